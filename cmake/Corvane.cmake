@@ -1,0 +1,41 @@
+# Helpers shared by every folder.
+
+set(CORVANE_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+# corvane_library(NAME <target> [SHARED|STATIC] SOURCES ... [LIBS ...])
+function(corvane_library)
+  cmake_parse_arguments(A "SHARED;STATIC;MODULE" "NAME" "SOURCES;LIBS" ${ARGN})
+  set(kind STATIC)
+  if(A_SHARED)
+    set(kind SHARED)
+  elseif(A_MODULE)
+    set(kind MODULE)
+  endif()
+  add_library(${A_NAME} ${kind} ${A_SOURCES})
+  target_compile_options(${A_NAME} PRIVATE ${CORVANE_WARNINGS})
+  target_include_directories(${A_NAME} PUBLIC ${CMAKE_SOURCE_DIR})
+  set_target_properties(${A_NAME} PROPERTIES AUTOMOC ON)
+  if(A_LIBS)
+    target_link_libraries(${A_NAME} PUBLIC ${A_LIBS})
+  endif()
+endfunction()
+
+# corvane_test(NAME <target> SOURCES ... [LIBS ...] [GUI])
+# One GoogleTest executable; GUI tests get a QApplication on the offscreen platform.
+function(corvane_test)
+  cmake_parse_arguments(A "GUI" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${A_NAME} ${A_SOURCES})
+  target_compile_options(${A_NAME} PRIVATE ${CORVANE_WARNINGS})
+  set_target_properties(${A_NAME} PROPERTIES AUTOMOC ON)
+  if(A_GUI)
+    target_link_libraries(${A_NAME} PRIVATE corv_testmain_gui)
+  else()
+    target_link_libraries(${A_NAME} PRIVATE corv_testmain)
+  endif()
+  target_link_libraries(${A_NAME} PRIVATE ${A_LIBS})
+  gtest_discover_tests(${A_NAME}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};CORVANE_BINARY_DIR=${CMAKE_BINARY_DIR}"
+               TIMEOUT 600)
+endfunction()

@@ -1,0 +1,30 @@
+#!/bin/sh
+# Installs every Debian package listed in scripts/packages.txt and the generator's node
+# modules. Safe to run again: packages already present are left as they are.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(dirname "$here")
+pkgs=$(sed -e 's/#.*//' "$here/packages.txt" | tr -s ' \t\n' ' ')
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+
+missing=""
+for p in $pkgs; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  echo "install-deps: installing:$missing"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
+fi
+
+# dotnet is provided by the machine image; say so clearly when it is not there.
+command -v dotnet >/dev/null 2>&1 || echo "install-deps: warning: dotnet SDK not on PATH; generated sites cannot be built"
+
+if [ -f "$top/basefolder/node/package-lock.json" ]; then
+  if [ ! -d "$top/basefolder/node/node_modules/css-flip" ] || [ ! -d "$top/basefolder/node/node_modules/uglifycss" ]; then
+    (cd "$top/basefolder/node" && npm ci --no-audit --no-fund --silent)
+  fi
+fi
+echo "install-deps: done"
