@@ -1,0 +1,91 @@
+#include "platform/winmsg/winmsgwire.h"
+
+#include <QDir>
+#include <QtGlobal>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace winmsgimpl {
+
+const char* CheckFrameHeader(const TFrameHeader& h, HWND target) {
+  if (h.Magic != FRAME_MAGIC) return "bad magic";
+  if (h.Version != WIRE_VERSION) return "unknown version";
+  if ((h.Flags & ~FlagsKnown) != 0 || h.Reserved != 0) return "unknown flags";
+  if (h.Target != target) return "frame for another handle";
+  if (h.CbData > MAX_PAYLOAD) return "payload too large";
+  const bool copyData = (h.Flags & FlagCopyData) != 0;
+  if (copyData && h.Msg != WM_COPYDATA) return "data on a message other than WM_COPYDATA";
+  if (copyData && h.LParam != 0) return "lParam with data";
+  if (!copyData && ((h.Flags & FlagLpData) != 0 || h.CbData != 0 || h.DwData != 0))
+    return "data without WM_COPYDATA";
+  if (copyData && (h.Flags & FlagLpData) == 0 && h.CbData != 0) return "length without data";
+  return nullptr;
+}
+
+bool SocketFolder(TFolderUse use, std::string* folder) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  std::string path;
+  if (runtime && *runtime) {
+    path = std::string(runtime) + "/corvane-winmsg";
+  } else {
+    // The temporary folder is shared by every user: the name alone proves nothing, so the
+    // owner and mode checks below are what keep another user out.
+    path = QDir::tempPath().toStdString() + "/corvane-winmsg-" + std::to_string(geteuid());
+  }
+  if (path.size() + 16 > sizeof(((struct sockaddr_un*)nullptr)->sun_path)) {
+    qWarning("winmsg: socket folder path too long: %s", path.c_str());
+    return false;
+  }
+  if (use == TFolderUse::Listen) {
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+      qWarning("winmsg: cannot create %s: %s", path.c_str(), std::strerror(errno));
+      return false;
+    }
+  }
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) {
+    if (use == TFolderUse::Listen)
+      qWarning("winmsg: cannot read %s: %s", path.c_str(), std::strerror(errno));
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid()) {
+    qWarning("winmsg: %s is not a folder of this user; messages to other processes are off",
+             path.c_str());
+    return false;
+  }
+  if ((st.st_mode & 0777) != 0700) {
+    if (use == TFolderUse::Connect || chmod(path.c_str(), 0700) != 0) {
+      qWarning("winmsg: %s is open to other users; messages to other processes are off",
+               path.c_str());
+      return false;
+    }
+  }
+  *folder = path;
+  return true;
+}
+
+std::string SocketPath(const std::string& folder, HWND h) {
+  return folder + "/" + std::to_string(h) + ".sock";
+}
+
+std::string LockPath(const std::string& folder, HWND h) {
+  return folder + "/" + std::to_string(h) + ".lock";
+}
+
+// Never destroyed: a window may outlive static destruction at program exit.
+std::mutex& WindowTableMutex() {
+  static auto* m = new std::mutex;
+  return *m;
+}
+
+std::unordered_map<HWND, TMessageWindow*>& WindowTable() {
+  static auto* t = new std::unordered_map<HWND, TMessageWindow*>;
+  return *t;
+}
+
+}  // namespace winmsgimpl

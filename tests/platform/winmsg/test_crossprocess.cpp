@@ -1,0 +1,241 @@
+// Messages between two processes: this test process and the winmsg_peer program.
+#include <QEventLoop>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "platform/winmsg/tmessagewindow.h"
+#include "platform/winmsg/winmsgwire.h"
+#include "winmsgpeer.h"
+
+using namespace winmsgtest;
+using namespace std::chrono;
+
+namespace {
+
+QString SocketOf(HWND h) { return WinMsgFolder() + "/" + QString::number(h) + ".sock"; }
+
+int RawConnect(const QString& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, QFile::encodeName(path).constData(), sizeof(addr.sun_path) - 1);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// What the peer answers on fd within the time: the reply's result, or nullopt when it closed
+// the connection without one.
+std::optional<qint64> AwaitReply(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  if (::poll(&p, 1, 5000) != 1) return std::nullopt;
+  winmsgimpl::TReplyFrame reply{};
+  if (::recv(fd, &reply, sizeof(reply), MSG_WAITALL) != ssize_t(sizeof(reply))) return std::nullopt;
+  return reply.Result;
+}
+
+winmsgimpl::TFrameHeader LineFrame(HWND target, const QByteArray& bytes) {
+  winmsgimpl::TFrameHeader h{};
+  h.Magic = winmsgimpl::FRAME_MAGIC;
+  h.Version = winmsgimpl::WIRE_VERSION;
+  h.Flags = winmsgimpl::FlagReply | winmsgimpl::FlagCopyData | winmsgimpl::FlagLpData;
+  h.Target = target;
+  h.Msg = WM_COPYDATA;
+  h.CbData = std::uint32_t(bytes.size());
+  return h;
+}
+
+}  // namespace
+
+TEST(WinMsgCrossProcess, TenThousandLinesFromAClientWithoutEventLoopArriveIntactAndInOrder) {
+  constexpr int Count = 10000;
+  struct TLine {
+    std::intptr_t DwData;
+    QByteArray Bytes;
+  };
+  std::vector<TLine> got;
+  got.reserve(Count);
+  TMessageWindow window;
+  window.SetHandler([&](UINT msg, WPARAM, LPARAM lParam) -> LRESULT {
+    if (msg != WM_COPYDATA) return 0;
+    const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    got.push_back({cds->dwData, QByteArray(static_cast<const char*>(cds->lpData), cds->cbData)});
+    QString text;
+    bool isError = false;
+    return DecodeConsoleLine(lParam, &text, &isError) ? LineReply(text, isError) : 0;
+  });
+
+  QProcess peer;
+  peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  QEventLoop loop;
+  QObject::connect(&peer, &QProcess::finished, &loop, &QEventLoop::quit);
+  QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+  peer.start(PeerProgram(), {"send", QString::number(window.Handle()), QString::number(Count)});
+  loop.exec();
+
+  ASSERT_EQ(peer.state(), QProcess::NotRunning) << "peer did not finish";
+  EXPECT_EQ(peer.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(peer.exitCode(), 0) << "a reply did not match its line";
+  ASSERT_EQ(got.size(), size_t(Count));
+  for (int i = 0; i < Count; ++i) {
+    ASSERT_EQ(got[i].DwData, SampleIsError(i) ? -1 : 0) << "line " << i;
+    ASSERT_EQ(got[i].Bytes, Utf16Bytes(SampleLine(i))) << "line " << i;
+  }
+}
+
+TEST(WinMsgCrossProcess, SentLinesAndPostedMessagesKeepTheirOrder) {
+  TReceiverPeer peer;
+  const HWND h = peer.Handle();
+  ASSERT_GT(h, 0);
+  std::vector<TRecord> expected;
+  for (int i = 0; i < 1000; ++i) {
+    const QString line = SampleLine(i);
+    ASSERT_EQ(SendConsoleLine(h, line, SampleIsError(i)), LineReply(line, SampleIsError(i)));
+    expected.push_back({'C', SampleIsError(i) ? -1 : 0, Utf16Bytes(line)});
+    if (i % 10 == 0) {
+      ASSERT_TRUE(PostMessage(h, MSG_MARK, WPARAM(i), 0));
+      expected.push_back({'M', i, {}});
+    }
+  }
+  // A posted WM_COPYDATA takes its data along.
+  char buffer[] = "posted data";
+  COPYDATASTRUCT cds{12345, sizeof(buffer) - 1, buffer};
+  ASSERT_TRUE(PostMessage(h, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)));
+  expected.push_back({'C', 12345, QByteArray("posted data")});
+
+  const auto records = peer.Finish();
+  ASSERT_EQ(records.size(), expected.size());
+  for (size_t k = 0; k < expected.size(); ++k) ASSERT_EQ(records[k], expected[k]) << "at " << k;
+}
+
+TEST(WinMsgCrossProcess, AHandleNobodyHoldsAnswersZeroAtOnce) {
+  // A stale socket: its owner died without removing it.
+  HWND stale = 0;
+  do {
+    stale = QRandomGenerator::global()->bounded(1, INT32_MAX);
+  } while (QFile::exists(SocketOf(stale)));
+  {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, QFile::encodeName(SocketOf(stale)).constData(), sizeof(addr.sun_path) - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    ::close(fd);
+  }
+  HWND missing = 0;
+  do {
+    missing = QRandomGenerator::global()->bounded(1, INT32_MAX);
+  } while (QFile::exists(SocketOf(missing)));
+
+  for (const HWND h : {missing, stale, HWND(0), HWND(-7)}) {
+    const auto start = steady_clock::now();
+    LRESULT r = 1;
+    EXPECT_FALSE(SendMessageTimeout(h, WM_USER, 0, 0, 10000, &r)) << h;
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(SendConsoleLine(h, "x", false), 0) << h;
+    EXPECT_FALSE(PostMessage(h, WM_USER, 0, 0)) << h;
+    EXPECT_LT(steady_clock::now() - start, milliseconds(500)) << h;
+  }
+  ::unlink(QFile::encodeName(SocketOf(stale)).constData());
+}
+
+TEST(WinMsgCrossProcess, AReceiverThatDiesWhileHandlingDoesNotHangTheSender) {
+  TReceiverPeer peer;
+  const HWND h = peer.Handle();
+  ASSERT_GT(h, 0);
+  ASSERT_EQ(SendConsoleLine(h, "before", false), LineReply("before", false));
+
+  auto start = steady_clock::now();
+  LRESULT r = 1;
+  EXPECT_FALSE(SendMessageTimeout(h, MSG_DIE, 0, 0, 60000, &r));
+  EXPECT_EQ(r, 0);
+  EXPECT_LT(steady_clock::now() - start, seconds(5));
+  ASSERT_TRUE(peer.Process().waitForFinished(5000));
+  EXPECT_EQ(peer.Process().exitStatus(), QProcess::CrashExit);
+
+  // Its handle is dead now: at once.
+  start = steady_clock::now();
+  EXPECT_EQ(SendConsoleLine(h, "after", false), 0);
+  EXPECT_LT(steady_clock::now() - start, milliseconds(500));
+}
+
+TEST(WinMsgCrossProcess, AStalledReceiverTimesOutAndTheNextSendWorks) {
+  TReceiverPeer peer;
+  const HWND h = peer.Handle();
+  ASSERT_GT(h, 0);
+  const auto start = steady_clock::now();
+  LRESULT r = 1;
+  EXPECT_FALSE(SendMessageTimeout(h, MSG_STALL, 1500, 0, 300, &r));
+  const auto took = steady_clock::now() - start;
+  EXPECT_EQ(r, 0);
+  EXPECT_GE(took, milliseconds(250));
+  EXPECT_LT(took, milliseconds(2500));
+  // Once the receiver is back, a new message gets its answer.
+  EXPECT_EQ(SendConsoleLine(h, "again", true), LineReply("again", true));
+}
+
+TEST(WinMsgCrossProcess, MalformedFramesAreDroppedAndTheReceiverKeepsServing) {
+  TReceiverPeer peer;
+  const HWND h = peer.Handle();
+  ASSERT_GT(h, 0);
+  const QByteArray text = Utf16Bytes("raw");
+
+  struct TCase {
+    const char* What;
+    std::function<void(winmsgimpl::TFrameHeader&)> Spoil;
+    bool Answered;
+  };
+  const TCase cases[] = {
+      {"sound frame", [](auto&) {}, true},
+      {"bad magic", [](auto& f) { f.Magic = 0x12345678; }, false},
+      {"other version", [](auto& f) { f.Version = 2; }, false},
+      {"unknown flag", [](auto& f) { f.Flags |= 0x80; }, false},
+      {"other handle", [h](auto& f) { f.Target = h + 1; }, false},
+      {"payload too large", [](auto& f) { f.CbData = winmsgimpl::MAX_PAYLOAD + 1; }, false},
+      {"data on WM_USER", [](auto& f) { f.Msg = WM_USER; }, false},
+      {"length without data", [](auto& f) { f.Flags &= ~winmsgimpl::FlagLpData; }, false},
+  };
+  for (const TCase& c : cases) {
+    const int fd = RawConnect(SocketOf(h));
+    ASSERT_GE(fd, 0);
+    auto frame = LineFrame(h, text);
+    c.Spoil(frame);
+    QByteArray bytes(reinterpret_cast<const char*>(&frame), sizeof(frame));
+    bytes += text;
+    ASSERT_EQ(::send(fd, bytes.constData(), bytes.size(), MSG_NOSIGNAL), bytes.size());
+    const auto reply = AwaitReply(fd);
+    if (c.Answered) {
+      EXPECT_EQ(reply, std::optional<qint64>(LineReply("raw", false))) << c.What;
+    } else {
+      EXPECT_EQ(reply, std::nullopt) << c.What;
+    }
+    ::close(fd);
+    // Other senders are still served.
+    EXPECT_EQ(SendConsoleLine(h, c.What, false), LineReply(c.What, false)) << c.What;
+  }
+  // Half a frame, then the sender goes.
+  {
+    const int fd = RawConnect(SocketOf(h));
+    const auto frame = LineFrame(h, text);
+    ASSERT_EQ(::send(fd, &frame, 20, MSG_NOSIGNAL), 20);
+    ::close(fd);
+  }
+  const auto records = peer.Finish();
+  // The sound raw frame and the lines sent through the layer; nothing of the bad frames.
+  ASSERT_EQ(records.size(), 1u + std::size(cases));
+  EXPECT_EQ(records[0].Bytes, text);
+  const QByteArray log = peer.Process().readAllStandardError();
+  EXPECT_TRUE(log.contains("malformed frame (bad magic)")) << log.toStdString();
+  EXPECT_TRUE(log.contains("malformed frame (payload too large)")) << log.toStdString();
+}

@@ -1,0 +1,169 @@
+// Where the sockets live and who may reach them.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/winmsg/tmessagewindow.h"
+#include "platform/winmsg/winmsgwire.h"
+#include "winmsgpeer.h"
+
+namespace {
+
+class TEnv {
+ public:
+  TEnv(const char* name, std::optional<QByteArray> value) : FName(name) {
+    FHad = qEnvironmentVariableIsSet(name);
+    FOld = qgetenv(name);
+    if (value) qputenv(name, *value);
+    else qunsetenv(name);
+  }
+  ~TEnv() {
+    if (FHad) qputenv(FName, FOld);
+    else qunsetenv(FName);
+  }
+
+ private:
+  const char* FName;
+  bool FHad;
+  QByteArray FOld;
+};
+
+mode_t ModeOf(const QString& path) {
+  struct stat st {};
+  return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+constexpr uid_t Nobody = 65534;
+
+}  // namespace
+
+TEST(WinMsgFolder, TheSocketFolderIsPrivateToTheUser) {
+  QTemporaryDir runtime;
+  QTemporaryDir temp;
+  struct TCase {
+    const char* What;
+    std::optional<QByteArray> Runtime;
+    QString Folder;
+  };
+  const TCase cases[] = {
+      {"XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()), runtime.filePath("corvane-winmsg")},
+      {"no XDG_RUNTIME_DIR", std::nullopt,
+       temp.filePath("corvane-winmsg-" + QString::number(::geteuid()))},
+      {"empty XDG_RUNTIME_DIR", QByteArray(),
+       temp.filePath("corvane-winmsg-" + QString::number(::geteuid()))},
+  };
+  for (const TCase& c : cases) {
+    TEnv xdg("XDG_RUNTIME_DIR", c.Runtime);
+    TEnv tmp("TMPDIR", QFile::encodeName(temp.path()));
+    TMessageWindow w;
+    EXPECT_EQ(WinMsgFolder(), c.Folder) << c.What;
+    EXPECT_EQ(ModeOf(c.Folder), mode_t(0700)) << c.What;
+    const QString socket = c.Folder + "/" + QString::number(w.Handle()) + ".sock";
+    EXPECT_TRUE(QFile::exists(socket)) << c.What;
+    EXPECT_EQ(ModeOf(socket) & 0077, mode_t(0)) << c.What;
+  }
+}
+
+TEST(WinMsgFolder, AFolderOpenToOthersIsClosedAgain) {
+  QTemporaryDir runtime;
+  TEnv xdg("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+  const QString folder = runtime.filePath("corvane-winmsg");
+  ASSERT_EQ(::mkdir(QFile::encodeName(folder).constData(), 0777), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+  TMessageWindow w;
+  EXPECT_EQ(ModeOf(folder), mode_t(0700));
+  EXPECT_TRUE(QFile::exists(folder + "/" + QString::number(w.Handle()) + ".sock"));
+}
+
+TEST(WinMsgFolder, AFolderThatIsNotOursIsRefusedAndWindowsStayLocal) {
+  QTemporaryDir temp, elsewhere;
+  TEnv xdg("XDG_RUNTIME_DIR", std::nullopt);
+  TEnv tmp("TMPDIR", QFile::encodeName(temp.path()));
+  const QString folder = temp.filePath("corvane-winmsg-" + QString::number(::geteuid()));
+  // Someone placed a link where our folder belongs.
+  ASSERT_TRUE(QFile::link(elsewhere.path(), folder));
+  EXPECT_TRUE(WinMsgFolder().isEmpty());
+
+  TMessageWindow w;
+  w.SetHandler([](UINT, WPARAM, LPARAM) -> LRESULT { return 4; });
+  EXPECT_GT(w.Handle(), 0);
+  EXPECT_EQ(SendMessage(w.Handle(), WM_USER, 0, 0), 4) << "still reachable inside the process";
+  EXPECT_TRUE(QDir(elsewhere.path()).isEmpty()) << "nothing was put through the link";
+
+  if (::geteuid() == 0) {
+    QFile::remove(folder);
+    ASSERT_EQ(::mkdir(QFile::encodeName(folder).constData(), 0700), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), Nobody, Nobody), 0);
+    EXPECT_TRUE(WinMsgFolder().isEmpty()) << "a folder of another user";
+  }
+}
+
+TEST(WinMsgFolder, AnotherUserCannotReachAWindow) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+
+  // Connecting as another user to our window fails on the folder's mode.
+  TMessageWindow w;
+  const QByteArray socket =
+      QFile::encodeName(WinMsgFolder() + "/" + QString::number(w.Handle()) + ".sock");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0) ::_exit(3);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, socket.constData(), sizeof(addr.sun_path) - 1);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0) ::_exit(1);
+    ::_exit(errno == EACCES ? 0 : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: connected, 2: other error, 3: could not change user";
+
+  // A window of another user refuses us although we (root) get past its folder's mode.
+  QTemporaryDir temp;
+  ASSERT_EQ(::chmod(QFile::encodeName(temp.path()).constData(), 0777), 0);
+  winmsgtest::TReceiverPeer peer([&](QProcess& p) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("XDG_RUNTIME_DIR");
+    env.insert("TMPDIR", temp.path());
+    p.setProcessEnvironment(env);
+    p.setChildProcessModifier([] {
+      if (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0) ::_exit(3);
+    });
+  });
+  const HWND h = peer.Handle();
+  ASSERT_GT(h, 0) << peer.Process().readAllStandardError().toStdString();
+  const QString theirs = temp.filePath("corvane-winmsg-65534/" + QString::number(h) + ".sock");
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, QFile::encodeName(theirs).constData(), sizeof(addr.sun_path) - 1);
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+  winmsgimpl::TFrameHeader frame{};
+  frame.Magic = winmsgimpl::FRAME_MAGIC;
+  frame.Version = winmsgimpl::WIRE_VERSION;
+  frame.Flags = winmsgimpl::FlagReply;
+  frame.Target = h;
+  frame.Msg = winmsgtest::MSG_MARK;
+  ::send(fd, &frame, sizeof(frame), MSG_NOSIGNAL);
+  winmsgimpl::TReplyFrame reply{};
+  // End of stream, or a reset when it closed with our frame unread.
+  EXPECT_LE(::recv(fd, &reply, sizeof(reply), MSG_WAITALL), 0) << "closed without an answer";
+  ::close(fd);
+  // And our own sends cannot find it: its folder is not ours.
+  EXPECT_EQ(SendMessage(h, winmsgtest::MSG_MARK, 0, 0), 0);
+  peer.Process().kill();
+  peer.Process().waitForFinished(5000);
+  EXPECT_TRUE(peer.Process().readAllStandardError().contains("refused a connection of user 0"));
+}
