@@ -1,0 +1,16 @@
+#include "generation/qzcode.h"
+
+#include "generation/xmlbindingmacros.h"
+
+XML_TEXT_ATTR(TXMLQzcodeType, Name, "name")
+XML_TEXT_ATTR(TXMLQzcodeType, Version, "version")
+XML_TEXT_ATTR(TXMLQzcodeType, Type, "type")
+XML_TEXT_ATTR(TXMLQzcodeType, For, "for")
+XML_TEXT_ATTR(TXMLQzcodeType, Author, "author")
+XML_TEXT_CHILD(TXMLQzcodeType, Description, "description")
+XML_TEXT_CHILD(TXMLQzcodeType, Code, "code")
+XML_TEXT_CHILD(TXMLQzcodeType, Globalcode, "globalcode")
+
+IXMLQzcodeType LoadQzcode(const QString& fileName) {
+  return BindXmlRoot<TXMLQzcodeType>(LoadXmlDocument(fileName), QStringLiteral("qz-code"));
+}

@@ -1,0 +1,23 @@
+#include "generation/qzlanguage.h"
+
+#include "generation/xmlbindingmacros.h"
+
+TXMLQzlanguageType::TXMLQzlanguageType(TXMLDocumentRef document, const QDomElement& element)
+    : TXMLNodeCollection(std::move(document), element, QStringLiteral("phrase")) {}
+XML_TEXT_ATTR(TXMLQzlanguageType, Date, "date")
+XML_TEXT_ATTR(TXMLQzlanguageType, Version, "version")
+XML_TEXT_ATTR(TXMLQzlanguageType, Id, "id")
+XML_TEXT_ATTR(TXMLQzlanguageType, Name, "name")
+XML_TEXT_ATTR(TXMLQzlanguageType, Desc, "desc")
+XML_TEXT_ATTR(TXMLQzlanguageType, Author, "author")
+IXMLPhraseType TXMLQzlanguageType::Phrase(int index) const { return Item<TXMLPhraseType>(index); }
+IXMLPhraseType TXMLQzlanguageType::Add() { return AddItem<TXMLPhraseType>(); }
+IXMLPhraseType TXMLQzlanguageType::Insert(int index) { return InsertItem<TXMLPhraseType>(index); }
+
+XML_TEXT_ATTR(TXMLPhraseType, Id, "id")
+XML_TEXT_ATTR(TXMLPhraseType, Value, "value")
+XML_TEXT_ATTR(TXMLPhraseType, Client, "client")
+
+IXMLQzlanguageType LoadQzlanguage(const QString& fileName) {
+  return BindXmlRoot<TXMLQzlanguageType>(LoadXmlDocument(fileName), QStringLiteral("qz-language"));
+}

@@ -1,0 +1,119 @@
+#include "generation/qztheme.h"
+
+#include <QDir>
+#include <QXmlStreamWriter>
+#include <algorithm>
+
+#include "generation/xmlbindingmacros.h"
+
+TXMLQzthemeType::TXMLQzthemeType(TXMLDocumentRef document, const QDomElement& element)
+    : TXMLNodeCollection(std::move(document), element, QStringLiteral("category")) {}
+XML_TEXT_ATTR(TXMLQzthemeType, Name, "name")
+XML_TEXT_ATTR(TXMLQzthemeType, Version, "version")
+XML_TEXT_ATTR(TXMLQzthemeType, Author, "author")
+IXMLCategoryType TXMLQzthemeType::Category(int index) const { return Item<TXMLCategoryType>(index); }
+IXMLCategoryType TXMLQzthemeType::Add() { return AddItem<TXMLCategoryType>(); }
+IXMLCategoryType TXMLQzthemeType::Insert(int index) { return InsertItem<TXMLCategoryType>(index); }
+
+TXMLCategoryType::TXMLCategoryType(TXMLDocumentRef document, const QDomElement& element)
+    : TXMLNodeCollection(std::move(document), element, QStringLiteral("style")) {}
+XML_TEXT_ATTR(TXMLCategoryType, Name, "name")
+IXMLStyleType TXMLCategoryType::Style(int index) const { return Item<TXMLStyleType>(index); }
+IXMLStyleType TXMLCategoryType::Add() { return AddItem<TXMLStyleType>(); }
+IXMLStyleType TXMLCategoryType::Insert(int index) { return InsertItem<TXMLStyleType>(index); }
+
+XML_TEXT_ATTR(TXMLStyleType, Name, "name")
+XML_TEXT_ATTR(TXMLStyleType, Id, "id")
+XML_TEXT_ATTR(TXMLStyleType, Type, "type")
+XML_INT_ATTR(TXMLStyleType, Min, "min")
+XML_INT_ATTR(TXMLStyleType, Max, "max")
+XML_INT_ATTR(TXMLStyleType, Default, "default")
+XML_TEXT_ATTR(TXMLStyleType, Options, "options")
+XML_TEXT_ATTR(TXMLStyleType, Value, "value")
+
+TXMLThemeType::TXMLThemeType(TXMLDocumentRef document, const QDomElement& element)
+    : TXMLNodeCollection(std::move(document), element, QStringLiteral("style")) {}
+XML_TEXT_ATTR(TXMLThemeType, Name, "name")
+XML_TEXT_ATTR(TXMLThemeType, Version, "version")
+XML_TEXT_ATTR(TXMLThemeType, Author, "author")
+IXMLStyleType TXMLThemeType::Style(int index) const { return Item<TXMLStyleType>(index); }
+IXMLStyleType TXMLThemeType::Add() { return AddItem<TXMLStyleType>(); }
+IXMLStyleType TXMLThemeType::Insert(int index) { return InsertItem<TXMLStyleType>(index); }
+
+namespace {
+
+// The document model keeps no attribute order, so the format's order is written explicitly:
+// the known attributes first, any others after them by name.
+void WriteElement(QXmlStreamWriter& writer, const QDomElement& element) {
+  static const QStringList order{QStringLiteral("name"), QStringLiteral("id"),
+                                 QStringLiteral("version"), QStringLiteral("author"),
+                                 QStringLiteral("value")};
+  writer.writeStartElement(element.tagName());
+  const QDomNamedNodeMap attributes = element.attributes();
+  QStringList names;
+  for (int i = 0; i < attributes.count(); ++i) names << attributes.item(i).nodeName();
+  std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+    const qsizetype ia = order.indexOf(a) < 0 ? order.size() : order.indexOf(a);
+    const qsizetype ib = order.indexOf(b) < 0 ? order.size() : order.indexOf(b);
+    return ia != ib ? ia < ib : a < b;
+  });
+  for (const QString& name : names) writer.writeAttribute(name, element.attribute(name));
+  for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
+    if (child.isElement())
+      WriteElement(writer, child.toElement());
+    else if (child.isText() || child.isCDATASection())
+      writer.writeCharacters(child.nodeValue());
+  }
+  writer.writeEndElement();
+}
+
+}  // namespace
+
+QString TXMLThemeType::IndentedXML() const {
+  // The writer starts a new line before the first element itself.
+  QString text = QStringLiteral("<?xml version=\"1.0\"?>");
+  QXmlStreamWriter writer(&text);
+  writer.setAutoFormatting(true);
+  writer.setAutoFormattingIndent(2);
+  WriteElement(writer, FElement);
+  writer.writeEndDocument();
+  return text;
+}
+
+IXMLQzthemeType LoadQztheme(const QString& fileName) {
+  return BindXmlRoot<TXMLQzthemeType>(LoadXmlDocument(fileName), QStringLiteral("qz-theme"));
+}
+
+IXMLThemeType LoadTheme(const QString& fileName) {
+  return BindXmlRoot<TXMLThemeType>(LoadXmlDocument(fileName), QStringLiteral("theme"));
+}
+
+IXMLThemeType CreateThemeDocument() {
+  auto document = std::make_shared<QDomDocument>();
+  return BindXmlRoot<TXMLThemeType>(document, QStringLiteral("theme"));
+}
+
+QList<TThemeFileInfo> ScanThemeFiles(const QString& themesFolder) {
+  QList<TThemeFileInfo> themes;
+  const QDir folder(themesFolder);
+  // "*.xml" in any letter case, as the folder listing of the original file system matched.
+  const QStringList names =
+      folder.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+  for (const QString& name : names) {
+    const QString path = folder.filePath(name);
+    try {
+      TXMLDocumentRef document = LoadXmlDocument(path);
+      if (document->documentElement().tagName() != QStringLiteral("theme")) continue;
+      const IXMLThemeType theme = BindXmlRoot<TXMLThemeType>(document, QStringLiteral("theme"));
+      const QString themeName = theme->Name();
+      const QString key = themeName.trimmed();
+      if (key.compare(QStringLiteral("Bootstrap"), Qt::CaseInsensitive) == 0 ||
+          key.compare(QStringLiteral("AdminLTE"), Qt::CaseInsensitive) == 0)
+        continue;
+      themes.append({themeName, path});
+    } catch (const EXMLBindingError&) {
+      // a broken theme file is simply not offered
+    }
+  }
+  return themes;
+}
