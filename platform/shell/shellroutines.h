@@ -1,0 +1,29 @@
+#pragma once
+// The desktop around the program: opening documents, the trash, special folders, processes.
+#include <QString>
+
+// Opens a file (a path, relative to the working folder or absolute) or an address (a URL
+// with a scheme such as "https:" or "mailto:") with the desktop's default application.
+// Through QDesktopServices when a GUI application runs, else through xdg-open. False when no
+// application could be started; whether the application then succeeds is not known.
+bool ShellOpen(const QString& fileOrAddress);
+
+// Moves a file or folder to the freedesktop trash; pathInTrash receives its new place.
+bool MoveToTrash(const QString& path, QString* pathInTrash = nullptr);
+
+// Special folders, without a trailing "/". None of them is created here.
+QString DocumentsFolder();  // the user's documents
+QString AppDataFolder();    // the program's data: the user's data folder + "/Corvane"
+QString TempFolder();
+QString ProgramFolder();    // the folder of the running executable
+
+// The base folder when the registry names none: the installed share/corvane beside the
+// program (<program folder>/../share/corvane) when it exists; otherwise, in a build tree,
+// the source's basefolder/ (the source folder from CORVANE_SOURCE_DIR, else the one this
+// was built from); when neither exists, the installed place.
+QString DefaultBaseFolder();
+QString DefaultBaseFolder(const QString& programFolder, const QString& sourceFolder);
+
+// The number of running processes whose executable name, without folder, is the name
+// (letter case ignored).
+int CountProcesses(const QString& executableName);
