@@ -60,9 +60,6 @@ class TRegistryHive {
   // Runs f on the freshest content under the file lock; stores the hive when f answers true.
   void Write(const std::function<bool(TRegKey&)>& f);
 
-  // The file text of a hive (also used by the tests through the file itself).
-  static QByteArray Format(const TRegKey& root, const QString& rootName);
-
  private:
   struct TStamp {
     bool Exists = false;
@@ -75,6 +72,7 @@ class TRegistryHive {
   };
 
   TRegistryHive(const QString& fileName, const QString& rootName);
+  static QByteArray Format(const TRegKey& root, const QString& rootName);
   static TStamp Stat(const QString& fileName);
   void Refresh(bool locked);
   QString SetAside(const TStamp& stamp);

@@ -67,10 +67,10 @@ TEST_F(ProcessTest, ReadsSeeAnotherProcessWrites) {
   ASSERT_TRUE(machine.OpenKeyReadOnly("\\Software\\Node.js"));
   EXPECT_EQ(machine.ReadString("InstallPath"), "/opt/node");
 
-  // A write here after the other process's write keeps both.
-  reg.WriteString("Later", "too");
+  // A write right after the other process's write, with no read between, keeps both.
   ASSERT_EQ(Run({"set", "user", "\\Software\\Shared", "Other", "x"}), 0);
-  EXPECT_EQ(reg.GetValueNames(), (QStringList{"State", "Mine", "Later", "Other"}));
+  reg.WriteString("Later", "too");
+  EXPECT_EQ(reg.GetValueNames(), (QStringList{"State", "Mine", "Other", "Later"}));
 }
 
 TEST_F(ProcessTest, MachineHiveWithoutRightsReadsButRefusesWrites) {

@@ -158,4 +158,19 @@ TEST_F(TRegistryTest, UnknownRootAndBadNames) {
   EXPECT_THROW(reg.WriteString("Line\nBreak", "x"), ERegistryException);
 }
 
+TEST_F(TRegistryTest, UserHiveDefaultsToTheConfigFolder) {
+  const bool hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+  const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+  qunsetenv("CORVANE_REGISTRY_DIR");
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(Dir() + "/config"));
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Corvane", true));
+    reg.WriteString("v", "x");
+  }
+  if (hadConfig) qputenv("XDG_CONFIG_HOME", oldConfig);
+  else qunsetenv("XDG_CONFIG_HOME");
+  EXPECT_TRUE(ReadAll(Dir() + "/config/corvane/user.reg").contains("[HKEY_CURRENT_USER\\Software\\Corvane]\n\"v\"=\"x\""));
+}
+
 }  // namespace
