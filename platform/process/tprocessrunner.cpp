@@ -67,6 +67,12 @@ bool TProcessRunner::Start() {
     FResult.ErrorText = tr("No program to start.");
     return false;
   }
+  // The process's pipes belong to the runner's thread; a start from another thread would
+  // watch them from the wrong one.
+  if (QThread::currentThread() != thread()) {
+    FResult.ErrorText = tr("The process runner was started outside its own thread.");
+    return false;
+  }
   FProcess.setProgram(FProgram);
   FProcess.setArguments(FArguments);
   FProcess.setWorkingDirectory(FWorkingFolder);

@@ -126,6 +126,25 @@ TEST(TProcessRunner, ReportsAProgramThatCannotStartQuickly) {
   EXPECT_EQ(RunConsoleCommand("corvane-no-such-program", {}, QString()), QString());
 }
 
+TEST(TProcessRunner, RunsOnlyInItsOwnThread) {
+  TProcessRunner foreign;  // belongs to this thread
+  foreign.SetProgram(kChild, {"exit", "0"});
+  TProcessResult r;
+  std::thread([&] { r = foreign.Run(5000); }).join();
+  EXPECT_FALSE(r.Started);
+  EXPECT_FALSE(r.ErrorText.isEmpty());
+
+  // Created in the worker (or moved there first), it runs there.
+  std::thread([&] {
+    TProcessRunner own;
+    own.SetProgram(kChild, {"args", "worker"});
+    own.SetCaptureOutput(true);
+    r = own.Run(5000);
+  }).join();
+  EXPECT_TRUE(r.Started);
+  EXPECT_EQ(r.Output, "worker\n");
+}
+
 TEST(TProcessRunner, TimeOutEndsTheRun) {
   QElapsedTimer t;
   t.start();
