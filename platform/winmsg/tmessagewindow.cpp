@@ -228,7 +228,7 @@ bool TMessageWindow::HandleFrames(TConnection* c) {
     }
     c->Pos += total;
     if (c->Pos == c->Buffer.size()) {
-      c->Buffer.clear();
+      c->Buffer.resize(0);  // keeps the allocation for the next frames
       c->Pos = 0;
     }
 

@@ -18,7 +18,9 @@
 // another process.
 //
 // A handle that does not exist answers 0 at once. A receiver that dies while a sender waits
-// answers 0 at once; one that stops handling messages answers 0 after the time-out.
+// answers 0 at once; one that stops handling messages answers 0 after the time-out. A thread
+// waiting in SendMessage does not handle messages sent to its own windows meanwhile: two
+// threads that send to each other's windows at the same time wait out the time-out.
 #include <QString>
 #include <cstdint>
 
@@ -50,8 +52,9 @@ LRESULT SendMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 bool SendMessageTimeout(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT timeoutMs,
                         LRESULT* result);
 
-// Queues the message for the receiver and returns at once (WM_COPYDATA data is copied first).
-// False when the handle does not exist or the message could not be handed over.
+// Queues the message for the receiver and returns (WM_COPYDATA data is copied first); it waits
+// only while a receiver in another process lags so far behind that its socket is full, and at
+// most SEND_TIMEOUT_MS. False when the handle does not exist or the message was not handed over.
 bool PostMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Console line message: WM_COPYDATA with dwData -1 for an error line and 0 otherwise, lpData

@@ -60,17 +60,20 @@ winmsgimpl::TFrameHeader LineFrame(HWND target, const QByteArray& bytes) {
 
 TEST(WinMsgCrossProcess, TenThousandLinesFromAClientWithoutEventLoopArriveIntactAndInOrder) {
   constexpr int Count = 10000;
+  const QByteArray last = Utf16Bytes("posted last");
   struct TLine {
     std::intptr_t DwData;
     QByteArray Bytes;
   };
   std::vector<TLine> got;
-  got.reserve(Count);
+  got.reserve(Count + 1);
+  QEventLoop loop;
   TMessageWindow window;
   window.SetHandler([&](UINT msg, WPARAM, LPARAM lParam) -> LRESULT {
     if (msg != WM_COPYDATA) return 0;
     const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
     got.push_back({cds->dwData, QByteArray(static_cast<const char*>(cds->lpData), cds->cbData)});
+    if (got.back().Bytes == last) loop.quit();
     QString text;
     bool isError = false;
     return DecodeConsoleLine(lParam, &text, &isError) ? LineReply(text, isError) : 0;
@@ -78,20 +81,19 @@ TEST(WinMsgCrossProcess, TenThousandLinesFromAClientWithoutEventLoopArriveIntact
 
   QProcess peer;
   peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  QEventLoop loop;
-  QObject::connect(&peer, &QProcess::finished, &loop, &QEventLoop::quit);
   QTimer::singleShot(120000, &loop, &QEventLoop::quit);
   peer.start(PeerProgram(), {"send", QString::number(window.Handle()), QString::number(Count)});
   loop.exec();
 
-  ASSERT_EQ(peer.state(), QProcess::NotRunning) << "peer did not finish";
+  ASSERT_TRUE(peer.waitForFinished(10000)) << "peer did not finish";
   EXPECT_EQ(peer.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(peer.exitCode(), 0) << "a reply did not match its line";
-  ASSERT_EQ(got.size(), size_t(Count));
+  ASSERT_EQ(got.size(), size_t(Count) + 1);
   for (int i = 0; i < Count; ++i) {
     ASSERT_EQ(got[i].DwData, SampleIsError(i) ? -1 : 0) << "line " << i;
     ASSERT_EQ(got[i].Bytes, Utf16Bytes(SampleLine(i))) << "line " << i;
   }
+  EXPECT_EQ(got[Count].Bytes, last);
 }
 
 TEST(WinMsgCrossProcess, SentLinesAndPostedMessagesKeepTheirOrder) {

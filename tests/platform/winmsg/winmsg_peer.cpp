@@ -1,6 +1,7 @@
 // The other process of the two-process window-message tests.
 //   winmsg_peer send <hwnd> <count>  sends console lines 0..count-1 without any Qt application
-//                                    or event loop, checks every answer; exit 0 when all match
+//                                    or event loop, checks every answer, posts "posted last"
+//                                    and exits at once; exit code 0 when all went well
 //   winmsg_peer recv <file>          prints "HWND <n>", records what arrives; on MSG_FINISH
 //                                    writes the records to <file> and exits
 #include <QCoreApplication>
@@ -35,7 +36,10 @@ int Send(HWND target, int count) {
       return 1;
     }
   }
-  return 0;
+  // A posted line, then the process ends at once: the line must still arrive.
+  static char16_t last[] = u"posted last";
+  COPYDATASTRUCT cds{0, sizeof(last) - 2, last};
+  return PostMessage(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)) ? 0 : 1;
 }
 
 // One record per message: kind 'C' (WM_COPYDATA: dwData, bytes) or 'M' (MSG_MARK: wParam).
@@ -57,7 +61,10 @@ int Receive(int argc, char** argv, const QString& file) {
                            QByteArray(static_cast<const char*>(cds->lpData), cds->cbData)});
         QString text;
         bool isError = false;
-        return DecodeConsoleLine(lParam, &text, &isError) ? LineReply(text, isError) : 0;
+        const bool line = DecodeConsoleLine(lParam, &text, &isError);
+        // As the progress console does: messages that came meanwhile are handled here.
+        QCoreApplication::processEvents();
+        return line ? LineReply(text, isError) : 0;
       }
       case MSG_MARK:
         records.push_back({'M', qint64(wParam), {}});
