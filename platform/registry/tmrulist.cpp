@@ -57,8 +57,7 @@ void TMRUList::Clear() { Store({}); }
 void TMRUList::Store(const QStringList& items) {
   for (int i = 0; i < items.size(); ++i) {
     // Written only where it changed: each write stores the whole hive file.
-    if (FStore.ReadString(FSection, ItemName(i)) != items[i] || !FStore.ValueExists(FSection, ItemName(i)))
-      FStore.WriteString(FSection, ItemName(i), items[i]);
+    if (FStore.ReadString(FSection, ItemName(i)) != items[i]) FStore.WriteString(FSection, ItemName(i), items[i]);
   }
   for (const QString& name : FStore.ReadValueNames(FSection)) {
     if (ItemIndex(name) >= int(items.size())) FStore.DeleteValue(FSection, name);
