@@ -1,0 +1,21 @@
+#pragma once
+// The PostgreSQL catalog statements by server version, with their bound parameters ($n).
+#include <QString>
+#include <QStringList>
+
+struct TPgStatement {
+  QString Sql;
+  QStringList Params;
+};
+
+// Tables, views and (from 9.4) materialized views; SchemaFilter is a comma list of schemas.
+TPgStatement PgTableListStatement(int Version, const QString& SchemaFilter);
+// The oid of a table, view or materialized view by name and schema.
+TPgStatement PgTableOidStatement(int Version, const QString& Name, const QString& Schema);
+TPgStatement PgDefaultsStatement(int Version, const QString& Oid);
+TPgStatement PgKeysStatement(int Version, const QString& Oid);
+TPgStatement PgColumnsStatement(int Version, const QString& Oid);
+// Not null, default and identity of the columns of a table a result column comes from.
+TPgStatement PgOriginColumnsStatement(int Version, unsigned TableOid);
+// A column's size from its type name, length and type modifier (numeric: the precision).
+qint64 PgColumnSize(const QString& TypeName, int AttLen, int TypMod);

@@ -1,0 +1,82 @@
+#include "scratchdb.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+
+QString RunScript(QSqlDatabase Db, const QString& FixturePath) {
+  QFile f(FixturePath);
+  if (!f.open(QIODevice::ReadOnly)) return "cannot read " + FixturePath;
+  const QString text = QString::fromUtf8(f.readAll());
+  QString statement;
+  for (const QString& line : text.split('\n')) {
+    if (line.trimmed().startsWith("--")) continue;
+    statement += line + "\n";
+    if (line.trimmed().endsWith(';')) {
+      QSqlQuery q(Db);
+      if (!q.exec(statement)) return q.lastError().text() + " in " + statement;
+      statement.clear();
+    }
+  }
+  return {};
+}
+
+TScratchDb::TScratchDb(const QString& Driver, const testsupport::ServerFacts& Facts,
+                       const QString& Script)
+    : FDriver(Driver), FFacts(Facts) {
+  FName = QStringLiteral("corv_eng_%1_%2")
+              .arg(QCoreApplication::applicationPid())
+              .arg(QRandomGenerator::global()->bounded(1000000));
+  FAdmin = "admin_" + FName;
+  FConn = "conn_" + FName;
+  {
+    QSqlDatabase admin = QSqlDatabase::addDatabase(Driver, FAdmin);
+    admin.setHostName(Facts.host);
+    admin.setPort(Facts.port);
+    admin.setUserName(Facts.user);
+    admin.setPassword(Facts.password);
+    admin.setDatabaseName(Facts.database);
+    if (!admin.open()) {
+      FError = admin.lastError().text();
+      return;
+    }
+    QSqlQuery q(admin);
+    if (!q.exec("CREATE DATABASE " + FName)) FError = q.lastError().text();
+  }
+  if (!FError.isEmpty()) return;
+  QSqlDatabase db = QSqlDatabase::addDatabase(Driver, FConn);
+  db.setHostName(Facts.host);
+  db.setPort(Facts.port);
+  db.setUserName(Facts.user);
+  db.setPassword(Facts.password);
+  db.setDatabaseName(FName);
+  if (!db.open()) {
+    FError = db.lastError().text();
+    return;
+  }
+  if (!Script.isEmpty()) FError = RunScript(db, Script);
+}
+
+QString TScratchDb::Exec(const QString& Sql) {
+  QSqlQuery q(QSqlDatabase::database(FConn));
+  return q.exec(Sql) ? QString() : q.lastError().text();
+}
+
+TScratchDb::~TScratchDb() {
+  if (QSqlDatabase::contains(FConn)) {
+    QSqlDatabase::database(FConn).close();
+    QSqlDatabase::removeDatabase(FConn);
+  }
+  if (QSqlDatabase::contains(FAdmin)) {
+    {
+      QSqlDatabase admin = QSqlDatabase::database(FAdmin);
+      QSqlQuery q(admin);
+      q.exec(FDriver == "QPSQL" ? "DROP DATABASE IF EXISTS " + FName + " WITH (FORCE)"
+                                : "DROP DATABASE IF EXISTS " + FName);
+      admin.close();
+    }
+    QSqlDatabase::removeDatabase(FAdmin);
+  }
+}

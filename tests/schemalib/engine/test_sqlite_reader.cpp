@@ -1,0 +1,133 @@
+// The SQLite reader on a real file made from the fixture script.
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+
+#include "scratchdb.h"
+#include "schemalib/engine/tschemaengine.h"
+
+namespace {
+
+class SqliteReader : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FPath = FDir.filePath("fixture.db");
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "sqlite_fixture");
+      db.setDatabaseName(FPath);
+      ASSERT_TRUE(db.open());
+      ASSERT_EQ(RunScript(db, testsupport::Fixture("db/sqlite_schema.sql")), "");
+      db.close();
+    }
+    QSqlDatabase::removeDatabase("sqlite_fixture");
+    FEngine.SetServerType("SQLite");
+    FEngine.LoadDb(FPath, "", "", "", 0);
+    ASSERT_EQ(FEngine.Error(), "");
+  }
+  QByteArray Digest() {
+    QFile f(FPath);
+    f.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
+  }
+  QTemporaryDir FDir;
+  QString FPath;
+  TSchemaEngine FEngine;
+};
+
+}  // namespace
+
+TEST_F(SqliteReader, ListsTablesAndViewsButNotInternalOnes) {
+  QStringList names;
+  for (const auto& t : FEngine.TableList()) names << t.Name + ":" + t.TypeText();
+  names.sort();
+  EXPECT_EQ(names, (QStringList{"items:TABLE", "lines:TABLE", "order_codes:VIEW", "orders:TABLE",
+                                "sqliteX:TABLE"}));
+  EXPECT_TRUE(FEngine.TableExists("ORDERS"));
+  EXPECT_EQ(FEngine.QuoteChr(), QChar('"'));
+  EXPECT_GT(FEngine.ServerVersion(), 30000);
+}
+
+TEST_F(SqliteReader, ReadsKeysTypesAndDefaults) {
+  const auto t = FEngine.GetView("orders");
+  ASSERT_TRUE(t) << FEngine.Error().toStdString();
+  EXPECT_EQ(t->TableType, "TABLE");
+  EXPECT_EQ(t->PKField, "id");
+  const TSchemaField* id = t->Field("id");
+  ASSERT_TRUE(id);
+  EXPECT_TRUE(id->IsPrimaryKey);
+  EXPECT_TRUE(id->AutoIncrement);
+  EXPECT_TRUE(id->ReadOnly);
+  EXPECT_EQ(id->ADODataType, adInteger);
+  const TSchemaField* code = t->Field("code");
+  EXPECT_TRUE(code->Required);
+  EXPECT_TRUE(code->Unique);
+  EXPECT_EQ(code->Size, 40);
+  EXPECT_EQ(code->ADODataType, adVarWChar);
+  EXPECT_EQ(code->ADOAttributes, adFldUpdatable);
+  EXPECT_EQ(code->DefaultValue.toString(), "'abc'");  // SQLite defaults stay as written
+  EXPECT_EQ(code->DataTypeName, "VARCHAR(40)");
+  const TSchemaField* note = t->Field("note");
+  EXPECT_FALSE(note->Required);
+  EXPECT_EQ(note->ADOAttributes, adFldUpdatable | adFldNullable);
+  EXPECT_EQ(note->ADODataType, adLongVarWChar);
+  EXPECT_EQ(t->Field("paid")->ADODataType, adBoolean);
+  EXPECT_EQ(t->Field("created")->ADODataType, adDBTimeStamp);
+
+  const auto lines = FEngine.GetView("lines");
+  ASSERT_TRUE(lines);
+  EXPECT_EQ(lines->PKField, "order_id,line_no");
+  EXPECT_FALSE(lines->Field("order_id")->AutoIncrement);
+  EXPECT_FALSE(lines->Field("order_id")->Unique);  // two-column unique index
+  const auto items = FEngine.GetView("items");
+  EXPECT_TRUE(items->Field("rid")->AutoIncrement);  // the rowid alias
+}
+
+TEST_F(SqliteReader, CustomViewIsDescribedWithoutChangingTheFile) {
+  const QByteArray before = Digest();
+  const auto v = FEngine.GetView("cv", "select id, code, amount * 2 AS b from orders -- x\n;");
+  ASSERT_TRUE(v) << FEngine.Error().toStdString();
+  EXPECT_EQ(v->TableType, "CUSTOMVIEW");
+  EXPECT_EQ(v->PKField, "");
+  ASSERT_EQ(v->Fields.size(), 3u);
+  EXPECT_TRUE(v->Field("b")->ReadOnly);
+  EXPECT_FALSE(v->Field("code")->ReadOnly);
+  EXPECT_FALSE(v->Field("id")->IsPrimaryKey);
+  EXPECT_EQ(v->Field("code")->DataTypeName, "VARCHAR(40)");
+  EXPECT_EQ(Digest(), before);
+
+  EXPECT_FALSE(FEngine.GetView("bad", "select nope from nowhere"));
+  EXPECT_TRUE(FEngine.Error().contains("nowhere")) << FEngine.Error().toStdString();
+  EXPECT_FALSE(FEngine.GetView("two", "select 1; delete from orders"));
+  EXPECT_FALSE(FEngine.Error().isEmpty());
+  EXPECT_FALSE(FEngine.GetView("del", "delete from orders"));
+  EXPECT_EQ(Digest(), before);
+}
+
+TEST_F(SqliteReader, GetTableReadsEveryEntryWithProgress) {
+  int lastPercent = 0;
+  FEngine.OnProgress = [&](const QString&, int p) {
+    if (p >= 0) lastPercent = p;
+  };
+  const auto all = FEngine.GetTable();
+  EXPECT_EQ(all.size(), 5u);
+  EXPECT_EQ(lastPercent, 100);
+  for (const auto& t : all) {
+    if (t.Name == "order_codes") EXPECT_EQ(t.TableType, "VIEW");
+  }
+  EXPECT_TRUE(FEngine.GetTable("ORDERS").empty());  // the name is exact
+  EXPECT_EQ(FEngine.GetTable("orders").size(), 1u);
+}
+
+TEST(SqliteEngine, MissingFileIsAnErrorNotANewFile) {
+  QTemporaryDir dir;
+  TSchemaEngine e;
+  e.SetServerType("SQLITE");
+  e.LoadDb(dir.filePath("none.db"), "x", "", "", 0);
+  EXPECT_TRUE(e.Error().contains("does not exist")) << e.Error().toStdString();
+  EXPECT_FALSE(QFile::exists(dir.filePath("none.db")));
+  EXPECT_TRUE(e.TableList().empty());
+  TSchemaEngine fresh;
+  EXPECT_FALSE(fresh.GetView("t"));  // before any LoadDb: nothing, no error
+  EXPECT_EQ(fresh.Error(), "");
+}

@@ -1,0 +1,148 @@
+// The shared reading rules and the catalog statements as tables of cases.
+#include <gtest/gtest.h>
+
+#include "schemalib/engine/adotypes.h"
+#include "schemalib/engine/pgstatements.h"
+#include "schemalib/engine/sqlrules.h"
+#include "schemalib/engine/tserverkind.h"
+
+TEST(SqlRules, NormaliseKeepsLiteralsAndCommentedLines) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"  select * from t;; ", "select * from t"},
+      {"select\ta,\r\n  b\nfrom t", "select a, b from t"},
+      // The text after a "--" comment stays: only the comment goes.
+      {"select a -- the key\nfrom t", "select a from t"},
+      {"select 'a  -- b\n\tc' from t", "select 'a  -- b\n\tc' from t"},
+      {"select \"x  y\" from t ; -- end", "select \"x  y\" from t"},
+      {"select 'it''s  ok'", "select 'it''s  ok'"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NormalizeSql(c.in), c.out) << c.in;
+  // MySQL strings may escape a quote with a backslash.
+  EXPECT_EQ(NormalizeSql("select 'a\\'  b'", true), "select 'a\\'  b'");
+  EXPECT_TRUE(IsSingleStatement("select ';' from t"));
+  EXPECT_FALSE(IsSingleStatement("select 1; drop table t"));
+}
+
+TEST(SqlRules, RowLimit) {
+  EXPECT_EQ(AddRowLimit("select * from t"), "select * from t LIMIT 0");
+  EXPECT_EQ(AddRowLimit("SELECT a FROM t LIMIT 5"), "SELECT a FROM t LIMIT 5");
+  EXPECT_EQ(AddRowLimit("SELECT a FROM t UNION SELECT b FROM u"),
+            "SELECT a FROM t UNION SELECT b FROM u");
+  EXPECT_EQ(AddRowLimit("WITH x AS (SELECT 1) SELECT * FROM x"),
+            "WITH x AS (SELECT 1) SELECT * FROM x");
+}
+
+TEST(SqlRules, QuoteName) {
+  struct Case {
+    const char* name;
+    QChar q;
+    const char* out;
+  } cases[] = {
+      {"a]b", '[', "[a]]b]"},     {"[x]", '[', "[x]"},        {"[a]b]", '[', "[[a]]b]]]"},
+      {"[a]]b]", '[', "[a]]b]"},  {"`t`", '`', "`t`"},        {"t`x", '`', "`t``x`"},
+      {"\"a\"\"b\"", '"', "\"a\"\"b\""}, {"\"a\"b\"", '"', "\"\"\"a\"\"b\"\"\""},
+      {"plain", QChar(), "plain"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(QuoteName(c.name, c.q), c.out) << c.name;
+}
+
+TEST(SqlRules, DefaultValues) {
+  struct Case {
+    const char* d;
+    int t;
+    const char* server;
+    bool sqlServer;
+    const char* out;
+  } cases[] = {
+      {"'abc'::character varying", adVarChar, "POSTGRESQL", false, "\"abc\""},
+      {"now()", adDBTimeStamp, "POSTGRESQL", false, ""},
+      {"CURRENT_TIMESTAMP", adDBTimeStamp, "POSTGRESQL", false, ""},
+      {"nextval('s'::regclass)", adInteger, "POSTGRESQL", false, "nextval('s'::regclass)"},
+      {"NULL::character varying", adVarChar, "POSTGRESQL", false, ""},
+      {"(0)::numeric", adNumeric, "POSTGRESQL", false, "0"},
+      {"'it''s'::text", adLongVarChar, "POSTGRESQL", false, "\"it's\""},
+      {"false", adBoolean, "POSTGRESQL", false, "false"},
+      {"CURRENT_TIMESTAMP", adDBTimeStamp, "MYSQL", false, ""},
+      {"current_timestamp()", adDBTimeStamp, "MYSQL", false, ""},
+      {"b'101'", adInteger, "MYSQL", false, "\"101\""},
+      {"0", adInteger, "MYSQL", false, "0"},
+      {"abc", adVarChar, "MYSQL", false, "\"abc\""},
+      {"say \"hi\"", adVarChar, "MYSQL", false, "\"say \\\"hi\\\"\""},
+      {"((0))", adInteger, "MICROSOFT SQL SERVER", true, "0"},
+      {"(N'O''Brien')", adVarWChar, "MICROSOFT SQL SERVER", true, "\"O'Brien\""},
+      {"(getdate())", adDBTimeStamp, "MICROSOFT SQL SERVER", true, "\"getdate()\""},
+      {"'x'", adVarChar, "SQLITE", false, "'x'"},
+      {"'x'", adVarChar, "MYSQL 8", false, "'x'"},  // only the exact text is MySQL
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NormalizeDefault(c.d, c.t, c.server, c.sqlServer), c.out) << c.d << " " << c.server;
+  }
+  EXPECT_EQ(QuoteDefault("", adVarChar), "");
+  EXPECT_EQ(QuoteDefault("5", adInteger), "5");
+  EXPECT_EQ(QuoteDefault("2020-01-01", adDBDate), "\"2020-01-01\"");
+}
+
+TEST(SqlRules, EnumValues) {
+  EXPECT_EQ(EnumTagValues("'a','b,c','it''s'"),
+            "\"a\",\"a\"\r\n\"b,c\",\"b,c\"\r\n\"it's\",\"it's\"\r\n");
+  EXPECT_EQ(EnumTagValues("'x','say \"y\"'"), "\"x\",\"x\"\r\n\"say \"\"y\"\"\",\"say \"\"y\"\"\"\r\n");
+  EXPECT_EQ(EnumTagValues("'open"), "");
+}
+
+TEST(SqlRules, VersionNumbers) {
+  struct Case {
+    const char* text;
+    int number;
+  } cases[] = {{"5.0.2", 50002},       {"15.00.2000", 15002000},
+               {"12.3", 120300},       {"12.3 (Debian 12.3-1)", 120300},
+               {"12", 120000},         {"10.11.6-MariaDB-0+deb12u1", 101106},
+               {"3.40.1", 34001},      {"x.1.2", 102}};
+  for (const Case& c : cases) EXPECT_EQ(VersionNumber(c.text), c.number) << c.text;
+  bool ok = false;
+  EXPECT_EQ(VersionFirstPart("03.01.0000", &ok), 3);
+  EXPECT_TRUE(ok);
+  VersionFirstPart("abc.1", &ok);
+  EXPECT_FALSE(ok);
+}
+
+TEST(SqlRules, CommaTextAndKinds) {
+  EXPECT_EQ(CommaText({"id", "line no", "a,b", "q\"x"}), "id,\"line no\",\"a,b\",\"q\"\"x\"");
+  EXPECT_TRUE(TServerKind::FromServerType("MySQL").IsMySql);
+  EXPECT_TRUE(TServerKind::FromServerType("MICROSOFT SQL SERVER").IsSqlServer);
+  const TServerKind pg12 = TServerKind::FromServerType("PostgreSQL 12");
+  EXPECT_FALSE(pg12.IsPostgreSql);
+  EXPECT_TRUE(pg12.IsOdbc);
+  EXPECT_TRUE(TServerKind::FromServerType("Microsoft Access").IsAccess);
+  EXPECT_EQ(DefaultQuoteChr(true, false, false, false, false, false), QChar('`'));
+  EXPECT_EQ(DefaultQuoteChr(false, false, false, false, false, true), QChar('['));
+  EXPECT_EQ(DefaultQuoteChr(false, false, false, false, false, false), QChar());
+}
+
+TEST(PgStatements, ListFilterIsBoundAndMaterializedViewsFrom94) {
+  const TPgStatement v93 = PgTableListStatement(90300, " public, sales ,");
+  EXPECT_EQ(v93.Params, QStringList{"public,sales"});
+  EXPECT_EQ(v93.Sql.count("string_to_array($1, ',')"), 2);
+  EXPECT_FALSE(v93.Sql.contains("pg_matviews"));
+  const TPgStatement v15 = PgTableListStatement(150000, "public");
+  EXPECT_EQ(v15.Sql.count("string_to_array($1, ',')"), 3);
+  EXPECT_TRUE(v15.Sql.contains("pg_matviews"));
+  const TPgStatement none = PgTableListStatement(150000, ",,");
+  EXPECT_TRUE(none.Params.isEmpty());
+  EXPECT_FALSE(none.Sql.contains("$1"));
+  // The name and schema are parameters, never part of the text.
+  const TPgStatement find = PgTableOidStatement(150000, "o'rders", "sales");
+  EXPECT_FALSE(find.Sql.contains("o'rders"));
+  EXPECT_EQ(find.Params, (QStringList{"o'rders", "sales"}));
+  EXPECT_TRUE(PgDefaultsStatement(110000, "1").Sql.contains("adsrc"));
+  EXPECT_TRUE(PgDefaultsStatement(120000, "1").Sql.contains("pg_get_expr"));
+  EXPECT_TRUE(PgKeysStatement(70400, "1").Sql.contains("i.indkey[15] = a.attnum"));
+  EXPECT_TRUE(PgKeysStatement(80000, "1").Sql.contains("generate_series"));
+  EXPECT_EQ(PgColumnSize("numeric", -1, (10 << 16 | 2) + 4), 10);
+  EXPECT_EQ(PgColumnSize("varchar", -1, 44), 40);
+  EXPECT_EQ(PgColumnSize("bit", -1, 8), 8);
+  EXPECT_EQ(PgColumnSize("text", -1, -1), 0);
+  EXPECT_EQ(PgColumnSize("int4", 4, -1), 4);
+}
