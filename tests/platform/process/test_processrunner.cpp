@@ -168,6 +168,17 @@ TEST(TProcessRunner, ChildThatClosesItsOutputIsWaitedFor) {
   EXPECT_GE(t.elapsed(), 350);
 }
 
+TEST(TProcessRunner, BackgroundProcessHoldingTheOutputDoesNotHoldTheRun) {
+  // Like a build server left running: it keeps the output pipe open after the child exits.
+  QElapsedTimer t;
+  t.start();
+  const TProcessResult r = RunAndCapture("/bin/sh", {"-c", "sleep 5 & echo started"}, QString(), 20000);
+  EXPECT_EQ(r.Output, "started\n");
+  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_FALSE(r.TimedOut);
+  EXPECT_LT(t.elapsed(), 3000);
+}
+
 TEST(TProcessRunner, CancelFromAnotherThreadEndsChildAndGrandchild) {
   TProcessRunner runner;
   TFamily family;
