@@ -31,10 +31,11 @@ TProcessRunner::~TProcessRunner() {
   // No signal of the process may reach this half-destroyed object.
   FProcess.disconnect(this);
   const qint64 pid = FPid.load();
-  if (FRunning.load() && pid > 0) {
+  if (pid <= 0) return;
+  // Still running, or cancelled with part of the group not yet gone: end it all now.
+  if (FRunning.load() || (FCancelRequested.load() && !FGroupKilled.load() && GroupAlive()))
     ::kill(static_cast<pid_t>(-pid), SIGKILL);
-    FProcess.waitForFinished(FGraceMs);
-  }
+  if (FRunning.load()) FProcess.waitForFinished(FGraceMs);
 }
 
 void TProcessRunner::SetProgram(const QString& program, const QStringList& arguments) {

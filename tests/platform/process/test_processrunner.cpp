@@ -231,6 +231,22 @@ TEST(TProcessRunner, StartWorksThroughTheEventLoop) {
   EXPECT_TRUE(WaitUntilGone(family.grandchild, 3000)) << "the grandchild survived the cancel";
 }
 
+TEST(TProcessRunner, DestroyingTheRunnerEndsTheGroup) {
+  TFamily family;
+  {
+    TProcessRunner runner;
+    runner.SetProgram(kChild, {"family", "stubborn"});
+    runner.SetLineCallback([&](const QString& line) { family.Take(line); });
+    ASSERT_TRUE(runner.Start());
+    QElapsedTimer t;
+    t.start();
+    while (!family.Known() && t.elapsed() < 10000) runner.WaitForFinished(20);
+    ASSERT_TRUE(family.Known());
+  }
+  EXPECT_TRUE(WaitUntilGone(family.child, 2000));
+  EXPECT_TRUE(WaitUntilGone(family.grandchild, 2000));
+}
+
 TEST(TProcessRunner, AsynchronousRunDeliversTheLastLineAtExit) {
   TProcessRunner runner;
   QStringList lines;
