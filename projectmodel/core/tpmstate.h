@@ -1,0 +1,18 @@
+#pragma once
+// What every object of one component shares: the error texts of the last operation, the
+// modified flag and the counter that tells collections their display order may have changed.
+#include <QString>
+#include <memory>
+
+struct TPmState {
+  QString LastError;
+  QString LastWarning;
+  bool Modified = false;
+  quint64 OrderGeneration = 0;
+
+  bool Fail(const QString& AError) {
+    LastError = AError;
+    return false;
+  }
+};
+using TPmStatePtr = std::shared_ptr<TPmState>;

@@ -1,0 +1,27 @@
+#pragma once
+// Builders for project-model tests: objects with every property set to a value that is not
+// its default, and a property-by-property comparison from the property tables.
+#include <QString>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+#include "projectmodel/core/tpmmodel.h"
+
+namespace pmtest {
+
+// A value of the property's type that differs from its default; ASalt makes objects differ.
+QVariant NonDefault(const TPmPropTable& AProps, int AIndex, int ASalt);
+// Sets every property (read-only ones too) except those AKeep accepts to a non-default value.
+void FillAll(TPmObject& AObject, int ASalt, const std::function<bool(int)>& AKeep = {});
+// Empty when equal, else the first differing property named with APath.
+QString Difference(const TPmObject& A, const TPmObject& B, const QString& APath);
+// Every object, collection and value of two projects; empty when equal.
+QString ProjectDifference(const TPmProject& A, const TPmProject& B);
+
+// A project holding every object kind, every property set to a non-default value.
+void BuildFullProject(TPmModel& AModel);
+// A project with a database and the named tables (type "TABLE"), each with fields F1..FN.
+void BuildTables(TPmModel& AModel, const QStringList& ATables, int AFieldCount);
+
+}  // namespace pmtest

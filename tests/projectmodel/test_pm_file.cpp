@@ -1,0 +1,203 @@
+// The .vnx file: a full round trip, passwords kept out of the file, and bad input.
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "pmtesthelpers.h"
+#include "projectmodel/core/tpmsecretstore.h"
+#include "support/testsupport.h"
+
+namespace {
+
+QByteArray ReadAll(const QString& APath) {
+  QFile F(APath);
+  return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& APath, const QByteArray& AData) {
+  QFile F(APath);
+  ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+  F.write(AData);
+}
+
+class PmFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Dir.isValid());
+    qputenv("CORVANE_SECRET_STORE", "file");
+  }
+  QString Path(const QString& AName) const { return Dir.filePath(AName); }
+  QTemporaryDir Dir;
+};
+
+TEST_F(PmFile, EveryKindWithEveryPropertySurvivesSaveAndOpen) {
+  TPmModel Saved;
+  pmtest::BuildFullProject(Saved);
+  ASSERT_TRUE(Saved.Save(Path("full.vnx"))) << Saved.LastError().toStdString();
+  EXPECT_FALSE(Saved.Modified());
+
+  TPmModel Opened;
+  ASSERT_TRUE(Opened.Open(Path("full.vnx"), true)) << Opened.LastError().toStdString();
+  EXPECT_EQ(pmtest::ProjectDifference(*Saved.Project(), *Opened.Project()).toStdString(), "");
+  EXPECT_FALSE(Opened.Modified());
+
+  // And the file written from the opened project is the same file.
+  ASSERT_TRUE(Opened.Save(Path("again.vnx")));
+  EXPECT_TRUE(ReadAll(Path("full.vnx")) == ReadAll(Path("again.vnx")));
+}
+
+TEST_F(PmFile, PasswordsStayOutOfTheFileAndComeBackFromTheSecretStore) {
+  TPmModel M;
+  pmtest::BuildTables(M, {"Orders"}, 1);
+  const auto P = M.Project();
+  P->Store(PrjP_SMTPServerPassword, QStringLiteral("smtp-s3cret"));
+  P->Database()->Store(DbP_DbPWD, QStringLiteral("db-s3cret"));
+  TPmConnectionValues Link;
+  Link.DbName = "other";
+  Link.DbPWD = "link-s3cret";
+  const QString LinkId = M.AddLinkDatabase(Link);
+  ASSERT_FALSE(LinkId.isEmpty());
+  ASSERT_TRUE(M.Save(Path("p.vnx"))) << M.LastError().toStdString();
+
+  const QByteArray File = ReadAll(Path("p.vnx"));
+  for (const char* Secret : {"smtp-s3cret", "db-s3cret", "link-s3cret"}) EXPECT_FALSE(File.contains(Secret)) << Secret;
+  const QString SecretsFile = TPmSecretStore::FilePath();
+  ASSERT_FALSE(SecretsFile.startsWith(Dir.path()));
+  struct stat St {};
+  ASSERT_EQ(stat(QFile::encodeName(SecretsFile).constData(), &St), 0);
+  EXPECT_EQ(St.st_mode & 0777, 0600u);
+  EXPECT_TRUE(ReadAll(SecretsFile).contains(P->Text(PrjP_ProjectId).toUtf8()));
+
+  TPmModel Opened;
+  ASSERT_TRUE(Opened.Open(Path("p.vnx"), false));
+  EXPECT_EQ(Opened.Project()->Text(PrjP_SMTPServerPassword), "smtp-s3cret");
+  EXPECT_EQ(Opened.Project()->Database()->Text(DbP_DbPWD), "db-s3cret");
+  EXPECT_EQ(Opened.Project()->LinkDatabases().Find(LinkId)->Text(LdbP_DbPWD), "link-s3cret");
+
+  // A password cleared is gone from the store as well.
+  Opened.Project()->Database()->Store(DbP_DbPWD, QString());
+  ASSERT_TRUE(Opened.Save(Path("p.vnx")));
+  EXPECT_FALSE(ReadAll(SecretsFile).contains("db-s3cret"));
+}
+
+TEST_F(PmFile, BadFilesNameFileLineAndReasonAndLeaveTheOpenProjectAlone) {
+  TPmModel Good;
+  pmtest::BuildTables(Good, {"Orders", "Customers"}, 3);
+  ASSERT_TRUE(Good.Save(Path("good.vnx")));
+  const QByteArray Valid = ReadAll(Path("good.vnx"));
+
+  struct Case {
+    const char* Name;
+    QByteArray Data;
+    const char* Reason;
+  };
+  const QList<Case> Cases = {
+      {"truncated.vnx", Valid.left(Valid.size() * 2 / 3), "Premature end of document"},
+      {"malformed.vnx", QByteArray(Valid).replace("<field", "<field <"), "line"},
+      {"foreign.vnx", "<?xml version=\"1.0\"?>\n<project><table/></project>", "not a Corvane project file"},
+      {"empty.vnx", "", "line 1"},
+      {"badvalue.vnx", QByteArray(Valid).replace("<field FieldName=\"F2\"", "<field FieldName=\"F2\" PageNo=\"two\""),
+       "PageNo of <field> is not a integer value"},
+      {"unknown.vnx", QByteArray(Valid).replace("<field FieldName=\"F2\"", "<field FieldName=\"F2\" Colour=\"red\""),
+       "unknown attribute Colour"},
+      {"duplicate.vnx", QByteArray(Valid).replace("FieldName=\"F2\"", "FieldName=\"f1\""), "field f1 appears twice"},
+      {"dtd.vnx", "<?xml version=\"1.0\"?>\n<!DOCTYPE x [<!ENTITY a \"aaaa\">]>\n<corvane-project format=\"1\"/>",
+       "document type declaration"},
+      {"version.vnx", "<corvane-project format=\"9\"/>", "unsupported format version"},
+  };
+
+  TPmModel M;
+  ASSERT_TRUE(M.Open(Path("good.vnx"), false));
+  M.Project()->Database()->Tables().Find("Orders")->Store(TblP_Caption, QStringLiteral("unsaved edit"));
+  const auto Before = M.Project();
+  for (const Case& C : Cases) {
+    WriteAll(Path(C.Name), C.Data);
+    EXPECT_FALSE(M.Open(Path(C.Name), true)) << C.Name;
+    const QString E = M.LastError();
+    EXPECT_TRUE(E.contains(Path(C.Name))) << E.toStdString();
+    EXPECT_TRUE(E.contains(QStringLiteral("line "))) << E.toStdString();
+    EXPECT_TRUE(E.contains(QString::fromLatin1(C.Reason))) << C.Name << ": " << E.toStdString();
+    EXPECT_EQ(M.Project(), Before) << C.Name;
+  }
+  EXPECT_EQ(M.Project()->Database()->Tables().Find("Orders")->Text(TblP_Caption), "unsaved edit");
+  EXPECT_TRUE(M.Modified());
+}
+
+TEST_F(PmFile, SiblingProductFilesCannotBeOpenedYet) {
+  TPmModel M;
+  for (const char* Ext : {"sbr", "dsr", "tsr", "drk", "tzk", "MLQ"}) {
+    const QString F = Path(QStringLiteral("old.%1").arg(QString::fromLatin1(Ext)));
+    WriteAll(F, "<x/>");
+    EXPECT_FALSE(M.Open(F, true));
+    EXPECT_TRUE(M.LastError().contains("cannot be opened yet")) << M.LastError().toStdString();
+    EXPECT_TRUE(M.LastError().contains(F));
+  }
+  EXPECT_FALSE(M.IsProjectOpen());
+}
+
+TEST_F(PmFile, SaveIntoAReadOnlyFolderFailsAndKeepsThePreviousFile) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  TPmModel M;
+  pmtest::BuildTables(M, {"Orders"}, 2);
+  const QString Sub = Path("ro");
+  ASSERT_TRUE(QDir().mkpath(Sub));
+  const QString File = Sub + "/p.vnx";
+  ASSERT_TRUE(M.Save(File));
+  const QByteArray Before = ReadAll(File);
+  ASSERT_TRUE(QFile::setPermissions(Sub, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+  M.Project()->Store(PrjP_HtmlTitle, QStringLiteral("changed"));
+  EXPECT_FALSE(M.Save(File));
+  EXPECT_TRUE(M.LastError().contains(File)) << M.LastError().toStdString();
+  EXPECT_EQ(ReadAll(File), Before);
+  EXPECT_TRUE(M.Modified());
+  QFile::setPermissions(Sub, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST_F(PmFile, ProjectLife) {
+  TPmModel M;
+  EXPECT_FALSE(M.IsProjectOpen());
+  EXPECT_EQ(M.DatabaseCount(), 0);
+  ASSERT_TRUE(M.NewProject("shop"));
+  EXPECT_TRUE(M.IsProjectOpen());
+  EXPECT_FALSE(M.Modified());
+  const QString Id = M.Project()->Text(PrjP_ProjectId);
+  EXPECT_TRUE(QRegularExpression("^\\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\}$").match(Id).hasMatch()) << Id.toStdString();
+  EXPECT_EQ(M.Project()->Text(PrjP_ProjectName), "shop");
+  M.Project()->Store(PrjP_Theme, QStringLiteral("blue"));
+  EXPECT_TRUE(M.Modified());
+  ASSERT_TRUE(M.Save(Path("shop.vnx")));
+  EXPECT_FALSE(M.Modified());
+  M.ClearProject();
+  EXPECT_FALSE(M.IsProjectOpen());
+  EXPECT_FALSE(M.Modified());
+  ASSERT_TRUE(M.Open(Path("shop.vnx"), true));
+  EXPECT_EQ(M.Project()->Text(PrjP_ProjectId), Id);
+  EXPECT_EQ(M.Project()->Text(PrjP_Theme), "blue");
+  // A second new project gets an id of its own.
+  M.NewProject("other");
+  EXPECT_NE(M.Project()->Text(PrjP_ProjectId), Id);
+}
+
+TEST_F(PmFile, SettingsKeepTheirVariantTypesAndNullIsNotEmpty) {
+  TPmModel M;
+  M.NewProject("s");
+  EXPECT_TRUE(M.SetSetting("Nothing", PmNull()));
+  EXPECT_TRUE(M.SetSetting("Empty", QString("")));
+  EXPECT_TRUE(M.SetSetting("On", true));
+  EXPECT_TRUE(M.SetSetting("Size", 12));
+  ASSERT_TRUE(M.Save(Path("s.vnx")));
+  TPmModel O;
+  ASSERT_TRUE(O.Open(Path("s.vnx"), true));
+  EXPECT_TRUE(PmIsNull(O.GetSetting("NOTHING")));
+  EXPECT_EQ(O.GetSetting("empty").metaType().id(), QMetaType::QString);
+  EXPECT_EQ(O.GetSetting("empty").toString(), "");
+  EXPECT_EQ(O.GetSetting("on"), QVariant(true));
+  EXPECT_EQ(O.GetSetting("size").toInt(), 12);
+  EXPECT_FALSE(O.GetSetting("missing").isValid());
+}
+
+}  // namespace
