@@ -68,13 +68,11 @@ struct TSendState {
   LRESULT Result = 0;
 
   void Finish(bool answered, LRESULT result) {
-    {
-      std::lock_guard lock(M);
-      if (Done) return;
-      Done = true;
-      Answered = answered;
-      Result = result;
-    }
+    std::lock_guard lock(M);
+    if (Done) return;
+    Done = true;
+    Answered = answered;
+    Result = result;
     C.notify_all();
   }
 };

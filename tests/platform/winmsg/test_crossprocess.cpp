@@ -5,7 +5,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
@@ -119,6 +121,39 @@ TEST(WinMsgCrossProcess, SentLinesAndPostedMessagesKeepTheirOrder) {
   const auto records = peer.Finish();
   ASSERT_EQ(records.size(), expected.size());
   for (size_t k = 0; k < expected.size(); ++k) ASSERT_EQ(records[k], expected[k]) << "at " << k;
+}
+
+TEST(WinMsgCrossProcess, SendersOnSeveralThreadsAreServedTogether) {
+  TReceiverPeer peer;
+  const HWND h = peer.Handle();
+  ASSERT_GT(h, 0);
+  constexpr int Threads = 4, Lines = 300;
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> senders;
+  for (int t = 0; t < Threads; ++t) {
+    senders.emplace_back([&, t] {
+      for (int i = 0; i < Lines; ++i) {
+        const QString line = QStringLiteral("%1 %2 ").arg(t).arg(i) + SampleLine(i);
+        if (SendConsoleLine(h, line, t % 2 == 1) != LineReply(line, t % 2 == 1)) ++wrong;
+      }
+    });
+  }
+  for (auto& s : senders) s.join();
+  EXPECT_EQ(wrong.load(), 0);
+
+  // Each thread's lines in its own order, none lost.
+  const auto records = peer.Finish();
+  ASSERT_EQ(records.size(), size_t(Threads * Lines));
+  int next[Threads] = {};
+  for (const auto& r : records) {
+    const QString text = QStringView(reinterpret_cast<const char16_t*>(r.Bytes.constData()),
+                                     r.Bytes.size() / 2).toString();
+    const int t = text.section(' ', 0, 0).toInt();
+    ASSERT_TRUE(t >= 0 && t < Threads);
+    ASSERT_EQ(text, QStringLiteral("%1 %2 ").arg(t).arg(next[t]) + SampleLine(next[t]));
+    EXPECT_EQ(r.Value, t % 2 == 1 ? -1 : 0);
+    ++next[t];
+  }
 }
 
 TEST(WinMsgCrossProcess, AHandleNobodyHoldsAnswersZeroAtOnce) {
