@@ -1,0 +1,135 @@
+// The ODBC reader through unixODBC and the SQLite ODBC driver, and its index-row rules on
+// recorded rows (Access files go through the same builder).
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+
+#include "scratchdb.h"
+#include "schemalib/engine/odbcbuilders.h"
+#include "schemalib/engine/tschemaengine.h"
+
+namespace {
+
+class OdbcReader : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (testsupport::OdbcSysIni().isEmpty()) return;
+    FPath = FDir.filePath("odbc fixture.db");
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "odbc_fixture");
+      db.setDatabaseName(FPath);
+      ASSERT_TRUE(db.open());
+      ASSERT_EQ(RunScript(db, testsupport::Fixture("db/sqlite_schema.sql")), "");
+      db.close();
+    }
+    QSqlDatabase::removeDatabase("odbc_fixture");
+    FEngine.SetServerType("ODBC");
+    FEngine.LoadDb("DRIVER={SQLite3};Database=" + FPath, "any", "", "", 0);
+    ASSERT_EQ(FEngine.Error(), "");
+  }
+  bool Skip() { return testsupport::OdbcSysIni().isEmpty(); }
+  QTemporaryDir FDir;
+  QString FPath;
+  TSchemaEngine FEngine;
+};
+
+#define REQUIRE_ODBC()                                                                \
+  do {                                                                                \
+    if (Skip()) {                                                                     \
+      if (testsupport::InCI()) FAIL() << "ODBCSYSINI is not set (CI requires it)";    \
+      GTEST_SKIP() << "ODBCSYSINI is not set";                                        \
+    }                                                                                 \
+  } while (0)
+
+}  // namespace
+
+TEST_F(OdbcReader, ListsAndReadsATable) {
+  REQUIRE_ODBC();
+  QStringList names;
+  for (const auto& t : FEngine.TableList()) names << t.Name + ":" + t.TypeText();
+  EXPECT_TRUE(names.contains("orders:TABLE")) << names.join(' ').toStdString();
+  EXPECT_TRUE(names.contains("order_codes:VIEW")) << names.join(' ').toStdString();
+  EXPECT_EQ(FEngine.QuoteChr(), QChar());  // ODBC has no quote character of its own
+
+  const auto t = FEngine.GetView("orders");
+  ASSERT_TRUE(t) << FEngine.Error().toStdString();
+  EXPECT_EQ(t->TableType, "TABLE");
+  EXPECT_EQ(t->PKField, "id");
+  const TSchemaField* id = t->Field("id");
+  EXPECT_TRUE(id->IsPrimaryKey);
+  EXPECT_EQ(id->ADODataType, adInteger);
+  const TSchemaField* code = t->Field("code");
+  EXPECT_TRUE(code->Required);
+  EXPECT_TRUE(code->Unique);
+  EXPECT_TRUE(code->ADOAttributes & adFldUpdatable);
+  EXPECT_FALSE(t->Field("note")->Required);
+  EXPECT_FALSE(t->Field("note")->DefaultValue.isValid());  // ODBC gives no defaults
+
+  const auto lines = FEngine.GetView("lines");
+  ASSERT_TRUE(lines);
+  EXPECT_EQ(lines->PKField, "order_id,line_no");
+}
+
+TEST_F(OdbcReader, CustomViewLeavesTheFileAlone) {
+  REQUIRE_ODBC();
+  QFile f(FPath);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray before = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
+  f.close();
+  const auto v = FEngine.GetView("cv", "select id, code -- key\n from orders");
+  ASSERT_TRUE(v) << FEngine.Error().toStdString();
+  EXPECT_EQ(v->TableType, "CUSTOMVIEW");
+  EXPECT_EQ(v->Fields.size(), 2u);
+  EXPECT_EQ(v->PKField, "");
+  EXPECT_FALSE(FEngine.GetView("two", "select 1; delete from orders"));
+  FEngine.GetView("del", "delete from orders");
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1), before);
+}
+
+TEST(AdoBuilder, IndexRowsGiveKeysAndUniqueColumns) {
+  std::vector<TOdbcColumn> cols(3);
+  cols[0].Name = "ID";
+  cols[0].SqlType = 4;
+  cols[0].AutoUnique = true;
+  cols[0].Nullable = 0;
+  cols[1].Name = "Last Name";
+  cols[1].SqlType = -9;
+  cols[1].Size = 50;
+  cols[1].Updatable = 1;  // the driver says updatable: the bit is not added twice
+  cols[2].Name = "Code";
+  cols[2].SqlType = 12;
+  cols[2].Size = 10;
+  const std::vector<TAdoIndexRow> rows = {
+      {QVariant("PrimaryKey"), "T", true, QVariant(), "ID"},
+      {QVariant("PrimaryKey"), "T", true, QVariant(), "Last Name"},
+      {QVariant(), "T", false, QVariant(), ""},              // statistics row: skipped
+      {QVariant("ByCode"), "Other", true, QVariant(), "Code"},  // another table: skipped
+      {QVariant("ByCode"), "T", true, QVariant(), "Code"},   // the last index, one column
+  };
+  const TSchemaTable access = BuildAdoTable("T", "", false, true, cols, {false, false, false},
+                                            {{"ID", false}, {"Code", true}}, rows);
+  EXPECT_EQ(access.PKField, "ID,\"Last Name\"");
+  EXPECT_TRUE(access.Field("ID")->IsPrimaryKey);
+  EXPECT_TRUE(access.Field("ID")->AutoIncrement);
+  EXPECT_TRUE(access.Field("ID")->ReadOnly);
+  EXPECT_TRUE(access.Field("ID")->Required);
+  EXPECT_FALSE(access.Field("Code")->Required);
+  EXPECT_TRUE(access.Field("Code")->Unique);
+  EXPECT_FALSE(access.Field("ID")->Unique);  // two-column key
+  EXPECT_EQ(access.Field("Last Name")->ADOAttributes, adFldNullable | adFldUpdatable);
+  EXPECT_EQ(access.Field("ID")->ADOAttributes & adFldUpdatable, 0);
+  EXPECT_EQ(access.Field("ID")->ADODataType, adInteger);
+  EXPECT_EQ(access.Field("Last Name")->ADODataType, adVarWChar);
+
+  // ODBC: an index named PrimaryKey without the primary-key mark is no key.
+  const TSchemaTable odbc = BuildAdoTable("T", "dbo", false, false, cols, {true, false, false},
+                                          {}, rows);
+  EXPECT_EQ(odbc.PKField, "");
+  EXPECT_TRUE(odbc.Field("ID")->IsPrimaryKey);  // the driver's key mark
+  EXPECT_EQ(odbc.Schema, "dbo");
+  const TSchemaTable custom = BuildAdoTable("T", "", true, true, cols, {}, {}, rows);
+  EXPECT_EQ(custom.PKField, "");
+  EXPECT_EQ(custom.TableType, "CUSTOMVIEW");
+}
