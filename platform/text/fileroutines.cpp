@@ -3,11 +3,6 @@
 #include <QFile>
 #include <QStringDecoder>
 
-EFOpenError::EFOpenError(const QString& fileName, const QString& reason)
-    : std::runtime_error(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, reason).toStdString()),
-      FFileName(fileName),
-      FMessage(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, reason)) {}
-
 QString ReadUtf8File(const QString& fileName) {
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly)) throw EFOpenError(fileName, file.errorString());

@@ -1,0 +1,10 @@
+#include "platform/text/efopenerror.h"
+
+namespace {
+QString Text(const QString& fileName, const QString& reason) {
+  return QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, reason);
+}
+}  // namespace
+
+EFOpenError::EFOpenError(const QString& fileName, const QString& reason)
+    : std::runtime_error(Text(fileName, reason).toStdString()), FFileName(fileName), FMessage(Text(fileName, reason)) {}
