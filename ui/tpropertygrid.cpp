@@ -1,0 +1,308 @@
+#include "ui/tpropertygrid.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "ui/tpropgrideditor.h"
+
+namespace {
+constexpr int kRowRole = Qt::UserRole + 1;
+}  // namespace
+
+// The tree under the grid: tells the grid of focus moves and of clicks on a row picture.
+class TPropGridTree : public QTreeWidget {
+ public:
+  explicit TPropGridTree(TPropertyGrid* grid) : QTreeWidget(grid), FGrid(grid) {}
+
+ protected:
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+    QTreeWidget::currentChanged(current, previous);
+    FGrid->CurrentChanged(itemFromIndex(current), itemFromIndex(previous));
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && index.column() == 0 && event->button() == Qt::LeftButton) {
+      QTreeWidgetItem* item = itemFromIndex(index);
+      const QRect rect = visualRect(index);
+      if (item && !item->icon(0).isNull() &&
+          event->position().x() < rect.left() + iconSize().width() + 6 &&
+          event->position().x() >= rect.left()) {
+        QTreeWidget::mousePressEvent(event);
+        FGrid->ImageClicked(item);
+        return;
+      }
+    }
+    QTreeWidget::mousePressEvent(event);
+  }
+
+ private:
+  TPropertyGrid* FGrid;
+};
+
+EPropertyGridError::EPropertyGridError(const QString& message)
+    : std::runtime_error(message.toStdString()), FMessage(message) {}
+
+TPropertyGrid::TPropertyGrid(QWidget* parent) : QWidget(parent), FTree(new TPropGridTree(this)) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(FTree);
+  FTree->setColumnCount(2);
+  FTree->setHeaderHidden(true);
+  FTree->setRootIsDecorated(true);
+  FTree->setUniformRowHeights(false);
+  FTree->setSelectionMode(QAbstractItemView::SingleSelection);
+  FTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  FTree->setIndentation(12);
+  FTree->setIconSize(QSize(16, 16));
+  FTree->header()->setStretchLastSection(true);
+  FTree->header()->setSectionResizeMode(0, QHeaderView::Interactive);
+  FTree->setStyleSheet(QStringLiteral("QTreeView::item { border-bottom: 1px solid silver; }"));
+  SetHeaderWidth(200);
+  setFocusProxy(FTree);
+}
+
+TPropertyGrid::~TPropertyGrid() {
+  DestroyEditor();
+  // The rows point at items the tree deletes: drop the rows first.
+  FRows.clear();
+}
+
+QTreeWidget* TPropertyGrid::Tree() const { return FTree; }
+
+TPropertyRow* TPropertyGrid::NewRow(const QString& name, const QString& caption, bool category,
+                                    TPropertyRow* parent) {
+  static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+  if (!name.isEmpty() && !identifier.match(name).hasMatch())
+    throw EPropertyGridError(QStringLiteral("'%1' is not a valid component name").arg(name));
+  if (!name.isEmpty() && RowByName(name))
+    throw EPropertyGridError(QStringLiteral("A component named %1 already exists").arg(name));
+  if (parent && !parent->IsCategory()) parent = parent->Parent();
+  auto* item = new QTreeWidgetItem();
+  std::unique_ptr<TPropertyRow> row(new TPropertyRow(this, category, name, item));
+  item->setData(0, kRowRole, QVariant::fromValue(static_cast<void*>(row.get())));
+  if (parent) {
+    parent->FItem->addChild(item);
+    parent->FItem->setExpanded(true);
+  } else {
+    FTree->addTopLevelItem(item);
+  }
+  row->FCaption = caption;
+  TPropertyRow* result = row.get();
+  FRows.push_back(std::move(row));
+  result->Refresh();
+  return result;
+}
+
+TPropertyRow* TPropertyGrid::AddCategory(const QString& name, const QString& caption,
+                                         TPropertyRow* parent) {
+  return NewRow(name, caption, true, parent);
+}
+
+TPropertyRow* TPropertyGrid::AddRow(const QString& name, const QString& caption,
+                                    TPropEditorKind kind, TPropertyRow* parent) {
+  TPropertyRow* row = NewRow(name, caption, false, parent);
+  row->FKind = kind;
+  if (kind == ekMemo) row->FHeight = 75;
+  row->Refresh();
+  return row;
+}
+
+TPropertyRow* TPropertyGrid::RowOf(QTreeWidgetItem* item) const {
+  return item ? static_cast<TPropertyRow*>(item->data(0, kRowRole).value<void*>()) : nullptr;
+}
+
+void TPropertyGrid::DeleteRow(TPropertyRow* row) {
+  if (!row) return;
+  QList<TPropertyRow*> doomed{row};
+  for (int i = 0; i < doomed.size(); ++i) doomed << doomed[i]->Children();
+  if (FEditor && doomed.contains(FEditor->Row())) DestroyEditor();
+  FRestoring = true;
+  delete row->FItem;  // takes the child items with it
+  FRestoring = false;
+  std::erase_if(FRows, [&](const std::unique_ptr<TPropertyRow>& r) { return doomed.contains(r.get()); });
+}
+
+void TPropertyGrid::Clear() {
+  DestroyEditor();
+  FRestoring = true;
+  FTree->clear();
+  FRestoring = false;
+  FRows.clear();
+  FRefused = false;
+}
+
+TPropertyRow* TPropertyGrid::RowByName(const QString& name) const {
+  if (name.isEmpty()) return nullptr;
+  for (const auto& row : FRows)
+    if (row->FName == name) return row.get();
+  return nullptr;
+}
+
+TPropertyRow* TPropertyGrid::RowByCaption(const QString& caption) const {
+  for (TPropertyRow* row : Rows())
+    if (row->FCaption == caption) return row;
+  return nullptr;
+}
+
+QList<TPropertyRow*> TPropertyGrid::Rows() const {
+  QList<TPropertyRow*> rows;
+  for (QTreeWidgetItemIterator it(FTree); *it; ++it) rows << RowOf(*it);
+  return rows;
+}
+
+QList<TPropertyRow*> TPropertyGrid::TopRows() const {
+  QList<TPropertyRow*> rows;
+  for (int i = 0; i < FTree->topLevelItemCount(); ++i) rows << RowOf(FTree->topLevelItem(i));
+  return rows;
+}
+
+TPropertyRow* TPropertyGrid::FocusedRow() const { return RowOf(FTree->currentItem()); }
+
+bool TPropertyGrid::SetFocusedRow(TPropertyRow* row) {
+  if (row == FocusedRow()) {
+    if (row && !row->IsCategory() && !FEditor) OpenEditor(row);
+    if (row) FTree->scrollToItem(row->FItem);
+    return true;
+  }
+  if (FEditor && !CloseEditor()) return false;
+  FTree->setCurrentItem(row ? row->FItem : nullptr, 1);
+  if (row) FTree->scrollToItem(row->FItem);
+  return FocusedRow() == row;
+}
+
+void TPropertyGrid::BeginUpdate() {
+  if (FUpdateCount++ == 0) FTree->setUpdatesEnabled(false);
+}
+
+void TPropertyGrid::EndUpdate() {
+  if (FUpdateCount > 0 && --FUpdateCount == 0) FTree->setUpdatesEnabled(true);
+}
+
+int TPropertyGrid::HeaderWidth() const { return FTree->header()->sectionSize(0); }
+
+void TPropertyGrid::SetHeaderWidth(int width) {
+  FTree->header()->resizeSection(0, width);
+  FTree->setMinimumWidth(width + FMinValueWidth);
+}
+
+void TPropertyGrid::SetMinValueWidth(int width) {
+  FMinValueWidth = width;
+  FTree->setMinimumWidth(HeaderWidth() + width);
+}
+
+QVariant TPropertyGrid::EditorValue() const {
+  if (FEditor) return FEditor->Value();
+  TPropertyRow* row = FocusedRow();
+  return row ? row->Value() : QVariant();
+}
+
+bool TPropertyGrid::PostValue(TPropertyRow* row, const QVariant& value) {
+  if (!row || row->IsCategory() || row->ReadOnly() || !row->Enabled()) return false;
+  if (OnValidate) {
+    QString message;
+    if (!OnValidate(row, value, message)) {
+      FRefused = true;
+      emit ValidationRefused(row, message);
+      return false;
+    }
+  }
+  FRefused = false;
+  row->FValue = value;
+  row->Refresh();
+  emit EditValueChanged(row);
+  return true;
+}
+
+bool TPropertyGrid::PostEditor() {
+  if (!FEditor) return true;
+  TPropertyRow* row = FEditor->Row();
+  if (FEditor->ReadOnly()) return true;
+  const QVariant value = FEditor->Value();
+  // Every editor but the memo posted its changes already.
+  if (row->Kind() == ekMemo ? value.toString() != row->Text() || (row->IsNull() && !value.toString().isEmpty())
+                            : FRefused)
+    return PostValue(row, value);
+  return !FRefused;
+}
+
+bool TPropertyGrid::CloseEditor() {
+  if (!FEditor) return true;
+  if (!PostEditor()) {
+    FEditor->FocusInput();
+    return false;
+  }
+  TPropertyRow* row = FEditor->Row();
+  DestroyEditor();
+  emit Edited(row);
+  return true;
+}
+
+void TPropertyGrid::CancelEditor() {
+  if (!FEditor) return;
+  FRefused = false;
+  FEditor->Show(FEditor->Row()->Value());
+}
+
+void TPropertyGrid::DestroyEditor() {
+  if (!FEditor) return;
+  TPropGridEditor* editor = FEditor;
+  FEditor = nullptr;
+  FRefused = false;
+  const bool hadFocus = editor->isAncestorOf(QApplication::focusWidget());
+  FTree->removeItemWidget(editor->Row()->FItem, 1);
+  if (hadFocus) FTree->setFocus(Qt::OtherFocusReason);
+}
+
+void TPropertyGrid::OpenEditor(TPropertyRow* row) {
+  DestroyEditor();
+  if (!row || row->IsCategory() || !row->Visible()) return;
+  const bool allowed = !OnEditing || OnEditing(row);
+  const bool readOnly = row->ReadOnly() || !row->Enabled() || !allowed;
+  FEditor = new TPropGridEditor(this, row, readOnly, FTree);
+  FTree->setItemWidget(row->FItem, 1, FEditor);
+  if (FTree->hasFocus() || isAncestorOf(QApplication::focusWidget())) FEditor->FocusInput();
+}
+
+void TPropertyGrid::CurrentChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+  if (FRestoring) return;
+  TPropertyRow* row = RowOf(current);
+  TPropertyRow* before = RowOf(previous);
+  if (FEditor && FEditor->Row() != row) {
+    if (!CloseEditor()) {
+      // The refused value keeps its editor: the focus goes back to it.
+      FRestoring = true;
+      FTree->setCurrentItem(FEditor->Row()->FItem, 1);
+      FRestoring = false;
+      FEditor->FocusInput();
+      return;
+    }
+  }
+  if (row && !row->IsCategory()) OpenEditor(row);
+  emit FocusedRowChanged(row, before);
+}
+
+void TPropertyGrid::RowChanged(TPropertyRow* row) {
+  row->Refresh();
+  for (TPropertyRow* child : row->Children()) child->Refresh();
+  if (FEditor && FEditor->Row() == row) {
+    OpenEditor(row);
+  } else if (FEditor && row->IsCategory()) {
+    // a branch was enabled or disabled: its editor follows
+    OpenEditor(FEditor->Row());
+  }
+}
+
+void TPropertyGrid::ImageClicked(QTreeWidgetItem* item) {
+  if (TPropertyRow* row = RowOf(item)) emit RowImageClicked(row);
+}
+
+void TPropertyGrid::EditorKeyNavigation(int key) {
+  QTreeWidgetItem* current = FTree->currentItem();
+  if (!current) return;
+  QTreeWidgetItem* next = key == Qt::Key_Up ? FTree->itemAbove(current) : FTree->itemBelow(current);
+  if (next) SetFocusedRow(RowOf(next));
+}

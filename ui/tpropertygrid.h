@@ -1,0 +1,122 @@
+#pragma once
+// The vertical property grid: a caption column and a value column, rows grouped under
+// (nested) category rows. The focused editor row gets an in-place editor of its kind; every
+// editor but the memo posts each change to the row at once and the grid announces it with
+// EditValueChanged. A validate step may refuse a value: it is then not posted, the editor
+// keeps it and stays open (the focus does not move away) until it is corrected or Escape
+// abandons it.
+#include <QIcon>
+#include <QList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "ui/tpropgridrow.h"
+
+class QTreeWidget;
+class QTreeWidgetItem;
+class TPropGridEditor;
+class TPropGridTree;
+
+// A row name that is taken or that is not an identifier.
+class EPropertyGridError : public std::runtime_error {
+ public:
+  explicit EPropertyGridError(const QString& message);
+  QString Message() const { return FMessage; }
+
+ private:
+  QString FMessage;
+};
+
+class TPropertyGrid : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TPropertyGrid(QWidget* parent = nullptr);
+  ~TPropertyGrid() override;
+
+  // Row names are identifiers (a letter or "_" first, then letters, digits and "_") and
+  // unique in the grid; an empty name is allowed and never found by RowByName.
+  TPropertyRow* AddCategory(const QString& name, const QString& caption,
+                            TPropertyRow* parent = nullptr);
+  TPropertyRow* AddRow(const QString& name, const QString& caption, TPropEditorKind kind,
+                       TPropertyRow* parent = nullptr);
+  // Deletes the row with everything under it.
+  void DeleteRow(TPropertyRow* row);
+  void Clear();
+
+  TPropertyRow* RowByName(const QString& name) const;  // exact comparison
+  TPropertyRow* RowByCaption(const QString& caption) const;
+  // Every row in grid order (top to bottom, categories before their rows).
+  QList<TPropertyRow*> Rows() const;
+  QList<TPropertyRow*> TopRows() const;
+  int RowCount() const { return static_cast<int>(FRows.size()); }
+
+  TPropertyRow* FocusedRow() const;
+  // Focuses the row, opens its editor when it is an editor row and scrolls it into view.
+  // False when the open editor refused to close.
+  bool SetFocusedRow(TPropertyRow* row);
+
+  // Suspends painting; calls nest.
+  void BeginUpdate();
+  void EndUpdate();
+
+  int HeaderWidth() const;
+  void SetHeaderWidth(int width);
+  void SetMinValueWidth(int width);
+  void SetImages(const QList<QIcon>& images) { FImages = images; }
+  QIcon Image(int index) const { return FImages.value(index); }
+
+  // The in-place editor of the focused row, or nullptr.
+  TPropGridEditor* Editor() const { return FEditor; }
+  bool Editing() const { return FEditor != nullptr; }
+  // The value the open editor holds (posted or not); the row's value without an editor.
+  QVariant EditorValue() const;
+  // Posts the open editor's value (the memo's text); false when the validate step refused.
+  bool PostEditor();
+  // Posts and closes the editor; false (and the editor stays) when the value is refused.
+  bool CloseEditor();
+  // Abandons an unposted or refused value: the editor shows the row's value again.
+  void CancelEditor();
+
+  // Answers false to keep a row from being edited (its editor opens read-only).
+  std::function<bool(TPropertyRow* row)> OnEditing;
+  // Answers false, with a message, to refuse a value before it is posted.
+  std::function<bool(TPropertyRow* row, const QVariant& value, QString& message)> OnValidate;
+
+  // Used by the in-place editor.
+  bool PostValue(TPropertyRow* row, const QVariant& value);
+  void EditorKeyNavigation(int key);
+  QTreeWidget* Tree() const;
+
+ signals:
+  void EditValueChanged(TPropertyRow* row);
+  void Edited(TPropertyRow* row);
+  void FocusedRowChanged(TPropertyRow* row, TPropertyRow* previous);
+  void ButtonClicked(TPropertyRow* row, int buttonIndex);
+  void CustomColorRequested(TPropertyRow* row);
+  void RowImageClicked(TPropertyRow* row);
+  void ValidationRefused(TPropertyRow* row, const QString& message);
+
+ private:
+  friend class TPropertyRow;
+  friend class TPropGridTree;
+  TPropertyRow* NewRow(const QString& name, const QString& caption, bool category,
+                       TPropertyRow* parent);
+  TPropertyRow* RowOf(QTreeWidgetItem* item) const;
+  void CurrentChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
+  void OpenEditor(TPropertyRow* row);
+  void DestroyEditor();
+  void RowChanged(TPropertyRow* row);  // the row's look or kind changed
+  void ImageClicked(QTreeWidgetItem* item);
+
+  TPropGridTree* FTree;
+  std::vector<std::unique_ptr<TPropertyRow>> FRows;
+  TPropGridEditor* FEditor = nullptr;
+  QList<QIcon> FImages;
+  int FUpdateCount = 0;
+  int FMinValueWidth = 100;
+  bool FRestoring = false;
+  bool FRefused = false;
+};

@@ -1,0 +1,198 @@
+#include "ui/tpropgridrow.h"
+
+#include <QPixmap>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
+
+#include "ui/tpropertygrid.h"
+
+TPropertyRow::TPropertyRow(TPropertyGrid* grid, bool category, const QString& name,
+                           QTreeWidgetItem* item)
+    : FGrid(grid), FCategory(category), FName(name), FItem(item) {}
+
+void TPropertyRow::SetCaption(const QString& caption) {
+  FCaption = caption;
+  Refresh();
+}
+
+void TPropertyRow::SetHint(const QString& hint) {
+  FHint = hint;
+  Refresh();
+}
+
+void TPropertyRow::SetValue(const QVariant& value) {
+  FValue = value;
+  Refresh();
+  if (FGrid->Editor() && FGrid->FocusedRow() == this) FGrid->CancelEditor();
+}
+
+void TPropertyRow::SetKind(TPropEditorKind kind) {
+  if (FKind == kind) return;
+  FKind = kind;
+  FGrid->RowChanged(this);
+}
+
+void TPropertyRow::SetItems(const QStringList& items) {
+  FItems = items;
+  FGrid->RowChanged(this);
+}
+
+void TPropertyRow::SetMin(std::optional<double> value) {
+  FMin = value;
+  FGrid->RowChanged(this);
+}
+
+void TPropertyRow::SetMax(std::optional<double> value) {
+  FMax = value;
+  FGrid->RowChanged(this);
+}
+
+void TPropertyRow::SetCheckValues(const QVariant& checked, const QVariant& unchecked) {
+  FChecked = checked;
+  FUnchecked = unchecked;
+  Refresh();
+}
+
+bool TPropertyRow::IsCheckedValue(const QVariant& value) const {
+  if (!value.isValid() || value.isNull()) return false;
+  if (FChecked.typeId() == QMetaType::Bool) return value.toBool();
+  return value.toString().compare(FChecked.toString(), Qt::CaseInsensitive) == 0;
+}
+
+void TPropertyRow::SetButtonCount(int count) {
+  FButtonCount = qBound(0, count, 2);
+  FGrid->RowChanged(this);
+}
+
+void TPropertyRow::SetReadOnly(bool value) {
+  FReadOnly = value;
+  FGrid->RowChanged(this);
+}
+
+bool TPropertyRow::Enabled() const {
+  for (const TPropertyRow* row = this; row; row = row->Parent())
+    if (!row->FEnabled) return false;
+  return true;
+}
+
+void TPropertyRow::SetEnabled(bool value) {
+  FEnabled = value;
+  FGrid->RowChanged(this);
+}
+
+void TPropertyRow::SetNullColorText(const QString& text) {
+  FNullColorText = text;
+  Refresh();
+}
+
+void TPropertyRow::SetHeight(int height) {
+  FHeight = height;
+  Refresh();
+}
+
+void TPropertyRow::SetImageIndex(int index) {
+  FImageIndex = index;
+  Refresh();
+}
+
+void TPropertyRow::SetVisible(bool visible) {
+  FVisible = visible;
+  if (!visible && FGrid->FocusedRow() == this) FGrid->DestroyEditor();
+  FItem->setHidden(!visible);
+}
+
+bool TPropertyRow::Expanded() const { return FItem->isExpanded(); }
+
+void TPropertyRow::SetExpanded(bool expanded) { FItem->setExpanded(expanded); }
+
+TPropertyRow* TPropertyRow::Parent() const { return FGrid->RowOf(FItem->parent()); }
+
+QList<TPropertyRow*> TPropertyRow::Children() const {
+  QList<TPropertyRow*> children;
+  for (int i = 0; i < FItem->childCount(); ++i) children << FGrid->RowOf(FItem->child(i));
+  return children;
+}
+
+int TPropertyRow::Index() const {
+  QTreeWidgetItem* parent = FItem->parent();
+  return parent ? parent->indexOfChild(FItem) : FItem->treeWidget()->indexOfTopLevelItem(FItem);
+}
+
+void TPropertyRow::MoveTo(TPropertyRow* parent, int index) {
+  if (parent == this) return;
+  // An item widget does not survive the move: the editor is rebuilt afterwards.
+  const bool focused = FGrid->FocusedRow() == this;
+  if (focused) FGrid->DestroyEditor();
+  const QList<bool> expanded = [this] {
+    QList<bool> states;
+    states << FItem->isExpanded();
+    return states;
+  }();
+  QTreeWidget* tree = FItem->treeWidget();
+  QTreeWidgetItem* oldParent = FItem->parent();
+  if (oldParent)
+    oldParent->removeChild(FItem);
+  else
+    tree->takeTopLevelItem(tree->indexOfTopLevelItem(FItem));
+  if (parent) {
+    const int count = parent->FItem->childCount();
+    parent->FItem->insertChild(index < 0 || index > count ? count : index, FItem);
+    parent->FItem->setExpanded(true);
+  } else {
+    const int count = tree->topLevelItemCount();
+    tree->insertTopLevelItem(index < 0 || index > count ? count : index, FItem);
+  }
+  FItem->setHidden(!FVisible);
+  FItem->setExpanded(expanded.value(0));
+  for (TPropertyRow* row : FGrid->Rows()) row->Refresh();
+  if (focused) FGrid->SetFocusedRow(this);
+}
+
+void TPropertyRow::Refresh() {
+  if (!FItem->treeWidget()) return;
+  FItem->setText(0, FCaption);
+  FItem->setToolTip(0, FHint);
+  FItem->setIcon(0, FImageIndex >= 0 ? FGrid->Image(FImageIndex) : QIcon());
+  FItem->setHidden(!FVisible);
+  const bool enabled = Enabled();
+  const QBrush foreground = enabled ? QBrush() : QBrush(FItem->treeWidget()->palette().color(
+                                                     QPalette::Disabled, QPalette::Text));
+  FItem->setForeground(0, foreground);
+  FItem->setForeground(1, foreground);
+  if (FCategory) {
+    QFont font = FItem->font(0);
+    font.setBold(true);
+    FItem->setFont(0, font);
+    FItem->setFirstColumnSpanned(true);
+    FItem->setBackground(0, FItem->treeWidget()->palette().alternateBase());
+    return;
+  }
+  FItem->setSizeHint(1, FHeight > 0 ? QSize(-1, FHeight) : QSize());
+  FItem->setData(1, Qt::CheckStateRole, QVariant());
+  FItem->setIcon(1, QIcon());
+  QString text = Text();
+  switch (FKind) {
+    case ekCheck:
+    case ekCheck3:
+      text.clear();
+      FItem->setData(1, Qt::CheckStateRole,
+                     IsNull() && FKind == ekCheck3 ? Qt::PartiallyChecked
+                                                   : (IsChecked() ? Qt::Checked : Qt::Unchecked));
+      break;
+    case ekColor:
+      if (IsNull()) {
+        text = FNullColorText;
+      } else {
+        QPixmap swatch(12, 12);
+        swatch.fill(QColor::fromString(text));
+        FItem->setIcon(1, QIcon(swatch));
+      }
+      break;
+    case ekMemo:
+      text = text.section(u'\n', 0, 0);
+      break;
+    default:
+      break;
+  }
+  FItem->setText(1, text);
+}
