@@ -8,7 +8,7 @@
 //
 // Messages are handled on the thread the window was created in, which must run a Qt event
 // loop: messages from other threads and processes arrive through it, a SendMessage from that
-// thread itself is a direct call. Handling may process events (a nested message is then
+// thread itself is a direct call. Destroy the window in that thread (or after it has ended). Handling may process events (a nested message is then
 // handled inside); a handler may delete its window with deleteLater().
 //
 // Handle messages by overriding WndProc, or, for an owner that cannot derive from this class

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "platform/winmsg/winmsg.h"
@@ -27,14 +28,22 @@ struct TRecord {
 // A receiving peer: `winmsg_peer recv`, killed when the test ends.
 class TReceiverPeer {
  public:
+  // `prepare` may change the peer's user or environment; the peer then has a socket folder
+  // of its own.
   explicit TReceiverPeer(std::function<void(QProcess&)> prepare = {}) {
     if (prepare) prepare(FProcess);
+    else FFolder = WinMsgFolder();
     FProcess.start(PeerProgram(), {QStringLiteral("recv"), FDir.filePath("records")});
   }
   ~TReceiverPeer() {
     if (FProcess.state() != QProcess::NotRunning) {
       FProcess.kill();
       FProcess.waitForFinished(5000);
+    }
+    // A peer that did not end cleanly leaves its socket and lock file behind.
+    if (FHandle > 0 && !FFolder.isEmpty() && FProcess.exitStatus() == QProcess::CrashExit) {
+      QFile::remove(FFolder + "/" + QString::number(FHandle) + ".sock");
+      QFile::remove(FFolder + "/" + QString::number(FHandle) + ".lock");
     }
   }
   // The handle it printed, 0 when it did not start.
@@ -75,6 +84,7 @@ class TReceiverPeer {
 
  private:
   QTemporaryDir FDir;
+  QString FFolder;
   QProcess FProcess;
   HWND FHandle = 0;
 };
