@@ -1,0 +1,18 @@
+// The desktop program.
+#include <QApplication>
+
+#include "app/mainform.h"
+#include "platform/registry/tsettingsstore.h"
+#include "ui/tdialogservice.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Corvane");
+  // The store is rooted at "\Software\Corvane\17.0\" of the user's hive. The main window is
+  // always a taskbar window here, so "MainFormOnTaskbar" changes nothing.
+  AppSettings().ReadBool("Settings\\General", "MainFormOnTaskbar", false);
+  SetApplicationTitle("Corvane 2020");
+  TMainForm form(app.arguments().mid(1));
+  form.show();
+  return app.exec();
+}

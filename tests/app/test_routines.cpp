@@ -1,0 +1,94 @@
+// Routines of the main window's unit that need no project.
+#include <QListWidget>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <algorithm>
+
+#include "app/approutines.h"
+#include "apptest.h"
+#include "ui/tfrmchecklist.h"
+
+TEST(CheckProjectName, LettersDigitsAndUnderscoreOnly) {
+  TScriptedDialogService dialogs;
+  EXPECT_TRUE(CheckProjectName("My_Project2"));
+  EXPECT_TRUE(CheckProjectName(QString::fromUtf8("Caf\xc3\xa9")));
+  EXPECT_TRUE(dialogs.Prompts().isEmpty());
+  for (const char* bad : {"My Project", "", "a-b", "x.y"}) {
+    dialogs.Clear();
+    EXPECT_FALSE(CheckProjectName(bad)) << bad;
+    EXPECT_EQ(dialogs.MessageTexts(),
+              QStringList{"A project name should consist of alpha-numerical characters only."});
+  }
+}
+
+TEST(TreeSearch, ListSearchComparesChildrenBeforeTheNextTopLevelNode) {
+  QTreeWidget tree;
+  auto* first = new QTreeWidgetItem(&tree, {"Tables"});
+  auto* child = new QTreeWidgetItem(first, {"Orders"});
+  new QTreeWidgetItem(new QTreeWidgetItem(child, {"deep"}), {"deeper"});
+  auto* later = new QTreeWidgetItem(&tree, {"orders"});
+  EXPECT_EQ(FindTreeListNode(&tree, "ORDERS", nullptr), child);
+  EXPECT_EQ(FindTreeListNode(&tree, "orders", later), nullptr);
+  EXPECT_EQ(FindTreeListNode(&tree, "deep", nullptr), nullptr);  // deeper levels are not searched
+  EXPECT_EQ(FindTreeNode(&tree, nullptr, "ORDERS", true), later);
+  EXPECT_EQ(tree.currentItem(), later);
+  EXPECT_EQ(FindTreeNode(&tree, first, "orders", false), child);
+  EXPECT_EQ(FindTreeNode(&tree, nullptr, "nothing", false), nullptr);
+}
+
+TEST(TreeSearch, CompareNodePositionSortsBottomUp) {
+  QTreeWidget tree;
+  auto* a = new QTreeWidgetItem(&tree, {"a"});
+  auto* a1 = new QTreeWidgetItem(a, {"a1"});
+  auto* a2 = new QTreeWidgetItem(a, {"a2"});
+  auto* a2x = new QTreeWidgetItem(a2, {"a2x"});
+  auto* b = new QTreeWidgetItem(&tree, {"b"});
+  auto* b1 = new QTreeWidgetItem(b, {"b1"});
+  QList<QTreeWidgetItem*> items = {a, b1, a2x, a1, b, a2};
+  std::sort(items.begin(), items.end(), [](QTreeWidgetItem* x, QTreeWidgetItem* y) {
+    return CompareNodePosition(x, y) < 0;
+  });
+  EXPECT_EQ(items, (QList<QTreeWidgetItem*>{b1, b, a2x, a2, a1, a}));
+  EXPECT_EQ(CompareNodePosition(a2x, a), -1);
+  EXPECT_EQ(CompareNodePosition(a, a2x), 1);
+}
+
+TEST_F(AppTest, HelpFileArgumentsNameThePage) {
+  TMainForm& form = Create();
+  EXPECT_EQ(form.HelpFileArguments("tools.htm#custom"),
+            "-800 mk:@MSITStore:" + BaseFolder + "Corvane.chm::/tools.htm#custom");
+  EXPECT_EQ(form.HelpFileArguments(""), "-800 mk:@MSITStore:" + BaseFolder + "Corvane.chm");
+  EXPECT_EQ(GetUserFolder(), Home() + "/Documents/Corvane/");
+  EXPECT_EQ(GetProjectsFolder(), Home() + "/Documents/Corvane/Projects/");
+  EXPECT_FALSE(QFileInfo::exists(GetUserFolder()));
+}
+
+TEST_F(AppTest, InternetCheckCanBeSwitchedOffByTheProject) {
+  Create();
+  State->Settings.insert("CheckInternetConnection", "False");
+  EXPECT_TRUE(IsInternetConnected());
+  ProjectModel.reset();
+  EXPECT_FALSE(IsInternetConnected());
+}
+
+TEST_F(AppTest, SelectAllActsOnTheHeldPicker) {
+  TMainForm& form = Create();
+  form.miSelectAllClick();  // no picker: nothing happens
+  TfrmCheckList list;
+  list.AddHeading("Tables");
+  list.AddItem("orders", false);
+  list.AddItem("locked", false, -1, false);
+  frmCheckList = &list;
+  form.miSelectAllClick();
+  EXPECT_TRUE(list.Checked(1));
+  EXPECT_FALSE(list.Checked(2));  // disabled items stay
+  form.miUnselectAllClick();
+  EXPECT_FALSE(list.Checked(1));
+  frmCheckList = nullptr;
+  // A caller that fills the plain list without switching pages shows the check list.
+  list.ItemList2->addItem("line");
+  EXPECT_EQ(list.PageControl->currentWidget(), list.tsCheckList);
+  list.ShowList();
+  EXPECT_EQ(list.PageControl->currentWidget(), list.tsList);
+  EXPECT_EQ(list.size(), QSize(394, 426));
+}
