@@ -123,6 +123,21 @@ TEST(WinMsgCrossProcess, SentLinesAndPostedMessagesKeepTheirOrder) {
   for (size_t k = 0; k < expected.size(); ++k) ASSERT_EQ(records[k], expected[k]) << "at " << k;
 }
 
+TEST(WinMsgCrossProcess, LargeDataArrivesWhole) {
+  TReceiverPeer peer;
+  const HWND h = peer.Handle();
+  ASSERT_GT(h, 0);
+  // Far more than a socket buffer holds: written and read in many pieces.
+  QString big;
+  for (int i = 0; big.size() < 1500000; ++i) big += SampleLine(i);
+  EXPECT_EQ(SendConsoleLine(h, big, true), LineReply(big, true));
+  EXPECT_EQ(SendConsoleLine(h, "small after big", false), LineReply("small after big", false));
+  const auto records = peer.Finish();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_TRUE(records[0].Bytes == Utf16Bytes(big));
+  EXPECT_EQ(records[0].Value, -1);
+}
+
 TEST(WinMsgCrossProcess, SendersOnSeveralThreadsAreServedTogether) {
   TReceiverPeer peer;
   const HWND h = peer.Handle();
