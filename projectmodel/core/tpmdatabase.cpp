@@ -1,6 +1,7 @@
 #include "projectmodel/core/tpmdatabase.h"
 
 std::shared_ptr<TPmTable> TPmDatabase::Table(const QVariant& ANameOrPosition) {
+  FState->Begin();
   std::shared_ptr<TPmTable> T;
   const int Id = ANameOrPosition.metaType().id();
   if (Id == QMetaType::Int || Id == QMetaType::LongLong || Id == QMetaType::Short || Id == QMetaType::UInt ||
@@ -17,6 +18,7 @@ std::shared_ptr<TPmTable> TPmDatabase::Table(const QVariant& ANameOrPosition) {
 }
 
 bool TPmDatabase::SetCurrent(const QString& AName) {
+  FState->Begin();
   if (AName.isEmpty()) {
     FCurrentTable.clear();
     return true;
@@ -36,6 +38,7 @@ void TPmDatabase::TableRemoved(const QString& AName) {
 }
 
 std::shared_ptr<TPmTable> TPmDatabase::AddTable(const QString& AName, const QString& ATableType) {
+  FState->Begin();
   if (AName.trimmed().isEmpty()) {
     FState->Fail(QStringLiteral("An object name cannot be empty"));
     return nullptr;

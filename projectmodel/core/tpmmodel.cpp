@@ -84,10 +84,7 @@ void StoreConnection(TPmLinkDatabase& L, const TPmConnectionValues& V) {
 
 TPmModel::TPmModel() : FState(std::make_shared<TPmState>()), FProject(std::make_shared<TPmProject>(FState)) {}
 
-void TPmModel::Begin() const {
-  FState->LastError.clear();
-  FState->LastWarning.clear();
-}
+void TPmModel::Begin() const { FState->Begin(); }
 
 void TPmModel::SetBackupLimitSource(std::function<int()> ASource) { LimitSource() = std::move(ASource); }
 

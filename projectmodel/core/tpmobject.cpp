@@ -26,6 +26,7 @@ void TPmObject::Load(int AIndex, const QVariant& AValue) {
 }
 
 bool TPmObject::Put(int AIndex, const QVariant& AValue) {
+  FState->Begin();
   const TPmPropDef& Def = FProps->At(AIndex);
   if (Def.Flags & PmRO)
     return FState->Fail(QStringLiteral("%1 is read-only").arg(FProps->Name(AIndex)));
@@ -37,6 +38,7 @@ bool TPmObject::Put(int AIndex, const QVariant& AValue) {
 }
 
 QVariant TPmObject::GetProperty(const QString& AKey) const {
+  FState->Begin();
   const int I = FProps->IndexOfNameOrKey(AKey);
   if (I < 0) {
     QVariant V;
@@ -49,6 +51,7 @@ QVariant TPmObject::GetProperty(const QString& AKey) const {
 }
 
 bool TPmObject::SetProperty(const QString& AKey, const QVariant& AValue) {
+  FState->Begin();
   const int I = FProps->IndexOfNameOrKey(AKey);
   if (I < 0) return FState->Fail(QStringLiteral("Unknown property %1").arg(AKey));
   if (!Applies(I))

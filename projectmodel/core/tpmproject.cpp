@@ -18,6 +18,7 @@ std::shared_ptr<TPmDatabase> TPmProject::EnsureDatabase() {
 }
 
 bool TPmProject::RenameTable(const QString& AOld, const QString& ANew) {
+  FState->Begin();
   if (!FDatabase) return FState->Fail(QStringLiteral("The project has no database"));
   const auto T = FDatabase->Tables().Find(AOld);
   if (!T) return FState->Fail(QStringLiteral("Object %1 not found").arg(AOld));
@@ -68,6 +69,7 @@ bool TPmProject::RenameTable(const QString& AOld, const QString& ANew) {
 }
 
 bool TPmProject::RemoveTable(const QString& AName) {
+  FState->Begin();
   if (!FDatabase) return FState->Fail(QStringLiteral("The project has no database"));
   const auto T = FDatabase->Tables().Find(AName);
   if (!T) return FState->Fail(QStringLiteral("Object %1 not found").arg(AName));
@@ -82,6 +84,7 @@ bool TPmProject::RemoveTable(const QString& AName) {
 }
 
 std::shared_ptr<TPmRelationship> TPmProject::AddRelationship(const QString& AMaster, const QString& ADetail) {
+  FState->Begin();
   if (auto R = FRelationships.Find(TPmRelationship::PairKey(AMaster, ADetail))) return R;
   if (AMaster.trimmed().isEmpty() || ADetail.trimmed().isEmpty()) {
     FState->Fail(QStringLiteral("A relationship needs a master and a detail table"));
@@ -100,6 +103,7 @@ bool TPmProject::HasRelationship(const QString& AMaster, const QString& ADetail)
 }
 
 bool TPmProject::DeleteRelationship(const QString& AMaster, const QString& ADetail) {
+  FState->Begin();
   if (!FRelationships.Remove(TPmRelationship::PairKey(AMaster, ADetail)))
     return FState->Fail(QStringLiteral("There is no relationship between %1 and %2").arg(AMaster, ADetail));
   FState->Modified = true;
@@ -132,6 +136,7 @@ void StoreMenuValues(TPmMenuItem& M, const TPmMenuItemValues& V) {
 }  // namespace
 
 std::shared_ptr<TPmMenuItem> TPmProject::AddMenuItem(const TPmMenuItemValues& AValues) {
+  FState->Begin();
   if (HasMenuItem(AValues.Id)) {
     FState->Fail(QStringLiteral("Menu item %1 already exists").arg(AValues.Id));
     return nullptr;
@@ -145,6 +150,7 @@ std::shared_ptr<TPmMenuItem> TPmProject::AddMenuItem(const TPmMenuItemValues& AV
 }
 
 bool TPmProject::UpdateMenuItem(const TPmMenuItemValues& AValues) {
+  FState->Begin();
   const auto M = FMenus.Find(QString::number(AValues.Id));
   if (!M) return FState->Fail(QStringLiteral("Menu item %1 not found").arg(AValues.Id));
   StoreMenuValues(*M, AValues);
@@ -152,12 +158,14 @@ bool TPmProject::UpdateMenuItem(const TPmMenuItemValues& AValues) {
 }
 
 bool TPmProject::RemoveMenuItem(int AId) {
+  FState->Begin();
   if (!FMenus.Remove(QString::number(AId))) return FState->Fail(QStringLiteral("Menu item %1 not found").arg(AId));
   FState->Modified = true;
   return true;
 }
 
 int TPmProject::RemoveImportedMenuItems(const QString& ASource) {
+  FState->Begin();
   int Removed = 0;
   for (const auto& M : std::vector<std::shared_ptr<TPmMenuItem>>(FMenus.Items()))
     if (!M->Text(MnuP_Source).isEmpty() && M->Text(MnuP_Source).compare(ASource, Qt::CaseInsensitive) == 0) {
@@ -173,6 +181,7 @@ bool TPmProject::HasCustomScript(const QStringList& AKey) const {
 }
 
 std::shared_ptr<TPmScript> TPmProject::CustomScriptItem(const QStringList& AKey) const {
+  FState->Begin();
   const auto It = FScripts.find(TPmScript::JoinKey(AKey));
   if (It == FScripts.end()) {
     FState->Fail(QStringLiteral("Custom script %1 not found").arg(AKey.join(QLatin1Char('/'))));
@@ -182,6 +191,7 @@ std::shared_ptr<TPmScript> TPmProject::CustomScriptItem(const QStringList& AKey)
 }
 
 bool TPmProject::AddCustomScript(const QStringList& AKey) {
+  FState->Begin();
   const QString K = TPmScript::JoinKey(AKey);
   if (FScripts.count(K)) return true;
   QStringList Parts = AKey.mid(0, 7);
@@ -192,6 +202,7 @@ bool TPmProject::AddCustomScript(const QStringList& AKey) {
 }
 
 bool TPmProject::DeleteCustomScript(const QStringList& AKey) {
+  FState->Begin();
   if (!FScripts.erase(TPmScript::JoinKey(AKey)))
     return FState->Fail(QStringLiteral("Custom script %1 not found").arg(AKey.join(QLatin1Char('/'))));
   FState->Modified = true;
@@ -215,6 +226,7 @@ void TPmProject::SetSetting(const QString& AName, const QVariant& AValue) {
 
 std::shared_ptr<TPmExtension> TPmProject::AddExtension(const QString& AName, const QString& AFile,
                                                        const QString& ADescriptor) {
+  FState->Begin();
   if (AName.trimmed().isEmpty()) {
     FState->Fail(QStringLiteral("An extension name cannot be empty"));
     return nullptr;

@@ -10,6 +10,11 @@ struct TPmState {
   bool Modified = false;
   quint64 OrderGeneration = 0;
 
+  // Every operation starts here: the texts of the previous one are gone.
+  void Begin() {
+    LastError.clear();
+    LastWarning.clear();
+  }
   bool Fail(const QString& AError) {
     LastError = AError;
     return false;

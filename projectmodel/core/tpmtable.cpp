@@ -20,6 +20,7 @@ unsigned TPmTable::KindMaskOf(const QString& ATableType, const QString& AReportT
 unsigned TPmTable::KindMask() const { return KindMaskOf(TableType(), ReportType()); }
 
 std::shared_ptr<TPmField> TPmTable::AddField(const QString& AName) {
+  FState->Begin();
   if (AName.trimmed().isEmpty()) {
     FState->Fail(QStringLiteral("A field name cannot be empty"));
     return nullptr;
@@ -41,6 +42,7 @@ void TPmTable::AttachField(const std::shared_ptr<TPmField>& AField, bool AKeepOr
 }
 
 std::shared_ptr<TPmChart> TPmTable::AddChart(const QString& AName) {
+  FState->Begin();
   if (AName.trimmed().isEmpty()) {
     FState->Fail(QStringLiteral("A chart name cannot be empty"));
     return nullptr;
@@ -57,6 +59,7 @@ std::shared_ptr<TPmChart> TPmTable::AddChart(const QString& AName) {
 }
 
 bool TPmTable::SetCurrentField(const QString& AName) {
+  FState->Begin();
   if (AName.isEmpty()) {
     FCurrentField.clear();
     return true;
@@ -68,6 +71,7 @@ bool TPmTable::SetCurrentField(const QString& AName) {
 }
 
 bool TPmTable::SetCurrentChart(const QString& AName) {
+  FState->Begin();
   if (AName.isEmpty()) {
     FCurrentChart.clear();
     return true;
@@ -79,6 +83,7 @@ bool TPmTable::SetCurrentChart(const QString& AName) {
 }
 
 bool TPmTable::RenameChart(const QString& AOld, const QString& ANew) {
+  FState->Begin();
   const auto C = FCharts.Find(AOld);
   if (!C) return FState->Fail(QStringLiteral("Chart %1 not found in %2").arg(AOld, Name()));
   if (ANew.trimmed().isEmpty()) return FState->Fail(QStringLiteral("A chart name cannot be empty"));
@@ -93,6 +98,7 @@ bool TPmTable::RenameChart(const QString& AOld, const QString& ANew) {
 }
 
 bool TPmTable::RemoveChart(const QString& AName) {
+  FState->Begin();
   const auto C = FCharts.Find(AName);
   if (!C) return FState->Fail(QStringLiteral("Chart %1 not found in %2").arg(AName, Name()));
   if (FCurrentChart.compare(C->Name(), Qt::CaseInsensitive) == 0) FCurrentChart.clear();

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "pmtesthelpers.h"
@@ -139,8 +140,32 @@ TEST_F(PmFile, SiblingProductFilesCannotBeOpenedYet) {
   EXPECT_FALSE(M.IsProjectOpen());
 }
 
+// Saves as the given user in a child process (root writes into read-only folders, so a root
+// run tries it as "nobody"); the child's LastError comes back through a pipe.
+QString SaveAs(TPmModel& M, const QString& AFile, bool AAsNobody, bool& AOk) {
+  int Pipe[2];
+  if (pipe(Pipe) != 0) return QStringLiteral("pipe failed");
+  const pid_t Child = fork();
+  if (Child == 0) {
+    close(Pipe[0]);
+    if (AAsNobody && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    const bool Ok = M.Save(AFile);
+    const QByteArray E = M.LastError().toUtf8();
+    if (write(Pipe[1], E.constData(), E.size()) < 0) _exit(4);
+    _exit(Ok ? 0 : 1);
+  }
+  close(Pipe[1]);
+  QByteArray E;
+  char Buf[512];
+  for (ssize_t N; (N = read(Pipe[0], Buf, sizeof Buf)) > 0;) E.append(Buf, N);
+  close(Pipe[0]);
+  int Status = 0;
+  waitpid(Child, &Status, 0);
+  AOk = WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
+  return QString::fromUtf8(E);
+}
+
 TEST_F(PmFile, SaveIntoAReadOnlyFolderFailsAndKeepsThePreviousFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   TPmModel M;
   pmtest::BuildTables(M, {"Orders"}, 2);
   const QString Sub = Path("ro");
@@ -148,13 +173,18 @@ TEST_F(PmFile, SaveIntoAReadOnlyFolderFailsAndKeepsThePreviousFile) {
   const QString File = Sub + "/p.vnx";
   ASSERT_TRUE(M.Save(File));
   const QByteArray Before = ReadAll(File);
-  ASSERT_TRUE(QFile::setPermissions(Sub, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+  const auto All = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                   QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+  ASSERT_TRUE(QFile::setPermissions(Dir.path(), All));
+  ASSERT_TRUE(QFile::setPermissions(Sub, All & ~QFileDevice::WriteOwner));
   M.Project()->Store(PrjP_HtmlTitle, QStringLiteral("changed"));
-  EXPECT_FALSE(M.Save(File));
-  EXPECT_TRUE(M.LastError().contains(File)) << M.LastError().toStdString();
+  bool Ok = true;
+  const QString Error = SaveAs(M, File, geteuid() == 0, Ok);
+  EXPECT_FALSE(Ok);
+  EXPECT_TRUE(Error.contains(File)) << Error.toStdString();
   EXPECT_EQ(ReadAll(File), Before);
-  EXPECT_TRUE(M.Modified());
-  QFile::setPermissions(Sub, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  EXPECT_EQ(QDir(Sub).entryList(QDir::Files | QDir::Hidden).size(), 1);  // no temporary file left
+  QFile::setPermissions(Sub, All);
 }
 
 TEST_F(PmFile, ProjectLife) {

@@ -1,0 +1,135 @@
+// History (backups and revert) and the caption exchange file.
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include "pmtesthelpers.h"
+
+namespace {
+
+class PmHistory : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qputenv("CORVANE_SECRET_STORE", "file");
+    TPmModel::SetBackupLimitSource([this] { return Limit; });
+  }
+  void TearDown() override { TPmModel::SetBackupLimitSource([] { return 50; }); }
+  QTemporaryDir Dir;
+  int Limit = 50;
+};
+
+TEST_F(PmHistory, EverySaveKeepsThePreviousVersionUpToTheLimitNewestFirst) {
+  Limit = 3;
+  TPmModel M;
+  pmtest::BuildTables(M, {"Orders"}, 1);
+  const QString File = Dir.filePath("shop.vnx");
+  EXPECT_EQ(M.ListBackups(File, 50), 0);
+  for (int I = 1; I <= 5; ++I) {
+    M.Project()->Store(PrjP_HtmlTitle, QStringLiteral("version %1").arg(I));
+    ASSERT_TRUE(M.Save(File)) << M.LastError().toStdString();
+    QThread::msleep(2);  // distinct stamps
+  }
+  // Saves 2 to 5 each kept the version before them; only the newest three stay.
+  ASSERT_EQ(M.ListBackups(File, 50), 3);
+  EXPECT_EQ(M.ListBackups(File, 2), 2);
+  ASSERT_EQ(M.ListBackups(File, 50), 3);
+  EXPECT_EQ(QDir(Dir.filePath("History")).entryList(QDir::Files).size(), 3);
+  const TPmBackupInfo* Newest = M.Backup(1);
+  ASSERT_TRUE(Newest);
+  EXPECT_EQ(Newest->Name, "shop");
+  EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$").match(Newest->Date).hasMatch());
+  EXPECT_FALSE(M.Backup(4));
+  EXPECT_FALSE(M.Backup(0));
+
+  TPmModel Check;
+  ASSERT_TRUE(Check.Open(Dir.filePath("History/") + M.Backup(1)->Id, false));
+  EXPECT_EQ(Check.Project()->Text(PrjP_HtmlTitle), "version 4");
+  ASSERT_TRUE(Check.Open(Dir.filePath("History/") + M.Backup(3)->Id, false));
+  EXPECT_EQ(Check.Project()->Text(PrjP_HtmlTitle), "version 2");
+}
+
+TEST_F(PmHistory, RevertPutsTheBackupBackAndKeepsTheReplacedVersion) {
+  TPmModel M;
+  pmtest::BuildTables(M, {"Orders"}, 1);
+  const QString File = Dir.filePath("shop.vnx");
+  M.Project()->Store(PrjP_HtmlTitle, QStringLiteral("old"));
+  ASSERT_TRUE(M.Save(File));
+  QThread::msleep(2);
+  M.Project()->Store(PrjP_HtmlTitle, QStringLiteral("new"));
+  ASSERT_TRUE(M.Save(File));
+  ASSERT_EQ(M.ListBackups(File, 50), 1);
+  const QString Id = M.Backup(1)->Id;
+  QThread::msleep(2);
+  ASSERT_TRUE(M.RevertToBackup(File, Id)) << M.LastError().toStdString();
+  EXPECT_TRUE(M.LastError().isEmpty());
+  TPmModel O;
+  ASSERT_TRUE(O.Open(File, false));
+  EXPECT_EQ(O.Project()->Text(PrjP_HtmlTitle), "old");
+  EXPECT_EQ(M.ListBackups(File, 50), 2);
+
+  // Only a listed backup of this project: no path of the caller's making.
+  EXPECT_FALSE(M.RevertToBackup(File, "../shop.vnx"));
+  EXPECT_FALSE(M.RevertToBackup(File, "other_20260101_000000_000.vnx"));
+  EXPECT_FALSE(M.LastError().trimmed().isEmpty());
+}
+
+TEST_F(PmHistory, CaptionsRoundTripThroughTheExchangeFile) {
+  TPmModel M;
+  pmtest::BuildTables(M, {"Orders"}, 1);
+  TPmLanguage& L = M.Project()->Language();
+  L.SetProjectCaption("fr", "BodyTitle", "Boutique");
+  L.SetMenuCaption("fr", "3", "MenuText", "Commandes");
+  L.SetTableCaption("fr", "Orders", "TblCaption", "Commandes\r\nen cours");
+  L.SetTableCaption("de", "Orders", "TblPageCaption2", "Seite <2> & mehr");
+  L.SetFieldCaption("fr", "Orders", "F1", "FldCaption", "Num\u00e9ro");
+  L.SetChartCaption("fr", "Orders", "C1", "ChartCaption", "Ventes");
+  const QString File = Dir.filePath("captions.xml");
+  ASSERT_TRUE(M.ExportCaptions(File)) << M.LastError().toStdString();
+
+  TPmModel Other;
+  pmtest::BuildTables(Other, {"Orders"}, 1);
+  TPmLanguage& O = Other.Project()->Language();
+  O.SetTableCaption("fr", "Orders", "TblCaption", "replaced");
+  ASSERT_TRUE(Other.ImportCaptions(File)) << Other.LastError().toStdString();
+  EXPECT_EQ(O.GetProjectCaption("fr", "BodyTitle"), "Boutique");
+  EXPECT_EQ(O.GetMenuCaption("fr", "3", "MenuText"), "Commandes");
+  EXPECT_EQ(O.GetTableCaption("fr", "orders", "TblCaption"), "Commandes\r\nen cours");
+  EXPECT_EQ(O.GetTableCaption("de", "Orders", "TblPageCaption2"), "Seite <2> & mehr");
+  EXPECT_EQ(O.GetFieldCaption("fr", "Orders", "f1", "FldCaption"), "Num\u00e9ro");
+  EXPECT_EQ(O.GetChartCaption("fr", "Orders", "C1", "ChartCaption"), "Ventes");
+  EXPECT_EQ(O.Entries().keys(), L.Entries().keys());
+  EXPECT_TRUE(Other.Modified());
+
+  // A bad file sets nothing.
+  QFile Bad(Dir.filePath("bad.xml"));
+  ASSERT_TRUE(Bad.open(QIODevice::WriteOnly));
+  Bad.write("<corvane-captions format=\"1\">\n<caption scope=\"table\" language=\"en\" table=\"Orders\" property=\"TblCaption\">New</caption>\n<caption");
+  Bad.close();
+  EXPECT_FALSE(Other.ImportCaptions(Bad.fileName()));
+  EXPECT_TRUE(Other.LastError().contains("bad.xml"));
+  EXPECT_EQ(O.GetTableCaption("en", "Orders", "TblCaption"), "");
+  EXPECT_FALSE(Other.ImportCaptions(Dir.filePath("missing.xml")));
+}
+
+TEST_F(PmHistory, CustomFlagsAndResetOfTheCaptionStore) {
+  TPmModel M;
+  pmtest::BuildTables(M, {"Orders"}, 1);
+  TPmLanguage& L = M.Project()->Language();
+  EXPECT_FALSE(L.IsFieldCaptionCustom("FldTagCaption1"));
+  L.SetFieldCaption("en", "Orders", "F1", "FldTagCaption1", "One");
+  L.SetFieldCaption("fr", "Orders", "F1", "FldTagCaption1", "Un");
+  L.SetFieldCaption("fr", "Orders", "F1", "FldCaption", "Num");
+  EXPECT_TRUE(L.IsFieldCaptionCustom("fldtagcaption1"));
+  EXPECT_FALSE(L.IsTableCaptionCustom("FldTagCaption1"));
+  L.ResetFieldCaption("FldTagCaption1");
+  EXPECT_FALSE(L.IsFieldCaptionCustom("FldTagCaption1"));
+  EXPECT_EQ(L.GetFieldCaption("fr", "Orders", "F1", "FldCaption"), "Num");
+  // An empty text is no custom text.
+  L.SetFieldCaption("fr", "Orders", "F1", "FldCaption", "");
+  EXPECT_FALSE(L.IsFieldCaptionCustom("FldCaption"));
+}
+
+}  // namespace
