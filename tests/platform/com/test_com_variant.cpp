@@ -1,0 +1,187 @@
+// VARIANT ownership and VariantChangeType in the "C" locale.
+#include <QLocale>
+#include <gtest/gtest.h>
+
+#include "platform/com/com.h"
+
+namespace {
+TOleVariant Typed(VARTYPE vt, double value) {
+  TOleVariant v(value);
+  TOleVariant out;
+  EXPECT_EQ(v.ChangeType(vt, &out), S_OK);
+  return out;
+}
+
+TOleVariant Decimal(const char* text) {
+  TOleVariant v(text);
+  TOleVariant out;
+  EXPECT_EQ(v.ChangeType(VT_DECIMAL, &out), S_OK) << text;
+  return out;
+}
+
+TOleVariant Currency(const char* text) {
+  TOleVariant v(text);
+  TOleVariant out;
+  EXPECT_EQ(v.ChangeType(VT_CY, &out), S_OK) << text;
+  return out;
+}
+
+struct TConversion {
+  const char* Name;
+  TOleVariant Source;
+  VARTYPE Target;
+  HRESULT Result;
+  QString Text;  // the converted value as text (VT_BSTR of the result), when Result is S_OK
+};
+
+TEST(ComVariant, ChangeTypeFollowsTheAutomationRules) {
+  QLocale::setDefault(QLocale(QLocale::German));  // must not matter: conversions use "C"
+  const TConversion cases[] = {
+      {"int to text", TOleVariant(-42), VT_BSTR, S_OK, "-42"},
+      {"double to text", TOleVariant(1.5), VT_BSTR, S_OK, "1.5"},
+      {"double to text, 15 digits", TOleVariant(0.1 + 0.2), VT_BSTR, S_OK, "0.3"},
+      {"large double to text", TOleVariant(1e20), VT_BSTR, S_OK, "1E+20"},
+      {"true to text", TOleVariant(true), VT_BSTR, S_OK, "True"},
+      {"false to text", TOleVariant(false), VT_BSTR, S_OK, "False"},
+      {"empty to text", TOleVariant(), VT_BSTR, S_OK, ""},
+      {"null to text", TOleVariant::Null(), VT_BSTR, DISP_E_TYPEMISMATCH, ""},
+      {"null to int", TOleVariant::Null(), VT_I4, DISP_E_TYPEMISMATCH, ""},
+      {"empty to int", TOleVariant(), VT_I4, S_OK, "0"},
+      {"text to int", TOleVariant(" 17 "), VT_I4, S_OK, "17"},
+      {"text with decimals to int rounds", TOleVariant("2.5"), VT_I4, S_OK, "2"},
+      {"text with comma is no number", TOleVariant("2,5"), VT_R8, DISP_E_TYPEMISMATCH, ""},
+      {"text to double", TOleVariant("-1.25e2"), VT_R8, S_OK, "-125"},
+      {"word to int", TOleVariant("abc"), VT_I4, DISP_E_TYPEMISMATCH, ""},
+      {"empty text to int", TOleVariant(""), VT_I4, DISP_E_TYPEMISMATCH, ""},
+      {"double rounds half to even (down)", TOleVariant(2.5), VT_I4, S_OK, "2"},
+      {"double rounds half to even (up)", TOleVariant(3.5), VT_I4, S_OK, "4"},
+      {"negative half", TOleVariant(-2.5), VT_I4, S_OK, "-2"},
+      {"int overflow", TOleVariant(3e9), VT_I4, DISP_E_OVERFLOW, ""},
+      {"byte overflow", TOleVariant(256), VT_UI1, DISP_E_OVERFLOW, ""},
+      {"negative to unsigned", TOleVariant(-1), VT_UI4, DISP_E_OVERFLOW, ""},
+      {"short range", TOleVariant(-32768), VT_I2, S_OK, "-32768"},
+      {"int64 from text", TOleVariant("9223372036854775807"), VT_I8, S_OK, "9223372036854775807"},
+      {"uint64 from text", TOleVariant("18446744073709551615"), VT_UI8, S_OK, "18446744073709551615"},
+      {"true to int", TOleVariant(true), VT_I4, S_OK, "-1"},
+      {"non-zero to bool", TOleVariant(7), VT_BOOL, S_OK, "True"},
+      {"zero to bool", TOleVariant(0.0), VT_BOOL, S_OK, "False"},
+      {"text True to bool", TOleVariant("true"), VT_BOOL, S_OK, "True"},
+      {"text number to bool", TOleVariant("0"), VT_BOOL, S_OK, "False"},
+      {"text yes is no bool", TOleVariant("yes"), VT_BOOL, DISP_E_TYPEMISMATCH, ""},
+      {"double to currency", TOleVariant(1.23456), VT_CY, S_OK, "1.2346"},
+      {"currency keeps text exactly", Currency("922337203685477.5807"), VT_BSTR, S_OK, "922337203685477.5807"},
+      {"currency overflow", TOleVariant(1e16), VT_CY, DISP_E_OVERFLOW, ""},
+      {"currency to int rounds", Currency("2.5"), VT_I4, S_OK, "2"},
+      {"decimal keeps all digits", Decimal("12345678901234567890.123456789"), VT_BSTR, S_OK,
+       "12345678901234567890.123456789"},
+      {"decimal to double", Decimal("-0.5"), VT_R8, S_OK, "-0.5"},
+      {"decimal rounds to int", Decimal("7.5"), VT_I4, S_OK, "8"},
+      {"decimal from int", TOleVariant(-3), VT_DECIMAL, S_OK, "-3"},
+      {"date to text", Typed(VT_DATE, 45000.5), VT_BSTR, S_OK, "2023-03-15 12:00:00"},
+      {"date without time", Typed(VT_DATE, 2.0), VT_BSTR, S_OK, "1900-01-01"},
+      {"time without date", Typed(VT_DATE, 0.25), VT_BSTR, S_OK, "06:00:00"},
+      {"text to date", TOleVariant("2023-03-15 12:00"), VT_DATE, S_OK, "2023-03-15 12:00:00"},
+      {"bad date", TOleVariant("2023-02-30"), VT_DATE, DISP_E_TYPEMISMATCH, ""},
+      {"error to int", TOleVariant::Error(DISP_E_PARAMNOTFOUND), VT_I4, S_OK, "-2147352572"},
+      {"error to text", TOleVariant::Error(5), VT_BSTR, DISP_E_TYPEMISMATCH, ""},
+      {"anything to empty", TOleVariant("x"), VT_EMPTY, S_OK, ""},
+      {"to a by-reference type", TOleVariant(1), VARTYPE(VT_BYREF | VT_I4), DISP_E_BADVARTYPE, ""},
+      {"to an unknown type", TOleVariant(1), VARTYPE(99), DISP_E_BADVARTYPE, ""},
+  };
+  for (const TConversion& c : cases) {
+    TOleVariant out;
+    const HRESULT hr = VariantChangeType(&out, &c.Source, 0, c.Target);
+    EXPECT_EQ(hr, c.Result) << c.Name << ": " << ComErrorText(hr).toStdString();
+    if (hr != S_OK || c.Result != S_OK) continue;
+    EXPECT_EQ(out.vt, c.Target) << c.Name;
+    EXPECT_EQ(out.ToString(), c.Text) << c.Name;
+  }
+  QLocale::setDefault(QLocale::c());
+}
+
+TEST(ComVariant, ChangeTypeReadsThroughReferencesAndMayWorkInPlace) {
+  LONG value = 12;
+  VARIANT ref;
+  VariantInit(&ref);
+  ref.vt = VT_BYREF | VT_I4;
+  ref.plVal = &value;
+  TOleVariant text;
+  ASSERT_EQ(VariantChangeType(&text, &ref, 0, VT_BSTR), S_OK);
+  EXPECT_EQ(text.ToString(), QStringLiteral("12"));
+  // In place: the source becomes the result.
+  TOleVariant v("3.75");
+  ASSERT_EQ(VariantChangeType(&v, &v, 0, VT_R8), S_OK);
+  EXPECT_EQ(v.vt, VT_R8);
+  EXPECT_EQ(v.dblVal, 3.75);
+  // A failed conversion leaves the destination as it was.
+  TOleVariant keep(5);
+  TOleVariant bad("x");
+  EXPECT_EQ(VariantChangeType(&keep, &bad, 0, VT_I4), DISP_E_TYPEMISMATCH);
+  EXPECT_EQ(keep.lVal, 5);
+}
+
+// Counts references to show that variants add and drop them.
+class TCounted : public IUnknown {
+public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+    if (riid != IID_IUnknown) return E_NOINTERFACE;
+    *ppv = this;
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++Count; }
+  ULONG STDMETHODCALLTYPE Release() override { return --Count; }
+  ULONG Count = 1;
+};
+
+TEST(ComVariant, CopyIsDeepAndClearReleases) {
+  TOleVariant text(QStringLiteral("abc"));
+  TOleVariant copy = text;
+  EXPECT_NE(copy.bstrVal, text.bstrVal);
+  EXPECT_EQ(copy.ToString(), QStringLiteral("abc"));
+
+  TCounted object;
+  {
+    TOleVariant held(static_cast<IUnknown*>(&object));
+    EXPECT_EQ(object.Count, 2u);
+    TOleVariant second = held;
+    EXPECT_EQ(object.Count, 3u);
+    TOleVariant moved = std::move(second);
+    EXPECT_EQ(object.Count, 3u);
+    EXPECT_TRUE(second.IsEmpty());
+    moved.Clear();
+    EXPECT_EQ(object.Count, 2u);
+    EXPECT_TRUE(moved.IsEmpty());
+  }
+  EXPECT_EQ(object.Count, 1u);
+
+  // A by-reference value copies as the reference; VariantCopyInd copies the value.
+  BSTR owned = SysAllocString(u"ref");
+  VARIANT ref;
+  VariantInit(&ref);
+  ref.vt = VT_BYREF | VT_BSTR;
+  ref.pbstrVal = &owned;
+  TOleVariant shallow = TOleVariant(ref);
+  EXPECT_EQ(shallow.pbstrVal, &owned);
+  TOleVariant deep;
+  ASSERT_EQ(VariantCopyInd(&deep, &ref), S_OK);
+  EXPECT_EQ(deep.vt, VT_BSTR);
+  EXPECT_NE(deep.bstrVal, owned);
+  shallow.Clear();  // frees nothing of the referenced value
+  EXPECT_EQ(BstrToQString(owned), QStringLiteral("ref"));
+  SysFreeString(owned);
+}
+
+TEST(ComVariant, OleVariantConvertsToAndFromQVariant) {
+  EXPECT_EQ(TOleVariant::FromQVariant(QVariant(5)).vt, VT_I4);
+  EXPECT_EQ(TOleVariant::FromQVariant(QVariant(qint64(1) << 40)).vt, VT_I8);
+  EXPECT_EQ(TOleVariant::FromQVariant(QVariant(true)).vt, VT_BOOL);
+  EXPECT_EQ(TOleVariant::FromQVariant(QVariant(QStringLiteral("x"))).ToString(), QStringLiteral("x"));
+  EXPECT_TRUE(TOleVariant::FromQVariant(QVariant()).IsEmpty());
+  EXPECT_EQ(TOleVariant(true).ToQVariant(), QVariant(true));
+  EXPECT_EQ(TOleVariant(QStringLiteral("y")).ToQVariant(), QVariant(QStringLiteral("y")));
+  EXPECT_FALSE(TOleVariant().ToQVariant().isValid());
+  EXPECT_TRUE(TOleVariant::Null().ToQVariant().isNull());
+  EXPECT_TRUE(TOleVariant::Missing().IsMissing());
+}
+}  // namespace
