@@ -2,8 +2,8 @@
 
 namespace pmtest {
 
-QVariant NonDefault(const TPmPropTable& AProps, int AIndex, int ASalt) {
-  const TPmPropDef& D = AProps.At(AIndex);
+QVariant NonDefault(const TModelPropTable& AProps, int AIndex, int ASalt) {
+  const TModelPropDef& D = AProps.At(AIndex);
   const QVariant Def = AProps.DefaultValue(AIndex);
   switch (D.Type) {
     case PmText:
@@ -18,8 +18,8 @@ QVariant NonDefault(const TPmPropTable& AProps, int AIndex, int ASalt) {
   return {};
 }
 
-void FillAll(TPmObject& AObject, int ASalt, const std::function<bool(int)>& AKeep) {
-  const TPmPropTable& P = AObject.Props();
+void FillAll(TModelObject& AObject, int ASalt, const std::function<bool(int)>& AKeep) {
+  const TModelPropTable& P = AObject.Props();
   for (int I = 0; I < P.Count(); ++I) {
     if (AKeep && AKeep(I)) continue;
     if (P.At(I).Flags & PmNoFile) continue;
@@ -27,8 +27,8 @@ void FillAll(TPmObject& AObject, int ASalt, const std::function<bool(int)>& AKee
   }
 }
 
-QString Difference(const TPmObject& A, const TPmObject& B, const QString& APath) {
-  const TPmPropTable& P = A.Props();
+QString Difference(const TModelObject& A, const TModelObject& B, const QString& APath) {
+  const TModelPropTable& P = A.Props();
   for (int I = 0; I < P.Count(); ++I) {
     if (P.At(I).Flags & PmNoFile) continue;
     const QVariant VA = A.Value(I), VB = B.Value(I);
@@ -53,7 +53,7 @@ QString ListDifference(const L& A, const L& B, const QString& APath,
 }
 }  // namespace
 
-QString ProjectDifference(const TPmProject& A, const TPmProject& B) {
+QString ProjectDifference(const TModelProject& A, const TModelProject& B) {
   QString D = Difference(A, B, QStringLiteral("project"));
   if (!D.isEmpty()) return D;
   if (bool(A.Database()) != bool(B.Database())) return QStringLiteral("database present differs");
@@ -62,17 +62,17 @@ QString ProjectDifference(const TPmProject& A, const TPmProject& B) {
     const auto& DB = *B.Database();
     if (!(D = Difference(DA, DB, QStringLiteral("database"))).isEmpty()) return D;
     if (DA.CurrentTableName() != DB.CurrentTableName()) return QStringLiteral("current table differs");
-    D = ListDifference<TPmList<TPmTable>>(DA.Tables(), DB.Tables(), QStringLiteral("table"),
+    D = ListDifference<TModelList<TModelTable>>(DA.Tables(), DB.Tables(), QStringLiteral("table"),
         [](const auto& TA, const auto& TB, const QString& P) -> QString {
           if (TA->CurrentFieldName() != TB->CurrentFieldName() || TA->CurrentChartName() != TB->CurrentChartName())
             return P + QStringLiteral(": current field or chart differs");
-          QString E = ListDifference<TPmList<TPmField>>(TA->Fields(), TB->Fields(), P + QStringLiteral(".field"));
+          QString E = ListDifference<TModelList<TModelField>>(TA->Fields(), TB->Fields(), P + QStringLiteral(".field"));
           if (E.isEmpty())
-            E = ListDifference<TPmList<TPmChart>>(TA->Charts(), TB->Charts(), P + QStringLiteral(".chart"),
+            E = ListDifference<TModelList<TModelChart>>(TA->Charts(), TB->Charts(), P + QStringLiteral(".chart"),
                 [](const auto& CA, const auto& CB, const QString& CP) {
-                  return ListDifference<TPmList<TPmFileItem>>(CA->FileList(), CB->FileList(), CP + QStringLiteral(".file"));
+                  return ListDifference<TModelList<TModelFileItem>>(CA->FileList(), CB->FileList(), CP + QStringLiteral(".file"));
                 });
-          if (E.isEmpty()) E = ListDifference<TPmList<TPmFileItem>>(TA->FileList(), TB->FileList(), P + QStringLiteral(".file"));
+          if (E.isEmpty()) E = ListDifference<TModelList<TModelFileItem>>(TA->FileList(), TB->FileList(), P + QStringLiteral(".file"));
           if (E.isEmpty() && TA->DashboardItems().size() != TB->DashboardItems().size()) E = P + QStringLiteral(": dashboard item count");
           for (size_t I = 0; E.isEmpty() && I < TA->DashboardItems().size(); ++I)
             E = Difference(*TA->DashboardItems()[I], *TB->DashboardItems()[I], P + QStringLiteral(".dashboard"));
@@ -80,15 +80,15 @@ QString ProjectDifference(const TPmProject& A, const TPmProject& B) {
         });
     if (!D.isEmpty()) return D;
   }
-  if (!(D = ListDifference<TPmList<TPmLinkDatabase>>(A.LinkDatabases(), B.LinkDatabases(), QStringLiteral("linkdb"))).isEmpty()) return D;
-  D = ListDifference<TPmList<TPmRelationship>>(A.Relationships(), B.Relationships(), QStringLiteral("relationship"),
+  if (!(D = ListDifference<TModelList<TModelLinkDatabase>>(A.LinkDatabases(), B.LinkDatabases(), QStringLiteral("linkdb"))).isEmpty()) return D;
+  D = ListDifference<TModelList<TModelRelationship>>(A.Relationships(), B.Relationships(), QStringLiteral("relationship"),
       [](const auto& RA, const auto& RB, const QString& P) {
         return RA->Pairs() == RB->Pairs() ? QString() : P + QStringLiteral(": field pairs differ");
       });
   if (!D.isEmpty()) return D;
-  if (!(D = ListDifference<TPmList<TPmMenuItem>>(A.Menus(), B.Menus(), QStringLiteral("menu"))).isEmpty()) return D;
-  if (!(D = ListDifference<TPmList<TPmFileItem>>(A.FileList(), B.FileList(), QStringLiteral("file"))).isEmpty()) return D;
-  D = ListDifference<TPmList<TPmExtension>>(A.Extensions(), B.Extensions(), QStringLiteral("extension"),
+  if (!(D = ListDifference<TModelList<TModelMenuItem>>(A.Menus(), B.Menus(), QStringLiteral("menu"))).isEmpty()) return D;
+  if (!(D = ListDifference<TModelList<TModelFileItem>>(A.FileList(), B.FileList(), QStringLiteral("file"))).isEmpty()) return D;
+  D = ListDifference<TModelList<TModelExtension>>(A.Extensions(), B.Extensions(), QStringLiteral("extension"),
       [](const auto& EA, const auto& EB, const QString& P) -> QString {
         if (EA->Values().keys() != EB->Values().keys()) return P + QStringLiteral(": value keys differ");
         for (const QString& K : EA->Values().keys()) {
@@ -106,7 +106,7 @@ QString ProjectDifference(const TPmProject& A, const TPmProject& B) {
   }
   if (A.Settings().keys() != B.Settings().keys()) return QStringLiteral("setting names differ");
   for (const QString& K : A.Settings().keys()) {
-    const TPmSetting SA = A.Settings()[K], SB = B.Settings()[K];
+    const TModelSetting SA = A.Settings()[K], SB = B.Settings()[K];
     if (SA.Name != SB.Name || SA.Value.metaType() != SB.Value.metaType() || SA.Value != SB.Value)
       return QStringLiteral("setting ") + SA.Name;
   }
@@ -116,7 +116,7 @@ QString ProjectDifference(const TPmProject& A, const TPmProject& B) {
   return {};
 }
 
-void BuildTables(TPmModel& AModel, const QStringList& ATables, int AFieldCount) {
+void BuildTables(TModel& AModel, const QStringList& ATables, int AFieldCount) {
   AModel.NewProject(QStringLiteral("demo"));
   const auto D = AModel.Project()->EnsureDatabase();
   for (const QString& T : ATables) {
@@ -125,9 +125,9 @@ void BuildTables(TPmModel& AModel, const QStringList& ATables, int AFieldCount) 
   }
 }
 
-void BuildFullProject(TPmModel& AModel) {
+void BuildFullProject(TModel& AModel) {
   AModel.NewProject(QStringLiteral("full"));
-  TPmProject& P = *AModel.Project();
+  TModelProject& P = *AModel.Project();
   FillAll(P, 0, [](int I) { return I == PrjP_ProjectId; });
   P.SetSetting(QStringLiteral("GenAll"), true);
   P.SetSetting(QStringLiteral("NodePath"), QStringLiteral("/opt/node"));
@@ -154,13 +154,13 @@ void BuildFullProject(TPmModel& AModel) {
     }
     const auto C = T->AddChart(QStringLiteral("Chart1"));
     FillAll(*C, Salt, [](int I) { return I == ChtP_Name; });
-    auto CF = std::make_shared<TPmFileItem>(P.State());
+    auto CF = std::make_shared<TModelFileItem>(P.State());
     FillAll(*CF, Salt);
     C->FileList().Append(CF);
-    auto DI = std::make_shared<TPmDashboardItem>(P.State());
+    auto DI = std::make_shared<TModelDashboardItem>(P.State());
     FillAll(*DI, Salt);
     T->DashboardItems().push_back(DI);
-    auto TF = std::make_shared<TPmFileItem>(P.State());
+    auto TF = std::make_shared<TModelFileItem>(P.State());
     FillAll(*TF, Salt + 1);
     T->FileList().Append(TF);
     T->SetCurrentField(QStringLiteral("Field2"));
@@ -170,7 +170,7 @@ void BuildFullProject(TPmModel& AModel) {
   D->SetCurrent(QStringLiteral("Obj_VIEW_"));
 
   for (int I = 0; I < 2; ++I) {
-    auto L = std::make_shared<TPmLinkDatabase>(P.State());
+    auto L = std::make_shared<TModelLinkDatabase>(P.State());
     FillAll(*L, 40 + I);
     P.LinkDatabases().Append(L);
   }
@@ -179,12 +179,12 @@ void BuildFullProject(TPmModel& AModel) {
   R->AddFieldPair(QStringLiteral("Field1"), QStringLiteral("Field2"));
   R->AddFieldPair(QStringLiteral("Field2"), QStringLiteral("Field1"));
   for (int I = 0; I < 2; ++I) {
-    TPmMenuItemValues V;
+    TModelMenuItemValues V;
     V.Id = 7 + I;
     const auto M = P.AddMenuItem(V);
     FillAll(*M, 60 + I, [](int J) { return J == MnuP_Id; });
   }
-  auto PF = std::make_shared<TPmFileItem>(P.State());
+  auto PF = std::make_shared<TModelFileItem>(P.State());
   FillAll(*PF, 70);
   P.FileList().Append(PF);
   const auto E = P.AddExtension(QStringLiteral("Chartjs"), QStringLiteral("chart.js"), QStringLiteral("chartjs.xml"));

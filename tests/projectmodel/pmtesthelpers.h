@@ -6,22 +6,22 @@
 #include <functional>
 #include <memory>
 
-#include "projectmodel/core/tpmmodel.h"
+#include "projectmodel/core/tmodel.h"
 
 namespace pmtest {
 
 // A value of the property's type that differs from its default; ASalt makes objects differ.
-QVariant NonDefault(const TPmPropTable& AProps, int AIndex, int ASalt);
+QVariant NonDefault(const TModelPropTable& AProps, int AIndex, int ASalt);
 // Sets every property (read-only ones too) except those AKeep accepts to a non-default value.
-void FillAll(TPmObject& AObject, int ASalt, const std::function<bool(int)>& AKeep = {});
+void FillAll(TModelObject& AObject, int ASalt, const std::function<bool(int)>& AKeep = {});
 // Empty when equal, else the first differing property named with APath.
-QString Difference(const TPmObject& A, const TPmObject& B, const QString& APath);
+QString Difference(const TModelObject& A, const TModelObject& B, const QString& APath);
 // Every object, collection and value of two projects; empty when equal.
-QString ProjectDifference(const TPmProject& A, const TPmProject& B);
+QString ProjectDifference(const TModelProject& A, const TModelProject& B);
 
 // A project holding every object kind, every property set to a non-default value.
-void BuildFullProject(TPmModel& AModel);
+void BuildFullProject(TModel& AModel);
 // A project with a database and the named tables (type "TABLE"), each with fields F1..FN.
-void BuildTables(TPmModel& AModel, const QStringList& ATables, int AFieldCount);
+void BuildTables(TModel& AModel, const QStringList& ATables, int AFieldCount);
 
 }  // namespace pmtest

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "pmtesthelpers.h"
-#include "projectmodel/core/tpmsecretstore.h"
+#include "projectmodel/core/tsecretstore.h"
 #include "support/testsupport.h"
 
 namespace {
@@ -36,12 +36,12 @@ class PmFile : public ::testing::Test {
 };
 
 TEST_F(PmFile, EveryKindWithEveryPropertySurvivesSaveAndOpen) {
-  TPmModel Saved;
+  TModel Saved;
   pmtest::BuildFullProject(Saved);
   ASSERT_TRUE(Saved.Save(Path("full.vnx"))) << Saved.LastError().toStdString();
   EXPECT_FALSE(Saved.Modified());
 
-  TPmModel Opened;
+  TModel Opened;
   ASSERT_TRUE(Opened.Open(Path("full.vnx"), true)) << Opened.LastError().toStdString();
   EXPECT_EQ(pmtest::ProjectDifference(*Saved.Project(), *Opened.Project()).toStdString(), "");
   EXPECT_FALSE(Opened.Modified());
@@ -52,12 +52,12 @@ TEST_F(PmFile, EveryKindWithEveryPropertySurvivesSaveAndOpen) {
 }
 
 TEST_F(PmFile, PasswordsStayOutOfTheFileAndComeBackFromTheSecretStore) {
-  TPmModel M;
+  TModel M;
   pmtest::BuildTables(M, {"Orders"}, 1);
   const auto P = M.Project();
   P->Store(PrjP_SMTPServerPassword, QStringLiteral("smtp-s3cret"));
   P->Database()->Store(DbP_DbPWD, QStringLiteral("db-s3cret"));
-  TPmConnectionValues Link;
+  TModelConnectionValues Link;
   Link.DbName = "other";
   Link.DbPWD = "link-s3cret";
   const QString LinkId = M.AddLinkDatabase(Link);
@@ -66,14 +66,14 @@ TEST_F(PmFile, PasswordsStayOutOfTheFileAndComeBackFromTheSecretStore) {
 
   const QByteArray File = ReadAll(Path("p.vnx"));
   for (const char* Secret : {"smtp-s3cret", "db-s3cret", "link-s3cret"}) EXPECT_FALSE(File.contains(Secret)) << Secret;
-  const QString SecretsFile = TPmSecretStore::FilePath();
+  const QString SecretsFile = TSecretStore::FilePath();
   ASSERT_FALSE(SecretsFile.startsWith(Dir.path()));
   struct stat St {};
   ASSERT_EQ(stat(QFile::encodeName(SecretsFile).constData(), &St), 0);
   EXPECT_EQ(St.st_mode & 0777, 0600u);
   EXPECT_TRUE(ReadAll(SecretsFile).contains(P->Text(PrjP_ProjectId).toUtf8()));
 
-  TPmModel Opened;
+  TModel Opened;
   ASSERT_TRUE(Opened.Open(Path("p.vnx"), false));
   EXPECT_EQ(Opened.Project()->Text(PrjP_SMTPServerPassword), "smtp-s3cret");
   EXPECT_EQ(Opened.Project()->Database()->Text(DbP_DbPWD), "db-s3cret");
@@ -86,7 +86,7 @@ TEST_F(PmFile, PasswordsStayOutOfTheFileAndComeBackFromTheSecretStore) {
 }
 
 TEST_F(PmFile, BadFilesNameFileLineAndReasonAndLeaveTheOpenProjectAlone) {
-  TPmModel Good;
+  TModel Good;
   pmtest::BuildTables(Good, {"Orders", "Customers"}, 3);
   ASSERT_TRUE(Good.Save(Path("good.vnx")));
   const QByteArray Valid = ReadAll(Path("good.vnx"));
@@ -111,7 +111,7 @@ TEST_F(PmFile, BadFilesNameFileLineAndReasonAndLeaveTheOpenProjectAlone) {
       {"version.vnx", "<corvane-project format=\"9\"/>", "unsupported format version"},
   };
 
-  TPmModel M;
+  TModel M;
   ASSERT_TRUE(M.Open(Path("good.vnx"), false));
   M.Project()->Database()->Tables().Find("Orders")->Store(TblP_Caption, QStringLiteral("unsaved edit"));
   const auto Before = M.Project();
@@ -129,7 +129,7 @@ TEST_F(PmFile, BadFilesNameFileLineAndReasonAndLeaveTheOpenProjectAlone) {
 }
 
 TEST_F(PmFile, SiblingProductFilesCannotBeOpenedYet) {
-  TPmModel M;
+  TModel M;
   for (const char* Ext : {"sbr", "dsr", "tsr", "drk", "tzk", "MLQ"}) {
     const QString F = Path(QStringLiteral("old.%1").arg(QString::fromLatin1(Ext)));
     WriteAll(F, "<x/>");
@@ -142,7 +142,7 @@ TEST_F(PmFile, SiblingProductFilesCannotBeOpenedYet) {
 
 // Saves as the given user in a child process (root writes into read-only folders, so a root
 // run tries it as "nobody"); the child's LastError comes back through a pipe.
-QString SaveAs(TPmModel& M, const QString& AFile, bool AAsNobody, bool& AOk) {
+QString SaveAs(TModel& M, const QString& AFile, bool AAsNobody, bool& AOk) {
   int Pipe[2];
   if (pipe(Pipe) != 0) return QStringLiteral("pipe failed");
   const pid_t Child = fork();
@@ -166,7 +166,7 @@ QString SaveAs(TPmModel& M, const QString& AFile, bool AAsNobody, bool& AOk) {
 }
 
 TEST_F(PmFile, SaveIntoAReadOnlyFolderFailsAndKeepsThePreviousFile) {
-  TPmModel M;
+  TModel M;
   pmtest::BuildTables(M, {"Orders"}, 2);
   const QString Sub = Path("ro");
   ASSERT_TRUE(QDir().mkpath(Sub));
@@ -188,7 +188,7 @@ TEST_F(PmFile, SaveIntoAReadOnlyFolderFailsAndKeepsThePreviousFile) {
 }
 
 TEST_F(PmFile, ProjectLife) {
-  TPmModel M;
+  TModel M;
   EXPECT_FALSE(M.IsProjectOpen());
   EXPECT_EQ(M.DatabaseCount(), 0);
   ASSERT_TRUE(M.NewProject("shop"));
@@ -213,14 +213,14 @@ TEST_F(PmFile, ProjectLife) {
 }
 
 TEST_F(PmFile, SettingsKeepTheirVariantTypesAndNullIsNotEmpty) {
-  TPmModel M;
+  TModel M;
   M.NewProject("s");
   EXPECT_TRUE(M.SetSetting("Nothing", PmNull()));
   EXPECT_TRUE(M.SetSetting("Empty", QString("")));
   EXPECT_TRUE(M.SetSetting("On", true));
   EXPECT_TRUE(M.SetSetting("Size", 12));
   ASSERT_TRUE(M.Save(Path("s.vnx")));
-  TPmModel O;
+  TModel O;
   ASSERT_TRUE(O.Open(Path("s.vnx"), true));
   EXPECT_TRUE(PmIsNull(O.GetSetting("NOTHING")));
   EXPECT_EQ(O.GetSetting("empty").metaType().id(), QMetaType::QString);

@@ -14,16 +14,16 @@ class PmHistory : public ::testing::Test {
  protected:
   void SetUp() override {
     qputenv("CORVANE_SECRET_STORE", "file");
-    TPmModel::SetBackupLimitSource([this] { return Limit; });
+    TModel::SetBackupLimitSource([this] { return Limit; });
   }
-  void TearDown() override { TPmModel::SetBackupLimitSource([] { return 50; }); }
+  void TearDown() override { TModel::SetBackupLimitSource([] { return 50; }); }
   QTemporaryDir Dir;
   int Limit = 50;
 };
 
 TEST_F(PmHistory, EverySaveKeepsThePreviousVersionUpToTheLimitNewestFirst) {
   Limit = 3;
-  TPmModel M;
+  TModel M;
   pmtest::BuildTables(M, {"Orders"}, 1);
   const QString File = Dir.filePath("shop.vnx");
   EXPECT_EQ(M.ListBackups(File, 50), 0);
@@ -37,14 +37,14 @@ TEST_F(PmHistory, EverySaveKeepsThePreviousVersionUpToTheLimitNewestFirst) {
   EXPECT_EQ(M.ListBackups(File, 2), 2);
   ASSERT_EQ(M.ListBackups(File, 50), 3);
   EXPECT_EQ(QDir(Dir.filePath("History")).entryList(QDir::Files).size(), 3);
-  const TPmBackupInfo* Newest = M.Backup(1);
+  const TModelBackupInfo* Newest = M.Backup(1);
   ASSERT_TRUE(Newest);
   EXPECT_EQ(Newest->Name, "shop");
   EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$").match(Newest->Date).hasMatch());
   EXPECT_FALSE(M.Backup(4));
   EXPECT_FALSE(M.Backup(0));
 
-  TPmModel Check;
+  TModel Check;
   ASSERT_TRUE(Check.Open(Dir.filePath("History/") + M.Backup(1)->Id, false));
   EXPECT_EQ(Check.Project()->Text(PrjP_HtmlTitle), "version 4");
   ASSERT_TRUE(Check.Open(Dir.filePath("History/") + M.Backup(3)->Id, false));
@@ -52,7 +52,7 @@ TEST_F(PmHistory, EverySaveKeepsThePreviousVersionUpToTheLimitNewestFirst) {
 }
 
 TEST_F(PmHistory, RevertPutsTheBackupBackAndKeepsTheReplacedVersion) {
-  TPmModel M;
+  TModel M;
   pmtest::BuildTables(M, {"Orders"}, 1);
   const QString File = Dir.filePath("shop.vnx");
   M.Project()->Store(PrjP_HtmlTitle, QStringLiteral("old"));
@@ -65,7 +65,7 @@ TEST_F(PmHistory, RevertPutsTheBackupBackAndKeepsTheReplacedVersion) {
   QThread::msleep(2);
   ASSERT_TRUE(M.RevertToBackup(File, Id)) << M.LastError().toStdString();
   EXPECT_TRUE(M.LastError().isEmpty());
-  TPmModel O;
+  TModel O;
   ASSERT_TRUE(O.Open(File, false));
   EXPECT_EQ(O.Project()->Text(PrjP_HtmlTitle), "old");
   EXPECT_EQ(M.ListBackups(File, 50), 2);
@@ -77,9 +77,9 @@ TEST_F(PmHistory, RevertPutsTheBackupBackAndKeepsTheReplacedVersion) {
 }
 
 TEST_F(PmHistory, CaptionsRoundTripThroughTheExchangeFile) {
-  TPmModel M;
+  TModel M;
   pmtest::BuildTables(M, {"Orders"}, 1);
-  TPmLanguage& L = M.Project()->Language();
+  TModelLanguage& L = M.Project()->Language();
   L.SetProjectCaption("fr", "BodyTitle", "Boutique");
   L.SetMenuCaption("fr", "3", "MenuText", "Commandes");
   L.SetTableCaption("fr", "Orders", "TblCaption", "Commandes\r\nen cours");
@@ -89,9 +89,9 @@ TEST_F(PmHistory, CaptionsRoundTripThroughTheExchangeFile) {
   const QString File = Dir.filePath("captions.xml");
   ASSERT_TRUE(M.ExportCaptions(File)) << M.LastError().toStdString();
 
-  TPmModel Other;
+  TModel Other;
   pmtest::BuildTables(Other, {"Orders"}, 1);
-  TPmLanguage& O = Other.Project()->Language();
+  TModelLanguage& O = Other.Project()->Language();
   O.SetTableCaption("fr", "Orders", "TblCaption", "replaced");
   ASSERT_TRUE(Other.ImportCaptions(File)) << Other.LastError().toStdString();
   EXPECT_EQ(O.GetProjectCaption("fr", "BodyTitle"), "Boutique");
@@ -115,9 +115,9 @@ TEST_F(PmHistory, CaptionsRoundTripThroughTheExchangeFile) {
 }
 
 TEST_F(PmHistory, CustomFlagsAndResetOfTheCaptionStore) {
-  TPmModel M;
+  TModel M;
   pmtest::BuildTables(M, {"Orders"}, 1);
-  TPmLanguage& L = M.Project()->Language();
+  TModelLanguage& L = M.Project()->Language();
   EXPECT_FALSE(L.IsFieldCaptionCustom("FldTagCaption1"));
   L.SetFieldCaption("en", "Orders", "F1", "FldTagCaption1", "One");
   L.SetFieldCaption("fr", "Orders", "F1", "FldTagCaption1", "Un");

@@ -7,7 +7,7 @@
 namespace {
 
 TEST(PmProperties, SetPropertyConvertsTextsAndRefusesWhatCannotStandForTheType) {
-  TPmModel M;
+  TModel M;
   pmtest::BuildTables(M, {"Orders"}, 1);
   const auto T = M.Project()->Database()->Tables().Find("Orders");
   struct Case {
@@ -48,7 +48,7 @@ TEST(PmProperties, SetPropertyConvertsTextsAndRefusesWhatCannotStandForTheType) 
 }
 
 TEST(PmProperties, UnknownAndReadOnlyKeysAreRefused) {
-  TPmModel M;
+  TModel M;
   pmtest::BuildTables(M, {"Orders"}, 1);
   const auto T = M.Project()->Database()->Tables().Find("Orders");
   const auto F = T->Fields().Find("F1");
@@ -67,7 +67,7 @@ TEST(PmProperties, UnknownAndReadOnlyKeysAreRefused) {
 }
 
 TEST(PmProperties, NullWhereAPropertyDoesNotApply) {
-  TPmModel M;
+  TModel M;
   pmtest::BuildTables(M, {"Orders"}, 1);
   const auto D = M.Project()->Database();
   ASSERT_TRUE(M.AddReport("Summary1", "Orders"));
@@ -93,20 +93,20 @@ TEST(PmProperties, NullWhereAPropertyDoesNotApply) {
 }
 
 TEST(PmProperties, NumberedPageCaptionsComeFromThePageLabels) {
-  TPmModel M;
+  TModel M;
   pmtest::BuildTables(M, {"Orders"}, 1);
   const auto T = M.Project()->Database()->Tables().Find("Orders");
-  ASSERT_TRUE(T->Put(TblP_MultiPageLabels, TPmTable::JoinPageLabels({"Main Data", "Notes", "Say \"hi\""})));
+  ASSERT_TRUE(T->Put(TblP_MultiPageLabels, TModelTable::JoinPageLabels({"Main Data", "Notes", "Say \"hi\""})));
   EXPECT_EQ(T->Text(TblP_MultiPageLabels), "\"Main Data\"|Notes|\"Say \"\"hi\"\"\"");
   EXPECT_EQ(T->GetProperty("TblPageCaption1").toString(), "Main Data");
   EXPECT_EQ(T->GetProperty("TblPageCaption3").toString(), "Say \"hi\"");
   EXPECT_EQ(T->GetProperty("TblPageCaption4").toString(), "");
-  EXPECT_EQ(TPmTable::SplitPageLabels("A B|C"), QStringList({"A", "B", "C"}));
+  EXPECT_EQ(TModelTable::SplitPageLabels("A B|C"), QStringList({"A", "B", "C"}));
 }
 
 TEST(PmProperties, TablesAreConsistent) {
   for (int K = 0; K < PmkCount; ++K) {
-    const TPmPropTable& P = TPmPropTable::Of(TPmKind(K));
+    const TModelPropTable& P = TModelPropTable::Of(TModelKind(K));
     QSet<QString> Names, Keys;
     for (int I = 0; I < P.Count(); ++I) {
       EXPECT_FALSE(Names.contains(P.Name(I).toLower())) << P.ElementName().toStdString() << "." << P.Name(I).toStdString();
@@ -122,13 +122,13 @@ TEST(PmProperties, TablesAreConsistent) {
       EXPECT_TRUE(PmConvert(P.At(I), P.DefaultValue(I).isValid() ? P.DefaultValue(I) : QVariant(""), V, E)) << E.toStdString();
     }
   }
-  EXPECT_EQ(TPmPropTable::Of(PmkTable).IndexOfKey("TblGen"), int(TblP_Generate));
-  EXPECT_EQ(TPmPropTable::Of(PmkTable).IndexOfKey("TblShowBlankListPage"), int(TblP_SearchCriteria));
-  EXPECT_EQ(TPmPropTable::Of(PmkField).IndexOfKey("FldCaption"), int(FldP_Caption));
+  EXPECT_EQ(TModelPropTable::Of(PmkTable).IndexOfKey("TblGen"), int(TblP_Generate));
+  EXPECT_EQ(TModelPropTable::Of(PmkTable).IndexOfKey("TblShowBlankListPage"), int(TblP_SearchCriteria));
+  EXPECT_EQ(TModelPropTable::Of(PmkField).IndexOfKey("FldCaption"), int(FldP_Caption));
 }
 
 TEST(PmProperties, CopyTableAndFieldSettings) {
-  TPmModel M;
+  TModel M;
   pmtest::BuildTables(M, {"Orders", "Archive"}, 2);
   const auto D = M.Project()->Database();
   const auto S = D->Tables().Find("Orders");

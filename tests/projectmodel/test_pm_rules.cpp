@@ -5,14 +5,14 @@
 
 namespace {
 
-QStringList Names(const TPmList<TPmTable>& L) {
+QStringList Names(const TModelList<TModelTable>& L) {
   QStringList R;
   for (const auto& T : L.Items()) R << T->Name();
   return R;
 }
 
 TEST(PmRules, FetchingByNameOrPositionMakesCurrentByIndexDoesNot) {
-  TPmModel M;
+  TModel M;
   pmtest::BuildTables(M, {"Orders", "Customers", "Products"}, 2);
   const auto D = M.Project()->Database();
   EXPECT_EQ(D->CurrentTableName(), "");
@@ -41,7 +41,7 @@ TEST(PmRules, FetchingByNameOrPositionMakesCurrentByIndexDoesNot) {
 }
 
 TEST(PmRules, ChartItemMakesTheChartCurrentAndFieldsKeepTheirCurrentName) {
-  TPmModel M;
+  TModel M;
   pmtest::BuildTables(M, {"Sales"}, 3);
   const auto T = M.Project()->Database()->Tables().Find("Sales");
   ASSERT_TRUE(M.AddChart("ByMonth", "Sales"));
@@ -63,7 +63,7 @@ TEST(PmRules, ChartItemMakesTheChartCurrentAndFieldsKeepTheirCurrentName) {
 }
 
 TEST(PmRules, CollectionsListInDisplayOrder) {
-  TPmModel M;
+  TModel M;
   pmtest::BuildTables(M, {"A", "B", "C", "D"}, 3);
   const auto D = M.Project()->Database();
   EXPECT_EQ(Names(D->Tables()), QStringList({"A", "B", "C", "D"}));
@@ -88,14 +88,14 @@ TEST(PmRules, CollectionsListInDisplayOrder) {
   QTemporaryDir Dir;
   qputenv("CORVANE_SECRET_STORE", "file");
   ASSERT_TRUE(M.Save(Dir.filePath("o.vnx")));
-  TPmModel O;
+  TModel O;
   ASSERT_TRUE(O.Open(Dir.filePath("o.vnx"), false));
   EXPECT_EQ(Names(O.Project()->Database()->Tables()), QStringList({"C", "B", "D", "A"}));
   EXPECT_EQ(O.Project()->Database()->Tables().Find("b")->Fields().At(2)->Name(), "F1");
 }
 
 TEST(PmRules, LookupsIgnoreCaseAndRenamesChangingOnlyTheCaseWork) {
-  TPmModel M;
+  TModel M;
   pmtest::BuildTables(M, {"Orders", "Customers"}, 2);
   const auto P = M.Project();
   const auto D = P->Database();
@@ -131,7 +131,7 @@ TEST(PmRules, LookupsIgnoreCaseAndRenamesChangingOnlyTheCaseWork) {
 }
 
 TEST(PmRules, LastErrorIsClearedAtTheStartOfEveryOperationAndSetOnFailure) {
-  TPmModel M;
+  TModel M;
   pmtest::BuildTables(M, {"Orders"}, 1);
   const auto T = M.Project()->Database()->Tables().Find("Orders");
   struct Step {
@@ -156,7 +156,7 @@ TEST(PmRules, LastErrorIsClearedAtTheStartOfEveryOperationAndSetOnFailure) {
 }
 
 TEST(PmRules, ModifiedFollowsEveryChangeButNotRunTimeValuesOrUnchangedPuts) {
-  TPmModel M;
+  TModel M;
   pmtest::BuildTables(M, {"Orders"}, 1);
   QTemporaryDir Dir;
   qputenv("CORVANE_SECRET_STORE", "file");

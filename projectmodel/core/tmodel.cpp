@@ -1,0 +1,462 @@
+#include "projectmodel/core/tmodel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QUuid>
+
+#include "projectmodel/core/tcaptionfile.h"
+#include "projectmodel/core/tsecretstore.h"
+#include "projectmodel/core/tvnxfile.h"
+
+namespace {
+
+std::function<int()>& LimitSource() {
+  static std::function<int()> Source = [] { return 50; };
+  return Source;
+}
+
+QString NewGuid() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
+
+// Project files of the sibling products.
+const QStringList SiblingExtensions = {QStringLiteral("sbr"), QStringLiteral("dsr"), QStringLiteral("tsr"),
+                                       QStringLiteral("drk"), QStringLiteral("tzk"), QStringLiteral("mlq")};
+
+// Table properties that are the object's identity or content rather than its settings.
+bool IsTableSetting(int I) {
+  const TModelPropDef& D = TModelPropTable::Of(PmkTable).At(I);
+  if (D.Flags & (PmRO | PmNoFile)) return false;
+  switch (I) {
+    case TblP_DisplayOrder:
+    case TblP_ReportType:
+    case TblP_Type:
+    case TblP_StatusText:
+    case TblP_GenerateError:
+    case TblP_TableVar:
+    case TblP_SourceTable:
+    case TblP_CustomViewStatement:
+    case TblP_ViewStatement:
+    case TblP_LinkDatabaseId:
+    case TblP_KeyFields:
+    case TblP_Default:
+      return false;
+    default:
+      return true;
+  }
+}
+
+bool IsFieldSetting(int I) {
+  const TModelPropDef& D = TModelPropTable::Of(PmkField).At(I);
+  if (D.Flags & (PmRO | PmNoFile)) return false;
+  switch (I) {
+    case FldP_DisplayOrder:
+    case FldP_FieldVar:
+    case FldP_IsExpression:
+    case FldP_Expression:
+    case FldP_CustomViewExpression:
+    case FldP_PrimaryKey:
+      return false;
+    default:
+      return true;
+  }
+}
+
+void StoreConnection(TModelLinkDatabase& L, const TModelConnectionValues& V) {
+  L.Store(LdbP_DbName, V.DbName);
+  L.Store(LdbP_DbType, V.DbType);
+  L.Store(LdbP_DbPath, V.DbPath);
+  L.Store(LdbP_DbPhyPath, V.DbPhyPath);
+  L.Store(LdbP_UseServerMappath, V.UseServerMappath);
+  L.Store(LdbP_DbConnStr, V.DbConnStr);
+  L.Store(LdbP_DbSchema, V.DbSchema);
+  L.Store(LdbP_DbHost, V.DbHost);
+  L.Store(LdbP_DbPort, V.DbPort);
+  L.Store(LdbP_DbUID, V.DbUID);
+  L.Store(LdbP_DbPWD, V.DbPWD);
+  L.Store(LdbP_DbSID, V.DbSID);
+  L.Store(LdbP_DbConnectMethod, V.DbConnectMethod);
+  L.Store(LdbP_Url, V.Url);
+  L.Store(LdbP_Encoding, V.Encoding);
+}
+
+}  // namespace
+
+TModel::TModel() : FState(std::make_shared<TModelState>()), FProject(std::make_shared<TModelProject>(FState)) {}
+
+void TModel::Begin() const { FState->Begin(); }
+
+void TModel::SetBackupLimitSource(std::function<int()> ASource) { LimitSource() = std::move(ASource); }
+
+int TModel::BackupLimit() { return LimitSource() ? LimitSource()() : 50; }
+
+bool TModel::NewProject(const QString& AName) {
+  Begin();
+  FProject = std::make_shared<TModelProject>(FState);
+  FProject->Load(PrjP_ProjectName, AName);
+  FProject->Load(PrjP_ProjectId, NewGuid());
+  FOpen = true;
+  FFileName.clear();
+  FAborted = false;
+  FState->Modified = false;
+  return true;
+}
+
+bool TModel::Open(const QString& AFileName, bool ASync) {
+  Begin();
+  const QFileInfo Info(AFileName);
+  const QString Ext = Info.suffix().toLower();
+  if (SiblingExtensions.contains(Ext))
+    return FState->Fail(QStringLiteral("%1 is a project file of another product (.%2); it cannot be opened yet.")
+                            .arg(AFileName, Ext));
+  QFile F(AFileName);
+  if (!F.open(QIODevice::ReadOnly))
+    return FState->Fail(QStringLiteral("Cannot open %1: %2").arg(AFileName, F.errorString()));
+  const QByteArray Data = F.readAll();
+  F.close();
+  QString Error;
+  const auto Loaded = TVnxFile::Read(Data, FState, Error);
+  if (!Loaded) return FState->Fail(QStringLiteral("%1, %2").arg(AFileName, Error));
+  if (Loaded->Text(PrjP_ProjectId).isEmpty()) {
+    Loaded->Load(PrjP_ProjectId, NewGuid());
+    FState->LastWarning = QStringLiteral("%1 had no project id; a new one was given.").arg(AFileName);
+  }
+  ReadSecrets(*Loaded);
+  FProject = Loaded;
+  FOpen = true;
+  FFileName = Info.absoluteFilePath();
+  FAborted = false;
+  FState->Modified = false;
+  Q_UNUSED(ASync);  // synchronising with the database belongs to the database operations
+  return true;
+}
+
+bool TModel::Save(const QString& AFileName) {
+  Begin();
+  if (!FOpen) return FState->Fail(QStringLiteral("No project is open"));
+  if (AFileName.trimmed().isEmpty()) return FState->Fail(QStringLiteral("No file name given"));
+  if (FProject->Text(PrjP_ProjectId).isEmpty()) FProject->Load(PrjP_ProjectId, NewGuid());
+  const QByteArray Data = TVnxFile::Write(*FProject);
+  QString Error;
+  // The earlier version goes into the history first; a history that cannot be written does
+  // not stop the save.
+  if (!TProjectBackups::Keep(AFileName, BackupLimit(), Error)) FState->LastWarning = Error;
+  QSaveFile F(AFileName);
+  if (!F.open(QIODevice::WriteOnly))
+    return FState->Fail(QStringLiteral("Cannot save %1: %2").arg(AFileName, F.errorString()));
+  if (F.write(Data) != Data.size()) {
+    F.cancelWriting();
+    return FState->Fail(QStringLiteral("Cannot save %1: %2").arg(AFileName, F.errorString()));
+  }
+  if (!F.commit()) return FState->Fail(QStringLiteral("Cannot save %1: %2").arg(AFileName, F.errorString()));
+  if (!WriteSecrets(*FProject, Error))
+    return FState->Fail(QStringLiteral("%1 was saved, but its passwords were not: %2").arg(AFileName, Error));
+  FFileName = QFileInfo(AFileName).absoluteFilePath();
+  FState->Modified = false;
+  return true;
+}
+
+void TModel::ClearProject() {
+  Begin();
+  FProject = std::make_shared<TModelProject>(FState);
+  FOpen = false;
+  FFileName.clear();
+  FState->Modified = false;
+}
+
+QVariant TModel::GetSetting(const QString& AName) const {
+  Begin();
+  return FProject->GetSetting(AName);
+}
+
+bool TModel::SetSetting(const QString& AName, const QVariant& AValue) {
+  Begin();
+  if (AName.trimmed().isEmpty()) return FState->Fail(QStringLiteral("A setting needs a name"));
+  FProject->SetSetting(AName, AValue);
+  return true;
+}
+
+int TModel::ListBackups(const QString& AFileName, int AMaxCount) {
+  Begin();
+  FBackups = TProjectBackups::List(AFileName, AMaxCount);
+  return FBackups.size();
+}
+
+const TModelBackupInfo* TModel::Backup(int AIndex) const {
+  if (AIndex < 1 || AIndex > FBackups.size()) {
+    FState->Fail(QStringLiteral("There is no backup %1").arg(AIndex));
+    return nullptr;
+  }
+  return &FBackups[AIndex - 1];
+}
+
+bool TModel::RevertToBackup(const QString& AFileName, const QString& AId) {
+  Begin();
+  // Only a backup of this project's history, never a path the caller makes up.
+  const QString Path = TProjectBackups::PathOf(AFileName, AId);
+  if (Path.isEmpty()) return FState->Fail(QStringLiteral("Backup %1 of %2 not found").arg(AId, AFileName));
+  QFile Source(Path);
+  if (!Source.open(QIODevice::ReadOnly))
+    return FState->Fail(QStringLiteral("Cannot read %1: %2").arg(Path, Source.errorString()));
+  const QByteArray Data = Source.readAll();
+  QString Error;
+  if (!TVnxFile::Read(Data, FState, Error)) return FState->Fail(QStringLiteral("%1, %2").arg(Path, Error));
+  // The version replaced is kept too, so a revert can be undone.
+  if (!TProjectBackups::Keep(AFileName, BackupLimit(), Error)) return FState->Fail(Error);
+  QSaveFile F(AFileName);
+  if (!F.open(QIODevice::WriteOnly) || F.write(Data) != Data.size() || !F.commit())
+    return FState->Fail(QStringLiteral("Cannot write %1: %2").arg(AFileName, F.errorString()));
+  return true;
+}
+
+bool TModel::ImportCaptions(const QString& AFileName) {
+  Begin();
+  QString Error;
+  if (!TCaptionFile::Import(FProject->Language(), AFileName, Error)) return FState->Fail(Error);
+  return true;
+}
+
+bool TModel::ExportCaptions(const QString& AFileName) {
+  Begin();
+  QString Error;
+  if (!TCaptionFile::Export(FProject->Language(), AFileName, Error)) return FState->Fail(Error);
+  return true;
+}
+
+std::shared_ptr<TModelTable> TModel::FindTable(const QString& AName) const {
+  const auto D = FProject->Database();
+  if (!D) {
+    FState->Fail(QStringLiteral("The project has no database"));
+    return nullptr;
+  }
+  auto T = D->Tables().Find(AName);
+  if (!T) FState->Fail(QStringLiteral("Object %1 not found").arg(AName));
+  return T;
+}
+
+bool TModel::AddChart(const QString& AChart, const QString& ATable) {
+  Begin();
+  const auto T = FindTable(ATable);
+  return T && T->AddChart(AChart);
+}
+
+bool TModel::CopyChart(const QString& ASource, const QString& ANew, const QString& ATable) {
+  Begin();
+  const auto T = FindTable(ATable);
+  if (!T) return false;
+  const auto S = T->Charts().Find(ASource);
+  if (!S) return FState->Fail(QStringLiteral("Chart %1 not found in %2").arg(ASource, ATable));
+  const auto C = T->AddChart(ANew);
+  if (!C) return false;
+  C->CopyValuesFrom(*S, [](int I) { return I != ChtP_Name && I != ChtP_DisplayOrder; });
+  return true;
+}
+
+bool TModel::AddReport(const QString& AName, const QString& ASourceTable) {
+  Begin();
+  const auto D = FProject->Database();
+  if (!D) return FState->Fail(QStringLiteral("The project has no database"));
+  std::shared_ptr<TModelTable> Source;
+  if (!ASourceTable.isEmpty()) {
+    Source = D->Tables().Find(ASourceTable);
+    if (!Source) return FState->Fail(QStringLiteral("Object %1 not found").arg(ASourceTable));
+  }
+  const auto R = D->AddTable(AName, QStringLiteral("REPORT"));
+  if (!R) return false;
+  if (Source) {
+    R->Store(TblP_SourceTable, Source->Name());
+    return RefreshReport(AName);
+  }
+  return true;
+}
+
+bool TModel::RefreshReport(const QString& AName) {
+  Begin();
+  const auto R = FindTable(AName);
+  if (!R) return false;
+  if (R->TableType() != QLatin1String("REPORT")) return FState->Fail(QStringLiteral("%1 is not a report").arg(AName));
+  const QString SourceName = R->Text(TblP_SourceTable);
+  if (SourceName.isEmpty()) return true;
+  const auto S = FProject->Database()->Tables().Find(SourceName);
+  if (!S) {
+    R->Store(TblP_StatusText, QStringLiteral("Source table %1 not found").arg(SourceName));
+    return FState->Fail(R->Text(TblP_StatusText));
+  }
+  R->Store(TblP_StatusText, QString());
+  // The report's fields follow its source: new ones come, gone ones go, kept ones keep
+  // their report settings and take the source's schema values.
+  for (const auto& F : std::vector<std::shared_ptr<TModelField>>(R->Fields().Items()))
+    if (!S->Fields().Contains(F->Name())) R->Fields().Remove(F->Name());
+  for (const auto& SF : S->Fields().Items()) {
+    auto F = R->Fields().Find(SF->Name());
+    if (!F) {
+      F = R->AddField(SF->Name());
+      F->CopyValuesFrom(*SF, [](int I) { return I != FldP_DisplayOrder; });
+    } else {
+      F->CopyValuesFrom(*SF, [](int I) { return (TModelPropTable::Of(PmkField).At(I).Flags & PmRO) && I != FldP_FieldName; });
+    }
+  }
+  return true;
+}
+
+bool TModel::CopyTableSettings(const QString& ASource, const QString& ATarget) {
+  Begin();
+  const auto S = FindTable(ASource);
+  if (!S) return false;
+  const auto T = FindTable(ATarget);
+  if (!T) return false;
+  T->CopyValuesFrom(*S, IsTableSetting);
+  return true;
+}
+
+bool TModel::CopyFieldSettings(const QString& ASourceTable, const QString& ASourceField, const QString& ATargetTable,
+                                 const QString& ATargetField) {
+  Begin();
+  const auto ST = FindTable(ASourceTable);
+  if (!ST) return false;
+  const auto TT = FindTable(ATargetTable);
+  if (!TT) return false;
+  const auto SF = ST->Fields().Find(ASourceField);
+  if (!SF) return FState->Fail(QStringLiteral("Field %1 not found in %2").arg(ASourceField, ASourceTable));
+  const auto TF = TT->Fields().Find(ATargetField);
+  if (!TF) return FState->Fail(QStringLiteral("Field %1 not found in %2").arg(ATargetField, ATargetTable));
+  TF->CopyValuesFrom(*SF, IsFieldSetting);
+  return true;
+}
+
+bool TModel::DeleteRelationship(const QString& AMaster, const QString& ADetail) {
+  Begin();
+  return FProject->DeleteRelationship(AMaster, ADetail);
+}
+
+QString TModel::AddLinkDatabase(const TModelConnectionValues& AValues) {
+  Begin();
+  auto L = std::make_shared<TModelLinkDatabase>(FState);
+  const QString Id = NewGuid();
+  L->Load(LdbP_Id, Id);
+  StoreConnection(*L, AValues);
+  FProject->LinkDatabases().Append(L);
+  FState->Modified = true;
+  return Id;
+}
+
+bool TModel::UpdateLinkDatabase(const QString& AId, const TModelConnectionValues& AValues) {
+  Begin();
+  const auto L = FProject->LinkDatabases().Find(AId);
+  if (!L) return FState->Fail(QStringLiteral("Linked database %1 not found").arg(AId));
+  StoreConnection(*L, AValues);
+  return true;
+}
+
+bool TModel::RemoveLinkDatabase(const QString& AId) {
+  Begin();
+  if (!FProject->LinkDatabases().Remove(AId))
+    return FState->Fail(QStringLiteral("Linked database %1 not found").arg(AId));
+  // Its linked tables go with it.
+  if (const auto D = FProject->Database())
+    for (const auto& T : std::vector<std::shared_ptr<TModelTable>>(D->Tables().Items()))
+      if (T->TableType() == QLatin1String("LINKTABLE") && T->Text(TblP_LinkDatabaseId).compare(AId, Qt::CaseInsensitive) == 0)
+        FProject->RemoveTable(T->Name());
+  FState->Modified = true;
+  return true;
+}
+
+bool TModel::AddExtension(const QString& AName, const QString& AFile, const QString& ADescriptor) {
+  Begin();
+  return FProject->AddExtension(AName, AFile, ADescriptor) != nullptr;
+}
+
+QVariant TModel::GetExtensionProperty(const QString& AExt, const QString& AAttr) const {
+  Begin();
+  const auto E = FProject->Extensions().Find(AExt);
+  return E ? E->Get(QStringLiteral("project"), {}, {}, AAttr) : PmNull();
+}
+bool TModel::SetExtensionProperty(const QString& AExt, const QString& AAttr, const QVariant& AValue) {
+  Begin();
+  if (AExt.trimmed().isEmpty() || AAttr.trimmed().isEmpty()) return FState->Fail(QStringLiteral("An extension property needs an extension and a name"));
+  FProject->EnsureExtension(AExt)->Set(QStringLiteral("project"), {}, {}, AAttr, AValue);
+  return true;
+}
+QVariant TModel::GetExtensionTableProperty(const QString& AExt, const QString& ATable, const QString& AAttr) const {
+  Begin();
+  const auto E = FProject->Extensions().Find(AExt);
+  return E ? E->Get(QStringLiteral("table"), ATable, {}, AAttr) : PmNull();
+}
+bool TModel::SetExtensionTableProperty(const QString& AExt, const QString& ATable, const QString& AAttr,
+                                         const QVariant& AValue) {
+  Begin();
+  if (AExt.trimmed().isEmpty() || AAttr.trimmed().isEmpty()) return FState->Fail(QStringLiteral("An extension property needs an extension and a name"));
+  FProject->EnsureExtension(AExt)->Set(QStringLiteral("table"), ATable, {}, AAttr, AValue);
+  return true;
+}
+QVariant TModel::GetExtensionFieldProperty(const QString& AExt, const QString& ATable, const QString& AField,
+                                             const QString& AAttr) const {
+  Begin();
+  const auto E = FProject->Extensions().Find(AExt);
+  return E ? E->Get(QStringLiteral("field"), ATable, AField, AAttr) : PmNull();
+}
+bool TModel::SetExtensionFieldProperty(const QString& AExt, const QString& ATable, const QString& AField,
+                                         const QString& AAttr, const QVariant& AValue) {
+  Begin();
+  if (AExt.trimmed().isEmpty() || AAttr.trimmed().isEmpty()) return FState->Fail(QStringLiteral("An extension property needs an extension and a name"));
+  FProject->EnsureExtension(AExt)->Set(QStringLiteral("field"), ATable, AField, AAttr, AValue);
+  return true;
+}
+QVariant TModel::GetExtensionChartProperty(const QString& AExt, const QString& ATable, const QString& AChart,
+                                             const QString& AAttr) const {
+  Begin();
+  const auto E = FProject->Extensions().Find(AExt);
+  return E ? E->Get(QStringLiteral("chart"), ATable, AChart, AAttr) : PmNull();
+}
+bool TModel::SetExtensionChartProperty(const QString& AExt, const QString& ATable, const QString& AChart,
+                                         const QString& AAttr, const QVariant& AValue) {
+  Begin();
+  if (AExt.trimmed().isEmpty() || AAttr.trimmed().isEmpty()) return FState->Fail(QStringLiteral("An extension property needs an extension and a name"));
+  FProject->EnsureExtension(AExt)->Set(QStringLiteral("chart"), ATable, AChart, AAttr, AValue);
+  return true;
+}
+
+QString TModel::GetCodeTemplate(const QStringList& AKey) const {
+  Begin();
+  if (!FProject->HasCustomScript(AKey)) return QString();
+  return FProject->CustomScriptItem(AKey)->Code();
+}
+
+bool TModel::SetCodeTemplate(const QStringList& AKey, const QString& ACode) {
+  Begin();
+  if (ACode.isEmpty()) {
+    if (FProject->HasCustomScript(AKey)) FProject->DeleteCustomScript(AKey);
+    return true;
+  }
+  FProject->AddCustomScript(AKey);
+  FProject->CustomScriptItem(AKey)->Store(ScrP_Code, ACode);
+  return true;
+}
+
+QVector<QPair<QString, QString>> TModel::Secrets(const TModelProject& AProject) {
+  QVector<QPair<QString, QString>> Result;
+  const TModelPropTable& P = AProject.Props();
+  for (int I = 0; I < P.Count(); ++I)
+    if (P.At(I).Flags & PmSecret) Result.append({QStringLiteral("project/") + P.Name(I), AProject.Text(I)});
+  if (const auto D = AProject.Database()) Result.append({QStringLiteral("database/DbPWD"), D->Text(DbP_DbPWD)});
+  for (const auto& L : AProject.LinkDatabases().Items())
+    Result.append({QStringLiteral("linkdatabase/%1/DbPWD").arg(L->Id()), L->Text(LdbP_DbPWD)});
+  return Result;
+}
+
+bool TModel::WriteSecrets(const TModelProject& AProject, QString& AError) const {
+  const QString Id = AProject.Text(PrjP_ProjectId);
+  for (const auto& [Key, Value] : Secrets(AProject))
+    if (!TSecretStore::Write(Id, Key, Value, AError)) return false;
+  return true;
+}
+
+void TModel::ReadSecrets(TModelProject& AProject) const {
+  const QString Id = AProject.Text(PrjP_ProjectId);
+  const TModelPropTable& P = AProject.Props();
+  for (int I = 0; I < P.Count(); ++I)
+    if (P.At(I).Flags & PmSecret) AProject.Load(I, TSecretStore::Read(Id, QStringLiteral("project/") + P.Name(I)));
+  if (const auto D = AProject.Database()) D->Load(DbP_DbPWD, TSecretStore::Read(Id, QStringLiteral("database/DbPWD")));
+  for (const auto& L : AProject.LinkDatabases().Items())
+    L->Load(LdbP_DbPWD, TSecretStore::Read(Id, QStringLiteral("linkdatabase/%1/DbPWD").arg(L->Id())));
+}

@@ -1,0 +1,113 @@
+#pragma once
+// The root of the project model: project life (new, open, save, clear), the named settings,
+// the history and the operations that work across objects. Every operation clears LastError
+// first and sets it on failure.
+#include <QStringList>
+#include <QVector>
+#include <functional>
+#include <memory>
+
+#include "projectmodel/core/tprojectbackups.h"
+#include "projectmodel/core/tmodelproject.h"
+
+struct TModelConnectionValues {
+  QString DbName, DbType, DbPath, DbPhyPath;
+  bool UseServerMappath = false;
+  QString DbConnStr, DbSchema, DbHost, DbPort, DbUID, DbPWD, DbSID, DbConnectMethod, Url, Encoding;
+};
+
+class TModel {
+ public:
+  TModel();
+
+  const TModelStatePtr& State() const { return FState; }
+  QString LastError() const { return FState->LastError; }
+  QString LastWarning() const { return FState->LastWarning; }
+  // Starts an operation: clears the error texts.
+  void Begin() const;
+
+  // Never null: after ClearProject an empty project that is not open.
+  std::shared_ptr<TModelProject> Project() const { return FProject; }
+  bool IsProjectOpen() const { return FOpen; }
+  bool Modified() const { return FOpen && FState->Modified; }
+  int DatabaseCount() const { return FProject->Database() ? 1 : 0; }
+  QString FileName() const { return FFileName; }
+
+  bool NewProject(const QString& AName);
+  // Nothing is half-loaded: on failure the open project stays as it was.
+  bool Open(const QString& AFileName, bool ASync);
+  // Atomic: a failed save leaves the previous file whole.
+  bool Save(const QString& AFileName);
+  void ClearProject();
+
+  QVariant GetSetting(const QString& AName) const;
+  bool SetSetting(const QString& AName, const QVariant& AValue);
+
+  // History.
+  int ListBackups(const QString& AFileName, int AMaxCount);
+  // 1-based, of the last ListBackups; null when out of range.
+  const TModelBackupInfo* Backup(int AIndex) const;
+  bool RevertToBackup(const QString& AFileName, const QString& AId);
+  // The limit of kept versions ("General" "MaxProjectBackupCount" of the settings store,
+  // default 50); the program's settings store is plugged in here.
+  static void SetBackupLimitSource(std::function<int()> ASource);
+  static int BackupLimit();
+
+  bool ImportCaptions(const QString& AFileName);
+  bool ExportCaptions(const QString& AFileName);
+
+  // Objects.
+  bool AddChart(const QString& AChart, const QString& ATable);
+  bool CopyChart(const QString& ASource, const QString& ANew, const QString& ATable);
+  bool AddReport(const QString& AName, const QString& ASourceTable);
+  bool RefreshReport(const QString& AName);
+  bool CopyTableSettings(const QString& ASource, const QString& ATarget);
+  bool CopyFieldSettings(const QString& ASourceTable, const QString& ASourceField, const QString& ATargetTable,
+                         const QString& ATargetField);
+  bool DeleteRelationship(const QString& AMaster, const QString& ADetail);
+
+  // Linked databases; AddLinkDatabase answers the new id (empty on failure).
+  QString AddLinkDatabase(const TModelConnectionValues& AValues);
+  bool UpdateLinkDatabase(const QString& AId, const TModelConnectionValues& AValues);
+  bool RemoveLinkDatabase(const QString& AId);
+
+  // Extensions and their properties (Null when nothing is stored).
+  bool AddExtension(const QString& AName, const QString& AFile, const QString& ADescriptor);
+  QVariant GetExtensionProperty(const QString& AExt, const QString& AAttr) const;
+  bool SetExtensionProperty(const QString& AExt, const QString& AAttr, const QVariant& AValue);
+  QVariant GetExtensionTableProperty(const QString& AExt, const QString& ATable, const QString& AAttr) const;
+  bool SetExtensionTableProperty(const QString& AExt, const QString& ATable, const QString& AAttr, const QVariant& AValue);
+  QVariant GetExtensionFieldProperty(const QString& AExt, const QString& ATable, const QString& AField,
+                                     const QString& AAttr) const;
+  bool SetExtensionFieldProperty(const QString& AExt, const QString& ATable, const QString& AField, const QString& AAttr,
+                                 const QVariant& AValue);
+  QVariant GetExtensionChartProperty(const QString& AExt, const QString& ATable, const QString& AChart,
+                                     const QString& AAttr) const;
+  bool SetExtensionChartProperty(const QString& AExt, const QString& ATable, const QString& AChart, const QString& AAttr,
+                                 const QVariant& AValue);
+
+  // Code templates under their seven-part keys; an empty code removes the template.
+  QString GetCodeTemplate(const QStringList& AKey) const;
+  bool SetCodeTemplate(const QStringList& AKey, const QString& ACode);
+
+  bool Aborted() const { return FAborted; }
+  void SetAborted(bool AValue) { FAborted = AValue; }
+  qint32 OwnerWindow() const { return FOwnerWindow; }
+  void SetOwnerWindow(qint32 AValue) { FOwnerWindow = AValue; }
+
+  // The project's passwords and the keys they live under in the secret store.
+  static QVector<QPair<QString, QString>> Secrets(const TModelProject& AProject);
+
+ private:
+  std::shared_ptr<TModelTable> FindTable(const QString& AName) const;
+  bool WriteSecrets(const TModelProject& AProject, QString& AError) const;
+  void ReadSecrets(TModelProject& AProject) const;
+
+  TModelStatePtr FState;
+  std::shared_ptr<TModelProject> FProject;
+  bool FOpen = false;
+  QString FFileName;
+  QVector<TModelBackupInfo> FBackups;
+  bool FAborted = false;
+  qint32 FOwnerWindow = 0;
+};

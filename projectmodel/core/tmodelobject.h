@@ -1,0 +1,60 @@
+#pragma once
+// One object of the project model: a kind and the values of its kind's property table.
+#include <QVariant>
+#include <vector>
+
+#include "projectmodel/core/tmodelpropdef.h"
+#include "projectmodel/core/tmodelstate.h"
+
+class TModelObject {
+ public:
+  TModelObject(TModelKind AKind, TModelStatePtr AState);
+  virtual ~TModelObject() = default;
+  TModelObject(const TModelObject&) = delete;
+  TModelObject& operator=(const TModelObject&) = delete;
+
+  TModelKind Kind() const { return FProps->Kind(); }
+  const TModelPropTable& Props() const { return *FProps; }
+  const TModelStatePtr& State() const { return FState; }
+
+  // The stored value, or the property's default.
+  QVariant Value(int AIndex) const;
+  QString Text(int AIndex) const { return Value(AIndex).toString(); }
+  bool Bool(int AIndex) const { return Value(AIndex).toBool(); }
+  int Int(int AIndex) const { return Value(AIndex).toInt(); }
+  qlonglong Int64(int AIndex) const { return Value(AIndex).toLongLong(); }
+  double Float(int AIndex) const { return Value(AIndex).toDouble(); }
+  bool IsSet(int AIndex) const { return AIndex < int(FValues.size()) && FValues[AIndex].isValid(); }
+
+  // Stores a value already of the property's type; marks the project modified when it changes.
+  void Store(int AIndex, const QVariant& AValue);
+  // Stores without marking anything: loading a file.
+  void Load(int AIndex, const QVariant& AValue);
+
+  // The object kinds the property applies to, matched against this object's kind mask.
+  virtual unsigned KindMask() const { return PmAny; }
+  bool Applies(int AIndex) const { return (FProps->At(AIndex).AppliesTo & KindMask()) != 0; }
+
+  // The checked put of a caller: converts, refuses read-only properties, stores. On failure
+  // false with the description in the shared LastError.
+  bool Put(int AIndex, const QVariant& AValue);
+  // GetProperty/SetProperty: by key or by name; Null where the property does not apply.
+  QVariant GetProperty(const QString& AKey) const;
+  bool SetProperty(const QString& AKey, const QVariant& AValue);
+
+  // Copies every value of the properties accepted by AFilter from ASource.
+  template <class F>
+  void CopyValuesFrom(const TModelObject& ASource, F AFilter) {
+    for (int I = 0; I < FProps->Count(); ++I)
+      if (AFilter(I)) Store(I, ASource.Value(I));
+  }
+
+ protected:
+  // A hook for keys that are not in the table (numbered keys such as "TblPageCaption2").
+  virtual bool GetExtraProperty(const QString& AKey, QVariant& AValue) const;
+  virtual void ValueChanged(int AIndex) {}
+
+  const TModelPropTable* FProps;
+  TModelStatePtr FState;
+  std::vector<QVariant> FValues;  // invalid: the default
+};

@@ -1,0 +1,247 @@
+#include "projectmodel/core/tmodelproject.h"
+
+TModelProject::TModelProject(TModelStatePtr AState)
+    : TModelObject(PmkProject, AState),
+      FLinkDatabases(AState),
+      FRelationships(AState),
+      FMenus(AState),
+      FExtensions(AState),
+      FFileList(AState),
+      FLanguage(AState) {}
+
+std::shared_ptr<TModelDatabase> TModelProject::EnsureDatabase() {
+  if (!FDatabase) {
+    FDatabase = std::make_shared<TModelDatabase>(FState);
+    FState->Modified = true;
+  }
+  return FDatabase;
+}
+
+bool TModelProject::RenameTable(const QString& AOld, const QString& ANew) {
+  FState->Begin();
+  if (!FDatabase) return FState->Fail(QStringLiteral("The project has no database"));
+  const auto T = FDatabase->Tables().Find(AOld);
+  if (!T) return FState->Fail(QStringLiteral("Object %1 not found").arg(AOld));
+  if (ANew.trimmed().isEmpty()) return FState->Fail(QStringLiteral("An object name cannot be empty"));
+  const QString Old = T->Name();
+  if (Old == ANew) return true;
+  if (!FDatabase->Tables().Rekey(Old, ANew))
+    return FState->Fail(QStringLiteral("Object %1 already exists").arg(ANew));
+  T->Store(TblP_TableName, ANew);
+  FDatabase->TableRenamed(Old, ANew);
+
+  auto Same = [&Old](const QString& A) { return A.compare(Old, Qt::CaseInsensitive) == 0; };
+  for (const auto& R : std::vector<std::shared_ptr<TModelRelationship>>(FRelationships.Items())) {
+    const QString Key = R->ListKey();
+    bool Changed = false;
+    if (Same(R->MasterTable())) {
+      R->Store(RelP_MasterTable, ANew);
+      Changed = true;
+    }
+    if (Same(R->DetailTable())) {
+      R->Store(RelP_DetailTable, ANew);
+      Changed = true;
+    }
+    if (Changed) FRelationships.Rekey(Key, R->ListKey());
+  }
+  for (const auto& Other : FDatabase->Tables().Items()) {
+    for (const auto& D : Other->DashboardItems())
+      if (Same(D->Text(DshP_TableName))) D->Store(DshP_TableName, ANew);
+    if (Same(Other->Text(TblP_SourceTable))) Other->Store(TblP_SourceTable, ANew);
+  }
+  std::map<QString, std::shared_ptr<TModelScript>> Scripts;
+  for (const auto& [Key, S] : FScripts) {
+    QStringList K = S->ScriptKey();
+    if (K.size() > 5 && Same(K[5])) {
+      K[5] = ANew;
+      auto N = std::make_shared<TModelScript>(FState, K);
+      N->Load(ScrP_Code, S->Code());
+      Scripts.emplace(TModelScript::JoinKey(K), N);
+    } else {
+      Scripts.emplace(Key, S);
+    }
+  }
+  FScripts.swap(Scripts);
+  FLanguage.RenameTable(Old, ANew);
+  for (const auto& E : FExtensions.Items()) E->RenameTable(Old, ANew);
+  FState->Modified = true;
+  return true;
+}
+
+bool TModelProject::RemoveTable(const QString& AName) {
+  FState->Begin();
+  if (!FDatabase) return FState->Fail(QStringLiteral("The project has no database"));
+  const auto T = FDatabase->Tables().Find(AName);
+  if (!T) return FState->Fail(QStringLiteral("Object %1 not found").arg(AName));
+  const QString Name = T->Name();
+  FDatabase->Tables().Remove(Name);
+  FDatabase->TableRemoved(Name);
+  for (const auto& R : std::vector<std::shared_ptr<TModelRelationship>>(FRelationships.Items()))
+    if (R->MasterTable().compare(Name, Qt::CaseInsensitive) == 0 || R->DetailTable().compare(Name, Qt::CaseInsensitive) == 0)
+      FRelationships.Remove(R->ListKey());
+  FState->Modified = true;
+  return true;
+}
+
+std::shared_ptr<TModelRelationship> TModelProject::AddRelationship(const QString& AMaster, const QString& ADetail) {
+  FState->Begin();
+  if (auto R = FRelationships.Find(TModelRelationship::PairKey(AMaster, ADetail))) return R;
+  if (AMaster.trimmed().isEmpty() || ADetail.trimmed().isEmpty()) {
+    FState->Fail(QStringLiteral("A relationship needs a master and a detail table"));
+    return nullptr;
+  }
+  auto R = std::make_shared<TModelRelationship>(FState);
+  R->Load(RelP_MasterTable, AMaster);
+  R->Load(RelP_DetailTable, ADetail);
+  FRelationships.Append(R);
+  FState->Modified = true;
+  return R;
+}
+
+bool TModelProject::HasRelationship(const QString& AMaster, const QString& ADetail) const {
+  return FRelationships.Contains(TModelRelationship::PairKey(AMaster, ADetail));
+}
+
+bool TModelProject::DeleteRelationship(const QString& AMaster, const QString& ADetail) {
+  FState->Begin();
+  if (!FRelationships.Remove(TModelRelationship::PairKey(AMaster, ADetail)))
+    return FState->Fail(QStringLiteral("There is no relationship between %1 and %2").arg(AMaster, ADetail));
+  FState->Modified = true;
+  return true;
+}
+
+void TModelProject::ClearRelationships() {
+  if (FRelationships.Count() == 0) return;
+  FRelationships.Clear();
+  FState->Modified = true;
+}
+
+namespace {
+void StoreMenuValues(TModelMenuItem& M, const TModelMenuItemValues& V) {
+  M.Store(MnuP_Text, V.Text);
+  M.Store(MnuP_ParentId, V.ParentId);
+  M.Store(MnuP_Group, V.Group);
+  M.Store(MnuP_Source, V.Source);
+  M.Store(MnuP_ExtUrl, V.ExtUrl);
+  M.Store(MnuP_Anonymous, V.Anonymous);
+  M.Store(MnuP_Security, V.Security);
+  M.Store(MnuP_Url, V.Url);
+  M.Store(MnuP_CustomUrl, V.CustomUrl);
+  M.Store(MnuP_Level, V.Level);
+  M.Store(MnuP_Show, V.Show);
+  M.Store(MnuP_DisplayOrder, V.DisplayOrder);
+  M.Store(MnuP_IconClass, V.IconClass);
+  M.Store(MnuP_Navbar, V.Navbar);
+}
+}  // namespace
+
+std::shared_ptr<TModelMenuItem> TModelProject::AddMenuItem(const TModelMenuItemValues& AValues) {
+  FState->Begin();
+  if (HasMenuItem(AValues.Id)) {
+    FState->Fail(QStringLiteral("Menu item %1 already exists").arg(AValues.Id));
+    return nullptr;
+  }
+  auto M = std::make_shared<TModelMenuItem>(FState);
+  M->Load(MnuP_Id, AValues.Id);
+  StoreMenuValues(*M, AValues);
+  FMenus.Append(M, true);
+  FState->Modified = true;
+  return M;
+}
+
+bool TModelProject::UpdateMenuItem(const TModelMenuItemValues& AValues) {
+  FState->Begin();
+  const auto M = FMenus.Find(QString::number(AValues.Id));
+  if (!M) return FState->Fail(QStringLiteral("Menu item %1 not found").arg(AValues.Id));
+  StoreMenuValues(*M, AValues);
+  return true;
+}
+
+bool TModelProject::RemoveMenuItem(int AId) {
+  FState->Begin();
+  if (!FMenus.Remove(QString::number(AId))) return FState->Fail(QStringLiteral("Menu item %1 not found").arg(AId));
+  FState->Modified = true;
+  return true;
+}
+
+int TModelProject::RemoveImportedMenuItems(const QString& ASource) {
+  FState->Begin();
+  int Removed = 0;
+  for (const auto& M : std::vector<std::shared_ptr<TModelMenuItem>>(FMenus.Items()))
+    if (!M->Text(MnuP_Source).isEmpty() && M->Text(MnuP_Source).compare(ASource, Qt::CaseInsensitive) == 0) {
+      FMenus.Remove(M->ListKey());
+      ++Removed;
+    }
+  if (Removed) FState->Modified = true;
+  return Removed;
+}
+
+bool TModelProject::HasCustomScript(const QStringList& AKey) const {
+  return FScripts.count(TModelScript::JoinKey(AKey)) != 0;
+}
+
+std::shared_ptr<TModelScript> TModelProject::CustomScriptItem(const QStringList& AKey) const {
+  FState->Begin();
+  const auto It = FScripts.find(TModelScript::JoinKey(AKey));
+  if (It == FScripts.end()) {
+    FState->Fail(QStringLiteral("Custom script %1 not found").arg(AKey.join(QLatin1Char('/'))));
+    return nullptr;
+  }
+  return It->second;
+}
+
+bool TModelProject::AddCustomScript(const QStringList& AKey) {
+  FState->Begin();
+  const QString K = TModelScript::JoinKey(AKey);
+  if (FScripts.count(K)) return true;
+  QStringList Parts = AKey.mid(0, 7);
+  while (Parts.size() < 7) Parts.append(QString());
+  FScripts.emplace(K, std::make_shared<TModelScript>(FState, Parts));
+  FState->Modified = true;
+  return true;
+}
+
+bool TModelProject::DeleteCustomScript(const QStringList& AKey) {
+  FState->Begin();
+  if (!FScripts.erase(TModelScript::JoinKey(AKey)))
+    return FState->Fail(QStringLiteral("Custom script %1 not found").arg(AKey.join(QLatin1Char('/'))));
+  FState->Modified = true;
+  return true;
+}
+
+void TModelProject::LoadScript(const std::shared_ptr<TModelScript>& AScript) {
+  FScripts[TModelScript::JoinKey(AScript->ScriptKey())] = AScript;
+}
+
+QVariant TModelProject::GetSetting(const QString& AName) const { return FSettings.value(AName.toLower()).Value; }
+
+void TModelProject::SetSetting(const QString& AName, const QVariant& AValue) {
+  const QString K = AName.toLower();
+  const auto It = FSettings.constFind(K);
+  const QVariant V = AValue.isValid() ? AValue : PmNull();
+  if (It != FSettings.constEnd() && It->Value.metaType() == V.metaType() && It->Value == V) return;
+  FSettings.insert(K, {AName, V});
+  FState->Modified = true;
+}
+
+std::shared_ptr<TModelExtension> TModelProject::AddExtension(const QString& AName, const QString& AFile,
+                                                       const QString& ADescriptor) {
+  FState->Begin();
+  if (AName.trimmed().isEmpty()) {
+    FState->Fail(QStringLiteral("An extension name cannot be empty"));
+    return nullptr;
+  }
+  auto E = EnsureExtension(AName);
+  E->Store(ExtP_File, AFile);
+  E->Store(ExtP_Descriptor, ADescriptor);
+  return E;
+}
+
+std::shared_ptr<TModelExtension> TModelProject::EnsureExtension(const QString& AName) {
+  if (auto E = FExtensions.Find(AName)) return E;
+  auto E = std::make_shared<TModelExtension>(FState);
+  E->Load(ExtP_Name, AName);
+  FExtensions.Append(E);
+  FState->Modified = true;
+  return E;
+}

@@ -1,0 +1,109 @@
+#pragma once
+// The project: its own properties, the database and its objects, linked databases,
+// relationships, menu, captions, custom scripts, extensions, file list and named settings.
+#include <QMap>
+#include <map>
+#include <memory>
+
+#include "projectmodel/core/tmodeldatabase.h"
+#include "projectmodel/core/tmodelextension.h"
+#include "projectmodel/core/tmodelfilelist.h"
+#include "projectmodel/core/tmodellanguage.h"
+#include "projectmodel/core/tmodellinkdatabase.h"
+#include "projectmodel/core/tmodelmenuitem.h"
+#include "projectmodel/core/tmodelrelationship.h"
+#include "projectmodel/core/tmodelscript.h"
+
+struct TModelSetting {
+  QString Name;
+  QVariant Value;
+};
+
+struct TModelMenuItemValues {
+  int Id = 0;
+  QString Text;
+  int ParentId = -1;
+  bool Group = false;
+  QString Source;
+  QString ExtUrl;
+  int Anonymous = 0;
+  QString Security;
+  QString Url;
+  bool CustomUrl = false;
+  int Level = 0;
+  bool Show = true;
+  int DisplayOrder = 0;
+  QString IconClass;
+  bool Navbar = false;
+};
+
+class TModelProject : public TModelObject {
+ public:
+  explicit TModelProject(TModelStatePtr AState);
+
+  // Null until the project has a database.
+  std::shared_ptr<TModelDatabase> Database() const { return FDatabase; }
+  std::shared_ptr<TModelDatabase> EnsureDatabase();
+  void SetDatabase(std::shared_ptr<TModelDatabase> ADatabase) { FDatabase = std::move(ADatabase); }
+
+  TModelList<TModelLinkDatabase>& LinkDatabases() { return FLinkDatabases; }
+  const TModelList<TModelLinkDatabase>& LinkDatabases() const { return FLinkDatabases; }
+  TModelList<TModelRelationship>& Relationships() { return FRelationships; }
+  const TModelList<TModelRelationship>& Relationships() const { return FRelationships; }
+  TModelList<TModelMenuItem>& Menus() { return FMenus; }
+  const TModelList<TModelMenuItem>& Menus() const { return FMenus; }
+  TModelList<TModelExtension>& Extensions() { return FExtensions; }
+  const TModelList<TModelExtension>& Extensions() const { return FExtensions; }
+  TModelFileList& FileList() { return FFileList; }
+  const TModelFileList& FileList() const { return FFileList; }
+  TModelLanguage& Language() { return FLanguage; }
+  const TModelLanguage& Language() const { return FLanguage; }
+  const std::map<QString, std::shared_ptr<TModelScript>>& Scripts() const { return FScripts; }
+
+  // Objects: renaming keeps relationships, captions, scripts, extension values, dashboard
+  // items and the current name in step; a rename that changes only the case works.
+  bool RenameTable(const QString& AOld, const QString& ANew);
+  bool RemoveTable(const QString& AName);
+
+  // Relationships, by master and detail table.
+  std::shared_ptr<TModelRelationship> AddRelationship(const QString& AMaster, const QString& ADetail);
+  bool HasRelationship(const QString& AMaster, const QString& ADetail) const;
+  bool DeleteRelationship(const QString& AMaster, const QString& ADetail);
+  void ClearRelationships();
+
+  // Menu items, by id.
+  bool HasMenuItem(int AId) const { return FMenus.Contains(QString::number(AId)); }
+  std::shared_ptr<TModelMenuItem> AddMenuItem(const TModelMenuItemValues& AValues);
+  bool UpdateMenuItem(const TModelMenuItemValues& AValues);
+  bool RemoveMenuItem(int AId);
+  // Removes the items imported from the related project ASource.
+  int RemoveImportedMenuItems(const QString& ASource);
+
+  // Custom scripts and code templates under their seven-part keys.
+  bool HasCustomScript(const QStringList& AKey) const;
+  std::shared_ptr<TModelScript> CustomScriptItem(const QStringList& AKey) const;
+  bool AddCustomScript(const QStringList& AKey);
+  bool DeleteCustomScript(const QStringList& AKey);
+  void LoadScript(const std::shared_ptr<TModelScript>& AScript);
+
+  // Named settings: names ignore case; values are variants, Null included.
+  QVariant GetSetting(const QString& AName) const;
+  void SetSetting(const QString& AName, const QVariant& AValue);
+  const QMap<QString, TModelSetting>& Settings() const { return FSettings; }
+  void LoadSetting(const QString& AName, const QVariant& AValue) { FSettings.insert(AName.toLower(), {AName, AValue}); }
+
+  // Extensions.
+  std::shared_ptr<TModelExtension> AddExtension(const QString& AName, const QString& AFile, const QString& ADescriptor);
+  std::shared_ptr<TModelExtension> EnsureExtension(const QString& AName);
+
+ private:
+  std::shared_ptr<TModelDatabase> FDatabase;
+  TModelList<TModelLinkDatabase> FLinkDatabases;
+  TModelList<TModelRelationship> FRelationships;
+  TModelList<TModelMenuItem> FMenus;
+  TModelList<TModelExtension> FExtensions;
+  TModelFileList FFileList;
+  TModelLanguage FLanguage;
+  std::map<QString, std::shared_ptr<TModelScript>> FScripts;
+  QMap<QString, TModelSetting> FSettings;
+};

@@ -1,0 +1,165 @@
+#include "projectmodel/core/tmodeltable.h"
+
+TModelTable::TModelTable(TModelStatePtr AState)
+    : TModelObject(PmkTable, AState), FFields(AState), FCharts(AState), FFileList(AState) {}
+
+unsigned TModelTable::KindMaskOf(const QString& ATableType, const QString& AReportType) {
+  if (ATableType == QLatin1String("VIEW")) return PmView;
+  if (ATableType == QLatin1String("CUSTOMVIEW")) return PmCustomView;
+  if (ATableType == QLatin1String("LINKTABLE")) return PmLinkTable;
+  if (ATableType == QLatin1String("REPORT")) {
+    if (AReportType == QLatin1String("summary")) return PmSummary;
+    if (AReportType == QLatin1String("crosstab")) return PmCrosstab;
+    if (AReportType == QLatin1String("dashboard")) return PmDashboard;
+    if (AReportType == QLatin1String("custom")) return PmCustom;
+    return PmOtherReport;
+  }
+  return PmTable;
+}
+
+unsigned TModelTable::KindMask() const { return KindMaskOf(TableType(), ReportType()); }
+
+std::shared_ptr<TModelField> TModelTable::AddField(const QString& AName) {
+  FState->Begin();
+  if (AName.trimmed().isEmpty()) {
+    FState->Fail(QStringLiteral("A field name cannot be empty"));
+    return nullptr;
+  }
+  if (FFields.Contains(AName)) {
+    FState->Fail(QStringLiteral("Field %1 already exists in %2").arg(AName, Name()));
+    return nullptr;
+  }
+  auto F = std::make_shared<TModelField>(FState);
+  F->Load(FldP_FieldName, AName);
+  AttachField(F, false);
+  FState->Modified = true;
+  return F;
+}
+
+void TModelTable::AttachField(const std::shared_ptr<TModelField>& AField, bool AKeepOrder) {
+  AField->SetTable(weak_from_this());
+  FFields.Append(AField, AKeepOrder);
+}
+
+std::shared_ptr<TModelChart> TModelTable::AddChart(const QString& AName) {
+  FState->Begin();
+  if (AName.trimmed().isEmpty()) {
+    FState->Fail(QStringLiteral("A chart name cannot be empty"));
+    return nullptr;
+  }
+  if (FCharts.Contains(AName)) {
+    FState->Fail(QStringLiteral("Chart %1 already exists in %2").arg(AName, Name()));
+    return nullptr;
+  }
+  auto C = std::make_shared<TModelChart>(FState);
+  C->Load(ChtP_Name, AName);
+  FCharts.Append(C);
+  FState->Modified = true;
+  return C;
+}
+
+bool TModelTable::SetCurrentField(const QString& AName) {
+  FState->Begin();
+  if (AName.isEmpty()) {
+    FCurrentField.clear();
+    return true;
+  }
+  const auto F = FFields.Find(AName);
+  if (!F) return FState->Fail(QStringLiteral("Field %1 not found in %2").arg(AName, Name()));
+  FCurrentField = F->Name();
+  return true;
+}
+
+bool TModelTable::SetCurrentChart(const QString& AName) {
+  FState->Begin();
+  if (AName.isEmpty()) {
+    FCurrentChart.clear();
+    return true;
+  }
+  const auto C = FCharts.Find(AName);
+  if (!C) return FState->Fail(QStringLiteral("Chart %1 not found in %2").arg(AName, Name()));
+  FCurrentChart = C->Name();
+  return true;
+}
+
+bool TModelTable::RenameChart(const QString& AOld, const QString& ANew) {
+  FState->Begin();
+  const auto C = FCharts.Find(AOld);
+  if (!C) return FState->Fail(QStringLiteral("Chart %1 not found in %2").arg(AOld, Name()));
+  if (ANew.trimmed().isEmpty()) return FState->Fail(QStringLiteral("A chart name cannot be empty"));
+  if (!FCharts.Rekey(AOld, ANew))
+    return FState->Fail(QStringLiteral("Chart %1 already exists in %2").arg(ANew, Name()));
+  const bool WasCurrent = FCurrentChart.compare(C->Name(), Qt::CaseInsensitive) == 0;
+  C->Store(ChtP_Name, ANew);
+  if (WasCurrent) FCurrentChart = ANew;
+  for (const auto& D : FDashboardItems)
+    if (D->Text(DshP_ChartName).compare(AOld, Qt::CaseInsensitive) == 0) D->Store(DshP_ChartName, ANew);
+  return true;
+}
+
+bool TModelTable::RemoveChart(const QString& AName) {
+  FState->Begin();
+  const auto C = FCharts.Find(AName);
+  if (!C) return FState->Fail(QStringLiteral("Chart %1 not found in %2").arg(AName, Name()));
+  if (FCurrentChart.compare(C->Name(), Qt::CaseInsensitive) == 0) FCurrentChart.clear();
+  FCharts.Remove(AName);
+  FState->Modified = true;
+  return true;
+}
+
+QStringList TModelTable::SplitPageLabels(const QString& AText) {
+  QStringList Result;
+  int I = 0;
+  const int N = AText.size();
+  while (I < N) {
+    const QChar C = AText[I];
+    if (C == QLatin1Char('|') || C.isSpace()) {
+      ++I;
+      continue;
+    }
+    QString Label;
+    if (C == QLatin1Char('"')) {
+      ++I;
+      while (I < N) {
+        if (AText[I] == QLatin1Char('"')) {
+          if (I + 1 < N && AText[I + 1] == QLatin1Char('"')) {
+            Label += QLatin1Char('"');
+            I += 2;
+            continue;
+          }
+          ++I;
+          break;
+        }
+        Label += AText[I++];
+      }
+    } else {
+      while (I < N && AText[I] != QLatin1Char('|') && !AText[I].isSpace()) Label += AText[I++];
+    }
+    Result.append(Label);
+  }
+  return Result;
+}
+
+QString TModelTable::JoinPageLabels(const QStringList& ALabels) {
+  QStringList Parts;
+  for (const QString& L : ALabels) {
+    bool Quote = L.isEmpty();
+    for (const QChar C : L)
+      if (C.isSpace() || C == QLatin1Char('|') || C == QLatin1Char('"') || C.category() == QChar::Other_Control) Quote = true;
+    Parts.append(Quote ? QLatin1Char('"') + QString(L).replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"') : L);
+  }
+  return Parts.join(QLatin1Char('|'));
+}
+
+bool TModelTable::GetExtraProperty(const QString& AKey, QVariant& AValue) const {
+  static const QString PageCaption = QStringLiteral("TblPageCaption");
+  if (AKey.startsWith(PageCaption, Qt::CaseInsensitive)) {
+    bool Ok = false;
+    const int N = AKey.mid(PageCaption.size()).toInt(&Ok);
+    if (!Ok || N < 1) return false;
+    const QStringList Labels = SplitPageLabels(Text(TblP_MultiPageLabels));
+    AValue = N <= Labels.size() ? Labels[N - 1] : QString();
+    return true;
+  }
+  return false;
+}

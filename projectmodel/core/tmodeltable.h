@@ -1,0 +1,70 @@
+#pragma once
+// A project object: table, view, custom view, report (summary, crosstab, dashboard, custom
+// file) or linked table, with its fields, charts, dashboard items and file list.
+#include <memory>
+
+#include "projectmodel/core/tmodelchart.h"
+#include "projectmodel/core/tmodeldashboarditem.h"
+#include "projectmodel/core/tmodelfield.h"
+#include "projectmodel/core/tmodelfilelist.h"
+#include "projectmodel/core/tmodellist.h"
+
+class TModelTable : public TModelObject, public std::enable_shared_from_this<TModelTable> {
+ public:
+  explicit TModelTable(TModelStatePtr AState);
+
+  QString Name() const { return Text(TblP_TableName); }
+  QString ListKey() const { return Name(); }
+  QString TableType() const { return Text(TblP_TableType); }
+  QString ReportType() const { return Text(TblP_ReportType); }
+  // One of the PmTable ... PmOtherReport bits, from TableType and ReportType.
+  unsigned KindMask() const override;
+  // The kind mask of a type tag and report type.
+  static unsigned KindMaskOf(const QString& ATableType, const QString& AReportType);
+
+  TModelList<TModelField>& Fields() { return FFields; }
+  const TModelList<TModelField>& Fields() const { return FFields; }
+  TModelList<TModelChart>& Charts() { return FCharts; }
+  const TModelList<TModelChart>& Charts() const { return FCharts; }
+  TModelFileList& FileList() { return FFileList; }
+  const TModelFileList& FileList() const { return FFileList; }
+  std::vector<std::shared_ptr<TModelDashboardItem>>& DashboardItems() { return FDashboardItems; }
+  const std::vector<std::shared_ptr<TModelDashboardItem>>& DashboardItems() const { return FDashboardItems; }
+
+  // A new field or chart at the end of the display order; null (with LastError) when the
+  // name is empty or taken.
+  std::shared_ptr<TModelField> AddField(const QString& AName);
+  std::shared_ptr<TModelChart> AddChart(const QString& AName);
+  void AttachField(const std::shared_ptr<TModelField>& AField, bool AKeepOrder);
+
+  // The current field and chart, kept by name.
+  QString CurrentFieldName() const { return FCurrentField; }
+  QString CurrentChartName() const { return FCurrentChart; }
+  bool SetCurrentField(const QString& AName);
+  bool SetCurrentChart(const QString& AName);
+  void LoadCurrent(const QString& AField, const QString& AChart) {
+    FCurrentField = AField;
+    FCurrentChart = AChart;
+  }
+
+  bool RenameChart(const QString& AOld, const QString& ANew);
+  bool RemoveChart(const QString& AName);
+
+  // Multi-page labels: one label per page, "|" separated, quoted where needed.
+  static QStringList SplitPageLabels(const QString& AText);
+  static QString JoinPageLabels(const QStringList& ALabels);
+
+  // The schema engine and the tests set read-only values through this.
+  void SetName(const QString& AName) { Load(TblP_TableName, AName); }
+
+ protected:
+  bool GetExtraProperty(const QString& AKey, QVariant& AValue) const override;
+
+ private:
+  TModelList<TModelField> FFields;
+  TModelList<TModelChart> FCharts;
+  TModelFileList FFileList;
+  std::vector<std::shared_ptr<TModelDashboardItem>> FDashboardItems;
+  QString FCurrentField;
+  QString FCurrentChart;
+};

@@ -1,0 +1,124 @@
+#include "projectmodel/core/tsecretstore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <qt6keychain/keychain.h>
+#include <unistd.h>
+
+namespace {
+
+const QString KeyringService = QStringLiteral("Corvane project");
+
+QString KeyringKey(const QString& AProjectId, const QString& AKey) { return AProjectId + QLatin1Char('/') + AKey; }
+
+// Runs one keychain job to its end; false when no keyring answered.
+bool RunJob(QKeychain::Job& AJob) {
+  if (!QCoreApplication::instance()) return false;
+  AJob.setAutoDelete(false);
+  AJob.setInsecureFallback(false);
+  QEventLoop Loop;
+  QObject::connect(&AJob, &QKeychain::Job::finished, &Loop, &QEventLoop::quit);
+  AJob.start();
+  Loop.exec(QEventLoop::ExcludeUserInputEvents);
+  return true;
+}
+
+bool KeyringUsable(QKeychain::Error AError) {
+  return AError == QKeychain::NoError || AError == QKeychain::EntryNotFound;
+}
+
+QJsonObject ReadFile() {
+  QFile F(TSecretStore::FilePath());
+  if (!F.open(QIODevice::ReadOnly)) return {};
+  return QJsonDocument::fromJson(F.readAll()).object();
+}
+
+bool WriteFile(const QJsonObject& AAll, QString& AError) {
+  const QString Path = TSecretStore::FilePath();
+  const QString Dir = QFileInfo(Path).absolutePath();
+  if (!QDir().mkpath(Dir)) {
+    AError = QStringLiteral("Cannot create the folder %1").arg(Dir);
+    return false;
+  }
+  QFile::setPermissions(Dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QSaveFile F(Path);
+  if (!F.open(QIODevice::WriteOnly)) {
+    AError = QStringLiteral("Cannot write %1: %2").arg(Path, F.errorString());
+    return false;
+  }
+  // Owner-only before a byte of it is written.
+  F.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  F.write(QJsonDocument(AAll).toJson(QJsonDocument::Indented));
+  if (!F.commit()) {
+    AError = QStringLiteral("Cannot write %1: %2").arg(Path, F.errorString());
+    return false;
+  }
+  return true;
+}
+
+bool WriteToFile(const QString& AProjectId, const QString& AKey, const QString& AValue, QString& AError) {
+  QJsonObject All = ReadFile();
+  QJsonObject Project = All.value(AProjectId).toObject();
+  if (AValue.isEmpty()) {
+    if (!Project.contains(AKey)) return true;
+    Project.remove(AKey);
+  } else {
+    if (Project.value(AKey).toString() == AValue) return true;
+    Project.insert(AKey, AValue);
+  }
+  if (Project.isEmpty()) All.remove(AProjectId);
+  else All.insert(AProjectId, Project);
+  return WriteFile(All, AError);
+}
+
+}  // namespace
+
+QString TSecretStore::FilePath() {
+  // Tests move every per-user store into their own folder.
+  const QString Dir = qEnvironmentVariable("CORVANE_REGISTRY_DIR");
+  const QString Base = !Dir.isEmpty() ? Dir
+                                      : QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                                            QStringLiteral("/corvane");
+  return Base + QStringLiteral("/project-secrets.json");
+}
+
+bool TSecretStore::KeyringWanted() {
+  if (qEnvironmentVariable("CORVANE_SECRET_STORE") == QLatin1String("file")) return false;
+  if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return true;
+  return QFileInfo::exists(QStringLiteral("/run/user/%1/bus").arg(getuid()));
+}
+
+bool TSecretStore::Write(const QString& AProjectId, const QString& AKey, const QString& AValue, QString& AError) {
+  if (KeyringWanted()) {
+    bool Done = false;
+    if (AValue.isEmpty()) {
+      QKeychain::DeletePasswordJob Job(KeyringService);
+      Job.setKey(KeyringKey(AProjectId, AKey));
+      Done = RunJob(Job) && KeyringUsable(Job.error());
+    } else {
+      QKeychain::WritePasswordJob Job(KeyringService);
+      Job.setKey(KeyringKey(AProjectId, AKey));
+      Job.setTextData(AValue);
+      Done = RunJob(Job) && Job.error() == QKeychain::NoError;
+    }
+    // The keyring holds it now; an older copy in the file must not outlive it.
+    if (Done) return WriteToFile(AProjectId, AKey, QString(), AError);
+  }
+  return WriteToFile(AProjectId, AKey, AValue, AError);
+}
+
+QString TSecretStore::Read(const QString& AProjectId, const QString& AKey) {
+  if (KeyringWanted()) {
+    QKeychain::ReadPasswordJob Job(KeyringService);
+    Job.setKey(KeyringKey(AProjectId, AKey));
+    if (RunJob(Job) && Job.error() == QKeychain::NoError) return Job.textData();
+  }
+  return ReadFile().value(AProjectId).toObject().value(AKey).toString();
+}

@@ -1,0 +1,457 @@
+#include "projectmodel/core/tvnxfile.h"
+
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+const QString TVnxFile::RootElement = QStringLiteral("corvane-project");
+
+namespace {
+
+// Attribute names of ours that are no property; the hyphen keeps them apart from every
+// property name.
+const QString AttrFormat = QStringLiteral("format");
+const QString AttrCurrentTable = QStringLiteral("current-table");
+const QString AttrCurrentField = QStringLiteral("current-field");
+const QString AttrCurrentChart = QStringLiteral("current-chart");
+
+// Element text with its carriage returns as character references: XML readers turn a raw
+// CR LF into LF, and code and captions must come back as they were.
+void WriteText(QXmlStreamWriter& W, const QString& AText) {
+  const QStringList Parts = AText.split(QLatin1Char('\r'));
+  for (int I = 0; I < Parts.size(); ++I) {
+    if (I > 0) W.writeEntityReference(QStringLiteral("#13"));
+    if (!Parts[I].isEmpty()) W.writeCharacters(Parts[I]);
+  }
+}
+
+void WriteProps(QXmlStreamWriter& W, const TModelObject& O) {
+  const TModelPropTable& P = O.Props();
+  for (int I = 0; I < P.Count(); ++I) {
+    const TModelPropDef& D = P.At(I);
+    if ((D.Flags & (PmSecret | PmNoFile)) || !O.IsSet(I)) continue;
+    const QVariant V = O.Value(I);
+    if (V == P.DefaultValue(I)) continue;
+    W.writeAttribute(P.Name(I), PmToFileText(D.Type, V));
+  }
+}
+
+// Variants keep their type: the element's "type" attribute and its text.
+void WriteVariant(QXmlStreamWriter& W, const QVariant& V) {
+  QString Type;
+  QString Text;
+  switch (V.metaType().id()) {
+    case QMetaType::Bool: Type = QStringLiteral("bool"); Text = V.toBool() ? QStringLiteral("True") : QStringLiteral("False"); break;
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+      Type = QStringLiteral("int");
+      Text = V.toString();
+      break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+      Type = QStringLiteral("float");
+      Text = QString::number(V.toDouble(), 'g', 17);
+      break;
+    case QMetaType::Nullptr:
+    case QMetaType::UnknownType:
+      Type = QStringLiteral("null");
+      break;
+    default:
+      Type = QStringLiteral("text");
+      Text = V.toString();
+  }
+  W.writeAttribute(QStringLiteral("type"), Type);
+  WriteText(W, Text);
+}
+
+void WriteFileList(QXmlStreamWriter& W, const TModelFileList& L) {
+  for (const auto& F : L.Items()) {
+    W.writeEmptyElement(QStringLiteral("fileitem"));
+    WriteProps(W, *F);
+  }
+}
+
+class TReader {
+ public:
+  TReader(const QByteArray& AData, const TModelStatePtr& AState) : R(AData), FState(AState) {}
+
+  std::shared_ptr<TModelProject> Run(QString& AError) {
+    auto Project = std::make_shared<TModelProject>(FState);
+    if (!FirstElement()) {
+      if (!R.hasError()) R.raiseError(QStringLiteral("the file holds no XML element"));
+    } else if (R.name() != TVnxFile::RootElement) {
+      R.raiseError(QStringLiteral("not a Corvane project file (its root element is <%1>)").arg(R.name().toString()));
+    } else {
+      ReadProject(*Project);
+    }
+    if (R.hasError()) {
+      AError = QStringLiteral("line %1: %2").arg(R.lineNumber()).arg(R.errorString());
+      return nullptr;
+    }
+    return Project;
+  }
+
+  // Up to the root element; a DTD is refused (no entity of a file of ours needs one).
+  bool FirstElement() {
+    while (!R.atEnd()) {
+      const auto T = R.readNext();
+      if (T == QXmlStreamReader::StartElement) return true;
+      if (T == QXmlStreamReader::DTD) {
+        R.raiseError(QStringLiteral("a document type declaration is not allowed"));
+        return false;
+      }
+    }
+    return false;
+  }
+
+ private:
+  // Attributes in table order are matched without a hash look-up.
+  bool ReadProps(TModelObject& O, std::initializer_list<QString> AOwn = {}) {
+    const TModelPropTable& P = O.Props();
+    int Next = 0;
+    for (const QXmlStreamAttribute& A : R.attributes()) {
+      const QStringView Name = A.name();
+      int I = -1;
+      if (Next < P.Count() && P.Name(Next) == Name) {
+        I = Next;
+      } else {
+        bool Own = false;
+        for (const QString& S : AOwn)
+          if (S == Name) Own = true;
+        if (Own) continue;
+        I = P.IndexOfName(Name.toString());
+        if (I < 0 || P.Name(I) != Name) {
+          R.raiseError(QStringLiteral("unknown attribute %1 of <%2>").arg(Name.toString(), P.ElementName()));
+          return false;
+        }
+      }
+      Next = I + 1;
+      const TModelPropDef& D = P.At(I);
+      if (D.Flags & (PmSecret | PmNoFile)) continue;
+      QVariant V;
+      if (!Convert(D.Type, A.value(), V)) {
+        R.raiseError(QStringLiteral("%1 of <%2> is not a %3 value: \"%4\"")
+                         .arg(P.Name(I), P.ElementName(), TypeText(D.Type), A.value().toString()));
+        return false;
+      }
+      O.Load(I, V);
+    }
+    return true;
+  }
+
+  static QString TypeText(TModelType T) {
+    switch (T) {
+      case PmBool: return QStringLiteral("Boolean");
+      case PmInt:
+      case PmInt64: return QStringLiteral("integer");
+      case PmFloat: return QStringLiteral("number");
+      default: return QStringLiteral("text");
+    }
+  }
+
+  static bool Convert(TModelType T, QStringView S, QVariant& V) {
+    bool Ok = true;
+    switch (T) {
+      case PmText:
+      case PmVariant: V = S.toString(); break;
+      case PmBool:
+        if (S == u"True") V = true;
+        else if (S == u"False") V = false;
+        else Ok = false;
+        break;
+      case PmInt: V = S.toInt(&Ok); break;
+      case PmInt64: V = S.toLongLong(&Ok); break;
+      case PmFloat: V = S.toDouble(&Ok); break;
+    }
+    return Ok;
+  }
+
+  QString Attr(const QString& AName) { return R.attributes().value(AName).toString(); }
+
+  bool Unexpected() {
+    R.raiseError(QStringLiteral("unexpected element <%1>").arg(R.name().toString()));
+    return false;
+  }
+
+  QVariant ReadVariant() {
+    const QString Type = Attr(QStringLiteral("type"));
+    const QString Text = R.readElementText();
+    if (Type == QLatin1String("null")) return PmNull();
+    if (Type == QLatin1String("bool")) return Text == QLatin1String("True");
+    if (Type == QLatin1String("int")) {
+      const qlonglong N = Text.toLongLong();
+      return N == int(N) ? QVariant(int(N)) : QVariant(N);
+    }
+    if (Type == QLatin1String("float")) return Text.toDouble();
+    if (Type != QLatin1String("text")) R.raiseError(QStringLiteral("unknown value type \"%1\"").arg(Type));
+    return Text;
+  }
+
+  void ReadFileItem(TModelFileList& L) {
+    auto F = std::make_shared<TModelFileItem>(FState);
+    if (!ReadProps(*F)) return;
+    if (L.Contains(F->ListKey())) {
+      R.raiseError(QStringLiteral("file item %1 appears twice").arg(F->ListKey()));
+      return;
+    }
+    L.Append(F, true);
+    R.skipCurrentElement();
+  }
+
+  void ReadProject(TModelProject& P) {
+    const QString Format = Attr(AttrFormat);
+    if (Format.toInt() != TVnxFile::FormatVersion) {
+      R.raiseError(QStringLiteral("unsupported format version \"%1\"").arg(Format));
+      return;
+    }
+    if (!ReadProps(P, {AttrFormat})) return;
+    while (!R.hasError() && R.readNextStartElement()) {
+      const QStringView N = R.name();
+      if (N == u"setting") {
+        const QString Name = Attr(QStringLiteral("name"));
+        const QVariant V = ReadVariant();
+        P.LoadSetting(Name, V);
+      } else if (N == u"database") {
+        auto D = std::make_shared<TModelDatabase>(FState);
+        if (!ReadProps(*D, {AttrCurrentTable})) return;
+        D->LoadCurrent(Attr(AttrCurrentTable));
+        P.SetDatabase(D);
+        ReadDatabase(*D);
+      } else if (N == u"linkdatabase") {
+        auto L = std::make_shared<TModelLinkDatabase>(FState);
+        if (!ReadProps(*L)) return;
+        P.LinkDatabases().Append(L, true);
+        R.skipCurrentElement();
+      } else if (N == u"relationship") {
+        auto Rel = std::make_shared<TModelRelationship>(FState);
+        if (!ReadProps(*Rel)) return;
+        while (!R.hasError() && R.readNextStartElement()) {
+          if (R.name() != u"pair") {
+            Unexpected();
+            return;
+          }
+          Rel->LoadFieldPair(Attr(QStringLiteral("master")), Attr(QStringLiteral("detail")));
+          R.skipCurrentElement();
+        }
+        P.Relationships().Append(Rel, true);
+      } else if (N == u"menuitem") {
+        auto M = std::make_shared<TModelMenuItem>(FState);
+        if (!ReadProps(*M)) return;
+        if (P.Menus().Contains(M->ListKey())) {
+          R.raiseError(QStringLiteral("menu item %1 appears twice").arg(M->Id()));
+          return;
+        }
+        P.Menus().Append(M, true);
+        R.skipCurrentElement();
+      } else if (N == u"fileitem") {
+        ReadFileItem(P.FileList());
+      } else if (N == u"extension") {
+        auto E = std::make_shared<TModelExtension>(FState);
+        if (!ReadProps(*E)) return;
+        while (!R.hasError() && R.readNextStartElement()) {
+          if (R.name() != u"value") {
+            Unexpected();
+            return;
+          }
+          const QString Scope = Attr(QStringLiteral("scope")), Table = Attr(QStringLiteral("table")),
+                        Item = Attr(QStringLiteral("item")), A = Attr(QStringLiteral("attribute"));
+          const QVariant V = ReadVariant();
+          E->Set(Scope, Table, Item, A, V);
+        }
+        P.Extensions().Append(E, true);
+      } else if (N == u"script") {
+        QStringList Key;
+        for (const char* K : {"type", "section", "name", "language", "id", "table", "field"})
+          Key.append(Attr(QString::fromLatin1(K)));
+        auto S = std::make_shared<TModelScript>(FState, Key);
+        S->Load(ScrP_Code, R.readElementText());
+        P.LoadScript(S);
+      } else if (N == u"caption") {
+        TModelCaption C{Attr(QStringLiteral("scope")), Attr(QStringLiteral("language")), Attr(QStringLiteral("table")),
+                     Attr(QStringLiteral("item")), Attr(QStringLiteral("property")), QString()};
+        C.Text = R.readElementText();
+        P.Language().Set(C);
+      } else {
+        Unexpected();
+        return;
+      }
+    }
+  }
+
+  void ReadDatabase(TModelDatabase& D) {
+    while (!R.hasError() && R.readNextStartElement()) {
+      if (R.name() != u"table") {
+        Unexpected();
+        return;
+      }
+      auto T = std::make_shared<TModelTable>(FState);
+      if (!ReadProps(*T, {AttrCurrentField, AttrCurrentChart})) return;
+      if (T->Name().isEmpty() || D.Tables().Contains(T->Name())) {
+        R.raiseError(T->Name().isEmpty() ? QStringLiteral("a table without a name")
+                                         : QStringLiteral("table %1 appears twice").arg(T->Name()));
+        return;
+      }
+      T->LoadCurrent(Attr(AttrCurrentField), Attr(AttrCurrentChart));
+      D.Tables().Append(T, true);
+      ReadTable(*T);
+    }
+  }
+
+  void ReadTable(TModelTable& T) {
+    while (!R.hasError() && R.readNextStartElement()) {
+      const QStringView N = R.name();
+      if (N == u"field") {
+        auto F = std::make_shared<TModelField>(FState);
+        if (!ReadProps(*F)) return;
+        if (F->Name().isEmpty() || T.Fields().Contains(F->Name())) {
+          R.raiseError(F->Name().isEmpty() ? QStringLiteral("a field without a name")
+                                           : QStringLiteral("field %1 appears twice").arg(F->Name()));
+          return;
+        }
+        T.AttachField(F, true);
+        R.skipCurrentElement();
+      } else if (N == u"chart") {
+        auto C = std::make_shared<TModelChart>(FState);
+        if (!ReadProps(*C)) return;
+        if (C->Name().isEmpty() || T.Charts().Contains(C->Name())) {
+          R.raiseError(C->Name().isEmpty() ? QStringLiteral("a chart without a name")
+                                           : QStringLiteral("chart %1 appears twice").arg(C->Name()));
+          return;
+        }
+        T.Charts().Append(C, true);
+        while (!R.hasError() && R.readNextStartElement()) {
+          if (R.name() != u"fileitem") {
+            Unexpected();
+            return;
+          }
+          ReadFileItem(C->FileList());
+        }
+      } else if (N == u"dashboarditem") {
+        auto Item = std::make_shared<TModelDashboardItem>(FState);
+        if (!ReadProps(*Item)) return;
+        T.DashboardItems().push_back(Item);
+        R.skipCurrentElement();
+      } else if (N == u"fileitem") {
+        ReadFileItem(T.FileList());
+      } else {
+        Unexpected();
+        return;
+      }
+    }
+  }
+
+  QXmlStreamReader R;
+  TModelStatePtr FState;
+};
+
+}  // namespace
+
+QByteArray TVnxFile::Write(const TModelProject& AProject) {
+  QByteArray Out;
+  QXmlStreamWriter W(&Out);
+  W.setAutoFormatting(true);
+  W.setAutoFormattingIndent(1);
+  W.writeStartDocument();
+  W.writeStartElement(RootElement);
+  W.writeAttribute(AttrFormat, QString::number(FormatVersion));
+  WriteProps(W, AProject);
+  for (const TModelSetting& S : AProject.Settings()) {
+    W.writeStartElement(QStringLiteral("setting"));
+    W.writeAttribute(QStringLiteral("name"), S.Name);
+    WriteVariant(W, S.Value);
+    W.writeEndElement();
+  }
+  if (const auto D = AProject.Database()) {
+    W.writeStartElement(QStringLiteral("database"));
+    WriteProps(W, *D);
+    if (!D->CurrentTableName().isEmpty()) W.writeAttribute(AttrCurrentTable, D->CurrentTableName());
+    for (const auto& T : D->Tables().Items()) {
+      W.writeStartElement(QStringLiteral("table"));
+      WriteProps(W, *T);
+      if (!T->CurrentFieldName().isEmpty()) W.writeAttribute(AttrCurrentField, T->CurrentFieldName());
+      if (!T->CurrentChartName().isEmpty()) W.writeAttribute(AttrCurrentChart, T->CurrentChartName());
+      for (const auto& F : T->Fields().Items()) {
+        W.writeEmptyElement(QStringLiteral("field"));
+        WriteProps(W, *F);
+      }
+      for (const auto& C : T->Charts().Items()) {
+        W.writeStartElement(QStringLiteral("chart"));
+        WriteProps(W, *C);
+        WriteFileList(W, C->FileList());
+        W.writeEndElement();
+      }
+      for (const auto& Item : T->DashboardItems()) {
+        W.writeEmptyElement(QStringLiteral("dashboarditem"));
+        WriteProps(W, *Item);
+      }
+      WriteFileList(W, T->FileList());
+      W.writeEndElement();
+    }
+    W.writeEndElement();
+  }
+  for (const auto& L : AProject.LinkDatabases().Items()) {
+    W.writeEmptyElement(QStringLiteral("linkdatabase"));
+    WriteProps(W, *L);
+  }
+  for (const auto& Rel : AProject.Relationships().Items()) {
+    W.writeStartElement(QStringLiteral("relationship"));
+    WriteProps(W, *Rel);
+    for (const auto& Pair : Rel->Pairs()) {
+      W.writeEmptyElement(QStringLiteral("pair"));
+      W.writeAttribute(QStringLiteral("master"), Pair.first);
+      W.writeAttribute(QStringLiteral("detail"), Pair.second);
+    }
+    W.writeEndElement();
+  }
+  for (const auto& M : AProject.Menus().Items()) {
+    W.writeEmptyElement(QStringLiteral("menuitem"));
+    WriteProps(W, *M);
+  }
+  WriteFileList(W, AProject.FileList());
+  for (const auto& E : AProject.Extensions().Items()) {
+    W.writeStartElement(QStringLiteral("extension"));
+    WriteProps(W, *E);
+    for (const TModelExtensionValue& V : E->Values()) {
+      W.writeStartElement(QStringLiteral("value"));
+      W.writeAttribute(QStringLiteral("scope"), V.Scope);
+      W.writeAttribute(QStringLiteral("table"), V.Table);
+      W.writeAttribute(QStringLiteral("item"), V.Item);
+      W.writeAttribute(QStringLiteral("attribute"), V.Attribute);
+      WriteVariant(W, V.Value);
+      W.writeEndElement();
+    }
+    W.writeEndElement();
+  }
+  for (const auto& [Key, S] : AProject.Scripts()) {
+    W.writeStartElement(QStringLiteral("script"));
+    const QStringList& K = S->ScriptKey();
+    int I = 0;
+    for (const char* Name : {"type", "section", "name", "language", "id", "table", "field"})
+      W.writeAttribute(QString::fromLatin1(Name), K.value(I++));
+    WriteText(W, S->Code());
+    W.writeEndElement();
+  }
+  for (const TModelCaption& C : AProject.Language().Entries()) {
+    W.writeStartElement(QStringLiteral("caption"));
+    W.writeAttribute(QStringLiteral("scope"), C.Scope);
+    W.writeAttribute(QStringLiteral("language"), C.Language);
+    W.writeAttribute(QStringLiteral("table"), C.Table);
+    W.writeAttribute(QStringLiteral("item"), C.Item);
+    W.writeAttribute(QStringLiteral("property"), C.Property);
+    WriteText(W, C.Text);
+    W.writeEndElement();
+  }
+  W.writeEndElement();
+  W.writeEndDocument();
+  return Out;
+}
+
+std::shared_ptr<TModelProject> TVnxFile::Read(const QByteArray& AData, const TModelStatePtr& AState, QString& AError) {
+  TReader Reader(AData, AState);
+  return Reader.Run(AError);
+}
