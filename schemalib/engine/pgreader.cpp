@@ -177,75 +177,152 @@ TSchemaTable GetPgCustomView(const TReadContext& C, const QString& AName, const 
 
 }  // namespace
 
-TSchemaTable GetPostgreSqlTable(const TReadContext& C, const QString& AName, const QString& ASQL) {
-  if (!ASQL.isEmpty()) return GetPgCustomView(C, AName, ASQL);
-  PGconn* conn = Conn(C);
-  TSchemaTable table;
-  table.Name = AName;
-  table.TableType = "TABLE";
+namespace {
 
-  const TPgStatement find = PgTableOidStatement(C.ServerVersion, AName, C.Schema);
-  QString oid;
+struct TPgColRow {
+  QString Name, TypName, Identity;
+  int AttLen, TypMod, AttNum;
+  bool NotNull, HasDef;
+  QString TypId;
+};
+struct TPgKeyRow {
+  QString Column;
+  bool Unique, Primary;
+  int Count;
+};
+struct TPgTableRows {
+  std::vector<TPgColRow> Cols;
+  QHash<int, QString> Defaults;
+  std::vector<TPgKeyRow> Keys;
+};
+
+// Rows of the three catalog statements, grouped by the table's oid.
+QHash<QString, TPgTableRows> ReadTableRows(PGconn* conn, int Version, const QString& Oid,
+                                           bool Many) {
+  QHash<QString, TPgTableRows> out;
+  const TPgStatement defs = PgDefaultsStatement(Version, Oid, Many);
+  const TPgStatement keys = PgKeysStatement(Version, Oid, Many);
+  const TPgStatement cols = PgColumnsStatement(Version, Oid, Many);
   {
-    TPgResult r(conn, find.Sql, find.Params);
-    if (r.Rows() == 0) return table;  // not in this schema: a table without fields
-    oid = r.Text(0, 0);
+    TPgResult rd(conn, defs.Sql, defs.Params);
+    const int cr = rd.Col("relid");
+    for (int i = 0; i < rd.Rows(); ++i) out[rd.Text(i, cr)].Defaults.insert(rd.Int(i, 0), rd.Text(i, 1));
   }
-  const TPgStatement defs = PgDefaultsStatement(C.ServerVersion, oid);
-  const TPgStatement keys = PgKeysStatement(C.ServerVersion, oid);
-  const TPgStatement cols = PgColumnsStatement(C.ServerVersion, oid);
-  TPgResult rd(conn, defs.Sql, defs.Params);
-  TPgResult rk(conn, keys.Sql, keys.Params);
-  TPgResult rc(conn, cols.Sql, cols.Params);
-
-  QHash<int, QString> defaults;
-  for (int i = 0; i < rd.Rows(); ++i) defaults.insert(rd.Int(i, 0), rd.Text(i, 1));
-  struct TKey {
-    QString Column;
-    bool Unique, Primary;
-    int Count;
-  };
-  std::vector<TKey> keyRows;
   {
+    TPgResult rk(conn, keys.Sql, keys.Params);
     const int cc = rk.Col("column_name"), cu = rk.Col("unique_key"), cp = rk.Col("primary_key"),
-              cn = rk.Col("column_count");
+              cn = rk.Col("column_count"), cr = rk.Col("relid");
     for (int i = 0; i < rk.Rows(); ++i) {
-      keyRows.push_back({rk.Text(i, cc), rk.Bool(i, cu), rk.Bool(i, cp), rk.Int(i, cn)});
+      out[rk.Text(i, cr)].Keys.push_back(
+          {rk.Text(i, cc), rk.Bool(i, cu), rk.Bool(i, cp), rk.Int(i, cn)});
     }
   }
+  TPgResult rc(conn, cols.Sql, cols.Params);
   const int cName = rc.Col("attname"), cType = rc.Col("typname"), cLen = rc.Col("attlen"),
             cMod = rc.Col("atttypmod"), cNotNull = rc.Col("attnotnull"),
             cHasDef = rc.Col("atthasdef"), cNum = rc.Col("attnum"), cTypId = rc.Col("atttypid"),
-            cIdent = rc.Col("attidentity");
-  QStringList pk;
+            cIdent = rc.Col("attidentity"), cRel = rc.Col("relid");
   for (int i = 0; i < rc.Rows(); ++i) {
+    TPgColRow r;
+    r.Name = rc.Text(i, cName);
+    r.TypName = rc.Text(i, cType);
+    r.Identity = cIdent >= 0 ? rc.Text(i, cIdent) : QString();
+    r.AttLen = rc.Int(i, cLen);
+    r.TypMod = rc.Int(i, cMod);
+    r.AttNum = rc.Int(i, cNum);
+    r.NotNull = rc.Bool(i, cNotNull);
+    r.HasDef = rc.Bool(i, cHasDef);
+    r.TypId = rc.Text(i, cTypId);
+    out[rc.Text(i, cRel)].Cols.push_back(r);
+  }
+  return out;
+}
+
+TSchemaTable BuildPgTable(const TReadContext& C, const QString& AName, const TPgTableRows& Rows) {
+  TSchemaTable table;
+  table.Name = AName;
+  table.TableType = "TABLE";
+  QStringList pk;
+  for (const TPgColRow& r : Rows.Cols) {
     TSchemaField f;
-    f.Name = rc.Text(i, cName);
-    f.DataTypeName = PgTypeName(rc.Text(i, cType));
+    f.Name = r.Name;
+    f.DataTypeName = PgTypeName(r.TypName);
     f.ADODataType = PgTypeNameToAdoType(f.DataTypeName);
-    f.Size = PgColumnSize(f.DataTypeName, rc.Int(i, cLen), rc.Int(i, cMod));
-    const bool hasDef = rc.Bool(i, cHasDef);
+    f.Size = PgColumnSize(f.DataTypeName, r.AttLen, r.TypMod);
     QString raw;
-    if (hasDef) {
-      raw = defaults.value(rc.Int(i, cNum));
+    if (r.HasDef) {
+      raw = Rows.Defaults.value(r.AttNum);
       f.DefaultValue = NormalizeDefault(raw, f.ADODataType, C.ServerType, false);
     }
-    for (const TKey& k : keyRows) {
+    for (const TPgKeyRow& k : Rows.Keys) {
       if (k.Column != f.Name) continue;
       if (k.Primary) f.IsPrimaryKey = true;
       if (k.Unique && k.Count == 1) f.Unique = true;
     }
     if (f.IsPrimaryKey) pk << f.Name;
-    const bool identity = cIdent >= 0 && !rc.Text(i, cIdent).isEmpty();
-    f.AutoIncrement =
-        identity || (f.Unique && f.IsPrimaryKey && hasDef && raw.startsWith("nextval("));
+    // Identity columns are numbered by the server as serial ones are.
+    f.AutoIncrement = !r.Identity.isEmpty() ||
+                      (f.Unique && f.IsPrimaryKey && r.HasDef && raw.startsWith("nextval("));
     f.ReadOnly = f.AutoIncrement;
     if (!f.ReadOnly) f.ADOAttributes |= adFldUpdatable;
-    f.Required = rc.Bool(i, cNotNull);
+    f.Required = r.NotNull;
     if (!f.Required) f.ADOAttributes |= adFldNullable;
-    f.NativeDataType = rc.Text(i, cTypId).toInt();
+    f.NativeDataType = r.TypId.toInt();
     table.Fields.push_back(std::move(f));
   }
   table.PKField = pk.join(',');
   return table;
+}
+
+QString CacheKey(const QString& Schema, const QString& Name) { return Schema + QChar(0x1f) + Name; }
+
+}  // namespace
+
+struct TCatalogCache {
+  QHash<QString, QString> Oids;  // schema and name to oid
+  QHash<QString, TPgTableRows> Rows;
+};
+
+std::shared_ptr<TCatalogCache> PrefetchCatalog(const TReadContext& C,
+                                               const std::vector<TSchemaTableInfo>& Tables) {
+  if (C.Kind.IsMySql || !C.Kind.IsPostgreSql || Tables.size() < 2) return nullptr;
+  PGconn* conn = Conn(C);
+  auto cache = std::make_shared<TCatalogCache>();
+  const TPgStatement all = PgTableOidsStatement(C.ServerVersion);
+  TPgResult r(conn, all.Sql, all.Params);
+  QSet<QString> wanted;
+  for (const TSchemaTableInfo& t : Tables) wanted.insert(CacheKey(t.Schema, t.Name));
+  QStringList oids;
+  for (int i = 0; i < r.Rows(); ++i) {
+    const QString key = CacheKey(r.Text(i, 1), r.Text(i, 2));
+    if (!wanted.contains(key)) continue;
+    cache->Oids.insert(key, r.Text(i, 0));
+    oids << r.Text(i, 0);  // numbers only: a safe array literal
+  }
+  cache->Rows = ReadTableRows(conn, C.ServerVersion, "{" + oids.join(',') + "}", true);
+  return cache;
+}
+
+TSchemaTable GetPostgreSqlTable(const TReadContext& C, const QString& AName, const QString& ASQL) {
+  if (!ASQL.isEmpty()) return GetPgCustomView(C, AName, ASQL);
+  if (C.Cache) {
+    const QString key = CacheKey(C.ServerVersion < 70300 ? QString() : C.Schema, AName);
+    if (C.Cache->Oids.contains(key)) {
+      return BuildPgTable(C, AName, C.Cache->Rows.value(C.Cache->Oids.value(key)));
+    }
+  }
+  PGconn* conn = Conn(C);
+  const TPgStatement find = PgTableOidStatement(C.ServerVersion, AName, C.Schema);
+  QString oid;
+  {
+    TPgResult r(conn, find.Sql, find.Params);
+    if (r.Rows() == 0) {
+      TSchemaTable table;  // not in this schema: a table without fields
+      table.Name = AName;
+      table.TableType = "TABLE";
+      return table;
+    }
+    oid = r.Text(0, 0);
+  }
+  return BuildPgTable(C, AName, ReadTableRows(conn, C.ServerVersion, oid, false).value(oid));
 }

@@ -46,21 +46,35 @@ TPgStatement PgTableOidStatement(int Version, const QString& Name, const QString
           {Name, Schema}};
 }
 
-TPgStatement PgDefaultsStatement(int Version, const QString& Oid) {
-  if (Version >= 120000) {
-    return {"SELECT d.adnum AS num, pg_get_expr(d.adbin, d.adrelid) AS def FROM pg_attrdef d "
-            "WHERE d.adrelid = $1 ORDER BY d.adnum",
-            {Oid}};
+namespace {
+QString OidTest(bool Many) { return Many ? QStringLiteral(" = ANY ($1::oid[])") : QStringLiteral(" = $1"); }
+}  // namespace
+
+TPgStatement PgTableOidsStatement(int Version) {
+  const QString kinds = Version >= 100000  ? "('r','v','m','p')"
+                        : Version >= 90400 ? "('r','v','m')"
+                                           : "('r','v')";
+  if (Version < 70300) {
+    return {"SELECT c.oid, '' AS nspname, c.relname FROM pg_class c WHERE c.relkind IN " + kinds, {}};
   }
-  return {"SELECT d.adnum AS num, d.adsrc AS def FROM pg_attrdef d WHERE d.adrelid = $1 ORDER BY "
-          "d.adnum",
+  return {"SELECT c.oid, n.nspname, c.relname FROM pg_catalog.pg_class c, pg_catalog.pg_namespace "
+          "n WHERE c.relnamespace = n.oid AND n.nspname NOT IN ('pg_catalog','information_schema') "
+          "AND c.relkind IN " + kinds,
+          {}};
+}
+
+TPgStatement PgDefaultsStatement(int Version, const QString& Oid, bool Many) {
+  const QString def = Version >= 120000 ? "pg_get_expr(d.adbin, d.adrelid)" : "d.adsrc";
+  return {"SELECT d.adnum AS num, " + def + " AS def, d.adrelid AS relid FROM pg_attrdef d WHERE "
+          "d.adrelid" + OidTest(Many) + " ORDER BY d.adnum",
           {Oid}};
 }
 
-TPgStatement PgKeysStatement(int Version, const QString& Oid) {
+TPgStatement PgKeysStatement(int Version, const QString& Oid, bool Many) {
   const QString head =
       "SELECT ic.relname AS index_name, a.attname AS column_name, i.indisunique AS unique_key, "
-      "i.indisprimary AS primary_key, i.indnatts AS column_count FROM pg_class ic, pg_index i, "
+      "i.indisprimary AS primary_key, i.indnatts AS column_count, i.indrelid AS relid FROM "
+      "pg_class ic, pg_index i, "
       "pg_attribute a WHERE ic.oid = i.indexrelid AND ";
   QString match;
   if (Version < 80000) {
@@ -70,17 +84,18 @@ TPgStatement PgKeysStatement(int Version, const QString& Oid) {
   } else {
     match = "a.attnum IN (SELECT i.indkey[s.i] FROM generate_series(0, i.indnatts - 1) AS s(i))";
   }
-  return {head + match + " AND a.attrelid = i.indrelid AND i.indrelid = $1", {Oid}};
+  return {head + match + " AND a.attrelid = i.indrelid AND i.indrelid" + OidTest(Many), {Oid}};
 }
 
-TPgStatement PgColumnsStatement(int Version, const QString& Oid) {
+TPgStatement PgColumnsStatement(int Version, const QString& Oid, bool Many) {
   const QString identity = Version >= 100000 ? "a.attidentity" : "''::text AS attidentity";
   const QString dropped = Version >= 70300 ? " AND NOT a.attisdropped" : "";
   return {"SELECT a.attname, t.typname, a.attlen, a.atttypmod, a.attnotnull, a.atthasdef, "
           "a.attnum, a.atttypid, " + identity +
-              " FROM pg_attribute a, pg_type t WHERE a.attrelid = $1 AND a.attname NOT LIKE "
+              ", a.attrelid AS relid FROM pg_attribute a, pg_type t WHERE a.attrelid" +
+              OidTest(Many) + " AND a.attname NOT LIKE "
               "'....%' AND a.attnum > 0" + dropped +
-              " AND a.atttypid = t.oid ORDER BY a.attnum",
+              " AND a.atttypid = t.oid ORDER BY a.attrelid, a.attnum",
           {Oid}};
 }
 

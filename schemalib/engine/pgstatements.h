@@ -12,9 +12,13 @@ struct TPgStatement {
 TPgStatement PgTableListStatement(int Version, const QString& SchemaFilter);
 // The oid of a table, view or materialized view by name and schema.
 TPgStatement PgTableOidStatement(int Version, const QString& Name, const QString& Schema);
-TPgStatement PgDefaultsStatement(int Version, const QString& Oid);
-TPgStatement PgKeysStatement(int Version, const QString& Oid);
-TPgStatement PgColumnsStatement(int Version, const QString& Oid);
+// Oids of every table, view and materialized view outside the system schemas.
+TPgStatement PgTableOidsStatement(int Version);
+// Defaults, keys and columns of one table, or (Oid an array literal "{1,2}", Many true) of
+// several in one statement; each row ends with the table's oid ("relid").
+TPgStatement PgDefaultsStatement(int Version, const QString& Oid, bool Many = false);
+TPgStatement PgKeysStatement(int Version, const QString& Oid, bool Many = false);
+TPgStatement PgColumnsStatement(int Version, const QString& Oid, bool Many = false);
 // Not null, default and identity of the columns of a table a result column comes from.
 TPgStatement PgOriginColumnsStatement(int Version, unsigned TableOid);
 // A column's size from its type name, length and type modifier (numeric: the precision).

@@ -4,6 +4,7 @@
 #include <QChar>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 #include "database/datamodule/edatabaseerror.h"
@@ -12,6 +13,8 @@
 #include "schemalib/engine/tserverkind.h"
 
 class TdmUniDac;
+// Catalog rows read ahead for many tables at once (GetTable over all tables); opaque here.
+struct TCatalogCache;
 
 struct TReadContext {
   TdmUniDac* Dm = nullptr;
@@ -20,6 +23,7 @@ struct TReadContext {
   QChar Quote;
   QString Schema;
   int ServerVersion = 0;
+  std::shared_ptr<TCatalogCache> Cache;
 };
 
 struct TListResult {
@@ -41,6 +45,11 @@ TSchemaTable GetSqliteTable(const TReadContext& C, const QString& AName, const Q
 TSchemaTable GetAdoTable(const TReadContext& C, const QString& AName, const QString& ASQL);
 TSchemaTable GetSqlServerTable(const TReadContext& C, const QString& AName, const QString& ASQL);
 TSchemaTable GetOracleTable(const TReadContext& C, const QString& AName, const QString& ASQL);
+
+// Reads the catalog of the listed tables ahead in a few statements, or gives null where the
+// kind reads table by table.
+std::shared_ptr<TCatalogCache> PrefetchCatalog(const TReadContext& C,
+                                               const std::vector<TSchemaTableInfo>& Tables);
 
 // The normalised custom-view statement, refused when it holds more than one statement.
 QString CustomViewStatement(const QString& ASQL, bool BackslashEscapes);

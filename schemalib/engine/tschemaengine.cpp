@@ -30,6 +30,7 @@ TSchemaEngine::TContext TSchemaEngine::Context() const {
   c.Quote = FQuoteChr;
   c.Schema = Schema;
   c.ServerVersion = FServerVersion;
+  c.Cache = FCache;
   return c;
 }
 
@@ -191,6 +192,13 @@ std::vector<TSchemaTable> TSchemaEngine::GetTable(const QString& ATableName) {
   const bool all = ATableName.isEmpty();
   const std::vector<TSchemaTableInfo> entries = FTblList;  // a reader must not disturb the loop
   const int count = int(entries.size());
+  if (all && FLoaded) {
+    try {
+      FCache = PrefetchCatalog(Context(), entries);
+    } catch (const EDatabaseError&) {
+      FCache.reset();  // read table by table instead
+    }
+  }
   for (int i = 0; i < count; ++i) {
     const TSchemaTableInfo& e = entries[i];
     if (!all && e.Name != ATableName) continue;
@@ -205,6 +213,7 @@ std::vector<TSchemaTable> TSchemaEngine::GetTable(const QString& ATableName) {
     }
     if (all && OnProgress) OnProgress({}, (i + 1) * 100 / count);
   }
+  FCache.reset();
   return result;
 }
 

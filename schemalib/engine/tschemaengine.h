@@ -15,6 +15,7 @@
 #include "schemalib/engine/tserverkind.h"
 
 class TdmUniDac;
+struct TCatalogCache;
 
 class TSchemaEngine {
  public:
@@ -78,4 +79,5 @@ class TSchemaEngine {
   int FServerVersion = 0;
   QChar FQuoteChr;
   bool FLoaded = false;
+  std::shared_ptr<TCatalogCache> FCache;  // catalog read ahead during GetTable
 };
