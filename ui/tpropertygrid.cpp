@@ -80,7 +80,6 @@ TPropertyRow* TPropertyGrid::NewRow(const QString& name, const QString& caption,
     throw EPropertyGridError(QStringLiteral("'%1' is not a valid component name").arg(name));
   if (!name.isEmpty() && RowByName(name))
     throw EPropertyGridError(QStringLiteral("A component named %1 already exists").arg(name));
-  if (parent && !parent->IsCategory()) parent = parent->Parent();
   auto* item = new QTreeWidgetItem();
   std::unique_ptr<TPropertyRow> row(new TPropertyRow(this, category, name, item));
   item->setData(0, kRowRole, QVariant::fromValue(static_cast<void*>(row.get())));

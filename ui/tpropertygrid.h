@@ -37,7 +37,8 @@ class TPropertyGrid : public QWidget {
   ~TPropertyGrid() override;
 
   // Row names are identifiers (a letter or "_" first, then letters, digits and "_") and
-  // unique in the grid; an empty name is allowed and never found by RowByName.
+  // unique in the grid; an empty name is allowed and never found by RowByName. Rows may
+  // stand under a category or under another editor row.
   TPropertyRow* AddCategory(const QString& name, const QString& caption,
                             TPropertyRow* parent = nullptr);
   TPropertyRow* AddRow(const QString& name, const QString& caption, TPropEditorKind kind,

@@ -1,0 +1,3 @@
+#include "app/settingsdialog/tsettingdialogmodel.h"
+
+TSettingDialogModel::~TSettingDialogModel() = default;
