@@ -1,13 +1,46 @@
 #pragma once
-// The exports of a server library, from its type description:
+// The exports of a server library, from its type description. A server library:
 //
-//   const TComTypeLibrary& TestLibrary();   // a function returning the library's one object
+//   // 1. Its interfaces (a header its clients may share): abstract classes deriving from
+//   //    IDispatch, methods in vtable order, each returning HRESULT, a result last as T*.
+//   inline constexpr GUID IID_ITestObject = {...};
+//   class ITestObject : public IDispatch {
+//   public:
+//     virtual HRESULT STDMETHODCALLTYPE get_Name(BSTR* Value) = 0;
+//     virtual HRESULT STDMETHODCALLTYPE put_Name(BSTR Value) = 0;
+//     virtual HRESULT STDMETHODCALLTYPE Add(LONG A, LONG B, LONG* Result) = 0;
+//   };
+//   COM_DECLARE_IID(ITestObject, IID_ITestObject);
+//
+//   // 2. Its classes: TComObject<Itf, ExtraInterfaces...> gives IUnknown, IDispatch and
+//   //    ISupportErrorInfo; Guard() keeps the error contract.
+//   class TTestObject : public TComObject<ITestObject> {
+//   public:
+//     TTestObject() : TComObject(TestLibrary().Class(CLSID_TestObject)) {}
+//     HRESULT STDMETHODCALLTYPE get_Name(BSTR* Value) override {
+//       return Guard([&] { CheckPointer(Value); *Value = SysAllocQString(FName); });
+//     }
+//     ...
+//   };
+//
+//   // 3. Its description, in vtable order, and the exports.
+//   const TComTypeLibrary& TestLibrary() {
+//     static const TComTypeLibrary lib("corvtest", LIBID_CorvTest, 17, 0, "Help string",
+//       [](TComTypeLibrary& l) {
+//         l.SetElementVersion(16, 0);
+//         l.AddInterface<ITestObject>("ITestObject")
+//             .Property("Name", 201, &ITestObject::get_Name, &ITestObject::put_Name)
+//             .Method("Add", 202, &ITestObject::Add, {"A", "B"});
+//         l.AddClass<TTestObject>("TestObject", CLSID_TestObject, "ITestObject");
+//       });
+//     return lib;
+//   }
 //   CORVANE_COM_SERVER(TestLibrary)
 //
-// gives extern "C" DllGetClassObject, DllCanUnloadNow, DllRegisterServer and
-// DllUnregisterServer (per user: HKCU\Software\Classes), DllRegisterServerEx(perMachine) and
-// DllUnregisterServerEx(perMachine) (non-zero: HKLM\Software\Classes), and
-// CorvComTypeLibrary() through which corvregsvr prints the IDL.
+// CORVANE_COM_SERVER gives extern "C" DllGetClassObject, DllCanUnloadNow, DllRegisterServer
+// and DllUnregisterServer (per user: HKCU\Software\Classes), DllRegisterServerEx(perMachine)
+// and DllUnregisterServerEx(perMachine) (non-zero: HKLM\Software\Classes), and
+// CorvComTypeLibrary(), through which corvregsvr prints the IDL.
 #include <QString>
 
 #include "platform/com/tcomtypelibrary.h"

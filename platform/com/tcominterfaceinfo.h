@@ -114,8 +114,8 @@ int VtableSlot(P pmf) {
   return int((words[0] - 1) / sizeof(void*));
 }
 
-template <class Itf, typename... A, std::size_t... I>
-HRESULT CallWith(Itf* object, HRESULT (STDMETHODCALLTYPE Itf::*pmf)(A...), VARIANT* cells,
+template <class C, typename... A, std::size_t... I>
+HRESULT CallWith(C* object, HRESULT (STDMETHODCALLTYPE C::*pmf)(A...), VARIANT* cells,
                  std::index_sequence<I...>) {
   return (object->*pmf)(TComArg<A>::Pass(cells[I])...);
 }
@@ -151,10 +151,12 @@ QList<TComParamInfo> Params(const QList<TComParamSpec>& names, bool retval,
   return params;
 }
 
-template <class Itf, typename... A>
+// C is Itf or an interface Itf derives from (a member inherited from a base interface).
+template <class Itf, class C, typename... A>
 TComMemberInfo Member(const QString& name, DISPID id, TComMemberKind kind,
-                      HRESULT (STDMETHODCALLTYPE Itf::*pmf)(A...),
+                      HRESULT (STDMETHODCALLTYPE C::*pmf)(A...),
                       const QList<TComParamSpec>& names, bool retval) {
+  static_assert(std::is_base_of_v<C, Itf>, "the member belongs to another interface");
   TComMemberInfo m;
   m.Name = name;
   m.DispId = id;
@@ -162,7 +164,8 @@ TComMemberInfo Member(const QString& name, DISPID id, TComMemberKind kind,
   m.Params = Params<A...>(names, retval, QStringLiteral("Value"));
   m.VtableSlot = VtableSlot(pmf);
   m.Invoker = [pmf](IDispatch* self, VARIANT* cells) -> HRESULT {
-    return CallWith(static_cast<Itf*>(self), pmf, cells, std::index_sequence_for<A...>{});
+    return CallWith(static_cast<C*>(static_cast<Itf*>(self)), pmf, cells,
+                    std::index_sequence_for<A...>{});
   };
   return m;
 }
@@ -180,39 +183,39 @@ class TComInterfaceBuilder {
 public:
   explicit TComInterfaceBuilder(TComInterfaceInfo* info) : FInfo(info) {}
 
-  template <typename... A>
+  template <class C, typename... A>
   TComInterfaceBuilder& Method(const QString& name, DISPID id,
-                               HRESULT (STDMETHODCALLTYPE Itf::*pmf)(A...),
+                               HRESULT (STDMETHODCALLTYPE C::*pmf)(A...),
                                const QList<TComParamSpec>& names = {}, unsigned options = moNone) {
-    FInfo->AddMember(comdetail::Member(name, id, mkMethod, pmf, names, !(options & moNoRetval)));
+    FInfo->AddMember(comdetail::Member<Itf>(name, id, mkMethod, pmf, names, !(options & moNoRetval)));
     return *this;
   }
-  template <typename... A>
+  template <class C, typename... A>
   TComInterfaceBuilder& PropertyGet(const QString& name, DISPID id,
-                                    HRESULT (STDMETHODCALLTYPE Itf::*getter)(A...),
+                                    HRESULT (STDMETHODCALLTYPE C::*getter)(A...),
                                     const QList<TComParamSpec>& names = {}) {
-    FInfo->AddMember(comdetail::Member(name, id, mkPropertyGet, getter, names, true));
+    FInfo->AddMember(comdetail::Member<Itf>(name, id, mkPropertyGet, getter, names, true));
     return *this;
   }
-  template <typename... A>
+  template <class C, typename... A>
   TComInterfaceBuilder& PropertyPut(const QString& name, DISPID id,
-                                    HRESULT (STDMETHODCALLTYPE Itf::*setter)(A...),
+                                    HRESULT (STDMETHODCALLTYPE C::*setter)(A...),
                                     const QList<TComParamSpec>& names = {}) {
-    FInfo->AddMember(comdetail::Member(name, id, mkPropertyPut, setter, names, false));
+    FInfo->AddMember(comdetail::Member<Itf>(name, id, mkPropertyPut, setter, names, false));
     return *this;
   }
-  template <typename... A>
+  template <class C, typename... A>
   TComInterfaceBuilder& PropertyPutRef(const QString& name, DISPID id,
-                                       HRESULT (STDMETHODCALLTYPE Itf::*setter)(A...),
+                                       HRESULT (STDMETHODCALLTYPE C::*setter)(A...),
                                        const QList<TComParamSpec>& names = {}) {
-    FInfo->AddMember(comdetail::Member(name, id, mkPropertyPutRef, setter, names, false));
+    FInfo->AddMember(comdetail::Member<Itf>(name, id, mkPropertyPutRef, setter, names, false));
     return *this;
   }
   // A read-write property: its get and then its put, under one id.
-  template <typename... G, typename... P>
+  template <class C, class D, typename... G, typename... P>
   TComInterfaceBuilder& Property(const QString& name, DISPID id,
-                                 HRESULT (STDMETHODCALLTYPE Itf::*getter)(G...),
-                                 HRESULT (STDMETHODCALLTYPE Itf::*setter)(P...),
+                                 HRESULT (STDMETHODCALLTYPE C::*getter)(G...),
+                                 HRESULT (STDMETHODCALLTYPE D::*setter)(P...),
                                  const QList<TComParamSpec>& names = {}) {
     PropertyGet(name, id, getter, names);
     return PropertyPut(name, id, setter, names);

@@ -360,6 +360,25 @@ TEST_F(ComServerTest, DllGetClassObjectRefusesForeignClassesAndInterfaces) {
   dlclose(handle);
 }
 
+TEST_F(ComServerTest, TheTypeDescriptionFollowsTheVtable) {
+  void* handle = dlopen(QFile::encodeName(TestServerPath()).constData(), RTLD_NOW);
+  ASSERT_NE(handle, nullptr);
+  auto typeLibrary = reinterpret_cast<TCorvComTypeLibrary>(dlsym(handle, "CorvComTypeLibrary"));
+  ASSERT_NE(typeLibrary, nullptr);
+  const TComTypeLibrary* lib = typeLibrary();
+  EXPECT_EQ(lib->Name(), QStringLiteral("corvtest"));
+  ASSERT_EQ(lib->Interfaces().size(), 2u);
+  for (const auto& itf : lib->Interfaces()) {
+    EXPECT_TRUE(itf->VtableOrderKnown()) << itf->Name().toStdString();
+    EXPECT_EQ(itf->Members().front().VtableSlot, 7);  // right after IDispatch's seven
+  }
+  const TComInterfaceInfo* items = lib->FindInterface(IID_ITestItems);
+  ASSERT_NE(items, nullptr);
+  EXPECT_EQ(items->Members().back().VtableSlot, 10);
+  EXPECT_EQ(lib->FindClass(CLSID_TestItems)->ProgId(), QStringLiteral("corvtest.TestItems"));
+  dlclose(handle);
+}
+
 TEST_F(ComServerTest, BadInputFailsWithADescriptionInsteadOfACrash) {
   TComPtr<IDispatch> d;
   EXPECT_EQ(d.CreateInstance(QStringLiteral("corvtest.Nothing")), CO_E_CLASSSTRING);
