@@ -386,15 +386,7 @@ void TdmUniDac::OpenSqlServer(const QString& Server, const QString& Port,
     throw EDatabaseError(
         QStringLiteral("Cannot open the %1: the FreeTDS ODBC driver is not installed").arg(what));
   }
-  QString cs = "DRIVER=" + OdbcBraced(driver) + ";SERVER=" + OdbcBraced(Server);
-  if (!Server.contains('\\')) cs += ";PORT=" + QString::number(port);
-  if (!Database.isEmpty()) cs += ";DATABASE=" + OdbcBraced(Database);
-  if (Username.isEmpty()) {
-    cs += ";Trusted_Connection=Yes";
-  } else {
-    cs += ";UID=" + OdbcBraced(Username) + ";PWD=" + OdbcBraced(Password);
-  }
-  cs += ";ClientCharset=UTF-8";
+  const QString cs = SqlServerConnectionString(driver, Server, port, Username, Password, Database);
   NewConnection("QODBC", what);
   QSqlDatabase& db = FUni;
   db.setDatabaseName(cs);
@@ -410,12 +402,7 @@ void TdmUniDac::OpenOracle(const QString& Server, const QString& Username,
     throw EDatabaseError(
         QStringLiteral("Cannot open the %1: no Oracle ODBC driver is installed").arg(what));
   }
-  // host:port:service is a direct connection; Oracle's own form of it is host:port/service.
-  QString dbq = Server;
-  const QStringList parts = Server.split(':');
-  if (parts.size() == 3) dbq = parts[0] + ":" + parts[1] + "/" + parts[2];
-  QString cs = "DRIVER=" + OdbcBraced(driver) + ";DBQ=" + OdbcBraced(dbq) + ";UID=" +
-               OdbcBraced(Username) + ";PWD=" + OdbcBraced(Password);
+  const QString cs = OracleConnectionString(driver, Server, Username, Password);
   NewConnection("QODBC", what);
   QSqlDatabase& db = FUni;
   db.setDatabaseName(cs);
@@ -432,28 +419,68 @@ void TdmUniDac::OpenOracle(const QString& Server, const QString& Username,
   }
 }
 
-void TdmUniDac::OpenAdo(const QString& ConnectionString) {
-  if (FAdo.isValid()) FAdo.close();
-  FAdo = QSqlDatabase();
-  if (QSqlDatabase::contains(FAdoName)) QSqlDatabase::removeDatabase(FAdoName);
+QString TdmUniDac::SqlServerConnectionString(const QString& Driver, const QString& Server,
+                                             int Port, const QString& Username,
+                                             const QString& Password, const QString& Database) {
+  QString cs = "DRIVER=" + OdbcBraced(Driver) + ";SERVER=" + OdbcBraced(Server);
+  if (!Server.contains('\\')) cs += ";PORT=" + QString::number(Port);
+  if (!Database.isEmpty()) cs += ";DATABASE=" + OdbcBraced(Database);
+  if (Username.isEmpty()) {
+    cs += ";Trusted_Connection=Yes";
+  } else {
+    cs += ";UID=" + OdbcBraced(Username) + ";PWD=" + OdbcBraced(Password);
+  }
+  cs += ";ClientCharset=UTF-8";
+  return cs;
+}
 
-  QString provider, dataSource, password;
+QString TdmUniDac::OracleConnectionString(const QString& Driver, const QString& Server,
+                                          const QString& Username, const QString& Password) {
+  // host:port:service is a direct connection; Oracle's own form of it is host:port/service.
+  QString dbq = Server;
+  const QStringList parts = Server.split(':');
+  if (parts.size() == 3) dbq = parts[0] + ":" + parts[1] + "/" + parts[2];
+  const QString cs = "DRIVER=" + OdbcBraced(Driver) + ";DBQ=" + OdbcBraced(dbq) + ";UID=" +
+               OdbcBraced(Username) + ";PWD=" + OdbcBraced(Password);
+  return cs;
+}
+
+QString TdmUniDac::OdbcFromAdo(const QString& ConnectionString, QString* Provider,
+                               QString* DataSource, QString* Password) {
   QStringList odbc;
   for (const auto& [key, value] : SplitConnectionString(ConnectionString)) {
     const QString k = key.toLower();
     if (k == "provider") {
-      provider = value;
+      *Provider = value;
     } else if (k == "data source") {
-      dataSource = value;
+      *DataSource = value;
       odbc << "DSN=" + OdbcValue(value);
     } else if (k == "jet oledb:database password") {
-      password = value;
+      *Password = value;
+    } else if (k == "user id") {
+      odbc << "UID=" + OdbcValue(value);
+    } else if (k == "password") {
+      odbc << "PWD=" + OdbcValue(value);
     } else if (k == "persist security info") {
       // ADO's own setting, nothing for ODBC
     } else {
       odbc << (value.isNull() ? key : key + "=" + OdbcValue(value));
     }
   }
+  return odbc.join(';');
+}
+
+QString TdmUniDac::AccessConnectionString(const QString& Driver, const QString& File) {
+  return "DRIVER=" + OdbcBraced(Driver) + ";DBQ=" + OdbcValue(File);
+}
+
+void TdmUniDac::OpenAdo(const QString& ConnectionString) {
+  if (FAdo.isValid()) FAdo.close();
+  FAdo = QSqlDatabase();
+  if (QSqlDatabase::contains(FAdoName)) QSqlDatabase::removeDatabase(FAdoName);
+
+  QString provider, dataSource, password;
+  const QString odbc = OdbcFromAdo(ConnectionString, &provider, &dataSource, &password);
   QString cs;
   QString what;
   if (provider.startsWith("Microsoft.ACE.OLEDB", Qt::CaseInsensitive) ||
@@ -472,11 +499,11 @@ void TdmUniDac::OpenAdo(const QString& ConnectionString) {
       throw EDatabaseError(
           QStringLiteral("Cannot open the %1: the MDBTools ODBC driver is not installed").arg(what));
     }
-    cs = "DRIVER=" + OdbcBraced(driver) + ";DBQ=" + OdbcBraced(dataSource);
+    cs = AccessConnectionString(driver, dataSource);
   } else if (provider.isEmpty() || provider.compare("MSDASQL", Qt::CaseInsensitive) == 0 ||
              provider.startsWith("MSDASQL.", Qt::CaseInsensitive)) {
     what = QStringLiteral("ODBC data source");
-    cs = odbc.join(';');
+    cs = odbc;
   } else {
     throw EDatabaseError(
         QStringLiteral("Cannot open the database: the provider \"%1\" is not available")

@@ -66,6 +66,17 @@ class TdmUniDac {
   // Port text: empty or blank gives Default; an optional "-" and decimal digits give the
   // number, where 0 or less means Default; anything else (or above 65535) is refused.
   static int ParsePort(const QString& Port, int Default, bool* Ok);
+  // The ODBC connection strings Open and OpenAdo build (values braced where they must be).
+  static QString SqlServerConnectionString(const QString& Driver, const QString& Server, int Port,
+                                           const QString& Username, const QString& Password,
+                                           const QString& Database);
+  static QString OracleConnectionString(const QString& Driver, const QString& Server,
+                                        const QString& Username, const QString& Password);
+  static QString AccessConnectionString(const QString& Driver, const QString& File);
+  // An ADO connection string as ODBC parts; Provider, Data Source and the Jet database
+  // password are handed back apart.
+  static QString OdbcFromAdo(const QString& ConnectionString, QString* Provider,
+                             QString* DataSource, QString* Password);
 
  private:
   void OpenPostgreSQL(const QString& Server, const QString& Port, const QString& Username,

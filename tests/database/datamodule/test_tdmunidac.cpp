@@ -229,3 +229,29 @@ TEST(DataModuleOdbc, OpensOdbcAndRefusesMissingAccessFile) {
   }
   EXPECT_FALSE(dm.AdoConnected());
 }
+
+TEST(DataModuleOdbcStrings, ServerAndFileConnectionsAreBuiltSafely) {
+  EXPECT_EQ(TdmUniDac::SqlServerConnectionString("FreeTDS", "db1", 1433, "sa", "p;w}d", "Sales"),
+            "DRIVER={FreeTDS};SERVER={db1};PORT=1433;DATABASE={Sales};UID={sa};PWD={p;w}}d};"
+            "ClientCharset=UTF-8");
+  // An instance name finds its own port; no user means Windows authentication.
+  EXPECT_EQ(TdmUniDac::SqlServerConnectionString("FreeTDS", "db1\\SQLEXPRESS", 1433, "", "", ""),
+            "DRIVER={FreeTDS};SERVER={db1\\SQLEXPRESS};Trusted_Connection=Yes;ClientCharset=UTF-8");
+  EXPECT_EQ(TdmUniDac::OracleConnectionString("Oracle 19 ODBC driver", "host:1521:ORCL", "hr", "x"),
+            "DRIVER={Oracle 19 ODBC driver};DBQ={host:1521/ORCL};UID={hr};PWD={x}");
+  EXPECT_EQ(TdmUniDac::OracleConnectionString("Ora", "TNSNAME", "hr", "x"),
+            "DRIVER={Ora};DBQ={TNSNAME};UID={hr};PWD={x}");
+  EXPECT_EQ(TdmUniDac::AccessConnectionString("MDBTools", "/data/a;b.mdb"),
+            "DRIVER={MDBTools};DBQ={/data/a;b.mdb}");
+  QString provider, source, password;
+  EXPECT_EQ(TdmUniDac::OdbcFromAdo("Provider=MSDASQL;Data Source=Shop;User ID=me;Password=\"a;b\";",
+                                   &provider, &source, &password),
+            "DSN=Shop;UID=me;PWD={a;b}");
+  EXPECT_EQ(provider, "MSDASQL");
+  EXPECT_EQ(source, "Shop");
+  TdmUniDac::OdbcFromAdo("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/x.mdb;Jet OLEDB:Database "
+                         "Password=pw;",
+                         &provider, &source, &password);
+  EXPECT_EQ(source, "/x.mdb");
+  EXPECT_EQ(password, "pw");
+}

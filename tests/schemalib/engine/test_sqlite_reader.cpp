@@ -113,7 +113,9 @@ TEST_F(SqliteReader, GetTableReadsEveryEntryWithProgress) {
   EXPECT_EQ(all.size(), 5u);
   EXPECT_EQ(lastPercent, 100);
   for (const auto& t : all) {
-    if (t.Name == "order_codes") EXPECT_EQ(t.TableType, "VIEW");
+    if (t.Name == "order_codes") {
+      EXPECT_EQ(t.TableType, "VIEW");
+    }
   }
   EXPECT_TRUE(FEngine.GetTable("ORDERS").empty());  // the name is exact
   EXPECT_EQ(FEngine.GetTable("orders").size(), 1u);
