@@ -11,8 +11,10 @@ trap '"$top/scripts/test-servers.sh" stop "$state"' EXIT
 "$top/scripts/test-servers.sh" start "$state" || echo "test.sh: some test servers did not start"
 # shellcheck disable=SC1091
 . "$state/env.sh"
-# Each test process gets its own registry folder; nothing touches the user's own settings.
-export CORVANE_REGISTRY_DIR=$build/test-registry
-rm -rf "$CORVANE_REGISTRY_DIR"; mkdir -p "$CORVANE_REGISTRY_DIR"
+# Every test process makes its own registry folder; anything else that reads the user's
+# configuration sees a scratch folder, never the user's own settings.
+unset CORVANE_REGISTRY_DIR
+export XDG_CONFIG_HOME=$build/test-home/config
+rm -rf "$build/test-home"; mkdir -p "$XDG_CONFIG_HOME"
 export QT_QPA_PLATFORM=offscreen
 cd "$build" && ctest --output-on-failure -j "${CORVANE_JOBS:-$(nproc)}" --timeout 900
