@@ -1,5 +1,7 @@
 #include "app/tprojectmodelclient.h"
 
+#include "app/tcoreprojectmodelclient.h"
+
 namespace {
 TProjectModelFactory& Factory() {
   static TProjectModelFactory factory;
@@ -9,8 +11,8 @@ TProjectModelFactory& Factory() {
 
 std::unique_ptr<TProjectModelClient> CreateProjectModelClient() {
   if (Factory()) return Factory()();
-  // The component is reached through its class registration once its client is in place.
-  throw EProjectModelError("Class not registered: the project-model component (CoTZK) is not available.");
+  // The component's core, until its COM client is in place.
+  return CreateCoreProjectModelClient();
 }
 
 void SetProjectModelFactory(TProjectModelFactory AFactory) { Factory() = std::move(AFactory); }

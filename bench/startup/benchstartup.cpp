@@ -1,0 +1,113 @@
+// Start-up time: from process start to the main window shown with the demo project open,
+// beside an empty QMainWindow shown by the same kind of process (this executable, linked
+// the same way), in the same run. Prints both medians and their ratio.
+//   bench_startup [demo.vnx] [runs]
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+
+#include "app/mainform.h"
+#include "ui/tscripteddialogservice.h"
+
+namespace {
+
+// The child: shows its window, says "shown" once it is on screen, and ends.
+int RunChild(int argc, char** argv, bool AApp, const QString& AProject) {
+  QApplication app(argc, argv);
+  // A prompt at start-up must not hold the run; it is answered and counted.
+  TScriptedDialogService dialogs;
+  std::unique_ptr<QMainWindow> window;
+  if (AApp) {
+    SetApplicationTitle("Corvane 2020");
+    window = std::make_unique<TMainForm>(QStringList{AProject});
+  } else {
+    window = std::make_unique<QMainWindow>();
+    window->resize(1100, 750);
+  }
+  window->show();
+  QTimer::singleShot(0, [&] {
+    bool open = !AApp || !ProjectName.isEmpty();
+    std::printf("shown %s prompts=%d\n", open ? "open" : "not-open", int(dialogs.Prompts().size()));
+    std::fflush(stdout);
+    // The window is shown; what follows (closing, freeing) is not part of the start.
+    std::_Exit(0);
+  });
+  return app.exec();
+}
+
+struct TRun {
+  double Ms = -1;
+  QString Line;
+};
+
+TRun Spawn(const QString& AExe, const QStringList& AArgs, const QProcessEnvironment& AEnv) {
+  QProcess p;
+  p.setProcessEnvironment(AEnv);
+  p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  QElapsedTimer t;
+  t.start();
+  p.start(AExe, AArgs);
+  TRun run;
+  while (p.waitForReadyRead(30000)) {
+    run.Line += QString::fromUtf8(p.readAll());
+    if (run.Line.contains('\n')) {
+      run.Ms = t.nsecsElapsed() / 1e6;
+      break;
+    }
+  }
+  p.waitForFinished(10000);
+  run.Line = run.Line.trimmed();
+  return run;
+}
+
+double Median(QList<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.isEmpty() ? 0 : v.at(v.size() / 2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 3 && QByteArray(argv[1]) == "--child")
+    return RunChild(argc, argv, QByteArray(argv[2]) == "app", argc >= 4 ? QString::fromLocal8Bit(argv[3]) : QString());
+
+  QCoreApplication core(argc, argv);
+  QString project = argc >= 2 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(CORVANE_DEMO_PROJECT);
+  int runs = argc >= 3 ? std::max(1, atoi(argv[2])) : 7;
+  QTemporaryDir registry;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("CORVANE_REGISTRY_DIR", registry.path());
+  if (!env.contains("DISPLAY") && !env.contains("WAYLAND_DISPLAY") && !env.contains("QT_QPA_PLATFORM"))
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+  const QString self = QCoreApplication::applicationFilePath();
+
+  // One warm-up of each, so both find the libraries in the page cache.
+  Spawn(self, {"--child", "empty"}, env);
+  Spawn(self, {"--child", "app", project}, env);
+  QList<double> empty, app;
+  QString appLine;
+  for (int i = 0; i < runs; ++i) {
+    TRun e = Spawn(self, {"--child", "empty"}, env);
+    TRun a = Spawn(self, {"--child", "app", project}, env);
+    if (e.Ms < 0 || a.Ms < 0) {
+      std::fprintf(stderr, "bench_startup: a child did not report (%s / %s)\n", qPrintable(e.Line),
+                   qPrintable(a.Line));
+      return 1;
+    }
+    empty << e.Ms;
+    app << a.Ms;
+    appLine = a.Line;
+  }
+  double me = Median(empty), ma = Median(app);
+  std::printf("platform: %s, runs: %d, project: %s\n",
+              qPrintable(env.value("QT_QPA_PLATFORM", "default")), runs, qPrintable(project));
+  std::printf("empty QMainWindow shown:           %8.1f ms (median)\n", me);
+  std::printf("main window shown, project open:   %8.1f ms (median)  [%s]\n", ma, qPrintable(appLine));
+  std::printf("ratio:                             %8.2f x\n", me > 0 ? ma / me : 0.0);
+  return appLine.contains("shown open") ? 0 : 1;
+}
