@@ -108,6 +108,33 @@ void TSchemaEngine::LoadDb(const QString& Host, const QString& DatabaseName, con
     return;
   }
 
+  ListDatabase(DatabaseName);
+}
+
+void TSchemaEngine::UseOpenConnection(const QString& DatabaseName, const QString& QuoteChr) {
+  FDatabaseName = DatabaseName;
+  if (!QuoteChr.isEmpty()) {
+    FQuoteChr = QuoteChr[0];
+  } else {
+    FQuoteChr = DefaultQuoteChr(FKind.IsMySql, FKind.IsPostgreSql, FKind.IsOracle,
+                                FKind.IsSqlite, FKind.IsAccess, FKind.IsSqlServer);
+  }
+  FError.clear();
+  FDbList.clear();
+  FTblList.clear();
+  FLoaded = true;
+  const bool ado = !(FKind.IsMySql || FKind.IsPostgreSql || FKind.IsOracle || FKind.IsSqlServer ||
+                     FKind.IsSqlite);
+  if (ado ? !FDm->AdoConnected() : !FDm->Connected()) {
+    FError = "No database connection is open";
+    return;
+  }
+  if (FKind.IsOracle && !DatabaseName.trimmed().isEmpty()) Schema = DatabaseName;
+  ListDatabase(DatabaseName);
+}
+
+void TSchemaEngine::ListDatabase(const QString& DatabaseName) {
+  const bool blankDb = DatabaseName.trimmed().isEmpty();
   TListResult out;
   try {
     FServerVersion = 0;

@@ -42,6 +42,9 @@ class TSchemaEngine {
   // string. QuoteChr: its first character is the identifier quote, else the kind's own.
   void LoadDb(const QString& Host, const QString& DatabaseName, const QString& User,
               const QString& Password, int Port, const QString& QuoteChr = {});
+  // Lists from the data module's connection as it is already open (the server kind set
+  // before), without connecting again.
+  void UseOpenConnection(const QString& DatabaseName, const QString& QuoteChr = {});
   void UnLoadDb();
 
   // Every listed table (empty name) or the entries named exactly ATableName. Entries that
@@ -66,6 +69,7 @@ class TSchemaEngine {
  private:
   struct TContext;
   TContext Context() const;
+  void ListDatabase(const QString& DatabaseName);
 
   std::unique_ptr<TdmUniDac> FOwnDm;
   TdmUniDac* FDm = nullptr;

@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 
+#include "database/datamodule/tdmunidac.h"
 #include "scratchdb.h"
 #include "schemalib/engine/tschemaengine.h"
 
@@ -132,4 +133,24 @@ TEST(SqliteEngine, MissingFileIsAnErrorNotANewFile) {
   TSchemaEngine fresh;
   EXPECT_FALSE(fresh.GetView("t"));  // before any LoadDb: nothing, no error
   EXPECT_EQ(fresh.Error(), "");
+}
+
+TEST_F(SqliteReader, ReadsThroughAnAlreadyOpenDataModule) {
+  TdmUniDac dm;
+  dm.Open("SQLite", {}, {}, {}, {}, FPath);
+  TSchemaEngine e(&dm);
+  e.SetServerType("SQLite");
+  e.UseOpenConnection({});
+  EXPECT_EQ(e.Error(), "");
+  EXPECT_EQ(e.TableList().size(), 5u);
+  const auto t = e.GetView("orders");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->PKField, "id");
+  EXPECT_TRUE(dm.Connected());  // the engine used the caller's connection as it was
+
+  TdmUniDac closed;
+  TSchemaEngine none(&closed);
+  none.SetServerType("SQLite");
+  none.UseOpenConnection({});
+  EXPECT_FALSE(none.Error().isEmpty());
 }
