@@ -44,8 +44,9 @@ HRESULT VariantClear(VARIANT* pvarg);
 HRESULT VariantCopy(VARIANT* pvargDest, const VARIANT* pvargSrc);
 // Like VariantCopy, but a by-reference source is copied as the value it refers to.
 HRESULT VariantCopyInd(VARIANT* pvarDest, const VARIANT* pvargSrc);
-// Conversion in the "C" locale: "." decimal point, no thousands separators, Booleans as "True"
-// and "False" (text to Boolean also takes any number), numbers to integers rounded half to
+// Conversion in the "C" locale: "." decimal point, no thousands separators, Booleans as "-1"
+// and "0", or "True" and "False" with VARIANT_ALPHABOOL (text to Boolean takes both and any
+// number), numbers to integers rounded half to
 // even with DISP_E_OVERFLOW outside the range, text that does not convert DISP_E_TYPEMISMATCH,
 // Null converts to nothing but Null and Empty. Dates as text are "YYYY-MM-DD", "HH:MM:SS" or
 // both. An object converts through its default member (DISPID_VALUE) unless

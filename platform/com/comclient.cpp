@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/com/ecomerror.h"
 #include "platform/com/tcomptr.h"
 
 namespace {
@@ -144,4 +145,10 @@ HRESULT DispatchForEach(IDispatch* collection,
     if (fetched == 0) return S_OK;
     if (!visit(item)) return S_OK;
   }
+}
+
+HRESULT OleCheck(HRESULT hr) {
+  if (SUCCEEDED(hr)) return hr;
+  const QString description = ComTakeErrorDescription();
+  throw EComError(description.isEmpty() ? ComErrorText(hr) : description, hr);
 }

@@ -338,7 +338,11 @@ HRESULT ToText(const VARIANT& v, USHORT flags, QString* out) {
   switch (v.vt) {
     case VT_EMPTY: *out = QString(); return S_OK;
     case VT_BOOL:
-      *out = v.boolVal ? QStringLiteral("True") : QStringLiteral("False");
+      if (flags & (VARIANT_ALPHABOOL | VARIANT_LOCALBOOL)) {
+        *out = v.boolVal ? QStringLiteral("True") : QStringLiteral("False");
+      } else {
+        *out = v.boolVal ? QStringLiteral("-1") : QStringLiteral("0");
+      }
       return S_OK;
     case VT_R4: *out = DoubleToText(v.fltVal, 7); return S_OK;
     case VT_R8: *out = DoubleToText(v.dblVal, 15); return S_OK;

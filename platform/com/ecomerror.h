@@ -24,3 +24,7 @@ private:
   HRESULT FCode;
   DWORD FHelpContext;
 };
+
+// Raises EComError for a failed HRESULT, with the thread's error description when there is
+// one (as thin early-binding wrappers want); returns a success code unchanged.
+HRESULT OleCheck(HRESULT hr);

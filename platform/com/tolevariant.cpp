@@ -173,7 +173,7 @@ HRESULT TOleVariant::ChangeType(VARTYPE type, TOleVariant* out) const {
 
 QString TOleVariant::ToString(HRESULT* hr) const {
   TOleVariant v;
-  const HRESULT r = ChangeType(VT_BSTR, &v);
+  const HRESULT r = VariantChangeType(v.Out(), this, VARIANT_ALPHABOOL, VT_BSTR);
   if (hr) *hr = r;
   return SUCCEEDED(r) ? BstrToQString(v.bstrVal) : QString();
 }

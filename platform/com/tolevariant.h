@@ -47,7 +47,8 @@ public:
   // Moves the value into `into` (which must hold nothing) and leaves this empty.
   void Detach(VARIANT* into);
 
-  // Conversions through VariantChangeType; `hr` receives its result where given.
+  // Conversions through VariantChangeType; `hr` receives its result where given. ToString
+  // writes Booleans as "True" and "False".
   HRESULT ChangeType(VARTYPE type, TOleVariant* out) const;
   QString ToString(HRESULT* hr = nullptr) const;
   LONG ToInt(HRESULT* hr = nullptr) const;

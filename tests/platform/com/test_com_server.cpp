@@ -230,7 +230,7 @@ TEST_F(ComServerTest, InvokeRefusesWrongArguments) {
 TEST_F(ComServerTest, AFailingMemberReturnsEUnexpectedWithTheProgIdAsSource) {
   TComPtr<ITestObject> o = NewObject();
   TBStr message(QStringLiteral("it broke"));
-  EXPECT_EQ(o->Fail(message.Get()), E_UNEXPECTED);
+  EXPECT_EQ(o->Fail(message.Get(), 0), E_UNEXPECTED);
   TComPtr<IErrorInfo> info;
   ASSERT_EQ(GetErrorInfo(0, info.Out()), S_OK);
   TBStr source, description;
@@ -263,6 +263,23 @@ TEST_F(ComServerTest, AFailingMemberReturnsEUnexpectedWithTheProgIdAsSource) {
   // A null result pointer is a failure of the same kind.
   EXPECT_EQ(o->get_Name(nullptr), E_POINTER);
   EXPECT_EQ(ComTakeErrorDescription(), QStringLiteral("Invalid pointer"));
+  // OleCheck raises the failure with its description, for early-binding wrappers.
+  try {
+    OleCheck(o->Fail(message.Get(), 0));
+    ADD_FAILURE() << "no exception";
+  } catch (const EComError& e) {
+    EXPECT_EQ(e.Code(), E_UNEXPECTED);
+    EXPECT_EQ(e.Message(), QStringLiteral("it broke"));
+  }
+  EXPECT_EQ(OleCheck(S_FALSE), S_FALSE);
+  // A failure that carries its own negative code returns that code, with its help context.
+  EXPECT_EQ(o->Fail(message.Get(), LONG(E_INVALIDARG)), E_INVALIDARG);
+  ASSERT_EQ(GetErrorInfo(0, info.Out()), S_OK);
+  DWORD context = 0;
+  info->GetHelpContext(&context);
+  EXPECT_EQ(context, 77u);
+  info->GetSource(source.Out());
+  EXPECT_EQ(source.ToString(), QStringLiteral("corvtest.TestObject"));
 }
 
 TEST_F(ComServerTest, CollectionHasItemAsDefaultMemberAndEnumeratesThroughNewEnum) {

@@ -41,8 +41,8 @@ TEST(ComVariant, ChangeTypeFollowsTheAutomationRules) {
       {"double to text", TOleVariant(1.5), VT_BSTR, S_OK, "1.5"},
       {"double to text, 15 digits", TOleVariant(0.1 + 0.2), VT_BSTR, S_OK, "0.3"},
       {"large double to text", TOleVariant(1e20), VT_BSTR, S_OK, "1E+20"},
-      {"true to text", TOleVariant(true), VT_BSTR, S_OK, "True"},
-      {"false to text", TOleVariant(false), VT_BSTR, S_OK, "False"},
+      {"true to text", TOleVariant(true), VT_BSTR, S_OK, "-1"},
+      {"false to text", TOleVariant(false), VT_BSTR, S_OK, "0"},
       {"empty to text", TOleVariant(), VT_BSTR, S_OK, ""},
       {"null to text", TOleVariant::Null(), VT_BSTR, DISP_E_TYPEMISMATCH, ""},
       {"null to int", TOleVariant::Null(), VT_I4, DISP_E_TYPEMISMATCH, ""},
@@ -63,10 +63,10 @@ TEST(ComVariant, ChangeTypeFollowsTheAutomationRules) {
       {"int64 from text", TOleVariant("9223372036854775807"), VT_I8, S_OK, "9223372036854775807"},
       {"uint64 from text", TOleVariant("18446744073709551615"), VT_UI8, S_OK, "18446744073709551615"},
       {"true to int", TOleVariant(true), VT_I4, S_OK, "-1"},
-      {"non-zero to bool", TOleVariant(7), VT_BOOL, S_OK, "True"},
-      {"zero to bool", TOleVariant(0.0), VT_BOOL, S_OK, "False"},
-      {"text True to bool", TOleVariant("true"), VT_BOOL, S_OK, "True"},
-      {"text number to bool", TOleVariant("0"), VT_BOOL, S_OK, "False"},
+      {"non-zero to bool", TOleVariant(7), VT_BOOL, S_OK, "-1"},
+      {"zero to bool", TOleVariant(0.0), VT_BOOL, S_OK, "0"},
+      {"text True to bool", TOleVariant("true"), VT_BOOL, S_OK, "-1"},
+      {"text number to bool", TOleVariant("0"), VT_BOOL, S_OK, "0"},
       {"text yes is no bool", TOleVariant("yes"), VT_BOOL, DISP_E_TYPEMISMATCH, ""},
       {"double to currency", TOleVariant(1.23456), VT_CY, S_OK, "1.2346"},
       {"currency keeps text exactly", Currency("922337203685477.5807"), VT_BSTR, S_OK, "922337203685477.5807"},
@@ -94,8 +94,16 @@ TEST(ComVariant, ChangeTypeFollowsTheAutomationRules) {
     EXPECT_EQ(hr, c.Result) << c.Name << ": " << ComErrorText(hr).toStdString();
     if (hr != S_OK || c.Result != S_OK) continue;
     EXPECT_EQ(out.vt, c.Target) << c.Name;
-    EXPECT_EQ(out.ToString(), c.Text) << c.Name;
+    TOleVariant text;
+    ASSERT_EQ(VariantChangeType(&text, &out, 0, VT_BSTR), S_OK) << c.Name;
+    EXPECT_EQ(BstrToQString(text.bstrVal), c.Text) << c.Name;
   }
+  // Booleans as words on request; TOleVariant::ToString asks for them.
+  TOleVariant word;
+  const TOleVariant yes(true);
+  ASSERT_EQ(VariantChangeType(&word, &yes, VARIANT_ALPHABOOL, VT_BSTR), S_OK);
+  EXPECT_EQ(BstrToQString(word.bstrVal), QStringLiteral("True"));
+  EXPECT_EQ(TOleVariant(false).ToString(), QStringLiteral("False"));
   QLocale::setDefault(QLocale::c());
 }
 

@@ -70,8 +70,11 @@ public:
       SysReAllocString(Text, reinterpret_cast<const OLECHAR*>(upper.utf16()));
     });
   }
-  HRESULT STDMETHODCALLTYPE Fail(BSTR Message) override {
-    return Guard([&] { throw std::runtime_error(BstrToQString(Message).toStdString()); });
+  HRESULT STDMETHODCALLTYPE Fail(BSTR Message, LONG Code) override {
+    return Guard([&] {
+      if (Code != 0) throw EComError(BstrToQString(Message), Code, 77);
+      throw std::runtime_error(BstrToQString(Message).toStdString());
+    });
   }
   HRESULT STDMETHODCALLTYPE get_Items(ITestItems** Value) override;
   HRESULT STDMETHODCALLTYPE get_Child(IDispatch** Value) override {
@@ -200,7 +203,7 @@ const TComTypeLibrary& TestLibrary() {
         .Method("Join", 205, &ITestObject::Join,
                 {"First", ComOptional("Separator", TOleVariant("-")), ComOptional("Last")})
         .Method("Bump", 206, &ITestObject::Bump, {"Counter", "Text"}, moNoRetval)
-        .Method("Fail", 207, &ITestObject::Fail, {"Message"})
+        .Method("Fail", 207, &ITestObject::Fail, {"Message", ComOptional("Code", 0)})
         .PropertyGet("Items", 208, &ITestObject::get_Items)
         .PropertyGet("Child", 209, &ITestObject::get_Child)
         .PropertyPutRef("Child", 209, &ITestObject::putref_Child)

@@ -24,8 +24,8 @@ public:
   virtual HRESULT STDMETHODCALLTYPE Join(BSTR First, BSTR Separator, VARIANT Last, BSTR* Result) = 0;  // 205
   // By reference: Counter + 1, Text in upper case.
   virtual HRESULT STDMETHODCALLTYPE Bump(LONG* Counter, BSTR* Text) = 0;     // 206
-  // Always fails with Message as the error description.
-  virtual HRESULT STDMETHODCALLTYPE Fail(BSTR Message) = 0;                  // 207
+  // Always fails with Message as the error description: E_UNEXPECTED, or Code when non-zero.
+  virtual HRESULT STDMETHODCALLTYPE Fail(BSTR Message, LONG Code) = 0;       // 207
   virtual HRESULT STDMETHODCALLTYPE get_Items(ITestItems** Value) = 0;       // 208
   virtual HRESULT STDMETHODCALLTYPE get_Child(IDispatch** Value) = 0;        // 209
   virtual HRESULT STDMETHODCALLTYPE putref_Child(IDispatch* Value) = 0;
