@@ -60,7 +60,10 @@ TPropertyGrid::TPropertyGrid(QWidget* parent) : QWidget(parent), FTree(new TProp
   FTree->setIconSize(QSize(16, 16));
   FTree->header()->setStretchLastSection(true);
   FTree->header()->setSectionResizeMode(0, QHeaderView::Interactive);
-  FTree->setStyleSheet(QStringLiteral("QTreeView::item { border-bottom: 1px solid silver; }"));
+  // Silver grid lines; a style sheet on the items needs the selection colours spelled out.
+  FTree->setStyleSheet(QStringLiteral(
+      "QTreeView::item { border-bottom: 1px solid silver; }"
+      "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }"));
   SetHeaderWidth(200);
   setFocusProxy(FTree);
 }
@@ -262,6 +265,8 @@ void TPropertyGrid::OpenEditor(TPropertyRow* row) {
   const bool allowed = !OnEditing || OnEditing(row);
   const bool readOnly = row->ReadOnly() || !row->Enabled() || !allowed;
   FEditor = new TPropGridEditor(this, row, readOnly, FTree);
+  // The tree sizes a row to its widget's hint: a row of its own height keeps that height.
+  if (row->Height() > 0) FEditor->setFixedHeight(row->Height());
   FTree->setItemWidget(row->FItem, 1, FEditor);
   if (FTree->hasFocus() || isAncestorOf(QApplication::focusWidget())) FEditor->FocusInput();
 }

@@ -167,7 +167,7 @@ void TPropertyRow::Refresh() {
     FItem->setBackground(0, FItem->treeWidget()->palette().alternateBase());
     return;
   }
-  FItem->setSizeHint(1, FHeight > 0 ? QSize(-1, FHeight) : QSize());
+  FItem->setSizeHint(1, FHeight > 0 ? QSize(1, FHeight) : QSize());
   FItem->setData(1, Qt::CheckStateRole, QVariant());
   FItem->setIcon(1, QIcon());
   QString text = Text();

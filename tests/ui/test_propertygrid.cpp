@@ -176,6 +176,9 @@ TEST_F(PropertyGrid, MemoPostsWhenEditingEnds) {
   QSignalSpy edited(&grid, &TPropertyGrid::Edited);
   auto* text = Focus<QPlainTextEdit>(memo);
   ASSERT_TRUE(text);
+  // The row keeps its own height with the editor open and after it.
+  QTreeWidgetItem* item = grid.Tree()->topLevelItem(0)->child(0);
+  EXPECT_NEAR(grid.Tree()->visualItemRect(item).height(), 75, 2);
   QTest::keyClicks(text, QStringLiteral("one"));
   QTest::keyClick(text, Qt::Key_Return);  // leaves no line break in the text
   EXPECT_EQ(changed.count(), 1);
@@ -183,6 +186,7 @@ TEST_F(PropertyGrid, MemoPostsWhenEditingEnds) {
   ASSERT_TRUE(grid.SetFocusedRow(next));
   EXPECT_EQ(edited.count(), 1);
   EXPECT_EQ(edited[0][0].value<TPropertyRow*>(), memo);
+  EXPECT_NEAR(grid.Tree()->visualItemRect(item).height(), 75, 2);
 }
 
 TEST_F(PropertyGrid, ButtonsAndReadOnlyRows) {
