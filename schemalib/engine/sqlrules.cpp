@@ -10,8 +10,9 @@ bool IsBlankChar(QChar c) {
   return c == ' ' || c == '\n' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// Walks the text, calling Out for each piece: literal spans whole, other characters one by
-// one; comments ("--" to the end of the line) are reported as one blank.
+// Walks the text, calling Out for each piece: literals, quoted names and block comments
+// whole, other characters one by one; line comments ("--", and "#" in MySQL text) to the end
+// of the line are reported as one blank.
 template <typename F>
 void Scan(const QString& s, bool BackslashEscapes, F&& Out) {
   const int n = s.size();
@@ -38,7 +39,13 @@ void Scan(const QString& s, bool BackslashEscapes, F&& Out) {
       const int end = j < n ? j + 1 : n;
       Out(s.mid(i, end - i), true);
       i = end;
-    } else if (c == '-' && i + 1 < n && s[i + 1] == '-') {
+    } else if (c == '/' && i + 1 < n && s[i + 1] == '*') {
+      // A block comment stays as written; a "--" or ";" inside it is no syntax.
+      int j = s.indexOf(QLatin1String("*/"), i + 2);
+      const int end = j < 0 ? n : j + 2;
+      Out(s.mid(i, end - i), true);
+      i = end;
+    } else if ((c == '-' && i + 1 < n && s[i + 1] == '-') || (BackslashEscapes && c == '#')) {
       int j = s.indexOf('\n', i);
       if (j < 0) j = n;
       Out(QStringLiteral(" "), false);

@@ -7,7 +7,8 @@
 
 // Trims, drops trailing ";", removes "--" comments and folds runs of blanks and line breaks
 // into one blank, all outside string literals and quoted identifiers, which stay as written.
-// BackslashEscapes: a backslash escapes the next character inside quotes (MySQL).
+// BackslashEscapes (MySQL text): a backslash escapes the next character inside quotes, and
+// "#" starts a line comment.
 QString NormalizeSql(const QString& Sql, bool BackslashEscapes = false);
 // True when the (normalised) text holds no ";" outside literals, i.e. one statement.
 bool IsSingleStatement(const QString& NormalizedSql, bool BackslashEscapes = false);

@@ -98,6 +98,15 @@ TEST_F(MySqlReader, ReadsTypesFlagsDefaultsAndValueLists) {
   const auto lines = FEngine.GetView("order_lines");
   ASSERT_TRUE(lines);
   EXPECT_EQ(lines->PKField, "order_id,line_no");
+
+  const auto all = FEngine.GetTable();
+  ASSERT_EQ(all.size(), 3u) << FEngine.Error().toStdString();
+  for (const auto& table : all) {
+    if (table.Name != "order_codes") continue;
+    EXPECT_EQ(table.TableType, "VIEW");
+    ASSERT_EQ(table.Fields.size(), 2u);
+    EXPECT_EQ(table.Field("code")->DataTypeName, "VARCHAR");
+  }
 }
 
 TEST_F(MySqlReader, CustomViewOverTwoTablesAndErrors) {

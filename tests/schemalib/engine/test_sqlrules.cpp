@@ -18,10 +18,13 @@ TEST(SqlRules, NormaliseKeepsLiteralsAndCommentedLines) {
       {"select 'a  -- b\n\tc' from t", "select 'a  -- b\n\tc' from t"},
       {"select \"x  y\" from t ; -- end", "select \"x  y\" from t"},
       {"select 'it''s  ok'", "select 'it''s  ok'"},
+      {"select /* a -- b; */ x\n  from t", "select /* a -- b; */ x from t"},
   };
   for (const Case& c : cases) EXPECT_EQ(NormalizeSql(c.in), c.out) << c.in;
   // MySQL strings may escape a quote with a backslash.
   EXPECT_EQ(NormalizeSql("select 'a\\'  b'", true), "select 'a\\'  b'");
+  EXPECT_EQ(NormalizeSql("select a # note\nfrom t", true), "select a from t");
+  EXPECT_TRUE(IsSingleStatement("select /* ; */ 1"));
   EXPECT_TRUE(IsSingleStatement("select ';' from t"));
   EXPECT_FALSE(IsSingleStatement("select 1; drop table t"));
 }
