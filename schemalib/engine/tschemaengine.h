@@ -51,6 +51,8 @@ class TSchemaEngine {
   // cannot be read are left out; Error() holds the message of the last entry read.
   std::vector<TSchemaTable> GetTable(const QString& ATableName = {});
   // One table or view by name, or a custom view: the result columns of the SELECT ASQL.
+  // PostgreSQL looks the name up in Schema (GetTable sets it per entry); SQL Server and
+  // ODBC read Schema.Name when Schema is set. A custom view is described, never run.
   std::optional<TSchemaTable> GetView(const QString& AName, const QString& ASQL = {});
 
   bool TableExists(const QString& Name) const;
