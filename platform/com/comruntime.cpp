@@ -172,6 +172,9 @@ HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD dwClsContex
   if (FAILED(hr)) return hr;
   hr = factory->CreateInstance(pUnkOuter, riid, ppv);
   factory->Release();
+  if (hr == E_NOINTERFACE)
+    return Fail(hr, QStringLiteral("The class %1 does not offer the interface %2")
+                        .arg(GuidToString(rclsid), GuidToString(riid)));
   return hr;
 }
 

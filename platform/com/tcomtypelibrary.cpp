@@ -15,6 +15,7 @@ TComClassInfo::TComClassInfo(const TComTypeLibrary* library, const QString& name
                              const QString& helpString, TComCreator creator)
     : FLibrary(library),
       FName(name),
+      FProgId(library->Name() + u'.' + name),
       FClsid(clsid),
       FDefaultInterface(defaultInterface),
       FHelpString(helpString),
@@ -22,8 +23,6 @@ TComClassInfo::TComClassInfo(const TComTypeLibrary* library, const QString& name
       FFactory(std::make_unique<TComClassFactory>(*this)) {}
 
 TComClassInfo::~TComClassInfo() = default;
-
-QString TComClassInfo::ProgId() const { return FLibrary->Name() + u'.' + FName; }
 
 HRESULT TComClassInfo::CreateInstance(REFIID riid, void** ppv) const {
   if (!ppv) return E_POINTER;

@@ -31,7 +31,7 @@ public:
   // The class's help string, also its description in the registry ("<Name> Object").
   const QString& HelpString() const { return FHelpString; }
   // "<library name>.<class name>"
-  QString ProgId() const;
+  const QString& ProgId() const { return FProgId; }
   const TComInterfaceInfo& DefaultInterface() const { return *FDefaultInterface; }
   const TComTypeLibrary& Library() const { return *FLibrary; }
   bool Creatable() const { return bool(FCreator); }
@@ -44,6 +44,7 @@ public:
 private:
   const TComTypeLibrary* FLibrary;
   QString FName;
+  QString FProgId;
   CLSID FClsid;
   const TComInterfaceInfo* FDefaultInterface;
   QString FHelpString;

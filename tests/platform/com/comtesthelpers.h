@@ -11,8 +11,10 @@ struct TToolRun {
   QString Err;
 };
 
-inline TToolRun RunTool(const QString& program, const QStringList& args, const QByteArray& input = {}) {
+inline TToolRun RunTool(const QString& program, const QStringList& args, const QByteArray& input = {},
+                        const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
   QProcess p;
+  p.setProcessEnvironment(env);
   p.start(program, args);
   TToolRun run;
   if (!p.waitForStarted(10000)) return run;

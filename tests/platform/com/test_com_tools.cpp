@@ -1,6 +1,7 @@
 // corvregsvr and corvdisp run as a person runs them from the shell.
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <gtest/gtest.h>
 
 #include "comtesthelpers.h"
@@ -80,5 +81,16 @@ TEST(ComTools, CorvregsvrPrintsTheIdlAndRefusesALibraryWithoutExports) {
   EXPECT_TRUE(run.Err.contains(QStringLiteral("does not exist"))) << run.Err.toStdString();
   run = RunTool(RegSvrPath(), {});
   EXPECT_EQ(run.ExitCode, 2);
+}
+
+TEST(ComTools, CorvregsvrReportsARegistryThatCannotBeWritten) {
+  QTemporaryFile blocker;
+  ASSERT_TRUE(blocker.open());
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  // A folder below a plain file cannot be made, not even by root.
+  env.insert(QStringLiteral("CORVANE_REGISTRY_DIR"), blocker.fileName() + QStringLiteral("/registry"));
+  const TToolRun run = RunTool(RegSvrPath(), {TestServerPath()}, {}, env);
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_TRUE(run.Err.contains(QStringLiteral("DllRegisterServer failed: E_FAIL"))) << run.Err.toStdString();
 }
 }  // namespace
