@@ -84,6 +84,8 @@ TPropertyRow* TPropertyGrid::NewRow(const QString& name, const QString& caption,
   if (!name.isEmpty() && RowByName(name))
     throw EPropertyGridError(QStringLiteral("A component named %1 already exists").arg(name));
   auto* item = new QTreeWidgetItem();
+  // Check marks in the value column only show the value: the in-place editor changes it.
+  item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
   std::unique_ptr<TPropertyRow> row(new TPropertyRow(this, category, name, item));
   item->setData(0, kRowRole, QVariant::fromValue(static_cast<void*>(row.get())));
   if (parent) {

@@ -70,6 +70,8 @@ QString JsonValueText(const nlohmann::ordered_json& value) {
 
 }  // namespace
 
+TfrmSetting* frmSetting = nullptr;
+
 TfrmSetting::TfrmSetting(QWidget* owner)
     : QDialog(owner),
       FGrid(new TPropertyGrid(this)),
@@ -134,6 +136,12 @@ TfrmSetting::TfrmSetting(QWidget* owner)
 
 TfrmSetting::~TfrmSetting() {
   if (FCursorShown) QApplication::restoreOverrideCursor();
+  if (frmSetting == this) frmSetting = nullptr;
+}
+
+void TfrmSetting::SetBaseFolder(const QString& folder) {
+  FBaseFolder = folder;
+  if (!FBaseFolder.isEmpty() && !FBaseFolder.endsWith(u'/')) FBaseFolder += u'/';
 }
 
 void TfrmSetting::CreateDesignedRows() {

@@ -75,7 +75,8 @@ class TfrmSetting : public QDialog {
 
   // Collaborators; the defaults do nothing (no project, no help, always online).
   void SetModel(TSettingDialogModel* model) { FModel = model; }
-  void SetBaseFolder(const QString& folder) { FBaseFolder = folder; }
+  // The base folder; a missing trailing "/" is added.
+  void SetBaseFolder(const QString& folder);
   std::function<void(const QString& topic)> OnHelp;
   std::function<bool()> IsInternetConnected;
 
@@ -124,3 +125,7 @@ class TfrmSetting : public QDialog {
   bool FCursorShown = false;
   int FGridTag = 0;
 };
+
+// The dialog a caller is running, as a rule: callers that need to reach the open dialog from
+// elsewhere set and clear it.
+extern TfrmSetting* frmSetting;

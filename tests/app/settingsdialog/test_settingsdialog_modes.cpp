@@ -33,7 +33,7 @@ TEST(SettingsDialogModes, LanguagesAreCheckRowsAndOneMustBeChosen) {
   TScriptedDialogService service;
   TfrmSetting dlg;
   dlg.setWindowTitle(QStringLiteral("Languages"));
-  dlg.SetBaseFolder(BaseFolder());
+  dlg.SetBaseFolder(testsupport::SourceDir() + QStringLiteral("/basefolder"));
   EXPECT_FALSE(dlg.CheckInput());  // no rows at all
   dlg.LoadFromFiles({{QStringLiteral("english.xml"), true, false},
                      {QStringLiteral("missing.xml"), true, true},
