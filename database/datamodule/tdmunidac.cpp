@@ -165,8 +165,7 @@ bool TdmUniDac::AdoConnected() const { return FAdo.isValid() && FAdo.isOpen(); }
 
 QSqlDatabase TdmUniDac::NewConnection(const QString& Driver, const QString& What) {
   if (!QSqlDatabase::isDriverAvailable(Driver)) {
-    throw EDatabaseError(QStringLiteral("Cannot open the %1 database: the Qt SQL driver %2 is not "
-                                        "installed")
+    throw EDatabaseError(QStringLiteral("Cannot open the %1: the Qt SQL driver %2 is not installed")
                              .arg(What, Driver));
   }
   FUni = QSqlDatabase::addDatabase(Driver, FUniName);
