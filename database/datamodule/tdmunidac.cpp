@@ -462,6 +462,8 @@ QString TdmUniDac::OdbcFromAdo(const QString& ConnectionString, QString* Provide
       odbc << "PWD=" + OdbcValue(value);
     } else if (k == "persist security info") {
       // ADO's own setting, nothing for ODBC
+    } else if (k == "extended properties") {
+      odbc << value;  // the ODBC provider's own connection string
     } else {
       odbc << (value.isNull() ? key : key + "=" + OdbcValue(value));
     }

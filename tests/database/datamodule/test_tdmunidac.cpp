@@ -249,6 +249,10 @@ TEST(DataModuleOdbcStrings, ServerAndFileConnectionsAreBuiltSafely) {
             "DSN=Shop;UID=me;PWD={a;b}");
   EXPECT_EQ(provider, "MSDASQL");
   EXPECT_EQ(source, "Shop");
+  EXPECT_EQ(TdmUniDac::OdbcFromAdo("Provider=MSDASQL.1;Persist Security Info=False;Extended "
+                                   "Properties=\"DRIVER={SQLite3};Database=/d.db\"",
+                                   &provider, &source, &password),
+            "DRIVER={SQLite3};Database=/d.db");
   TdmUniDac::OdbcFromAdo("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/x.mdb;Jet OLEDB:Database "
                          "Password=pw;",
                          &provider, &source, &password);
