@@ -8,6 +8,7 @@
 //   n = o.Add(2, 3)                      get a property or call a method, keep the result
 //   print o.Join("a", Last:="b")         print a value (named arguments with :=)
 //   o.Items.Add("x")                     a call; its result, if any, is printed
+//   print o.Items(0).Name                a member's default member (Item) with arguments
 //   for item in o.Items                  walk a collection through _NewEnum ...
 //     print item.Name
 //   next                                 ... up to the matching next
@@ -339,8 +340,19 @@ TOleVariant TInterpreter::Call(const TOleVariant& object, const QString& name,
   if (!disp) throw EScript(QStringLiteral("%1: not an object").arg(name));
   TOleVariant result;
   QString error;
-  const HRESULT hr = DispatchInvoke(disp, name, DISPATCH_METHOD | DISPATCH_PROPERTYGET, args,
-                                    &result, &error, named);
+  HRESULT hr = DispatchInvoke(disp, name, DISPATCH_METHOD | DISPATCH_PROPERTYGET, args, &result,
+                              &error, named);
+  if (hr == DISP_E_BADPARAMCOUNT && !args.isEmpty() && named.isEmpty()) {
+    // o.Items(0): a member without parameters, then its default member with them.
+    TOleVariant owner;
+    QString ownerError;
+    if (SUCCEEDED(DispatchInvoke(disp, name, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {}, &owner,
+                                 &ownerError)) &&
+        owner.Dispatch()) {
+      hr = DispatchInvokeId(owner.Dispatch(), DISPID_VALUE, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
+                            args, &result, &error);
+    }
+  }
   if (FAILED(hr)) throw EScript(QStringLiteral("%1: %2").arg(name, error));
   return result;
 }

@@ -30,10 +30,11 @@ TEST(ComTools, CorvdispDrivesTheTestServer) {
       "c = new \"{293FF728-6806-4F1C-9F83-DF5865C9666E}\"\n"
       "o.Child = c\n"
       "print o.Child.Count\n"
-      "print o.Items.Item(9)\n";
+      "print o.Items.Item(9)\n"
+      "print o.Items(1).Name\n";
   const TToolRun run = RunTool(DispPath(), {QStringLiteral("-")}, script);
   EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
-  EXPECT_EQ(run.Out, QStringLiteral("Ann \"A\"\n5\na-c\nTrue\n42\n(Object)\n(Object)\n2\nx\ny\n0\n(Nothing)\n"));
+  EXPECT_EQ(run.Out, QStringLiteral("Ann \"A\"\n5\na-c\nTrue\n42\n(Object)\n(Object)\n2\nx\ny\n0\n(Nothing)\ny\n"));
 }
 
 TEST(ComTools, CorvdispReportsFailuresAndStops) {
