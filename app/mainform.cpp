@@ -77,6 +77,10 @@ TMainForm::TMainForm(const QStringList& AArguments, QWidget* AParent)
   setObjectName("MainForm");
   MainForm = this;
   SetMainWindow(this);
+  FMessageWindow.SetHandler([this](UINT msg, WPARAM wParam, LPARAM) -> LRESULT {
+    if (msg == WM_RESTOREPAGE) WMRestorePage(int(wParam));
+    return 0;
+  });
   BuildWindow();
   FormCreate();
 }
@@ -88,6 +92,7 @@ TMainForm::~TMainForm() {
 
 void TMainForm::BuildWindow() {
   setMinimumWidth(500);
+  FPlacement.SetMinWidth(500);
   resize(1100, 750);
 
   PageControl1 = new QTabWidget(this);
@@ -164,6 +169,11 @@ void TMainForm::BuildWindow() {
   dpEditTag = AddDock(this, "dpEditTag", tr("Edit Tag"), Qt::RightDockWidgetArea);
   dpLookupTable = AddDock(this, "dpLookupTable", tr("Lookup Table"), Qt::RightDockWidgetArea);
   dpUserValues = AddDock(this, "dpUserValues", tr("User Values"), Qt::RightDockWidgetArea);
+  // The field panels share one dock site.
+  tabifyDockWidget(dpViewTag, dpEditTag);
+  tabifyDockWidget(dpEditTag, dpLookupTable);
+  tabifyDockWidget(dpLookupTable, dpUserValues);
+  resizeDocks({dpDatabase, dpEditTag}, {250, 300}, Qt::Horizontal);
   auto* editTagPanel = new QWidget(dpEditTag->widget());
   cbValidation = new QComboBox(editTagPanel);
   cbValidation->setObjectName("cbValidation");
@@ -291,6 +301,15 @@ void TMainForm::BuildActions() {
     AddAction(name, QString::fromLatin1(name + 8));
   Action("dxBarBtnViewTag")->setText(tr("View Tag"));
   Action("dxBarBtnEditTag")->setText(tr("Edit Tag"));
+  Action("dxBarBtnTableSpecific")->setText(tr("Table-specific Options"));
+  Action("dxBarBtnMasterDetail")->setText(tr("Master/Detail"));
+  Action("dxBarBtnReportFieldSettings")->setText(tr("Report Field Settings"));
+  Action("dxBarBtnXmlSettings")->setText(tr("XML Settings"));
+  Action("dxBarBtnRelationships")->setText(tr("Relationships"));
+  Action("dxBarBtnReportSettings")->setText(tr("Report Settings"));
+  Action("dxBarBtnReportColors")->setText(tr("Report Colors"));
+  Action("dxBarBtnCompatibility")->setText(tr("Compatibility Properties"));
+  Action("dxBarBtnPackageManager")->setText(tr("Package Manager"));
 
   connect(AddAction("HelpContentsItem", tr("&Contents")), &QAction::triggered, this,
           CORV_HANDLER(HelpContentsItemClick()));
@@ -420,6 +439,7 @@ void TMainForm::BuildTimers() {
 }
 
 void TMainForm::showEvent(QShowEvent* AEvent) {
+  if (!FShown) FPlacement.Restore();
   QMainWindow::showEvent(AEvent);
   if (FShown) return;
   FShown = true;

@@ -14,6 +14,8 @@
 
 #include "app/tobjectnames.h"
 #include "app/tprojectmodelclient.h"
+#include "platform/winmsg/tmessagewindow.h"
+#include "ui/tformplacement.h"
 #include "ui/tdialogservice.h"
 
 class QComboBox;
@@ -61,7 +63,7 @@ extern bool PreviewReady;
 extern const QStringList ScrollbarModes;
 
 // The window message of the object tree asking for a grid page (WParam: the page index).
-constexpr int WM_RESTOREPAGE = 0x0400 + 104;
+inline constexpr UINT WM_RESTOREPAGE = WM_USER + 104;
 
 class TMainForm : public QMainWindow {
   Q_OBJECT
@@ -69,6 +71,9 @@ class TMainForm : public QMainWindow {
   // AArguments: the program's arguments without the program name.
   explicit TMainForm(const QStringList& AArguments = QStringList(), QWidget* AParent = nullptr);
   ~TMainForm() override;
+
+  // The window's handle for window messages (WM_RESTOREPAGE, the component's owner window).
+  HWND Handle() const { return FMessageWindow.Handle(); }
 
   // Lifecycle (showEvent, closeEvent and the destructor run them).
   void FormCreate();
@@ -185,6 +190,7 @@ class TMainForm : public QMainWindow {
   void BtnGenerateClick();
   void ObjectProperties();
   void LoadCharts(TPmTablePtr ATable);
+  int GetReportImageIndex(TPmTablePtr ATable);
   void ThemeChange();
   QString FindNodeFolder();
   bool CreatePreviewBrowser();
@@ -255,7 +261,6 @@ class TMainForm : public QMainWindow {
   void showEvent(QShowEvent* AEvent) override;
   void closeEvent(QCloseEvent* AEvent) override;
   bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
-  void customEvent(QEvent* AEvent) override;
 
  private:
   void BuildWindow();
@@ -273,6 +278,8 @@ class TMainForm : public QMainWindow {
   QString ProjectFolderForDialogs(bool ACreate);
   void RefillRecentMenu();
 
+  TMessageWindow FMessageWindow;
+  TFormPlacement FPlacement{this, QStringLiteral("MainForm")};
   QStringList FArguments;
   bool FShown = false;
   bool FDestroyed = false;

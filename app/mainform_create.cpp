@@ -208,7 +208,7 @@ void TMainForm::FormCreate() {
   // 26. The project-model component; without it the window still opens.
   try {
     ProjectModel = CreateProjectModelClient();
-    ProjectModel->SetOwnerWindow(qint32(winId() & 0x7fffffff));
+    ProjectModel->SetOwnerWindow(Handle());
     Project = ProjectModel->Project();
   } catch (const EProjectModelError& e) {
     ProjectModel.reset();
@@ -339,6 +339,7 @@ void TMainForm::FormDestroy() {
   if (FDestroyed) return;
   FDestroyed = true;
   qApp->removeEventFilter(this);
+  if (FShown) FPlacement.Save();
   SaveToolbarLayout();
   // The recent list keeps its first 10 entries.
   TMRUList mru(AppSettings(), "ProjectMRUList", 10);

@@ -62,7 +62,7 @@ void TMainForm::UpdateStatusBar(bool AClear) {
       case 1: image = 20; break;
       case 2: image = 27; break;
       case 3: image = 71; break;
-      case 4: case 7: case 8: case 9: image = 64; break;  // reports
+      case 4: case 7: case 8: case 9: image = GetReportImageIndex(table); break;
       case 5: image = 120; break;
       case 6: image = 122; break;
       default: break;  // a report of another kind keeps the picture
@@ -97,19 +97,6 @@ void TMainForm::WMRestorePage(int APageIndex) {
       return;
     }
   }
-}
-
-namespace {
-class TRestorePageEvent : public QEvent {
- public:
-  explicit TRestorePageEvent(int APage) : QEvent(QEvent::Type(QEvent::User + 104)), Page(APage) {}
-  int Page;
-};
-}  // namespace
-
-void TMainForm::customEvent(QEvent* AEvent) {
-  if (AEvent->type() == QEvent::Type(QEvent::User + 104))
-    WMRestorePage(static_cast<TRestorePageEvent*>(AEvent)->Page);
 }
 
 bool TMainForm::FormShortCut(int AKey, Qt::KeyboardModifiers AModifiers) {

@@ -13,6 +13,7 @@ bool TMainForm::ImportReportProject(const QString&, const QString&) { return fal
 void TMainForm::BtnGenerateClick() {}
 void TMainForm::ObjectProperties() {}
 void TMainForm::LoadCharts(TPmTablePtr) {}
+int TMainForm::GetReportImageIndex(TPmTablePtr) { return 0; }
 void TMainForm::ThemeChange() {}
 QString TMainForm::FindNodeFolder() { return QString(); }
 bool TMainForm::CreatePreviewBrowser() { return true; }

@@ -270,6 +270,14 @@ TEST_F(FrameTest, RestorePageFallsBackToTheFirstVisibleTab) {
   EXPECT_EQ(Form->pcGrid->currentIndex(), 1);
 }
 
+TEST_F(FrameTest, TheObjectTreeAsksForAPageByWindowMessage) {
+  ASSERT_GT(Form->Handle(), 0);
+  EXPECT_TRUE(PostMessage(Form->Handle(), WM_RESTOREPAGE, 3, 0));
+  QTRY_COMPARE_WITH_TIMEOUT(Form->pcGrid->currentIndex(), 3, 3000);
+  EXPECT_EQ(SendMessage(Form->Handle(), WM_RESTOREPAGE, 42, 0), 0);
+  EXPECT_EQ(Form->pcGrid->currentIndex(), 0);
+}
+
 TEST_F(FrameTest, F9GeneratesAllOnlyWithAnOpenProject) {
   State->Open = false;
   EXPECT_FALSE(Form->FormShortCut(Qt::Key_F9, Qt::NoModifier));
