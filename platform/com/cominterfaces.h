@@ -4,7 +4,8 @@
 #include "platform/com/comtypes.h"
 
 // TComIid<I>::Value() is the interface id of I; declare it next to each interface with
-// COM_DECLARE_IID(I, IID_I). TComPtr, TComObject and the type description use it.
+// COM_DECLARE_IID(I, IID_I) at global scope. TComPtr, TComObject and the type description use
+// it.
 template <class T>
 struct TComIid;
 #define COM_DECLARE_IID(Itf, iid)                     \

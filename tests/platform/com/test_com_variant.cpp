@@ -4,6 +4,15 @@
 
 #include "platform/com/com.h"
 
+// An object with a default member, described in this test program itself.
+inline constexpr GUID IID_IHolder = {0x71349CCB, 0xB8D0, 0x402F, {0xBE, 0x7E, 0x87, 0x01, 0x08, 0x0B, 0xA4, 0xD9}};
+inline constexpr GUID CLSID_Holder = {0x71349CCB, 0xB8D0, 0x402F, {0xBE, 0x7E, 0x87, 0x01, 0x08, 0x0B, 0xA4, 0xDA}};
+class IHolder : public IDispatch {
+public:
+  virtual HRESULT STDMETHODCALLTYPE get_Value(LONG* Value) = 0;
+};
+COM_DECLARE_IID(IHolder, IID_IHolder);
+
 namespace {
 TOleVariant Typed(VARTYPE vt, double value) {
   TOleVariant v(value);
@@ -178,6 +187,41 @@ TEST(ComVariant, CopyIsDeepAndClearReleases) {
   shallow.Clear();  // frees nothing of the referenced value
   EXPECT_EQ(BstrToQString(owned), QStringLiteral("ref"));
   SysFreeString(owned);
+}
+
+const TComTypeLibrary& HolderLibrary();
+
+class THolder : public TComObject<IHolder> {
+public:
+  THolder() : TComObject(HolderLibrary().Class(CLSID_Holder)) {}
+  HRESULT STDMETHODCALLTYPE get_Value(LONG* Value) override {
+    *Value = 42;
+    return S_OK;
+  }
+};
+
+const TComTypeLibrary& HolderLibrary() {
+  static const TComTypeLibrary lib(QStringLiteral("holder"), GUID_NULL, 1, 0, QString(), [](TComTypeLibrary& l) {
+    l.AddInterface<IHolder>(QStringLiteral("IHolder")).PropertyGet("Value", DISPID_VALUE, &IHolder::get_Value);
+    l.AddClass<THolder>(QStringLiteral("Holder"), CLSID_Holder, QStringLiteral("IHolder"));
+  });
+  return lib;
+}
+
+TEST(ComVariant, AnObjectConvertsThroughItsDefaultMember) {
+  {
+    TComPtr<IDispatch> holder;
+    ASSERT_EQ(HolderLibrary().Class(CLSID_Holder).CreateInstance(IID_IDispatch, holder.OutVoid()), S_OK);
+    EXPECT_EQ(HolderLibrary().LockCount(), 1);
+    const TOleVariant object(holder.Get());
+    TOleVariant out;
+    ASSERT_EQ(VariantChangeType(&out, &object, 0, VT_BSTR), S_OK);
+    EXPECT_EQ(out.ToString(), QStringLiteral("42"));
+    EXPECT_EQ(VariantChangeType(&out, &object, VARIANT_NOVALUEPROP, VT_I4), DISP_E_TYPEMISMATCH);
+    ASSERT_EQ(VariantChangeType(&out, &object, 0, VT_UNKNOWN), S_OK);
+    EXPECT_EQ(out.punkVal, static_cast<IUnknown*>(holder.Get()));
+  }
+  EXPECT_EQ(HolderLibrary().LockCount(), 0);  // every reference was given back
 }
 
 TEST(ComVariant, OleVariantConvertsToAndFromQVariant) {
