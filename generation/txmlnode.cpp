@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <QXmlStreamReader>
 
@@ -58,14 +59,12 @@ TXMLDocumentRef LoadXmlDocument(const QString& fileName) {
 }
 
 TXMLDocumentRef ParseXmlText(const QString& text) {
-  // The text is already decoded; drop an encoding named in its declaration by parsing UTF-8
-  // of a declaration that says so.
+  // The text is already decoded: its declaration is replaced by one that names UTF-8, the
+  // encoding it is parsed in.
   QString body = text;
   if (body.startsWith(u"\uFEFF")) body.remove(0, 1);
-  if (body.startsWith(QStringLiteral("<?xml"), Qt::CaseInsensitive)) {
-    const qsizetype end = body.indexOf(QStringLiteral("?>"));
-    if (end > 0) body = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + body.mid(end + 2);
-  }
+  static const QRegularExpression declaration(QStringLiteral("^<\\?xml\\s[^>]*\\?>"));
+  body.replace(declaration, QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
   return ParseXmlBytes(body.toUtf8(), QStringLiteral("(XML text)"));
 }
 
