@@ -4,10 +4,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QDockWidget>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QStatusBar>
@@ -421,7 +423,12 @@ void TMainForm::BuildTimers() {
     SetStatusPanel(3, QString(), FStatusPanels[3].Image);
     Timer1Tag = 0;
   });
-  connect(&Timer2, &QTimer::timeout, this, [this] { Timer2.stop(); });
+  TreePopupMenu = new QMenu(this);
+  TreePopupMenu->setObjectName("TreePopupMenu");
+  connect(&Timer2, &QTimer::timeout, this, [this] {
+    Timer2.stop();
+    if (!TreePopupMenu->isEmpty()) TreePopupMenu->popup(QCursor::pos());
+  });
   connect(&Timer3, &QTimer::timeout, this, CORV_HANDLER(StoreEditedCode()));
   connect(&Timer4, &QTimer::timeout, this, [this] {
     Timer4.stop();

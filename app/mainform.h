@@ -19,6 +19,7 @@
 #include "ui/tdialogservice.h"
 
 class QComboBox;
+class QSqlDatabase;
 class QDockWidget;
 class QLabel;
 class QMenu;
@@ -139,6 +140,12 @@ class TMainForm : public QMainWindow {
   bool IsOracle();
   bool IsMSSQL();
   bool IsSQLite();
+  // The statement the after-connect step runs on an Oracle connection with a schema set,
+  // empty when there is nothing to run.
+  QString CurrentSchemaStatement();
+  // After-connect step of the connections the program opens on the project's database:
+  // selects the project's schema on Oracle. A failing statement raises to the opener.
+  void ADOConnectionAfterConnect(QSqlDatabase& ASender);
 
   // Show-again messages.
   void ShowAgainMessage(int AId, TMsgDlgType AType, const QString& AMessage);
@@ -241,6 +248,7 @@ class TMainForm : public QMainWindow {
   QMenu* ViewMenu = nullptr;
   QMenu* ToolsMenu = nullptr;
   QMenu* HelpMenu = nullptr;
+  QMenu* TreePopupMenu = nullptr;  // the object tree's context menu, filled by the tree
   QList<QToolBar*> ToolbarRows[3];  // the top dock's rows
   QMap<QString, QAction*> Actions;  // by object name ("dxBarBtnSave", ...)
   QAction* Action(const QString& AName) const { return Actions.value(AName); }

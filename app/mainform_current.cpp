@@ -1,5 +1,8 @@
 // Current table, field and chart, bookmarks, field lists, the database kind.
 #include <QComboBox>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include "app/mainform.h"
 #include "app/fieldpredicates.h"
@@ -207,3 +210,22 @@ bool TMainForm::IsMSSQL() {
          LoadedDbType().contains("Microsoft SQL Server", Qt::CaseInsensitive);
 }
 bool TMainForm::IsSQLite() { return LoadedDbType().compare("SQLite", Qt::CaseInsensitive) == 0; }
+
+QString TMainForm::CurrentSchemaStatement() {
+  if (!ProjectModel || ProjectModel->DatabaseCount() < 1 || !Project) return QString();
+  TPmDatabasePtr db = Project->Database();
+  if (!db) return QString();
+  QString schema = db->DbSchema();
+  if (schema.trimmed().isEmpty() || GetDbType() != dbOracle) return QString();
+  QString quoteStart, quoteEnd;
+  GetSQLQuote(quoteStart, quoteEnd);
+  if (!quoteEnd.isEmpty()) schema.replace(quoteEnd, quoteEnd + quoteEnd);
+  return "ALTER SESSION SET CURRENT_SCHEMA = " + quoteStart + schema + quoteEnd;
+}
+
+void TMainForm::ADOConnectionAfterConnect(QSqlDatabase& ASender) {
+  QString statement = CurrentSchemaStatement();
+  if (statement.isEmpty()) return;
+  QSqlQuery query(ASender);
+  if (!query.exec(statement)) throw std::runtime_error(query.lastError().text().toStdString());
+}

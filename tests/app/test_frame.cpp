@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QSqlDatabase>
 #include <QTabWidget>
 #include <QtTest/QTest>
 
@@ -164,6 +165,27 @@ TEST_F(FrameTest, DatabaseKindFromServerTypeAndTypeText) {
   EXPECT_TRUE(Form->IsMySQL());
   EXPECT_FALSE(Form->IsSQLite());
   EXPECT_FALSE(Form->IsPostgreSQL());
+}
+
+TEST_F(FrameTest, OracleSchemaIsSelectedAfterConnect) {
+  State->DbType = "Oracle";
+  State->DbSchema = "SALES\"X";
+  EXPECT_EQ(Form->CurrentSchemaStatement(), "ALTER SESSION SET CURRENT_SCHEMA = \"SALES\"\"X\"");
+  State->DbSchema = "  ";
+  EXPECT_EQ(Form->CurrentSchemaStatement(), "");
+  State->DbSchema = "SALES";
+  State->DbType = "PostgreSQL";
+  EXPECT_EQ(Form->CurrentSchemaStatement(), "");
+  // Nothing runs on a connection when there is nothing to select.
+  QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "afterconnect");
+  db.setDatabaseName(":memory:");
+  ASSERT_TRUE(db.open());
+  EXPECT_NO_THROW(Form->ADOConnectionAfterConnect(db));
+  State->DbType = "Oracle";
+  EXPECT_THROW(Form->ADOConnectionAfterConnect(db), std::runtime_error);  // SQLite refuses it
+  db.close();
+  db = QSqlDatabase();
+  QSqlDatabase::removeDatabase("afterconnect");
 }
 
 TEST_F(FrameTest, CaptionFollowsNameAndFile) {

@@ -63,6 +63,23 @@ TEST_F(AppTest, HelpFileArgumentsNameThePage) {
   EXPECT_FALSE(QFileInfo::exists(GetUserFolder()));
 }
 
+TEST_F(AppTest, MachineStringsAndTheToolbarKey) {
+  {
+    TRegistry reg(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(reg.OpenKey("SOFTWARE\\Node.js", true));
+    reg.WriteString("InstallPath", "/opt/node");
+    reg.WriteInteger("Version", 10);
+  }
+  EXPECT_EQ(ReadMachineString("SOFTWARE\\Node.js", "InstallPath"), "/opt/node");
+  EXPECT_EQ(ReadMachineString("SOFTWARE\\Node.js", "Missing"), "");
+  EXPECT_EQ(ReadMachineString("SOFTWARE\\Nowhere", "InstallPath"), "");
+  EXPECT_EQ(ReadMachineString("SOFTWARE\\Node.js", "Version"), "");  // not a string
+  TRegistry(HKEY_LOCAL_MACHINE).DeleteKey("SOFTWARE\\Node.js");
+  EXPECT_FALSE(HasToolbarLayout());
+  TRegistry(HKEY_CURRENT_USER).CreateKey("\\Software\\Corvane\\17.0\\Menu");
+  EXPECT_TRUE(HasToolbarLayout());
+}
+
 TEST_F(AppTest, InternetCheckCanBeSwitchedOffByTheProject) {
   Create();
   State->Settings.insert("CheckInternetConnection", "False");
