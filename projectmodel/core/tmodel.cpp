@@ -165,7 +165,6 @@ void TModel::ClearProject() {
 }
 
 QVariant TModel::GetSetting(const QString& AName) const {
-  Begin();
   return FProject->GetSetting(AName);
 }
 
@@ -367,7 +366,6 @@ bool TModel::AddExtension(const QString& AName, const QString& AFile, const QStr
 }
 
 QVariant TModel::GetExtensionProperty(const QString& AExt, const QString& AAttr) const {
-  Begin();
   const auto E = FProject->Extensions().Find(AExt);
   return E ? E->Get(QStringLiteral("project"), {}, {}, AAttr) : PmNull();
 }
@@ -378,7 +376,6 @@ bool TModel::SetExtensionProperty(const QString& AExt, const QString& AAttr, con
   return true;
 }
 QVariant TModel::GetExtensionTableProperty(const QString& AExt, const QString& ATable, const QString& AAttr) const {
-  Begin();
   const auto E = FProject->Extensions().Find(AExt);
   return E ? E->Get(QStringLiteral("table"), ATable, {}, AAttr) : PmNull();
 }
@@ -391,7 +388,6 @@ bool TModel::SetExtensionTableProperty(const QString& AExt, const QString& ATabl
 }
 QVariant TModel::GetExtensionFieldProperty(const QString& AExt, const QString& ATable, const QString& AField,
                                              const QString& AAttr) const {
-  Begin();
   const auto E = FProject->Extensions().Find(AExt);
   return E ? E->Get(QStringLiteral("field"), ATable, AField, AAttr) : PmNull();
 }
@@ -404,7 +400,6 @@ bool TModel::SetExtensionFieldProperty(const QString& AExt, const QString& ATabl
 }
 QVariant TModel::GetExtensionChartProperty(const QString& AExt, const QString& ATable, const QString& AChart,
                                              const QString& AAttr) const {
-  Begin();
   const auto E = FProject->Extensions().Find(AExt);
   return E ? E->Get(QStringLiteral("chart"), ATable, AChart, AAttr) : PmNull();
 }
@@ -417,7 +412,6 @@ bool TModel::SetExtensionChartProperty(const QString& AExt, const QString& ATabl
 }
 
 QString TModel::GetCodeTemplate(const QStringList& AKey) const {
-  Begin();
   if (!FProject->HasCustomScript(AKey)) return QString();
   return FProject->CustomScriptItem(AKey)->Code();
 }

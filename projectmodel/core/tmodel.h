@@ -1,7 +1,8 @@
 #pragma once
 // The root of the project model: project life (new, open, save, clear), the named settings,
-// the history and the operations that work across objects. Every operation clears LastError
-// first and sets it on failure.
+// the history and the operations that work across objects. Every operation (a call that
+// changes or does something; reading a value is none) clears LastError first and sets it on
+// failure.
 #include <QStringList>
 #include <QVector>
 #include <functional>

@@ -1,7 +1,6 @@
 #include "projectmodel/core/tmodeldatabase.h"
 
 std::shared_ptr<TModelTable> TModelDatabase::Table(const QVariant& ANameOrPosition) {
-  FState->Begin();
   std::shared_ptr<TModelTable> T;
   const int Id = ANameOrPosition.metaType().id();
   if (Id == QMetaType::Int || Id == QMetaType::LongLong || Id == QMetaType::Short || Id == QMetaType::UInt ||

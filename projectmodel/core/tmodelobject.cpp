@@ -38,7 +38,6 @@ bool TModelObject::Put(int AIndex, const QVariant& AValue) {
 }
 
 QVariant TModelObject::GetProperty(const QString& AKey) const {
-  FState->Begin();
   const int I = FProps->IndexOfNameOrKey(AKey);
   if (I < 0) {
     QVariant V;

@@ -181,7 +181,6 @@ bool TModelProject::HasCustomScript(const QStringList& AKey) const {
 }
 
 std::shared_ptr<TModelScript> TModelProject::CustomScriptItem(const QStringList& AKey) const {
-  FState->Begin();
   const auto It = FScripts.find(TModelScript::JoinKey(AKey));
   if (It == FScripts.end()) {
     FState->Fail(QStringLiteral("Custom script %1 not found").arg(AKey.join(QLatin1Char('/'))));

@@ -1,0 +1,175 @@
+// The component as the program reaches it: registered with corvregsvr, created by its class
+// id, driven through the wrappers (and by name through IDispatch).
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "platform/com/com.h"
+#include "projectmodel/wrappers/tzkclient.h"
+
+namespace {
+
+class TzkCom : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    qputenv("CORVANE_SECRET_STORE", "file");
+    QProcess P;
+    P.start(QStringLiteral(CORV_REGSVR), {QStringLiteral(CORVN17_LIBRARY)});
+    ASSERT_TRUE(P.waitForFinished(60000));
+    ASSERT_EQ(P.exitCode(), 0) << P.readAllStandardError().toStdString();
+  }
+  void SetUp() override {
+    ASSERT_NO_THROW(Model = CoTZK::Create());
+    ASSERT_TRUE(Model);
+  }
+  TZK Model;
+  QTemporaryDir Dir;
+};
+
+TEST_F(TzkCom, CreatedByClassIdWithTheGivenInterface) {
+  CLSID Clsid{};
+  ASSERT_EQ(ComClassIdFromText(QStringLiteral("corvn17.TZK"), &Clsid), S_OK);
+  EXPECT_EQ(Clsid, CLSID_CoTZK);
+  EXPECT_EQ(GuidToString(IID__TZK), QStringLiteral("{9B165EB3-EDA4-3DE0-9D37-ACFA45CBD62F}"));
+  TComPtr<IDispatch> D;
+  ASSERT_EQ(Model.Interface()->QueryInterface(IID_IDispatch, D.OutVoid()), S_OK);
+  EXPECT_FALSE(Model.IsProjectOpen());
+  EXPECT_EQ(Model.DatabaseCount(), 0);
+}
+
+TEST_F(TzkCom, ProjectLifeAndPropertiesThroughTheWrappers) {
+  ASSERT_TRUE(Model.NewProject("shop"));
+  TZKProject P = Model.Project();
+  EXPECT_EQ(P.ProjectName(), "shop");
+  EXPECT_TRUE(P.ProjectId().startsWith('{'));
+  P.SetHtmlTitle("The shop");
+  P.SetRecPerPage(50);
+  P.SetSMTPServerPort(Q_INT64_C(5870000000));
+  P.SetMultiLanguage(true);
+  EXPECT_EQ(P.HtmlTitle(), "The shop");
+  EXPECT_EQ(P.RecPerPage(), 50);
+  EXPECT_EQ(P.SMTPServerPort(), Q_INT64_C(5870000000));
+  EXPECT_TRUE(P.MultiLanguage());
+  EXPECT_TRUE(Model.Modified());
+  EXPECT_TRUE(Model.SetSetting("GenAll", true));
+  EXPECT_EQ(Model.GetSetting("genall"), QVariant(true));
+  EXPECT_TRUE(Model.SetSetting("Nothing", QVariant::fromValue(nullptr)));
+  EXPECT_TRUE(Model.GetSetting("Nothing").isNull());
+  EXPECT_EQ(Model.GetSetting("Nothing").typeId(), QMetaType::Nullptr);
+
+  const QString File = Dir.filePath("shop.vnx");
+  ASSERT_TRUE(Model.Save(File)) << P.LastError().toStdString();
+  EXPECT_FALSE(Model.Modified());
+  Model.ClearProject();
+  EXPECT_FALSE(Model.IsProjectOpen());
+  ASSERT_TRUE(Model.Open(File, true));
+  P = Model.Project();  // fetched again after Open
+  EXPECT_EQ(P.HtmlTitle(), "The shop");
+  EXPECT_EQ(P.LastError(), "");
+
+  EXPECT_FALSE(Model.Open(Dir.filePath("missing.vnx"), true));
+  EXPECT_TRUE(Model.Project().LastError().contains("missing.vnx"));
+  EXPECT_EQ(Model.Project().HtmlTitle(), "The shop");
+}
+
+TEST_F(TzkCom, FailuresBecomeExceptionsWithTheDescription) {
+  ASSERT_TRUE(Model.NewProject("p"));
+  ASSERT_TRUE(Model.AddChart("C", "T") == false);  // no database: false with LastError
+  EXPECT_FALSE(Model.LastError().isEmpty());
+
+  // Through IDispatch a value of the wrong type fails with a description.
+  TComPtr<IDispatch> Project;
+  ASSERT_EQ(Model.Project().Interface()->QueryInterface(IID_IDispatch, Project.OutVoid()), S_OK);
+  QString Error;
+  EXPECT_TRUE(FAILED(DispatchPut(Project.Get(), "RecPerPage", TOleVariant("many"), &Error)));
+  EXPECT_FALSE(Error.isEmpty());
+  EXPECT_EQ(Model.Project().RecPerPage(), 20);
+
+  // A null object raises instead of crashing.
+  TZKDatabase None = Model.Project().Database();
+  EXPECT_FALSE(None);
+  EXPECT_THROW(None.TableCount(), EZKError);
+}
+
+TEST_F(TzkCom, TablesFieldsAndTheCurrentObjectRulesAcrossTheInterface) {
+  // A project file with a database, made through the file format itself.
+  const QString File = Dir.filePath("db.vnx");
+  QFile F(File);
+  ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+  F.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+          "<corvane-project format=\"1\" ProjectName=\"db\" ProjectId=\"{00000000-0000-0000-0000-000000000001}\">\n"
+          " <database Name=\"shop\">\n"
+          "  <table TableName=\"Orders\" DisplayOrder=\"2\"><field FieldName=\"Id\" FieldType=\"3\" DisplayOrder=\"1\"/>"
+          "<field FieldName=\"Total\" FieldType=\"6\" DisplayOrder=\"2\"/></table>\n"
+          "  <table TableName=\"Customers\" DisplayOrder=\"1\"><field FieldName=\"Name\" FieldType=\"202\"/></table>\n"
+          " </database>\n"
+          "</corvane-project>\n");
+  F.close();
+  ASSERT_TRUE(Model.Open(File, false)) << Model.Project().LastError().toStdString();
+  EXPECT_EQ(Model.DatabaseCount(), 1);
+  TZKDatabase D = Model.Project().Database();
+  ASSERT_TRUE(D);
+  EXPECT_EQ(D.TableCount(), 2);
+  EXPECT_EQ(D.TableByIndex(1).TableName(), "Customers");  // display order
+  EXPECT_EQ(D.Tables().CurrentTableName(), "");
+  EXPECT_EQ(D.Tables().ItemByIndex(2).TableName(), "Orders");
+  EXPECT_EQ(D.Tables().CurrentTableName(), "");
+  TZKTable T = D.Table("orders");
+  ASSERT_TRUE(T);
+  EXPECT_EQ(D.Tables().CurrentTableName(), "Orders");
+  EXPECT_EQ(D.Table(1).TableName(), "Customers");
+  EXPECT_EQ(D.Tables().CurrentTableName(), "Customers");
+  EXPECT_FALSE(D.Table("Nope"));
+
+  EXPECT_EQ(T.Fields().Count(), 2);
+  EXPECT_EQ(T.Fields().Item(2).FieldName(), "Total");
+  EXPECT_EQ(T.Fields().Item("TOTAL").FieldType(), 6);
+  T.Fields().SetCurrent("total");
+  EXPECT_EQ(T.Fields().CurrentFieldName(), "Total");
+
+  T.SetCaption("Orders!");
+  EXPECT_EQ(D.Table("Orders").Caption(), "Orders!");
+  EXPECT_TRUE(T.SetProperty("TblGen", "False"));
+  EXPECT_FALSE(T.Generate());
+  EXPECT_EQ(T.GetProperty("TblGen"), QVariant(false));
+  EXPECT_THROW(T.SetProperty("TblNoSuch", 1), EZKError);
+  EXPECT_THROW(T.SetProperty("TableName", "X"), EZKError);
+  try {
+    T.SetProperty("TblExtSearchFldPerRow", "three");
+    FAIL() << "no exception";
+  } catch (const EZKError& E) {
+    EXPECT_TRUE(E.Message().contains("SearchFieldsPerRow")) << E.Message().toStdString();
+    EXPECT_TRUE(Model.Project().LastError().contains("SearchFieldsPerRow"));
+  }
+  EXPECT_TRUE(T.GetProperty("TblRowSum").isNull());
+
+  ASSERT_TRUE(Model.AddChart("ByMonth", "Orders"));
+  ASSERT_TRUE(Model.CopyChart("ByMonth", "ByYear", "Orders"));
+  EXPECT_EQ(T.Charts().Count(), 2);
+  EXPECT_EQ(T.Charts().CurrentChartName(), "");
+  EXPECT_TRUE(T.Charts().Item("byyear"));
+  EXPECT_EQ(T.Charts().CurrentChartName(), "ByYear");
+  EXPECT_TRUE(D.Tables().Rename("Orders", "ORDERS"));
+  EXPECT_EQ(D.Table("orders").TableName(), "ORDERS");
+}
+
+TEST_F(TzkCom, LateBindingByNameReachesTheGeneratedProperties) {
+  ASSERT_TRUE(Model.NewProject("late"));
+  TComPtr<IDispatch> Root;
+  ASSERT_EQ(Model.Interface()->QueryInterface(IID_IDispatch, Root.OutVoid()), S_OK);
+  TOleVariant Project;
+  ASSERT_EQ(DispatchGet(Root.Get(), "project", &Project), S_OK);
+  ASSERT_TRUE(Project.Dispatch());
+  ASSERT_EQ(DispatchPut(Project.Dispatch(), "htmltitle", TOleVariant("By name")), S_OK);
+  TOleVariant Title;
+  ASSERT_EQ(DispatchGet(Project.Dispatch(), "HtmlTitle", &Title), S_OK);
+  EXPECT_EQ(Title.ToString(), "By name");
+  TOleVariant Result;
+  QString Error;
+  EXPECT_EQ(DispatchInvoke(Root.Get(), "SetSetting", DISPATCH_METHOD, {TOleVariant("A"), TOleVariant(3)}, &Result, &Error), S_OK)
+      << Error.toStdString();
+  EXPECT_EQ(Model.GetSetting("a").toInt(), 3);
+}
+
+}  // namespace
