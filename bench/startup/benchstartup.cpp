@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 
@@ -30,13 +31,18 @@ int RunChild(int argc, char** argv, bool AApp, const QString& AProject) {
     window->resize(1100, 750);
   }
   window->show();
-  QTimer::singleShot(0, [&] {
+  // Shown means exposed: mapped by the display and ready to be painted.
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWindow* handle = window->windowHandle();
+    if (!handle || !handle->isExposed()) return;
     bool open = !AApp || !ProjectName.isEmpty();
     std::printf("shown %s prompts=%d\n", open ? "open" : "not-open", int(dialogs.Prompts().size()));
     std::fflush(stdout);
-    // The window is shown; what follows (closing, freeing) is not part of the start.
+    // What follows (closing, freeing) is not part of the start.
     std::_Exit(0);
   });
+  poll.start(1);
   return app.exec();
 }
 
