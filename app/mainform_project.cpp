@@ -111,7 +111,12 @@ void TMainForm::OpenProjFile(const QString& AFileName, bool ASync) {
   Model().NewProject(QString());
 
   if (IsReportSibling(AFileName)) {
-    if (!ImportReportProject("Open", AFileName)) return;
+    if (!ImportReportProject("Open", AFileName)) {
+      // Nothing converted: no project stays open behind the window.
+      Model().ClearProject();
+      Project = Model().Project();
+      return;
+    }
     Model().SetSetting("ImportReportProject", true);
   } else {
     QString text;

@@ -74,6 +74,16 @@ TEST_F(ProjectTest, OpenShowsErrorsAndWarnings) {
   EXPECT_EQ(Form->windowTitle(), ApplicationTitle() + " - Shop [Shop.vnx]");
 }
 
+TEST_F(ProjectTest, AReportSiblingThatIsNotConvertedLeavesNoProject) {
+  QString path = ProjectsFile("Sales.dsr");
+  Dialogs->AnswerFile(path);
+  Form->FileOpen(true);
+  EXPECT_TRUE(ProjectName.isEmpty());
+  EXPECT_FALSE(State->Open);
+  EXPECT_FALSE(State->Calls.join(' ').contains("Open:"));
+  EXPECT_EQ(Form->RecentProjects(), QStringList{path});
+}
+
 TEST_F(ProjectTest, OpenAsksAboutARelatedReportProjectOnlyWhenItExists) {
   QString related = ProjectsFile("Reports.sbr");
   QString path = ProjectsFile(
