@@ -90,7 +90,8 @@ public:
                  DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
                  UINT* puArgErr, const QString& source = QString()) const;
 
-  // Members in vtable order where the compiler tells the cells (they must then ascend).
+  // True when the compiler tells every member's vtable slot and the members ascend through
+  // them: the description was written in vtable order (a test of a server library checks it).
   bool VtableOrderKnown() const;
 
   void AddMember(TComMemberInfo member);
