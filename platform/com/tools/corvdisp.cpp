@@ -358,6 +358,21 @@ TOleVariant TInterpreter::Call(const TOleVariant& object, const QString& name,
 }
 }  // namespace
 
+int Usage() {
+  std::fprintf(stderr,
+               "usage: corvdisp [-e STATEMENT]... [SCRIPT | -]\n"
+               "statements, one per line:\n"
+               "  o = new ProgID | new \"{class id}\"   create an object\n"
+               "  o.Prop = value                     put a property\n"
+               "  v = o.Member(args)                 get a property or call a method\n"
+               "  print value                        print a value\n"
+               "  o.Method(args)                     call; a result is printed\n"
+               "  for x in collection ... next       walk a collection\n"
+               "values: 12, 1.5, \"text\", true, false, null, empty, missing, variables,\n"
+               "member chains a.b(1).c, named arguments Name:=value\n");
+  return 2;
+}
+
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QStringList lines;
@@ -367,8 +382,7 @@ int main(int argc, char** argv) {
     if (args[i] == QLatin1String("-e") && i + 1 < args.size()) {
       lines << args[++i];
     } else if (args[i] == QLatin1String("-h") || args[i] == QLatin1String("--help")) {
-      std::fprintf(stderr, "usage: corvdisp [-e STATEMENT]... [SCRIPT | -]\n");
-      return 2;
+      return Usage();
     } else if (!fromFile) {
       fromFile = true;
       QFile file;
@@ -380,14 +394,10 @@ int main(int argc, char** argv) {
       }
       lines << QString::fromUtf8(file.readAll()).split(u'\n');
     } else {
-      std::fprintf(stderr, "usage: corvdisp [-e STATEMENT]... [SCRIPT | -]\n");
-      return 2;
+      return Usage();
     }
   }
-  if (lines.isEmpty()) {
-    std::fprintf(stderr, "usage: corvdisp [-e STATEMENT]... [SCRIPT | -]\n");
-    return 2;
-  }
+  if (lines.isEmpty()) return Usage();
   CoInitialize(nullptr);
   int rc;
   {
