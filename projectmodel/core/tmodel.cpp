@@ -6,6 +6,7 @@
 #include <QSaveFile>
 #include <QUuid>
 
+#include "platform/registry/tsettingsstore.h"
 #include "projectmodel/core/tcaptionfile.h"
 #include "projectmodel/core/tsecretstore.h"
 #include "projectmodel/core/tvnxfile.h"
@@ -13,7 +14,7 @@
 namespace {
 
 std::function<int()>& LimitSource() {
-  static std::function<int()> Source = [] { return 50; };
+  static std::function<int()> Source;
   return Source;
 }
 
@@ -88,7 +89,10 @@ void TModel::Begin() const { FState->Begin(); }
 
 void TModel::SetBackupLimitSource(std::function<int()> ASource) { LimitSource() = std::move(ASource); }
 
-int TModel::BackupLimit() { return LimitSource() ? LimitSource()() : 50; }
+int TModel::BackupLimit() {
+  if (LimitSource()) return LimitSource()();
+  return TSettingsStore().ReadInteger(QStringLiteral("General"), QStringLiteral("MaxProjectBackupCount"), 50);
+}
 
 bool TModel::NewProject(const QString& AName) {
   Begin();

@@ -49,8 +49,8 @@ class TModel {
   // 1-based, of the last ListBackups; null when out of range.
   const TModelBackupInfo* Backup(int AIndex) const;
   bool RevertToBackup(const QString& AFileName, const QString& AId);
-  // The limit of kept versions ("General" "MaxProjectBackupCount" of the settings store,
-  // default 50); the program's settings store is plugged in here.
+  // The limit of kept versions: "General" "MaxProjectBackupCount" of the settings store,
+  // default 50. Tests may put another source in; an empty one goes back to the store.
   static void SetBackupLimitSource(std::function<int()> ASource);
   static int BackupLimit();
 

@@ -231,3 +231,17 @@ TEST_F(PmFile, SettingsKeepTheirVariantTypesAndNullIsNotEmpty) {
 }
 
 }  // namespace
+
+namespace {
+// The format does not drift: a file of every kind written earlier reads and writes back to
+// the same bytes.
+TEST(PmFileFormat, TheStoredFixtureReadsAndWritesBackUnchanged) {
+  qputenv("CORVANE_SECRET_STORE", "file");
+  const QString Fixture = testsupport::Fixture("projectmodel/allkinds.vnx");
+  TModel M;
+  ASSERT_TRUE(M.Open(Fixture, false)) << M.LastError().toStdString();
+  QTemporaryDir Dir;
+  ASSERT_TRUE(M.Save(Dir.filePath("copy.vnx")));
+  EXPECT_TRUE(ReadAll(Fixture) == ReadAll(Dir.filePath("copy.vnx")));
+}
+}  // namespace

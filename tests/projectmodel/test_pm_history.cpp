@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "pmtesthelpers.h"
+#include "platform/registry/tsettingsstore.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ class PmHistory : public ::testing::Test {
     qputenv("CORVANE_SECRET_STORE", "file");
     TModel::SetBackupLimitSource([this] { return Limit; });
   }
-  void TearDown() override { TModel::SetBackupLimitSource([] { return 50; }); }
+  void TearDown() override { TModel::SetBackupLimitSource({}); }
   QTemporaryDir Dir;
   int Limit = 50;
 };
@@ -49,6 +50,22 @@ TEST_F(PmHistory, EverySaveKeepsThePreviousVersionUpToTheLimitNewestFirst) {
   EXPECT_EQ(Check.Project()->Text(PrjP_HtmlTitle), "version 4");
   ASSERT_TRUE(Check.Open(Dir.filePath("History/") + M.Backup(3)->Id, false));
   EXPECT_EQ(Check.Project()->Text(PrjP_HtmlTitle), "version 2");
+}
+
+TEST_F(PmHistory, TheLimitComesFromTheSettingsStore) {
+  TModel::SetBackupLimitSource({});
+  EXPECT_EQ(TModel::BackupLimit(), 50);
+  TSettingsStore().WriteInteger("General", "MaxProjectBackupCount", 2);
+  EXPECT_EQ(TModel::BackupLimit(), 2);
+  TModel M;
+  pmtest::BuildTables(M, {"Orders"}, 1);
+  const QString File = Dir.filePath("s.vnx");
+  for (int I = 0; I < 4; ++I) {
+    ASSERT_TRUE(M.Save(File));
+    QThread::msleep(2);
+  }
+  EXPECT_EQ(M.ListBackups(File, 50), 2);
+  TSettingsStore().DeleteValue("General", "MaxProjectBackupCount");
 }
 
 TEST_F(PmHistory, RevertPutsTheBackupBackAndKeepsTheReplacedVersion) {

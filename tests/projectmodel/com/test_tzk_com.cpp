@@ -7,6 +7,7 @@
 
 #include "platform/com/com.h"
 #include "projectmodel/wrappers/tzkclient.h"
+#include "support/testsupport.h"
 
 namespace {
 
@@ -170,6 +171,62 @@ TEST_F(TzkCom, LateBindingByNameReachesTheGeneratedProperties) {
   EXPECT_EQ(DispatchInvoke(Root.Get(), "SetSetting", DISPATCH_METHOD, {TOleVariant("A"), TOleVariant(3)}, &Result, &Error), S_OK)
       << Error.toStdString();
   EXPECT_EQ(Model.GetSetting("a").toInt(), 3);
+}
+
+// Every property of every object kind answers by name through IDispatch, and every
+// writable one takes its value back; properties without a member of their own have none.
+TEST_F(TzkCom, EveryTablePropertyIsAMemberOfItsInterface) {
+  ASSERT_TRUE(Model.Open(testsupport::Fixture("projectmodel/allkinds.vnx"), false)) << Model.LastError().toStdString();
+  const TZKProject P = Model.Project();
+  const TZKTable T = P.Database().Table("Orders");
+  ASSERT_TRUE(T);
+  const TZKChart C = T.Charts().Item("Sales");
+  ASSERT_TRUE(C);
+  // The references are held here: the wrappers the calls give are temporaries.
+  const QList<QPair<TModelKind, TComPtr<IUnknown>>> Objects = {
+      {PmkProject, TComPtr<IUnknown>(P.Interface())},
+      {PmkDatabase, TComPtr<IUnknown>(P.Database().Interface())},
+      {PmkTable, TComPtr<IUnknown>(T.Interface())},
+      {PmkField, TComPtr<IUnknown>(T.Fields().Item("Id").Interface())},
+      {PmkChart, TComPtr<IUnknown>(C.Interface())},
+      {PmkFileItem, TComPtr<IUnknown>(C.FileList().Item(1).Interface())},
+      {PmkDashboardItem, TComPtr<IUnknown>(T.DashboardItem(1).Interface())},
+      {PmkLinkDatabase, TComPtr<IUnknown>(P.LinkDatabases().Item(1).Interface())},
+      {PmkRelationship, TComPtr<IUnknown>(P.Relationship(1).Interface())},
+      {PmkMenuItem, TComPtr<IUnknown>(Model.Menus().Item(1).Interface())},
+      {PmkExtension, TComPtr<IUnknown>(P.Extensions().Item("chartjs").Interface())},
+      {PmkScript, TComPtr<IUnknown>(P.CustomScriptItem({"Server", "Table", "Load", "C#", "list", "Orders", ""}).Interface())},
+  };
+  for (const auto& [Kind, Object] : Objects) {
+    const TModelPropTable& Props = TModelPropTable::Of(Kind);
+    ASSERT_TRUE(Object) << Props.ElementName().toStdString();
+    TComPtr<IDispatch> D;
+    ASSERT_EQ(Object.Get()->QueryInterface(IID_IDispatch, D.OutVoid()), S_OK);
+    for (int I = 0; I < Props.Count(); ++I) {
+      const QString Name = Props.Name(I);
+      const unsigned Flags = Props.At(I).Flags;
+      TOleVariant V;
+      QString Error;
+      const HRESULT Got = DispatchGet(D.Get(), Name, &V, {}, &Error);
+      if (Flags & PmKeyOnly) {
+        EXPECT_TRUE(FAILED(Got)) << Props.ElementName().toStdString() << "." << Name.toStdString();
+        continue;
+      }
+      ASSERT_EQ(Got, S_OK) << Props.ElementName().toStdString() << "." << Name.toStdString() << ": " << Error.toStdString();
+      EXPECT_FALSE(V.IsEmpty()) << Name.toStdString();
+      if (!(Flags & PmRO))
+        EXPECT_EQ(DispatchPut(D.Get(), Name, V, &Error), S_OK) << Props.ElementName().toStdString() << "." << Name.toStdString();
+      else
+        EXPECT_TRUE(FAILED(DispatchPut(D.Get(), Name, V))) << Name.toStdString();
+    }
+  }
+  // Values crossed as they are stored.
+  EXPECT_EQ(T.Caption(), "cap2");
+  EXPECT_EQ(P.SMTPServerPort(), Q_INT64_C(5000000025));
+  EXPECT_EQ(P.Relationship(1).MasterField(1), "Id");
+  EXPECT_EQ(P.Language().GetTableCaption("fr", "orders", "TblCaption"), "Commandes");
+  EXPECT_EQ(Model.GetExtensionChartProperty("Chartjs", "Orders", "Sales", "Alpha"), QVariant(0.5));
+  EXPECT_TRUE(Model.GetExtensionChartProperty("Chartjs", "Orders", "Sales", "Beta").isNull());
 }
 
 }  // namespace
