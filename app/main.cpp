@@ -2,11 +2,13 @@
 #include <QApplication>
 
 #include "app/mainform.h"
+#include "platform/com/comapi.h"
 #include "platform/registry/tsettingsstore.h"
 #include "ui/tdialogservice.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  CoInitialize(nullptr);
   QApplication::setApplicationName("Corvane");
   // The store is rooted at "\Software\Corvane\17.0\" of the user's hive. The main window is
   // always a taskbar window here, so "MainFormOnTaskbar" changes nothing.
@@ -14,5 +16,7 @@ int main(int argc, char** argv) {
   SetApplicationTitle("Corvane 2020");
   TMainForm form(app.arguments().mid(1));
   form.show();
-  return app.exec();
+  int result = app.exec();
+  CoUninitialize();
+  return result;
 }

@@ -1,13 +1,47 @@
 // Handlers that belong to the database, generation, HTML, options and editor areas, in the
 // first form start-up and the project commands need. Each area replaces its handler here with
 // its own in its mainform_*.cpp file.
+#include <QMap>
 #include <QTreeWidget>
 
 #include "app/mainform.h"
 
 void TMainForm::TabDatabaseShow() {}
 void TMainForm::TabASPShow() {}
-void TMainForm::BrowseData() {}
+// A first object tree: the project's objects by kind, without states or options.
+void TMainForm::BrowseData() {
+  tvDatabase->clear();
+  ObjectNames.Clear();
+  TPmDatabasePtr db = Project ? Project->Database() : nullptr;
+  if (!db) return;
+  struct TFolder {
+    const char* Type;
+    const char* Caption;
+    int Kind;
+  };
+  static const TFolder folders[] = {{"TABLE", "Tables", 1},         {"VIEW", "Views", 2},
+                                    {"CUSTOMVIEW", "Custom Views", 3}, {"REPORT", "Reports", 4},
+                                    {"LINKTABLE", "Linked Tables", 6}};
+  QMap<QString, QTreeWidgetItem*> nodes;
+  TPmTablesPtr tables = db->Tables();
+  int count = tables ? tables->Count() : 0;
+  for (int i = 1; i <= count; ++i) {
+    TPmTablePtr table = db->TableByIndex(i);
+    if (!table) continue;
+    const TFolder* folder = &folders[0];
+    for (const TFolder& f : folders)
+      if (table->TableType().compare(QLatin1String(f.Type), Qt::CaseInsensitive) == 0) folder = &f;
+    QTreeWidgetItem*& node = nodes[QLatin1String(folder->Caption)];
+    if (!node) {
+      node = new QTreeWidgetItem(tvDatabase, {QLatin1String(folder->Caption)});
+      node->setExpanded(true);
+    }
+    new QTreeWidgetItem(node, {table->TableName()});
+    ObjectNames.Add(table->TableName(), folder->Kind);
+  }
+  DatabaseName = db->DbName();
+  UpdateStatusBar(false);
+}
 void TMainForm::RemoveDB(bool) { tvDatabase->clear(); }
 bool TMainForm::ImportReportProject(const QString&, const QString&) { return false; }
 void TMainForm::BtnGenerateClick() {}

@@ -1,6 +1,6 @@
 #include "app/tprojectmodelclient.h"
 
-#include "app/tcoreprojectmodelclient.h"
+#include "app/tzkprojectmodelclient.h"
 
 namespace {
 TProjectModelFactory& Factory() {
@@ -11,8 +11,7 @@ TProjectModelFactory& Factory() {
 
 std::unique_ptr<TProjectModelClient> CreateProjectModelClient() {
   if (Factory()) return Factory()();
-  // The component's core, until its COM client is in place.
-  return CreateCoreProjectModelClient();
+  return CreateZKProjectModelClient();
 }
 
 void SetProjectModelFactory(TProjectModelFactory AFactory) { Factory() = std::move(AFactory); }

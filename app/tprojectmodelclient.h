@@ -66,6 +66,7 @@ class TPmTable {
  public:
   virtual ~TPmTable() = default;
   virtual QString TableName() = 0;
+  virtual QString TableType() = 0;  // "TABLE", "VIEW", "CUSTOMVIEW", "REPORT", "LINKTABLE"
   virtual TPmFieldsPtr Fields() = 0;
   virtual TPmChartsPtr Charts() = 0;
 };
@@ -86,7 +87,10 @@ class TPmDatabase {
   virtual QString DbType() = 0;
   virtual QString ServerType() = 0;
   virtual QString DbSchema() = 0;
+  virtual QString DbName() = 0;
   virtual TPmTablesPtr Tables() = 0;
+  // 1-based, in display order; leaves the current table alone.
+  virtual TPmTablePtr TableByIndex(int AIndex) = 0;
   // By name; makes the table current. nullptr when there is none of that name.
   virtual TPmTablePtr Table(const QString& AName) = 0;
 };

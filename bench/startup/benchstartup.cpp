@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "app/mainform.h"
+#include "platform/com/comapi.h"
 #include "ui/tscripteddialogservice.h"
 
 namespace {
@@ -20,6 +21,7 @@ namespace {
 // The child: shows its window, says "shown" once it is on screen, and ends.
 int RunChild(int argc, char** argv, bool AApp, const QString& AProject) {
   QApplication app(argc, argv);
+  if (AApp) CoInitialize(nullptr);
   // A prompt at start-up must not hold the run; it is answered and counted.
   TScriptedDialogService dialogs;
   std::unique_ptr<QMainWindow> window;
@@ -91,6 +93,16 @@ int main(int argc, char** argv) {
   if (!env.contains("DISPLAY") && !env.contains("WAYLAND_DISPLAY") && !env.contains("QT_QPA_PLATFORM"))
     env.insert("QT_QPA_PLATFORM", "offscreen");
   const QString self = QCoreApplication::applicationFilePath();
+  // The children create the component through its class registration, in their own registry.
+  {
+    QProcess reg;
+    reg.setProcessEnvironment(env);
+    reg.start(QStringLiteral(CORV_REGSVR), {QStringLiteral(CORVN17_LIBRARY)});
+    if (!reg.waitForFinished(60000) || reg.exitCode() != 0) {
+      std::fprintf(stderr, "bench_startup: cannot register the project-model component\n");
+      return 1;
+    }
+  }
 
   // One warm-up of each, so both find the libraries in the page cache.
   Spawn(self, {"--child", "empty"}, env);

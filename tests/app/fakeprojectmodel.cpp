@@ -63,6 +63,7 @@ class TTable : public TPmTable {
  public:
   TTable(TStatePtr s, QString name) : S(s), Name(name) {}
   QString TableName() override { return FindTable(*S, Name)->Name; }
+  QString TableType() override { return FindTable(*S, Name)->Type; }
   TPmFieldsPtr Fields() override { return std::make_shared<TFields>(S, Name); }
   TPmChartsPtr Charts() override { return std::make_shared<TCharts>(); }
   TStatePtr S;
@@ -87,6 +88,11 @@ class TDatabase : public TPmDatabase {
   QString DbType() override { return S->DbType; }
   QString ServerType() override { return S->ServerType; }
   QString DbSchema() override { return S->DbSchema; }
+  QString DbName() override { return S->DbName; }
+  TPmTablePtr TableByIndex(int AIndex) override {
+    if (AIndex < 1 || AIndex > S->Tables.size()) return nullptr;
+    return std::make_shared<TTable>(S, S->Tables.at(AIndex - 1).Name);
+  }
   TPmTablesPtr Tables() override { return std::make_shared<TTables>(S); }
   TPmTablePtr Table(const QString& AName) override {
     TFakeTable* t = FindTable(*S, AName);

@@ -8,6 +8,8 @@
 #include "app/tprojectmodelclient.h"
 
 struct TFakeField {
+  TFakeField(QString AName = QString(), int AType = 3, int AFlags = 4, int ASize = 0)
+      : Name(std::move(AName)), Type(AType), Flags(AFlags), Size(ASize) {}
   QString Name;
   int Type = 3;
   int Flags = 4;
@@ -22,6 +24,7 @@ struct TFakeTable {
   QString Name;
   QList<TFakeField> Fields;
   QString CurrentField;
+  QString Type = "TABLE";
 };
 
 struct TFakeBackup {
@@ -35,7 +38,7 @@ struct TFakeState {
   bool Modified = false;
   bool Open = false;
   bool HasDatabase = false;
-  QString DbType = "SQLITE", ServerType, DbSchema;
+  QString DbType = "SQLITE", ServerType, DbSchema, DbName = "shop.db";
   QList<TFakeTable> Tables;
   QString CurrentTable;
   QMap<QString, QVariant> Settings;

@@ -2,9 +2,11 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include "app/approutines.h"
-#include "app/tcoreprojectmodelclient.h"
+#include "app/tzkprojectmodelclient.h"
+#include <QProcess>
 #include "apptest.h"
 #include "support/testsupport.h"
 #include "ui/tfrmchecklist.h"
@@ -13,9 +15,17 @@ namespace {
 
 class DemoTest : public AppTest {
  protected:
+  // The component is reached as the program reaches it: through its class registration.
+  static void SetUpTestSuite() {
+    qputenv("CORVANE_SECRET_STORE", "file");
+    QProcess p;
+    p.start(QStringLiteral(CORV_REGSVR), {QStringLiteral(CORVN17_LIBRARY)});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  }
   void SetUp() override {
     AppTest::SetUp();
-    SetProjectModelFactory([] { return CreateCoreProjectModelClient(); });
+    SetProjectModelFactory([] { return CreateZKProjectModelClient(); });
     FDemo = testsupport::BinaryDir() + "/demo/demo.vnx";
     ASSERT_TRUE(QFileInfo::exists(FDemo)) << "build the demo target first";
     // Work on a copy, so the build's demo stays as built.
@@ -45,9 +55,18 @@ TEST_F(DemoTest, DemoProjectOpensFromTheCommandLine) {
   form.GetSQLQuote(s, e);
   EXPECT_EQ(s + e, "\"\"");
 
+  // The object tree lists the tables and the view.
+  ASSERT_EQ(form.tvDatabase->topLevelItemCount(), 2);
+  EXPECT_EQ(form.tvDatabase->topLevelItem(0)->text(0), "Tables");
+  EXPECT_EQ(form.tvDatabase->topLevelItem(0)->childCount(), 5);
+  EXPECT_EQ(form.tvDatabase->topLevelItem(1)->text(0), "Views");
+  EXPECT_EQ(form.tvDatabase->topLevelItem(1)->child(0)->text(0), "order_totals");
+  EXPECT_EQ(ObjectNames.Count(), 6);
+  EXPECT_EQ(ObjectNames.Kind(ObjectNames.IndexOf("ORDER_TOTALS")), 2);
+  EXPECT_EQ(DatabaseName, "demo.db");
+  EXPECT_EQ(form.StatusText(0), "demo.db");
+
   // Field lists read the component's fields and types, and leave the current table alone.
-  ObjectNames.Add("orders", 1);
-  ObjectNames.Add("order_totals", 2);
   Project->Database()->Tables()->SetCurrent("order_totals");
   QStringList fields;
   QList<int> types;
@@ -58,7 +77,6 @@ TEST_F(DemoTest, DemoProjectOpensFromTheCommandLine) {
   form.GetFld6("orders", fields);
   EXPECT_EQ(fields, (QStringList{"", "notes"}));
 
-  DatabaseName = "demo.db";
   Project->Database()->Table("orders")->Fields()->SetCurrent("order_id");
   form.UpdateStatusBar(false);
   EXPECT_EQ(form.StatusText(1), "orders");
