@@ -117,9 +117,13 @@ class TReader {
     for (const QXmlStreamAttribute& A : R.attributes()) {
       const QStringView Name = A.name();
       int I = -1;
-      if (Next < P.Count() && P.Name(Next) == Name) {
-        I = Next;
-      } else {
+      // Written in table order: the attribute is the next property or one further on.
+      for (int J = Next; J < P.Count(); ++J)
+        if (P.Name(J) == Name) {
+          I = J;
+          break;
+        }
+      if (I < 0) {
         bool Own = false;
         for (const QString& S : AOwn)
           if (S == Name) Own = true;
