@@ -3,6 +3,7 @@
 // (EZKError) reach the window as EProjectModelError.
 #include "app/tzkprojectmodelclient.h"
 
+#include "app/mainform.h"
 #include "projectmodel/wrappers/tzkclient.h"
 
 namespace {
@@ -208,4 +209,9 @@ class TZKProjectModelClient : public TProjectModelClient {
 std::unique_ptr<TProjectModelClient> CreateZKProjectModelClient() {
   TZK model = Call([] { return CoTZK::Create(); });
   return std::make_unique<TZKProjectModelClient>(std::move(model));
+}
+
+TZK* ProjectModelComponent() {
+  auto* client = dynamic_cast<TZKProjectModelClient*>(ProjectModel.get());
+  return client ? &client->FModel : nullptr;
 }

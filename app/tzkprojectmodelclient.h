@@ -5,4 +5,9 @@
 
 #include "app/tprojectmodelclient.h"
 
+class TZK;
+
 std::unique_ptr<TProjectModelClient> CreateZKProjectModelClient();
+// The component behind the window's client, for the handlers that call members the client
+// does not carry; nullptr when the client is not the component's (tests) or there is none.
+TZK* ProjectModelComponent();

@@ -7,6 +7,7 @@
 #include "app/approutines.h"
 #include "app/tzkprojectmodelclient.h"
 #include <QProcess>
+#include "projectmodel/wrappers/tzkclient.h"
 #include "apptest.h"
 #include "support/testsupport.h"
 #include "ui/tfrmchecklist.h"
@@ -50,6 +51,8 @@ TEST_F(DemoTest, DemoProjectOpensFromTheCommandLine) {
   EXPECT_EQ(ProjectFileName, Copy);
   EXPECT_EQ(form.windowTitle(), ApplicationTitle() + " - demo [demo.vnx]");
   EXPECT_EQ(ProjectModel->DatabaseCount(), 1);
+  ASSERT_NE(ProjectModelComponent(), nullptr);
+  EXPECT_EQ(ProjectModelComponent()->Project().ProjectName(), "demo");
   EXPECT_EQ(form.GetDbType(), dbSQLite);
   QString s, e;
   form.GetSQLQuote(s, e);
