@@ -136,6 +136,11 @@ class _TZK : public IDispatch {
                                                               BSTR Name, VARIANT Value, VARIANT_BOOL* Result) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetCodeTemplate(TZK_SCRIPT_KEY, BSTR* Result) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetCodeTemplate(TZK_SCRIPT_KEY, BSTR Code, VARIANT_BOOL* Result) = 0;
+  virtual HRESULT STDMETHODCALLTYPE AddCustomField(BSTR TableName, BSTR FieldName, BSTR Expression,
+                                                   VARIANT_BOOL* Result) = 0;
+  virtual HRESULT STDMETHODCALLTYPE EditCustomField(BSTR TableName, BSTR FieldName, BSTR Expression,
+                                                    VARIANT_BOOL* Result) = 0;
+  virtual HRESULT STDMETHODCALLTYPE DeleteCustomField(BSTR TableName, BSTR FieldName, VARIANT_BOOL* Result) = 0;
 };
 COM_DECLARE_IID(_TZK, IID__TZK);
 

@@ -894,6 +894,15 @@ class TZKObj : public TZKBase<_TZK> {
   HRESULT STDMETHODCALLTYPE SetCodeTemplate(TZK_SCRIPT_KEY, BSTR Code, VARIANT_BOOL* Result) override {
     return Op([&] { Answer(FModel->SetCodeTemplate(ScriptKey(TZK_KEY_ARGS), Q(Code)), Result); });
   }
+  HRESULT STDMETHODCALLTYPE AddCustomField(BSTR TableName, BSTR FieldName, BSTR Expression, VARIANT_BOOL* Result) override {
+    return Op([&] { Answer(FModel->AddCustomField(Q(TableName), Q(FieldName), Q(Expression)), Result); });
+  }
+  HRESULT STDMETHODCALLTYPE EditCustomField(BSTR TableName, BSTR FieldName, BSTR Expression, VARIANT_BOOL* Result) override {
+    return Op([&] { Answer(FModel->EditCustomField(Q(TableName), Q(FieldName), Q(Expression)), Result); });
+  }
+  HRESULT STDMETHODCALLTYPE DeleteCustomField(BSTR TableName, BSTR FieldName, VARIANT_BOOL* Result) override {
+    return Op([&] { Answer(FModel->DeleteCustomField(Q(TableName), Q(FieldName)), Result); });
+  }
 };
 
 // ---- the type description ---------------------------------------------------------------
@@ -963,7 +972,10 @@ void Describe(TComTypeLibrary& L) {
         .Method("SetExtensionChartProperty", 1028, &_TZK::SetExtensionChartProperty,
                 {"Extension", "TableName", "ChartName", "Name", "Value"})
         .Method("GetCodeTemplate", 1029, &_TZK::GetCodeTemplate, KeyNames)
-        .Method("SetCodeTemplate", 1030, &_TZK::SetCodeTemplate, KeyNames + QList<TComParamSpec>{"Code"});
+        .Method("SetCodeTemplate", 1030, &_TZK::SetCodeTemplate, KeyNames + QList<TComParamSpec>{"Code"})
+        .Method("AddCustomField", 1031, &_TZK::AddCustomField, {"TableName", "FieldName", "Expression"})
+        .Method("EditCustomField", 1032, &_TZK::EditCustomField, {"TableName", "FieldName", "Expression"})
+        .Method("DeleteCustomField", 1033, &_TZK::DeleteCustomField, {"TableName", "FieldName"});
   }
   {
 #define TZK_ITF _TZKProject

@@ -332,6 +332,40 @@ bool TModel::DeleteRelationship(const QString& AMaster, const QString& ADetail) 
   return FProject->DeleteRelationship(AMaster, ADetail);
 }
 
+bool TModel::AddCustomField(const QString& ATable, const QString& AName, const QString& AExpression) {
+  Begin();
+  const auto T = FindTable(ATable);
+  if (!T) return false;
+  if (AExpression.trimmed().isEmpty()) return FState->Fail(QStringLiteral("A custom field needs an expression"));
+  const auto F = T->AddField(AName.trimmed());
+  if (!F) return false;
+  F->Store(FldP_IsExpression, true);
+  F->Store(FldP_Expression, AExpression);
+  return true;
+}
+
+bool TModel::EditCustomField(const QString& ATable, const QString& AField, const QString& AExpression) {
+  Begin();
+  const auto T = FindTable(ATable);
+  if (!T) return false;
+  const auto F = T->Fields().Find(AField);
+  if (!F) return FState->Fail(QStringLiteral("Field %1 not found in %2").arg(AField, ATable));
+  if (!F->Bool(FldP_IsExpression)) return FState->Fail(QStringLiteral("%1 is not a custom field").arg(F->Name()));
+  if (AExpression.trimmed().isEmpty()) return FState->Fail(QStringLiteral("A custom field needs an expression"));
+  F->Store(FldP_Expression, AExpression);
+  return true;
+}
+
+bool TModel::DeleteCustomField(const QString& ATable, const QString& AField) {
+  Begin();
+  const auto T = FindTable(ATable);
+  if (!T) return false;
+  const auto F = T->Fields().Find(AField);
+  if (!F) return FState->Fail(QStringLiteral("Field %1 not found in %2").arg(AField, ATable));
+  if (!F->Bool(FldP_IsExpression)) return FState->Fail(QStringLiteral("%1 is not a custom field").arg(F->Name()));
+  return T->RemoveField(F->Name());
+}
+
 QString TModel::AddLinkDatabase(const TModelConnectionValues& AValues) {
   Begin();
   auto L = std::make_shared<TModelLinkDatabase>(FState);

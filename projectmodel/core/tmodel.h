@@ -66,6 +66,11 @@ class TModel {
   bool CopyFieldSettings(const QString& ASourceTable, const QString& ASourceField, const QString& ATargetTable,
                          const QString& ATargetField);
   bool DeleteRelationship(const QString& AMaster, const QString& ADetail);
+  // Custom fields: fields of an object that are an expression of the object's query. Only
+  // those can be edited or deleted here; the database's own fields come from the schema.
+  bool AddCustomField(const QString& ATable, const QString& AName, const QString& AExpression);
+  bool EditCustomField(const QString& ATable, const QString& AField, const QString& AExpression);
+  bool DeleteCustomField(const QString& ATable, const QString& AField);
 
   // Linked databases; AddLinkDatabase answers the new id (empty on failure).
   QString AddLinkDatabase(const TModelConnectionValues& AValues);

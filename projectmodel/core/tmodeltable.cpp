@@ -82,6 +82,16 @@ bool TModelTable::SetCurrentChart(const QString& AName) {
   return true;
 }
 
+bool TModelTable::RemoveField(const QString& AName) {
+  FState->Begin();
+  const auto F = FFields.Find(AName);
+  if (!F) return FState->Fail(QStringLiteral("Field %1 not found in %2").arg(AName, Name()));
+  if (FCurrentField.compare(F->Name(), Qt::CaseInsensitive) == 0) FCurrentField.clear();
+  FFields.Remove(AName);
+  FState->Modified = true;
+  return true;
+}
+
 bool TModelTable::RenameChart(const QString& AOld, const QString& ANew) {
   FState->Begin();
   const auto C = FCharts.Find(AOld);

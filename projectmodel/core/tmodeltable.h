@@ -47,6 +47,7 @@ class TModelTable : public TModelObject, public std::enable_shared_from_this<TMo
     FCurrentChart = AChart;
   }
 
+  bool RemoveField(const QString& AName);
   bool RenameChart(const QString& AOld, const QString& ANew);
   bool RemoveChart(const QString& AName);
 

@@ -252,6 +252,12 @@ bool TZK::SetExtensionChartProperty(const QString& E, const QString& T, const QS
 QString TZK::GetCodeTemplate(const TZKScriptKey& K) const ZK_STR(I()->GetCodeTemplate(ZK_KEY(K), &R))
 bool TZK::SetCodeTemplate(const TZKScriptKey& K, const QString& C) const ZK_BOOL(I()->SetCodeTemplate(ZK_KEY(K), ZK_ARG(C), &R))
 
+bool TZK::AddCustomField(const QString& T, const QString& N, const QString& E) const
+    ZK_BOOL(I()->AddCustomField(ZK_ARG(T), ZK_ARG(N), ZK_ARG(E), &R))
+bool TZK::EditCustomField(const QString& T, const QString& F, const QString& E) const
+    ZK_BOOL(I()->EditCustomField(ZK_ARG(T), ZK_ARG(F), ZK_ARG(E), &R))
+bool TZK::DeleteCustomField(const QString& T, const QString& F) const ZK_BOOL(I()->DeleteCustomField(ZK_ARG(T), ZK_ARG(F), &R))
+
 TZK CoTZK::Create() {
   CoInitialize(nullptr);
   TComPtr<_TZK> Root;

@@ -465,6 +465,9 @@ class TZK : public TZKWrapper<_TZK> {
                                  const QString& AName, const QVariant& AValue) const;
   QString GetCodeTemplate(const TZKScriptKey& AKey) const;
   bool SetCodeTemplate(const TZKScriptKey& AKey, const QString& ACode) const;
+  bool AddCustomField(const QString& ATable, const QString& AName, const QString& AExpression) const;
+  bool EditCustomField(const QString& ATable, const QString& AField, const QString& AExpression) const;
+  bool DeleteCustomField(const QString& ATable, const QString& AField) const;
 };
 
 // The creator of the component, found through its class registration.

@@ -155,4 +155,30 @@ TEST(PmProperties, CopyTableAndFieldSettings) {
   EXPECT_FALSE(M.CopyTableSettings("Orders", "Nope"));
 }
 
+TEST(PmProperties, CustomFieldsAreExpressionFieldsOnlyTheyCanBeEditedOrDeleted) {
+  TModel M;
+  pmtest::BuildTables(M, {"Orders"}, 2);
+  const auto T = M.Project()->Database()->Tables().Find("Orders");
+  ASSERT_TRUE(T->SetCurrentField("F1"));
+  ASSERT_TRUE(M.AddCustomField("orders", "Total", "Price * Qty")) << M.LastError().toStdString();
+  const auto F = T->Fields().Find("total");
+  ASSERT_TRUE(F);
+  EXPECT_TRUE(F->Bool(FldP_IsExpression));
+  EXPECT_EQ(F->Text(FldP_Expression), "Price * Qty");
+  EXPECT_EQ(T->Fields().At(2), F);  // last in display order
+  EXPECT_FALSE(M.AddCustomField("Orders", "F1", "1"));
+  EXPECT_FALSE(M.AddCustomField("Orders", "Other", "  "));
+  ASSERT_TRUE(M.EditCustomField("Orders", "TOTAL", "Price * Qty * 2"));
+  EXPECT_EQ(F->Text(FldP_Expression), "Price * Qty * 2");
+  // A field of the database itself is not a custom field.
+  EXPECT_FALSE(M.EditCustomField("Orders", "F1", "x"));
+  EXPECT_FALSE(M.DeleteCustomField("Orders", "F1"));
+  EXPECT_TRUE(M.LastError().contains("not a custom field"));
+  EXPECT_TRUE(T->Fields().Find("F1"));
+  ASSERT_TRUE(T->SetCurrentField("Total"));
+  ASSERT_TRUE(M.DeleteCustomField("Orders", "total"));
+  EXPECT_FALSE(T->Fields().Find("Total"));
+  EXPECT_EQ(T->CurrentFieldName(), "");
+}
+
 }  // namespace
