@@ -121,10 +121,8 @@ bool TModel::Open(const QString& AFileName, bool ASync) {
   QString Error;
   const auto Loaded = TVnxFile::Read(Data, FState, Error);
   if (!Loaded) return FState->Fail(QStringLiteral("%1, %2").arg(AFileName, Error));
-  if (Loaded->Text(PrjP_ProjectId).isEmpty()) {
-    Loaded->Load(PrjP_ProjectId, NewGuid());
-    FState->LastWarning = QStringLiteral("%1 had no project id; a new one was given.").arg(AFileName);
-  }
+  // A file without an id gets one; no warning, since the program stops an open on any.
+  if (Loaded->Text(PrjP_ProjectId).isEmpty()) Loaded->Load(PrjP_ProjectId, NewGuid());
   ReadSecrets(*Loaded);
   FProject = Loaded;
   FOpen = true;

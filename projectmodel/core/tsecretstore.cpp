@@ -10,6 +10,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <qt6keychain/keychain.h>
+#include <atomic>
 #include <unistd.h>
 
 namespace {
@@ -32,6 +33,17 @@ bool RunJob(QKeychain::Job& AJob) {
 
 bool KeyringUsable(QKeychain::Error AError) {
   return AError == QKeychain::NoError || AError == QKeychain::EntryNotFound;
+}
+
+// Once the keyring has failed to answer, the process stops asking it: a session bus without a
+// keyring service can take long to say so, on every call.
+std::atomic<bool>& KeyringFailed() {
+  static std::atomic<bool> Failed{false};
+  return Failed;
+}
+
+void Note(QKeychain::Error AError) {
+  if (!KeyringUsable(AError)) KeyringFailed() = true;
 }
 
 QJsonObject ReadFile() {
@@ -90,7 +102,7 @@ QString TSecretStore::FilePath() {
 }
 
 bool TSecretStore::KeyringWanted() {
-  if (qEnvironmentVariable("CORVANE_SECRET_STORE") == QLatin1String("file")) return false;
+  if (qEnvironmentVariable("CORVANE_SECRET_STORE") == QLatin1String("file") || KeyringFailed()) return false;
   if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return true;
   return QFileInfo::exists(QStringLiteral("/run/user/%1/bus").arg(getuid()));
 }
@@ -102,11 +114,13 @@ bool TSecretStore::Write(const QString& AProjectId, const QString& AKey, const Q
       QKeychain::DeletePasswordJob Job(KeyringService);
       Job.setKey(KeyringKey(AProjectId, AKey));
       Done = RunJob(Job) && KeyringUsable(Job.error());
+      Note(Job.error());
     } else {
       QKeychain::WritePasswordJob Job(KeyringService);
       Job.setKey(KeyringKey(AProjectId, AKey));
       Job.setTextData(AValue);
       Done = RunJob(Job) && Job.error() == QKeychain::NoError;
+      Note(Job.error());
     }
     // The keyring holds it now; an older copy in the file must not outlive it.
     if (Done) return WriteToFile(AProjectId, AKey, QString(), AError);
@@ -119,6 +133,7 @@ QString TSecretStore::Read(const QString& AProjectId, const QString& AKey) {
     QKeychain::ReadPasswordJob Job(KeyringService);
     Job.setKey(KeyringKey(AProjectId, AKey));
     if (RunJob(Job) && Job.error() == QKeychain::NoError) return Job.textData();
+    Note(Job.error());
   }
   return ReadFile().value(AProjectId).toObject().value(AKey).toString();
 }

@@ -1,6 +1,8 @@
 // The .vnx file: a full round trip, passwords kept out of the file, and bad input.
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -243,5 +245,42 @@ TEST(PmFileFormat, TheStoredFixtureReadsAndWritesBackUnchanged) {
   QTemporaryDir Dir;
   ASSERT_TRUE(M.Save(Dir.filePath("copy.vnx")));
   EXPECT_TRUE(ReadAll(Fixture) == ReadAll(Dir.filePath("copy.vnx")));
+}
+}  // namespace
+
+namespace {
+// Where a session bus runs but no keyring answers, passwords go to the secrets file, and
+// quickly: the keyring is not asked again once it has failed.
+TEST(PmSecrets, WithoutAKeyringServiceThePasswordsGoToTheSecretsFile) {
+  QProcess Bus;
+  Bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                            QStringLiteral("--print-address")});
+  if (!Bus.waitForStarted(5000)) GTEST_SKIP() << "dbus-daemon is not there";
+  ASSERT_TRUE(Bus.waitForReadyRead(5000));
+  const QByteArray Address = Bus.readLine().trimmed();
+  const QByteArray OldAddress = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+  qputenv("DBUS_SESSION_BUS_ADDRESS", Address);
+  qunsetenv("CORVANE_SECRET_STORE");
+  ASSERT_TRUE(TSecretStore::KeyringWanted());
+
+  QTemporaryDir Dir;
+  QElapsedTimer Clock;
+  Clock.start();
+  TModel M;
+  pmtest::BuildTables(M, {"Orders"}, 1);
+  M.Project()->Database()->Store(DbP_DbPWD, QStringLiteral("bus-s3cret"));
+  ASSERT_TRUE(M.Save(Dir.filePath("k.vnx"))) << M.LastError().toStdString();
+  TModel O;
+  ASSERT_TRUE(O.Open(Dir.filePath("k.vnx"), false));
+  EXPECT_EQ(O.Project()->Database()->Text(DbP_DbPWD), "bus-s3cret");
+  EXPECT_TRUE(ReadAll(TSecretStore::FilePath()).contains("bus-s3cret"));
+  EXPECT_FALSE(ReadAll(Dir.filePath("k.vnx")).contains("bus-s3cret"));
+  EXPECT_LT(Clock.elapsed(), 20000);
+
+  Bus.kill();
+  Bus.waitForFinished();
+  if (OldAddress.isEmpty()) qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+  else qputenv("DBUS_SESSION_BUS_ADDRESS", OldAddress);
+  qputenv("CORVANE_SECRET_STORE", "file");
 }
 }  // namespace
