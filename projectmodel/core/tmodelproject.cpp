@@ -44,11 +44,23 @@ bool TModelProject::RenameTable(const QString& AOld, const QString& ANew) {
     }
     if (Changed) FRelationships.Rekey(Key, R->ListKey());
   }
+  // Every place that names the object by its name follows it.
+  auto Follow = [&](TModelObject& O, int AIndex) {
+    if (Same(O.Text(AIndex))) O.Store(AIndex, ANew);
+  };
   for (const auto& Other : FDatabase->Tables().Items()) {
-    for (const auto& D : Other->DashboardItems())
-      if (Same(D->Text(DshP_TableName))) D->Store(DshP_TableName, ANew);
-    if (Same(Other->Text(TblP_SourceTable))) Other->Store(TblP_SourceTable, ANew);
+    for (const auto& D : Other->DashboardItems()) Follow(*D, DshP_TableName);
+    Follow(*Other, TblP_SourceTable);
+    for (const auto& F : Other->Fields().Items()) {
+      Follow(*F, FldP_LinkTable);
+      Follow(*F, FldP_DetailReport);
+    }
+    for (const auto& C : Other->Charts().Items()) Follow(*C, ChtP_DetailReport);
   }
+  for (const auto& M : FMenus.Items())
+    if (!M->Bool(MnuP_CustomUrl)) Follow(*M, MnuP_Url);
+  Follow(*this, PrjP_SecurityTable);
+  Follow(*this, PrjP_AuditTrailTable);
   std::map<QString, std::shared_ptr<TModelScript>> Scripts;
   for (const auto& [Key, S] : FScripts) {
     QStringList K = S->ScriptKey();

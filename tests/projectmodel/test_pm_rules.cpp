@@ -108,6 +108,16 @@ TEST(PmRules, LookupsIgnoreCaseAndRenamesChangingOnlyTheCaseWork) {
   const QStringList Key = {"Server", "Table", "Load", "C#", "list", "Orders", ""};
   P->AddCustomScript(Key);
   P->Language().SetTableCaption("en", "Orders", "TblCaption", "The orders");
+  const auto Lookup = D->Tables().Find("Customers")->Fields().Find("F1");
+  ASSERT_TRUE(Lookup->Put(FldP_LinkTable, "orders"));
+  ASSERT_TRUE(P->Put(PrjP_SecurityTable, "Orders"));
+  TModelMenuItemValues Item;
+  Item.Id = 1;
+  Item.Url = "Orders";
+  P->AddMenuItem(Item);
+  Item.Id = 2;
+  Item.CustomUrl = true;
+  P->AddMenuItem(Item);
 
   ASSERT_TRUE(P->RenameTable("orders", "ORDERS")) << M.LastError().toStdString();
   EXPECT_EQ(D->Tables().Find("Orders")->Name(), "ORDERS");
@@ -120,6 +130,10 @@ TEST(PmRules, LookupsIgnoreCaseAndRenamesChangingOnlyTheCaseWork) {
   EXPECT_TRUE(P->HasRelationship("Customers", "SALES"));
   EXPECT_TRUE(P->HasCustomScript({"Server", "Table", "Load", "C#", "list", "sales", ""}));
   EXPECT_EQ(P->Language().GetTableCaption("en", "Sales", "TblCaption"), "The orders");
+  EXPECT_EQ(Lookup->Text(FldP_LinkTable), "Sales");
+  EXPECT_EQ(P->Text(PrjP_SecurityTable), "Sales");
+  EXPECT_EQ(P->Menus().Find("1")->Text(MnuP_Url), "Sales");
+  EXPECT_EQ(P->Menus().Find("2")->Text(MnuP_Url), "Orders");  // a custom address stays
 
   // A name another object has is refused, in any case.
   EXPECT_FALSE(P->RenameTable("Sales", "customers"));

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include "platform/com/com.h"
@@ -227,6 +228,41 @@ TEST_F(TzkCom, EveryTablePropertyIsAMemberOfItsInterface) {
   EXPECT_EQ(P.Language().GetTableCaption("fr", "orders", "TblCaption"), "Commandes");
   EXPECT_EQ(Model.GetExtensionChartProperty("Chartjs", "Orders", "Sales", "Alpha"), QVariant(0.5));
   EXPECT_TRUE(Model.GetExtensionChartProperty("Chartjs", "Orders", "Sales", "Beta").isNull());
+}
+
+TEST_F(TzkCom, ReadsKeepLastErrorTheNextOperationClearsIt) {
+  ASSERT_TRUE(Model.NewProject("e"));
+  EXPECT_FALSE(Model.Open(Dir.filePath("none.vnx"), true));
+  // Fetching the project again and reading values is no operation: the error stays.
+  TZKProject P = Model.Project();
+  EXPECT_EQ(P.ProjectName(), "e");
+  EXPECT_EQ(Model.DatabaseCount(), 0);
+  EXPECT_TRUE(P.LastError().contains("none.vnx"));
+  EXPECT_EQ(Model.LastError(), P.LastError());
+  // Any operation starts clean.
+  P.SetTheme("dark");
+  EXPECT_EQ(P.LastError(), "");
+}
+
+TEST_F(TzkCom, HistoryThroughTheInterface) {
+  ASSERT_TRUE(Model.NewProject("hist"));
+  const QString File = Dir.filePath("hist.vnx");
+  Model.Project().SetHtmlTitle("first");
+  ASSERT_TRUE(Model.Save(File));
+  QThread::msleep(2);
+  Model.Project().SetHtmlTitle("second");
+  ASSERT_TRUE(Model.Save(File));
+  ASSERT_EQ(Model.ListBackups(File, 50), 1);
+  const TZKBackup B = Model.Project().Backup(1);
+  ASSERT_TRUE(B);
+  EXPECT_EQ(B.Name(), "hist");
+  EXPECT_FALSE(B.Date().isEmpty());
+  EXPECT_FALSE(Model.Project().Backup(2));
+  EXPECT_FALSE(Model.RevertToBackup(File, "nope.vnx"));
+  EXPECT_FALSE(Model.LastError().trimmed().isEmpty());
+  ASSERT_TRUE(Model.RevertToBackup(File, B.Id()));
+  ASSERT_TRUE(Model.Open(File, true));
+  EXPECT_EQ(Model.Project().HtmlTitle(), "first");
 }
 
 }  // namespace
