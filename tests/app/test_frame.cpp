@@ -1,5 +1,6 @@
 // Current objects and bookmarks, field lists, database kinds, caption, status panels,
 // show-again messages, page restore and shortcuts.
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -253,6 +254,29 @@ TEST_F(FrameTest, PassingStatusTextClearsAfterItsTimer) {
   Form->Timer1.start();
   QTRY_COMPARE_WITH_TIMEOUT(Form->StatusText(3), QString(), 2000);
   EXPECT_EQ(Form->Timer1Tag, 0u);
+
+  // The same writer again while the timer runs does not restart it; another writer does.
+  Form->Timer1.setInterval(5000);
+  Form->ShowPassingStatus("first", 7);
+  QTest::qWait(300);
+  Form->ShowPassingStatus("again", 7);
+  EXPECT_LT(Form->Timer1.remainingTime(), 4800);
+  Form->ShowPassingStatus("other", 9);
+  EXPECT_GT(Form->Timer1.remainingTime(), 4800);
+  EXPECT_EQ(Form->Timer1Tag, 9u);
+}
+
+TEST_F(FrameTest, ViewMenuFollowsTheProject) {
+  State->Open = false;
+  Form->ViewMenuPopup();
+  QAction* loaded = Form->Action("dxBarBtnShowLoadedTablesOnly");
+  EXPECT_FALSE(loaded->isEnabled());
+  EXPECT_FALSE(loaded->isChecked());
+  State->Open = true;
+  State->Settings.insert("ShowLoadedTablesOnly", "True");
+  Form->ViewMenuPopup();
+  EXPECT_TRUE(loaded->isEnabled());
+  EXPECT_TRUE(loaded->isChecked());
 }
 
 TEST_F(FrameTest, ShowAgainMessageStopsOnceTicked) {

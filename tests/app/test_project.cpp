@@ -1,6 +1,7 @@
 // The project file commands with scripted answers.
 #include <QFileInfo>
 #include <QListWidget>
+#include <QMenu>
 
 #include "app/approutines.h"
 #include "app/mainform.h"
@@ -309,6 +310,10 @@ TEST_F(ProjectTest, RecentListMovesEntriesAndKeepsTenAcrossStarts) {
   EXPECT_EQ(Form->RecentProjects().first(), path);
   Form->FileMenuPopup();
   EXPECT_TRUE(Form->Action("dxBarBtnSaveCopy")->isEnabled());
+  QStringList entries;
+  for (QAction* a : Form->FileMenu->actions())
+    if (a->objectName() == "MRUItem") entries << a->data().toString();
+  EXPECT_EQ(entries, Form->RecentProjects());
 
   Window.reset();
   TMainForm& again = Create();

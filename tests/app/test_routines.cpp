@@ -34,6 +34,10 @@ TEST(TreeSearch, ListSearchComparesChildrenBeforeTheNextTopLevelNode) {
   EXPECT_EQ(tree.currentItem(), later);
   EXPECT_EQ(FindTreeNode(&tree, first, "orders", false), child);
   EXPECT_EQ(FindTreeNode(&tree, nullptr, "nothing", false), nullptr);
+  // Only ASCII letters fold: "É" and "é" differ here, as in the tree view's own search.
+  auto* accented = new QTreeWidgetItem(&tree, {QString::fromUtf8("\xc3\x89t\xc3\xa9")});
+  EXPECT_EQ(FindTreeNode(&tree, nullptr, QString::fromUtf8("\xc3\xa9T\xc3\xa9"), false), nullptr);
+  EXPECT_EQ(FindTreeNode(&tree, nullptr, QString::fromUtf8("\xc3\x89T\xc3\xa9"), false), accented);
 }
 
 TEST(TreeSearch, CompareNodePositionSortsBottomUp) {
