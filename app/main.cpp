@@ -14,9 +14,13 @@ int main(int argc, char** argv) {
   // always a taskbar window here, so "MainFormOnTaskbar" changes nothing.
   AppSettings().ReadBool("Settings\\General", "MainFormOnTaskbar", false);
   SetApplicationTitle("Corvane 2020");
-  TMainForm form(app.arguments().mid(1));
-  form.show();
-  int result = app.exec();
+  int result = 0;
+  {
+    // The window (and the component it holds) goes before the COM runtime does.
+    TMainForm form(app.arguments().mid(1));
+    form.show();
+    result = app.exec();
+  }
   CoUninitialize();
   return result;
 }
