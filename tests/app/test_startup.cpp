@@ -53,14 +53,18 @@ TEST_F(AppTest, StartUpRunsItsStepsInOrder) {
          << QString("flags=%1").arg(ShowAgainFlags[1] && ShowAgainFlags[50])
          << QString("dbtypes=%1").arg(MainForm->cbDbType->count())
          << QString("inspector=%1").arg(MainForm->cbChartType->count())
-         << QString("columns=%1").arg(MainForm->TableColumnIndex.size());
+         << QString("columns=%1").arg(MainForm->TableColumnIndex.size())
+         << QString("arranged=%1").arg(MainForm->ToolbarsArranged)
+         << QString("autoupdate=%1").arg(MainForm->cbAutoUpdateValue->count())
+         << QString("newid=%1").arg(MainForm->FNewId);
     return std::make_unique<TFakeProjectModel>(State);
   });
   TMainForm& form = Create();
-  ASSERT_EQ(seen.size(), 7);
+  ASSERT_EQ(seen.size(), 10);
   EXPECT_EQ(seen.at(0), "charts=16");
   EXPECT_TRUE(seen.at(1).endsWith("/")) << seen.at(1).toStdString();
-  EXPECT_EQ(seen.mid(2), (QStringList{"box=1", "flags=1", "dbtypes=0", "inspector=0", "columns=48"}));
+  EXPECT_EQ(seen.mid(2), (QStringList{"box=1", "flags=1", "dbtypes=0", "inspector=0", "columns=48",
+                                      "arranged=1", "autoupdate=1", "newid=1"}));
   EXPECT_GT(form.cbDbType->count(), 0);
   EXPECT_EQ(form.cbChartType->count(), 16);
   ASSERT_NE(Project, nullptr);
