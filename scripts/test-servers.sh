@@ -25,12 +25,19 @@ as_pg() {
   if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
 }
 
+# The folder PostgreSQL works in, as a path the postgres user can follow: when the state folder
+# lies where that user cannot reach (a build tree under /root), $pgdir is a link to a folder in
+# /tmp, and every path handed to PostgreSQL must be the link's target.
+pg_real() {
+  if [ -L "$pgdir" ]; then readlink -f "$pgdir"; else echo "$pgdir"; fi
+}
+
 start_pg() {
   [ -x "$pgbin/initdb" ] || { echo "test-servers: PostgreSQL 15 is not installed" >&2; return 1; }
+  [ -L "$pgdir" ] && rm -rf "$(pg_real)"
   rm -rf "$pgdir"; mkdir -p "$pgdir"
   if [ "$(id -u)" -eq 0 ]; then
     chown postgres:postgres "$pgdir"
-    # The postgres user may not reach a build tree inside a private home folder.
     if ! runuser -u postgres -- test -w "$pgdir"; then
       rm -rf "$pgdir"
       local tmp; tmp=$(mktemp -d /tmp/corvane-pg.XXXXXX)
@@ -38,25 +45,27 @@ start_pg() {
       ln -s "$tmp" "$pgdir"
     fi
   fi
+  local real; real=$(pg_real)
   local port; port=$(free_port)
-  printf '%s\n' "$TEST_PASSWORD" > "$state/pgpass.tmp"
-  [ "$(id -u)" -eq 0 ] && chown postgres "$state/pgpass.tmp"
-  as_pg "$pgbin/initdb" -D "$pgdir/data" -U postgres --auth-local=trust --auth-host=scram-sha-256 \
-      --pwfile="$state/pgpass.tmp" -E UTF8 --locale=C.UTF-8 > "$state/pg-initdb.log" 2>&1 \
-    || { echo "test-servers: initdb failed, see $state/pg-initdb.log" >&2; return 1; }
-  rm -f "$state/pgpass.tmp"
-  as_pg "$pgbin/pg_ctl" -D "$pgdir/data" -w -t 60 \
-      -o "-p $port -k $pgdir -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200" \
-      -l "$pgdir/server.log" start > /dev/null \
-    || { echo "test-servers: PostgreSQL did not start, see $pgdir/server.log" >&2; return 1; }
-  as_pg psql -h "$pgdir" -p "$port" -U postgres -q -c "CREATE DATABASE corvane_test" postgres > /dev/null
+  (umask 077; printf '%s\n' "$TEST_PASSWORD" > "$real/pwfile")
+  [ "$(id -u)" -eq 0 ] && chown postgres "$real/pwfile"
+  as_pg "$pgbin/initdb" -D "$real/data" -U postgres --auth-local=trust --auth-host=scram-sha-256 \
+      --pwfile="$real/pwfile" -E UTF8 --locale=C.UTF-8 > "$state/pg-initdb.log" 2>&1 \
+    || { rm -f "$real/pwfile"; echo "test-servers: initdb failed, see $state/pg-initdb.log" >&2; return 1; }
+  rm -f "$real/pwfile"
+  as_pg "$pgbin/pg_ctl" -D "$real/data" -w -t 60 \
+      -o "-p $port -k $real -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200" \
+      -l "$real/server.log" start > /dev/null \
+    || { echo "test-servers: PostgreSQL did not start, see $real/server.log" >&2; return 1; }
+  as_pg psql -h "$real" -p "$port" -U postgres -q -c "CREATE DATABASE corvane_test" postgres > /dev/null \
+    || { echo "test-servers: PostgreSQL does not answer, see $real/server.log" >&2; return 1; }
   cat >> "$envfile" <<EOT
 export CORVANE_TEST_PG_HOST=127.0.0.1
 export CORVANE_TEST_PG_PORT=$port
 export CORVANE_TEST_PG_USER=postgres
 export CORVANE_TEST_PG_PASSWORD='$TEST_PASSWORD'
 export CORVANE_TEST_PG_DATABASE=corvane_test
-export CORVANE_TEST_PG_SOCKETDIR=$pgdir
+export CORVANE_TEST_PG_SOCKETDIR=$real
 EOT
   echo "test-servers: PostgreSQL on 127.0.0.1:$port"
 }
@@ -121,8 +130,9 @@ EOT
 }
 
 stop_all() {
-  if [ -f "$pgdir/data/postmaster.pid" ]; then
-    as_pg "$pgbin/pg_ctl" -D "$pgdir/data" -m fast -w stop > /dev/null 2>&1 || true
+  local real; real=$(pg_real)
+  if [ -f "$real/data/postmaster.pid" ]; then
+    as_pg "$pgbin/pg_ctl" -D "$real/data" -m fast -w stop > /dev/null 2>&1 || true
   fi
   if [ -S "$mydir/sock" ]; then
     mariadb --no-defaults --socket="$mydir/sock" -u root -e shutdown > /dev/null 2>&1 || true
@@ -142,7 +152,7 @@ case "$cmd" in
     exit $rc ;;
   stop)
     stop_all
-    [ -L "$pgdir" ] && rm -rf "$(readlink "$pgdir")" "$pgdir"
+    [ -L "$pgdir" ] && rm -rf "$(pg_real)" "$pgdir"
     echo "test-servers: stopped" ;;
   *) echo "usage: $0 start|stop STATE_DIR" >&2; exit 2 ;;
 esac

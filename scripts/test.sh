@@ -17,4 +17,4 @@ unset CORVANE_REGISTRY_DIR
 export XDG_CONFIG_HOME=$build/test-home/config
 rm -rf "$build/test-home"; mkdir -p "$XDG_CONFIG_HOME"
 export QT_QPA_PLATFORM=offscreen
-cd "$build" && ctest --output-on-failure -j "${CORVANE_JOBS:-$(nproc)}" --timeout 900
+cd "$build" && ctest --output-on-failure --no-tests=error -j "${CORVANE_JOBS:-$(nproc)}" --timeout 900
