@@ -141,6 +141,8 @@ class _TZK : public IDispatch {
   virtual HRESULT STDMETHODCALLTYPE EditCustomField(BSTR TableName, BSTR FieldName, BSTR Expression,
                                                     VARIANT_BOOL* Result) = 0;
   virtual HRESULT STDMETHODCALLTYPE DeleteCustomField(BSTR TableName, BSTR FieldName, VARIANT_BOOL* Result) = 0;
+  virtual HRESULT STDMETHODCALLTYPE LoadTable(BSTR TableName, VARIANT_BOOL* Result) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Reload() = 0;
 };
 COM_DECLARE_IID(_TZK, IID__TZK);
 

@@ -903,6 +903,10 @@ class TZKObj : public TZKBase<_TZK> {
   HRESULT STDMETHODCALLTYPE DeleteCustomField(BSTR TableName, BSTR FieldName, VARIANT_BOOL* Result) override {
     return Op([&] { Answer(FModel->DeleteCustomField(Q(TableName), Q(FieldName)), Result); });
   }
+  HRESULT STDMETHODCALLTYPE LoadTable(BSTR TableName, VARIANT_BOOL* Result) override {
+    return Op([&] { Answer(FModel->LoadTable(Q(TableName)), Result); });
+  }
+  HRESULT STDMETHODCALLTYPE Reload() override { return Op([&] { FModel->Reload(); }); }
 };
 
 // ---- the type description ---------------------------------------------------------------
@@ -975,7 +979,9 @@ void Describe(TComTypeLibrary& L) {
         .Method("SetCodeTemplate", 1030, &_TZK::SetCodeTemplate, KeyNames + QList<TComParamSpec>{"Code"})
         .Method("AddCustomField", 1031, &_TZK::AddCustomField, {"TableName", "FieldName", "Expression"})
         .Method("EditCustomField", 1032, &_TZK::EditCustomField, {"TableName", "FieldName", "Expression"})
-        .Method("DeleteCustomField", 1033, &_TZK::DeleteCustomField, {"TableName", "FieldName"});
+        .Method("DeleteCustomField", 1033, &_TZK::DeleteCustomField, {"TableName", "FieldName"})
+        .Method("LoadTable", 1034, &_TZK::LoadTable, {"TableName"})
+        .Method("Reload", 1035, &_TZK::Reload);
   }
   {
 #define TZK_ITF _TZKProject

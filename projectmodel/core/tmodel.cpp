@@ -364,6 +364,16 @@ bool TModel::DeleteCustomField(const QString& ATable, const QString& AField) {
   return T->RemoveField(F->Name());
 }
 
+bool TModel::LoadTable(const QString& AName) {
+  Begin();
+  const auto T = FindTable(AName);
+  if (!T) return false;
+  if (T->Bool(TblP_Loaded)) return true;
+  return FState->Fail(QStringLiteral("Loading %1 from the database is not available yet").arg(T->Name()));
+}
+
+void TModel::Reload() { Begin(); }
+
 QString TModel::AddLinkDatabase(const TModelConnectionValues& AValues) {
   Begin();
   auto L = std::make_shared<TModelLinkDatabase>(FState);

@@ -71,6 +71,13 @@ class TModel {
   bool AddCustomField(const QString& ATable, const QString& AName, const QString& AExpression);
   bool EditCustomField(const QString& ATable, const QString& AField, const QString& AExpression);
   bool DeleteCustomField(const QString& ATable, const QString& AField);
+  // Reads an object that is not loaded yet (dynamic loading). An object already loaded needs
+  // nothing; reading one from the database belongs to the database operations, which are not
+  // part of this component yet: that answers false with LastError.
+  bool LoadTable(const QString& AName);
+  // Called when the program becomes active again. The component holds nothing read from
+  // outside files that could have changed meanwhile, so there is nothing to read again.
+  void Reload();
 
   // Linked databases; AddLinkDatabase answers the new id (empty on failure).
   QString AddLinkDatabase(const TModelConnectionValues& AValues);

@@ -258,6 +258,9 @@ bool TZK::EditCustomField(const QString& T, const QString& F, const QString& E) 
     ZK_BOOL(I()->EditCustomField(ZK_ARG(T), ZK_ARG(F), ZK_ARG(E), &R))
 bool TZK::DeleteCustomField(const QString& T, const QString& F) const ZK_BOOL(I()->DeleteCustomField(ZK_ARG(T), ZK_ARG(F), &R))
 
+bool TZK::LoadTable(const QString& T) const ZK_BOOL(I()->LoadTable(ZK_ARG(T), &R))
+void TZK::Reload() const { ZKCheck(I()->Reload()); }
+
 TZK CoTZK::Create() {
   CoInitialize(nullptr);
   TComPtr<_TZK> Root;

@@ -468,6 +468,8 @@ class TZK : public TZKWrapper<_TZK> {
   bool AddCustomField(const QString& ATable, const QString& AName, const QString& AExpression) const;
   bool EditCustomField(const QString& ATable, const QString& AField, const QString& AExpression) const;
   bool DeleteCustomField(const QString& ATable, const QString& AField) const;
+  bool LoadTable(const QString& ATable) const;
+  void Reload() const;
 };
 
 // The creator of the component, found through its class registration.

@@ -155,6 +155,16 @@ TEST(PmProperties, CopyTableAndFieldSettings) {
   EXPECT_FALSE(M.CopyTableSettings("Orders", "Nope"));
 }
 
+TEST(PmProperties, LoadTableNeedsNothingForALoadedObject) {
+  TModel M;
+  pmtest::BuildTables(M, {"Orders", "Lazy"}, 1);
+  M.Project()->Database()->Tables().Find("Lazy")->Load(TblP_Loaded, false);
+  EXPECT_TRUE(M.LoadTable("orders"));
+  EXPECT_FALSE(M.LoadTable("Lazy"));
+  EXPECT_TRUE(M.LastError().contains("Lazy"));
+  EXPECT_FALSE(M.LoadTable("Missing"));
+}
+
 TEST(PmProperties, CustomFieldsAreExpressionFieldsOnlyTheyCanBeEditedOrDeleted) {
   TModel M;
   pmtest::BuildTables(M, {"Orders"}, 2);
