@@ -148,6 +148,15 @@ TEST_F(AppTest, RegistryDefaultsAndStoredValues) {
   EXPECT_EQ(BaseFolder, Home() + "/base/");
   EXPECT_EQ(form.UpdateCheckTag, 0);
   EXPECT_EQ(Items(form.cbAutoUpdateValue), (QStringList{"", "CurrentDate", "CurrentUserID"}));
+  // Validation choices: the non-empty names in order, then the custom functions.
+  s.WriteString("Settings\\General", "CustomValidationFunctions", "IsVat,IsIban");
+  form.LoadValidationFormats();
+  QStringList validation = Items(form.cbValidation);
+  ASSERT_EQ(validation.size(), 15);
+  EXPECT_EQ(validation.first(), "(None)");
+  EXPECT_EQ(validation.at(4), "Date");
+  EXPECT_EQ(validation.at(5), "Time");
+  EXPECT_EQ(validation.mid(12), (QStringList{"Regular Expression", "IsVat", "IsIban"}));
   Window.reset();
   // A mode name outside the four (or in another letter case) leaves the mode unchanged.
   s.WriteString("Settings\\General", "ScrollbarMode", "hybrid");
