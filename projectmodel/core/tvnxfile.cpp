@@ -175,6 +175,14 @@ class TReader {
     return Ok;
   }
 
+  // Keys are unique ignoring case; a second object of the same key is a damaged file.
+  template <class L, class O>
+  bool Unique(const L& AList, const O& AObject, const char* AWhat) {
+    if (!AList.Contains(AObject.ListKey())) return true;
+    R.raiseError(QStringLiteral("%1 %2 appears twice").arg(QString::fromLatin1(AWhat), AObject.ListKey()));
+    return false;
+  }
+
   QString Attr(const QString& AName) { return R.attributes().value(AName).toString(); }
 
   bool Unexpected() {
@@ -228,12 +236,12 @@ class TReader {
         ReadDatabase(*D);
       } else if (N == u"linkdatabase") {
         auto L = std::make_shared<TModelLinkDatabase>(FState);
-        if (!ReadProps(*L)) return;
+        if (!ReadProps(*L) || !Unique(P.LinkDatabases(), *L, "linked database")) return;
         P.LinkDatabases().Append(L, true);
         R.skipCurrentElement();
       } else if (N == u"relationship") {
         auto Rel = std::make_shared<TModelRelationship>(FState);
-        if (!ReadProps(*Rel)) return;
+        if (!ReadProps(*Rel) || !Unique(P.Relationships(), *Rel, "relationship")) return;
         while (!R.hasError() && R.readNextStartElement()) {
           if (R.name() != u"pair") {
             Unexpected();
@@ -256,7 +264,7 @@ class TReader {
         ReadFileItem(P.FileList());
       } else if (N == u"extension") {
         auto E = std::make_shared<TModelExtension>(FState);
-        if (!ReadProps(*E)) return;
+        if (!ReadProps(*E) || !Unique(P.Extensions(), *E, "extension")) return;
         while (!R.hasError() && R.readNextStartElement()) {
           if (R.name() != u"value") {
             Unexpected();
