@@ -10,9 +10,51 @@ bool IsBlankChar(QChar c) {
   return c == ' ' || c == '\n' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
 }
 
+bool IsIdentChar(QChar c) { return c.isLetterOrNumber() || c == '_' || c == '$'; }
+
+// The end (one past) of a quoted piece opened at Open, or the text's end when it is not
+// closed. A doubled closing character stands for one; with Escapes a backslash escapes the
+// next character.
+int QuotedEnd(const QString& s, int Open, QChar Close, bool Escapes) {
+  const int n = s.size();
+  int j = Open + 1;
+  while (j < n) {
+    if (Escapes && s[j] == '\\' && j + 1 < n) {
+      j += 2;
+      continue;
+    }
+    if (s[j] == Close) {
+      if (j + 1 < n && s[j + 1] == Close) {
+        j += 2;
+        continue;
+      }
+      return j + 1;
+    }
+    ++j;
+  }
+  return n;
+}
+
+// PostgreSQL's dollar quote ($$...$$ or $tag$...$tag$) opened at I: its end, or -1 when
+// there is none (a parameter such as $1, or an unclosed tag).
+int DollarQuoteEnd(const QString& s, int I) {
+  if (I > 0 && IsIdentChar(s[I - 1])) return -1;
+  const int n = s.size();
+  int j = I + 1;
+  if (j < n && s[j].isDigit()) return -1;
+  while (j < n && (s[j].isLetterOrNumber() || s[j] == '_')) ++j;
+  if (j >= n || s[j] != '$') return -1;
+  const QString tag = s.mid(I, j - I + 1);
+  const int close = s.indexOf(tag, j + 1);
+  return close < 0 ? -1 : close + tag.size();
+}
+
 // Walks the text, calling Out for each piece: literals, quoted names and block comments
 // whole, other characters one by one; line comments ("--", and "#" in MySQL text) to the end
-// of the line are reported as one blank.
+// of the line are reported as one blank. MySQL text (BackslashEscapes): a backslash escapes
+// inside quotes, and "--" starts a comment only before a blank or a control character.
+// Other text: PostgreSQL's E'...' strings escape with a backslash, and its dollar quotes
+// are literals.
 template <typename F>
 void Scan(const QString& s, bool BackslashEscapes, F&& Out) {
   const int n = s.size();
@@ -21,22 +63,16 @@ void Scan(const QString& s, bool BackslashEscapes, F&& Out) {
     const QChar c = s[i];
     if (c == '\'' || c == '"' || c == '`' || c == '[') {
       const QChar close = c == '[' ? QChar(']') : c;
-      int j = i + 1;
-      while (j < n) {
-        if (BackslashEscapes && c != '[' && c != '`' && s[j] == '\\' && j + 1 < n) {
-          j += 2;
-          continue;
-        }
-        if (s[j] == close) {
-          if (j + 1 < n && s[j + 1] == close) {
-            j += 2;
-            continue;
-          }
-          break;
-        }
-        ++j;
-      }
-      const int end = j < n ? j + 1 : n;
+      const int end = QuotedEnd(s, i, close, BackslashEscapes && c != '[' && c != '`');
+      Out(s.mid(i, end - i), true);
+      i = end;
+    } else if (!BackslashEscapes && (c == 'E' || c == 'e') && i + 1 < n && s[i + 1] == '\'' &&
+               (i == 0 || !IsIdentChar(s[i - 1]))) {
+      const int end = QuotedEnd(s, i + 1, '\'', true);
+      Out(s.mid(i, end - i), true);
+      i = end;
+    } else if (!BackslashEscapes && c == '$' && DollarQuoteEnd(s, i) > 0) {
+      const int end = DollarQuoteEnd(s, i);
       Out(s.mid(i, end - i), true);
       i = end;
     } else if (c == '/' && i + 1 < n && s[i + 1] == '*') {
@@ -45,7 +81,9 @@ void Scan(const QString& s, bool BackslashEscapes, F&& Out) {
       const int end = j < 0 ? n : j + 2;
       Out(s.mid(i, end - i), true);
       i = end;
-    } else if ((c == '-' && i + 1 < n && s[i + 1] == '-') || (BackslashEscapes && c == '#')) {
+    } else if ((c == '-' && i + 1 < n && s[i + 1] == '-' &&
+                (!BackslashEscapes || i + 2 >= n || s[i + 2].unicode() <= ' ')) ||
+               (BackslashEscapes && c == '#')) {
       int j = s.indexOf('\n', i);
       if (j < 0) j = n;
       Out(QStringLiteral(" "), false);
@@ -176,6 +214,20 @@ bool StartsWithAny(const QString& d, std::initializer_list<const char*> prefixes
   return false;
 }
 
+// The first "::" cast outside a string literal, or -1: in '::1'::inet the cast is the
+// second one.
+int CastAt(const QString& d) {
+  bool quoted = false;
+  for (int i = 0; i + 1 < d.size(); ++i) {
+    if (d[i] == '\'') {
+      quoted = !quoted;
+    } else if (!quoted && d[i] == ':' && d[i + 1] == ':') {
+      return i;
+    }
+  }
+  return -1;
+}
+
 QString UnquoteSingle(const QString& d) {
   QString s = d.mid(1, d.size() - 2);
   s.replace("''", "'");
@@ -188,8 +240,9 @@ QString NormalizeDefault(const QString& D, int AdoType, const QString& ServerTyp
                          bool IsSqlServer) {
   QString d = D;
   if (ServerType.compare("POSTGRESQL", Qt::CaseInsensitive) == 0) {
-    if (!d.startsWith("nextval(", Qt::CaseInsensitive) && d.contains("::")) {
-      d = d.left(d.indexOf("::"));
+    const int cast = CastAt(d);
+    if (!d.startsWith("nextval(", Qt::CaseInsensitive) && cast >= 0) {
+      d = d.left(cast);
       if (d == "NULL") {
         d.clear();
       } else if (d.size() >= 2 && d.startsWith('\'') && d.endsWith('\'')) {

@@ -7,8 +7,9 @@
 
 // Trims, drops trailing ";", removes "--" comments and folds runs of blanks and line breaks
 // into one blank, all outside string literals and quoted identifiers, which stay as written.
-// BackslashEscapes (MySQL text): a backslash escapes the next character inside quotes, and
-// "#" starts a line comment.
+// BackslashEscapes (MySQL text): a backslash escapes the next character inside quotes, "#"
+// starts a line comment and "--" starts one only before a blank. Otherwise PostgreSQL's
+// E'...' strings and dollar-quoted strings are literals too.
 QString NormalizeSql(const QString& Sql, bool BackslashEscapes = false);
 // True when the (normalised) text holds no ";" outside literals, i.e. one statement.
 bool IsSingleStatement(const QString& NormalizedSql, bool BackslashEscapes = false);

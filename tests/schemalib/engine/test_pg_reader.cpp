@@ -99,6 +99,10 @@ TEST_F(PgReader, ReadsSerialIdentityNumericAndDefaults) {
   const auto items = FEngine.GetView("items");
   ASSERT_TRUE(items);
   EXPECT_TRUE(items->Field("ident")->AutoIncrement);  // identity counts as auto-increment
+  EXPECT_TRUE(items->Field("ident")->ReadOnly);
+  EXPECT_TRUE(items->Field("ident")->Required);
+  // The cast is cut at the "::" after the literal, not inside it.
+  EXPECT_EQ(items->Field("addr")->DefaultValue.toString(), "\"::1\"");
   const auto lines = FEngine.GetView("lines");
   EXPECT_EQ(lines->PKField, "order_id,line_no");
   EXPECT_FALSE(lines->Field("order_id")->Unique);

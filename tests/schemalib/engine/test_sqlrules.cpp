@@ -24,6 +24,16 @@ TEST(SqlRules, NormaliseKeepsLiteralsAndCommentedLines) {
   // MySQL strings may escape a quote with a backslash.
   EXPECT_EQ(NormalizeSql("select 'a\\'  b'", true), "select 'a\\'  b'");
   EXPECT_EQ(NormalizeSql("select a # note\nfrom t", true), "select a from t");
+  // In MySQL "--" needs a blank after it to start a comment: 5--2 is a subtraction.
+  EXPECT_EQ(NormalizeSql("select 5--2 as x\nfrom t", true), "select 5--2 as x from t");
+  EXPECT_EQ(NormalizeSql("select 5 -- 2\nfrom t", true), "select 5 from t");
+  // PostgreSQL's escaped and dollar-quoted strings are literals: no comment inside them.
+  EXPECT_EQ(NormalizeSql("select E'it\\'s -- x\n  y' from t"), "select E'it\\'s -- x\n  y' from t");
+  EXPECT_EQ(NormalizeSql("select $$a -- b\n  c$$, $q$ ; $q$ from t"),
+            "select $$a -- b\n  c$$, $q$ ; $q$ from t");
+  EXPECT_TRUE(IsSingleStatement(NormalizeSql("select $q$ ; $q$")));
+  // A parameter or a name with "$" is no dollar quote.
+  EXPECT_EQ(NormalizeSql("select $1 -- p\n, v$x$y  from t"), "select $1 , v$x$y from t");
   EXPECT_TRUE(IsSingleStatement("select /* ; */ 1"));
   EXPECT_TRUE(IsSingleStatement("select ';' from t"));
   EXPECT_FALSE(IsSingleStatement("select 1; drop table t"));
@@ -67,6 +77,9 @@ TEST(SqlRules, DefaultValues) {
       {"NULL::character varying", adVarChar, "POSTGRESQL", false, ""},
       {"(0)::numeric", adNumeric, "POSTGRESQL", false, "0"},
       {"'it''s'::text", adLongVarChar, "POSTGRESQL", false, "\"it's\""},
+      // The cast is the first "::" outside the literal.
+      {"'::1'::inet", adVarChar, "POSTGRESQL", false, "\"::1\""},
+      {"'a::b'::character varying", adVarChar, "POSTGRESQL", false, "\"a::b\""},
       {"false", adBoolean, "POSTGRESQL", false, "false"},
       {"CURRENT_TIMESTAMP", adDBTimeStamp, "MYSQL", false, ""},
       {"current_timestamp()", adDBTimeStamp, "MYSQL", false, ""},
