@@ -27,6 +27,17 @@ QByteArray Utf8OrNull(const QString& s, bool* Null) {
 
 }  // namespace
 
+bool IsQueryText(const QString& Sql) {
+  QString s = Sql.trimmed();
+  while (s.startsWith('(')) s = s.mid(1).trimmed();
+  const auto word = [&](const char* w) {
+    const int n = int(qstrlen(w));
+    return s.startsWith(QLatin1String(w), Qt::CaseInsensitive) &&
+           (s.size() == n || !(s[n].isLetterOrNumber() || s[n] == '_'));
+  };
+  return word("SELECT") || word("WITH");
+}
+
 TOdbcStatement::TOdbcStatement(void* Dbc) : FDbc(Dbc) {
   if (!Dbc) throw EDatabaseError("No ODBC connection is open");
   SQLHSTMT st = SQL_NULL_HSTMT;
@@ -213,8 +224,27 @@ std::vector<TOdbcColumn> TOdbcStatement::Describe(const QString& Sql) {
     return cols;
   }
   // The driver describes only after running: run inside a transaction and roll it back.
+  // Only a query may run so (a DDL statement would commit itself on some servers), and
+  // only where the rollback undoes nothing but this statement.
+  Reset();
+  if (!IsQueryText(Sql)) throw EDatabaseError("A custom view must be one SELECT statement");
   SQLHDBC dbc = static_cast<SQLHDBC>(FDbc);
-  SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_OFF, 0);
+  SQLULEN autocommit = SQL_AUTOCOMMIT_ON;
+  SQLGetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, &autocommit, 0, nullptr);
+  if (autocommit != SQL_AUTOCOMMIT_ON) {
+    throw EDatabaseError("The statement cannot be described while a transaction is open");
+  }
+  if (!SQL_SUCCEEDED(
+          SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_OFF, 0))) {
+    throw EDatabaseError(
+        "The statement cannot be described without running it, and the driver has no "
+        "transactions to undo it");
+  }
+  if (!SQL_SUCCEEDED(SQLPrepare(st, (SQLCHAR*)text.constData(), SQLINTEGER(text.size())))) {
+    const QString err = Diag(SQL_HANDLE_STMT, st);
+    SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_ON, 0);
+    throw EDatabaseError(err.isEmpty() ? QStringLiteral("Preparing failed") : err);
+  }
   const SQLRETURN r = SQLExecute(st);
   QString err;
   if (SQL_SUCCEEDED(r) || r == SQL_NO_DATA) {

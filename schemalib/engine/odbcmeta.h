@@ -53,5 +53,7 @@ class TOdbcStatement {
   void* FStmt = nullptr;
 };
 
+// True when the statement is a query (SELECT or WITH, maybe in parentheses).
+bool IsQueryText(const QString& Sql);
 // The driver's identifier quote character, or a null QChar when it has none.
 QChar OdbcIdentifierQuote(void* Dbc);

@@ -84,8 +84,22 @@ TEST_F(OdbcReader, CustomViewLeavesTheFileAlone) {
   EXPECT_EQ(v->PKField, "");
   EXPECT_FALSE(FEngine.GetView("two", "select 1; delete from orders"));
   FEngine.GetView("del", "delete from orders");
+  // What is no query is refused before it runs: run, this one would fail with an overflow.
+  EXPECT_FALSE(
+      FEngine.GetView("ovf", "delete from orders where abs(-9223372036854775808) > 0"));
+  EXPECT_TRUE(FEngine.Error().contains("SELECT")) << FEngine.Error().toStdString();
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1), before);
+}
+
+TEST(OdbcDescribe, OnlyQueriesMayRunForTheirDescription) {
+  struct Case {
+    const char* sql;
+    bool query;
+  } cases[] = {{"SELECT 1", true},       {"  ((select a from t))", true}, {"with x as (select 1) select * from x", true},
+               {"delete from t", false}, {"SELECTED", false},             {"drop table t", false},
+               {"", false},              {"withdraw()", false}};
+  for (const Case& c : cases) EXPECT_EQ(IsQueryText(c.sql), c.query) << c.sql;
 }
 
 TEST(AdoBuilder, IndexRowsGiveKeysAndUniqueColumns) {
