@@ -276,6 +276,10 @@ void TdmUniDac::OpenPostgreSQL(const QString& Server, const QString& Port,
 
   PGconn* conn = PgConnection();
   if (!conn) FailUni(what, "the driver gives no connection handle");
+  // A mode such as "prefer" may fall back to plain text: TLS whenever an SSL option is given.
+  if (anySsl && !PQsslInUse(conn)) {
+    FailUni(what, "SSL options were given but the connection is not encrypted");
+  }
   const QString schema = Schema.trimmed().isEmpty() ? QStringLiteral("public") : Schema;
   QStringList path;
   for (const QString& part : schema.split(',')) {

@@ -145,19 +145,23 @@ TEST(DataModulePostgreSQL, OpensWithQuotedSchemaAsSearchPath) {
 TEST(DataModulePostgreSQL, BadInputGivesClearErrorsAndNoConnection) {
   const auto f = testsupport::PostgreSQL();
   REQUIRE_SERVER(f, "PostgreSQL");
+  // The test server speaks no TLS: an SSL option must then fail, whatever the mode says.
   struct Case {
-    QString host, port, password, sslMode, expect;
+    QString host, port, password, sslMode, cipher, expect;
   } cases[] = {
-      {f.host, QString::number(f.port), "wrong", "", "password"},
-      {"nosuchhost.invalid", QString::number(f.port), f.password, "", "nosuchhost.invalid"},
-      {f.host, "54x32", f.password, "", "not a port number"},
-      {f.host, QString::number(f.port), f.password, "Require", "SSL"},
+      {f.host, QString::number(f.port), "wrong", "", "", "password"},
+      {"nosuchhost.invalid", QString::number(f.port), f.password, "", "", "nosuchhost.invalid"},
+      {f.host, "54x32", f.password, "", "", "not a port number"},
+      {f.host, QString::number(f.port), f.password, "Require", "", "SSL"},
+      {f.host, QString::number(f.port), f.password, "Prefer", "HIGH", "not encrypted"},
+      {f.host, QString::number(f.port), f.password, "", "HIGH", "SSL"},
+      {f.host, QString::number(f.port), f.password, "sometimes", "", "unknown SSL mode"},
   };
   for (const Case& c : cases) {
     TdmUniDac dm;
     try {
-      dm.Open("PostgreSQL", c.host, c.port, f.user, c.password, f.database, {}, {}, {}, {}, {},
-              c.sslMode);
+      dm.Open("PostgreSQL", c.host, c.port, f.user, c.password, f.database, {}, {}, {},
+              c.cipher, {}, c.sslMode);
       ADD_FAILURE() << "opened with " << c.expect.toStdString();
     } catch (const EDatabaseError& e) {
       EXPECT_TRUE(e.Message().contains(f.database)) << e.Message().toStdString();
