@@ -263,7 +263,7 @@ HRESULT TComInterfaceInfo::Invoke(IDispatch* self, DISPID dispIdMember, REFIID r
     hr = m->Invoker(self, cells.Values.data());
   } catch (const EComError& e) {
     ComSetErrorInfo(e.Message(), source, FIid, e.HelpContext());
-    hr = e.Code();
+    hr = e.Code() < 0 ? e.Code() : E_UNEXPECTED;  // a failure never passes for a success
   } catch (const std::exception& e) {
     ComSetErrorInfo(QString::fromUtf8(e.what()), source, FIid);
     hr = E_UNEXPECTED;

@@ -84,7 +84,7 @@ public:
 
   // IDispatch over these members. `self` is the object's interface pointer for this
   // interface (the vtable that the members belong to). A C++ exception that escapes a member
-  // becomes E_UNEXPECTED (or an EComError's code) with error information from `source`.
+  // becomes E_UNEXPECTED (or an EComError's negative code) with error information from `source`.
   HRESULT GetIDsOfNames(LPOLESTR* rgszNames, UINT cNames, DISPID* rgDispId) const;
   HRESULT Invoke(IDispatch* self, DISPID dispIdMember, REFIID riid, WORD wFlags,
                  DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
