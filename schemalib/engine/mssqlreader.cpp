@@ -38,14 +38,15 @@ QString MsDatabaseListStatement() {
 }
 
 QString MsColumnCatalogStatement(bool WithSchema) {
-  // Without a schema the user's default schema holds the table.
+  // Without a schema the table is the one its bracketed name (the first parameter) resolves
+  // to, as in the statement that read its columns: the user's default schema, else dbo.
   return QStringLiteral(
              "SELECT c.COLUMN_NAME, c.DATA_TYPE, c.IS_NULLABLE, c.COLUMN_DEFAULT FROM "
              "INFORMATION_SCHEMA.TABLES t, INFORMATION_SCHEMA.COLUMNS c WHERE t.TABLE_NAME = "
              "c.TABLE_NAME AND t.TABLE_SCHEMA = c.TABLE_SCHEMA AND t.TABLE_CATALOG = "
              "c.TABLE_CATALOG AND t.TABLE_SCHEMA = %1 AND t.TABLE_NAME = ? ORDER BY "
              "c.ORDINAL_POSITION")
-      .arg(WithSchema ? "?" : "SCHEMA_NAME()");
+      .arg(WithSchema ? "?" : "OBJECT_SCHEMA_NAME(OBJECT_ID(?))");
 }
 
 TSchemaTable BuildSqlServerTable(const QString& AName, const QString& Schema, bool Custom,
@@ -147,9 +148,7 @@ TSchemaTable GetSqlServerTable(const TReadContext& C, const QString& AName, cons
       if (!known) indexes.push_back({name, Str(row, 3) == "0"});
       indexColumns.push_back({name, Str(row, 8)});
     }
-    QStringList params;
-    if (!C.Schema.isEmpty()) params << C.Schema;
-    params << AName;
+    const QStringList params{C.Schema.isEmpty() ? QuoteName(AName, '[') : C.Schema, AName};
     for (const auto& row : st.Query(MsColumnCatalogStatement(!C.Schema.isEmpty()), params)) {
       catalog.push_back({Str(row, 0), Str(row, 1), Str(row, 2), row.size() > 3 ? row[3] : QVariant()});
     }

@@ -51,7 +51,8 @@ struct TMsCatalogRow {
   QVariant ColumnDefault;
 };
 // The column catalog of one table: names and schema are bound ("?") parameters, and the
-// join includes the schema, so same-named tables in two schemas never mix.
+// join includes the schema, so same-named tables in two schemas never mix. Parameters: the
+// schema (without one: the bracketed table name) and the table name.
 QString MsColumnCatalogStatement(bool WithSchema);
 QString MsDatabaseListStatement();
 TSchemaTable BuildSqlServerTable(const QString& AName, const QString& Schema, bool Custom,

@@ -6,6 +6,19 @@
 
 struct TSchemaEngine::TContext : TReadContext {};
 
+namespace {
+
+// An ADO connection-string value, in double quotes where a ";" or a quote would otherwise
+// end it early (a file name is data, not more of the string).
+QString AdoValue(const QString& Value) {
+  if (!Value.contains(';') && !Value.contains('"') && Value == Value.trimmed()) return Value;
+  QString v = Value;
+  v.replace("\"", "\"\"");
+  return "\"" + v + "\"";
+}
+
+}  // namespace
+
 TSchemaEngine::TSchemaEngine(TdmUniDac* DataModule) {
   if (DataModule) {
     FDm = DataModule;
@@ -54,16 +67,7 @@ void TSchemaEngine::LoadDb(const QString& Host, const QString& DatabaseName, con
   FUser = User;
   FPassword = Password;
   FPort = Port;
-  if (!QuoteChr.isEmpty()) {
-    FQuoteChr = QuoteChr[0];
-  } else {
-    FQuoteChr = DefaultQuoteChr(FKind.IsMySql, FKind.IsPostgreSql, FKind.IsOracle,
-                                FKind.IsSqlite, FKind.IsAccess, FKind.IsSqlServer);
-  }
-  FError.clear();
-  FDbList.clear();
-  FTblList.clear();
-  FLoaded = true;
+  BeginLoad(QuoteChr);
 
   const QString port = QString::number(Port);
   const bool blankDb = DatabaseName.trimmed().isEmpty();
@@ -92,12 +96,12 @@ void TSchemaEngine::LoadDb(const QString& Host, const QString& DatabaseName, con
       QString cs;
       if (FKind.IsAccess) {
         if (Host.endsWith(".accdb", Qt::CaseInsensitive)) {
-          cs = "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=" + Host +
+          cs = "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=" + AdoValue(Host) +
                ";Persist Security Info=False;";
         } else {
-          cs = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + Host + ";";
+          cs = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + AdoValue(Host) + ";";
         }
-        if (!Password.isEmpty()) cs += "Jet OLEDB:Database Password=" + Password + ";";
+        if (!Password.isEmpty()) cs += "Jet OLEDB:Database Password=" + AdoValue(Password) + ";";
       } else {
         cs = Host;
       }
@@ -113,6 +117,18 @@ void TSchemaEngine::LoadDb(const QString& Host, const QString& DatabaseName, con
 
 void TSchemaEngine::UseOpenConnection(const QString& DatabaseName, const QString& QuoteChr) {
   FDatabaseName = DatabaseName;
+  BeginLoad(QuoteChr);
+  const bool ado = !(FKind.IsMySql || FKind.IsPostgreSql || FKind.IsOracle || FKind.IsSqlServer ||
+                     FKind.IsSqlite);
+  if (ado ? !FDm->AdoConnected() : !FDm->Connected()) {
+    FError = "No database connection is open";
+    return;
+  }
+  if (FKind.IsOracle && !DatabaseName.trimmed().isEmpty()) Schema = DatabaseName;
+  ListDatabase(DatabaseName);
+}
+
+void TSchemaEngine::BeginLoad(const QString& QuoteChr) {
   if (!QuoteChr.isEmpty()) {
     FQuoteChr = QuoteChr[0];
   } else {
@@ -123,14 +139,6 @@ void TSchemaEngine::UseOpenConnection(const QString& DatabaseName, const QString
   FDbList.clear();
   FTblList.clear();
   FLoaded = true;
-  const bool ado = !(FKind.IsMySql || FKind.IsPostgreSql || FKind.IsOracle || FKind.IsSqlServer ||
-                     FKind.IsSqlite);
-  if (ado ? !FDm->AdoConnected() : !FDm->Connected()) {
-    FError = "No database connection is open";
-    return;
-  }
-  if (FKind.IsOracle && !DatabaseName.trimmed().isEmpty()) Schema = DatabaseName;
-  ListDatabase(DatabaseName);
 }
 
 void TSchemaEngine::ListDatabase(const QString& DatabaseName) {

@@ -71,6 +71,8 @@ class TSchemaEngine {
  private:
   struct TContext;
   TContext Context() const;
+  // The quote character, and empty lists and error, at the start of a load.
+  void BeginLoad(const QString& QuoteChr);
   void ListDatabase(const QString& DatabaseName);
 
   std::unique_ptr<TdmUniDac> FOwnDm;

@@ -24,7 +24,10 @@ TEST(SqlServerStatements, CatalogJoinIncludesTheSchemaAndBindsNames) {
   EXPECT_TRUE(with.contains("t.TABLE_SCHEMA = c.TABLE_SCHEMA"));
   EXPECT_TRUE(with.contains("t.TABLE_SCHEMA = ? AND t.TABLE_NAME = ?"));
   EXPECT_FALSE(with.contains("'"));  // no value is spliced into the text
-  EXPECT_TRUE(MsColumnCatalogStatement(false).contains("t.TABLE_SCHEMA = SCHEMA_NAME()"));
+  // Without a schema: the schema the table's name resolves to (default schema, else dbo).
+  const QString without = MsColumnCatalogStatement(false);
+  EXPECT_TRUE(without.contains("t.TABLE_SCHEMA = OBJECT_SCHEMA_NAME(OBJECT_ID(?)) AND t.TABLE_NAME = ?"));
+  EXPECT_FALSE(without.contains("'"));
   EXPECT_EQ(MsDatabaseListStatement(),
             "select name from sys.databases WHERE name NOT IN ('master', 'tempdb', 'model', "
             "'msdb') ORDER BY name");
@@ -86,6 +89,11 @@ TEST(SqlServerReader, RecordedTableInASchema) {
 }
 
 TEST(OracleStatements, NamesAreBound) {
+  EXPECT_EQ(OraUserListStatement(),
+            "SELECT USERNAME FROM ALL_USERS WHERE USERNAME NOT IN ('SYS','SYSTEM','DBSNMP','OUTLN') "
+            "ORDER BY 1");
+  EXPECT_TRUE(OraKeysStatement().contains("CONS.CONSTRAINT_TYPE = 'P'"));
+  EXPECT_TRUE(OraTriggersStatement().contains("TRIGGERING_EVENT = 'INSERT'"));
   for (const QString& s : {OraDefaultsStatement(), OraKeysStatement(), OraColumnsStatement(),
                            OraUniqueIndexColumnsStatement(), OraIdentityStatement(),
                            OraTriggersStatement()}) {
@@ -166,4 +174,16 @@ TEST(ServerKinds, UnreachableSqlServerAndMissingOracleDriverFillError) {
   ora.LoadDb("db.example:1521:ORCL", "HR", "scott", "tiger", 0);
   EXPECT_TRUE(ora.Error().contains("Oracle")) << ora.Error().toStdString();
   EXPECT_EQ(ora.Schema, "HR");  // the owner whose objects are listed
+}
+
+TEST(AccessEngine, FileNameIsDataInTheConnectionString) {
+  TSchemaEngine e;
+  e.SetServerType("ACCESS");
+  // A ";" in the file name would otherwise end the Data Source part early.
+  const QString path = "/nonexistent/a;Provider=x;b.ACCDB";
+  e.LoadDb(path, "any", "", "", 0);
+  EXPECT_TRUE(e.Error().contains(path)) << e.Error().toStdString();
+  EXPECT_TRUE(e.Error().contains("does not exist")) << e.Error().toStdString();
+  EXPECT_TRUE(e.TableList().empty());
+  EXPECT_EQ(e.QuoteChr(), QChar('['));
 }
