@@ -196,10 +196,8 @@ class TZKProjectModelClient : public TProjectModelClient {
   bool RevertToBackup(const QString& AFileName, const QString& AId) override {
     return Call([&] { return FModel.RevertToBackup(AFileName, AId); });
   }
-  // The component holds no outside state to reload yet, and loads every table with the
-  // project; both calls come with its later interface members.
-  void Reload() override {}
-  void LoadTable(const QString&) override {}
+  void Reload() override { Call([&] { FModel.Reload(); }); }
+  void LoadTable(const QString& AName) override { Call([&] { FModel.LoadTable(AName); }); }
 
   TZK FModel;
 };
