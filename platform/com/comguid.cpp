@@ -1,6 +1,7 @@
 #include <QByteArray>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/com/comapi.h"
 
@@ -48,12 +49,6 @@ bool ParseGuid(const char16_t* s, qsizetype length, GUID* out) {
   return true;
 }
 
-size_t OleLength(LPCOLESTR s) {
-  size_t n = 0;
-  if (s)
-    while (s[n]) ++n;
-  return n;
-}
 }  // namespace
 
 QString GuidToString(REFGUID g) {
@@ -93,7 +88,7 @@ HRESULT CLSIDFromString(LPCOLESTR lpsz, CLSID* pclsid) {
     *pclsid = CLSID_NULL;
     return S_OK;
   }
-  if (!ParseGuid(lpsz, qsizetype(OleLength(lpsz)), pclsid)) return CO_E_CLASSSTRING;
+  if (!ParseGuid(lpsz, qsizetype(std::char_traits<OLECHAR>::length(lpsz)), pclsid)) return CO_E_CLASSSTRING;
   return S_OK;
 }
 

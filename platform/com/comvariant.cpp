@@ -44,25 +44,24 @@ TU128 RoundDecimal(TU128 mantissa, int scale) {
   return q;
 }
 
+// The decimal digits of a mantissa, "0" for zero.
+QString MantissaDigits(TU128 mantissa) {
+  QString digits;
+  do {
+    digits.prepend(QChar(u'0' + int(mantissa % 10)));
+    mantissa /= 10;
+  } while (mantissa);
+  return digits;
+}
+
 double DecimalToDouble(TU128 mantissa, int scale, bool negative) {
   // Exact for up to 15-17 significant digits; the text route keeps the nearest double.
-  QString digits;
-  TU128 m = mantissa;
-  do {
-    digits.prepend(QChar(u'0' + int(m % 10)));
-    m /= 10;
-  } while (m);
-  double v = QLocale::c().toDouble(digits + QStringLiteral("e-") + QString::number(scale));
+  double v = QLocale::c().toDouble(MantissaDigits(mantissa) + QStringLiteral("e-") + QString::number(scale));
   return negative ? -v : v;
 }
 
 QString DecimalToText(TU128 mantissa, int scale, bool negative) {
-  QString digits;
-  TU128 m = mantissa;
-  do {
-    digits.prepend(QChar(u'0' + int(m % 10)));
-    m /= 10;
-  } while (m);
+  QString digits = MantissaDigits(mantissa);
   while (digits.size() <= scale) digits.prepend(u'0');
   if (scale > 0) digits.insert(digits.size() - scale, u'.');
   if (negative && mantissa != 0) digits.prepend(u'-');

@@ -178,32 +178,28 @@ QString TOleVariant::ToString(HRESULT* hr) const {
   return SUCCEEDED(r) ? BstrToQString(v.bstrVal) : QString();
 }
 
-LONG TOleVariant::ToInt(HRESULT* hr) const {
-  TOleVariant v;
-  const HRESULT r = ChangeType(VT_I4, &v);
+namespace {
+// The value as type vt, read from the converted variant's member; `fallback` when it does not
+// convert.
+template <typename T>
+T Converted(const TOleVariant& v, VARTYPE vt, T VARIANT::*member, T fallback, HRESULT* hr) {
+  TOleVariant out;
+  const HRESULT r = v.ChangeType(vt, &out);
   if (hr) *hr = r;
-  return SUCCEEDED(r) ? v.lVal : 0;
+  return SUCCEEDED(r) ? out.*member : fallback;
 }
+}  // namespace
+
+LONG TOleVariant::ToInt(HRESULT* hr) const { return Converted(*this, VT_I4, &VARIANT::lVal, LONG(0), hr); }
 
 LONGLONG TOleVariant::ToInt64(HRESULT* hr) const {
-  TOleVariant v;
-  const HRESULT r = ChangeType(VT_I8, &v);
-  if (hr) *hr = r;
-  return SUCCEEDED(r) ? v.llVal : 0;
+  return Converted(*this, VT_I8, &VARIANT::llVal, LONGLONG(0), hr);
 }
 
-double TOleVariant::ToDouble(HRESULT* hr) const {
-  TOleVariant v;
-  const HRESULT r = ChangeType(VT_R8, &v);
-  if (hr) *hr = r;
-  return SUCCEEDED(r) ? v.dblVal : 0.0;
-}
+double TOleVariant::ToDouble(HRESULT* hr) const { return Converted(*this, VT_R8, &VARIANT::dblVal, 0.0, hr); }
 
 bool TOleVariant::ToBool(HRESULT* hr) const {
-  TOleVariant v;
-  const HRESULT r = ChangeType(VT_BOOL, &v);
-  if (hr) *hr = r;
-  return SUCCEEDED(r) && v.boolVal != VARIANT_FALSE;
+  return Converted(*this, VT_BOOL, &VARIANT::boolVal, VARIANT_FALSE, hr) != VARIANT_FALSE;
 }
 
 IDispatch* TOleVariant::Dispatch() const {

@@ -27,16 +27,9 @@ QList<TLayer> Layers(HKEY root, const QStringList& path) {
   return {};
 }
 
-bool ValidName(const QString& name) {
-  for (QChar c : name) {
-    if (c.unicode() < 0x20 || c.unicode() == 0x7f) return false;
-  }
-  return QString::fromUtf8(name.toUtf8()) == name;
-}
-
 bool ValidKeyPath(const QStringList& path) {
   for (const QString& s : path) {
-    if (!ValidName(s)) return false;
+    if (!RegFitsLine(s)) return false;
   }
   return true;
 }
@@ -51,16 +44,6 @@ TRegDataType DataType(quint32 kind) {
     case rkBinary: return rdBinary;
     default: return rdUnknown;
   }
-}
-
-QByteArray Utf16(const QString& text) {
-  QByteArray data(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-  data.append(2, '\0');
-  return data;
-}
-
-QString FromUtf16(const QByteArray& data) {
-  return QString::fromUtf16(reinterpret_cast<const char16_t*>(data.constData()), data.size() / 2);
 }
 
 [[noreturn]] void InvalidType(const QString& name) {
@@ -232,7 +215,7 @@ TRegDataType TRegistry::GetDataType(const QString& name) const {
 
 void TRegistry::PutValue(const QString& name, quint32 kind, const QByteArray& data) {
   if (FReadOnly) throw ERegistryException(QStringLiteral("Failed to set data for '%1': the key is open read-only").arg(name));
-  if (!ValidName(name)) throw ERegistryException(QStringLiteral("Failed to set data for '%1': the name holds control characters").arg(name));
+  if (!RegFitsLine(name)) throw ERegistryException(QStringLiteral("Failed to set data for '%1': the name holds control characters").arg(name));
   const QList<TLayer> layers = Layers(FRootKey, FCurrentPath);
   if (layers.isEmpty()) throw ERegistryException(QStringLiteral("Failed to set data for '%1': unknown root key").arg(name));
   const TLayer& layer = layers.first();
@@ -258,20 +241,17 @@ QString TRegistry::ReadString(const QString& name) const {
   QByteArray data;
   if (!FindValue(name, &kind, &data)) return {};
   if (kind != rkString && kind != rkExpandString) InvalidType(name);
-  QString text = FromUtf16(data);
-  const qsizetype nul = text.indexOf(QChar(0));
-  if (nul >= 0) text.truncate(nul);
-  return text;
+  return RegSzText(data);
 }
 
-void TRegistry::WriteString(const QString& name, const QString& value) { PutValue(name, rkString, Utf16(value)); }
+void TRegistry::WriteString(const QString& name, const QString& value) { PutValue(name, rkString, RegSzData(value)); }
 
 void TRegistry::WriteExpandString(const QString& name, const QString& value) {
-  PutValue(name, rkExpandString, Utf16(value));
+  PutValue(name, rkExpandString, RegSzData(value));
 }
 
 QStringList TRegistry::ReadMultiString(const QString& name) const {
-  const QString text = FromUtf16(ReadTyped(name, rkMultiString));
+  const QString text = RegUtf16Text(ReadTyped(name, rkMultiString));
   QStringList items;
   for (const QString& item : text.split(QChar(0))) {
     if (item.isEmpty()) break;  // the empty item ends the list
@@ -285,19 +265,23 @@ void TRegistry::WriteMultiString(const QString& name, const QStringList& value) 
   for (const QString& item : value) {
     // An empty item would end the list early when it is read back.
     if (item.isEmpty()) throw ERegistryException(QStringLiteral("Failed to set data for '%1': a multi-string cannot hold an empty item").arg(name));
-    data += Utf16(item);
+    data += RegSzData(item);
   }
   data.append(2, '\0');
   PutValue(name, rkMultiString, data);
 }
 
-int TRegistry::ReadInteger(const QString& name) const {
-  quint32 kind = rkNone;
+void TRegistry::ReadFixed(const QString& name, quint32 kind, void* out, int size) const {
+  quint32 found = rkNone;
   QByteArray data;
-  if (!FindValue(name, &kind, &data)) throw ERegistryException(QStringLiteral("Failed to get data for '%1'").arg(name));
-  if (kind != rkDword || data.size() != 4) InvalidType(name);
+  if (!FindValue(name, &found, &data)) throw ERegistryException(QStringLiteral("Failed to get data for '%1'").arg(name));
+  if (found != kind || data.size() != size) InvalidType(name);
+  memcpy(out, data.constData(), size_t(size));
+}
+
+int TRegistry::ReadInteger(const QString& name) const {
   qint32 v;
-  memcpy(&v, data.constData(), 4);
+  ReadFixed(name, rkDword, &v, sizeof v);
   return v;
 }
 
@@ -307,12 +291,8 @@ void TRegistry::WriteInteger(const QString& name, int value) {
 }
 
 qint64 TRegistry::ReadInt64(const QString& name) const {
-  quint32 kind = rkNone;
-  QByteArray data;
-  if (!FindValue(name, &kind, &data)) throw ERegistryException(QStringLiteral("Failed to get data for '%1'").arg(name));
-  if (kind != rkQword || data.size() != 8) InvalidType(name);
   qint64 v;
-  memcpy(&v, data.constData(), 8);
+  ReadFixed(name, rkQword, &v, sizeof v);
   return v;
 }
 
@@ -325,12 +305,8 @@ bool TRegistry::ReadBool(const QString& name) const { return ReadInteger(name) !
 void TRegistry::WriteBool(const QString& name, bool value) { WriteInteger(name, value ? 1 : 0); }
 
 double TRegistry::ReadFloat(const QString& name) const {
-  quint32 kind = rkNone;
-  QByteArray data;
-  if (!FindValue(name, &kind, &data)) throw ERegistryException(QStringLiteral("Failed to get data for '%1'").arg(name));
-  if (kind != rkBinary || data.size() != 8) InvalidType(name);
   double v;
-  memcpy(&v, data.constData(), 8);
+  ReadFixed(name, rkBinary, &v, sizeof v);
   return v;
 }
 

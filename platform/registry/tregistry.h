@@ -80,6 +80,8 @@ class TRegistry {
   QStringList Resolve(const QString& key, bool* ok) const;
   bool FindValue(const QString& name, quint32* kind, QByteArray* data) const;
   QByteArray ReadTyped(const QString& name, quint32 kind) const;
+  // The value's data into out; raises when it is missing, of another kind or another size.
+  void ReadFixed(const QString& name, quint32 kind, void* out, int size) const;
   void PutValue(const QString& name, quint32 kind, const QByteArray& data);
 
   HKEY FRootKey;

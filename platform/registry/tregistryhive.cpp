@@ -63,27 +63,6 @@ bool IsHexText(const QString& text) {
   return true;
 }
 
-QByteArray EncodeSz(const QString& text) {
-  QByteArray data(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-  data.append(2, '\0');
-  return data;
-}
-
-QString DecodeSz(const QByteArray& data) {
-  QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(data.constData()), data.size() / 2);
-  const qsizetype nul = text.indexOf(QChar(0));
-  if (nul >= 0) text.truncate(nul);
-  return text;
-}
-
-// Text that fits between quotes on one line and survives UTF-8.
-bool FitsQuoted(const QString& text) {
-  for (QChar c : text) {
-    if (c.unicode() < 0x20 || c.unicode() == 0x7f) return false;
-  }
-  return QString::fromUtf8(text.toUtf8()) == text;
-}
-
 bool ParseHive(const QByteArray& bytes, const QString& rootName, TRegKey& root, TParseError& err) {
   QList<QByteArray> raw = bytes.split('\n');
   QStringList lines;
@@ -152,7 +131,7 @@ bool ParseHive(const QByteArray& bytes, const QString& rootName, TRegKey& root, 
       if (!ReadQuoted(data, q, text) || q != data.size())
         return fail(lineNo, QStringLiteral("the string is not a closed quoted text"));
       kind = rkString;
-      value = EncodeSz(text);
+      value = RegSzData(text);
     } else if (data.startsWith(QLatin1String("dword:"), Qt::CaseInsensitive)) {
       const QString hex = data.mid(6);
       if (hex.isEmpty() || hex.size() > 8 || !IsHexText(hex)) return fail(lineNo, QStringLiteral("a dword needs 1 to 8 hex digits"));
@@ -218,8 +197,8 @@ void FormatKey(QByteArray& out, const TRegKey& key, const QString& path, bool is
     for (const TRegValue& v : key.Values) {
       const QByteArray name = (v.Name.isEmpty() ? QByteArray("@") : Quote(v.Name)) + '=';
       if (v.Kind == rkString) {
-        const QString text = DecodeSz(v.Data);
-        if (FitsQuoted(text) && EncodeSz(text) == v.Data) {
+        const QString text = RegSzText(v.Data);
+        if (RegFitsLine(text) && RegSzData(text) == v.Data) {
           out += name + Quote(text) + '\n';
           continue;
         }
@@ -241,6 +220,30 @@ void FormatKey(QByteArray& out, const TRegKey& key, const QString& path, bool is
 qint64 Nanoseconds(const timespec& t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; }
 
 }  // namespace
+
+QByteArray RegSzData(const QString& text) {
+  QByteArray data(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+  data.append(2, '\0');
+  return data;
+}
+
+QString RegUtf16Text(const QByteArray& data) {
+  return QString::fromUtf16(reinterpret_cast<const char16_t*>(data.constData()), data.size() / 2);
+}
+
+QString RegSzText(const QByteArray& data) {
+  QString text = RegUtf16Text(data);
+  const qsizetype nul = text.indexOf(QChar(0));
+  if (nul >= 0) text.truncate(nul);
+  return text;
+}
+
+bool RegFitsLine(const QString& text) {
+  for (QChar c : text) {
+    if (c.unicode() < 0x20 || c.unicode() == 0x7f) return false;
+  }
+  return QString::fromUtf8(text.toUtf8()) == text;
+}
 
 // ---- TRegKey ---------------------------------------------------------------------------------
 

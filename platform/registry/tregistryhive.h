@@ -23,6 +23,16 @@ enum TRegValueKind : quint32 {
   rkQword = 11
 };
 
+// Value data as Windows keeps it: UTF-16LE text with its terminator, and back (the text ends at
+// the first NUL).
+QByteArray RegSzData(const QString& text);
+QString RegSzText(const QByteArray& data);
+// All UTF-16 units of the data, NULs included (a multi-string's items).
+QString RegUtf16Text(const QByteArray& data);
+// Text the hive file can hold on one line between quotes: no control characters, nothing
+// UTF-8 cannot carry.
+bool RegFitsLine(const QString& text);
+
 struct TRegValue {
   QString Name;
   quint32 Kind = rkNone;
