@@ -222,30 +222,12 @@ class TZKTableObj : public TZKPropObject<_TZKTable, TModelTable> {
   HRESULT STDMETHODCALLTYPE AddDashboardItem(BSTR Name, BSTR Kind, BSTR TableName, BSTR ChartName, LONG Width,
                                              LONG Height, VARIANT_BOOL* Result) override {
     return Op([&] {
-      auto D = std::make_shared<TModelDashboardItem>(FCore->State());
-      D->Load(DshP_Name, Q(Name));
-      D->Store(DshP_Kind, Q(Kind));
-      D->Store(DshP_TableName, Q(TableName));
-      D->Store(DshP_ChartName, Q(ChartName));
-      D->Store(DshP_Width, int(Width));
-      D->Store(DshP_Height, int(Height));
-      FCore->DashboardItems().push_back(D);
-      FCore->State()->Modified = true;
+      FCore->AddDashboardItem(Q(Name), Q(Kind), Q(TableName), Q(ChartName), Width, Height);
       Answer(true, Result);
     });
   }
   HRESULT STDMETHODCALLTYPE DeleteDashboardItem(LONG Index, VARIANT_BOOL* Result) override {
-    return Op([&] {
-      auto& Items = FCore->DashboardItems();
-      const bool Ok = Index >= 1 && size_t(Index) <= Items.size();
-      if (Ok) {
-        Items.erase(Items.begin() + (Index - 1));
-        FCore->State()->Modified = true;
-      } else {
-        FModel->State()->Fail(QStringLiteral("There is no dashboard item %1").arg(Index));
-      }
-      Answer(Ok, Result);
-    });
+    return Op([&] { Answer(FCore->DeleteDashboardItem(Index), Result); });
   }
 };
 

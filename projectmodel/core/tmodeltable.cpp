@@ -92,6 +92,31 @@ bool TModelTable::RemoveField(const QString& AName) {
   return true;
 }
 
+std::shared_ptr<TModelDashboardItem> TModelTable::AddDashboardItem(const QString& AName, const QString& AKind,
+                                                                   const QString& ATable, const QString& AChart,
+                                                                   int AWidth, int AHeight) {
+  FState->Begin();
+  auto D = std::make_shared<TModelDashboardItem>(FState);
+  D->Load(DshP_Name, AName);
+  D->Load(DshP_Kind, AKind);
+  D->Load(DshP_TableName, ATable);
+  D->Load(DshP_ChartName, AChart);
+  D->Load(DshP_Width, AWidth);
+  D->Load(DshP_Height, AHeight);
+  FDashboardItems.push_back(D);
+  FState->Modified = true;
+  return D;
+}
+
+bool TModelTable::DeleteDashboardItem(int AIndex) {
+  FState->Begin();
+  if (AIndex < 1 || size_t(AIndex) > FDashboardItems.size())
+    return FState->Fail(QStringLiteral("There is no dashboard item %1 in %2").arg(AIndex).arg(Name()));
+  FDashboardItems.erase(FDashboardItems.begin() + (AIndex - 1));
+  FState->Modified = true;
+  return true;
+}
+
 bool TModelTable::RenameChart(const QString& AOld, const QString& ANew) {
   FState->Begin();
   const auto C = FCharts.Find(AOld);

@@ -48,6 +48,10 @@ class TModelTable : public TModelObject, public std::enable_shared_from_this<TMo
   }
 
   bool RemoveField(const QString& AName);
+  // Dashboard items, 1-based; a report item has no chart name.
+  std::shared_ptr<TModelDashboardItem> AddDashboardItem(const QString& AName, const QString& AKind, const QString& ATable,
+                                                        const QString& AChart, int AWidth, int AHeight);
+  bool DeleteDashboardItem(int AIndex);
   bool RenameChart(const QString& AOld, const QString& ANew);
   bool RemoveChart(const QString& AName);
 
