@@ -121,6 +121,35 @@ QString OdbcValue(const QString& v) {
   return v.contains(';') || v.contains('{') || v.contains('}') || v != v.trimmed() ? OdbcBraced(v) : v;
 }
 
+// The port of a server connection (-1: the driver's default), and how messages name its
+// database. A malformed port is refused, as is an HTTP tunnel (no driver here has one).
+int ServerPort(const char* Kind, int DefaultPort, const QString& Server, const QString& Port,
+               const QString& Database, const QString& HttpUrl, QString* What) {
+  bool portOk = true;
+  const int port = TdmUniDac::ParsePort(Port, -1, &portOk);
+  *What = QStringLiteral("%1 database \"%2\" on %3")
+              .arg(QLatin1String(Kind), Database, Where(Server, port > 0 ? port : DefaultPort));
+  if (!portOk) {
+    throw EDatabaseError(QStringLiteral("Cannot open the %1: the port \"%2\" is not a port number")
+                             .arg(*What, Port));
+  }
+  if (!HttpUrl.isEmpty()) {
+    throw EDatabaseError(
+        QStringLiteral("Cannot open the %1: HTTP tunnelling is not available").arg(*What));
+  }
+  return port;
+}
+
+void SetServer(QSqlDatabase& Db, const QString& Server, int Port, const QString& Username,
+               const QString& Password, const QString& Database, const QStringList& Options) {
+  Db.setHostName(Server);
+  Db.setPort(Port);
+  Db.setUserName(Username);
+  Db.setPassword(Password);
+  Db.setDatabaseName(Database);
+  Db.setConnectOptions(Options.join(';'));
+}
+
 }  // namespace
 
 TdmUniDac::TdmUniDac() {
@@ -224,18 +253,8 @@ void TdmUniDac::OpenPostgreSQL(const QString& Server, const QString& Port,
                                const QString& SslCaCert, const QString& SslCert,
                                const QString& SslCipherList, const QString& SslKey,
                                const QString& SslMode) {
-  bool portOk = true;
-  const int port = ParsePort(Port, -1, &portOk);
-  const QString what = QStringLiteral("PostgreSQL database \"%1\" on %2")
-                           .arg(Database, Where(Server, port > 0 ? port : 5432));
-  if (!portOk) {
-    throw EDatabaseError(QStringLiteral("Cannot open the %1: the port \"%2\" is not a port number")
-                             .arg(what, Port));
-  }
-  if (!HttpUrl.isEmpty()) {
-    throw EDatabaseError(
-        QStringLiteral("Cannot open the %1: HTTP tunnelling is not available").arg(what));
-  }
+  QString what;
+  const int port = ServerPort("PostgreSQL", 5432, Server, Port, Database, HttpUrl, &what);
   QStringList opts;
   const auto addOpt = [&](const char* key, const QString& value) {
     if (value.isEmpty()) return;
@@ -266,12 +285,7 @@ void TdmUniDac::OpenPostgreSQL(const QString& Server, const QString& Port,
 
   NewConnection("QPSQL", "PostgreSQL database \"" + Database + "\"");
   QSqlDatabase& db = FUni;
-  db.setHostName(Server);
-  db.setPort(port);
-  db.setUserName(Username);
-  db.setPassword(Password);
-  db.setDatabaseName(Database);
-  db.setConnectOptions(opts.join(';'));
+  SetServer(db, Server, port, Username, Password, Database, opts);
   if (!db.open()) FailUni(what, db.lastError().driverText() + ": " + db.lastError().databaseText());
 
   PGconn* conn = PgConnection();
@@ -299,18 +313,8 @@ void TdmUniDac::OpenMySQL(const QString& Server, const QString& Port, const QStr
                           const QString& Password, const QString& Database,
                           const QString& SslCaCert, const QString& SslCert,
                           const QString& SslCipherList, const QString& SslKey) {
-  bool portOk = true;
-  const int port = ParsePort(Port, -1, &portOk);
-  const QString what = QStringLiteral("MySQL database \"%1\" on %2")
-                           .arg(Database, Where(Server, port > 0 ? port : 3306));
-  if (!portOk) {
-    throw EDatabaseError(QStringLiteral("Cannot open the %1: the port \"%2\" is not a port number")
-                             .arg(what, Port));
-  }
-  if (!HttpUrl.isEmpty()) {
-    throw EDatabaseError(
-        QStringLiteral("Cannot open the %1: HTTP tunnelling is not available").arg(what));
-  }
+  QString what;
+  const int port = ServerPort("MySQL", 3306, Server, Port, Database, HttpUrl, &what);
   QStringList opts;
   const auto addOpt = [&](const char* key, const QString& value) {
     if (value.isEmpty()) return;
@@ -332,12 +336,7 @@ void TdmUniDac::OpenMySQL(const QString& Server, const QString& Port, const QStr
 
   NewConnection("QMYSQL", "MySQL database \"" + Database + "\"");
   QSqlDatabase& db = FUni;
-  db.setHostName(Server);
-  db.setPort(port);
-  db.setUserName(Username);
-  db.setPassword(Password);
-  db.setDatabaseName(Database);
-  db.setConnectOptions(opts.join(';'));
+  SetServer(db, Server, port, Username, Password, Database, opts);
   if (!db.open()) FailUni(what, db.lastError().databaseText());
   MYSQL* h = MySqlConnection();
   if (!h) FailUni(what, "the driver gives no connection handle");

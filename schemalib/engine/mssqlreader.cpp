@@ -10,10 +10,6 @@
 
 namespace {
 
-QString Str(const std::vector<QVariant>& Row, size_t I) {
-  return I < Row.size() ? Row[I].toString() : QString();
-}
-
 void* Dbc(const TReadContext& C) {
   void* d = C.Dm ? C.Dm->OdbcConnection() : nullptr;
   if (!d) throw EDatabaseError("No SQL Server database is open");
@@ -112,14 +108,14 @@ TSchemaTable BuildSqlServerTable(const QString& AName, const QString& Schema, bo
 void LoadSqlServerList(const TReadContext& C, const QString& DatabaseName, TListResult& Out) {
   TOdbcStatement st(Dbc(C));
   if (DatabaseName.trimmed().isEmpty()) {
-    for (const auto& row : st.Query(MsDatabaseListStatement())) Out.Databases << Str(row, 0);
+    for (const auto& row : st.Query(MsDatabaseListStatement())) Out.Databases << RowText(row, 0);
     return;
   }
   for (const auto& row : st.Tables(C.Schema, {}, "TABLE,VIEW")) {
     TSchemaTableInfo t;
-    t.Schema = Str(row, 1);
-    t.Name = Str(row, 2);
-    t.TableType = Str(row, 3) == "VIEW" ? 2 : 1;
+    t.Schema = RowText(row, 1);
+    t.Name = RowText(row, 2);
+    t.TableType = RowText(row, 3) == "VIEW" ? 2 : 1;
     Out.Tables.push_back(t);
   }
 }
@@ -139,18 +135,18 @@ TSchemaTable GetSqlServerTable(const TReadContext& C, const QString& AName, cons
   std::vector<TMsIndexColumn> indexColumns;
   std::vector<TMsCatalogRow> catalog;
   if (!custom) {
-    for (const auto& row : st.PrimaryKeys(C.Schema, AName)) keyNames << Str(row, 3);
+    for (const auto& row : st.PrimaryKeys(C.Schema, AName)) keyNames << RowText(row, 3);
     for (const auto& row : st.Statistics(C.Schema, AName)) {
       if (row.size() < 9 || row[5].isNull()) continue;
-      const QString name = Str(row, 5);
+      const QString name = RowText(row, 5);
       bool known = false;
       for (const TMsIndex& i : indexes) known = known || i.Name == name;
-      if (!known) indexes.push_back({name, Str(row, 3) == "0"});
-      indexColumns.push_back({name, Str(row, 8)});
+      if (!known) indexes.push_back({name, RowText(row, 3) == "0"});
+      indexColumns.push_back({name, RowText(row, 8)});
     }
     const QStringList params{C.Schema.isEmpty() ? QuoteName(AName, '[') : C.Schema, AName};
     for (const auto& row : st.Query(MsColumnCatalogStatement(!C.Schema.isEmpty()), params)) {
-      catalog.push_back({Str(row, 0), Str(row, 1), Str(row, 2), row.size() > 3 ? row[3] : QVariant()});
+      catalog.push_back({RowText(row, 0), RowText(row, 1), RowText(row, 2), row.size() > 3 ? row[3] : QVariant()});
     }
   }
   std::vector<TMsColumn> cols;

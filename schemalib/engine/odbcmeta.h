@@ -25,6 +25,11 @@ struct TOdbcColumn {
 
 using TOdbcRows = std::vector<std::vector<QVariant>>;
 
+// Column I of a fetched row as text (empty for null or a missing column).
+inline QString RowText(const std::vector<QVariant>& Row, size_t I) {
+  return I < Row.size() ? Row[I].toString() : QString();
+}
+
 class TOdbcStatement {
  public:
   explicit TOdbcStatement(void* Dbc);

@@ -12,10 +12,6 @@
 
 namespace {
 
-QString Str(const std::vector<QVariant>& Row, size_t I) {
-  return I < Row.size() ? Row[I].toString() : QString();
-}
-
 bool IsLongSqlType(int t) { return t == SQL_LONGVARCHAR || t == SQL_WLONGVARCHAR || t == SQL_LONGVARBINARY; }
 bool IsVariableSqlType(int t) {
   return t == SQL_VARCHAR || t == SQL_WVARCHAR || t == SQL_VARBINARY || IsLongSqlType(t);
@@ -44,13 +40,13 @@ void LoadOdbcList(const TReadContext& C, const QString& DatabaseName, TListResul
   (void)DatabaseName;
   TOdbcStatement st(AdoDbc(C));
   for (const auto& row : st.Tables({}, {}, {})) {
-    const QString type = Str(row, 3);
+    const QString type = RowText(row, 3);
     if (type != "TABLE" && type != "VIEW" && type != "LINK") continue;
-    const QString schema = Str(row, 1);
+    const QString schema = RowText(row, 1);
     if (!C.Schema.isEmpty() && schema != C.Schema) continue;
     TSchemaTableInfo t;
     t.Schema = schema;
-    t.Name = Str(row, 2);
+    t.Name = RowText(row, 2);
     t.TableType = type == "VIEW" ? 2 : 1;
     Out.Tables.push_back(t);
   }
@@ -146,8 +142,8 @@ TSchemaTable GetAdoTable(const TReadContext& C, const QString& AName, const QStr
   if (!custom) {
     TOdbcStatement st(dbc);
     for (const auto& row : st.Columns(C.Schema, AName)) {
-      const QString name = Str(row, 3);
-      if (!nullability.contains(name)) nullability.insert(name, Str(row, 17) != "NO");
+      const QString name = RowText(row, 3);
+      if (!nullability.contains(name)) nullability.insert(name, RowText(row, 17) != "NO");
     }
     TOdbcRows pk, stats;
     try {
@@ -161,12 +157,12 @@ TSchemaTable GetAdoTable(const TReadContext& C, const QString& AName, const QStr
     }
     QString pkName;
     for (const auto& row : pk) {
-      tableKeys << Str(row, 3);
-      if (pkName.isEmpty()) pkName = Str(row, 5);
+      tableKeys << RowText(row, 3);
+      if (pkName.isEmpty()) pkName = RowText(row, 5);
     }
     bool pkListed = false;
     for (const auto& row : stats) {
-      if (!pkName.isEmpty() && Str(row, 5) == pkName) pkListed = true;
+      if (!pkName.isEmpty() && RowText(row, 5) == pkName) pkListed = true;
     }
     if (!pkListed) {
       for (const QString& k : tableKeys) {
@@ -177,10 +173,10 @@ TSchemaTable GetAdoTable(const TReadContext& C, const QString& AName, const QStr
     for (const auto& row : stats) {
       TAdoIndexRow r;
       r.IndexName = row.size() > 5 ? row[5] : QVariant();
-      r.TableName = Str(row, 2);
-      r.Unique = Str(row, 3) == "0";
-      if (!pkName.isEmpty() && Str(row, 5) == pkName) r.PrimaryKey = true;
-      r.ColumnName = Str(row, 8);
+      r.TableName = RowText(row, 2);
+      r.Unique = RowText(row, 3) == "0";
+      if (!pkName.isEmpty() && RowText(row, 5) == pkName) r.PrimaryKey = true;
+      r.ColumnName = RowText(row, 8);
       indexRows.push_back(r);
     }
   }

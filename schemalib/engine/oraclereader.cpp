@@ -13,10 +13,6 @@
 
 namespace {
 
-QString Str(const std::vector<QVariant>& Row, size_t I) {
-  return I < Row.size() ? Row[I].toString() : QString();
-}
-
 void* Dbc(const TReadContext& C) {
   void* d = C.Dm ? C.Dm->OdbcConnection() : nullptr;
   if (!d) throw EDatabaseError("No Oracle database is open");
@@ -135,14 +131,14 @@ TSchemaTable BuildOracleTable(const QString& AName, int ServerVersion, QChar Quo
 void LoadOracleList(const TReadContext& C, const QString& DatabaseName, TListResult& Out) {
   TOdbcStatement st(Dbc(C));
   if (DatabaseName.trimmed().isEmpty()) {
-    for (const auto& row : st.Query(OraUserListStatement())) Out.Databases << Str(row, 0);
+    for (const auto& row : st.Query(OraUserListStatement())) Out.Databases << RowText(row, 0);
     return;
   }
   for (const auto& row : st.Tables(C.Schema, {}, "TABLE,VIEW")) {
     TSchemaTableInfo t;
     t.Schema = C.Schema;
-    t.Name = Str(row, 2);
-    t.TableType = Str(row, 3) == "VIEW" ? 2 : 1;
+    t.Name = RowText(row, 2);
+    t.TableType = RowText(row, 3) == "VIEW" ? 2 : 1;
     Out.Tables.push_back(t);
   }
 }
@@ -174,31 +170,31 @@ TSchemaTable GetOracleTable(const TReadContext& C, const QString& AName, const Q
   TOraRows rows;
   for (const auto& r : st.Query(OraColumnsStatement(), p)) {
     TOraColumnRow c;
-    c.ColumnName = Str(r, 0);
-    c.DataType = Str(r, 1);
-    c.DataLength = Str(r, 2).toLongLong();
+    c.ColumnName = RowText(r, 0);
+    c.DataType = RowText(r, 1);
+    c.DataLength = RowText(r, 2).toLongLong();
     c.DataPrecision = r.size() > 3 ? r[3] : QVariant();
     c.DataScale = r.size() > 4 ? r[4] : QVariant();
-    c.Nullable = Str(r, 5) != "N";
+    c.Nullable = RowText(r, 5) != "N";
     rows.Columns.push_back(c);
   }
   for (const auto& r : st.Query(OraDefaultsStatement(), p)) {
-    rows.Defaults.insert(Str(r, 0), Str(r, 1));
+    rows.Defaults.insert(RowText(r, 0), RowText(r, 1));
   }
-  for (const auto& r : st.Query(OraKeysStatement(), p)) rows.KeyColumns << Str(r, 1);
+  for (const auto& r : st.Query(OraKeysStatement(), p)) rows.KeyColumns << RowText(r, 1);
   for (const auto& r : st.Query(OraUniqueIndexColumnsStatement(), p)) {
-    rows.UniqueIndexColumns.push_back({Str(r, 0), Str(r, 1)});
+    rows.UniqueIndexColumns.push_back({RowText(r, 0), RowText(r, 1)});
   }
   if (C.ServerVersion > 119999) {
     try {
-      for (const auto& r : st.Query(OraIdentityStatement(), p)) rows.IdentityColumns << Str(r, 0);
+      for (const auto& r : st.Query(OraIdentityStatement(), p)) rows.IdentityColumns << RowText(r, 0);
     } catch (const EDatabaseError&) {
       // an older dictionary without identity columns
     }
   }
   try {
     for (const auto& r : st.Query(OraTriggersStatement(), p)) {
-      rows.Triggers.push_back({Str(r, 0), Str(r, 1)});
+      rows.Triggers.push_back({RowText(r, 0), RowText(r, 1)});
     }
   } catch (const EDatabaseError&) {
   }

@@ -2,8 +2,11 @@
 
 #include <QHash>
 
-int MySqlTypeToAdoType(int TypeCode, bool IsUnsigned, bool IsBinary, qint64 Length) {
-  switch (TypeCode) {
+namespace {
+
+// The codes both MySQL maps read alike; -1 where they differ.
+int MySqlCommonAdoType(int Code, bool IsUnsigned) {
+  switch (Code) {
     case 0:
     case 246: return adNumeric;
     case 1: return IsUnsigned ? adUnsignedTinyInt : adTinyInt;
@@ -14,12 +17,22 @@ int MySqlTypeToAdoType(int TypeCode, bool IsUnsigned, bool IsBinary, qint64 Leng
     case 5: return adDouble;
     case 6: return adVariant;
     case 7:
-    case 12:
-    case 14: return adDBTimeStamp;
+    case 12: return adDBTimeStamp;
     case 8: return IsUnsigned ? adUnsignedBigInt : adBigInt;
     case 10: return adDBDate;
     case 11: return adDBTime;
     case 13: return adUnsignedSmallInt;
+    default: return -1;
+  }
+}
+
+}  // namespace
+
+int MySqlTypeToAdoType(int TypeCode, bool IsUnsigned, bool IsBinary, qint64 Length) {
+  const int common = MySqlCommonAdoType(TypeCode, IsUnsigned);
+  if (common >= 0) return common;
+  switch (TypeCode) {
+    case 14: return adDBTimeStamp;
     case 15:
     case 253:
     case 254: return Length > 255 ? adLongVarChar : adVarChar;
@@ -71,22 +84,9 @@ int MySqlTypeNameToCode(const QString& Name) {
 
 int MySqlTypeNameToAdoType(const QString& Name, bool IsUnsigned, qint64 Size) {
   const int c = MySqlTypeNameToCode(Name);
+  const int common = MySqlCommonAdoType(c, IsUnsigned);
+  if (common >= 0) return common;
   switch (c) {
-    case 0:
-    case 246: return adNumeric;
-    case 1: return IsUnsigned ? adUnsignedTinyInt : adTinyInt;
-    case 2: return IsUnsigned ? adUnsignedSmallInt : adSmallInt;
-    case 3:
-    case 9: return IsUnsigned ? adUnsignedInt : adInteger;
-    case 4: return adSingle;
-    case 5: return adDouble;
-    case 6: return adVariant;
-    case 7:
-    case 12: return adDBTimeStamp;
-    case 8: return IsUnsigned ? adUnsignedBigInt : adBigInt;
-    case 10: return adDBDate;
-    case 11: return adDBTime;
-    case 13: return adUnsignedSmallInt;
     case 253:
     case 254: return Size > 255 ? adLongVarChar : adVarChar;
     case 16:
