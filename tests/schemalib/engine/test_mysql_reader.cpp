@@ -101,12 +101,15 @@ TEST_F(MySqlReader, ReadsTypesFlagsDefaultsAndValueLists) {
 
   const auto all = FEngine.GetTable();
   ASSERT_EQ(all.size(), 3u) << FEngine.Error().toStdString();
+  bool view = false;
   for (const auto& table : all) {
     if (table.Name != "order_codes") continue;
+    view = true;
     EXPECT_EQ(table.TableType, "VIEW");
     ASSERT_EQ(table.Fields.size(), 2u);
     EXPECT_EQ(table.Field("code")->DataTypeName, "VARCHAR");
   }
+  EXPECT_TRUE(view);
 }
 
 TEST_F(MySqlReader, CustomViewOverTwoTablesAndErrors) {

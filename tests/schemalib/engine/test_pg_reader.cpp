@@ -114,8 +114,10 @@ TEST_F(PgReader, SameNamedTablesInTwoSchemasDoNotMix) {
   Load("");
   const auto all = FEngine.GetTable();
   ASSERT_EQ(all.size(), 6u) << FEngine.Error().toStdString();
+  int seen = 0;
   for (const auto& t : all) {
     if (t.Name != "orders") continue;
+    ++seen;
     if (t.Schema == "sales") {
       EXPECT_EQ(t.PKField, "num");
       ASSERT_EQ(t.Fields.size(), 2u);
@@ -126,13 +128,23 @@ TEST_F(PgReader, SameNamedTablesInTwoSchemasDoNotMix) {
       EXPECT_EQ(t.Fields.size(), 10u);
     }
   }
+  EXPECT_EQ(seen, 2);
+  bool matview = false;
   for (const auto& t : all) {
     if (t.Name == "order_totals") {
+      matview = true;
       EXPECT_EQ(t.TableType, "VIEW");
       ASSERT_EQ(t.Fields.size(), 2u);
       EXPECT_EQ(t.Field("total")->ADODataType, adNumeric);
     }
   }
+  EXPECT_TRUE(matview);
+  // Read one by one (no catalog read ahead), the schema still decides.
+  FEngine.Schema = "sales";
+  const auto sales = FEngine.GetView("orders");
+  ASSERT_TRUE(sales) << FEngine.Error().toStdString();
+  EXPECT_EQ(sales->PKField, "num");
+  EXPECT_EQ(sales->Fields.size(), 2u);
   FEngine.Schema = "";
   const auto none = FEngine.GetView("orders");
   ASSERT_TRUE(none);

@@ -113,11 +113,12 @@ TEST_F(SqliteReader, GetTableReadsEveryEntryWithProgress) {
   const auto all = FEngine.GetTable();
   EXPECT_EQ(all.size(), 5u);
   EXPECT_EQ(lastPercent, 100);
+  int views = 0;
   for (const auto& t : all) {
-    if (t.Name == "order_codes") {
-      EXPECT_EQ(t.TableType, "VIEW");
-    }
+    EXPECT_EQ(t.TableType, t.Name == "order_codes" ? "VIEW" : "TABLE") << t.Name.toStdString();
+    views += t.TableType == "VIEW";
   }
+  EXPECT_EQ(views, 1);
   EXPECT_TRUE(FEngine.GetTable("ORDERS").empty());  // the name is exact
   EXPECT_EQ(FEngine.GetTable("orders").size(), 1u);
 }
