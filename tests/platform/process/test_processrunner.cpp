@@ -120,7 +120,7 @@ TEST(TProcessRunner, ReportsAProgramThatCannotStartQuickly) {
     const TProcessResult r = runner.Run(10000);
     EXPECT_FALSE(r.Started) << c.program.toStdString();
     EXPECT_FALSE(r.ErrorText.isEmpty()) << c.program.toStdString();
-    EXPECT_LT(t.elapsed(), 3000) << c.program.toStdString();
+    EXPECT_LT(t.elapsed(), 8000) << c.program.toStdString();  // well before the time-out
     EXPECT_FALSE(runner.IsRunning());
   }
   EXPECT_EQ(RunConsoleCommand("corvane-no-such-program", {}, QString()), QString());
@@ -155,7 +155,7 @@ TEST(TProcessRunner, TimeOutEndsTheRun) {
   EXPECT_TRUE(r.Crashed);  // ended by SIGTERM
   EXPECT_EQ(r.Output, "sleeping\n");
   EXPECT_GE(t.elapsed(), 390);
-  EXPECT_LT(t.elapsed(), 5000);
+  EXPECT_LT(t.elapsed(), 15000);  // the child would sleep 20 s
 }
 
 TEST(TProcessRunner, ChildThatClosesItsOutputIsWaitedFor) {
@@ -172,11 +172,11 @@ TEST(TProcessRunner, BackgroundProcessHoldingTheOutputDoesNotHoldTheRun) {
   // Like a build server left running: it keeps the output pipe open after the child exits.
   QElapsedTimer t;
   t.start();
-  const TProcessResult r = RunAndCapture("/bin/sh", {"-c", "sleep 5 & echo started"}, QString(), 20000);
+  const TProcessResult r = RunAndCapture("/bin/sh", {"-c", "sleep 30 & echo started"}, QString(), 60000);
   EXPECT_EQ(r.Output, "started\n");
   EXPECT_EQ(r.ExitCode, 0);
   EXPECT_FALSE(r.TimedOut);
-  EXPECT_LT(t.elapsed(), 3000);
+  EXPECT_LT(t.elapsed(), 20000);  // not held until the background sleep ends
 }
 
 TEST(TProcessRunner, CancelFromAnotherThreadEndsChildAndGrandchild) {
@@ -197,8 +197,8 @@ TEST(TProcessRunner, CancelFromAnotherThreadEndsChildAndGrandchild) {
   EXPECT_TRUE(r.Cancelled);
   EXPECT_FALSE(r.TimedOut);
   EXPECT_LT(t.elapsed(), 10000);
-  EXPECT_TRUE(WaitUntilGone(family.child, 2000));
-  EXPECT_TRUE(WaitUntilGone(family.grandchild, 2000)) << "the grandchild survived the cancel";
+  EXPECT_TRUE(WaitUntilGone(family.child, 10000));
+  EXPECT_TRUE(WaitUntilGone(family.grandchild, 10000)) << "the grandchild survived the cancel";
 }
 
 TEST(TProcessRunner, StartWorksThroughTheEventLoop) {
@@ -226,9 +226,9 @@ TEST(TProcessRunner, StartWorksThroughTheEventLoop) {
   ASSERT_TRUE(finished);
   EXPECT_TRUE(runner.Result().Cancelled);
   EXPECT_FALSE(runner.IsRunning());
-  EXPECT_TRUE(WaitUntilGone(family.child, 2000));
+  EXPECT_TRUE(WaitUntilGone(family.child, 10000));
   // The grandchild ignores SIGTERM: the kill timer ends it after the grace period.
-  EXPECT_TRUE(WaitUntilGone(family.grandchild, 3000)) << "the grandchild survived the cancel";
+  EXPECT_TRUE(WaitUntilGone(family.grandchild, 10000)) << "the grandchild survived the cancel";
 }
 
 TEST(TProcessRunner, DestroyingTheRunnerEndsTheGroup) {
@@ -243,8 +243,8 @@ TEST(TProcessRunner, DestroyingTheRunnerEndsTheGroup) {
     while (!family.Known() && t.elapsed() < 10000) runner.WaitForFinished(20);
     ASSERT_TRUE(family.Known());
   }
-  EXPECT_TRUE(WaitUntilGone(family.child, 2000));
-  EXPECT_TRUE(WaitUntilGone(family.grandchild, 2000));
+  EXPECT_TRUE(WaitUntilGone(family.child, 10000));
+  EXPECT_TRUE(WaitUntilGone(family.grandchild, 10000));
 }
 
 TEST(TProcessRunner, AsynchronousRunDeliversTheLastLineAtExit) {

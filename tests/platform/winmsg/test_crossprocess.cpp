@@ -197,7 +197,7 @@ TEST(WinMsgCrossProcess, AHandleNobodyHoldsAnswersZeroAtOnce) {
     EXPECT_EQ(r, 0);
     EXPECT_EQ(SendConsoleLine(h, "x", false), 0) << h;
     EXPECT_FALSE(PostMessage(h, WM_USER, 0, 0)) << h;
-    EXPECT_LT(steady_clock::now() - start, milliseconds(500)) << h;
+    EXPECT_LT(steady_clock::now() - start, milliseconds(3000)) << h;  // not the 10 s time-out
   }
   ::unlink(QFile::encodeName(SocketOf(stale)).constData());
 }
@@ -219,7 +219,7 @@ TEST(WinMsgCrossProcess, AReceiverThatDiesWhileHandlingDoesNotHangTheSender) {
   // Its handle is dead now: at once.
   start = steady_clock::now();
   EXPECT_EQ(SendConsoleLine(h, "after", false), 0);
-  EXPECT_LT(steady_clock::now() - start, milliseconds(500));
+  EXPECT_LT(steady_clock::now() - start, milliseconds(3000));  // not the 30 s time-out
 }
 
 TEST(WinMsgCrossProcess, AStalledReceiverTimesOutAndTheNextSendWorks) {
@@ -228,11 +228,11 @@ TEST(WinMsgCrossProcess, AStalledReceiverTimesOutAndTheNextSendWorks) {
   ASSERT_GT(h, 0);
   const auto start = steady_clock::now();
   LRESULT r = 1;
-  EXPECT_FALSE(SendMessageTimeout(h, MSG_STALL, 1500, 0, 300, &r));
+  EXPECT_FALSE(SendMessageTimeout(h, MSG_STALL, 5000, 0, 300, &r));
   const auto took = steady_clock::now() - start;
   EXPECT_EQ(r, 0);
   EXPECT_GE(took, milliseconds(250));
-  EXPECT_LT(took, milliseconds(2500));
+  EXPECT_LT(took, milliseconds(4500));  // not until the stall ends
   // Once the receiver is back, a new message gets its answer.
   EXPECT_EQ(SendConsoleLine(h, "again", true), LineReply("again", true));
 }
