@@ -4,6 +4,7 @@
 #include <sqlext.h>
 
 #include "database/datamodule/edatabaseerror.h"
+#include "schemalib/engine/sqlrules.h"
 
 namespace {
 
@@ -227,7 +228,9 @@ std::vector<TOdbcColumn> TOdbcStatement::Describe(const QString& Sql) {
   // Only a query may run so (a DDL statement would commit itself on some servers), and
   // only where the rollback undoes nothing but this statement.
   Reset();
-  if (!IsQueryText(Sql)) throw EDatabaseError("A custom view must be one SELECT statement");
+  if (!IsQueryText(Sql) || !IsSingleStatement(NormalizeSql(Sql))) {
+    throw EDatabaseError("A custom view must be one SELECT statement");
+  }
   SQLHDBC dbc = static_cast<SQLHDBC>(FDbc);
   SQLULEN autocommit = SQL_AUTOCOMMIT_ON;
   SQLGetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, &autocommit, 0, nullptr);
