@@ -910,7 +910,7 @@ const QList<TComParamSpec> ConnectionNames = {"DbName", "DbType", "DbPath", "DbP
 const QList<TComParamSpec> MenuNames = {"Id", "Text", "ParentId", "Group", "Source", "ExtUrl", "Anonymous", "Security",
                                         "Url", "CustomUrl", "Level", "Show", "DisplayOrder", "IconClass", "Navbar"};
 
-QList<TComParamSpec> operator+(QList<TComParamSpec> A, const QList<TComParamSpec>& B) {
+QList<TComParamSpec> Joined(QList<TComParamSpec> A, const QList<TComParamSpec>& B) {
   A.append(B);
   return A;
 }
@@ -944,7 +944,7 @@ void Describe(TComTypeLibrary& L) {
         .Method("CopyFieldSettings", 1015, &_TZK::CopyFieldSettings, {"SourceTable", "SourceField", "TargetTable", "TargetField"})
         .Method("DeleteRelationship", 1016, &_TZK::DeleteRelationship, {"MasterTable", "DetailTable"})
         .Method("AddLinkDatabase", 1017, &_TZK::AddLinkDatabase, ConnectionNames)
-        .Method("UpdateLinkDatabase", 1018, &_TZK::UpdateLinkDatabase, QList<TComParamSpec>{"Id"} + ConnectionNames)
+        .Method("UpdateLinkDatabase", 1018, &_TZK::UpdateLinkDatabase, Joined({"Id"}, ConnectionNames))
         .Method("RemoveLinkDatabase", 1019, &_TZK::RemoveLinkDatabase, {"Id"})
         .Method("AddExtension", 1020, &_TZK::AddExtension, {"Name", "File", "Descriptor"})
         .Method("GetExtensionProperty", 1021, &_TZK::GetExtensionProperty, {"Extension", "Name"})
@@ -958,7 +958,7 @@ void Describe(TComTypeLibrary& L) {
         .Method("SetExtensionChartProperty", 1028, &_TZK::SetExtensionChartProperty,
                 {"Extension", "TableName", "ChartName", "Name", "Value"})
         .Method("GetCodeTemplate", 1029, &_TZK::GetCodeTemplate, KeyNames)
-        .Method("SetCodeTemplate", 1030, &_TZK::SetCodeTemplate, KeyNames + QList<TComParamSpec>{"Code"})
+        .Method("SetCodeTemplate", 1030, &_TZK::SetCodeTemplate, Joined(KeyNames, {"Code"}))
         .Method("AddCustomField", 1031, &_TZK::AddCustomField, {"TableName", "FieldName", "Expression"})
         .Method("EditCustomField", 1032, &_TZK::EditCustomField, {"TableName", "FieldName", "Expression"})
         .Method("DeleteCustomField", 1033, &_TZK::DeleteCustomField, {"TableName", "FieldName"})
