@@ -95,6 +95,24 @@ TEST_F(ProcessTest, MachineHiveWithoutRightsReadsButRefusesWrites) {
   EXPECT_EQ(ReadAll(folder + "/machine.reg"), before);
 }
 
+TEST_F(ProcessTest, AnUnreadableHiveIsReportedByNameAndLeftAsItIs) {
+  TRegistry machine(HKEY_LOCAL_MACHINE);
+  ASSERT_TRUE(machine.OpenKey("\\Software\\ODBC", true));
+  machine.WriteString("Driver", "/usr/lib/odbc.so");
+  const QByteArray before = ReadAll(MachineFile());
+  ASSERT_EQ(chmod(QFile::encodeName(Dir()).constData(), 0755), 0);
+  ASSERT_EQ(chmod(QFile::encodeName(MachineFile()).constData(), 0), 0);
+
+  QByteArray out;
+  const int code = Run({"unprivileged", "\\Software\\ODBC", "Driver", "changed"}, &out);
+  chmod(QFile::encodeName(MachineFile()).constData(), 0644);
+  EXPECT_EQ(code, 1) << out.constData();
+  EXPECT_TRUE(out.contains("Cannot read the registry file \"" + QFile::encodeName(MachineFile()) + "\""))
+      << out.constData();
+  EXPECT_EQ(ReadAll(MachineFile()), before);
+  EXPECT_FALSE(QFileInfo::exists(MachineFile() + ".bad"));
+}
+
 TEST_F(ProcessTest, MachineHiveInAFolderThatCannotBeCreated) {
   WriteAll(Dir() + "/file", "not a folder");
   UseDir(Dir() + "/file/corvane");
