@@ -304,17 +304,32 @@ void TMainForm::LoadValidationFormats() {
 }
 
 void TMainForm::LoadCodeBase() {
-  // The code tab's tree is filled by the code editor; here the code base is only read.
+  // The code base's families, script kinds, page groups and scripts; the code editor adds the
+  // scripts' own objects and the editing.
   tvEvents->clear();
   QFile file(BaseFolder + "src/aspnetcodebase.xml");
   if (!file.open(QIODevice::ReadOnly)) return;
   QDomDocument doc;
   if (!doc.setContent(&file)) return;
-  for (QDomElement group = doc.documentElement().firstChildElement(); !group.isNull();
-       group = group.nextSiblingElement()) {
-    auto* item = new QTreeWidgetItem(tvEvents, {group.attribute("name", group.tagName())});
-    item->setExpanded(true);
+  auto children = [](const QDomElement& parent, const char* tag) {
+    QList<QDomElement> out;
+    for (QDomElement e = parent.firstChildElement(QLatin1String(tag)); !e.isNull();
+         e = e.nextSiblingElement(QLatin1String(tag)))
+      out << e;
+    return out;
+  };
+  for (const QDomElement& family : children(doc.documentElement(), "customscripts")) {
+    auto* familyNode = new QTreeWidgetItem(tvEvents, {family.attribute("desc")});
+    for (const QDomElement& kind : children(family, "scriptcode")) {
+      auto* kindNode = new QTreeWidgetItem(familyNode, {kind.attribute("desc")});
+      for (const QDomElement& group : children(kind, "scripts")) {
+        auto* groupNode = new QTreeWidgetItem(kindNode, {group.attribute("for")});
+        for (const QDomElement& script : children(group, "script"))
+          new QTreeWidgetItem(groupNode, {script.attribute("name")});
+      }
+    }
   }
+  tvEvents->expandAll();
   if (tvEvents->topLevelItemCount() > 0) tvEvents->setCurrentItem(tvEvents->topLevelItem(0));
 }
 

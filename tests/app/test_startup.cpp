@@ -6,6 +6,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QtTest/QTest>
 
 #include "app/approutines.h"
@@ -161,6 +162,27 @@ TEST_F(AppTest, RegistryDefaultsAndStoredValues) {
   // A mode name outside the four (or in another letter case) leaves the mode unchanged.
   s.WriteString("Settings\\General", "ScrollbarMode", "hybrid");
   EXPECT_EQ(Create().ScrollbarMode, 0);
+}
+
+TEST_F(AppTest, CodeBaseTreeFromTheBaseFolder) {
+  QDir().mkpath(Home() + "/base/src");
+  QFile f(Home() + "/base/src/aspnetcodebase.xml");
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("<corvane.codebase><customscripts desc=\"Server Events\"><scriptcode desc=\"Global\">"
+          "<scripts for=\"All Pages\"><script name=\"Page_Loading\"/><script name=\"Page_Rendering\"/>"
+          "</scripts></scriptcode></customscripts><customscripts desc=\"Client Scripts\"/>"
+          "</corvane.codebase>");
+  f.close();
+  AppSettings().WriteString("Settings\\General", "GitPath", Home() + "/base");
+  TMainForm& form = Create();
+  ASSERT_EQ(form.tvEvents->topLevelItemCount(), 2);
+  QTreeWidgetItem* server = form.tvEvents->topLevelItem(0);
+  EXPECT_EQ(server->text(0), "Server Events");
+  EXPECT_EQ(server->child(0)->child(0)->text(0), "All Pages");
+  EXPECT_EQ(server->child(0)->child(0)->child(1)->text(0), "Page_Rendering");
+  EXPECT_TRUE(server->isExpanded());
+  EXPECT_EQ(form.tvEvents->currentItem(), server);
+  EXPECT_EQ(form.tvEvents->topLevelItem(1)->text(0), "Client Scripts");
 }
 
 TEST_F(AppTest, NoUpdateCheckWhenTheComponentIsMissing) {
