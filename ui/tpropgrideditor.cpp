@@ -77,7 +77,21 @@ void TPropGridEditor::Build() {
                      Bound(FRow->Max(), std::numeric_limits<int>::max()));
       spin->setReadOnly(FReadOnly);
       spin->setFrame(false);
-      connect(spin, &QSpinBox::valueChanged, this, [this](int value) { Post(value); });
+      // Arrows and the wheel change the value; typed text posts as it is typed, also a
+      // number the box already held (a Null row shows an empty box), and empty text is Null.
+      connect(spin, &QSpinBox::valueChanged, this, [this](int value) { PostSpin(value); });
+      if (auto* line = spin->findChild<QLineEdit*>()) {
+        connect(line, &QLineEdit::textEdited, this, [this, spin](const QString& text) {
+          const QString trimmed = text.trimmed();
+          if (trimmed.isEmpty()) {
+            Post(QVariant());
+            return;
+          }
+          bool ok = false;
+          const int value = spin->locale().toInt(trimmed, &ok);
+          if (ok && value >= spin->minimum() && value <= spin->maximum()) PostSpin(value);
+        });
+      }
       FInput = spin;
       break;
     }
@@ -178,8 +192,10 @@ QVariant TPropGridEditor::Value() const {
       if (state == Qt::PartiallyChecked) return QVariant();
       return state == Qt::Checked ? FRow->CheckedValue() : FRow->UncheckedValue();
     }
-    case ekSpin:
-      return static_cast<QSpinBox*>(FInput)->value();
+    case ekSpin: {
+      auto* spin = static_cast<QSpinBox*>(FInput);
+      return spin->cleanText().trimmed().isEmpty() ? QVariant() : QVariant(spin->value());
+    }
     case ekList: {
       auto* combo = static_cast<QComboBox*>(FInput);
       return combo->currentIndex() < 0 ? QVariant() : QVariant(combo->currentText());
@@ -224,9 +240,12 @@ void TPropGridEditor::Show(const QVariant& value) {
         box->setCheckState(FRow->IsCheckedValue(value) ? Qt::Checked : Qt::Unchecked);
       break;
     }
-    case ekSpin:
-      static_cast<QSpinBox*>(FInput)->setValue(null ? 0 : value.toInt());
+    case ekSpin: {
+      auto* spin = static_cast<QSpinBox*>(FInput);
+      spin->setValue(null ? 0 : value.toInt());
+      if (null) spin->clear();
       break;
+    }
     case ekList: {
       auto* combo = static_cast<QComboBox*>(FInput);
       combo->setCurrentIndex(combo->findText(text, Qt::MatchExactly));
@@ -259,6 +278,12 @@ void TPropGridEditor::Show(const QVariant& value) {
 }
 
 void TPropGridEditor::FocusInput() { FInput->setFocus(Qt::OtherFocusReason); }
+
+void TPropGridEditor::PostSpin(int value) {
+  // The box reports a typed number and the value it then takes: post the change once.
+  if (!FRow->IsNull() && FRow->Value().toInt() == value) return;
+  Post(value);
+}
 
 void TPropGridEditor::Post(const QVariant& value) {
   if (FShowing || FReadOnly) return;

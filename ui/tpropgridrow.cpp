@@ -5,6 +5,7 @@
 #include <QTreeWidgetItem>
 
 #include "ui/tpropertygrid.h"
+#include "ui/tpropgrideditor.h"
 
 TPropertyRow::TPropertyRow(TPropertyGrid* grid, bool category, const QString& name,
                            QTreeWidgetItem* item)
@@ -119,16 +120,29 @@ int TPropertyRow::Index() const {
 }
 
 void TPropertyRow::MoveTo(TPropertyRow* parent, int index) {
-  if (parent == this) return;
-  // An item widget does not survive the move: the editor is rebuilt afterwards.
-  const bool focused = FGrid->FocusedRow() == this;
-  if (focused) FGrid->DestroyEditor();
-  const QList<bool> expanded = [this] {
-    QList<bool> states;
-    states << FItem->isExpanded();
-    return states;
-  }();
+  // A row cannot go under itself or under a row of its own branch: the branch would be cut
+  // off from the tree.
+  for (const TPropertyRow* up = parent; up; up = up->Parent())
+    if (up == this) return;
+  const auto inBranch = [this](const TPropertyRow* row) {
+    for (; row; row = row->Parent())
+      if (row == this) return true;
+    return false;
+  };
+  // Item widgets do not survive a move: an editor in the branch is rebuilt afterwards, and
+  // the focus stays where it was without the tree's passing moves being reported.
+  TPropertyRow* focused = FGrid->FocusedRow();
+  TPropertyRow* editing = FGrid->Editor() ? FGrid->Editor()->Row() : nullptr;
+  if (editing && inBranch(editing))
+    FGrid->DestroyEditor();
+  else
+    editing = nullptr;
+  QList<QPair<QTreeWidgetItem*, bool>> expanded;
+  for (QTreeWidgetItemIterator it(FItem); *it && (*it == FItem || inBranch(FGrid->RowOf(*it))); ++it)
+    expanded.append({*it, (*it)->isExpanded()});
+
   QTreeWidget* tree = FItem->treeWidget();
+  FGrid->FRestoring = true;
   QTreeWidgetItem* oldParent = FItem->parent();
   if (oldParent)
     oldParent->removeChild(FItem);
@@ -142,10 +156,11 @@ void TPropertyRow::MoveTo(TPropertyRow* parent, int index) {
     const int count = tree->topLevelItemCount();
     tree->insertTopLevelItem(index < 0 || index > count ? count : index, FItem);
   }
-  FItem->setHidden(!FVisible);
-  FItem->setExpanded(expanded.value(0));
+  for (const auto& [item, open] : expanded) item->setExpanded(open);
+  tree->setCurrentItem(focused ? focused->FItem : nullptr, 1);
+  FGrid->FRestoring = false;
   for (TPropertyRow* row : FGrid->Rows()) row->Refresh();
-  if (focused) FGrid->SetFocusedRow(this);
+  if (editing) FGrid->OpenEditor(editing);
 }
 
 void TPropertyRow::Refresh() {

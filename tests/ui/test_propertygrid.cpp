@@ -1,5 +1,6 @@
 // The vertical property grid, driven through its in-place editors offscreen.
 #include <QCheckBox>
+#include <QPointer>
 #include <QComboBox>
 #include <QFontComboBox>
 #include <QLineEdit>
@@ -319,4 +320,59 @@ TEST_F(PropertyGrid, ClickOnARowPictureIsReported) {
   EXPECT_EQ(clicked[0][0].value<TPropertyRow*>(), row);
   QTest::mouseClick(grid.Tree()->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 120, rect.center().y()));
   EXPECT_EQ(clicked.count(), 1);
+}
+
+TEST_F(PropertyGrid, NullSpinShowsEmptyAndTakesATypedZero) {
+  TPropertyRow* spin = grid.AddRow(QStringLiteral("Count"), QStringLiteral("Count"), ekSpin, general);
+  auto* box = Focus<QSpinBox>(spin);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->text(), QString());  // Null is not shown as 0
+  QSignalSpy changed(&grid, &TPropertyGrid::EditValueChanged);
+  QTest::keyClicks(box, QStringLiteral("0"));
+  EXPECT_EQ(spin->Value(), QVariant(0));
+  EXPECT_EQ(changed.count(), 1);
+  QTest::keyClicks(box, QStringLiteral("7"));
+  EXPECT_EQ(spin->Value(), QVariant(7));
+  EXPECT_EQ(changed.count(), 2);
+  QTest::keyClick(box, Qt::Key_Up);
+  EXPECT_EQ(spin->Value(), QVariant(8));
+  EXPECT_EQ(changed.count(), 3);
+  spin->SetClearOnDelete(true);
+  box = qobject_cast<QSpinBox*>(grid.Editor()->Input());
+  QTest::keyClick(box, Qt::Key_Delete);
+  EXPECT_TRUE(spin->IsNull());
+  EXPECT_EQ(box->text(), QString());
+  // Emptying the text by hand is Null too.
+  spin->SetValue(5);
+  box->selectAll();
+  QTest::keyClick(box, Qt::Key_Backspace);
+  EXPECT_TRUE(spin->IsNull());
+}
+
+TEST_F(PropertyGrid, MovesThatWouldLoseRowsOrTheirEditorAreSafe) {
+  TPropertyRow* inner = grid.AddCategory(QStringLiteral("Inner"), QStringLiteral("Inner"), general);
+  TPropertyRow* a = grid.AddRow(QStringLiteral("A"), QStringLiteral("A"), ekText, inner);
+  // A category cannot go under itself or under its own rows.
+  general->MoveTo(inner);
+  general->MoveTo(a);
+  EXPECT_EQ(general->Parent(), nullptr);
+  EXPECT_EQ(inner->Parent(), general);
+  EXPECT_EQ(grid.Rows(), (QList<TPropertyRow*>{general, inner, a, other}));
+
+  // Moving the branch that holds the open editor leaves the grid with a live editor.
+  a->SetValue(QStringLiteral("kept"));
+  Focus<QLineEdit>(a);
+  QPointer<TPropGridEditor> before = grid.Editor();
+  inner->MoveTo(other);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(a->Parent(), inner);
+  EXPECT_EQ(inner->Parent(), other);
+  ASSERT_TRUE(grid.Editor());
+  EXPECT_TRUE(before.isNull() || before == grid.Editor());
+  EXPECT_EQ(grid.Editor()->Row(), a);
+  auto* edit = qobject_cast<QLineEdit*>(grid.Editor()->Input());
+  ASSERT_TRUE(edit);
+  EXPECT_EQ(edit->text(), QStringLiteral("kept"));
+  QTest::keyClicks(edit, QStringLiteral("!"));
+  EXPECT_EQ(a->Text(), QStringLiteral("kept!"));
 }
