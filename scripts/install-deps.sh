@@ -13,10 +13,18 @@ missing=""
 for p in $pkgs; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
+updated=""
 if [ -n "$missing" ]; then
   echo "install-deps: installing:$missing"
   $sudo apt-get update -qq
+  updated=1
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
+fi
+# Debian's nodejs comes without npm (a Node.js build of its own, as on these machines, brings it).
+if ! command -v npm >/dev/null 2>&1; then
+  echo "install-deps: installing: npm"
+  [ -n "$updated" ] || $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends npm
 fi
 
 # dotnet is provided by the machine image; say so clearly when it is not there.
