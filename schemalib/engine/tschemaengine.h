@@ -52,7 +52,9 @@ class TSchemaEngine {
   std::vector<TSchemaTable> GetTable(const QString& ATableName = {});
   // One table or view by name, or a custom view: the result columns of the SELECT ASQL.
   // PostgreSQL looks the name up in Schema (GetTable sets it per entry); SQL Server and
-  // ODBC read Schema.Name when Schema is set. A custom view is described, never run.
+  // ODBC read Schema.Name when Schema is set. A custom view (one SELECT statement) is
+  // described without changing the database: prepared and described, or, where an ODBC
+  // driver describes only what has run, run inside a transaction that is rolled back.
   std::optional<TSchemaTable> GetView(const QString& AName, const QString& ASQL = {});
 
   bool TableExists(const QString& Name) const;

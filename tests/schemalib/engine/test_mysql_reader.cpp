@@ -3,6 +3,7 @@
 
 #include "database/datamodule/tdmunidac.h"
 #include "scratchdb.h"
+#include "schemalib/engine/readers.h"
 #include "schemalib/engine/tschemaengine.h"
 
 namespace {
@@ -141,4 +142,20 @@ TEST_F(MySqlReader, CustomViewOverTwoTablesAndErrors) {
   QSqlQuery q(probe.DataModule()->UniConnection1());
   ASSERT_TRUE(q.exec("SELECT count(*) FROM order_lines") && q.next());
   EXPECT_EQ(q.value(0).toInt(), 1);
+}
+
+TEST_F(MySqlReader, ServerBefore502ListsTablesWithoutKinds) {
+  REQUIRE_SERVER(FFacts, "MariaDB");
+  TReadContext c;
+  c.Dm = FEngine.DataModule();
+  c.ServerType = "MYSQL";
+  c.Kind = TServerKind::FromServerType("MYSQL");
+  c.ServerVersion = 50001;  // SHOW FULL TABLES came with 5.0.2
+  TListResult out;
+  LoadMySqlList(c, FDb->Name(), out);
+  ASSERT_EQ(out.Tables.size(), 3u);
+  for (const TSchemaTableInfo& t : out.Tables) {
+    EXPECT_FALSE(t.HasInfo) << t.Name.toStdString();
+    EXPECT_EQ(t.TypeText(), "") << t.Name.toStdString();
+  }
 }

@@ -3,6 +3,7 @@
 
 #include "scratchdb.h"
 #include "database/datamodule/tdmunidac.h"
+#include "schemalib/engine/readers.h"
 #include "schemalib/engine/tschemaengine.h"
 
 namespace {
@@ -200,4 +201,22 @@ TEST(PgEngine, WrongPasswordIsKeptInError) {
   e.LoadDb(f.host, f.database, f.user, "wrong", f.port);
   EXPECT_TRUE(e.Error().contains("password")) << e.Error().toStdString();
   EXPECT_FALSE(e.DataModule()->Connected());
+}
+
+TEST_F(PgReader, ServerBefore94ListsNoMaterializedViews) {
+  REQUIRE_SERVER(FFacts, "PostgreSQL");
+  Load("");
+  TReadContext c;
+  c.Dm = FEngine.DataModule();
+  c.ServerType = "POSTGRESQL";
+  c.Kind = TServerKind::FromServerType("POSTGRESQL");
+  c.ServerVersion = 90300;
+  c.Schema = "public, sales";
+  TListResult out;
+  LoadPostgreSqlList(c, FDb->Name(), out);
+  QStringList names;
+  for (const TSchemaTableInfo& t : out.Tables) names << t.Schema + "." + t.Name + ":" + t.TypeText();
+  names.sort();
+  EXPECT_EQ(names, (QStringList{"public.items:TABLE", "public.lines:TABLE", "public.order_codes:VIEW",
+                                "public.orders:TABLE", "sales.orders:TABLE"}));
 }

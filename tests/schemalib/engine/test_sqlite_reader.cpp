@@ -2,6 +2,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include "database/datamodule/tdmunidac.h"
@@ -154,4 +155,35 @@ TEST_F(SqliteReader, ReadsThroughAnAlreadyOpenDataModule) {
   none.SetServerType("SQLite");
   none.UseOpenConnection({});
   EXPECT_FALSE(none.Error().isEmpty());
+}
+
+TEST(SqliteEngine, GetTableSkipsAnEntryThatCannotBeRead) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("broken.db");
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "sqlite_broken");
+    db.setDatabaseName(path);
+    ASSERT_TRUE(db.open());
+    QSqlQuery q(db);
+    // The view's table is dropped after it: reading the view fails.
+    for (const char* sql : {"CREATE TABLE a (x INT)", "CREATE TABLE gone (y INT)",
+                            "CREATE VIEW b AS SELECT y FROM gone", "CREATE TABLE c (z INT)",
+                            "DROP TABLE gone"}) {
+      ASSERT_TRUE(q.exec(sql)) << sql;
+    }
+    db.close();
+  }
+  QSqlDatabase::removeDatabase("sqlite_broken");
+  TSchemaEngine e;
+  e.SetServerType("SQLite");
+  e.LoadDb(path, "", "", "", 0);
+  ASSERT_EQ(e.TableList().size(), 3u);
+  ASSERT_EQ(e.TableList()[1].Name, "b");
+  const auto all = e.GetTable();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].Name, "a");
+  EXPECT_EQ(all[1].Name, "c");
+  EXPECT_EQ(e.Error(), "");  // the last entry read cleared it
+  EXPECT_TRUE(e.GetTable("b").empty());
+  EXPECT_TRUE(e.Error().contains("gone")) << e.Error().toStdString();
 }
