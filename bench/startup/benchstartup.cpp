@@ -109,9 +109,16 @@ int main(int argc, char** argv) {
   Spawn(self, {"--child", "app", project}, env);
   QList<double> empty, app;
   QString appLine;
+  int retries = 0;
+  // A child that could not reach the display is run again (and counted).
+  auto spawn = [&](const QStringList& args) {
+    TRun run = Spawn(self, args, env);
+    for (int again = 0; run.Ms < 0 && again < 2; ++again, ++retries) run = Spawn(self, args, env);
+    return run;
+  };
   for (int i = 0; i < runs; ++i) {
-    TRun e = Spawn(self, {"--child", "empty"}, env);
-    TRun a = Spawn(self, {"--child", "app", project}, env);
+    TRun e = spawn({"--child", "empty"});
+    TRun a = spawn({"--child", "app", project});
     if (e.Ms < 0 || a.Ms < 0) {
       std::fprintf(stderr, "bench_startup: a child did not report (%s / %s)\n", qPrintable(e.Line),
                    qPrintable(a.Line));
@@ -122,8 +129,8 @@ int main(int argc, char** argv) {
     appLine = a.Line;
   }
   double me = Median(empty), ma = Median(app);
-  std::printf("platform: %s, runs: %d, project: %s\n",
-              qPrintable(env.value("QT_QPA_PLATFORM", "default")), runs, qPrintable(project));
+  std::printf("platform: %s, runs: %d, project: %s, retried: %d\n",
+              qPrintable(env.value("QT_QPA_PLATFORM", "default")), runs, qPrintable(project), retries);
   std::printf("empty QMainWindow shown:           %8.1f ms (median)\n", me);
   std::printf("main window shown, project open:   %8.1f ms (median)  [%s]\n", ma, qPrintable(appLine));
   std::printf("ratio:                             %8.2f x\n", me > 0 ? ma / me : 0.0);
