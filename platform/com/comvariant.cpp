@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTime>
+#include <charconv>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -126,10 +127,12 @@ HRESULT DecimalFromText(const QString& input, TNumber* out) {
   return S_OK;
 }
 
+// printf's "%.*G" in the "C" locale, whatever locale the C library is set to (a Qt program
+// runs in the user's).
 QString DoubleToText(double v, int digits) {
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*G", digits, v);
-  return QString::fromLatin1(buffer);
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, digits);
+  return QString::fromLatin1(buffer, r.ptr - buffer).toUpper();
 }
 
 // Text to number: integers exactly, otherwise as a double.

@@ -1,8 +1,13 @@
 // VARIANT ownership and VariantChangeType in the "C" locale.
 #include <QLocale>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <clocale>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include "platform/com/com.h"
+#include "support/testsupport.h"
 
 // An object with a default member, described in this test program itself.
 inline constexpr GUID IID_IHolder = {0x71349CCB, 0xB8D0, 0x402F, {0xBE, 0x7E, 0x87, 0x01, 0x08, 0x0B, 0xA4, 0xD9}};
@@ -114,6 +119,38 @@ TEST(ComVariant, ChangeTypeFollowsTheAutomationRules) {
   EXPECT_EQ(BstrToQString(word.bstrVal), QStringLiteral("True"));
   EXPECT_EQ(TOleVariant(false).ToString(), QStringLiteral("False"));
   QLocale::setDefault(QLocale::c());
+}
+
+// The program runs in the user's locale (Qt sets it at start); conversions keep to "C".
+TEST(ComVariant, ChangeTypeKeepsToTheCLocaleWhateverLocaleTheProgramRuns) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QProcess localedef;
+  localedef.start("localedef", {"-i", "de_DE", "-f", "UTF-8", dir.filePath("de_DE.UTF-8")});
+  const bool made = localedef.waitForFinished(60000) && QFileInfo(dir.filePath("de_DE.UTF-8")).isDir();
+  if (!made) {
+    if (testsupport::InCI()) FAIL() << "cannot make a German locale (package locales)";
+    GTEST_SKIP() << "cannot make a German locale (package locales)";
+  }
+  const QByteArray oldLocPath = qgetenv("LOCPATH");
+  qputenv("LOCPATH", QFile::encodeName(dir.path()));
+  const std::string oldNumeric = std::setlocale(LC_NUMERIC, nullptr);
+  ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
+  char probe[16];
+  std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+  EXPECT_STREQ(probe, "1,5");  // the locale is in force
+
+  EXPECT_EQ(TOleVariant(1.5).ToString(), QStringLiteral("1.5"));
+  EXPECT_EQ(Typed(VT_R4, 0.25).ToString(), QStringLiteral("0.25"));
+  EXPECT_EQ(TOleVariant(-2.5e-30).ToString(), QStringLiteral("-2.5E-30"));
+  TOleVariant decimal;
+  ASSERT_EQ(TOleVariant(1.25).ChangeType(VT_DECIMAL, &decimal), S_OK);
+  EXPECT_EQ(decimal.ToString(), QStringLiteral("1.25"));
+  EXPECT_EQ(TOleVariant("2.5").ToDouble(), 2.5);
+
+  std::setlocale(LC_NUMERIC, oldNumeric.c_str());
+  if (oldLocPath.isNull()) qunsetenv("LOCPATH");
+  else qputenv("LOCPATH", oldLocPath);
 }
 
 TEST(ComVariant, ChangeTypeReadsThroughReferencesAndMayWorkInPlace) {
