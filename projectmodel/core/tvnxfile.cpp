@@ -88,6 +88,8 @@ class TReader {
       R.raiseError(QStringLiteral("not a Corvane project file (its root element is <%1>)").arg(R.name().toString()));
     } else {
       ReadProject(*Project);
+      // Whatever follows the root element must be nothing but comments and blanks.
+      while (!R.hasError() && !R.atEnd()) R.readNext();
     }
     if (R.hasError()) {
       AError = QStringLiteral("line %1: %2").arg(R.lineNumber()).arg(R.errorString());

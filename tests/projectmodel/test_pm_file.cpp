@@ -111,6 +111,7 @@ TEST_F(PmFile, BadFilesNameFileLineAndReasonAndLeaveTheOpenProjectAlone) {
       {"dtd.vnx", "<?xml version=\"1.0\"?>\n<!DOCTYPE x [<!ENTITY a \"aaaa\">]>\n<corvane-project format=\"1\"/>",
        "document type declaration"},
       {"version.vnx", "<corvane-project format=\"9\"/>", "unsupported format version"},
+      {"trailing.vnx", Valid + "<corvane-project format=\"1\"/>", "Extra content"},
   };
 
   TModel M;
