@@ -105,6 +105,25 @@ TSchemaTable BuildSqlServerTable(const QString& AName, const QString& Schema, bo
   return table;
 }
 
+TMsColumn MsColumnOf(const TOdbcColumn& D, bool Custom, const QStringList& KeyNames) {
+  TMsColumn c;
+  c.Name = D.Name;
+  c.TypeName = D.TypeName;
+  if (c.TypeName.endsWith(" identity", Qt::CaseInsensitive)) c.TypeName.chop(9);
+  c.IsMemo = D.SqlType == SQL_LONGVARCHAR;
+  c.IsWideMemo = D.SqlType == SQL_WLONGVARCHAR;
+  c.IsLong = D.SqlType == SQL_LONGVARCHAR || D.SqlType == SQL_WLONGVARCHAR ||
+             D.SqlType == SQL_LONGVARBINARY;
+  c.FieldSize = IsCharOrBinary(D.SqlType) && !c.IsLong ? D.Size : 0;
+  c.LayerSize = D.OctetLength;
+  c.Key = !Custom && KeyNames.contains(D.BaseColumn.isEmpty() ? D.Name : D.BaseColumn);
+  c.AutoInc = D.AutoUnique;
+  c.Updatable = D.Updatable != SQL_ATTR_READONLY;
+  c.ReadOnly = D.Updatable == SQL_ATTR_READONLY;
+  c.Required = D.Nullable == SQL_NO_NULLS;
+  return c;
+}
+
 void LoadSqlServerList(const TReadContext& C, const QString& DatabaseName, TListResult& Out) {
   TOdbcStatement st(Dbc(C));
   if (DatabaseName.trimmed().isEmpty()) {
@@ -150,24 +169,7 @@ TSchemaTable GetSqlServerTable(const TReadContext& C, const QString& AName, cons
     }
   }
   std::vector<TMsColumn> cols;
-  for (const TOdbcColumn& d : described) {
-    TMsColumn c;
-    c.Name = d.Name;
-    c.TypeName = d.TypeName;
-    if (c.TypeName.endsWith(" identity", Qt::CaseInsensitive)) c.TypeName.chop(9);
-    c.IsMemo = d.SqlType == SQL_LONGVARCHAR;
-    c.IsWideMemo = d.SqlType == SQL_WLONGVARCHAR;
-    c.IsLong = d.SqlType == SQL_LONGVARCHAR || d.SqlType == SQL_WLONGVARCHAR ||
-               d.SqlType == SQL_LONGVARBINARY;
-    c.FieldSize = IsCharOrBinary(d.SqlType) && !c.IsLong ? d.Size : 0;
-    c.LayerSize = d.OctetLength;
-    c.Key = !custom && keyNames.contains(d.BaseColumn.isEmpty() ? d.Name : d.BaseColumn);
-    c.AutoInc = d.AutoUnique;
-    c.Updatable = d.Updatable != SQL_ATTR_READONLY;
-    c.ReadOnly = d.Updatable == SQL_ATTR_READONLY;
-    c.Required = d.Nullable == SQL_NO_NULLS;
-    cols.push_back(c);
-  }
+  for (const TOdbcColumn& d : described) cols.push_back(MsColumnOf(d, custom, keyNames));
   return BuildSqlServerTable(AName, C.Schema, custom, C.ServerType, cols, indexes, indexColumns,
                              catalog);
 }

@@ -55,6 +55,9 @@ struct TMsCatalogRow {
 // schema (without one: the bracketed table name) and the table name.
 QString MsColumnCatalogStatement(bool WithSchema);
 QString MsDatabaseListStatement();
+// A result column as the driver describes it, in the reader's terms; KeyNames are the
+// table's primary-key columns.
+TMsColumn MsColumnOf(const TOdbcColumn& D, bool Custom, const QStringList& KeyNames);
 TSchemaTable BuildSqlServerTable(const QString& AName, const QString& Schema, bool Custom,
                                  const QString& ServerType, const std::vector<TMsColumn>& Columns,
                                  const std::vector<TMsIndex>& Indexes,

@@ -88,6 +88,48 @@ TEST(SqlServerReader, RecordedTableInASchema) {
   EXPECT_FALSE(cv.Field("qty")->DefaultValue.isValid());
 }
 
+TEST(SqlServerReader, DescribedColumnsOfADriver) {
+  // Result columns as the ODBC driver describes them (SQL type, size, marks).
+  const auto col = [](const char* name, const char* type, int sqlType, qint64 size,
+                      qint64 octets, int nullable, int updatable) {
+    TOdbcColumn c;
+    c.Name = name;
+    c.TypeName = type;
+    c.SqlType = sqlType;
+    c.Size = size;
+    c.OctetLength = octets;
+    c.Nullable = nullable;
+    c.Updatable = updatable;
+    return c;
+  };
+  TOdbcColumn id = col("id", "int identity", 4, 10, 4, 0, 2);
+  id.AutoUnique = true;
+  TOdbcColumn alias = col("Label", "nvarchar", -9, 40, 80, 1, 2);
+  alias.BaseColumn = "name";
+  const std::vector<TOdbcColumn> described = {
+      id, alias, col("memo", "nvarchar", -10, 1073741823, 2147483646, 1, 2),
+      col("total", "int", 4, 10, 4, 1, 0), col("qty", "int", 4, 10, 4, 0, 2)};
+  std::vector<TMsColumn> cols;
+  for (const TOdbcColumn& d : described) cols.push_back(MsColumnOf(d, false, {"id", "name"}));
+  const TSchemaTable t = BuildSqlServerTable("orders", "", false, "MICROSOFT SQL SERVER", cols,
+                                             {}, {}, {});
+  EXPECT_EQ(t.Schema, "");
+  EXPECT_EQ(t.PKField, "id,Label");  // a key found through the column's base name
+  const TSchemaField* f = t.Field("id");
+  EXPECT_EQ(f->ADODataType, adInteger);  // "int identity" is an int
+  EXPECT_TRUE(f->AutoIncrement);
+  EXPECT_EQ(f->Size, 4);
+  EXPECT_EQ(t.Field("Label")->ADODataType, adVarWChar);
+  EXPECT_EQ(t.Field("Label")->Size, 40);
+  EXPECT_EQ(t.Field("memo")->ADODataType, adLongVarWChar);  // a wide memo
+  EXPECT_EQ(t.Field("memo")->Size, 0);
+  EXPECT_EQ(t.Field("Label")->ADOAttributes, adFldIsNullable | adFldUpdatable);  // 36
+  EXPECT_EQ(t.Field("qty")->ADOAttributes, adFldUpdatable);                      // 4
+  EXPECT_EQ(t.Field("total")->ADOAttributes, adFldIsNullable);                   // 32
+  EXPECT_TRUE(t.Field("total")->ReadOnly);
+  EXPECT_FALSE(MsColumnOf(id, true, {"id"}).Key);  // a custom view has no keys
+}
+
 TEST(OracleStatements, NamesAreBound) {
   EXPECT_EQ(OraUserListStatement(),
             "SELECT USERNAME FROM ALL_USERS WHERE USERNAME NOT IN ('SYS','SYSTEM','DBSNMP','OUTLN') "
