@@ -20,8 +20,13 @@ inline TToolRun RunTool(const QString& program, const QStringList& args, const Q
   if (!p.waitForStarted(10000)) return run;
   if (!input.isEmpty()) p.write(input);
   p.closeWriteChannel();
-  p.waitForFinished(60000);
-  run.ExitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+  if (!p.waitForFinished(60000)) {  // hung: never taken for a clean exit
+    p.kill();
+    p.waitForFinished(5000);
+    run.ExitCode = -3;
+  } else {
+    run.ExitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+  }
   run.Out = QString::fromUtf8(p.readAllStandardOutput());
   run.Err = QString::fromUtf8(p.readAllStandardError());
   return run;
