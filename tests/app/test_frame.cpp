@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QtTest/QTest>
 
 #include "app/fieldpredicates.h"
@@ -339,6 +340,18 @@ TEST_F(FrameTest, F9GeneratesAllOnlyWithAnOpenProject) {
   EXPECT_EQ(State->Settings.value("GenAll"), QVariant("True"));  // the last selection stays
   // F3 is handled only in the object tree or the table grid.
   EXPECT_FALSE(Form->FormShortCut(Qt::Key_F3, Qt::NoModifier));
+}
+
+TEST_F(FrameTest, F9PressedInTheWindowRunsThroughTheShortcutHandler) {
+  State->Open = true;
+  Form->show();
+  Form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Form));
+  Form->tvDatabase->setFocus();
+  Form->pcSettings->setCurrentWidget(Form->tabDatabase);
+  QTest::keyClick(Form->tvDatabase, Qt::Key_F9);
+  EXPECT_EQ(Form->pcSettings->currentWidget(), Form->tabGenerate);
+  EXPECT_EQ(State->Settings.value("GenAll"), QVariant(false));
 }
 
 TEST_F(FrameTest, NavigationShowsTheSettingsPages) {
