@@ -107,7 +107,15 @@ TEST_F(PgReader, ReadsSerialIdentityNumericAndDefaults) {
   const auto lines = FEngine.GetView("lines");
   EXPECT_EQ(lines->PKField, "order_id,line_no");
   EXPECT_FALSE(lines->Field("order_id")->Unique);
-  EXPECT_EQ(lines->Field("qty")->DefaultValue.toString(), "0");
+  // The server writes these (0)::bigint and '-1'::integer.
+  struct Default {
+    const char* name;
+    const char* def;
+  } defaults[] = {{"qty", "0"}, {"big", "0"}, {"neg", "-1"}};
+  for (const Default& d : defaults) {
+    ASSERT_TRUE(lines->Field(d.name)) << d.name;
+    EXPECT_EQ(lines->Field(d.name)->DefaultValue.toString(), d.def) << d.name;
+  }
 }
 
 TEST_F(PgReader, SameNamedTablesInTwoSchemasDoNotMix) {
