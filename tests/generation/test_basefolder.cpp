@@ -3,7 +3,11 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include "generation/pellumcodebase.h"
 #include "generation/qzcode.h"
@@ -201,4 +205,79 @@ TEST(BaseFolder, CodeSnippets) {
   }
   kinds.sort();
   EXPECT_EQ(kinds, (QStringList{"Client", "Server"}));
+}
+
+namespace {
+
+QString ReadText(const QString& path) {
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+  return QString::fromUtf8(file.readAll());
+}
+
+// Compiles SCSS text with sassc; the CSS, or "" when it failed.
+QString CompileScss(const QString& scss, QString& errors) {
+  QTemporaryDir dir;
+  QFile input(dir.filePath(QStringLiteral("in.scss")));
+  EXPECT_TRUE(input.open(QIODevice::WriteOnly));
+  input.write(scss.toUtf8());
+  input.close();
+  QProcess sassc;
+  sassc.start(QStringLiteral("sassc"), {input.fileName(), dir.filePath(QStringLiteral("out.css"))});
+  if (!sassc.waitForFinished(60000) || sassc.exitCode() != 0) {
+    errors = QString::fromUtf8(sassc.readAllStandardError());
+    return QString();
+  }
+  return ReadText(dir.filePath(QStringLiteral("out.css")));
+}
+
+}  // namespace
+
+// The preview's page template and the project styles' source: their placeholders name theme
+// settings, and the styles compile once they are filled, also with colours left "inherit".
+TEST(BaseFolder, ThemeStylesAndPreviewPage) {
+  const IXMLQzthemeType settings = LoadQztheme(Base("themes/theme.xml"));
+  QMap<QString, QString> types;
+  for (int c = 0; c < settings->Count(); ++c)
+    for (int s = 0; s < settings->Category(c)->Count(); ++s) {
+      const IXMLStyleType style = settings->Category(c)->Style(s);
+      types.insert(style->Id(), style->Type().toUpper());
+    }
+
+  const QString scss = ReadText(Base("themes/qz.scss"));
+  static const QRegularExpression placeholder(QStringLiteral("\\{(\\w+)\\}"));
+  QSet<QString> names;
+  for (const QRegularExpressionMatch& match : placeholder.globalMatch(scss)) names << match.captured(1);
+  EXPECT_TRUE(names.contains(QStringLiteral("ThemePrimary")));
+  EXPECT_TRUE(names.contains(QStringLiteral("ThemeFontFamilyBase")));
+  for (const QString& name : names) EXPECT_TRUE(types.contains(name)) << name.toStdString();
+
+  for (const bool inherit : {false, true}) {
+    QString filled = scss;
+    for (const QString& name : names) {
+      QString value = QStringLiteral("0.875rem");
+      if (types.value(name) == QStringLiteral("COLOR"))
+        value = inherit && name.contains(QStringLiteral("Color")) ? QStringLiteral("inherit") : QStringLiteral("#1a2b3c");
+      else if (types.value(name) == QStringLiteral("FONT"))
+        value = QStringLiteral("\"Segoe UI\", \" Arial\"");
+      filled.replace(u'{' + name + u'}', value);
+    }
+    QString errors;
+    const QString css = CompileScss(filled, errors);
+    ASSERT_FALSE(css.isEmpty()) << errors.toStdString();
+    EXPECT_TRUE(css.contains(QStringLiteral("#1a2b3c"), Qt::CaseInsensitive));
+    EXPECT_TRUE(css.contains(QStringLiteral("\"Segoe UI\", \" Arial\"")));
+    EXPECT_EQ(css.contains(QStringLiteral("inherit")), inherit);
+  }
+
+  const QByteArray page = [] {
+    QFile file(Base("themes/preview/qz.htm"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+  }();
+  for (const char* marker : {"<!--STYLE-->", "<!--STYLESHEET-->", "{ThemeSidebarClass}", "{ThemeNavbarClass}",
+                             "{ThemeBrandLogoClass}", "{ThemeAccentColor}", "{ThemeNavbarBorder}"})
+    EXPECT_TRUE(page.contains(marker)) << marker;
+  // The page is written out in the ANSI code page: it keeps to ASCII.
+  EXPECT_TRUE(std::all_of(page.begin(), page.end(), [](char ch) { return static_cast<unsigned char>(ch) < 128; }));
 }
