@@ -293,7 +293,6 @@ class TMainForm : public QMainWindow {
   bool FDestroyed = false;
   QStringList FBookmarkTables;
   QStringList FBookmarkFields;
-  bool FBookmarkSet = false;
   struct TStatusPanel {
     QLabel* Label = nullptr;
     int Image = -1;

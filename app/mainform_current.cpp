@@ -48,14 +48,12 @@ void TMainForm::SetBookmark() {
   }
   FBookmarkTables << table;
   FBookmarkFields << field;
-  FBookmarkSet = !table.isEmpty();
 }
 
 void TMainForm::GotoBookmark() {
   if (FBookmarkTables.isEmpty()) return;
   QString table = FBookmarkTables.takeLast();
   QString field = FBookmarkFields.takeLast();
-  FBookmarkSet = !FBookmarkTables.isEmpty() && !FBookmarkTables.last().isEmpty();
   if (table.isEmpty() || !ProjectModel || !Project) return;
   TPmDatabasePtr db = Project->Database();
   if (!db) return;

@@ -52,6 +52,7 @@ void TMainForm::ThemeChange() {}
 QString TMainForm::FindNodeFolder() { return QString(); }
 bool TMainForm::CreatePreviewBrowser() { return true; }
 void TMainForm::LoadThemes() {}
+// The update check keeps these two facts, which start-up's tests read.
 void TMainForm::StartUpdateCheck(int ATag) {
   UpdateCheckTag = ATag;
   UpdateCheckStarted = true;
