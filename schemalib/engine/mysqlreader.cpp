@@ -236,6 +236,8 @@ TSchemaTable GetMySqlTable(const TReadContext& C, const QString& AName, const QS
       f.ADODataType = adLongVarChar;
       f.Size = -1;
     }
+    // The default of a TEXT or BLOB column comes as an expression: a literal in quotes.
+    if (tn.endsWith("TEXT") || tn.endsWith("BLOB")) defaultText = UnquoteMySqlLiteral(defaultText);
     f.DefaultValue = NormalizeDefault(defaultText, f.ADODataType, C.ServerType, false);
     f.Unique = c.Flags & UNIQUE_KEY_FLAG;
     if (!custom) {

@@ -283,6 +283,33 @@ QString NormalizeDefault(const QString& D, int AdoType, const QString& ServerTyp
   return d;
 }
 
+QString UnquoteMySqlLiteral(const QString& Text) {
+  const int n = Text.size();
+  if (n < 2 || Text[0] != '\'' || QuotedEnd(Text, 0, '\'', true) != n) return Text;
+  QString v;
+  for (int i = 1; i < n - 1; ++i) {
+    const QChar c = Text[i];
+    if (c == '\'') {
+      v += c;
+      ++i;  // '' stands for one quote
+    } else if (c == '\\' && i + 1 < n - 1) {
+      const QChar e = Text[++i];
+      switch (e.unicode()) {
+        case 'n': v += '\n'; break;
+        case 't': v += '\t'; break;
+        case 'r': v += '\r'; break;
+        case '0': v += QChar(0); break;
+        case 'b': v += '\b'; break;
+        case 'Z': v += QChar(26); break;
+        default: v += e; break;  // \' \" \\ and the rest stand for themselves
+      }
+    } else {
+      v += c;
+    }
+  }
+  return v;
+}
+
 QString EnumTagValues(const QString& List) {
   QStringList values;
   const int n = List.size();

@@ -31,6 +31,10 @@ QString QuoteDefault(const QString& V, int AdoType);
 QString NormalizeDefault(const QString& D, int AdoType, const QString& ServerType,
                          bool IsSqlServer);
 
+// A MySQL string literal ('it\'s', 'a''b') as its value; any other text unchanged. MariaDB
+// writes the default of a TEXT or BLOB column so.
+QString UnquoteMySqlLiteral(const QString& Text);
+
 // The allowed-values text of an ENUM or SET column from the server's comma list
 // ("'a','b'"), one "value","value" line per value ending in CR LF; empty when unsplittable.
 QString EnumTagValues(const QString& List);

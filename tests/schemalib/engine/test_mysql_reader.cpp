@@ -64,6 +64,7 @@ TEST_F(MySqlReader, ReadsTypesFlagsDefaultsAndValueLists) {
       {"code", adVarChar, 253, 40, "VARCHAR", "\"abc\""},
       {"amount", adNumeric, 246, 12, "DECIMAL", "0.00"},
       {"note", adLongVarChar, 252, 65535, "TEXT", ""},
+      {"memo", adLongVarChar, 252, 65535, "TEXT", "\"it's\""},  // the server quotes it
       {"big", adLongVarChar, 251, -1, "LONGTEXT", ""},
       {"paid", adInteger, 16, 1, "BIT", "\"1\""},
       {"flag", adTinyInt, 1, 1, "TINYINT", "0"},

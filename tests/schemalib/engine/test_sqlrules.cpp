@@ -101,6 +101,16 @@ TEST(SqlRules, DefaultValues) {
   EXPECT_EQ(QuoteDefault("2020-01-01", adDBDate), "\"2020-01-01\"");
 }
 
+TEST(SqlRules, MySqlLiterals) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {{"'x'", "x"},           {"'it\\'s'", "it's"},   {"'a''b'", "a'b"},
+               {"'a\\\\b'", "a\\b"}, {"'l1\\nl2'", "l1\nl2"}, {"(1 + 2)", "(1 + 2)"},
+               {"'a' 'b'", "'a' 'b'"}, {"'", "'"},              {"plain", "plain"}};
+  for (const Case& c : cases) EXPECT_EQ(UnquoteMySqlLiteral(c.in), c.out) << c.in;
+}
+
 TEST(SqlRules, EnumValues) {
   EXPECT_EQ(EnumTagValues("'a','b,c','it''s'"),
             "\"a\",\"a\"\r\n\"b,c\",\"b,c\"\r\n\"it's\",\"it's\"\r\n");
