@@ -16,39 +16,23 @@ TXMLCustomscriptsType::TXMLCustomscriptsType(TXMLDocumentRef document, const QDo
 XML_TEXT_ATTR(TXMLCustomscriptsType, Type, "type")
 XML_TEXT_ATTR(TXMLCustomscriptsType, Desc, "desc")
 XML_TEXT_ATTR(TXMLCustomscriptsType, Id, "id")
-IXMLScriptcodeType TXMLCustomscriptsType::Scriptcode(int index) const {
-  return Item<TXMLScriptcodeType>(index);
-}
-IXMLScriptcodeType TXMLCustomscriptsType::Add() { return AddItem<TXMLScriptcodeType>(); }
-IXMLScriptcodeType TXMLCustomscriptsType::Insert(int index) {
-  return InsertItem<TXMLScriptcodeType>(index);
-}
+XML_ITEMS(TXMLCustomscriptsType, Scriptcode, TXMLScriptcodeType)
 
 TXMLCustomscriptsTypeList::TXMLCustomscriptsTypeList(TXMLDocumentRef document, const QDomElement& parent)
     : TXMLNodeCollection(std::move(document), parent, QStringLiteral("customscripts")) {}
-IXMLCustomscriptsType TXMLCustomscriptsTypeList::Add() { return AddItem<TXMLCustomscriptsType>(); }
-IXMLCustomscriptsType TXMLCustomscriptsTypeList::Insert(int index) {
-  return InsertItem<TXMLCustomscriptsType>(index);
-}
-IXMLCustomscriptsType TXMLCustomscriptsTypeList::Items(int index) const {
-  return Item<TXMLCustomscriptsType>(index);
-}
+XML_ITEMS(TXMLCustomscriptsTypeList, Items, TXMLCustomscriptsType)
 
 TXMLScriptcodeType::TXMLScriptcodeType(TXMLDocumentRef document, const QDomElement& element)
     : TXMLNodeCollection(std::move(document), element, QStringLiteral("scripts")) {}
 XML_TEXT_ATTR(TXMLScriptcodeType, Type, "type")
 XML_TEXT_ATTR(TXMLScriptcodeType, Desc, "desc")
-IXMLScriptsType TXMLScriptcodeType::Scripts(int index) const { return Item<TXMLScriptsType>(index); }
-IXMLScriptsType TXMLScriptcodeType::Add() { return AddItem<TXMLScriptsType>(); }
-IXMLScriptsType TXMLScriptcodeType::Insert(int index) { return InsertItem<TXMLScriptsType>(index); }
+XML_ITEMS(TXMLScriptcodeType, Scripts, TXMLScriptsType)
 
 TXMLScriptsType::TXMLScriptsType(TXMLDocumentRef document, const QDomElement& element)
     : TXMLNodeCollection(std::move(document), element, QStringLiteral("script")) {}
 XML_TEXT_ATTR(TXMLScriptsType, For, "for")
 XML_TEXT_ATTR(TXMLScriptsType, Id, "id")
-IXMLScriptType TXMLScriptsType::Script(int index) const { return Item<TXMLScriptType>(index); }
-IXMLScriptType TXMLScriptsType::Add() { return AddItem<TXMLScriptType>(); }
-IXMLScriptType TXMLScriptsType::Insert(int index) { return InsertItem<TXMLScriptType>(index); }
+XML_ITEMS(TXMLScriptsType, Script, TXMLScriptType)
 
 XML_TEXT_ATTR(TXMLScriptType, Name, "name")
 
@@ -59,9 +43,7 @@ XML_TEXT_ATTR(TXMLCodeType, Language, "Language")
 
 TXMLCodeTypeList::TXMLCodeTypeList(TXMLDocumentRef document, const QDomElement& parent)
     : TXMLNodeCollection(std::move(document), parent, QStringLiteral("Code")) {}
-IXMLCodeType TXMLCodeTypeList::Add() { return AddItem<TXMLCodeType>(); }
-IXMLCodeType TXMLCodeTypeList::Insert(int index) { return InsertItem<TXMLCodeType>(index); }
-IXMLCodeType TXMLCodeTypeList::Items(int index) const { return Item<TXMLCodeType>(index); }
+XML_ITEMS(TXMLCodeTypeList, Items, TXMLCodeType)
 
 IXMLPellumcodebaseType LoadPellumcodebase(const QString& fileName) {
   return BindXmlRoot<TXMLPellumcodebaseType>(LoadXmlDocument(fileName),

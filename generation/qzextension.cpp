@@ -17,9 +17,7 @@ IXMLProjectType TXMLQzextensionType::Project() { return Child<TXMLProjectType>(Q
 
 TXMLPackagesType::TXMLPackagesType(TXMLDocumentRef document, const QDomElement& element)
     : TXMLNodeCollection(std::move(document), element, QStringLiteral("package")) {}
-IXMLPackageType TXMLPackagesType::Package(int index) const { return Item<TXMLPackageType>(index); }
-IXMLPackageType TXMLPackagesType::Add() { return AddItem<TXMLPackageType>(); }
-IXMLPackageType TXMLPackagesType::Insert(int index) { return InsertItem<TXMLPackageType>(index); }
+XML_ITEMS(TXMLPackagesType, Package, TXMLPackageType)
 
 XML_TEXT_ATTR(TXMLPackageType, Name, "name")
 XML_TEXT_ATTR(TXMLPackageType, Version, "version")
@@ -27,9 +25,7 @@ XML_INT_ATTR(TXMLPackageType, Netcore, "netcore")
 
 TXMLAttributeTypeList::TXMLAttributeTypeList(TXMLDocumentRef document, const QDomElement& parent)
     : TXMLNodeCollection(std::move(document), parent, QStringLiteral("Attribute")) {}
-IXMLAttributeType TXMLAttributeTypeList::Add() { return AddItem<TXMLAttributeType>(); }
-IXMLAttributeType TXMLAttributeTypeList::Insert(int index) { return InsertItem<TXMLAttributeType>(index); }
-IXMLAttributeType TXMLAttributeTypeList::Items(int index) const { return Item<TXMLAttributeType>(index); }
+XML_ITEMS(TXMLAttributeTypeList, Items, TXMLAttributeType)
 
 TXMLProjectType::TXMLProjectType(TXMLDocumentRef document, const QDomElement& element)
     : TXMLNode(std::move(document), element),

@@ -10,9 +10,7 @@ XML_TEXT_ATTR(TXMLQzlanguageType, Id, "id")
 XML_TEXT_ATTR(TXMLQzlanguageType, Name, "name")
 XML_TEXT_ATTR(TXMLQzlanguageType, Desc, "desc")
 XML_TEXT_ATTR(TXMLQzlanguageType, Author, "author")
-IXMLPhraseType TXMLQzlanguageType::Phrase(int index) const { return Item<TXMLPhraseType>(index); }
-IXMLPhraseType TXMLQzlanguageType::Add() { return AddItem<TXMLPhraseType>(); }
-IXMLPhraseType TXMLQzlanguageType::Insert(int index) { return InsertItem<TXMLPhraseType>(index); }
+XML_ITEMS(TXMLQzlanguageType, Phrase, TXMLPhraseType)
 
 XML_TEXT_ATTR(TXMLPhraseType, Id, "id")
 XML_TEXT_ATTR(TXMLPhraseType, Value, "value")

@@ -1,39 +1,26 @@
 #include "generation/qzsetting.h"
 
+#include "generation/xmlbindingmacros.h"
+
 TXMLQzsettingType::TXMLQzsettingType(TXMLDocumentRef document, const QDomElement& element)
     : TXMLNodeCollection(std::move(document), element, QStringLiteral("section")) {}
-QString TXMLQzsettingType::Name() const { return GetAttribute(QStringLiteral("name")); }
-QString TXMLQzsettingType::Version() const { return GetAttribute(QStringLiteral("version")); }
-QString TXMLQzsettingType::Author() const { return GetAttribute(QStringLiteral("author")); }
-IXMLSectionType TXMLQzsettingType::Section(int index) const { return Item<TXMLSectionType>(index); }
-void TXMLQzsettingType::SetName(const QString& value) { SetAttribute(QStringLiteral("name"), value); }
-void TXMLQzsettingType::SetVersion(const QString& value) { SetAttribute(QStringLiteral("version"), value); }
-void TXMLQzsettingType::SetAuthor(const QString& value) { SetAttribute(QStringLiteral("author"), value); }
-IXMLSectionType TXMLQzsettingType::Add() { return AddItem<TXMLSectionType>(); }
-IXMLSectionType TXMLQzsettingType::Insert(int index) { return InsertItem<TXMLSectionType>(index); }
+XML_TEXT_ATTR(TXMLQzsettingType, Name, "name")
+XML_TEXT_ATTR(TXMLQzsettingType, Version, "version")
+XML_TEXT_ATTR(TXMLQzsettingType, Author, "author")
+XML_ITEMS(TXMLQzsettingType, Section, TXMLSectionType)
 
 TXMLSectionType::TXMLSectionType(TXMLDocumentRef document, const QDomElement& element)
     : TXMLNodeCollection(std::move(document), element, QStringLiteral("setting")) {}
-QString TXMLSectionType::Name() const { return GetAttribute(QStringLiteral("name")); }
-IXMLSettingType TXMLSectionType::Setting(int index) const { return Item<TXMLSettingType>(index); }
-void TXMLSectionType::SetName(const QString& value) { SetAttribute(QStringLiteral("name"), value); }
-IXMLSettingType TXMLSectionType::Add() { return AddItem<TXMLSettingType>(); }
-IXMLSettingType TXMLSectionType::Insert(int index) { return InsertItem<TXMLSettingType>(index); }
+XML_TEXT_ATTR(TXMLSectionType, Name, "name")
+XML_ITEMS(TXMLSectionType, Setting, TXMLSettingType)
 
-QString TXMLSettingType::Name() const { return GetAttribute(QStringLiteral("name")); }
-QString TXMLSettingType::Id() const { return GetAttribute(QStringLiteral("id")); }
-QString TXMLSettingType::Options() const { return GetAttribute(QStringLiteral("options")); }
-double TXMLSettingType::Min() const { return AttrReal(QStringLiteral("min")); }
-double TXMLSettingType::Max() const { return AttrReal(QStringLiteral("max")); }
-QString TXMLSettingType::Type() const { return GetAttribute(QStringLiteral("type")); }
-QString TXMLSettingType::Value() const { return GetAttribute(QStringLiteral("value")); }
-void TXMLSettingType::SetName(const QString& value) { SetAttribute(QStringLiteral("name"), value); }
-void TXMLSettingType::SetId(const QString& value) { SetAttribute(QStringLiteral("id"), value); }
-void TXMLSettingType::SetOptions(const QString& value) { SetAttribute(QStringLiteral("options"), value); }
-void TXMLSettingType::SetMin(double value) { SetAttrReal(QStringLiteral("min"), value); }
-void TXMLSettingType::SetMax(double value) { SetAttrReal(QStringLiteral("max"), value); }
-void TXMLSettingType::SetType(const QString& value) { SetAttribute(QStringLiteral("type"), value); }
-void TXMLSettingType::SetValue(const QString& value) { SetAttribute(QStringLiteral("value"), value); }
+XML_TEXT_ATTR(TXMLSettingType, Name, "name")
+XML_TEXT_ATTR(TXMLSettingType, Id, "id")
+XML_TEXT_ATTR(TXMLSettingType, Options, "options")
+XML_REAL_ATTR(TXMLSettingType, Min, "min")
+XML_REAL_ATTR(TXMLSettingType, Max, "max")
+XML_TEXT_ATTR(TXMLSettingType, Type, "type")
+XML_TEXT_ATTR(TXMLSettingType, Value, "value")
 
 IXMLQzsettingType LoadQzsetting(const QString& fileName) {
   return GetQzsetting(LoadXmlDocument(fileName));

@@ -11,16 +11,12 @@ TXMLQzthemeType::TXMLQzthemeType(TXMLDocumentRef document, const QDomElement& el
 XML_TEXT_ATTR(TXMLQzthemeType, Name, "name")
 XML_TEXT_ATTR(TXMLQzthemeType, Version, "version")
 XML_TEXT_ATTR(TXMLQzthemeType, Author, "author")
-IXMLCategoryType TXMLQzthemeType::Category(int index) const { return Item<TXMLCategoryType>(index); }
-IXMLCategoryType TXMLQzthemeType::Add() { return AddItem<TXMLCategoryType>(); }
-IXMLCategoryType TXMLQzthemeType::Insert(int index) { return InsertItem<TXMLCategoryType>(index); }
+XML_ITEMS(TXMLQzthemeType, Category, TXMLCategoryType)
 
 TXMLCategoryType::TXMLCategoryType(TXMLDocumentRef document, const QDomElement& element)
     : TXMLNodeCollection(std::move(document), element, QStringLiteral("style")) {}
 XML_TEXT_ATTR(TXMLCategoryType, Name, "name")
-IXMLStyleType TXMLCategoryType::Style(int index) const { return Item<TXMLStyleType>(index); }
-IXMLStyleType TXMLCategoryType::Add() { return AddItem<TXMLStyleType>(); }
-IXMLStyleType TXMLCategoryType::Insert(int index) { return InsertItem<TXMLStyleType>(index); }
+XML_ITEMS(TXMLCategoryType, Style, TXMLStyleType)
 
 XML_TEXT_ATTR(TXMLStyleType, Name, "name")
 XML_TEXT_ATTR(TXMLStyleType, Id, "id")
@@ -36,9 +32,7 @@ TXMLThemeType::TXMLThemeType(TXMLDocumentRef document, const QDomElement& elemen
 XML_TEXT_ATTR(TXMLThemeType, Name, "name")
 XML_TEXT_ATTR(TXMLThemeType, Version, "version")
 XML_TEXT_ATTR(TXMLThemeType, Author, "author")
-IXMLStyleType TXMLThemeType::Style(int index) const { return Item<TXMLStyleType>(index); }
-IXMLStyleType TXMLThemeType::Add() { return AddItem<TXMLStyleType>(); }
-IXMLStyleType TXMLThemeType::Insert(int index) { return InsertItem<TXMLStyleType>(index); }
+XML_ITEMS(TXMLThemeType, Style, TXMLStyleType)
 
 namespace {
 

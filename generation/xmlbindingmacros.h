@@ -12,3 +12,13 @@
 #define XML_TEXT_CHILD(Class, Prop, xmlName)                                                     \
   QString Class::Prop() const { return ChildText(QStringLiteral(xmlName)); }                     \
   void Class::Set##Prop(const QString& value) { SetChildText(QStringLiteral(xmlName), value); }
+
+#define XML_REAL_ATTR(Class, Prop, xmlName)                                             \
+  double Class::Prop() const { return AttrReal(QStringLiteral(xmlName)); }               \
+  void Class::Set##Prop(double value) { SetAttrReal(QStringLiteral(xmlName), value); }
+
+// The typed item access, Add and Insert of a collection accessor.
+#define XML_ITEMS(Class, Accessor, ItemClass)                                                   \
+  std::shared_ptr<ItemClass> Class::Accessor(int index) const { return Item<ItemClass>(index); } \
+  std::shared_ptr<ItemClass> Class::Add() { return AddItem<ItemClass>(); }                       \
+  std::shared_ptr<ItemClass> Class::Insert(int index) { return InsertItem<ItemClass>(index); }

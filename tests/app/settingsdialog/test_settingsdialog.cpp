@@ -1,6 +1,7 @@
 // Loading setting-definition documents: value sources, row kinds, hidden and read-only
 // rules, check-selection mode and the caption filter.
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -239,8 +240,11 @@ TEST(SettingsDialog, CaptionFilter) {
   dlg.show();
   QTest::keyClicks(dlg.edSearch()->lineEdit(), QStringLiteral("NODE"));
   EXPECT_TRUE(dlg.Timer1()->isActive());  // each key release restarts the delay
-  QTest::qWait(300);
-  EXPECT_FALSE(dlg.Timer1()->isActive());
+  // The filter runs once the delay has passed; a busy machine may take longer than 200 ms.
+  QElapsedTimer waited;
+  waited.start();
+  while (dlg.Timer1()->isActive() && waited.elapsed() < 10000) QTest::qWait(20);
+  ASSERT_FALSE(dlg.Timer1()->isActive());
   EXPECT_TRUE(dlg.Button()->isEnabled());
   int shown = 0;
   for (TPropertyRow* row : dlg.vgSetting()->Rows()) {
