@@ -1,5 +1,6 @@
 // The package search against a small HTTP server on the loopback interface.
 #include <QSignalSpy>
+#include <QTest>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
@@ -117,4 +118,19 @@ TEST(PackageSearch, IdAndVersionRules) {
     EXPECT_TRUE(TNuGetPackageSearch::IsValidPackageVersion(QString::fromLatin1(v))) << v;
   for (const char* v : {"", "1.", "v1.0", "1.0 ", "1.2.3.4.5", "1.0-", "$(x)"})
     EXPECT_FALSE(TNuGetPackageSearch::IsValidPackageVersion(QString::fromLatin1(v))) << v;
+}
+
+TEST(PackageSearch, ANewSearchStopsTheOneUnderWay) {
+  TStubServer server(200, R"({"data": [{"id": "Only", "version": "1.0.0"}]})");
+  TNuGetPackageSearch search;
+  search.SetServiceAddress(server.Address());
+  QSignalSpy replied(&search, &TNuGetPackageSearch::Replied);
+  QSignalSpy failed(&search, &TNuGetPackageSearch::Failed);
+  ASSERT_TRUE(search.Search(QStringLiteral("first")));
+  ASSERT_TRUE(search.Search(QStringLiteral("second")));
+  ASSERT_TRUE(replied.wait(5000));
+  QTest::qWait(200);  // room for a late answer to the stopped request
+  EXPECT_EQ(replied.count(), 1);
+  EXPECT_EQ(failed.count(), 0);  // stopping is not a failure
+  EXPECT_FALSE(search.Busy());
 }

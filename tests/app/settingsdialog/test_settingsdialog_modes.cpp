@@ -147,8 +147,14 @@ TEST(SettingsDialogModes, AddModeSearchesPackagesAndChecksWhatIsAdded) {
   dlg.LoadFromJson(QStringLiteral(R"({"Existing": "1.0.0"})"));
 
   dlg.edSearch()->setEditText(QStringLiteral(" npgsql "));
+  // Offline nothing is asked.
+  dlg.IsInternetConnected = [] { return false; };
+  dlg.Timer1Timer();
+  EXPECT_FALSE(dlg.PackageSearch()->Busy());
+  dlg.IsInternetConnected = [] { return true; };
   QSignalSpy replied(dlg.PackageSearch(), &TNuGetPackageSearch::Replied);
   dlg.Timer1Timer();
+  EXPECT_TRUE(dlg.PackageSearch()->Busy());
   EXPECT_FALSE(dlg.Button()->isEnabled());
   ASSERT_TRUE(replied.wait(5000));
   EXPECT_EQ(stub.Requests, 1);
