@@ -131,6 +131,8 @@ void LoadSqlServerList(const TReadContext& C, const QString& DatabaseName, TList
     return;
   }
   for (const auto& row : st.Tables(C.Schema, {}, "TABLE,VIEW")) {
+    // The schema is a search pattern to the driver ("_" matches any character).
+    if (!C.Schema.isEmpty() && !SameName(RowText(row, 1), C.Schema)) continue;
     TSchemaTableInfo t;
     t.Schema = RowText(row, 1);
     t.Name = RowText(row, 2);

@@ -25,6 +25,11 @@ struct TOdbcColumn {
 
 using TOdbcRows = std::vector<std::vector<QVariant>>;
 
+// A name a catalog function reports against the name asked for (the driver may fold case,
+// and it reads "_" and "%" in what it is asked as wildcards).
+inline bool SameName(const QString& Reported, const QString& Asked) {
+  return Reported.compare(Asked, Qt::CaseInsensitive) == 0;
+}
 // Column I of a fetched row as text (empty for null or a missing column).
 inline QString RowText(const std::vector<QVariant>& Row, size_t I) {
   return I < Row.size() ? Row[I].toString() : QString();

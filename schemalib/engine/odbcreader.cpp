@@ -142,6 +142,12 @@ TSchemaTable GetAdoTable(const TReadContext& C, const QString& AName, const QStr
   if (!custom) {
     TOdbcStatement st(dbc);
     for (const auto& row : st.Columns(C.Schema, AName)) {
+      // The names are search patterns to the driver ("_" matches any character): only the
+      // rows of this very table count.
+      if (!SameName(RowText(row, 2), AName) ||
+          (!C.Schema.isEmpty() && !SameName(RowText(row, 1), C.Schema))) {
+        continue;
+      }
       const QString name = RowText(row, 3);
       if (!nullability.contains(name)) nullability.insert(name, RowText(row, 17) != "NO");
     }

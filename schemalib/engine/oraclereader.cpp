@@ -135,6 +135,8 @@ void LoadOracleList(const TReadContext& C, const QString& DatabaseName, TListRes
     return;
   }
   for (const auto& row : st.Tables(C.Schema, {}, "TABLE,VIEW")) {
+    // The owner is a search pattern to the driver ("_" matches any character).
+    if (!SameName(RowText(row, 1), C.Schema)) continue;
     TSchemaTableInfo t;
     t.Schema = C.Schema;
     t.Name = RowText(row, 2);

@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include "scratchdb.h"
@@ -69,6 +70,25 @@ TEST_F(OdbcReader, ListsAndReadsATable) {
   const auto lines = FEngine.GetView("lines");
   ASSERT_TRUE(lines);
   EXPECT_EQ(lines->PKField, "order_id,line_no");
+}
+
+TEST_F(OdbcReader, ATableNameIsNoPattern) {
+  REQUIRE_ODBC();
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "odbc_pattern");
+    db.setDatabaseName(FPath);
+    ASSERT_TRUE(db.open());
+    QSqlQuery q(db);
+    // "axb" comes first and would answer for "a_b" if "_" matched any character.
+    ASSERT_TRUE(q.exec("CREATE TABLE axb (x INT, y INT)"));
+    ASSERT_TRUE(q.exec("CREATE TABLE a_b (x INT NOT NULL)"));
+    db.close();
+  }
+  QSqlDatabase::removeDatabase("odbc_pattern");
+  const auto t = FEngine.GetView("a_b");
+  ASSERT_TRUE(t) << FEngine.Error().toStdString();
+  ASSERT_EQ(t->Fields.size(), 1u);
+  EXPECT_TRUE(t->Field("x")->Required);
 }
 
 TEST_F(OdbcReader, CustomViewLeavesTheFileAlone) {
