@@ -84,8 +84,8 @@ void Scan(const QString& s, bool BackslashEscapes, F&& Out) {
     } else if ((c == '-' && i + 1 < n && s[i + 1] == '-' &&
                 (!BackslashEscapes || i + 2 >= n || s[i + 2].unicode() <= ' ')) ||
                (BackslashEscapes && c == '#')) {
-      int j = s.indexOf('\n', i);
-      if (j < 0) j = n;
+      int j = i;
+      while (j < n && s[j] != '\n' && s[j] != '\r') ++j;  // a line may end in CR alone
       Out(QStringLiteral(" "), false);
       i = j;
     } else {

@@ -15,6 +15,7 @@ TEST(SqlRules, NormaliseKeepsLiteralsAndCommentedLines) {
       {"select\ta,\r\n  b\nfrom t", "select a, b from t"},
       // The text after a "--" comment stays: only the comment goes.
       {"select a -- the key\nfrom t", "select a from t"},
+      {"select a -- the key\rfrom t -- end", "select a from t"},
       {"select 'a  -- b\n\tc' from t", "select 'a  -- b\n\tc' from t"},
       {"select \"x  y\" from t ; -- end", "select \"x  y\" from t"},
       {"select 'it''s  ok'", "select 'it''s  ok'"},
