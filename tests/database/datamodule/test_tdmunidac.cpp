@@ -188,6 +188,14 @@ TEST(DataModuleMariaDB, OpensAndRefusesBadInput) {
     EXPECT_TRUE(e.Message().contains("Access denied")) << e.Message().toStdString();
   }
   EXPECT_FALSE(dm.Connected());
+  try {
+    dm.Open("MySQL", "nosuchhost.invalid", QString::number(f.port), f.user, f.password, f.database);
+    FAIL() << "opened an unknown host";
+  } catch (const EDatabaseError& e) {
+    EXPECT_TRUE(e.Message().contains(f.database)) << e.Message().toStdString();
+    EXPECT_TRUE(e.Message().contains("nosuchhost.invalid")) << e.Message().toStdString();
+  }
+  EXPECT_FALSE(dm.Connected());
   // Any SSL option asks for TLS; a missing CA file cannot give it.
   EXPECT_THROW(dm.Open("MySQL", f.host, QString::number(f.port), f.user, f.password, f.database,
                        {}, "/nonexistent/ca.pem"),
