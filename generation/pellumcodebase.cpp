@@ -46,6 +46,5 @@ TXMLCodeTypeList::TXMLCodeTypeList(TXMLDocumentRef document, const QDomElement& 
 XML_ITEMS(TXMLCodeTypeList, Items, TXMLCodeType)
 
 IXMLPellumcodebaseType LoadPellumcodebase(const QString& fileName) {
-  return BindXmlRoot<TXMLPellumcodebaseType>(LoadXmlDocument(fileName),
-                                             QStringLiteral("corvane.codebase"));
+  return LoadXmlRoot<TXMLPellumcodebaseType>(fileName, QStringLiteral("corvane.codebase"));
 }

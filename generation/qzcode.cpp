@@ -12,5 +12,5 @@ XML_TEXT_CHILD(TXMLQzcodeType, Code, "code")
 XML_TEXT_CHILD(TXMLQzcodeType, Globalcode, "globalcode")
 
 IXMLQzcodeType LoadQzcode(const QString& fileName) {
-  return BindXmlRoot<TXMLQzcodeType>(LoadXmlDocument(fileName), QStringLiteral("qz-code"));
+  return LoadXmlRoot<TXMLQzcodeType>(fileName, QStringLiteral("qz-code"));
 }

@@ -60,5 +60,5 @@ XML_TEXT_ATTR(TXMLAttributeType, Option, "option")
 XML_TEXT_ATTR(TXMLAttributeType, Category, "category")
 
 IXMLQzextensionType LoadQzextension(const QString& fileName) {
-  return BindXmlRoot<TXMLQzextensionType>(LoadXmlDocument(fileName), QStringLiteral("qz-extension"));
+  return LoadXmlRoot<TXMLQzextensionType>(fileName, QStringLiteral("qz-extension"));
 }

@@ -17,5 +17,5 @@ XML_TEXT_ATTR(TXMLPhraseType, Value, "value")
 XML_TEXT_ATTR(TXMLPhraseType, Client, "client")
 
 IXMLQzlanguageType LoadQzlanguage(const QString& fileName) {
-  return BindXmlRoot<TXMLQzlanguageType>(LoadXmlDocument(fileName), QStringLiteral("qz-language"));
+  return LoadXmlRoot<TXMLQzlanguageType>(fileName, QStringLiteral("qz-language"));
 }

@@ -23,7 +23,7 @@ XML_TEXT_ATTR(TXMLSettingType, Type, "type")
 XML_TEXT_ATTR(TXMLSettingType, Value, "value")
 
 IXMLQzsettingType LoadQzsetting(const QString& fileName) {
-  return GetQzsetting(LoadXmlDocument(fileName));
+  return LoadXmlRoot<TXMLQzsettingType>(fileName, QStringLiteral("qz-setting"));
 }
 
 IXMLQzsettingType GetQzsetting(TXMLDocumentRef document) {

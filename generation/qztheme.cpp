@@ -75,11 +75,11 @@ QString TXMLThemeType::IndentedXML() const {
 }
 
 IXMLQzthemeType LoadQztheme(const QString& fileName) {
-  return BindXmlRoot<TXMLQzthemeType>(LoadXmlDocument(fileName), QStringLiteral("qz-theme"));
+  return LoadXmlRoot<TXMLQzthemeType>(fileName, QStringLiteral("qz-theme"));
 }
 
 IXMLThemeType LoadTheme(const QString& fileName) {
-  return BindXmlRoot<TXMLThemeType>(LoadXmlDocument(fileName), QStringLiteral("theme"));
+  return LoadXmlRoot<TXMLThemeType>(fileName, QStringLiteral("theme"));
 }
 
 IXMLThemeType CreateThemeDocument() {

@@ -112,3 +112,15 @@ std::shared_ptr<T> BindXmlRoot(TXMLDocumentRef document, const QString& tag) {
   if (root.tagName() != tag) throw EIntfCastError();
   return std::make_shared<T>(document, root);
 }
+
+// Opens a file and binds its root as T (the root functions of the bindings): raises what
+// LoadXmlDocument raises, or EIntfCastError naming the file.
+template <class T>
+std::shared_ptr<T> LoadXmlRoot(const QString& fileName, const QString& tag) {
+  TXMLDocumentRef document = LoadXmlDocument(fileName);
+  try {
+    return BindXmlRoot<T>(std::move(document), tag);
+  } catch (const EIntfCastError&) {
+    throw EIntfCastError(fileName);
+  }
+}

@@ -7,7 +7,8 @@ EDOMParseError::EDOMParseError(const QString& message, const QString& fileName, 
                                int column)
     : EXMLBindingError(message), FFileName(fileName), FLine(line), FColumn(column) {}
 
-EIntfCastError::EIntfCastError() : EXMLBindingError(QStringLiteral("Interface not supported")) {}
+EIntfCastError::EIntfCastError(const QString& fileName)
+    : EXMLBindingError(QStringLiteral("Interface not supported")), FFileName(fileName) {}
 
 EVariantTypeCastError::EVariantTypeCastError(const QString& fromText, const QString& toType)
     : EXMLBindingError(QStringLiteral("Could not convert variant of type (String) into type (%1): '%2'")

@@ -27,10 +27,15 @@ class EDOMParseError : public EXMLBindingError {
   int FColumn;
 };
 
-// The document element is not the one the binding expects: "Interface not supported".
+// The document element is not the one the binding expects: "Interface not supported". A
+// root function that opened a file names it in FileName (the message stays the same).
 class EIntfCastError : public EXMLBindingError {
  public:
-  EIntfCastError();
+  explicit EIntfCastError(const QString& fileName = QString());
+  QString FileName() const { return FFileName; }
+
+ private:
+  QString FFileName;
 };
 
 // A numeric item that is empty or not a number.

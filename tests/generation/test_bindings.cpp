@@ -68,6 +68,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Bindings, RootOfAnotherLetterCaseIsNotSupported) {
   EXPECT_EQ(RaisedMessage<EIntfCastError>([] { LoadQzsetting(Fx("wrongroot.xml")); }),
             QStringLiteral("Interface not supported"));
+  // The error names the file it came from.
+  try {
+    LoadQzcode(Fx("wrongroot.xml"));
+    ADD_FAILURE() << "no error";
+  } catch (const EIntfCastError& error) {
+    EXPECT_EQ(error.FileName(), Fx("wrongroot.xml"));
+  }
   // Any other binding refuses a document that is not its own.
   EXPECT_EQ(RaisedMessage<EIntfCastError>(
                 [] { LoadQzlanguage(testsupport::SourceDir() + "/basefolder/themes/theme.xml"); }),
