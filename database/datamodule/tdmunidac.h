@@ -23,8 +23,9 @@ class TdmUniDac {
   QString HttpUrl;
 
   // Closes everything, then connects "UniConnection1" for ProviderName ("PostgreSQL",
-  // "MySQL", "Oracle", "SQL Server", "SQLite"). Raises EDatabaseError on failure and leaves
-  // nothing open behind it.
+  // "MySQL", "Oracle", "SQL Server", "SQLite"). Any SSL option asks for an encrypted
+  // connection, and one that is not encrypted is refused. Raises EDatabaseError on failure
+  // and leaves nothing open behind it.
   void Open(const QString& ProviderName, const QString& Server, const QString& Port,
             const QString& Username, const QString& Password, const QString& Database,
             const QString& Schema = {}, const QString& SslCaCert = {}, const QString& SslCert = {},
