@@ -214,6 +214,10 @@ bool TPropertyGrid::PostValue(TPropertyRow* row, const QVariant& value) {
       return false;
     }
   }
+  // Editors may report one change twice (a list's choice, a spin's typed number): a value
+  // the row already holds is no change.
+  const bool null = !value.isValid() || value.isNull();
+  if (!FRefused && null == row->IsNull() && (null || value == row->FValue)) return true;
   FRefused = false;
   row->FValue = value;
   row->Refresh();

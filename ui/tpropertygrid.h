@@ -86,7 +86,8 @@ class TPropertyGrid : public QWidget {
   // Answers false, with a message, to refuse a value before it is posted.
   std::function<bool(TPropertyRow* row, const QVariant& value, QString& message)> OnValidate;
 
-  // Used by the in-place editor.
+  // Used by the in-place editor: validates and posts a value; a value the row holds
+  // already is taken without a change event.
   bool PostValue(TPropertyRow* row, const QVariant& value);
   void EditorKeyNavigation(int key);
   QTreeWidget* Tree() const;

@@ -79,7 +79,8 @@ void TPropGridEditor::Build() {
       spin->setFrame(false);
       // Arrows and the wheel change the value; typed text posts as it is typed, also a
       // number the box already held (a Null row shows an empty box), and empty text is Null.
-      connect(spin, &QSpinBox::valueChanged, this, [this](int value) { PostSpin(value); });
+      // The box then reports the value it took as well: the grid posts a value only once.
+      connect(spin, &QSpinBox::valueChanged, this, [this](int value) { Post(value); });
       if (auto* line = spin->findChild<QLineEdit*>()) {
         connect(line, &QLineEdit::textEdited, this, [this, spin](const QString& text) {
           const QString trimmed = text.trimmed();
@@ -89,7 +90,7 @@ void TPropGridEditor::Build() {
           }
           bool ok = false;
           const int value = spin->locale().toInt(trimmed, &ok);
-          if (ok && value >= spin->minimum() && value <= spin->maximum()) PostSpin(value);
+          if (ok && value >= spin->minimum() && value <= spin->maximum()) Post(value);
         });
       }
       FInput = spin;
@@ -278,12 +279,6 @@ void TPropGridEditor::Show(const QVariant& value) {
 }
 
 void TPropGridEditor::FocusInput() { FInput->setFocus(Qt::OtherFocusReason); }
-
-void TPropGridEditor::PostSpin(int value) {
-  // The box reports a typed number and the value it then takes: post the change once.
-  if (!FRow->IsNull() && FRow->Value().toInt() == value) return;
-  Post(value);
-}
 
 void TPropGridEditor::Post(const QVariant& value) {
   if (FShowing || FReadOnly) return;

@@ -33,7 +33,6 @@ class TPropGridEditor : public QWidget {
 
  private:
   void Post(const QVariant& value);
-  void PostSpin(int value);
   void Build();
 
   TPropertyGrid* FGrid;

@@ -376,3 +376,15 @@ TEST_F(PropertyGrid, MovesThatWouldLoseRowsOrTheirEditorAreSafe) {
   QTest::keyClicks(edit, QStringLiteral("!"));
   EXPECT_EQ(a->Text(), QStringLiteral("kept!"));
 }
+
+TEST_F(PropertyGrid, ChoosingFromAListPostsOnce) {
+  TPropertyRow* editable = grid.AddRow(QStringLiteral("Page"), QStringLiteral("Page"), ekEditList, general);
+  editable->SetItems({QStringLiteral("List Page"), QStringLiteral("View Page")});
+  auto* combo = Focus<QComboBox>(editable);
+  ASSERT_TRUE(combo);
+  QSignalSpy changed(&grid, &TPropertyGrid::EditValueChanged);
+  combo->setCurrentIndex(1);
+  emit combo->activated(1);
+  EXPECT_EQ(editable->Text(), QStringLiteral("View Page"));
+  EXPECT_EQ(changed.count(), 1);
+}
