@@ -149,7 +149,13 @@ TSchemaTable GetAdoTable(const TReadContext& C, const QString& AName, const QStr
         continue;
       }
       const QString name = RowText(row, 3);
-      if (!nullability.contains(name)) nullability.insert(name, RowText(row, 17) != "NO");
+      // NULLABLE is the column every driver fills (psqlODBC leaves IS_NULLABLE null);
+      // IS_NULLABLE only decides where NULLABLE says "unknown".
+      const QString nullable = RowText(row, 10);
+      const bool isNullable = nullable == "0"   ? false
+                              : nullable == "1" ? true
+                                                : RowText(row, 17) != "NO";
+      if (!nullability.contains(name)) nullability.insert(name, isNullable);
     }
     TOdbcRows pk, stats;
     try {

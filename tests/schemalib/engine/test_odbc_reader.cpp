@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include "database/datamodule/odbcdrivers.h"
 #include "scratchdb.h"
 #include "schemalib/engine/odbcbuilders.h"
 #include "schemalib/engine/tschemaengine.h"
@@ -166,4 +167,44 @@ TEST(AdoBuilder, IndexRowsGiveKeysAndUniqueColumns) {
   const TSchemaTable custom = BuildAdoTable("T", "", true, true, cols, {}, {}, rows);
   EXPECT_EQ(custom.PKField, "");
   EXPECT_EQ(custom.TableType, "CUSTOMVIEW");
+}
+
+TEST(OdbcPostgreSQL, ReadsSameNamedTablesOfTwoSchemasThroughTheDriver) {
+  if (testsupport::OdbcSysIni().isEmpty() || FindOdbcDriver("PostgreSQL").isEmpty()) {
+    if (testsupport::InCI()) FAIL() << "the PostgreSQL ODBC driver is not set up (CI requires it)";
+    GTEST_SKIP() << "the PostgreSQL ODBC driver is not set up";
+  }
+  const auto facts = testsupport::PostgreSQL();
+  REQUIRE_SERVER(facts, "PostgreSQL");
+  TScratchDb db("QPSQL", facts, testsupport::Fixture("db/pg_schema.sql"));
+  ASSERT_EQ(db.Error(), "");
+  {
+    TSchemaEngine e;
+    e.SetServerType("ODBC");
+    e.LoadDb(QStringLiteral("Provider=MSDASQL;DRIVER={%1};SERVER=%2;PORT=%3;DATABASE=%4;UID=%5;PWD=%6")
+                 .arg(FindOdbcDriver("PostgreSQL"), facts.host, QString::number(facts.port), db.Name(),
+                      facts.user, facts.password),
+             "any", "", "", 0);
+    ASSERT_EQ(e.Error(), "");
+    const auto all = e.GetTable();
+    int orders = 0;
+    for (const auto& t : all) {
+      if (t.Name != "orders") continue;
+      ++orders;
+      if (t.Schema == "sales") {
+        EXPECT_EQ(t.PKField, "num");
+        EXPECT_EQ(t.Fields.size(), 2u);
+        EXPECT_TRUE(t.Field("num")->Required);
+      } else {
+        EXPECT_EQ(t.Schema, "public");
+        EXPECT_EQ(t.PKField, "id");
+        EXPECT_EQ(t.Fields.size(), 10u);
+        EXPECT_TRUE(t.Field("code")->Required);  // NOT NULL, told by the NULLABLE column
+        EXPECT_TRUE(t.Field("code")->Unique);
+        EXPECT_FALSE(t.Field("note")->Required);
+      }
+    }
+    EXPECT_EQ(orders, 2);
+    e.UnLoadDb();
+  }
 }
