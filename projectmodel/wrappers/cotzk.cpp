@@ -1,0 +1,10 @@
+#include "projectmodel/wrappers/cotzk.h"
+
+#include "projectmodel/wrappers/tzkcalls.h"
+
+TZK CoTZK::Create() {
+  CoInitialize(nullptr);
+  TComPtr<_TZK> Root;
+  ZKCheck(Root.CreateInstance(CLSID_CoTZK));
+  return TZK(Root);
+}

@@ -1,0 +1,11 @@
+#include "projectmodel/wrappers/tzkcharts.h"
+
+#include "projectmodel/wrappers/tzkcalls.h"
+
+int TZKCharts::Count() const ZK_LONG(I()->get_Count(&R))
+TZKChart TZKCharts::Item(const QString& N) const ZK_OBJ(TZKChart, _TZKChart, I()->Item(ZK_ARG(N), &R))
+TZKChart TZKCharts::ItemByIndex(int P) const ZK_OBJ(TZKChart, _TZKChart, I()->ItemByIndex(P, &R))
+QString TZKCharts::CurrentChartName() const ZK_STR(I()->get_CurrentChartName(&R))
+bool TZKCharts::Exists(const QString& N) const ZK_BOOL(I()->Exists(ZK_ARG(N), &R))
+bool TZKCharts::Remove(const QString& N) const ZK_BOOL(I()->Remove(ZK_ARG(N), &R))
+bool TZKCharts::Rename(const QString& O, const QString& N) const ZK_BOOL(I()->Rename(ZK_ARG(O), ZK_ARG(N), &R))

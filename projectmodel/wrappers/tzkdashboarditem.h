@@ -1,0 +1,12 @@
+#pragma once
+// One item of a dashboard report.
+#include "projectmodel/wrappers/tzkwrapper.h"
+
+class TZKDashboardItem : public TZKWrapper<_TZKDashboardItem> {
+ public:
+  using ItfType = _TZKDashboardItem;
+  using TZKWrapper::TZKWrapper;
+#define PM_PROP TZK_WRAP_PROP
+#include "projectmodel/core/props_dashboarditem.def"
+#undef PM_PROP
+};

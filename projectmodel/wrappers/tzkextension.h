@@ -1,0 +1,12 @@
+#pragma once
+// An extension of the project.
+#include "projectmodel/wrappers/tzkwrapper.h"
+
+class TZKExtension : public TZKWrapper<_TZKExtension> {
+ public:
+  using ItfType = _TZKExtension;
+  using TZKWrapper::TZKWrapper;
+#define PM_PROP TZK_WRAP_PROP
+#include "projectmodel/core/props_extension.def"
+#undef PM_PROP
+};

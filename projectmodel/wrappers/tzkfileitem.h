@@ -1,0 +1,12 @@
+#pragma once
+// One entry of a file list.
+#include "projectmodel/wrappers/tzkwrapper.h"
+
+class TZKFileItem : public TZKWrapper<_TZKFileItem> {
+ public:
+  using ItfType = _TZKFileItem;
+  using TZKWrapper::TZKWrapper;
+#define PM_PROP TZK_WRAP_PROP
+#include "projectmodel/core/props_fileitem.def"
+#undef PM_PROP
+};

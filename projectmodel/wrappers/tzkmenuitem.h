@@ -1,0 +1,12 @@
+#pragma once
+// An item of the site menu.
+#include "projectmodel/wrappers/tzkwrapper.h"
+
+class TZKMenuItem : public TZKWrapper<_TZKMenuItem> {
+ public:
+  using ItfType = _TZKMenuItem;
+  using TZKWrapper::TZKWrapper;
+#define PM_PROP TZK_WRAP_PROP
+#include "projectmodel/core/props_menuitem.def"
+#undef PM_PROP
+};

@@ -1,0 +1,12 @@
+#pragma once
+// A custom script or code template.
+#include "projectmodel/wrappers/tzkwrapper.h"
+
+class TZKScript : public TZKWrapper<_TZKScript> {
+ public:
+  using ItfType = _TZKScript;
+  using TZKWrapper::TZKWrapper;
+#define PM_PROP TZK_WRAP_PROP
+#include "projectmodel/core/props_script.def"
+#undef PM_PROP
+};
