@@ -554,7 +554,9 @@ bool TfrmSetting::CheckInput() {
   } else if (caption == QStringLiteral("Custom File")) {
     const QString name = RowText(QStringLiteral("FileName"));
     static const QRegularExpression valid(QStringLiteral("^[\\w\\-\\. ]+$"));
-    if (!valid.match(name).hasMatch())
+    // "." and ".." pass the pattern but name folders, not a file of the site.
+    static const QRegularExpression dotsOnly(QStringLiteral("^[. ]+$"));
+    if (!valid.match(name).hasMatch() || dotsOnly.match(name).hasMatch())
       return Refuse(tr("Invalid file name. Please use alphanumeric characters only."));
     if (FModel) {
       FModel->SetBookmark();

@@ -230,6 +230,8 @@ TEST(SettingsDialogModes, CustomFileChecks) {
   };
   for (const Case& c : {Case{"sub/page", 0, "Invalid file name. Please use alphanumeric characters only."},
                         Case{"  ", 0, "Invalid file name. Please use alphanumeric characters only."},
+                        Case{"..", 0, "Invalid file name. Please use alphanumeric characters only."},
+                        Case{" . ", 0, "Invalid file name. Please use alphanumeric characters only."},
                         Case{"ORDERS", 0, "File name already exists."},
                         Case{"report1", 0, "File name already exists."},
                         Case{"report1", 1, ""},
