@@ -46,7 +46,22 @@ TOdbcStatement::TOdbcStatement(void* Dbc) : FDbc(Dbc) {
     throw EDatabaseError(Diag(SQL_HANDLE_DBC, static_cast<SQLHDBC>(Dbc)));
   }
   FStmt = st;
+  // The connection's database, where the driver has one: without it some drivers (MariaDB's)
+  // answer the catalog functions for every database on the server.
+  SQLCHAR buf[512];
+  SQLINTEGER len = 0;
+  if (SQL_SUCCEEDED(SQLGetConnectAttr(static_cast<SQLHDBC>(Dbc), SQL_ATTR_CURRENT_CATALOG, buf,
+                                      sizeof buf - 1, &len)) &&
+      len > 0 && len < SQLINTEGER(sizeof buf)) {
+    FCatalog = QByteArray(reinterpret_cast<const char*>(buf), len);
+  }
 }
+
+unsigned char* TOdbcStatement::CatalogArg() {
+  return FCatalog.isEmpty() ? nullptr : reinterpret_cast<unsigned char*>(FCatalog.data());
+}
+
+short TOdbcStatement::CatalogLen() const { return FCatalog.isEmpty() ? 0 : SQL_NTS; }
 
 TOdbcStatement::~TOdbcStatement() {
   if (FStmt) SQLFreeHandle(SQL_HANDLE_STMT, static_cast<SQLHSTMT>(FStmt));
@@ -126,7 +141,7 @@ TOdbcRows TOdbcStatement::Query(const QString& Sql, const QStringList& Params) {
 TOdbcRows TOdbcStatement::Tables(const QString& Schema, const QString& Table, const QString& Types) {
   bool ns, nt, ny;
   const QByteArray s = Utf8OrNull(Schema, &ns), t = Utf8OrNull(Table, &nt), y = Utf8OrNull(Types, &ny);
-  if (!SQL_SUCCEEDED(SQLTables(static_cast<SQLHSTMT>(FStmt), nullptr, 0,
+  if (!SQL_SUCCEEDED(SQLTables(static_cast<SQLHSTMT>(FStmt), CatalogArg(), CatalogLen(),
                                ns ? nullptr : (SQLCHAR*)s.constData(), ns ? 0 : SQL_NTS,
                                nt ? nullptr : (SQLCHAR*)t.constData(), nt ? 0 : SQL_NTS,
                                ny ? nullptr : (SQLCHAR*)y.constData(), ny ? 0 : SQL_NTS))) {
@@ -138,7 +153,7 @@ TOdbcRows TOdbcStatement::Tables(const QString& Schema, const QString& Table, co
 TOdbcRows TOdbcStatement::Columns(const QString& Schema, const QString& Table) {
   bool ns, nt;
   const QByteArray s = Utf8OrNull(Schema, &ns), t = Utf8OrNull(Table, &nt);
-  if (!SQL_SUCCEEDED(SQLColumns(static_cast<SQLHSTMT>(FStmt), nullptr, 0,
+  if (!SQL_SUCCEEDED(SQLColumns(static_cast<SQLHSTMT>(FStmt), CatalogArg(), CatalogLen(),
                                 ns ? nullptr : (SQLCHAR*)s.constData(), ns ? 0 : SQL_NTS,
                                 (SQLCHAR*)t.constData(), SQL_NTS, nullptr, 0))) {
     Fail("Listing columns failed");
@@ -149,7 +164,7 @@ TOdbcRows TOdbcStatement::Columns(const QString& Schema, const QString& Table) {
 TOdbcRows TOdbcStatement::Statistics(const QString& Schema, const QString& Table) {
   bool ns, nt;
   const QByteArray s = Utf8OrNull(Schema, &ns), t = Utf8OrNull(Table, &nt);
-  if (!SQL_SUCCEEDED(SQLStatistics(static_cast<SQLHSTMT>(FStmt), nullptr, 0,
+  if (!SQL_SUCCEEDED(SQLStatistics(static_cast<SQLHSTMT>(FStmt), CatalogArg(), CatalogLen(),
                                    ns ? nullptr : (SQLCHAR*)s.constData(), ns ? 0 : SQL_NTS,
                                    (SQLCHAR*)t.constData(), SQL_NTS, SQL_INDEX_ALL, SQL_QUICK))) {
     Fail("Listing indexes failed");
@@ -160,7 +175,7 @@ TOdbcRows TOdbcStatement::Statistics(const QString& Schema, const QString& Table
 TOdbcRows TOdbcStatement::PrimaryKeys(const QString& Schema, const QString& Table) {
   bool ns, nt;
   const QByteArray s = Utf8OrNull(Schema, &ns), t = Utf8OrNull(Table, &nt);
-  if (!SQL_SUCCEEDED(SQLPrimaryKeys(static_cast<SQLHSTMT>(FStmt), nullptr, 0,
+  if (!SQL_SUCCEEDED(SQLPrimaryKeys(static_cast<SQLHSTMT>(FStmt), CatalogArg(), CatalogLen(),
                                     ns ? nullptr : (SQLCHAR*)s.constData(), ns ? 0 : SQL_NTS,
                                     (SQLCHAR*)t.constData(), SQL_NTS))) {
     Fail("Listing keys failed");

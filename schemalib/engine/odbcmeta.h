@@ -1,6 +1,7 @@
 #pragma once
 // Thin ODBC layer over a connection handle (SQLHDBC) for the ODBC-based readers: catalog
 // functions, bound statements, and prepare-and-describe of result columns.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -59,8 +60,12 @@ class TOdbcStatement {
   std::vector<TOdbcColumn> DescribeResult();
   [[noreturn]] void Fail(const QString& What);
 
+  unsigned char* CatalogArg();
+  short CatalogLen() const;
+
   void* FDbc;
   void* FStmt = nullptr;
+  QByteArray FCatalog;  // the connection's current catalog, or empty
 };
 
 // True when the statement is a query (SELECT or WITH, maybe in parentheses).

@@ -208,3 +208,34 @@ TEST(OdbcPostgreSQL, ReadsSameNamedTablesOfTwoSchemasThroughTheDriver) {
     e.UnLoadDb();
   }
 }
+
+TEST(OdbcMariaDB, ListsAndReadsOnlyTheConnectedDatabase) {
+  if (testsupport::OdbcSysIni().isEmpty() || FindOdbcDriver("MariaDB").isEmpty()) {
+    if (testsupport::InCI()) FAIL() << "the MariaDB ODBC driver is not set up (CI requires it)";
+    GTEST_SKIP() << "the MariaDB ODBC driver is not set up";
+  }
+  const auto facts = testsupport::MariaDB();
+  REQUIRE_SERVER(facts, "MariaDB");
+  TScratchDb db("QMYSQL", facts, testsupport::Fixture("db/mysql_schema.sql"));
+  ASSERT_EQ(db.Error(), "");
+  {
+    TSchemaEngine e;
+    e.SetServerType("ODBC");
+    e.LoadDb(QStringLiteral("DRIVER={%1};SERVER=%2;PORT=%3;DATABASE=%4;UID=%5;PWD=%6")
+                 .arg(FindOdbcDriver("MariaDB"), facts.host, QString::number(facts.port), db.Name(),
+                      facts.user, facts.password),
+             "any", "", "", 0);
+    ASSERT_EQ(e.Error(), "");
+    // The server's other databases (its own "mysql" among them) stay out of the list.
+    QStringList names;
+    for (const auto& t : e.TableList()) names << t.Name + ":" + t.TypeText();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"order_codes:VIEW", "order_lines:TABLE", "orders:TABLE"}));
+    const auto lines = e.GetView("order_lines");
+    ASSERT_TRUE(lines) << e.Error().toStdString();
+    EXPECT_EQ(lines->PKField, "order_id,line_no");
+    EXPECT_EQ(lines->Fields.size(), 3u);
+    EXPECT_TRUE(lines->Field("line_no")->Required);
+    e.UnLoadDb();
+  }
+}
