@@ -101,7 +101,6 @@ bool TRegistry::OpenKey(const QString& key, bool canCreate) {
   const QString absolute = QLatin1Char('\\') + path.join('\\');
   if (!KeyExists(absolute) && !(canCreate && CreateKey(absolute))) return false;
   FCurrentPath = path;
-  FKeyOpen = true;
   FReadOnly = false;
   return true;
 }
@@ -111,14 +110,12 @@ bool TRegistry::OpenKeyReadOnly(const QString& key) {
   const QStringList path = Resolve(key, &ok);
   if (!ok || !KeyExists(QLatin1Char('\\') + path.join('\\'))) return false;
   FCurrentPath = path;
-  FKeyOpen = true;
   FReadOnly = true;
   return true;
 }
 
 void TRegistry::CloseKey() {
   FCurrentPath.clear();
-  FKeyOpen = false;
   FReadOnly = false;
 }
 

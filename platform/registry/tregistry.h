@@ -86,6 +86,5 @@ class TRegistry {
 
   HKEY FRootKey;
   QStringList FCurrentPath;
-  bool FKeyOpen = false;
   bool FReadOnly = false;
 };
