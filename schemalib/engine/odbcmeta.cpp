@@ -265,10 +265,14 @@ std::vector<TOdbcColumn> TOdbcStatement::Describe(const QString& Sql) {
   }
   const SQLRETURN r = SQLExecute(st);
   QString err;
-  if (SQL_SUCCEEDED(r) || r == SQL_NO_DATA) {
-    cols = DescribeResult();
-  } else {
-    err = Diag(SQL_HANDLE_STMT, st);
+  try {
+    if (SQL_SUCCEEDED(r) || r == SQL_NO_DATA) {
+      cols = DescribeResult();
+    } else {
+      err = Diag(SQL_HANDLE_STMT, st);
+    }
+  } catch (const EDatabaseError& e) {
+    err = e.Message();  // rolled back all the same
   }
   Reset();
   SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK);
