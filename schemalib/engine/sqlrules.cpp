@@ -49,12 +49,24 @@ int DollarQuoteEnd(const QString& s, int I) {
   return close < 0 ? -1 : close + tag.size();
 }
 
+// Oracle's q-quote (q'[...]', q'!...!') opened at I (at the "q"): its end, or -1.
+int QQuoteEnd(const QString& s, int I) {
+  const int n = s.size();
+  if (I + 2 >= n || s[I + 1] != '\'' || (I > 0 && IsIdentChar(s[I - 1]))) return -1;
+  const QChar open = s[I + 2];
+  if (open.isSpace()) return -1;
+  const QChar close = open == '[' ? QChar(']') : open == '{' ? QChar('}')
+                      : open == '(' ? QChar(')') : open == '<' ? QChar('>') : open;
+  const int end = s.indexOf(QString(close) + '\'', I + 3);
+  return end < 0 ? -1 : end + 2;
+}
+
 // Walks the text, calling Out for each piece: literals, quoted names and block comments
 // whole, other characters one by one; line comments ("--", and "#" in MySQL text) to the end
 // of the line are reported as one blank. MySQL text (BackslashEscapes): a backslash escapes
 // inside quotes, and "--" starts a comment only before a blank or a control character.
 // Other text: PostgreSQL's E'...' strings escape with a backslash, and its dollar quotes
-// are literals.
+// and Oracle's q'[...]' quotes are literals.
 template <typename F>
 void Scan(const QString& s, bool BackslashEscapes, F&& Out) {
   const int n = s.size();
@@ -69,6 +81,10 @@ void Scan(const QString& s, bool BackslashEscapes, F&& Out) {
     } else if (!BackslashEscapes && (c == 'E' || c == 'e') && i + 1 < n && s[i + 1] == '\'' &&
                (i == 0 || !IsIdentChar(s[i - 1]))) {
       const int end = QuotedEnd(s, i + 1, '\'', true);
+      Out(s.mid(i, end - i), true);
+      i = end;
+    } else if (!BackslashEscapes && (c == 'q' || c == 'Q') && QQuoteEnd(s, i) > 0) {
+      const int end = QQuoteEnd(s, i);
       Out(s.mid(i, end - i), true);
       i = end;
     } else if (!BackslashEscapes && c == '$' && DollarQuoteEnd(s, i) > 0) {

@@ -9,7 +9,7 @@
 // into one blank, all outside string literals and quoted identifiers, which stay as written.
 // BackslashEscapes (MySQL text): a backslash escapes the next character inside quotes, "#"
 // starts a line comment and "--" starts one only before a blank. Otherwise PostgreSQL's
-// E'...' strings and dollar-quoted strings are literals too.
+// E'...' and dollar-quoted strings and Oracle's q'[...]' strings are literals too.
 QString NormalizeSql(const QString& Sql, bool BackslashEscapes = false);
 // True when the (normalised) text holds no ";" outside literals, i.e. one statement.
 bool IsSingleStatement(const QString& NormalizedSql, bool BackslashEscapes = false);

@@ -33,6 +33,9 @@ TEST(SqlRules, NormaliseKeepsLiteralsAndCommentedLines) {
   EXPECT_EQ(NormalizeSql("select $$a -- b\n  c$$, $q$ ; $q$ from t"),
             "select $$a -- b\n  c$$, $q$ ; $q$ from t");
   EXPECT_TRUE(IsSingleStatement(NormalizeSql("select $q$ ; $q$")));
+  EXPECT_EQ(NormalizeSql("select q'[it's -- x]', Q'!a  b!' from t"),
+            "select q'[it's -- x]', Q'!a  b!' from t");
+  EXPECT_EQ(NormalizeSql("select freq'x' -- c\nfrom t"), "select freq'x' from t");
   // A parameter or a name with "$" is no dollar quote.
   EXPECT_EQ(NormalizeSql("select $1 -- p\n, v$x$y  from t"), "select $1 , v$x$y from t");
   EXPECT_TRUE(IsSingleStatement("select /* ; */ 1"));
