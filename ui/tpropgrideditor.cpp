@@ -42,6 +42,20 @@ int Bound(const std::optional<double>& value, int fallback) {
   return static_cast<int>(*value);
 }
 
+// A spin box whose empty text (a Null value) survives the loss of focus, which would
+// otherwise bring the last number back into the box.
+class TNullableSpinBox : public QSpinBox {
+ public:
+  using QSpinBox::QSpinBox;
+
+ protected:
+  void focusOutEvent(QFocusEvent* event) override {
+    const bool empty = cleanText().trimmed().isEmpty();
+    QSpinBox::focusOutEvent(event);
+    if (empty) clear();
+  }
+};
+
 }  // namespace
 
 TPropGridEditor::TPropGridEditor(TPropertyGrid* grid, TPropertyRow* row, bool readOnly,
@@ -72,7 +86,7 @@ void TPropGridEditor::Build() {
       break;
     }
     case ekSpin: {
-      auto* spin = new QSpinBox(this);
+      auto* spin = new TNullableSpinBox(this);
       spin->setRange(Bound(FRow->Min(), std::numeric_limits<int>::min()),
                      Bound(FRow->Max(), std::numeric_limits<int>::max()));
       spin->setReadOnly(FReadOnly);

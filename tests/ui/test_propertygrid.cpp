@@ -1,4 +1,5 @@
 // The vertical property grid, driven through its in-place editors offscreen.
+#include <QApplication>
 #include <QCheckBox>
 #include <QPointer>
 #include <QComboBox>
@@ -347,6 +348,12 @@ TEST_F(PropertyGrid, NullSpinShowsEmptyAndTakesATypedZero) {
   box->selectAll();
   QTest::keyClick(box, Qt::Key_Backspace);
   EXPECT_TRUE(spin->IsNull());
+  // Losing the focus does not bring a number back into the empty box.
+  QFocusEvent focusOut(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(box, &focusOut);
+  EXPECT_EQ(box->text(), QString());
+  EXPECT_TRUE(spin->IsNull());
+  EXPECT_FALSE(grid.EditorValue().isValid());
 }
 
 TEST_F(PropertyGrid, MovesThatWouldLoseRowsOrTheirEditorAreSafe) {
