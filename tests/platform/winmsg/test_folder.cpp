@@ -1,6 +1,7 @@
 // Where the sockets live and who may reach them.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 
 #include "platform/winmsg/tmessagewindow.h"
 #include "platform/winmsg/winmsgwire.h"
+#include "support/testsupport.h"
 #include "winmsgpeer.h"
 
 namespace {
@@ -133,15 +135,27 @@ TEST(WinMsgFolder, AnotherUserCannotReachAWindow) {
   // A window of another user refuses us although we (root) get past its folder's mode.
   QTemporaryDir temp;
   ASSERT_EQ(::chmod(QFile::encodeName(temp.path()).constData(), 0777), 0);
-  winmsgtest::TReceiverPeer peer([&](QProcess& p) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("XDG_RUNTIME_DIR");
-    env.insert("TMPDIR", temp.path());
-    p.setProcessEnvironment(env);
-    p.setChildProcessModifier([] {
-      if (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0) ::_exit(3);
-    });
-  });
+  // That user may not reach a build tree in a private home folder: the peer runs from a copy.
+  const QString bin = temp.filePath("bin");
+  ASSERT_TRUE(QDir().mkpath(bin));
+  for (const QString& file : {winmsgtest::PeerProgram(), testsupport::BinaryDir() + "/lib/libcorv_winmsg.so"}) {
+    const QString copy = bin + "/" + QFileInfo(file).fileName();
+    ASSERT_TRUE(QFile::copy(file, copy)) << file.toStdString();
+    ASSERT_EQ(::chmod(QFile::encodeName(copy).constData(), 0755), 0);
+  }
+  ASSERT_EQ(::chmod(QFile::encodeName(bin).constData(), 0755), 0);
+  winmsgtest::TReceiverPeer peer(
+      [&](QProcess& p) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("XDG_RUNTIME_DIR");
+        env.insert("TMPDIR", temp.path());
+        env.insert("LD_LIBRARY_PATH", bin);
+        p.setProcessEnvironment(env);
+        p.setChildProcessModifier([] {
+          if (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0) ::_exit(3);
+        });
+      },
+      bin + "/winmsg_peer");
   const HWND h = peer.Handle();
   ASSERT_GT(h, 0) << peer.Process().readAllStandardError().toStdString();
   const QString theirs = temp.filePath("corvane-winmsg-65534/" + QString::number(h) + ".sock");

@@ -29,11 +29,11 @@ struct TRecord {
 class TReceiverPeer {
  public:
   // `prepare` may change the peer's user or environment; the peer then has a socket folder
-  // of its own.
-  explicit TReceiverPeer(std::function<void(QProcess&)> prepare = {}) {
+  // of its own. `program` is the peer program or a copy of it.
+  explicit TReceiverPeer(std::function<void(QProcess&)> prepare = {}, const QString& program = PeerProgram()) {
     if (prepare) prepare(FProcess);
     else FFolder = WinMsgFolder();
-    FProcess.start(PeerProgram(), {QStringLiteral("recv"), FDir.filePath("records")});
+    FProcess.start(program, {QStringLiteral("recv"), FDir.filePath("records")});
   }
   ~TReceiverPeer() {
     if (FProcess.state() != QProcess::NotRunning) {
