@@ -127,6 +127,7 @@ void TPropGridEditor::Build() {
       }
       combo->setEnabled(!FReadOnly);
       if (combo->isEditable()) {
+        if (FRow->MaxLength() > 0 && FRow->Kind() == ekEditList) combo->lineEdit()->setMaxLength(FRow->MaxLength());
         combo->lineEdit()->installEventFilter(this);
         connect(combo, &QComboBox::editTextChanged, this, [this](const QString&) { Post(Value()); });
       }
@@ -164,6 +165,7 @@ void TPropGridEditor::Build() {
       auto* edit = new QLineEdit(this);
       edit->setFrame(false);
       edit->setReadOnly(FReadOnly);
+      if (FRow->MaxLength() > 0 && FRow->Kind() != ekNumber) edit->setMaxLength(FRow->MaxLength());
       if (FRow->Kind() == ekNumber) {
         auto* validator = new QDoubleValidator(edit);
         validator->setLocale(QLocale::c());

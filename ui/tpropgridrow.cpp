@@ -81,6 +81,11 @@ void TPropertyRow::SetEnabled(bool value) {
   FGrid->RowChanged(this);
 }
 
+void TPropertyRow::SetMaxLength(int length) {
+  FMaxLength = qMax(0, length);
+  FGrid->RowChanged(this);
+}
+
 void TPropertyRow::SetNullColorText(const QString& text) {
   FNullColorText = text;
   Refresh();

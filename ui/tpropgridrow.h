@@ -75,6 +75,9 @@ class TPropertyRow {
   // Memo rows: Enter and Tab leave the cell instead of going into the text.
   bool MemoWantsReturns() const { return FMemoWantsReturns; }
   void SetMemoWantsReturns(bool value) { FMemoWantsReturns = value; }
+  // The most characters a text row's editor takes; 0 for no limit.
+  int MaxLength() const { return FMaxLength; }
+  void SetMaxLength(int length);
   // Text shown for a Null colour (e.g. "inherit", "Default").
   QString NullColorText() const { return FNullColorText; }
   void SetNullColorText(const QString& text);
@@ -125,6 +128,7 @@ class TPropertyRow {
   bool FMemoWantsReturns = true;
   QString FNullColorText;
   int FHeight = 0;
+  int FMaxLength = 0;
   int FTag = 0;
   int FImageIndex = -1;
   bool FVisible = true;

@@ -56,6 +56,16 @@ TEST_F(PropertyGrid, TextPostsEveryKeystrokeAndKeepsNullApartFromEmpty) {
   EXPECT_FALSE(row->IsNull());
   EXPECT_EQ(row->Value().toString(), QString());
 
+  // A limited row takes no more characters than its limit.
+  row->SetMaxLength(3);
+  edit = qobject_cast<QLineEdit*>(grid.Editor()->Input());
+  QTest::keyClicks(edit, QStringLiteral("abcd"));
+  EXPECT_EQ(row->Text(), QStringLiteral("abc"));
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  row->SetMaxLength(0);
+  edit = qobject_cast<QLineEdit*>(grid.Editor()->Input());
+
   // Del clears to Null only where the row allows it.
   QTest::keyClicks(edit, QStringLiteral("x"));
   QTest::keyClick(edit, Qt::Key_Home);
