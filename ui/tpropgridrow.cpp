@@ -103,7 +103,15 @@ void TPropertyRow::SetImageIndex(int index) {
 
 void TPropertyRow::SetVisible(bool visible) {
   FVisible = visible;
-  if (!visible && FGrid->FocusedRow() == this) FGrid->DestroyEditor();
+  // A hidden branch keeps no editor: what it holds is posted first.
+  if (!visible && FGrid->Editor()) {
+    for (const TPropertyRow* row = FGrid->Editor()->Row(); row; row = row->Parent()) {
+      if (row != this) continue;
+      FGrid->PostEditor();
+      FGrid->DestroyEditor();
+      break;
+    }
+  }
   FItem->setHidden(!visible);
 }
 

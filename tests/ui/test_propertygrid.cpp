@@ -261,6 +261,15 @@ TEST_F(PropertyGrid, RowsAreHiddenShownAndMovedAtRunTime) {
   ASSERT_TRUE(grid.Editor());  // the focused row keeps its editor
   EXPECT_EQ(grid.Editor()->Row(), b);
 
+  // Hiding a category closes the editor of its row, posting what it held.
+  TPropertyRow* memo = grid.AddRow(QStringLiteral("M"), QStringLiteral("M"), ekMemo, other);
+  QTest::keyClicks(Focus<QPlainTextEdit>(memo), QStringLiteral("note"));
+  other->SetVisible(false);
+  EXPECT_FALSE(grid.Editor());
+  EXPECT_EQ(memo->Text(), QStringLiteral("note"));
+  other->SetVisible(true);
+  grid.DeleteRow(memo);
+
   c->SetVisible(false);
   c->MoveTo(general);  // hidden stays hidden after a move
   EXPECT_TRUE(grid.Tree()->topLevelItem(0)->child(1)->isHidden());
