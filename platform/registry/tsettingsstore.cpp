@@ -17,6 +17,17 @@ T Guarded(F read, T def) {
   }
 }
 
+// read(reg) on the key opened read-only; def when the key is missing or unreadable.
+template <typename T, typename F>
+T ReadKey(HKEY root, const QString& key, T def, F read) {
+  return Guarded(
+      [&]() -> T {
+        TRegistry reg(root);
+        return reg.OpenKeyReadOnly(key) ? T(read(reg)) : def;
+      },
+      def);
+}
+
 }  // namespace
 
 TSettingsStore::TSettingsStore(HKEY root, const QString& rootPath) : FRoot(root), FRootPath(rootPath) {}
@@ -32,29 +43,21 @@ QString TSettingsStore::KeyPath(const QString& section) const {
   return sub.isEmpty() ? path : path + '\\' + sub;
 }
 
-bool TSettingsStore::Open(TRegistry& reg, const QString& section) const {
-  return reg.OpenKeyReadOnly(KeyPath(section));
-}
-
 void TSettingsStore::OpenForWrite(TRegistry& reg, const QString& section) {
   if (!reg.OpenKey(KeyPath(section), true))
     throw ERegistryException(QStringLiteral("Cannot open the settings key \"%1\"").arg(KeyPath(section)));
 }
 
 QString TSettingsStore::ReadString(const QString& section, const QString& name, const QString& def) const {
-  return Guarded(
-      [&]() -> QString {
-        TRegistry reg(FRoot);
-        if (!Open(reg, section)) return def;
-        switch (reg.GetDataType(name)) {
-          case rdString:
-          case rdExpandString: return reg.ReadString(name);
-          case rdInteger: return QString::number(reg.ReadInteger(name));
-          case rdInt64: return QString::number(reg.ReadInt64(name));
-          default: return def;
-        }
-      },
-      def);
+  return ReadKey(FRoot, KeyPath(section), def, [&](TRegistry& reg) -> QString {
+    switch (reg.GetDataType(name)) {
+      case rdString:
+      case rdExpandString: return reg.ReadString(name);
+      case rdInteger: return QString::number(reg.ReadInteger(name));
+      case rdInt64: return QString::number(reg.ReadInt64(name));
+      default: return def;
+    }
+  });
 }
 
 void TSettingsStore::WriteString(const QString& section, const QString& name, const QString& value) {
@@ -64,23 +67,19 @@ void TSettingsStore::WriteString(const QString& section, const QString& name, co
 }
 
 bool TSettingsStore::ReadBool(const QString& section, const QString& name, bool def) const {
-  return Guarded(
-      [&]() -> bool {
-        TRegistry reg(FRoot);
-        if (!Open(reg, section)) return def;
-        switch (reg.GetDataType(name)) {
-          case rdInteger: return reg.ReadInteger(name) != 0;
-          case rdString:
-          case rdExpandString: {
-            const QString text = reg.ReadString(name).trimmed();
-            if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || text == QLatin1String("1")) return true;
-            if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0 || text == QLatin1String("0")) return false;
-            return def;
-          }
-          default: return def;
-        }
-      },
-      def);
+  return ReadKey(FRoot, KeyPath(section), def, [&](TRegistry& reg) -> bool {
+    switch (reg.GetDataType(name)) {
+      case rdInteger: return reg.ReadInteger(name) != 0;
+      case rdString:
+      case rdExpandString: {
+        const QString text = reg.ReadString(name).trimmed();
+        if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || text == QLatin1String("1")) return true;
+        if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0 || text == QLatin1String("0")) return false;
+        return def;
+      }
+      default: return def;
+    }
+  });
 }
 
 void TSettingsStore::WriteBool(const QString& section, const QString& name, bool value) {
@@ -90,22 +89,18 @@ void TSettingsStore::WriteBool(const QString& section, const QString& name, bool
 }
 
 int TSettingsStore::ReadInteger(const QString& section, const QString& name, int def) const {
-  return Guarded(
-      [&]() -> int {
-        TRegistry reg(FRoot);
-        if (!Open(reg, section)) return def;
-        switch (reg.GetDataType(name)) {
-          case rdInteger: return reg.ReadInteger(name);
-          case rdString:
-          case rdExpandString: {
-            bool ok = false;
-            const int v = reg.ReadString(name).trimmed().toInt(&ok);
-            return ok ? v : def;
-          }
-          default: return def;
-        }
-      },
-      def);
+  return ReadKey(FRoot, KeyPath(section), def, [&](TRegistry& reg) -> int {
+    switch (reg.GetDataType(name)) {
+      case rdInteger: return reg.ReadInteger(name);
+      case rdString:
+      case rdExpandString: {
+        bool ok = false;
+        const int v = reg.ReadString(name).trimmed().toInt(&ok);
+        return ok ? v : def;
+      }
+      default: return def;
+    }
+  });
 }
 
 void TSettingsStore::WriteInteger(const QString& section, const QString& name, int value) {
@@ -115,23 +110,18 @@ void TSettingsStore::WriteInteger(const QString& section, const QString& name, i
 }
 
 double TSettingsStore::ReadFloat(const QString& section, const QString& name, double def) const {
-  return Guarded(
-      [&]() -> double {
-        TRegistry reg(FRoot);
-        if (!Open(reg, section)) return def;
-        switch (reg.GetDataType(name)) {
-          case rdBinary:
-            return reg.ReadBinaryData(name).size() == 8 ? reg.ReadFloat(name) : def;
-          case rdString:
-          case rdExpandString: {
-            bool ok = false;
-            const double v = QLocale::c().toDouble(reg.ReadString(name).trimmed(), &ok);
-            return ok ? v : def;
-          }
-          default: return def;
-        }
-      },
-      def);
+  return ReadKey(FRoot, KeyPath(section), def, [&](TRegistry& reg) -> double {
+    switch (reg.GetDataType(name)) {
+      case rdBinary: return reg.ReadBinaryData(name).size() == 8 ? reg.ReadFloat(name) : def;
+      case rdString:
+      case rdExpandString: {
+        bool ok = false;
+        const double v = QLocale::c().toDouble(reg.ReadString(name).trimmed(), &ok);
+        return ok ? v : def;
+      }
+      default: return def;
+    }
+  });
 }
 
 void TSettingsStore::WriteFloat(const QString& section, const QString& name, double value) {
@@ -141,12 +131,7 @@ void TSettingsStore::WriteFloat(const QString& section, const QString& name, dou
 }
 
 bool TSettingsStore::ValueExists(const QString& section, const QString& name) const {
-  return Guarded(
-      [&]() {
-        TRegistry reg(FRoot);
-        return Open(reg, section) && reg.ValueExists(name);
-      },
-      false);
+  return ReadKey(FRoot, KeyPath(section), false, [&](TRegistry& reg) { return reg.ValueExists(name); });
 }
 
 bool TSettingsStore::SectionExists(const QString& section) const {
@@ -163,12 +148,7 @@ void TSettingsStore::DeleteKey(const QString& section) {
 }
 
 QStringList TSettingsStore::ReadValueNames(const QString& section) const {
-  return Guarded(
-      [&]() {
-        TRegistry reg(FRoot);
-        return Open(reg, section) ? reg.GetValueNames() : QStringList();
-      },
-      QStringList());
+  return ReadKey(FRoot, KeyPath(section), QStringList(), [&](TRegistry& reg) { return reg.GetValueNames(); });
 }
 
 TSettingsStore& AppSettings() {

@@ -35,7 +35,6 @@ class TSettingsStore {
 
  private:
   QString KeyPath(const QString& section) const;
-  bool Open(TRegistry& reg, const QString& section) const;
   void OpenForWrite(TRegistry& reg, const QString& section);
 
   HKEY FRoot;
