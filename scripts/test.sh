@@ -12,9 +12,10 @@ trap '"$top/scripts/test-servers.sh" stop "$state"' EXIT
 # shellcheck disable=SC1091
 . "$state/env.sh"
 # Every test process makes its own registry folder; anything else that reads the user's
-# configuration sees a scratch folder, never the user's own settings.
+# configuration or data (template cache, trash) sees a scratch folder, never the user's own.
 unset CORVANE_REGISTRY_DIR
 export XDG_CONFIG_HOME=$build/test-home/config
-rm -rf "$build/test-home"; mkdir -p "$XDG_CONFIG_HOME"
+export XDG_DATA_HOME=$build/test-home/data
+rm -rf "$build/test-home"; mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
 export QT_QPA_PLATFORM=offscreen
 cd "$build" && ctest --output-on-failure --no-tests=error -j "${CORVANE_JOBS:-$(nproc)}" --timeout 900
