@@ -478,9 +478,15 @@ QVector<QPair<QString, QString>> TModel::Secrets(const TModelProject& AProject) 
   const TModelPropTable& P = AProject.Props();
   for (int I = 0; I < P.Count(); ++I)
     if (P.At(I).Flags & PmSecret) Result.append({QStringLiteral("project/") + P.Name(I), AProject.Text(I)});
-  if (const auto D = AProject.Database()) Result.append({QStringLiteral("database/DbPWD"), D->Text(DbP_DbPWD)});
-  for (const auto& L : AProject.LinkDatabases().Items())
+  // A connection string may carry a password, so it is kept with the passwords.
+  if (const auto D = AProject.Database()) {
+    Result.append({QStringLiteral("database/DbPWD"), D->Text(DbP_DbPWD)});
+    Result.append({QStringLiteral("database/DbConnStr"), D->Text(DbP_DbConnStr)});
+  }
+  for (const auto& L : AProject.LinkDatabases().Items()) {
     Result.append({QStringLiteral("linkdatabase/%1/DbPWD").arg(L->Id()), L->Text(LdbP_DbPWD)});
+    Result.append({QStringLiteral("linkdatabase/%1/DbConnStr").arg(L->Id()), L->Text(LdbP_DbConnStr)});
+  }
   return Result;
 }
 
@@ -493,10 +499,21 @@ bool TModel::WriteSecrets(const TModelProject& AProject, QString& AError) const 
 
 void TModel::ReadSecrets(TModelProject& AProject) const {
   const QString Id = AProject.Text(PrjP_ProjectId);
+  // The store holds what the file must not; a value the file itself still carries stays
+  // when the store has none.
+  const auto Take = [&Id](TModelObject& AObject, int AIndex, const QString& AKey) {
+    const QString Value = TSecretStore::Read(Id, AKey);
+    if (!Value.isEmpty() || AObject.Text(AIndex).isEmpty()) AObject.Load(AIndex, Value);
+  };
   const TModelPropTable& P = AProject.Props();
   for (int I = 0; I < P.Count(); ++I)
-    if (P.At(I).Flags & PmSecret) AProject.Load(I, TSecretStore::Read(Id, QStringLiteral("project/") + P.Name(I)));
-  if (const auto D = AProject.Database()) D->Load(DbP_DbPWD, TSecretStore::Read(Id, QStringLiteral("database/DbPWD")));
-  for (const auto& L : AProject.LinkDatabases().Items())
-    L->Load(LdbP_DbPWD, TSecretStore::Read(Id, QStringLiteral("linkdatabase/%1/DbPWD").arg(L->Id())));
+    if (P.At(I).Flags & PmSecret) Take(AProject, I, QStringLiteral("project/") + P.Name(I));
+  if (const auto D = AProject.Database()) {
+    Take(*D, DbP_DbPWD, QStringLiteral("database/DbPWD"));
+    Take(*D, DbP_DbConnStr, QStringLiteral("database/DbConnStr"));
+  }
+  for (const auto& L : AProject.LinkDatabases().Items()) {
+    Take(*L, LdbP_DbPWD, QStringLiteral("linkdatabase/%1/DbPWD").arg(L->Id()));
+    Take(*L, LdbP_DbConnStr, QStringLiteral("linkdatabase/%1/DbConnStr").arg(L->Id()));
+  }
 }

@@ -138,7 +138,9 @@ class TReader {
       }
       Next = I + 1;
       const TModelPropDef& D = P.At(I);
-      if (D.Flags & (PmSecret | PmNoFile)) continue;
+      // A secret found in a file (one written before it was kept in the secret store) is
+      // read, so nothing is lost; the next save moves it out of the file.
+      if (D.Flags & PmNoFile) continue;
       QVariant V;
       if (!Convert(D.Type, A.value(), V)) {
         R.raiseError(QStringLiteral("%1 of <%2> is not a %3 value: \"%4\"")

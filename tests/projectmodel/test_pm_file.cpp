@@ -59,15 +59,17 @@ TEST_F(PmFile, PasswordsStayOutOfTheFileAndComeBackFromTheSecretStore) {
   const auto P = M.Project();
   P->Store(PrjP_SMTPServerPassword, QStringLiteral("smtp-s3cret"));
   P->Database()->Store(DbP_DbPWD, QStringLiteral("db-s3cret"));
+  P->Database()->Store(DbP_DbConnStr, QStringLiteral("Driver=X;PWD=conn-s3cret"));
   TModelConnectionValues Link;
   Link.DbName = "other";
   Link.DbPWD = "link-s3cret";
+  Link.DbConnStr = "Driver=Y;PWD=linkconn-s3cret";
   const QString LinkId = M.AddLinkDatabase(Link);
   ASSERT_FALSE(LinkId.isEmpty());
   ASSERT_TRUE(M.Save(Path("p.vnx"))) << M.LastError().toStdString();
 
   const QByteArray File = ReadAll(Path("p.vnx"));
-  for (const char* Secret : {"smtp-s3cret", "db-s3cret", "link-s3cret"}) EXPECT_FALSE(File.contains(Secret)) << Secret;
+  for (const char* Secret : {"smtp-s3cret", "db-s3cret", "link-s3cret", "conn-s3cret", "linkconn-s3cret"}) EXPECT_FALSE(File.contains(Secret)) << Secret;
   const QString SecretsFile = TSecretStore::FilePath();
   ASSERT_FALSE(SecretsFile.startsWith(Dir.path()));
   struct stat St {};
@@ -80,11 +82,37 @@ TEST_F(PmFile, PasswordsStayOutOfTheFileAndComeBackFromTheSecretStore) {
   EXPECT_EQ(Opened.Project()->Text(PrjP_SMTPServerPassword), "smtp-s3cret");
   EXPECT_EQ(Opened.Project()->Database()->Text(DbP_DbPWD), "db-s3cret");
   EXPECT_EQ(Opened.Project()->LinkDatabases().Find(LinkId)->Text(LdbP_DbPWD), "link-s3cret");
+  EXPECT_EQ(Opened.Project()->Database()->Text(DbP_DbConnStr), "Driver=X;PWD=conn-s3cret");
+  EXPECT_EQ(Opened.Project()->LinkDatabases().Find(LinkId)->Text(LdbP_DbConnStr), "Driver=Y;PWD=linkconn-s3cret");
 
   // A password cleared is gone from the store as well.
   Opened.Project()->Database()->Store(DbP_DbPWD, QString());
   ASSERT_TRUE(Opened.Save(Path("p.vnx")));
   EXPECT_FALSE(ReadAll(SecretsFile).contains("db-s3cret"));
+}
+
+TEST_F(PmFile, AConnectionStringStillInAFileIsReadAndLeavesTheFileOnTheNextSave) {
+  TModel M;
+  pmtest::BuildTables(M, {"Orders"}, 1);
+  ASSERT_TRUE(M.Save(Path("old.vnx"))) << M.LastError().toStdString();
+  // A file written before connection strings moved to the secret store.
+  QByteArray File = ReadAll(Path("old.vnx"));
+  const int At = File.indexOf("<database");
+  ASSERT_GE(At, 0);
+  File.insert(At + int(strlen("<database")), " DbConnStr=\"Driver=Z;PWD=old-s3cret\"");
+  {
+    QFile F(Path("old.vnx"));
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    F.write(File);
+  }
+  TModel Opened;
+  ASSERT_TRUE(Opened.Open(Path("old.vnx"), false)) << Opened.LastError().toStdString();
+  EXPECT_EQ(Opened.Project()->Database()->Text(DbP_DbConnStr), "Driver=Z;PWD=old-s3cret");
+  ASSERT_TRUE(Opened.Save(Path("old.vnx")));
+  EXPECT_FALSE(ReadAll(Path("old.vnx")).contains("old-s3cret"));
+  TModel Again;
+  ASSERT_TRUE(Again.Open(Path("old.vnx"), false));
+  EXPECT_EQ(Again.Project()->Database()->Text(DbP_DbConnStr), "Driver=Z;PWD=old-s3cret");
 }
 
 TEST_F(PmFile, BadFilesNameFileLineAndReasonAndLeaveTheOpenProjectAlone) {
