@@ -43,6 +43,7 @@ QString NodeFolder;
 QStringList PreviewHtml;
 QStringList ThemeScss;
 bool PreviewReady = false;
+IXMLPellumcodebaseType CodeBase;
 const QStringList ScrollbarModes = {"Default", "Touch", "Classic", "Hybrid"};
 
 namespace {

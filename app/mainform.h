@@ -14,6 +14,7 @@
 
 #include "app/tobjectnames.h"
 #include "app/tprojectmodelclient.h"
+#include "generation/pellumcodebase.h"
 #include "platform/winmsg/tmessagewindow.h"
 #include "ui/tformplacement.h"
 #include "ui/tdialogservice.h"
@@ -61,6 +62,8 @@ extern QString NodeFolder;
 extern QStringList PreviewHtml;
 extern QStringList ThemeScss;
 extern bool PreviewReady;
+// The code base the Code tab shows, held from start to exit.
+extern IXMLPellumcodebaseType CodeBase;
 extern const QStringList ScrollbarModes;
 
 // The window message of the object tree asking for a grid page (WParam: the page index).

@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
-#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -19,6 +18,8 @@
 #include "app/approutines.h"
 #include "app/charttypes.h"
 #include "app/mainform.h"
+#include "generation/descriptorroutines.h"
+#include "generation/pellumcodebase.h"
 #include "platform/registry/tregistry.h"
 #include "platform/registry/tsettingsstore.h"
 #include "platform/shell/shellroutines.h"
@@ -303,32 +304,31 @@ void TMainForm::LoadValidationFormats() {
   if (!custom.isEmpty()) cbValidation->addItems(custom.split(','));
 }
 
+namespace {
+
+// One tree item per node of the code-base tree; a leaf keeps its script with it.
+void AddCodeTreeNodes(QTreeWidgetItem* AParent, const QList<TCodeTreeNode>& ANodes) {
+  for (const TCodeTreeNode& node : ANodes) {
+    auto* item = new QTreeWidgetItem(AParent, {node.Caption});
+    if (node.Script) item->setData(0, Qt::UserRole, QVariant::fromValue(*node.Script));
+    AddCodeTreeNodes(item, node.Children);
+  }
+}
+
+}  // namespace
+
 void TMainForm::LoadCodeBase() {
   // The code base's families, script kinds, page groups and scripts; the code editor adds the
-  // scripts' own objects and the editing.
+  // editing.
   tvEvents->clear();
-  QFile file(BaseFolder + "src/aspnetcodebase.xml");
-  if (!file.open(QIODevice::ReadOnly)) return;
-  QDomDocument doc;
-  if (!doc.setContent(&file)) return;
-  auto children = [](const QDomElement& parent, const char* tag) {
-    QList<QDomElement> out;
-    for (QDomElement e = parent.firstChildElement(QLatin1String(tag)); !e.isNull();
-         e = e.nextSiblingElement(QLatin1String(tag)))
-      out << e;
-    return out;
-  };
-  for (const QDomElement& family : children(doc.documentElement(), "customscripts")) {
-    auto* familyNode = new QTreeWidgetItem(tvEvents, {family.attribute("desc")});
-    for (const QDomElement& kind : children(family, "scriptcode")) {
-      auto* kindNode = new QTreeWidgetItem(familyNode, {kind.attribute("desc")});
-      for (const QDomElement& group : children(kind, "scripts")) {
-        auto* groupNode = new QTreeWidgetItem(kindNode, {group.attribute("for")});
-        for (const QDomElement& script : children(group, "script"))
-          new QTreeWidgetItem(groupNode, {script.attribute("name")});
-      }
-    }
+  CodeBase.reset();
+  try {
+    CodeBase = LoadPellumcodebase(BaseFolder + "src/aspnetcodebase.xml");
+  } catch (const std::exception&) {
+    // Without a readable code base the Code tab stays empty; start-up goes on.
+    return;
   }
+  AddCodeTreeNodes(tvEvents->invisibleRootItem(), BuildCodeBaseTree(CodeBase));
   tvEvents->expandAll();
   if (tvEvents->topLevelItemCount() > 0) tvEvents->setCurrentItem(tvEvents->topLevelItem(0));
 }
@@ -365,6 +365,7 @@ void TMainForm::FormDestroy() {
   PreviewHtml.clear();
   ThemeScss.clear();
   tvEvents->clear();
+  CodeBase.reset();
   Project.reset();
   ProjectModel.reset();
   if (MessageBoxDlg && MessageBoxDlg->parent() == this) MessageBoxDlg = nullptr;

@@ -12,6 +12,7 @@
 #include "app/approutines.h"
 #include "app/charttypes.h"
 #include "apptest.h"
+#include "generation/tcustomscript.h"
 #include "platform/registry/tsettingsstore.h"
 #include "platform/shell/shellroutines.h"
 #include "ui/tqzmessageboxdlg.h"
@@ -168,21 +169,55 @@ TEST_F(AppTest, CodeBaseTreeFromTheBaseFolder) {
   QDir().mkpath(Home() + "/base/src");
   QFile f(Home() + "/base/src/aspnetcodebase.xml");
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write("<corvane.codebase><customscripts desc=\"Server Events\"><scriptcode desc=\"Global\">"
-          "<scripts for=\"All Pages\"><script name=\"Page_Loading\"/><script name=\"Page_Rendering\"/>"
-          "</scripts></scriptcode></customscripts><customscripts desc=\"Client Scripts\"/>"
+  f.write("<corvane.codebase><customscripts type=\"Server\" desc=\"Server Events\" name=\"srv\">"
+          "<scriptcode type=\"Global\" desc=\"Global\" name=\"g\">"
+          "<scripts for=\"All Pages\" id=\"global\"><script name=\"Page_Loading\"/>"
+          "<script name=\"Page_Rendering\"/></scripts></scriptcode></customscripts>"
+          "<customscripts type=\"Client\" desc=\"Client Scripts\"/>"
+          "<Code ScriptType=\"Server\" CodeType=\"Global\" Name=\"Page_Loading\" Language=\"C#\">x</Code>"
           "</corvane.codebase>");
   f.close();
   AppSettings().WriteString("Settings\\General", "GitPath", Home() + "/base");
   TMainForm& form = Create();
+  ASSERT_NE(CodeBase, nullptr);  // held for the Code tab's default code
+  EXPECT_EQ(CodeBase->Code()->Count(), 1);
   ASSERT_EQ(form.tvEvents->topLevelItemCount(), 2);
   QTreeWidgetItem* server = form.tvEvents->topLevelItem(0);
+  // Families and groups are captioned by their description, sets by "for", leaves by name.
   EXPECT_EQ(server->text(0), "Server Events");
-  EXPECT_EQ(server->child(0)->child(0)->text(0), "All Pages");
-  EXPECT_EQ(server->child(0)->child(0)->child(1)->text(0), "Page_Rendering");
+  EXPECT_EQ(server->child(0)->text(0), "Global");
+  QTreeWidgetItem* set = server->child(0)->child(0);
+  EXPECT_EQ(set->text(0), "All Pages");
+  EXPECT_FALSE(set->data(0, Qt::UserRole).isValid());
+  QTreeWidgetItem* leaf = set->child(1);
+  EXPECT_EQ(leaf->text(0), "Page_Rendering");
+  const TCustomScript script = leaf->data(0, Qt::UserRole).value<TCustomScript>();
+  EXPECT_EQ(script.ScriptType, "Server");
+  EXPECT_EQ(script.ScriptCodeType, "Global");
+  EXPECT_EQ(script.ScriptID, "global");
+  EXPECT_EQ(script.ScriptName, "Page_Rendering");
   EXPECT_TRUE(server->isExpanded());
   EXPECT_EQ(form.tvEvents->currentItem(), server);
   EXPECT_EQ(form.tvEvents->topLevelItem(1)->text(0), "Client Scripts");
+
+  // A file of another root, or none at all: an empty Code tab, and start-up goes on.
+  Window.reset();
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write("<codebase><customscripts desc=\"Server Events\"/></codebase>");
+  f.close();
+  EXPECT_EQ(Create().tvEvents->topLevelItemCount(), 0);
+  EXPECT_EQ(CodeBase, nullptr);
+  Window.reset();
+  f.remove();
+  EXPECT_EQ(Create().tvEvents->topLevelItemCount(), 0);
+  EXPECT_GT(MainForm->cbDbType->count(), 0);
+}
+
+TEST_F(AppTest, CodeBaseOfTheProgramsBaseFolderLoads) {
+  TMainForm& form = Create();  // the default base folder: the source's basefolder/
+  ASSERT_NE(CodeBase, nullptr);
+  ASSERT_GT(form.tvEvents->topLevelItemCount(), 0);
+  EXPECT_EQ(form.tvEvents->topLevelItem(0)->text(0), "Server Events");
 }
 
 TEST_F(AppTest, NoUpdateCheckWhenTheComponentIsMissing) {
