@@ -42,6 +42,18 @@ bool HasVnxExtension(const QString& AFileName) {
   return QFileInfo(AFileName).suffix().compare("vnx", Qt::CaseInsensitive) == 0;
 }
 
+// The chosen path with "." + "vnx" appended unless it already ends so (any case).
+QString VnxTarget(const QString& AChosen) {
+  return HasVnxExtension(AChosen) ? AChosen : AChosen + "." + "vnx";
+}
+
+// A file that is not there yet, or one the user agrees to overwrite.
+bool MayWrite(const QString& ATarget) {
+  return !QFileInfo::exists(ATarget) ||
+         MessageDlg(ATarget + " already exists. Do you want to overwrite it?", mtWarning,
+                    mbOK | mbCancel) == mrOK;
+}
+
 // The node found in AFolder, when it is at least 10.12.
 bool NodeUsable(const QString& AFolder) {
   QString exe = QDir(AFolder).filePath("node");
@@ -269,11 +281,8 @@ bool TMainForm::SaveProjectAs() {
   QString newName = QFileInfo(chosen).completeBaseName();
   if (!CheckProjectName(newName)) return false;
   RenameProject(ProjectName, newName);
-  QString target = HasVnxExtension(chosen) ? chosen : chosen + "." + "vnx";
-  if (QFileInfo::exists(target) &&
-      MessageDlg(target + " already exists. Do you want to overwrite it?", mtWarning,
-                 mbOK | mbCancel) != mrOK)
-    return false;
+  const QString target = VnxTarget(chosen);
+  if (!MayWrite(target)) return false;
   // Answers whether the project was really saved, so a close goes on only after that.
   return SaveProjFile(target);
 }
@@ -296,11 +305,8 @@ void TMainForm::dxBarBtnSaveCopyClick() {
   options.DefaultExt = "vnx";
   QString chosen = DialogService().SaveFileDialog(options);
   if (chosen.isEmpty() || !CheckProjectName(ProjectName)) return;
-  QString target = QFileInfo(chosen).suffix().toLower() == "vnx" ? chosen : chosen + "." + "vnx";
-  if (QFileInfo::exists(target) &&
-      MessageDlg(target + " already exists. Do you want to overwrite it?", mtWarning,
-                 mbOK | mbCancel) != mrOK)
-    return;
+  const QString target = VnxTarget(chosen);
+  if (!MayWrite(target)) return;
   SaveProjFile(target);
 }
 

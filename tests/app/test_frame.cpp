@@ -259,12 +259,13 @@ TEST_F(FrameTest, PassingStatusTextClearsAfterItsTimer) {
   // The same writer again while the timer runs does not restart it; another writer does.
   Form->Timer1.setInterval(5000);
   Form->ShowPassingStatus("first", 7);
-  QTest::qWait(600);
-  // (A coarse timer may be due anywhere from 4750 to 5250 ms after its start.)
+  QTest::qWait(1500);
+  // (A coarse timer may be due anywhere from 4750 to 5250 ms after its start; the margins
+  // leave room for a busy machine.)
   Form->ShowPassingStatus("again", 7);
-  EXPECT_LT(Form->Timer1.remainingTime(), 4700);
+  EXPECT_LT(Form->Timer1.remainingTime(), 4200);
   Form->ShowPassingStatus("other", 9);
-  EXPECT_GT(Form->Timer1.remainingTime(), 4700);
+  EXPECT_GT(Form->Timer1.remainingTime(), 4200);
   EXPECT_EQ(Form->Timer1Tag, 9u);
 }
 
