@@ -252,8 +252,9 @@ class _TZKCharts : public IDispatch {
   virtual HRESULT STDMETHODCALLTYPE get_CurrentChartName(BSTR* Value) = 0;
   virtual HRESULT STDMETHODCALLTYPE ItemByIndex(LONG Index, _TZKChart** Result) = 0;
   virtual HRESULT STDMETHODCALLTYPE Exists(BSTR Name, VARIANT_BOOL* Result) = 0;
-  virtual HRESULT STDMETHODCALLTYPE Remove(BSTR Name, VARIANT_BOOL* Result) = 0;
-  virtual HRESULT STDMETHODCALLTYPE Rename(BSTR OldName, BSTR NewName, VARIANT_BOOL* Result) = 0;
+  // The table the chart belongs to comes first; empty means this collection's own table.
+  virtual HRESULT STDMETHODCALLTYPE Remove(BSTR TableName, BSTR Name, VARIANT_BOOL* Result) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Rename(BSTR TableName, BSTR OldName, BSTR NewName, VARIANT_BOOL* Result) = 0;
 };
 COM_DECLARE_IID(_TZKCharts, IID__TZKCharts);
 

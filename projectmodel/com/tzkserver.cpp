@@ -176,14 +176,28 @@ class TZKChartsObj : public TZKBase<_TZKCharts> {
   HRESULT STDMETHODCALLTYPE Exists(BSTR Name, VARIANT_BOOL* Result) override {
     return Read([&] { Answer(FTable->Charts().Contains(Q(Name)), Result); });
   }
-  HRESULT STDMETHODCALLTYPE Remove(BSTR Name, VARIANT_BOOL* Result) override {
-    return Op([&] { Answer(FTable->RemoveChart(Q(Name)), Result); });
+  HRESULT STDMETHODCALLTYPE Remove(BSTR TableName, BSTR Name, VARIANT_BOOL* Result) override {
+    return Op([&] {
+      const auto T = TableOf(Q(TableName));
+      Answer(T && T->RemoveChart(Q(Name)), Result);
+    });
   }
-  HRESULT STDMETHODCALLTYPE Rename(BSTR OldName, BSTR NewName, VARIANT_BOOL* Result) override {
-    return Op([&] { Answer(FTable->RenameChart(Q(OldName), Q(NewName)), Result); });
+  HRESULT STDMETHODCALLTYPE Rename(BSTR TableName, BSTR OldName, BSTR NewName, VARIANT_BOOL* Result) override {
+    return Op([&] {
+      const auto T = TableOf(Q(TableName));
+      Answer(T && T->RenameChart(Q(OldName), Q(NewName)), Result);
+    });
   }
 
  private:
+  // The table a caller names, this collection's own when it names none.
+  std::shared_ptr<TModelTable> TableOf(const QString& AName) const {
+    if (AName.isEmpty() || AName.compare(FTable->Name(), Qt::CaseInsensitive) == 0) return FTable;
+    const auto D = FModel->Project()->Database();
+    auto T = D ? D->Tables().Find(AName) : nullptr;
+    if (!T) FModel->State()->Fail(QStringLiteral("Object %1 not found").arg(AName));
+    return T;
+  }
   std::shared_ptr<TModelTable> FTable;
 };
 
@@ -1057,8 +1071,8 @@ void Describe(TComTypeLibrary& L) {
       .PropertyGet("CurrentChartName", 2, &_TZKCharts::get_CurrentChartName)
       .Method("ItemByIndex", 1000, &_TZKCharts::ItemByIndex, {"Index"})
       .Method("Exists", 1001, &_TZKCharts::Exists, {"Name"})
-      .Method("Remove", 1002, &_TZKCharts::Remove, {"Name"})
-      .Method("Rename", 1003, &_TZKCharts::Rename, {"OldName", "NewName"});
+      .Method("Remove", 1002, &_TZKCharts::Remove, {"TableName", "Name"})
+      .Method("Rename", 1003, &_TZKCharts::Rename, {"TableName", "OldName", "NewName"});
   {
 #define TZK_ITF _TZKChart
     auto B = L.AddInterface<_TZKChart>(QStringLiteral("_TZKChart"));

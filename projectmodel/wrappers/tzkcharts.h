@@ -12,6 +12,10 @@ class TZKCharts : public TZKWrapper<_TZKCharts> {
   TZKChart ItemByIndex(int AIndex) const;
   QString CurrentChartName() const;
   bool Exists(const QString& AName) const;
+  // Charts of this collection's table.
   bool Remove(const QString& AName) const;
   bool Rename(const QString& AOld, const QString& ANew) const;
+  // Charts of the named table, as the chart editors pass them.
+  bool Remove(const QString& ATable, const QString& AName) const;
+  bool Rename(const QString& ATable, const QString& AOld, const QString& ANew) const;
 };

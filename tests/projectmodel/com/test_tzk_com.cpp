@@ -152,6 +152,19 @@ TEST_F(TzkCom, TablesFieldsAndTheCurrentObjectRulesAcrossTheInterface) {
   EXPECT_EQ(T.Charts().CurrentChartName(), "");
   EXPECT_TRUE(T.Charts().Item("byyear"));
   EXPECT_EQ(T.Charts().CurrentChartName(), "ByYear");
+  // The chart editors name the chart's table too; the current chart follows a rename.
+  EXPECT_TRUE(T.Charts().Rename("orders", "BYYEAR", "PerYear"));
+  EXPECT_EQ(T.Charts().CurrentChartName(), "PerYear");
+  EXPECT_TRUE(T.Charts().Remove("Orders", "peryear"));
+  EXPECT_EQ(T.Charts().Count(), 1);
+  EXPECT_FALSE(T.Charts().Remove("ByYear"));
+  EXPECT_FALSE(Model.Project().LastError().isEmpty());
+  ASSERT_TRUE(Model.AddChart("Top", "Customers"));
+  EXPECT_TRUE(T.Charts().Remove("CUSTOMERS", "top"));
+  EXPECT_EQ(D.Table("Customers").Charts().Count(), 0);
+  EXPECT_FALSE(T.Charts().Remove("Nope", "ByMonth"));
+  EXPECT_TRUE(Model.Project().LastError().contains("Nope"));
+  EXPECT_EQ(T.Charts().Count(), 1);
   EXPECT_TRUE(D.Tables().Rename("Orders", "ORDERS"));
   EXPECT_EQ(D.Table("orders").TableName(), "ORDERS");
 }
