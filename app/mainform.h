@@ -287,6 +287,8 @@ class TMainForm : public QMainWindow {
   void SaveToolbarLayout();
   bool LoadToolbarLayout();
   QString ProjectFolderForDialogs(bool ACreate);
+  // After a failed open: the component's project cleared and fetched again.
+  void DropProject();
   void RefillRecentMenu();
 
   TMessageWindow FMessageWindow;

@@ -121,12 +121,12 @@ void TMainForm::FileOpen(bool ASync) {
 
 void TMainForm::OpenProjFile(const QString& AFileName, bool ASync) {
   Model().NewProject(QString());
+  Project = Model().Project();
 
   if (IsReportSibling(AFileName)) {
     if (!ImportReportProject("Open", AFileName)) {
       // Nothing converted: no project stays open behind the window.
-      Model().ClearProject();
-      Project = Model().Project();
+      DropProject();
       return;
     }
     Model().SetSetting("ImportReportProject", true);
@@ -155,13 +155,18 @@ void TMainForm::OpenProjFile(const QString& AFileName, bool ASync) {
   }
 
   TCursorGuard cursor;
-  Model().Open(AFileName, ASync);
+  try {
+    Model().Open(AFileName, ASync);
+  } catch (...) {
+    // An open that raises leaves no half-open project either; the error goes on.
+    DropProject();
+    throw;
+  }
   Project = Model().Project();
   QString error = Project ? Project->LastError() : QString();
   if (!error.isEmpty()) {
     // No half-open project: what the component could read is dropped.
-    Model().ClearProject();
-    Project = Model().Project();
+    DropProject();
     cursor.Restore();
     ErrorBox(error);
     return;
@@ -196,6 +201,15 @@ void TMainForm::OpenProjFile(const QString& AFileName, bool ASync) {
         "Do you want to view the report of synchronization?",
         mtInformation, mbYes | mbNo);
     if (answer == mrYes) ShellOpen(Project->SyncReportFile());
+  }
+}
+
+void TMainForm::DropProject() {
+  try {
+    Model().ClearProject();
+    Project = Model().Project();
+  } catch (const std::exception&) {
+    Project.reset();
   }
 }
 

@@ -152,6 +152,7 @@ void TFakeProjectModel::NewProject(const QString& AName) {
 
 void TFakeProjectModel::Open(const QString& AFileName, bool ASync) {
   S->Calls << QString("Open:%1:%2").arg(AFileName).arg(ASync ? "sync" : "nosync");
+  if (S->OpenThrows) throw EProjectModelError("Catastrophic failure");
   S->LastError = S->OpenError;
   S->LastWarning = S->OpenWarning;
   QFile f(AFileName);

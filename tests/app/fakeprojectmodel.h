@@ -48,6 +48,7 @@ struct TFakeState {
   // Failures to act out.
   QString OpenError, OpenWarning, SaveError;
   bool SaveThrows = false;
+  bool OpenThrows = false;
   // Every call in order ("Open:/path", "Save:/path", "ClearProject", "RevertToBackup:id", ...).
   QStringList Calls;
   // Settings values as they were at each Save.

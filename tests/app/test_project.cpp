@@ -1,4 +1,5 @@
 // The project file commands with scripted answers.
+#include <QApplication>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMenu>
@@ -73,6 +74,70 @@ TEST_F(ProjectTest, OpenShowsErrorsAndWarnings) {
   EXPECT_EQ(ProjectFileName, path);
   EXPECT_TRUE(State->Calls.contains("Open:" + path + ":nosync"));
   EXPECT_EQ(Form->windowTitle(), ApplicationTitle() + " - Shop [Shop.vnx]");
+}
+
+TEST_F(ProjectTest, AnOpenThatRaisesLeavesNoProject) {
+  QString path = ProjectsFile("Shop.vnx", "<project name=\"Shop\"/>");
+  State->OpenThrows = true;
+  EXPECT_THROW(Form->OpenProjFile(path, true), EProjectModelError);
+  EXPECT_FALSE(State->Open);
+  EXPECT_EQ(State->Calls.last(), "ClearProject");
+  EXPECT_TRUE(ProjectName.isEmpty());
+  EXPECT_TRUE(ProjectFileName.isEmpty());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  // Through the menu the error is shown and the program goes on.
+  Dialogs->AnswerFile(path);
+  Form->Action("dxBarBtnOpen")->trigger();
+  EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"Catastrophic failure"});
+}
+
+TEST_F(ProjectTest, AfterOpenTheSyncReportIsOfferedWhateverTheSyncChoice) {
+  QString path = ProjectsFile("Shop.vnx", "<project name=\"Shop\"/>");
+  State->AutoSync = true;
+  State->SyncReportFile = Home() + "/sync.txt";
+  Dialogs->AnswerMessage(mrNo);
+  Form->OpenProjFile(path, false);
+  ASSERT_EQ(Dialogs->MessageTexts(),
+            QStringList{"Project has been successfully synchronized with the database.\n\n"
+                        "Do you want to view the report of synchronization?"});
+  EXPECT_EQ(Dialogs->Prompts().first().Type, mtInformation);
+  EXPECT_EQ(Dialogs->Prompts().first().Buttons, mbYes | mbNo);
+  EXPECT_TRUE(Form->Action("dxBarBtnAutoSync")->isChecked());
+  // Without Auto Sync, or without a report, nothing is asked.
+  Dialogs->Clear();
+  State->AutoSync = false;
+  Form->OpenProjFile(path, true);
+  EXPECT_TRUE(Dialogs->Prompts().isEmpty());
+  EXPECT_FALSE(Form->Action("dxBarBtnAutoSync")->isChecked());
+  State->AutoSync = true;
+  State->SyncReportFile.clear();
+  Form->OpenProjFile(path, true);
+  EXPECT_TRUE(Dialogs->Prompts().isEmpty());
+}
+
+TEST_F(ProjectTest, TheProjectsNodeFolderIsTakenFromVersion10_12On) {
+  // A node that reports the given version.
+  auto node = [this](const QString& AFolder, const char* AVersion) {
+    QDir().mkpath(AFolder);
+    QFile f(AFolder + "/node");
+    f.open(QIODevice::WriteOnly);
+    f.write(QByteArray("#!/bin/sh\necho v") + AVersion + "\n");
+    f.close();
+    f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    return AFolder;
+  };
+  QString path = ProjectsFile("Shop.vnx", "<project name=\"Shop\"/>");
+  NodeFolder = "/usr/local/node";
+  State->Settings.insert("NodePath", " " + node(Home() + "/old", "10.11.0") + " ");
+  Form->OpenProjFile(path, true);
+  EXPECT_EQ(NodeFolder, "/usr/local/node");
+  State->Settings.insert("NodePath", Home() + "/missing");
+  Form->OpenProjFile(path, true);
+  EXPECT_EQ(NodeFolder, "/usr/local/node");
+  const QString good = node(Home() + "/new", "10.12.0");
+  State->Settings.insert("NodePath", " " + good + "/ ");
+  Form->OpenProjFile(path, true);
+  EXPECT_EQ(NodeFolder, good);
 }
 
 TEST_F(ProjectTest, AReportSiblingThatIsNotConvertedLeavesNoProject) {
