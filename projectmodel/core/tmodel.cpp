@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QUuid>
+#include <type_traits>
 
 #include "platform/registry/tsettingsstore.h"
 #include "projectmodel/core/tcaptionfile.h"
@@ -411,50 +412,49 @@ bool TModel::AddExtension(const QString& AName, const QString& AFile, const QStr
   return FProject->AddExtension(AName, AFile, ADescriptor) != nullptr;
 }
 
-QVariant TModel::GetExtensionProperty(const QString& AExt, const QString& AAttr) const {
+QVariant TModel::ExtensionValue(const QString& AExt, const QString& AScope, const QString& ATable,
+                                const QString& AItem, const QString& AAttr) const {
   const auto E = FProject->Extensions().Find(AExt);
-  return E ? E->Get(QStringLiteral("project"), {}, {}, AAttr) : PmNull();
+  return E ? E->Get(AScope, ATable, AItem, AAttr) : PmNull();
+}
+
+bool TModel::SetExtensionValue(const QString& AExt, const QString& AScope, const QString& ATable, const QString& AItem,
+                               const QString& AAttr, const QVariant& AValue) {
+  Begin();
+  if (AExt.trimmed().isEmpty() || AAttr.trimmed().isEmpty())
+    return FState->Fail(QStringLiteral("An extension property needs an extension and a name"));
+  FProject->EnsureExtension(AExt)->Set(AScope, ATable, AItem, AAttr, AValue);
+  return true;
+}
+
+QVariant TModel::GetExtensionProperty(const QString& AExt, const QString& AAttr) const {
+  return ExtensionValue(AExt, QStringLiteral("project"), {}, {}, AAttr);
 }
 bool TModel::SetExtensionProperty(const QString& AExt, const QString& AAttr, const QVariant& AValue) {
-  Begin();
-  if (AExt.trimmed().isEmpty() || AAttr.trimmed().isEmpty()) return FState->Fail(QStringLiteral("An extension property needs an extension and a name"));
-  FProject->EnsureExtension(AExt)->Set(QStringLiteral("project"), {}, {}, AAttr, AValue);
-  return true;
+  return SetExtensionValue(AExt, QStringLiteral("project"), {}, {}, AAttr, AValue);
 }
 QVariant TModel::GetExtensionTableProperty(const QString& AExt, const QString& ATable, const QString& AAttr) const {
-  const auto E = FProject->Extensions().Find(AExt);
-  return E ? E->Get(QStringLiteral("table"), ATable, {}, AAttr) : PmNull();
+  return ExtensionValue(AExt, QStringLiteral("table"), ATable, {}, AAttr);
 }
 bool TModel::SetExtensionTableProperty(const QString& AExt, const QString& ATable, const QString& AAttr,
-                                         const QVariant& AValue) {
-  Begin();
-  if (AExt.trimmed().isEmpty() || AAttr.trimmed().isEmpty()) return FState->Fail(QStringLiteral("An extension property needs an extension and a name"));
-  FProject->EnsureExtension(AExt)->Set(QStringLiteral("table"), ATable, {}, AAttr, AValue);
-  return true;
+                                       const QVariant& AValue) {
+  return SetExtensionValue(AExt, QStringLiteral("table"), ATable, {}, AAttr, AValue);
 }
 QVariant TModel::GetExtensionFieldProperty(const QString& AExt, const QString& ATable, const QString& AField,
-                                             const QString& AAttr) const {
-  const auto E = FProject->Extensions().Find(AExt);
-  return E ? E->Get(QStringLiteral("field"), ATable, AField, AAttr) : PmNull();
+                                           const QString& AAttr) const {
+  return ExtensionValue(AExt, QStringLiteral("field"), ATable, AField, AAttr);
 }
 bool TModel::SetExtensionFieldProperty(const QString& AExt, const QString& ATable, const QString& AField,
-                                         const QString& AAttr, const QVariant& AValue) {
-  Begin();
-  if (AExt.trimmed().isEmpty() || AAttr.trimmed().isEmpty()) return FState->Fail(QStringLiteral("An extension property needs an extension and a name"));
-  FProject->EnsureExtension(AExt)->Set(QStringLiteral("field"), ATable, AField, AAttr, AValue);
-  return true;
+                                       const QString& AAttr, const QVariant& AValue) {
+  return SetExtensionValue(AExt, QStringLiteral("field"), ATable, AField, AAttr, AValue);
 }
 QVariant TModel::GetExtensionChartProperty(const QString& AExt, const QString& ATable, const QString& AChart,
-                                             const QString& AAttr) const {
-  const auto E = FProject->Extensions().Find(AExt);
-  return E ? E->Get(QStringLiteral("chart"), ATable, AChart, AAttr) : PmNull();
+                                           const QString& AAttr) const {
+  return ExtensionValue(AExt, QStringLiteral("chart"), ATable, AChart, AAttr);
 }
 bool TModel::SetExtensionChartProperty(const QString& AExt, const QString& ATable, const QString& AChart,
-                                         const QString& AAttr, const QVariant& AValue) {
-  Begin();
-  if (AExt.trimmed().isEmpty() || AAttr.trimmed().isEmpty()) return FState->Fail(QStringLiteral("An extension property needs an extension and a name"));
-  FProject->EnsureExtension(AExt)->Set(QStringLiteral("chart"), ATable, AChart, AAttr, AValue);
-  return true;
+                                       const QString& AAttr, const QVariant& AValue) {
+  return SetExtensionValue(AExt, QStringLiteral("chart"), ATable, AChart, AAttr, AValue);
 }
 
 QString TModel::GetCodeTemplate(const QStringList& AKey) const {
@@ -473,20 +473,40 @@ bool TModel::SetCodeTemplate(const QStringList& AKey, const QString& ACode) {
   return true;
 }
 
-QVector<QPair<QString, QString>> TModel::Secrets(const TModelProject& AProject) {
-  QVector<QPair<QString, QString>> Result;
-  const TModelPropTable& P = AProject.Props();
-  for (int I = 0; I < P.Count(); ++I)
-    if (P.At(I).Flags & PmSecret) Result.append({QStringLiteral("project/") + P.Name(I), AProject.Text(I)});
+namespace {
+
+// Where each password of a project lives: the object, its property and its key in the store.
+template <class O>
+struct TSecretSlot {
+  O* Object;
+  int Index;
+  QString Key;
+};
+
+// For a const project the slots only read.
+template <class P, class O = std::conditional_t<std::is_const_v<P>, const TModelObject, TModelObject>>
+QVector<TSecretSlot<O>> SecretSlots(P& AProject) {
+  QVector<TSecretSlot<O>> Result;
+  const TModelPropTable& T = AProject.Props();
+  for (int I = 0; I < T.Count(); ++I)
+    if (T.At(I).Flags & PmSecret) Result.append({&AProject, I, QStringLiteral("project/") + T.Name(I)});
   // A connection string may carry a password, so it is kept with the passwords.
   if (const auto D = AProject.Database()) {
-    Result.append({QStringLiteral("database/DbPWD"), D->Text(DbP_DbPWD)});
-    Result.append({QStringLiteral("database/DbConnStr"), D->Text(DbP_DbConnStr)});
+    Result.append({D.get(), DbP_DbPWD, QStringLiteral("database/DbPWD")});
+    Result.append({D.get(), DbP_DbConnStr, QStringLiteral("database/DbConnStr")});
   }
   for (const auto& L : AProject.LinkDatabases().Items()) {
-    Result.append({QStringLiteral("linkdatabase/%1/DbPWD").arg(L->Id()), L->Text(LdbP_DbPWD)});
-    Result.append({QStringLiteral("linkdatabase/%1/DbConnStr").arg(L->Id()), L->Text(LdbP_DbConnStr)});
+    Result.append({L.get(), LdbP_DbPWD, QStringLiteral("linkdatabase/%1/DbPWD").arg(L->Id())});
+    Result.append({L.get(), LdbP_DbConnStr, QStringLiteral("linkdatabase/%1/DbConnStr").arg(L->Id())});
   }
+  return Result;
+}
+
+}  // namespace
+
+QVector<QPair<QString, QString>> TModel::Secrets(const TModelProject& AProject) {
+  QVector<QPair<QString, QString>> Result;
+  for (const auto& S : SecretSlots(AProject)) Result.append({S.Key, S.Object->Text(S.Index)});
   return Result;
 }
 
@@ -501,19 +521,8 @@ void TModel::ReadSecrets(TModelProject& AProject) const {
   const QString Id = AProject.Text(PrjP_ProjectId);
   // The store holds what the file must not; a value the file itself still carries stays
   // when the store has none.
-  const auto Take = [&Id](TModelObject& AObject, int AIndex, const QString& AKey) {
-    const QString Value = TSecretStore::Read(Id, AKey);
-    if (!Value.isEmpty() || AObject.Text(AIndex).isEmpty()) AObject.Load(AIndex, Value);
-  };
-  const TModelPropTable& P = AProject.Props();
-  for (int I = 0; I < P.Count(); ++I)
-    if (P.At(I).Flags & PmSecret) Take(AProject, I, QStringLiteral("project/") + P.Name(I));
-  if (const auto D = AProject.Database()) {
-    Take(*D, DbP_DbPWD, QStringLiteral("database/DbPWD"));
-    Take(*D, DbP_DbConnStr, QStringLiteral("database/DbConnStr"));
-  }
-  for (const auto& L : AProject.LinkDatabases().Items()) {
-    Take(*L, LdbP_DbPWD, QStringLiteral("linkdatabase/%1/DbPWD").arg(L->Id()));
-    Take(*L, LdbP_DbConnStr, QStringLiteral("linkdatabase/%1/DbConnStr").arg(L->Id()));
+  for (const auto& S : SecretSlots(AProject)) {
+    const QString Value = TSecretStore::Read(Id, S.Key);
+    if (!Value.isEmpty() || S.Object->Text(S.Index).isEmpty()) S.Object->Load(S.Index, Value);
   }
 }

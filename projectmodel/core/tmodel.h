@@ -113,6 +113,11 @@ class TModel {
 
  private:
   std::shared_ptr<TModelTable> FindTable(const QString& AName) const;
+  // An extension's value in a scope ("project", "table", "field", "chart"), and setting one.
+  QVariant ExtensionValue(const QString& AExt, const QString& AScope, const QString& ATable, const QString& AItem,
+                          const QString& AAttr) const;
+  bool SetExtensionValue(const QString& AExt, const QString& AScope, const QString& ATable, const QString& AItem,
+                         const QString& AAttr, const QVariant& AValue);
   bool WriteSecrets(const TModelProject& AProject, QString& AError) const;
   void ReadSecrets(TModelProject& AProject) const;
 
