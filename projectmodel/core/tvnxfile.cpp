@@ -468,6 +468,10 @@ QByteArray TVnxFile::Write(const TModelProject& AProject) {
 }
 
 std::shared_ptr<TModelProject> TVnxFile::Read(const QByteArray& AData, const TModelStatePtr& AState, QString& AError) {
+  // What the reader fills shares the open project's state; reading is no change of it.
+  const bool Modified = AState->Modified;
   TReader Reader(AData, AState);
-  return Reader.Run(AError);
+  auto Result = Reader.Run(AError);
+  AState->Modified = Modified;
+  return Result;
 }

@@ -157,6 +157,16 @@ TEST_F(PmFile, BadFilesNameFileLineAndReasonAndLeaveTheOpenProjectAlone) {
   }
   EXPECT_EQ(M.Project()->Database()->Tables().Find("Orders")->Text(TblP_Caption), "unsaved edit");
   EXPECT_TRUE(M.Modified());
+
+  // A file that fails after its captions leaves an unmodified project unmodified.
+  TModel Clean;
+  ASSERT_TRUE(Clean.Open(Path("good.vnx"), false));
+  Good.Project()->Language().SetTableCaption("en", "Orders", "TblCaption", "Orders (en)");
+  ASSERT_TRUE(Good.Save(Path("captions.vnx")));
+  WriteAll(Path("late.vnx"), ReadAll(Path("captions.vnx")).replace("</corvane-project>", "<bogus/></corvane-project>"));
+  EXPECT_FALSE(Clean.Open(Path("late.vnx"), false));
+  EXPECT_TRUE(Clean.LastError().contains("late.vnx")) << Clean.LastError().toStdString();
+  EXPECT_FALSE(Clean.Modified());
 }
 
 TEST_F(PmFile, SiblingProductFilesCannotBeOpenedYet) {

@@ -73,6 +73,7 @@ TEST_F(PmHistory, RevertPutsTheBackupBackAndKeepsTheReplacedVersion) {
   pmtest::BuildTables(M, {"Orders"}, 1);
   const QString File = Dir.filePath("shop.vnx");
   M.Project()->Store(PrjP_HtmlTitle, QStringLiteral("old"));
+  M.Project()->Language().SetTableCaption("en", "Orders", "TblCaption", "Orders (en)");
   ASSERT_TRUE(M.Save(File));
   QThread::msleep(2);
   M.Project()->Store(PrjP_HtmlTitle, QStringLiteral("new"));
@@ -82,6 +83,8 @@ TEST_F(PmHistory, RevertPutsTheBackupBackAndKeepsTheReplacedVersion) {
   QThread::msleep(2);
   ASSERT_TRUE(M.RevertToBackup(File, Id)) << M.LastError().toStdString();
   EXPECT_TRUE(M.LastError().isEmpty());
+  // Reading the backup is no change of the open project.
+  EXPECT_FALSE(M.Modified());
   TModel O;
   ASSERT_TRUE(O.Open(File, false));
   EXPECT_EQ(O.Project()->Text(PrjP_HtmlTitle), "old");
