@@ -143,6 +143,8 @@ class _TZK : public IDispatch {
   virtual HRESULT STDMETHODCALLTYPE DeleteCustomField(BSTR TableName, BSTR FieldName, VARIANT_BOOL* Result) = 0;
   virtual HRESULT STDMETHODCALLTYPE LoadTable(BSTR TableName, VARIANT_BOOL* Result) = 0;
   virtual HRESULT STDMETHODCALLTYPE Reload() = 0;
+  virtual HRESULT STDMETHODCALLTYPE ImportProject(BSTR FileName, VARIANT_BOOL* Result) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ImportRelatedMenu(BSTR FileName, VARIANT_BOOL* Result) = 0;
 };
 COM_DECLARE_IID(_TZK, IID__TZK);
 

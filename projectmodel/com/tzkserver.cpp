@@ -903,6 +903,12 @@ class TZKObj : public TZKBase<_TZK> {
     return Op([&] { Answer(FModel->LoadTable(Q(TableName)), Result); });
   }
   HRESULT STDMETHODCALLTYPE Reload() override { return Op([&] { FModel->Reload(); }); }
+  HRESULT STDMETHODCALLTYPE ImportProject(BSTR FileName, VARIANT_BOOL* Result) override {
+    return Op([&] { Answer(FModel->ImportProject(Q(FileName)), Result); });
+  }
+  HRESULT STDMETHODCALLTYPE ImportRelatedMenu(BSTR FileName, VARIANT_BOOL* Result) override {
+    return Op([&] { Answer(FModel->ImportRelatedMenu(Q(FileName)), Result); });
+  }
 };
 
 // ---- the type description ---------------------------------------------------------------
@@ -977,7 +983,9 @@ void Describe(TComTypeLibrary& L) {
         .Method("EditCustomField", 1032, &_TZK::EditCustomField, {"TableName", "FieldName", "Expression"})
         .Method("DeleteCustomField", 1033, &_TZK::DeleteCustomField, {"TableName", "FieldName"})
         .Method("LoadTable", 1034, &_TZK::LoadTable, {"TableName"})
-        .Method("Reload", 1035, &_TZK::Reload);
+        .Method("Reload", 1035, &_TZK::Reload)
+        .Method("ImportProject", 1036, &_TZK::ImportProject, {"FileName"})
+        .Method("ImportRelatedMenu", 1037, &_TZK::ImportRelatedMenu, {"FileName"});
   }
   {
 #define TZK_ITF _TZKProject

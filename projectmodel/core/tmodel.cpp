@@ -375,6 +375,19 @@ bool TModel::LoadTable(const QString& AName) {
 
 void TModel::Reload() { Begin(); }
 
+bool TModel::ImportProject(const QString& AFileName) {
+  Begin();
+  if (!QFileInfo::exists(AFileName)) return FState->Fail(QStringLiteral("File %1 not found").arg(AFileName));
+  return FState->Fail(QStringLiteral("%1 is a project file of another product; it cannot be imported yet.").arg(AFileName));
+}
+
+bool TModel::ImportRelatedMenu(const QString& AFileName) {
+  Begin();
+  if (!QFileInfo::exists(AFileName)) return FState->Fail(QStringLiteral("File %1 not found").arg(AFileName));
+  return FState->Fail(
+      QStringLiteral("%1 is a project file of another product; its menu items cannot be imported yet.").arg(AFileName));
+}
+
 QString TModel::AddLinkDatabase(const TModelConnectionValues& AValues) {
   Begin();
   auto L = std::make_shared<TModelLinkDatabase>(FState);

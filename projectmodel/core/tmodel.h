@@ -78,6 +78,10 @@ class TModel {
   // Called when the program becomes active again. The component holds nothing read from
   // outside files that could have changed meanwhile, so there is nothing to read again.
   void Reload();
+  // Projects and menu items of the sibling products: their project files cannot be read
+  // yet, so both answer false with a LastError naming the file.
+  bool ImportProject(const QString& AFileName);
+  bool ImportRelatedMenu(const QString& AFileName);
 
   // Linked databases; AddLinkDatabase answers the new id (empty on failure).
   QString AddLinkDatabase(const TModelConnectionValues& AValues);

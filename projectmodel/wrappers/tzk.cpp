@@ -67,3 +67,5 @@ bool TZK::EditCustomField(const QString& T, const QString& F, const QString& E) 
 bool TZK::DeleteCustomField(const QString& T, const QString& F) const ZK_BOOL(I()->DeleteCustomField(ZK_ARG(T), ZK_ARG(F), &R))
 bool TZK::LoadTable(const QString& T) const ZK_BOOL(I()->LoadTable(ZK_ARG(T), &R))
 void TZK::Reload() const { ZKCheck(I()->Reload()); }
+bool TZK::ImportProject(const QString& F) const ZK_BOOL(I()->ImportProject(ZK_ARG(F), &R))
+bool TZK::ImportRelatedMenu(const QString& F) const ZK_BOOL(I()->ImportRelatedMenu(ZK_ARG(F), &R))

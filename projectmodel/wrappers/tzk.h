@@ -67,4 +67,6 @@ class TZK : public TZKWrapper<_TZK> {
   bool DeleteCustomField(const QString& ATable, const QString& AField) const;
   bool LoadTable(const QString& ATable) const;
   void Reload() const;
+  bool ImportProject(const QString& AFileName) const;
+  bool ImportRelatedMenu(const QString& AFileName) const;
 };

@@ -276,6 +276,12 @@ TEST_F(TzkCom, HistoryThroughTheInterface) {
   ASSERT_TRUE(Model.RevertToBackup(File, B.Id()));
   ASSERT_TRUE(Model.Open(File, true));
   EXPECT_EQ(Model.Project().HtmlTitle(), "first");
+
+  // A sibling's project or menu cannot be imported yet: false, and the root's LastError says so.
+  EXPECT_FALSE(Model.ImportProject(File));
+  EXPECT_TRUE(Model.Project().LastError().contains("cannot be imported yet"));
+  EXPECT_FALSE(Model.ImportRelatedMenu(File));
+  EXPECT_TRUE(Model.LastError().contains("menu items cannot be imported yet"));
 }
 
 }  // namespace
