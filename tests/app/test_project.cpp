@@ -189,6 +189,28 @@ TEST_F(ProjectTest, SaveKeepsTheOldNameWhenTheComponentFails) {
   EXPECT_EQ(Form->BookmarkDepth(), 0);
 }
 
+TEST_F(ProjectTest, SaveWritesAVnxInPlaceAndAnythingElseThroughSaveAs) {
+  Form->FileSave();  // no project: nothing at all
+  EXPECT_TRUE(Dialogs->Prompts().isEmpty());
+  EXPECT_FALSE(State->Calls.join(' ').contains("Save:"));
+
+  QString path = OpenShop();
+  State->Calls.clear();
+  Form->FileSave();
+  EXPECT_TRUE(Dialogs->Prompts().isEmpty());
+  EXPECT_EQ(State->Calls, QStringList{"Save:" + path});
+
+  // A project opened from a sibling product's file is saved as a new .vnx file.
+  ProjectFileName = GetProjectsFolder() + "Shop.DSR";
+  State->Calls.clear();
+  Dialogs->AnswerFile(GetProjectsFolder() + "Shop2");
+  Form->FileSave();
+  ASSERT_EQ(Dialogs->Prompts().size(), 1);
+  EXPECT_EQ(Dialogs->Prompts().first().Options.Title, "Save As");
+  EXPECT_EQ(State->Calls, QStringList{"Save:" + GetProjectsFolder() + "Shop2.vnx"});
+  EXPECT_EQ(ProjectName, "Shop2");
+}
+
 TEST_F(ProjectTest, SaveAsRenamesAndChecksTheName) {
   Form->FileNew();
   const QString oldId = State->ProjectId;
