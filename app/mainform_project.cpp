@@ -209,7 +209,7 @@ void TMainForm::DropProject() {
     Model().ClearProject();
     Project = Model().Project();
   } catch (const std::exception&) {
-    Project.reset();
+    // The failure being reported is the one that counts.
   }
 }
 
