@@ -42,6 +42,17 @@ bool HasVnxExtension(const QString& AFileName) {
   return QFileInfo(AFileName).suffix().compare("vnx", Qt::CaseInsensitive) == 0;
 }
 
+// The save dialog of Save As and Save a Copy, on the project's name; empty when cancelled.
+QString AskProjectFile(const QString& AFolder, const QString& ATitle) {
+  TFileDialogOptions options;
+  options.Filter = kSaveFilter;
+  options.InitialDir = AFolder;
+  options.FileName = ProjectName;
+  options.Title = ATitle;
+  options.DefaultExt = "vnx";
+  return DialogService().SaveFileDialog(options);
+}
+
 // The chosen path with "." + "vnx" appended unless it already ends so (any case).
 QString VnxTarget(const QString& AChosen) {
   return HasVnxExtension(AChosen) ? AChosen : AChosen + "." + "vnx";
@@ -284,13 +295,7 @@ void TMainForm::FileSave() {
 bool TMainForm::SaveProjectAs() {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   if (ProjectName.isEmpty()) return true;
-  TFileDialogOptions options;
-  options.Filter = kSaveFilter;
-  options.InitialDir = ProjectFolderForDialogs(true);
-  options.FileName = ProjectName;
-  options.Title = "Save As";
-  options.DefaultExt = "vnx";
-  QString chosen = DialogService().SaveFileDialog(options);
+  const QString chosen = AskProjectFile(ProjectFolderForDialogs(true), "Save As");
   if (chosen.isEmpty()) return false;
   QString newName = QFileInfo(chosen).completeBaseName();
   if (!CheckProjectName(newName)) return false;
@@ -311,13 +316,7 @@ void TMainForm::RenameProject(const QString& AOldName, const QString& ANewName) 
 
 void TMainForm::dxBarBtnSaveCopyClick() {
   if (ProjectName.isEmpty()) return;
-  TFileDialogOptions options;
-  options.Filter = kSaveFilter;
-  options.InitialDir = ProjectFolderForDialogs(false);
-  options.FileName = ProjectName;
-  options.Title = "Save a Copy";
-  options.DefaultExt = "vnx";
-  QString chosen = DialogService().SaveFileDialog(options);
+  const QString chosen = AskProjectFile(ProjectFolderForDialogs(false), "Save a Copy");
   if (chosen.isEmpty() || !CheckProjectName(ProjectName)) return;
   const QString target = VnxTarget(chosen);
   if (!MayWrite(target)) return;
