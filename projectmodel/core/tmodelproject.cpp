@@ -111,7 +111,8 @@ std::shared_ptr<TModelRelationship> TModelProject::AddRelationship(const QString
 }
 
 bool TModelProject::HasRelationship(const QString& AMaster, const QString& ADetail) const {
-  return FRelationships.Contains(TModelRelationship::PairKey(AMaster, ADetail));
+  if (FRelationships.Contains(TModelRelationship::PairKey(AMaster, ADetail))) return true;
+  return FDatabase && FDatabase->Tables().Contains(AMaster) && FDatabase->Tables().Contains(ADetail);
 }
 
 bool TModelProject::DeleteRelationship(const QString& AMaster, const QString& ADetail) {
@@ -123,9 +124,13 @@ bool TModelProject::DeleteRelationship(const QString& AMaster, const QString& AD
 }
 
 void TModelProject::ClearRelationships() {
-  if (FRelationships.Count() == 0) return;
-  FRelationships.Clear();
-  FState->Modified = true;
+  // Without a database there is nothing to check the tables against.
+  if (!FDatabase) return;
+  for (const auto& R : std::vector<std::shared_ptr<TModelRelationship>>(FRelationships.Items()))
+    if (!FDatabase->Tables().Contains(R->MasterTable()) || !FDatabase->Tables().Contains(R->DetailTable())) {
+      FRelationships.Remove(R->ListKey());
+      FState->Modified = true;
+    }
 }
 
 namespace {

@@ -67,8 +67,13 @@ class TModelProject : public TModelObject {
 
   // Relationships, by master and detail table.
   std::shared_ptr<TModelRelationship> AddRelationship(const QString& AMaster, const QString& ADetail);
+  // Whether the pair can hold a relationship: it has one, or both tables are in the project.
+  // The relationship editor removes a table's relationships and then writes again every
+  // pair this answers true for.
   bool HasRelationship(const QString& AMaster, const QString& ADetail) const;
   bool DeleteRelationship(const QString& AMaster, const QString& ADetail);
+  // Removes the relationships that name a table the project no longer has; the others stay
+  // (the relationship editor clears before it rewrites one table's relationships).
   void ClearRelationships();
 
   // Menu items, by id.

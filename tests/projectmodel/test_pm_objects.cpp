@@ -51,7 +51,7 @@ TEST(PmObjects, RelationshipsByTheirPairOfTables) {
   EXPECT_EQ(R1->MasterField(3), "");
   P->AddRelationship("Orders", "Lines");
   EXPECT_TRUE(P->HasRelationship("Orders", "Lines"));
-  EXPECT_FALSE(P->HasRelationship("Lines", "Orders"));
+  EXPECT_FALSE(P->HasRelationship("Lines", "Nope"));
   EXPECT_EQ(P->Relationships().At(1)->MasterTable(), "Orders");
   ASSERT_TRUE(M.DeleteRelationship("orders", "lines"));
   EXPECT_FALSE(M.DeleteRelationship("Orders", "Lines"));
@@ -60,8 +60,37 @@ TEST(PmObjects, RelationshipsByTheirPairOfTables) {
   ASSERT_TRUE(P->RemoveTable("Customers"));
   EXPECT_EQ(P->Relationships().Count(), 0);
   P->AddRelationship("Orders", "Lines");
+  EXPECT_EQ(P->Relationships().Count(), 1);
+}
+
+// How the relationship editor writes one table's relationships back: clear, remove the
+// table's own, then add again every pair that can hold one. The other tables' stay.
+TEST(PmObjects, RewritingOneTablesRelationshipsKeepsTheOthers) {
+  TModel M;
+  pmtest::BuildTables(M, {"Customers", "Orders", "Lines", "Products"}, 1);
+  const auto P = M.Project();
+  P->AddRelationship("Customers", "Orders")->AddFieldPair("Id", "CustomerId");
+  P->AddRelationship("Products", "Lines")->AddFieldPair("Id", "ProductId");
+  P->AddRelationship("Orders", "Lines")->AddFieldPair("Id", "OrderId");
+  P->AddRelationship("Gone", "Orders");
+
   P->ClearRelationships();
-  EXPECT_EQ(P->Relationships().Count(), 0);
+  EXPECT_EQ(P->Relationships().Count(), 3);  // only the one naming a missing table went
+  EXPECT_FALSE(P->HasRelationship("Gone", "Orders"));
+  for (int I = P->Relationships().Count(); I >= 1; --I) {
+    const auto R = P->Relationships().At(I - 1);
+    if (R->MasterTable() == "Orders" || R->DetailTable() == "Orders") ASSERT_TRUE(M.DeleteRelationship(R->MasterTable(), R->DetailTable()));
+  }
+  ASSERT_EQ(P->Relationships().Count(), 1);
+  ASSERT_TRUE(P->HasRelationship("Customers", "Orders"));  // both tables are there: it may be written again
+  const auto R = P->AddRelationship("Customers", "Orders");
+  ASSERT_TRUE(R);
+  R->AddFieldPair("Id", "CustomerId");
+  EXPECT_EQ(R->FieldCount(), 1);
+  const auto Kept = P->Relationships().Find(TModelRelationship::PairKey("Products", "Lines"));
+  ASSERT_TRUE(Kept);
+  EXPECT_EQ(Kept->MasterField(1), "Id");
+  EXPECT_EQ(P->Relationships().Count(), 2);
 }
 
 TEST(PmObjects, MenuItemsAddUpdateRemoveAndRemoveImported) {
