@@ -4,9 +4,9 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTreeWidget>
 #include <QUuid>
@@ -65,19 +65,38 @@ bool MayWrite(const QString& ATarget) {
                     mbOK | mbCancel) == mrOK;
 }
 
+// The version a node executable carries, read from the file without running it: a project
+// file names the folder, and opening a project must not run a program it names. Node keeps
+// its version as a string of its own ("v20.20.2") between non-printable bytes.
+QString EmbeddedNodeVersion(const QString& AExe) {
+  QFile file(AExe);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const qint64 size = file.size();
+  const uchar* data = size > 0 ? file.map(0, size) : nullptr;
+  if (!data) return {};
+  const auto printable = [](uchar c) { return c >= 0x20 && c < 0x7f; };
+  const auto digit = [](uchar c) { return c >= '0' && c <= '9'; };
+  QString result;
+  for (qint64 i = 1; i + 6 <= size && result.isEmpty(); ++i) {
+    if (data[i] != 'v' || printable(data[i - 1]) || !digit(data[i + 1])) continue;
+    qint64 j = i + 1;
+    int dots = 0;
+    while (j < size && (digit(data[j]) || (data[j] == '.' && digit(data[j - 1])))) {
+      if (data[j] == '.') ++dots;
+      ++j;
+    }
+    if (dots == 2 && digit(data[j - 1]) && (j == size || !printable(data[j])) && j - i <= 24)
+      result = QString::fromLatin1(reinterpret_cast<const char*>(data + i + 1), int(j - i - 1));
+  }
+  file.unmap(const_cast<uchar*>(data));
+  return result;
+}
+
 // The node found in AFolder, when it is at least 10.12.
 bool NodeUsable(const QString& AFolder) {
   QString exe = QDir(AFolder).filePath("node");
   if (!QFileInfo(exe).isExecutable()) return false;
-  QProcess p;
-  p.start(exe, {"--version"});
-  if (!p.waitForFinished(5000)) {
-    p.kill();
-    return false;
-  }
-  QString version = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-  if (version.startsWith('v')) version.remove(0, 1);
-  return VersionToNumber(version) >= PackVersion(10, 12, 0, 0);
+  return VersionToNumber(EmbeddedNodeVersion(exe)) >= PackVersion(10, 12, 0, 0);
 }
 
 }  // namespace

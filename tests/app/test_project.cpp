@@ -116,12 +116,15 @@ TEST_F(ProjectTest, AfterOpenTheSyncReportIsOfferedWhateverTheSyncChoice) {
 }
 
 TEST_F(ProjectTest, TheProjectsNodeFolderIsTakenFromVersion10_12On) {
-  // A node that reports the given version.
-  auto node = [this](const QString& AFolder, const char* AVersion) {
+  // A node carrying the given version; running it would leave a mark, which must not happen:
+  // opening a project runs no program the project names.
+  const QString mark = Home() + "/node-was-run";
+  auto node = [&mark](const QString& AFolder, const char* AVersion) {
     QDir().mkpath(AFolder);
     QFile f(AFolder + "/node");
     f.open(QIODevice::WriteOnly);
-    f.write(QByteArray("#!/bin/sh\necho v") + AVersion + "\n");
+    f.write(QByteArray("#!/bin/sh\ntouch '") + mark.toUtf8() + "'\nexit 0\n");
+    f.write(QByteArray("\0v", 2) + AVersion + QByteArray("\0", 1));
     f.close();
     f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
     return AFolder;
@@ -138,6 +141,7 @@ TEST_F(ProjectTest, TheProjectsNodeFolderIsTakenFromVersion10_12On) {
   State->Settings.insert("NodePath", " " + good + "/ ");
   Form->OpenProjFile(path, true);
   EXPECT_EQ(NodeFolder, good);
+  EXPECT_FALSE(QFileInfo::exists(mark));
 }
 
 TEST_F(ProjectTest, AReportSiblingThatIsNotConvertedLeavesNoProject) {
