@@ -130,6 +130,7 @@ bool TModel::Open(const QString& AFileName, bool ASync) {
   FFileName = Info.absoluteFilePath();
   FAborted = false;
   FState->Modified = false;
+  FProject->MarkSettingsSaved();
   Q_UNUSED(ASync);  // synchronising with the database belongs to the database operations
   return true;
 }
@@ -156,6 +157,7 @@ bool TModel::Save(const QString& AFileName) {
     return FState->Fail(QStringLiteral("%1 was saved, but its passwords were not: %2").arg(AFileName, Error));
   FFileName = QFileInfo(AFileName).absoluteFilePath();
   FState->Modified = false;
+  FProject->MarkSettingsSaved();
   return true;
 }
 

@@ -30,7 +30,7 @@ class TModel {
   // Never null: after ClearProject an empty project that is not open.
   std::shared_ptr<TModelProject> Project() const { return FProject; }
   bool IsProjectOpen() const { return FOpen; }
-  bool Modified() const { return FOpen && FState->Modified; }
+  bool Modified() const { return FOpen && (FState->Modified || FProject->SettingsChanged()); }
   int DatabaseCount() const { return FProject->Database() ? 1 : 0; }
   QString FileName() const { return FFileName; }
 

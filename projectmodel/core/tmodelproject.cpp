@@ -237,7 +237,13 @@ void TModelProject::SetSetting(const QString& AName, const QVariant& AValue) {
   const QVariant V = AValue.isValid() ? AValue : PmNull();
   if (It != FSettings.constEnd() && It->Value.metaType() == V.metaType() && It->Value == V) return;
   FSettings.insert(K, {AName, V});
-  FState->Modified = true;
+}
+
+bool TModelProject::SettingsChanged() const {
+  if (FSettings.size() != FSavedSettings.size()) return true;
+  for (auto It = FSettings.constBegin(), S = FSavedSettings.constBegin(); It != FSettings.constEnd(); ++It, ++S)
+    if (It.key() != S.key() || It->Value.metaType() != S->Value.metaType() || It->Value != S->Value) return true;
+  return false;
 }
 
 std::shared_ptr<TModelExtension> TModelProject::AddExtension(const QString& AName, const QString& AFile,

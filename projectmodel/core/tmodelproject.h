@@ -96,6 +96,11 @@ class TModelProject : public TModelObject {
   void SetSetting(const QString& AName, const QVariant& AValue);
   const QMap<QString, TModelSetting>& Settings() const { return FSettings; }
   void LoadSetting(const QString& AName, const QVariant& AValue) { FSettings.insert(AName.toLower(), {AName, AValue}); }
+  // Settings count as a change only while they differ from what was last opened or saved, so
+  // a setting put back to its saved value (the versioning save does so) leaves the project
+  // unmodified.
+  void MarkSettingsSaved() { FSavedSettings = FSettings; }
+  bool SettingsChanged() const;
 
   // Extensions.
   std::shared_ptr<TModelExtension> AddExtension(const QString& AName, const QString& AFile, const QString& ADescriptor);
@@ -111,4 +116,5 @@ class TModelProject : public TModelObject {
   TModelLanguage FLanguage;
   std::map<QString, std::shared_ptr<TModelScript>> FScripts;
   QMap<QString, TModelSetting> FSettings;
+  QMap<QString, TModelSetting> FSavedSettings;
 };

@@ -241,6 +241,39 @@ TEST_F(PmFile, SaveIntoAReadOnlyFolderFailsAndKeepsThePreviousFile) {
   QFile::setPermissions(Sub, All);
 }
 
+TEST_F(PmFile, ASettingPutBackToItsSavedValueLeavesTheProjectUnmodified) {
+  TModel M;
+  ASSERT_TRUE(M.NewProject("shop"));
+  ASSERT_TRUE(M.SetSetting("GenAll", true));
+  EXPECT_TRUE(M.Modified());
+  // The versioning save: the flag goes into the file as false and is put back afterwards.
+  ASSERT_TRUE(M.SetSetting("GenAll", false));
+  ASSERT_TRUE(M.Save(Path("shop.vnx")));
+  ASSERT_TRUE(M.SetSetting("genall", true));
+  EXPECT_TRUE(M.Modified());
+  ASSERT_TRUE(M.SetSetting("GenAll", false));
+  EXPECT_FALSE(M.Modified());
+  // A setting of another type, or a new one, is a change; so is any other edit, whatever the
+  // settings do afterwards.
+  ASSERT_TRUE(M.SetSetting("GenAll", QStringLiteral("False")));
+  EXPECT_TRUE(M.Modified());
+  ASSERT_TRUE(M.SetSetting("GenAll", false));
+  ASSERT_TRUE(M.SetSetting("Other", 1));
+  EXPECT_TRUE(M.Modified());
+  ASSERT_TRUE(M.Save(Path("shop.vnx")));
+  M.Project()->Store(PrjP_Theme, QStringLiteral("blue"));
+  ASSERT_TRUE(M.SetSetting("Other", 2));
+  ASSERT_TRUE(M.SetSetting("Other", 1));
+  EXPECT_TRUE(M.Modified());
+  // Opening takes the file's settings as the saved ones.
+  TModel Opened;
+  ASSERT_TRUE(Opened.Open(Path("shop.vnx"), false));
+  EXPECT_FALSE(Opened.Modified());
+  ASSERT_TRUE(Opened.SetSetting("Other", 5));
+  ASSERT_TRUE(Opened.SetSetting("Other", 1));
+  EXPECT_FALSE(Opened.Modified());
+}
+
 TEST_F(PmFile, ProjectLife) {
   TModel M;
   EXPECT_FALSE(M.IsProjectOpen());
