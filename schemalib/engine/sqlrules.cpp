@@ -1,6 +1,10 @@
 #include "schemalib/engine/sqlrules.h"
 
+#include <QHash>
 #include <QRegularExpression>
+#include <QStringView>
+#include <algorithm>
+#include <vector>
 
 #include "schemalib/engine/adotypes.h"
 
@@ -11,6 +15,8 @@ bool IsBlankChar(QChar c) {
 }
 
 bool IsIdentChar(QChar c) { return c.isLetterOrNumber() || c == '_' || c == '$'; }
+
+bool IsTagChar(QChar c) { return c.isLetterOrNumber() || c == '_'; }
 
 // The end (one past) of a quoted piece opened at Open, or the text's end when it is not
 // closed. A doubled closing character stands for one; with Escapes a backslash escapes the
@@ -35,110 +41,229 @@ int QuotedEnd(const QString& s, int Open, QChar Close, bool Escapes) {
   return n;
 }
 
+// How a text is read. MySQL: a backslash escapes inside quotes, "#" starts a line comment,
+// "--" starts one only before a blank, a control character or the end, and block comments
+// do not nest. Other servers: PostgreSQL's E'...' strings and dollar quotes and Oracle's
+// q-quotes are literals; block comments nest on PostgreSQL and SQL Server (Nested) but not
+// on SQLite and Oracle (Flat). Either is the reading that normalising takes for them: Flat
+// up to a block comment that the two end in different places, and the rest of the text,
+// which they read differently, as one piece kept as written.
+enum class TReading { MySql, Flat, Nested, Either };
+
+enum class TPiece {
+  Code,         // one character
+  Literal,      // a string, quoted name or block comment, kept as written
+  LineComment,  // up to (not including) the line break
+};
+
+// Where the closing texts of dollar quotes and q-quotes stand, indexed in one pass when first
+// asked, so that openers that never close do not each send the reader through the rest of
+// the text.
+class TClosings {
+ public:
+  explicit TClosings(const QString& s) : FText(s) {}
+
+  // The first position at or after From where Tag ("$tag$") starts, or -1.
+  int Tag(QStringView Tag, int From) {
+    if (!FTagsBuilt) {
+      FTagsBuilt = true;
+      const int n = FText.size();
+      for (int p = 0; p < n; ++p) {
+        if (FText[p] != '$') continue;
+        int j = p + 1;
+        while (j < n && IsTagChar(FText[j])) ++j;
+        if (j < n && FText[j] == '$') FTags[QStringView(FText).mid(p, j - p + 1)].push_back(p);
+      }
+    }
+    const auto it = FTags.constFind(Tag);
+    return it == FTags.cend() ? -1 : First(*it, From);
+  }
+
+  // The first position at or after From holding Close followed by "'", or -1.
+  int QClose(QChar Close, int From) {
+    if (!FQuotesBuilt) {
+      FQuotesBuilt = true;
+      for (int p = 0; p + 1 < FText.size(); ++p) {
+        if (FText[p + 1] == '\'') FQuotes[FText[p].unicode()].push_back(p);
+      }
+    }
+    const auto it = FQuotes.constFind(Close.unicode());
+    return it == FQuotes.cend() ? -1 : First(*it, From);
+  }
+
+ private:
+  static int First(const std::vector<int>& Positions, int From) {
+    const auto it = std::lower_bound(Positions.begin(), Positions.end(), From);
+    return it == Positions.end() ? -1 : *it;
+  }
+
+  const QString& FText;
+  bool FTagsBuilt = false;
+  bool FQuotesBuilt = false;
+  QHash<QStringView, std::vector<int>> FTags;
+  QHash<char16_t, std::vector<int>> FQuotes;
+};
+
 // PostgreSQL's dollar quote ($$...$$ or $tag$...$tag$) opened at I: its end, or -1 when
 // there is none (a parameter such as $1, or an unclosed tag).
-int DollarQuoteEnd(const QString& s, int I) {
+int DollarQuoteEnd(const QString& s, int I, TClosings& Closings) {
   if (I > 0 && IsIdentChar(s[I - 1])) return -1;
   const int n = s.size();
   int j = I + 1;
   if (j < n && s[j].isDigit()) return -1;
-  while (j < n && (s[j].isLetterOrNumber() || s[j] == '_')) ++j;
+  while (j < n && IsTagChar(s[j])) ++j;
   if (j >= n || s[j] != '$') return -1;
-  const QString tag = s.mid(I, j - I + 1);
-  const int close = s.indexOf(tag, j + 1);
-  return close < 0 ? -1 : close + tag.size();
+  const QStringView tag = QStringView(s).mid(I, j - I + 1);
+  const int close = Closings.Tag(tag, j + 1);
+  return close < 0 ? -1 : close + int(tag.size());
 }
 
 // Oracle's q-quote (q'[...]', q'!...!') opened at I (at the "q"): its end, or -1.
-int QQuoteEnd(const QString& s, int I) {
+int QQuoteEnd(const QString& s, int I, TClosings& Closings) {
   const int n = s.size();
   if (I + 2 >= n || s[I + 1] != '\'' || (I > 0 && IsIdentChar(s[I - 1]))) return -1;
   const QChar open = s[I + 2];
   if (open.isSpace()) return -1;
   const QChar close = open == '[' ? QChar(']') : open == '{' ? QChar('}')
                       : open == '(' ? QChar(')') : open == '<' ? QChar('>') : open;
-  const int end = s.indexOf(QString(close) + '\'', I + 3);
+  const int end = Closings.QClose(close, I + 3);
   return end < 0 ? -1 : end + 2;
 }
 
-// Walks the text, calling Out for each piece: literals, quoted names and block comments
-// whole, other characters one by one; line comments ("--", and "#" in MySQL text) to the end
-// of the line are reported as one blank. MySQL text (BackslashEscapes): a backslash escapes
-// inside quotes, and "--" starts a comment only before a blank or a control character.
-// Other text: PostgreSQL's E'...' strings escape with a backslash, and its dollar quotes
-// and Oracle's q'[...]' quotes are literals.
+// The end (one past) of the block comment opened at I, or the text's end when it stays open;
+// -1 in the Either reading when an inner "/*" makes the nesting and the flat readings part.
+int BlockCommentEnd(const QString& s, int I, TReading R) {
+  const int n = s.size();
+  int depth = 1;
+  int j = I + 2;
+  while (j + 1 < n) {
+    if (s[j] == '*' && s[j + 1] == '/') {
+      j += 2;
+      if (--depth == 0) return j;
+    } else if (s[j] == '/' && s[j + 1] == '*' && (R == TReading::Nested || R == TReading::Either)) {
+      if (R == TReading::Either) return -1;
+      j += 2;
+      ++depth;
+    } else {
+      ++j;
+    }
+  }
+  return n;
+}
+
+// Walks the text in the reading R, calling Out(begin, end, kind) for each piece in order.
 template <typename F>
-void Scan(const QString& s, bool BackslashEscapes, F&& Out) {
+void Scan(const QString& s, TReading R, TClosings& Closings, F&& Out) {
+  const bool mySql = R == TReading::MySql;
   const int n = s.size();
   int i = 0;
   while (i < n) {
     const QChar c = s[i];
+    int end = -1;
     if (c == '\'' || c == '"' || c == '`' || c == '[') {
       const QChar close = c == '[' ? QChar(']') : c;
-      const int end = QuotedEnd(s, i, close, BackslashEscapes && c != '[' && c != '`');
-      Out(s.mid(i, end - i), true);
-      i = end;
-    } else if (!BackslashEscapes && (c == 'E' || c == 'e') && i + 1 < n && s[i + 1] == '\'' &&
+      end = QuotedEnd(s, i, close, mySql && c != '[' && c != '`');
+    } else if (!mySql && (c == 'E' || c == 'e') && i + 1 < n && s[i + 1] == '\'' &&
                (i == 0 || !IsIdentChar(s[i - 1]))) {
-      const int end = QuotedEnd(s, i + 1, '\'', true);
-      Out(s.mid(i, end - i), true);
-      i = end;
-    } else if (!BackslashEscapes && (c == 'q' || c == 'Q') && QQuoteEnd(s, i) > 0) {
-      const int end = QQuoteEnd(s, i);
-      Out(s.mid(i, end - i), true);
-      i = end;
-    } else if (!BackslashEscapes && c == '$' && DollarQuoteEnd(s, i) > 0) {
-      const int end = DollarQuoteEnd(s, i);
-      Out(s.mid(i, end - i), true);
-      i = end;
+      end = QuotedEnd(s, i + 1, '\'', true);
+    } else if (!mySql && (c == 'q' || c == 'Q')) {
+      end = QQuoteEnd(s, i, Closings);
+    } else if (!mySql && c == '$') {
+      end = DollarQuoteEnd(s, i, Closings);
     } else if (c == '/' && i + 1 < n && s[i + 1] == '*') {
-      // A block comment stays as written; a "--" or ";" inside it is no syntax.
-      int j = s.indexOf(QLatin1String("*/"), i + 2);
-      const int end = j < 0 ? n : j + 2;
-      Out(s.mid(i, end - i), true);
-      i = end;
+      // A "--" or ";" inside a block comment is no syntax.
+      end = BlockCommentEnd(s, i, R);
+      if (end < 0) end = n;
     } else if ((c == '-' && i + 1 < n && s[i + 1] == '-' &&
-                (!BackslashEscapes || i + 2 >= n || s[i + 2].unicode() <= ' ')) ||
-               (BackslashEscapes && c == '#')) {
+                (!mySql || i + 2 >= n || s[i + 2].unicode() <= ' ')) ||
+               (mySql && c == '#')) {
       int j = i;
       while (j < n && s[j] != '\n' && s[j] != '\r') ++j;  // a line may end in CR alone
-      Out(QStringLiteral(" "), false);
+      Out(i, j, TPiece::LineComment);
       i = j;
+      continue;
+    }
+    if (end > 0) {
+      Out(i, end, TPiece::Literal);
+      i = end;
     } else {
-      Out(QString(c), false);
+      Out(i, i + 1, TPiece::Code);
       ++i;
     }
   }
 }
 
+// Where the trailing run of blanks, ";" and line comments starts in the reading R.
+int TailStart(const QString& s, TReading R, TClosings& Closings) {
+  int tail = 0;
+  Scan(s, R, Closings, [&](int Begin, int End, TPiece Kind) {
+    const bool trailing = Kind == TPiece::LineComment ||
+                          (Kind == TPiece::Code && (s[Begin] == ';' || s[Begin].isSpace()));
+    if (!trailing) tail = End;
+  });
+  return tail;
+}
+
+bool HasCodeSemicolon(const QString& s, TReading R, TClosings& Closings) {
+  bool found = false;
+  Scan(s, R, Closings, [&](int Begin, int, TPiece Kind) {
+    if (Kind == TPiece::Code && s[Begin] == ';') found = true;
+  });
+  return found;
+}
+
 }  // namespace
 
 QString NormalizeSql(const QString& Sql, bool BackslashEscapes) {
+  TClosings closings(Sql);
+  // The statement ends where every reading of the text sees only blanks, ";" and line
+  // comments to the end.
+  const int end = BackslashEscapes ? TailStart(Sql, TReading::MySql, closings)
+                                   : std::max(TailStart(Sql, TReading::Flat, closings),
+                                              TailStart(Sql, TReading::Nested, closings));
   QString out;
-  out.reserve(Sql.size());
-  Scan(Sql, BackslashEscapes, [&](const QString& piece, bool literal) {
-    if (literal) {
-      out += piece;
-      return;
-    }
-    const QChar c = piece[0];
-    if (IsBlankChar(c)) {
-      if (!out.endsWith(' ') || out.isEmpty()) out += ' ';
+  out.reserve(end);
+  qsizetype codeFrom = 0;  // out before this is literal text
+  bool blankDue = false;   // blanks, line breaks or line comments stand before the next piece
+  // In MySQL a "--" that is no comment becomes one before a blank or at the end: an empty
+  // block comment parts it from what follows instead.
+  const auto dashesEnd = [&] {
+    return BackslashEscapes && out.size() - codeFrom >= 2 && out.endsWith(u"--");
+  };
+  const auto separate = [&] {
+    if (dashesEnd()) {
+      out += u"/**/";
+      codeFrom = out.size();
     } else {
-      out += c;
+      out += ' ';
     }
-  });
-  out = out.trimmed();
-  while (out.endsWith(';')) out = out.left(out.size() - 1).trimmed();
+  };
+  Scan(Sql, BackslashEscapes ? TReading::MySql : TReading::Either, closings,
+       [&](int Begin, int End, TPiece Kind) {
+         if (Begin >= end) return;
+         if (Kind == TPiece::LineComment || (Kind == TPiece::Code && IsBlankChar(Sql[Begin]))) {
+           blankDue = true;
+           return;
+         }
+         if (out.isEmpty()) {
+           if (Kind == TPiece::Code && Sql[Begin].isSpace()) return;  // leading space of any kind
+         } else if (blankDue) {
+           separate();
+         }
+         blankDue = false;
+         out += QStringView(Sql).mid(Begin, std::min(End, end) - Begin);
+         if (Kind == TPiece::Literal) codeFrom = out.size();
+       });
+  if (dashesEnd()) out += u"/**/";
   return out;
 }
 
 bool IsSingleStatement(const QString& NormalizedSql, bool BackslashEscapes) {
-  bool single = true;
-  Scan(NormalizedSql, BackslashEscapes, [&](const QString& piece, bool literal) {
-    if (!literal && piece == ";") single = false;
-  });
-  return single;
+  TClosings closings(NormalizedSql);
+  if (BackslashEscapes) return !HasCodeSemicolon(NormalizedSql, TReading::MySql, closings);
+  // A ";" that either reading of nested comments sees outside them ends a statement.
+  return !HasCodeSemicolon(NormalizedSql, TReading::Flat, closings) &&
+         !HasCodeSemicolon(NormalizedSql, TReading::Nested, closings);
 }
 
 QString AddRowLimit(const QString& NormalizedSql) {

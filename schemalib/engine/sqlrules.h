@@ -5,13 +5,18 @@
 #include <QString>
 #include <QStringList>
 
-// Trims, drops trailing ";", removes "--" comments and folds runs of blanks and line breaks
-// into one blank, all outside string literals and quoted identifiers, which stay as written.
-// BackslashEscapes (MySQL text): a backslash escapes the next character inside quotes, "#"
-// starts a line comment and "--" starts one only before a blank. Otherwise PostgreSQL's
-// E'...' and dollar-quoted strings and Oracle's q'[...]' strings are literals too.
+// Trims, drops the trailing run of ";", blanks and line comments, removes "--" comments and
+// folds runs of blanks and line breaks into one blank, all outside string literals, quoted
+// identifiers and block comments, which stay as written; normalising twice changes nothing
+// more. BackslashEscapes (MySQL text): a backslash escapes the next character inside quotes,
+// "#" starts a line comment and "--" starts one only before a blank, and a "--" that is no
+// comment is parted from what follows by "/**/" where a blank would make it one. Otherwise
+// PostgreSQL's E'...' and dollar-quoted strings and Oracle's q'[...]' strings are literals
+// too, and from a block comment that holds another "/*" (nested on PostgreSQL and SQL Server,
+// not on SQLite and Oracle) the text stays as written.
 QString NormalizeSql(const QString& Sql, bool BackslashEscapes = false);
-// True when the (normalised) text holds no ";" outside literals, i.e. one statement.
+// True when the (normalised) text holds no ";" outside literals, i.e. one statement; without
+// BackslashEscapes in both readings of nested block comments.
 bool IsSingleStatement(const QString& NormalizedSql, bool BackslashEscapes = false);
 // Appends " LIMIT 0" to a plain SELECT without UNION and LIMIT.
 QString AddRowLimit(const QString& NormalizedSql);

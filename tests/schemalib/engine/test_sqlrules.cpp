@@ -1,6 +1,9 @@
 // The shared reading rules and the catalog statements as tables of cases.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <random>
+
 #include "schemalib/engine/adotypes.h"
 #include "schemalib/engine/pgstatements.h"
 #include "schemalib/engine/sqlrules.h"
@@ -41,6 +44,105 @@ TEST(SqlRules, NormaliseKeepsLiteralsAndCommentedLines) {
   EXPECT_TRUE(IsSingleStatement("select /* ; */ 1"));
   EXPECT_TRUE(IsSingleStatement("select ';' from t"));
   EXPECT_FALSE(IsSingleStatement("select 1; drop table t"));
+  // PostgreSQL ends the nested comment at its second "*/": the ";" after it counts, though
+  // a flat reading sees it inside a string.
+  EXPECT_FALSE(IsSingleStatement("select 1 /* /* */ ' */ ; drop table t; select ''"));
+  EXPECT_FALSE(IsSingleStatement("select 1 /* /* */ ; drop table t -- */"));
+  EXPECT_TRUE(IsSingleStatement("select 1 /* a /* ; */ b */"));
+}
+
+// Tricky statements of every kind, normalised exactly; each normalises to itself again.
+TEST(SqlRules, NormaliseKeepsMeaningAndIsIdempotent) {
+  struct Case {
+    bool mySql;
+    const char* in;
+    const char* out;
+  } cases[] = {
+      // PostgreSQL dollar quotes and E'' strings.
+      {false, "select $$a -- b\n  c$$ -- x\n, 1", "select $$a -- b\n  c$$ , 1"},
+      {false, "select $fn$ it's ; $fn$;\r\n", "select $fn$ it's ; $fn$"},
+      {false, "select $a$ $b$ x $a$ -- $b$\nfrom t", "select $a$ $b$ x $a$ from t"},
+      {false, "select E'a\\' -- no comment\n' , 'b'", "select E'a\\' -- no comment\n' , 'b'"},
+      {false, "select e'\\\\' -- c\n, x", "select e'\\\\' , x"},
+      {false, "select $1 -- p\r\n, v$x$y", "select $1 , v$x$y"},
+      // MySQL: "--" is a comment only before a blank; a "--" that is none never comes to
+      // stand before one.
+      {true, "SELECT 7 --#x\n1 AS n", "SELECT 7 --/**/1 AS n"},
+      {true, "SELECT 7 ---- x\n1 AS n", "SELECT 7 --/**/1 AS n"},
+      {true, "SELECT 7 --;", "SELECT 7 --/**/"},
+      {true, "select 5--2 as x -- c\nfrom t # end", "select 5--2 as x from t"},
+      {true, "select 'a\\' -- b', \"c # d\" # e\r\nfrom t", "select 'a\\' -- b', \"c # d\" from t"},
+      {true, "select 1 --\tx\nfrom t", "select 1 from t"},
+      {true, "select a-- -1\n from t", "select a from t"},
+      // Oracle q-quotes.
+      {false, "select q'[it's -- x]' , Q'<a ; b>' from dual;", "select q'[it's -- x]' , Q'<a ; b>' from dual"},
+      {false, "select q'!a'!' -- c\n from t", "select q'!a'!' from t"},
+      {false, "select freq'x' -- c\nfrom t", "select freq'x' from t"},
+      // Nested block comments: read alike by every server, or kept as written from there.
+      {false, "select 1 /* a -- b */ , 2", "select 1 /* a -- b */ , 2"},
+      {false, "select 1 /* a /* b */ c */ -- d\n, 2", "select 1 /* a /* b */ c */ -- d\n, 2"},
+      {false, "select 1 /* /* */ */ ;  \n", "select 1 /* /* */ */"},
+      {true, "select 1 /* a /* b */ , 2 -- c", "select 1 /* a /* b */ , 2"},
+      // Line ends.
+      {false, "select a,\r\n\tb -- c\r\nfrom t\r", "select a, b from t"},
+      {false, "select a -- c\rfrom t", "select a from t"},
+      {true, "select a # c\n\rfrom t", "select a from t"},
+      // A comment at the end of the text, or before the statement.
+      {false, "select a from t -- last", "select a from t"},
+      {true, "select a from t #", "select a from t"},
+      {true, "select a --", "select a"},
+      {false, "select a /* open", "select a /* open"},
+      {false, " \r\n -- head\n select 1", "select 1"},
+      // "--" inside literals and quoted names; the text of a literal never changes.
+      {false, "select '--', \"a -- b\", [c -- d] -- e\nfrom t", "select '--', \"a -- b\", [c -- d] from t"},
+      {true, "select '--' , `--`--x", "select '--' , `--`--x"},
+      {false, "select 'it''s -- ; x' ; ", "select 'it''s -- ; x'"},
+      {false, "select 'a; ", "select 'a; "},
+  };
+  for (const Case& c : cases) {
+    const QString once = NormalizeSql(c.in, c.mySql);
+    EXPECT_EQ(once.toStdString(), c.out) << c.in;
+    EXPECT_EQ(NormalizeSql(once, c.mySql).toStdString(), once.toStdString()) << c.in;
+  }
+}
+
+// Statements put together at random from the pieces that matter to the reader.
+TEST(SqlRules, NormalisingTwiceChangesNothing) {
+  static const char* const fragments[] = {
+      "select", "a", "1", " ", "  ", "\n", "\r", "\r\n", "\t", ";", "-", "--", "-- c", "--x",
+      "#", "# c", "/*", "*/", "/* c */", "/**/", "*", "/", "'", "'a''b'", "'x\\'", "\\", "\"",
+      "`", "[", "]", "$", "$$", "$a$", "$1", "E", "E'", "e'\\''", "q", "q'[", "]'", "q'!",
+      "!'", "\xc2\xa0"};
+  std::mt19937 random(20240611);
+  std::uniform_int_distribution<int> pick(0, int(std::size(fragments)) - 1);
+  std::uniform_int_distribution<int> length(1, 12);
+  for (int i = 0; i < 3000; ++i) {
+    QString sql;
+    for (int k = length(random); k > 0; --k) sql += QString::fromUtf8(fragments[pick(random)]);
+    for (bool mySql : {false, true}) {
+      const QString once = NormalizeSql(sql, mySql);
+      ASSERT_EQ(NormalizeSql(once, mySql).toStdString(), once.toStdString())
+          << (mySql ? "MySQL: " : "") << sql.toStdString();
+    }
+  }
+}
+
+// An opener that never closes is plain text; each must not send the reader through the
+// rest of the statement again.
+TEST(SqlRules, UnclosedQuotesNormaliseInLinearTime) {
+  QString dollars = QStringLiteral("select ");
+  QString qquotes = QStringLiteral("select ");
+  for (int i = 0; i < 40000; ++i) {
+    dollars += QStringLiteral("$t%1$ ").arg(i);
+    qquotes += QStringLiteral("q'!a%1' ").arg(i % 10);
+  }
+  for (const QString& sql : {dollars, qquotes}) {
+    QElapsedTimer timer;
+    timer.start();
+    const QString out = NormalizeSql(sql);
+    EXPECT_LT(timer.elapsed(), 1000) << sql.size() << " characters";
+    EXPECT_EQ(out, sql.trimmed());  // nothing to fold: the text stays as it is
+  }
 }
 
 TEST(SqlRules, RowLimit) {
