@@ -38,7 +38,7 @@ namespace {
 
 // The document model keeps no attribute order, so the format's order is written explicitly:
 // the known attributes first, any others after them by name.
-void WriteElement(QXmlStreamWriter& writer, const QDomElement& element) {
+void WriteStartElement(QXmlStreamWriter& writer, const QDomElement& element) {
   static const QStringList order{QStringLiteral("name"), QStringLiteral("id"),
                                  QStringLiteral("version"), QStringLiteral("author"),
                                  QStringLiteral("value")};
@@ -52,13 +52,29 @@ void WriteElement(QXmlStreamWriter& writer, const QDomElement& element) {
     return ia != ib ? ia < ib : a < b;
   });
   for (const QString& name : names) writer.writeAttribute(name, element.attribute(name));
-  for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
-    if (child.isElement())
-      WriteElement(writer, child.toElement());
-    else if (child.isText() || child.isCDATASection())
-      writer.writeCharacters(child.nodeValue());
+}
+
+// Elements and their text in document order, walked along the tree's own links rather than
+// by recursion, so a deep tree needs no deep stack.
+void WriteElement(QXmlStreamWriter& writer, const QDomElement& top) {
+  WriteStartElement(writer, top);
+  QDomNode parent = top;
+  QDomNode node = top.firstChild();
+  for (;;) {
+    if (node.isNull()) {
+      writer.writeEndElement();
+      if (parent == top) break;
+      node = parent.nextSibling();
+      parent = parent.parentNode();
+    } else if (node.isElement()) {
+      WriteStartElement(writer, node.toElement());
+      parent = node;
+      node = node.firstChild();
+    } else {
+      if (node.isText() || node.isCDATASection()) writer.writeCharacters(node.nodeValue());
+      node = node.nextSibling();
+    }
   }
-  writer.writeEndElement();
 }
 
 }  // namespace

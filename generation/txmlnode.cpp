@@ -9,17 +9,49 @@
 
 namespace {
 
-// Looks at the prolog only: a DOCTYPE (with or without internal subset, entity declarations
-// live only there) must come before the document element.
-bool HasDocumentTypeDeclaration(const QByteArray& bytes) {
+// Far above any descriptor the program reads (a few levels deep, a few KiB), and small enough
+// that the document tree, whose own walks recurse, stays shallow.
+constexpr int MaxXmlDepth = 256;
+constexpr qint64 MaxXmlMiB = 32;
+constexpr qint64 MaxXmlBytes = MaxXmlMiB * 1024 * 1024;
+
+// Reads the text once before any tree is built: refuses more than MaxXmlBytes, a document
+// type declaration (DTDs and entity declarations live only there) and nesting deeper than
+// MaxXmlDepth, at the line where it goes deeper. A text that is not well-formed is left to
+// the parser, which words the error.
+void CheckXmlText(const QByteArray& bytes, const QString& sourceName) {
+  if (bytes.size() > MaxXmlBytes)
+    throw EDOMParseError(
+        QStringLiteral("%1: the document is larger than %2 MiB").arg(sourceName).arg(MaxXmlMiB),
+        sourceName);
   QXmlStreamReader reader(bytes);
+  int depth = 0;
   while (!reader.atEnd()) {
-    const QXmlStreamReader::TokenType token = reader.readNext();
-    if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference)
-      return true;
-    if (token == QXmlStreamReader::StartElement || token == QXmlStreamReader::Invalid) break;
+    switch (reader.readNext()) {
+      case QXmlStreamReader::DTD:
+      case QXmlStreamReader::EntityReference:
+        throw EDOMParseError(
+            QStringLiteral("%1: a document type declaration (DTD) is not allowed").arg(sourceName),
+            sourceName);
+      case QXmlStreamReader::StartElement:
+        if (++depth > MaxXmlDepth) {
+          const int line = int(reader.lineNumber());
+          throw EDOMParseError(QStringLiteral("%1: the elements are nested more than %2 levels deep (line %3)")
+                                   .arg(sourceName)
+                                   .arg(MaxXmlDepth)
+                                   .arg(line),
+                               sourceName, line, int(reader.columnNumber()));
+        }
+        break;
+      case QXmlStreamReader::EndElement:
+        --depth;
+        break;
+      case QXmlStreamReader::Invalid:
+        return;
+      default:
+        break;
+    }
   }
-  return false;
 }
 
 bool ReadInteger(const QString& text, qint32& value) {
@@ -31,10 +63,7 @@ bool ReadInteger(const QString& text, qint32& value) {
 }  // namespace
 
 TXMLDocumentRef ParseXmlBytes(const QByteArray& bytes, const QString& sourceName) {
-  if (HasDocumentTypeDeclaration(bytes))
-    throw EDOMParseError(
-        QStringLiteral("%1: a document type declaration (DTD) is not allowed").arg(sourceName),
-        sourceName);
+  CheckXmlText(bytes, sourceName);
   auto document = std::make_shared<QDomDocument>();
   QString message;
   int line = 0;
@@ -55,7 +84,8 @@ TXMLDocumentRef LoadXmlDocument(const QString& fileName) {
                              .arg(fileName, QFileInfo::exists(fileName) ? file.errorString()
                                                                         : QStringLiteral("not found")),
                          fileName);
-  return ParseXmlBytes(file.readAll(), fileName);
+  // One byte past the limit is enough to refuse the file.
+  return ParseXmlBytes(file.read(MaxXmlBytes + 1), fileName);
 }
 
 TXMLDocumentRef ParseXmlText(const QString& text) {

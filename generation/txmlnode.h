@@ -13,8 +13,10 @@
 using TXMLDocumentRef = std::shared_ptr<QDomDocument>;
 
 // Parses a descriptor file. Raises EDOMParseError naming the file when it cannot be read, is
-// not well-formed, or carries a document type declaration (DTDs and entity declarations are
-// refused before the document is parsed, so nothing outside the file is ever fetched).
+// not well-formed, carries a document type declaration (DTDs and entity declarations are
+// refused before the document is parsed, so nothing outside the file is ever fetched), is
+// larger than 32 MiB or nests elements more than 256 levels deep (both refused while reading,
+// before the document is built).
 TXMLDocumentRef LoadXmlDocument(const QString& fileName);
 // The same for XML text held in memory; the message names the text as "(XML text)".
 TXMLDocumentRef ParseXmlText(const QString& text);

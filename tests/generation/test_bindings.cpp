@@ -1,5 +1,6 @@
 // The binding rules every descriptor kind shares, on small files.
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
@@ -186,6 +187,24 @@ TEST(Bindings, ThemeDocumentIsWrittenIndentedInItsOrder) {
                            "</theme>\n").toStdString());
 }
 
+TEST(Bindings, ThemeWriterWalksNestedElementsSiblingsAndText) {
+  const IXMLThemeType theme = BindXmlRoot<TXMLThemeType>(
+      ParseXmlText(QStringLiteral("<theme><style id=\"a\"><x><y>1</y></x><z/></style>"
+                                  "<style id=\"b\" value=\"v\"/></theme>")),
+      QStringLiteral("theme"));
+  EXPECT_EQ(theme->IndentedXML().toStdString(),
+            "<?xml version=\"1.0\"?>\n"
+            "<theme>\n"
+            "  <style id=\"a\">\n"
+            "    <x>\n"
+            "      <y>1</y>\n"
+            "    </x>\n"
+            "    <z/>\n"
+            "  </style>\n"
+            "  <style id=\"b\" value=\"v\"/>\n"
+            "</theme>\n");
+}
+
 TEST(Bindings, ThemeScanListsSelectableThemesOnly) {
   QTemporaryDir dir;
   const auto write = [&](const char* name, const char* text) {
@@ -204,4 +223,46 @@ TEST(Bindings, ThemeScanListsSelectableThemesOnly) {
   EXPECT_EQ(themes[0].Name, QStringLiteral("Ocean"));
   EXPECT_EQ(themes[0].XmlFile, dir.filePath(QStringLiteral("a.xml")));
   EXPECT_EQ(themes[1].Name, QStringLiteral("Upper extension"));
+}
+
+// Elements nested Depth levels deep, one start tag a line: level k opens on line k.
+QByteArray NestedSetting(int Depth) {
+  QByteArray text = "<qz-setting>\n";
+  for (int i = 1; i < Depth; ++i) text += "<section>\n";
+  for (int i = 1; i < Depth; ++i) text += "</section>";
+  return text + "</qz-setting>";
+}
+
+TEST(Bindings, DeepAndOversizedFilesAreRefusedWhileReading) {
+  QTemporaryDir dir;
+  const auto write = [&](const QString& name, const QByteArray& text) {
+    QFile file(dir.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    return file.fileName();
+  };
+  EXPECT_NO_THROW(LoadQzsetting(write("deepest.xml", NestedSetting(256))));
+  const QString deep = write("deep.xml", NestedSetting(100000));
+  QElapsedTimer timer;
+  timer.start();
+  for (const auto& load : std::vector<std::function<void()>>{[&] { LoadQzsetting(deep); },
+                                                             [&] { LoadTheme(deep); }}) {
+    try {
+      load();
+      ADD_FAILURE() << "loaded";
+    } catch (const EDOMParseError& error) {
+      EXPECT_EQ(error.Message(), deep + ": the elements are nested more than 256 levels deep (line 257)");
+      EXPECT_EQ(error.Line(), 257);
+    }
+  }
+  EXPECT_TRUE(RaisedMessage<EDOMParseError>([] { ParseXmlText(QString::fromLatin1(NestedSetting(300))); })
+                  .startsWith(QStringLiteral("(XML text): the elements are nested more than 256 levels")));
+  // One byte over the limit (a sparse file: nothing is written).
+  QFile big(dir.filePath(QStringLiteral("big.xml")));
+  ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(big.resize(32 * 1024 * 1024 + 1));
+  big.close();
+  EXPECT_EQ(RaisedMessage<EDOMParseError>([&] { LoadQztheme(big.fileName()); }),
+            big.fileName() + QStringLiteral(": the document is larger than 32 MiB"));
+  EXPECT_LT(timer.elapsed(), 1000);
 }
