@@ -15,10 +15,7 @@ namespace {
 
 const char* const kFull = "No space left on device";
 
-QByteArray ReadAll(const QString& APath) {
-  QFile F(APath);
-  return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
-}
+using testsupport::ReadAll;
 
 // The temporary files of writers under AFolder, with its sub-folders.
 QStringList Temporaries(const QString& AFolder) {

@@ -11,19 +11,12 @@
 #include "pmtesthelpers.h"
 #include "platform/registry/tsettingsstore.h"
 #include "projectmodel/core/tprojectbackups.h"
+#include "support/testsupport.h"
 
 namespace {
 
-QByteArray ReadAll(const QString& APath) {
-  QFile F(APath);
-  return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& APath, const QByteArray& AData) {
-  QFile F(APath);
-  ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  ASSERT_EQ(F.write(AData), AData.size());
-}
+using testsupport::ReadAll;
+using testsupport::WriteAll;
 
 class PmHistory : public ::testing::Test {
  protected:

@@ -36,6 +36,17 @@ QString SourceDir() { return QStringLiteral(CORVANE_SOURCE_DIR); }
 QString BinaryDir() { return QStringLiteral(CORVANE_BINARY_DIR); }
 QString Fixture(const QString& name) { return SourceDir() + "/tests/fixtures/" + name; }
 
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& data) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+  ASSERT_EQ(f.write(data), data.size());
+}
+
 void PrepareProcess() {
   static QTemporaryDir registryDir;  // lives until the process ends
   if (qEnvironmentVariableIsEmpty("CORVANE_REGISTRY_DIR")) {

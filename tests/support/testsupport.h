@@ -14,6 +14,10 @@ QString BinaryDir();
 // tests/fixtures/<name>
 QString Fixture(const QString& name);
 
+// A file's bytes (empty when it cannot be read), and a file made of bytes.
+QByteArray ReadAll(const QString& path);
+void WriteAll(const QString& path, const QByteArray& data);
+
 // Prepares the process for a test run: its own registry folder in a temporary directory
 // (unless CORVANE_REGISTRY_DIR is already set) and the offscreen platform.
 void PrepareProcess();
