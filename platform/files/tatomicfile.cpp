@@ -8,7 +8,6 @@
 #include <QRegularExpression>
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -19,8 +18,6 @@ namespace {
 // No write of ours takes this long; a temporary file this old is left over even when its pid
 // now names another, living process.
 constexpr qint64 kStaleSeconds = 3600;
-
-QString SystemError(int code) { return qt_error_string(code); }
 
 const QRegularExpression& TemporaryPattern() {
   static const QRegularExpression pattern(QStringLiteral("^\\..*\\.corvane-(\\d{1,10})-[A-Za-z0-9]{6}\\.tmp$"));
@@ -34,7 +31,7 @@ QString TemporaryName(const QString& targetName) {
   static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   QString random;
   for (int i = 0; i < 6; ++i) random += QLatin1Char(kAlphabet[QRandomGenerator::global()->bounded(62)]);
-  return QStringLiteral(".%1.corvane-%2-%3.tmp").arg(targetName.left(40)).arg(qint64(::getpid())).arg(random);
+  return QStringLiteral(".%1.corvane-%2-%3.tmp").arg(targetName.left(40), QString::number(::getpid()), random);
 }
 
 // The file a link points to is the one replaced, as an editor would.
@@ -94,7 +91,7 @@ bool TAtomicFile::Write(const QString& fileName, const QByteArray& data, QString
     temp = QFile::encodeName(folder + QLatin1Char('/') + TemporaryName(QFileInfo(target).fileName()));
     fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
     if (fd < 0 && (errno != EEXIST || attempt >= 20)) {
-      error = SystemError(errno);
+      error = qt_error_string(errno);
       return false;
     }
   }
@@ -102,7 +99,7 @@ bool TAtomicFile::Write(const QString& fileName, const QByteArray& data, QString
   const auto fail = [&](int code) {
     if (fd >= 0) ::close(fd);
     ::unlink(temp.constData());
-    error = SystemError(code);
+    error = qt_error_string(code);
     return false;
   };
 
@@ -131,7 +128,7 @@ bool TAtomicFile::Write(const QString& fileName, const QByteArray& data, QString
     const int code = errno;
     ::close(dirFd);
     if (synced != 0 && code != EINVAL) {
-      error = SystemError(code);
+      error = qt_error_string(code);
       return false;
     }
   }
