@@ -1,5 +1,6 @@
 #include "platform/registry/tregistry.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -64,7 +65,10 @@ void TRegistry::SetRootKey(HKEY root) {
 QStringList TRegistry::Resolve(const QString& key, bool* ok) const {
   QStringList path = key.startsWith('\\') ? QStringList() : FCurrentPath;
   for (const QString& s : key.split('\\', Qt::SkipEmptyParts)) path << s;
-  *ok = ValidKeyPath(path) && !Layers(FRootKey, path).isEmpty();
+  const QList<TLayer> layers = Layers(FRootKey, path);
+  // A key deeper than a hive may hold is refused as Windows refuses it.
+  *ok = ValidKeyPath(path) && !layers.isEmpty() &&
+        std::all_of(layers.begin(), layers.end(), [](const TLayer& l) { return l.Path.size() <= kRegMaxKeyDepth; });
   return path;
 }
 

@@ -6,10 +6,13 @@
 #include <QLockFile>
 #include <QMutex>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QThread>
+#include <cerrno>
 #include <sys/stat.h>
+#include <vector>
+
+#include "platform/files/tatomicfile.h"
 
 namespace {
 
@@ -107,6 +110,8 @@ bool ParseHive(const QByteArray& bytes, const QString& rootName, TRegKey& root, 
       for (const QString& s : segments) {
         if (s.isEmpty()) return fail(lineNo, QStringLiteral("a key name is empty"));
       }
+      if (segments.size() > kRegMaxKeyDepth)
+        return fail(lineNo, QStringLiteral("the key is deeper than %1 levels").arg(kRegMaxKeyDepth));
       key = root.Ensure(segments);
       continue;
     }
@@ -191,30 +196,45 @@ void FormatHex(QByteArray& out, QByteArray line, const QByteArray& data) {
   out += line + '\n';
 }
 
-void FormatKey(QByteArray& out, const TRegKey& key, const QString& path, bool isRoot) {
-  if (!isRoot || !key.Values.isEmpty()) {
-    out += "\n[" + path.toUtf8() + "]\n";
-    for (const TRegValue& v : key.Values) {
-      const QByteArray name = (v.Name.isEmpty() ? QByteArray("@") : Quote(v.Name)) + '=';
-      if (v.Kind == rkString) {
-        const QString text = RegSzText(v.Data);
-        if (RegFitsLine(text) && RegSzData(text) == v.Data) {
-          out += name + Quote(text) + '\n';
-          continue;
-        }
-      }
-      if (v.Kind == rkDword && v.Data.size() == 4) {
-        quint32 d;
-        memcpy(&d, v.Data.constData(), 4);
-        out += name + "dword:" + QByteArray::number(d, 16).rightJustified(8, '0') + '\n';
-      } else if (v.Kind == rkBinary) {
-        FormatHex(out, name + "hex:", v.Data);
-      } else {
-        FormatHex(out, name + "hex(" + QByteArray::number(v.Kind, 16) + "):", v.Data);
+void FormatValues(QByteArray& out, const TRegKey& key, const QString& path) {
+  out += "\n[" + path.toUtf8() + "]\n";
+  for (const TRegValue& v : key.Values) {
+    const QByteArray name = (v.Name.isEmpty() ? QByteArray("@") : Quote(v.Name)) + '=';
+    if (v.Kind == rkString) {
+      const QString text = RegSzText(v.Data);
+      if (RegFitsLine(text) && RegSzData(text) == v.Data) {
+        out += name + Quote(text) + '\n';
+        continue;
       }
     }
+    if (v.Kind == rkDword && v.Data.size() == 4) {
+      quint32 d;
+      memcpy(&d, v.Data.constData(), 4);
+      out += name + "dword:" + QByteArray::number(d, 16).rightJustified(8, '0') + '\n';
+    } else if (v.Kind == rkBinary) {
+      FormatHex(out, name + "hex:", v.Data);
+    } else {
+      FormatHex(out, name + "hex(" + QByteArray::number(v.Kind, 16) + "):", v.Data);
+    }
   }
-  for (const auto& [folded, child] : key.Keys) FormatKey(out, *child, path + '\\' + child->Name, false);
+}
+
+// Depth first, each key before its sub-keys in name order; a stack of its own instead of
+// recursion, so that no key depth can exhaust the thread's stack.
+void FormatTree(QByteArray& out, const TRegKey& root, const QString& rootName) {
+  if (!root.Values.isEmpty()) FormatValues(out, root, rootName);
+  std::vector<std::pair<const TRegKey*, QString>> pending;
+  const auto push = [&pending](const TRegKey& key, const QString& path) {
+    for (auto it = key.Keys.rbegin(); it != key.Keys.rend(); ++it)
+      pending.emplace_back(it->second.get(), path + '\\' + it->second->Name);
+  };
+  push(root, rootName);
+  while (!pending.empty()) {
+    const auto [key, path] = std::move(pending.back());
+    pending.pop_back();
+    FormatValues(out, *key, path);
+    push(*key, path);
+  }
 }
 
 qint64 Nanoseconds(const timespec& t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; }
@@ -246,6 +266,20 @@ bool RegFitsLine(const QString& text) {
 }
 
 // ---- TRegKey ---------------------------------------------------------------------------------
+
+TRegKey::~TRegKey() {
+  std::vector<std::unique_ptr<TRegKey>> doomed;
+  const auto take = [&doomed](TRegKey& key) {
+    for (auto& [folded, child] : key.Keys) doomed.push_back(std::move(child));
+    key.Keys.clear();
+  };
+  take(*this);
+  while (!doomed.empty()) {
+    std::unique_ptr<TRegKey> key = std::move(doomed.back());
+    doomed.pop_back();
+    take(*key);
+  }
+}
 
 const TRegKey* TRegKey::Child(const QString& name) const {
   const auto it = Keys.find(Fold(name));
@@ -395,14 +429,20 @@ void TRegistryHive::Refresh(bool locked) {
     if (::fstat(file.handle(), &st) == 0) {
       opened = {true, st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-      throw ERegistryException(QStringLiteral("Cannot read the registry file \"%1\": %2").arg(FFileName, file.errorString()));
-    file.close();
-
-    auto root = std::make_unique<TRegKey>();
     TParseError err;
-    if (ParseHive(bytes, FRootName, *root, err)) {
+    auto root = std::make_unique<TRegKey>();
+    bool parsed = false;
+    // Larger than any hive written: not read at all, so it cannot exhaust memory.
+    if (opened.Size > kRegMaxHiveBytes) {
+      err.Text = QStringLiteral("it is larger than the %1 MiB a registry file may hold").arg(kRegMaxHiveBytes >> 20);
+    } else {
+      const QByteArray bytes = file.readAll();
+      if (file.error() != QFileDevice::NoError)
+        throw ERegistryException(QStringLiteral("Cannot read the registry file \"%1\": %2").arg(FFileName, file.errorString()));
+      parsed = ParseHive(bytes, FRootName, *root, err);
+    }
+    file.close();
+    if (parsed) {
       FRoot = std::move(root);
       FStamp = opened;
       FLoaded = true;
@@ -419,10 +459,11 @@ void TRegistryHive::Refresh(bool locked) {
       if (lock.tryLock(2000)) aside = SetAside(opened);
     }
     if (aside.isEmpty() && !(Stat(FFileName) == opened) && attempt < 5) continue;  // rewritten meanwhile
-    const QString where = QStringLiteral("The registry file \"%1\" is corrupt at line %2: %3.")
-                              .arg(FFileName)
-                              .arg(err.Line)
-                              .arg(err.Text);
+    const QString where = err.Line > 0 ? QStringLiteral("The registry file \"%1\" is corrupt at line %2: %3.")
+                                             .arg(FFileName)
+                                             .arg(err.Line)
+                                             .arg(err.Text)
+                                       : QStringLiteral("The registry file \"%1\" is corrupt: %2.").arg(FFileName, err.Text);
     FRoot = std::make_unique<TRegKey>();
     FLoaded = true;
     if (!aside.isEmpty()) {
@@ -455,9 +496,13 @@ void TRegistryHive::Write(const std::function<bool(TRegKey&)>& f) {
   // so poll briefly instead.
   QLockFile lock(FFileName + QStringLiteral(".lock"));
   QDeadlineTimer deadline(kLockTimeoutMs);
+  errno = 0;
   while (!lock.tryLock(0)) {
+    // QLockFile keeps the system's reason to itself; errno still holds it (a full disk, say).
+    const int cause = errno;
     if (lock.error() == QLockFile::PermissionError) WriteFailed(QStringLiteral("no rights to write in \"%1\"").arg(dir));
-    if (lock.error() == QLockFile::UnknownError) WriteFailed(QStringLiteral("its lock file cannot be created"));
+    if (lock.error() == QLockFile::UnknownError)
+      WriteFailed(QStringLiteral("its lock file cannot be created") + (cause ? QStringLiteral(": ") + qt_error_string(cause) : QString()));
     if (deadline.hasExpired()) WriteFailed(QStringLiteral("another program keeps it locked"));
     QThread::usleep(500 + QRandomGenerator::global()->bounded(2000));
   }
@@ -479,15 +524,16 @@ void TRegistryHive::Write(const std::function<bool(TRegKey&)>& f) {
   }
   if (!changed) return;
 
-  QSaveFile out(FFileName);
-  if (!out.open(QIODevice::WriteOnly)) {
+  // A failed write leaves the file as it was; the next access reads it back.
+  const QByteArray bytes = Format(*FRoot, FRootName);
+  QString error;
+  if (bytes.size() > kRegMaxHiveBytes) {
     FLoaded = false;
-    WriteFailed(out.errorString());
+    WriteFailed(QStringLiteral("it would grow beyond the %1 MiB a registry file may hold").arg(kRegMaxHiveBytes >> 20));
   }
-  out.write(Format(*FRoot, FRootName));
-  if (!out.commit()) {
+  if (!TAtomicFile::Write(FFileName, bytes, error)) {
     FLoaded = false;
-    WriteFailed(out.errorString());
+    WriteFailed(error);
   }
   FStamp = Stat(FFileName);
 }
@@ -495,6 +541,6 @@ void TRegistryHive::Write(const std::function<bool(TRegKey&)>& f) {
 QByteArray TRegistryHive::Format(const TRegKey& root, const QString& rootName) {
   QByteArray out = kHeader;
   out += '\n';
-  FormatKey(out, root, rootName, true);
+  FormatTree(out, root, rootName);
   return out;
 }

@@ -33,6 +33,11 @@ QString RegUtf16Text(const QByteArray& data);
 // UTF-8 cannot carry.
 bool RegFitsLine(const QString& text);
 
+// A key path may be at most this deep (as on Windows), a hive file at most this large: what a
+// settings file needs, far from what exhausts memory or the stack.
+constexpr int kRegMaxKeyDepth = 512;
+constexpr qint64 kRegMaxHiveBytes = qint64(32) << 20;
+
 struct TRegValue {
   QString Name;
   quint32 Kind = rkNone;
@@ -43,6 +48,13 @@ struct TRegKey {
   QString Name;
   QList<TRegValue> Values;                             // in the order they were added
   std::map<QString, std::unique_ptr<TRegKey>> Keys;  // by case-folded name
+
+  TRegKey() = default;
+  TRegKey(const TRegKey&) = delete;
+  TRegKey& operator=(const TRegKey&) = delete;
+  // Takes the sub-keys apart one by one: destroying them recursively would let the depth of a
+  // hive decide how deep the stack goes.
+  ~TRegKey();
 
   static QString Fold(const QString& name) { return name.toCaseFolded(); }
   const TRegKey* Child(const QString& name) const;

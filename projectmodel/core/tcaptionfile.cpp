@@ -1,10 +1,11 @@
 #include "projectmodel/core/tcaptionfile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QVector>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include "platform/files/tatomicfile.h"
 
 namespace {
 const QString Root = QStringLiteral("corvane-captions");
@@ -24,12 +25,8 @@ void WriteText(QXmlStreamWriter& W, const QString& AText) {
 }  // namespace
 
 bool TCaptionFile::Export(const TModelLanguage& ALanguage, const QString& AFileName, QString& AError) {
-  QSaveFile F(AFileName);
-  if (!F.open(QIODevice::WriteOnly)) {
-    AError = QStringLiteral("Cannot write %1: %2").arg(AFileName, F.errorString());
-    return false;
-  }
-  QXmlStreamWriter W(&F);
+  QByteArray Data;
+  QXmlStreamWriter W(&Data);
   W.setAutoFormatting(true);
   W.setAutoFormattingIndent(1);
   W.writeStartDocument();
@@ -47,8 +44,9 @@ bool TCaptionFile::Export(const TModelLanguage& ALanguage, const QString& AFileN
   }
   W.writeEndElement();
   W.writeEndDocument();
-  if (!F.commit()) {
-    AError = QStringLiteral("Cannot write %1: %2").arg(AFileName, F.errorString());
+  QString Error;
+  if (!TAtomicFile::Write(AFileName, Data, Error)) {
+    AError = QStringLiteral("Cannot write %1: %2").arg(AFileName, Error);
     return false;
   }
   return true;

@@ -3,10 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUuid>
 #include <type_traits>
 
+#include "platform/files/tatomicfile.h"
 #include "platform/registry/tsettingsstore.h"
 #include "projectmodel/core/tcaptionfile.h"
 #include "projectmodel/core/tsecretstore.h"
@@ -125,6 +125,9 @@ bool TModel::Open(const QString& AFileName, bool ASync) {
   // A file without an id gets one; no warning, since the program stops an open on any.
   if (Loaded->Text(PrjP_ProjectId).isEmpty()) Loaded->Load(PrjP_ProjectId, NewGuid());
   ReadSecrets(*Loaded);
+  // What saves killed midway left beside the project and in its history.
+  TAtomicFile::RemoveStale(Info.absolutePath());
+  TAtomicFile::RemoveStale(TProjectBackups::Folder(AFileName));
   FProject = Loaded;
   FOpen = true;
   FFileName = Info.absoluteFilePath();
@@ -145,14 +148,7 @@ bool TModel::Save(const QString& AFileName) {
   // The earlier version goes into the history first; a history that cannot be written does
   // not stop the save.
   if (!TProjectBackups::Keep(AFileName, BackupLimit(), Error)) FState->LastWarning = Error;
-  QSaveFile F(AFileName);
-  if (!F.open(QIODevice::WriteOnly))
-    return FState->Fail(QStringLiteral("Cannot save %1: %2").arg(AFileName, F.errorString()));
-  if (F.write(Data) != Data.size()) {
-    F.cancelWriting();
-    return FState->Fail(QStringLiteral("Cannot save %1: %2").arg(AFileName, F.errorString()));
-  }
-  if (!F.commit()) return FState->Fail(QStringLiteral("Cannot save %1: %2").arg(AFileName, F.errorString()));
+  if (!TAtomicFile::Write(AFileName, Data, Error)) return FState->Fail(QStringLiteral("Cannot save %1: %2").arg(AFileName, Error));
   if (!WriteSecrets(*FProject, Error))
     return FState->Fail(QStringLiteral("%1 was saved, but its passwords were not: %2").arg(AFileName, Error));
   FFileName = QFileInfo(AFileName).absoluteFilePath();
@@ -207,9 +203,7 @@ bool TModel::RevertToBackup(const QString& AFileName, const QString& AId) {
   if (!TVnxFile::Read(Data, FState, Error)) return FState->Fail(QStringLiteral("%1, %2").arg(Path, Error));
   // The version replaced is kept too, so a revert can be undone.
   if (!TProjectBackups::Keep(AFileName, BackupLimit(), Error)) return FState->Fail(Error);
-  QSaveFile F(AFileName);
-  if (!F.open(QIODevice::WriteOnly) || F.write(Data) != Data.size() || !F.commit())
-    return FState->Fail(QStringLiteral("Cannot write %1: %2").arg(AFileName, F.errorString()));
+  if (!TAtomicFile::Write(AFileName, Data, Error)) return FState->Fail(QStringLiteral("Cannot write %1: %2").arg(AFileName, Error));
   return true;
 }
 

@@ -5,8 +5,37 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "platform/files/tatomicfile.h"
+#include "projectmodel/core/tvnxfile.h"
+
 namespace {
 const QString StampFormat = QStringLiteral("yyyyMMdd_HHmmss_zzz");
+
+// An attribute of a password property (of any kind) with its value.
+const QRegularExpression& SecretAttribute() {
+  static const QRegularExpression Re = [] {
+    QStringList Names;
+    for (int K = 0; K < PmkCount; ++K) {
+      const TModelPropTable& T = TModelPropTable::Of(TModelKind(K));
+      for (int I = 0; I < T.Count(); ++I)
+        if (T.At(I).Flags & PmSecret) Names.append(QRegularExpression::escape(T.Name(I)));
+    }
+    Names.removeDuplicates();
+    return QRegularExpression(QStringLiteral("\\s(?:%1)\\s*=\\s*(?:\"[^\"]*\"|'[^']*')").arg(Names.join(QLatin1Char('|'))));
+  }();
+  return Re;
+}
+
+// The version to keep, without the passwords a file of an older format still holds in clear.
+// Such a file is read and written again, which leaves them out and keeps all else; one that
+// cannot be read loses the password attributes by their names.
+QByteArray WithoutPasswords(const QByteArray& AData) {
+  const QString Text = QString::fromUtf8(AData);
+  if (!SecretAttribute().match(Text).hasMatch()) return AData;
+  QString Error;
+  if (const auto Project = TVnxFile::Read(AData, std::make_shared<TModelState>(), Error)) return TVnxFile::Write(*Project);
+  return QString(Text).remove(SecretAttribute()).toUtf8();
+}
 
 QStringList BackupNames(const QString& AProjectFile) {
   const QString Base = QFileInfo(AProjectFile).completeBaseName();
@@ -39,8 +68,16 @@ bool TProjectBackups::Keep(const QString& AProjectFile, int AMaxCount, QString& 
   QString Target = Dir + QLatin1Char('/') + Base + QLatin1Char('_') + Stamp + QStringLiteral(".vnx");
   for (int N = 1; QFileInfo::exists(Target); ++N)
     Target = Dir + QLatin1Char('/') + Base + QLatin1Char('_') + Stamp + QLatin1Char('_') + QString::number(N) + QStringLiteral(".vnx");
-  if (!QFile::copy(AProjectFile, Target)) {
-    AError = QStringLiteral("Cannot copy %1 into the history folder %2").arg(AProjectFile, Dir);
+  QFile Source(AProjectFile);
+  const QByteArray Old = Source.open(QIODevice::ReadOnly) ? Source.readAll() : QByteArray();
+  if (!Source.isOpen() || Source.error() != QFileDevice::NoError) {
+    AError = QStringLiteral("Cannot read %1 for the history: %2").arg(AProjectFile, Source.errorString());
+    return false;
+  }
+  // Owner-only: a history outlives the passwords' move out of the project file.
+  QString Error;
+  if (!TAtomicFile::Write(Target, WithoutPasswords(Old), Error, 0600)) {
+    AError = QStringLiteral("Cannot keep %1 in the history folder %2: %3").arg(AProjectFile, Dir, Error);
     return false;
   }
   const QStringList Names = BackupNames(AProjectFile);

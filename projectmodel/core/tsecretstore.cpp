@@ -7,11 +7,12 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <qt6keychain/keychain.h>
 #include <atomic>
 #include <unistd.h>
+
+#include "platform/files/tatomicfile.h"
 
 namespace {
 
@@ -60,16 +61,10 @@ bool WriteFile(const QJsonObject& AAll, QString& AError) {
     return false;
   }
   QFile::setPermissions(Dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  QSaveFile F(Path);
-  if (!F.open(QIODevice::WriteOnly)) {
-    AError = QStringLiteral("Cannot write %1: %2").arg(Path, F.errorString());
-    return false;
-  }
-  // Owner-only before a byte of it is written.
-  F.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  F.write(QJsonDocument(AAll).toJson(QJsonDocument::Indented));
-  if (!F.commit()) {
-    AError = QStringLiteral("Cannot write %1: %2").arg(Path, F.errorString());
+  // Owner-only from its first byte on.
+  QString Error;
+  if (!TAtomicFile::Write(Path, QJsonDocument(AAll).toJson(QJsonDocument::Indented), Error, 0600)) {
+    AError = QStringLiteral("Cannot write %1: %2").arg(Path, Error);
     return false;
   }
   return true;

@@ -1,5 +1,7 @@
 // History (backups and revert) and the caption exchange file.
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -8,8 +10,13 @@
 
 #include "pmtesthelpers.h"
 #include "platform/registry/tsettingsstore.h"
+#include "projectmodel/core/tprojectbackups.h"
+#include "support/testsupport.h"
 
 namespace {
+
+using testsupport::ReadAll;
+using testsupport::WriteAll;
 
 class PmHistory : public ::testing::Test {
  protected:
@@ -94,6 +101,71 @@ TEST_F(PmHistory, RevertPutsTheBackupBackAndKeepsTheReplacedVersion) {
   EXPECT_FALSE(M.RevertToBackup(File, "../shop.vnx"));
   EXPECT_FALSE(M.RevertToBackup(File, "other_20260101_000000_000.vnx"));
   EXPECT_FALSE(M.LastError().trimmed().isEmpty());
+}
+
+// A project file of an older format, its passwords still in clear: whether it can still be
+// read or is damaged, the history copy of it holds none of them and is the owner's alone.
+TEST_F(PmHistory, NoHistoryCopyOfAnOlderFileHoldsItsPasswords) {
+  const QList<QPair<QByteArray, QByteArray>> Clear = {
+      {"<corvane-project", " SMTPServerPassword=\"smtp-clear1\" AdminPassword='admin-clear2'"},
+      {"<database", " DbPWD=\"db-clear3\" DbConnStr=\"Driver=X;PWD=conn-clear4\""},
+      {"<linkdatabase", " DbConnStr=\"PWD=linkconn-clear5\" DbPWD=\"link-clear6\""}};
+  for (const bool Damaged : {false, true}) {
+    SCOPED_TRACE(Damaged ? "damaged" : "readable");
+    QTemporaryDir Folder;
+    const QString File = Folder.filePath("shop.vnx");
+    TModel M;
+    pmtest::BuildTables(M, {"Orders"}, 2);
+    TModelConnectionValues Link;
+    Link.DbName = "other";
+    ASSERT_FALSE(M.AddLinkDatabase(Link).isEmpty());
+    M.Project()->Store(PrjP_HtmlTitle, QStringLiteral("old title"));
+    ASSERT_TRUE(M.Save(File)) << M.LastError().toStdString();
+    const QByteArray Current = ReadAll(File);
+    QByteArray Old = Current;
+    for (const auto& [Element, Attributes] : Clear) {
+      const int At = Old.indexOf(Element);
+      ASSERT_GE(At, 0) << Element.constData();
+      Old.insert(At + Element.size(), Attributes);
+    }
+    if (Damaged) Old.chop(20);
+    WriteAll(File, Old);
+    ASSERT_EQ(TModel().Open(File, false), !Damaged);
+    ASSERT_TRUE(QFile::setPermissions(File, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+
+    TModel Saver;
+    if (Damaged) {
+      pmtest::BuildTables(Saver, {"Orders"}, 1);
+    } else {
+      ASSERT_TRUE(Saver.Open(File, false)) << Saver.LastError().toStdString();
+      ASSERT_EQ(Saver.Project()->Text(PrjP_AdminPassword), "admin-clear2");
+    }
+    ASSERT_TRUE(Saver.Save(File)) << Saver.LastError().toStdString();
+    EXPECT_TRUE(Saver.LastWarning().isEmpty()) << Saver.LastWarning().toStdString();
+
+    int Files = 0;
+    QDirIterator It(Folder.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (It.hasNext()) {
+      const QString Path = It.next();
+      ++Files;
+      const QByteArray Data = ReadAll(Path);
+      for (const char* Password : {"smtp-clear1", "admin-clear2", "db-clear3", "conn-clear4", "linkconn-clear5", "link-clear6"})
+        EXPECT_FALSE(Data.contains(Password)) << Path.toStdString() << " holds " << Password;
+    }
+    EXPECT_EQ(Files, 2);
+    ASSERT_EQ(M.ListBackups(File, 50), 1);
+    const QString Copy = TProjectBackups::PathOf(File, M.Backup(1)->Id);
+    EXPECT_EQ(QFileInfo(Copy).permissions() & 0x0777, QFile::ReadUser | QFile::WriteUser);
+    // All else of the version is kept: a readable one as the project it was, a damaged one
+    // byte for byte.
+    if (Damaged) {
+      QByteArray Expected = Old;
+      for (const auto& Pair : Clear) Expected.replace(Pair.second, "");
+      EXPECT_EQ(ReadAll(Copy), Expected);
+    } else {
+      EXPECT_EQ(ReadAll(Copy), Current);
+    }
+  }
 }
 
 TEST_F(PmHistory, CaptionsRoundTripThroughTheExchangeFile) {

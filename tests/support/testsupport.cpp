@@ -1,8 +1,18 @@
 #include "support/testsupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -26,6 +36,17 @@ QString SourceDir() { return QStringLiteral(CORVANE_SOURCE_DIR); }
 QString BinaryDir() { return QStringLiteral(CORVANE_BINARY_DIR); }
 QString Fixture(const QString& name) { return SourceDir() + "/tests/fixtures/" + name; }
 
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& data) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+  ASSERT_EQ(f.write(data), data.size());
+}
+
 void PrepareProcess() {
   static QTemporaryDir registryDir;  // lives until the process ends
   if (qEnvironmentVariableIsEmpty("CORVANE_REGISTRY_DIR")) {
@@ -37,6 +58,75 @@ void PrepareProcess() {
 bool InCI() {
   const QString ci = Env("CI").toLower();
   return ci == "true" || ci == "1";
+}
+
+namespace {
+// Once per process: the test thread gets a mount namespace of its own whose mounts do not
+// propagate back to the machine's.
+QString PrivateMounts() {
+  static const QString problem = []() -> QString {
+    if (::geteuid() != 0) return QStringLiteral("mounting a file system needs root");
+    if (::unshare(CLONE_NEWNS) != 0) return QStringLiteral("unshare(CLONE_NEWNS): ") + qt_error_string(errno);
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+      return QStringLiteral("making / private: ") + qt_error_string(errno);
+    return QString();
+  }();
+  return problem;
+}
+}  // namespace
+
+SmallFileSystem::SmallFileSystem(int kib) {
+  FProblem = PrivateMounts();
+  if (!FProblem.isEmpty()) return;
+  if (!FDir.isValid()) {
+    FProblem = QStringLiteral("no temporary folder: ") + FDir.errorString();
+    return;
+  }
+  const QByteArray options = "size=" + QByteArray::number(kib) + "k,mode=0755";
+  if (::mount("tmpfs", QFile::encodeName(FDir.path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) != 0) {
+    FProblem = QStringLiteral("mounting a tmpfs: ") + qt_error_string(errno);
+    return;
+  }
+  FMounted = true;
+}
+
+SmallFileSystem::~SmallFileSystem() {
+  if (FMounted) ::umount2(QFile::encodeName(FDir.path()).constData(), MNT_DETACH);
+}
+
+void SmallFileSystem::Fill(int freePages) const {
+  const int fd = ::open(QFile::encodeName(Path() + "/filler").constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0) << qt_error_string(errno).toStdString();
+  const QByteArray block(4096, 'x');
+  for (const qsizetype size : {block.size(), qsizetype(1)}) {
+    while (::write(fd, block.constData(), size_t(size)) > 0) {
+    }
+  }
+  EXPECT_EQ(errno, ENOSPC);
+  if (freePages > 0) {
+    struct stat st;
+    EXPECT_EQ(::fstat(fd, &st), 0);
+    EXPECT_EQ(::ftruncate(fd, st.st_size - off_t(freePages) * ::sysconf(_SC_PAGESIZE)), 0);
+  }
+  ::close(fd);
+}
+
+pid_t KilledMidWrite(const std::function<void()>& write, long limitBytes) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // Writing past the file size limit brings SIGXFSZ; it becomes the kill.
+    struct sigaction action {};
+    action.sa_handler = [](int) { ::kill(::getpid(), SIGKILL); };
+    ::sigaction(SIGXFSZ, &action, nullptr);
+    const rlimit limit{rlim_t(limitBytes), rlim_t(limitBytes)};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    write();
+    ::_exit(0);
+  }
+  int status = 0;
+  EXPECT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer was not killed midway: " << status;
+  return child;
 }
 
 ServerFacts PostgreSQL() { return Facts("CORVANE_TEST_PG"); }

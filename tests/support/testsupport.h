@@ -1,7 +1,10 @@
 #pragma once
 // Facts and helpers every test executable shares.
 #include <QString>
+#include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 namespace testsupport {
 
@@ -10,6 +13,10 @@ QString SourceDir();
 QString BinaryDir();
 // tests/fixtures/<name>
 QString Fixture(const QString& name);
+
+// A file's bytes (empty when it cannot be read), and a file made of bytes.
+QByteArray ReadAll(const QString& path);
+void WriteAll(const QString& path, const QByteArray& data);
 
 // Prepares the process for a test run: its own registry folder in a temporary directory
 // (unless CORVANE_REGISTRY_DIR is already set) and the offscreen platform.
@@ -33,7 +40,44 @@ ServerFacts MariaDB();
 // The folder holding odbcinst.ini and odbc.ini for the test run, or empty.
 QString OdbcSysIni();
 
+// A tmpfs of a few KiB on a fresh folder, mounted in a mount namespace of the test thread's own
+// (nothing of it is seen outside the process, nothing outlives it) and unmounted when it goes:
+// where a write meets a full disk for real. Mounting needs root.
+class SmallFileSystem {
+ public:
+  explicit SmallFileSystem(int kib);
+  ~SmallFileSystem();
+  SmallFileSystem(const SmallFileSystem&) = delete;
+  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+
+  // Empty when it is mounted, else why it is not.
+  QString Problem() const { return FProblem; }
+  QString Path() const { return FDir.path(); }
+  // Fills it with the file "filler" until not one byte more fits, then gives freePages memory
+  // pages of it back.
+  void Fill(int freePages = 0) const;
+
+ private:
+  QTemporaryDir FDir;
+  QString FProblem;
+  bool FMounted = false;
+};
+
+// Runs write in a child process that is killed (SIGKILL, as by kill -9) as soon as it writes
+// past the first limitBytes bytes of a file; answers the child's pid, gone by then.
+pid_t KilledMidWrite(const std::function<void()>& write, long limitBytes = 100);
+
 }  // namespace testsupport
+
+// Use at the top of a test that needs a mounted SmallFileSystem: skips locally, fails in CI
+// (which runs as root).
+#define REQUIRE_SMALL_FILE_SYSTEM(fs)                                                          \
+  do {                                                                                         \
+    if (!(fs).Problem().isEmpty()) {                                                           \
+      if (testsupport::InCI()) FAIL() << "no small file system (CI requires it): " << (fs).Problem().toStdString(); \
+      GTEST_SKIP() << "no small file system: " << (fs).Problem().toStdString();               \
+    }                                                                                          \
+  } while (0)
 
 // Use at the top of a test that needs a server: skips locally, fails in CI.
 #define REQUIRE_SERVER(facts, what)                                                          \

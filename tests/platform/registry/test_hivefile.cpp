@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFileInfo>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -161,6 +162,95 @@ TEST_F(HiveFileTest, CorruptHiveIsKeptAsideAndNamesFileAndLine) {
   EXPECT_EQ(ReadAll(UserFile()), "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software]\n\n"
                                   "[HKEY_CURRENT_USER\\Software\\After]\n\"v\"=\"fresh\"\n");
 }
+
+// A crafted hive: a key as deep as asked, on line 5.
+QByteArray DeepHive(int depth) {
+  QByteArray text = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software]\n\"a\"=\"b\"\n[HKEY_CURRENT_USER";
+  for (int i = 0; i < depth; ++i) text += "\\k";
+  return text + "]\n\"v\"=dword:00000001\n";
+}
+
+TEST_F(HiveFileTest, AHiveTooDeepOrTooLargeIsRefusedNamingFileAndLine) {
+  struct Case {
+    int Depth;  // 0: a file larger than a hive may be
+    const char* Reason;
+  };
+  for (const Case& c : {Case{513, "line 5: the key is deeper than 512 levels"}, Case{10000, "line 5: the key is deeper than 512 levels"},
+                        Case{150000, "line 5: the key is deeper than 512 levels"},
+                        Case{0, "corrupt: it is larger than the 32 MiB a registry file may hold"}}) {
+    SCOPED_TRACE(c.Depth);
+    QFile::remove(UserFile() + ".bad");
+    if (c.Depth > 0) {
+      WriteAll(UserFile(), DeepHive(c.Depth));
+    } else {
+      WriteAll(UserFile(), DeepHive(1));
+      ASSERT_TRUE(QFile::resize(UserFile(), (qint64(32) << 20) + 1));
+    }
+    TRegistry reg;
+    try {
+      reg.KeyExists("\\Software");
+      ADD_FAILURE() << "no error";
+    } catch (const ERegistryException& e) {
+      EXPECT_TRUE(e.Message().contains(UserFile())) << e.what();
+      EXPECT_TRUE(e.Message().contains(c.Reason)) << e.what();
+    }
+    EXPECT_TRUE(QFileInfo::exists(UserFile() + ".bad"));
+    // The settings go on from empty, and are written.
+    ASSERT_TRUE(reg.OpenKey("\\Software", true));
+    reg.WriteString("after", "x");
+    EXPECT_EQ(ReadAll(UserFile()), "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software]\n\"after\"=\"x\"\n");
+  }
+}
+
+TEST_F(HiveFileTest, AKeyMayBe512LevelsDeepAndNoDeeper) {
+  QStringList path;
+  for (int i = 0; i < 512; ++i) path << QStringLiteral("k%1").arg(i);
+  const QString deepest = "\\" + path.join('\\');
+  TRegistry reg;
+  EXPECT_FALSE(reg.OpenKey(deepest + "\\one more", true));
+  EXPECT_FALSE(reg.CreateKey(deepest + "\\one more"));
+  ASSERT_TRUE(reg.OpenKey(deepest, true));
+  reg.WriteString("Deep", "down here");
+  // The merged classes view lives two levels down, under Software\Classes.
+  TRegistry classes(HKEY_CLASSES_ROOT);
+  EXPECT_FALSE(classes.OpenKey("\\" + path.mid(0, 511).join('\\'), true));
+  EXPECT_TRUE(classes.OpenKey("\\" + path.mid(0, 510).join('\\'), true));
+
+  ReopenFrom(ReadAll(UserFile()));
+  TRegistry again;
+  ASSERT_TRUE(again.OpenKeyReadOnly(deepest));
+  EXPECT_EQ(again.ReadString("Deep"), "down here");
+}
+
+// With no page left even the lock file cannot be made; with one page the lock is made and the
+// new hive cannot be written.
+class HiveFullDiskTest : public HiveFileTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(HiveFullDiskTest, AWriteOnAFullDiskRaisesTheCauseAndKeepsTheHive) {
+  testsupport::SmallFileSystem fs(64);
+  REQUIRE_SMALL_FILE_SYSTEM(fs);
+  UseDir(fs.Path());
+  const QString file = fs.Path() + "/user.reg";
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("\\Software\\Corvane", true));
+  reg.WriteString("Kept", "old value");
+  const QByteArray old = ReadAll(file);
+  fs.Fill(GetParam());
+  try {
+    reg.WriteString("New", QString(5000, 'n'));
+    ADD_FAILURE() << "no error on a full disk";
+  } catch (const ERegistryException& e) {
+    EXPECT_TRUE(e.Message().contains(file)) << e.what();
+    EXPECT_TRUE(e.Message().contains("No space left on device")) << e.what();
+  }
+  EXPECT_EQ(ReadAll(file), old);
+  EXPECT_EQ(QDir(fs.Path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+            (QStringList{"filler", "user.reg"}));
+  EXPECT_EQ(reg.ReadString("Kept"), "old value");
+  EXPECT_FALSE(reg.ValueExists("New"));
+}
+
+INSTANTIATE_TEST_SUITE_P(FreePages, HiveFullDiskTest, ::testing::Values(0, 1));
 
 TEST_F(HiveFileTest, AnEmptyFileIsAnEmptyHive) {
   WriteAll(UserFile(), "");
