@@ -4,6 +4,12 @@
 // object, above OK, Cancel and Help. A search box filters the rows by caption, or, in add
 // mode, searches the package service and adds the chosen package as a row. OK runs the input
 // checks that the caption selects; the caller reads the rows afterwards.
+//
+// Rows of a definition document whose section names a source are bound to it: "General" to
+// the registry value of "Settings\General", "Project" and "Locale" to the project's named
+// setting (while the model is given). The grid keeps the user's changes; a caller that
+// stores the rows where they came from applies them after OK (vgSetting()->ApplyBindings()),
+// Cancel or a caller that writes elsewhere (a locale file) leaves the sources alone.
 #include <QDialog>
 #include <QDomElement>
 #include <QList>

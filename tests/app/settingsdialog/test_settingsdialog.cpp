@@ -20,9 +20,11 @@ QVariant ValueOf(const TfrmSetting& dlg, const char* name) {
   return row ? row->Value() : QVariant();
 }
 
+class SettingsDialog : public TDemoProjectTest {};
+
 }  // namespace
 
-TEST(SettingsDialog, ValueSourcesBySection) {
+TEST_F(SettingsDialog, ValueSourcesBySection) {
   TSettingsStore& store = AppSettings();
   const QString general = QStringLiteral("Settings\\General");
   store.WriteInteger(general, QStringLiteral("GInt"), 42);
@@ -31,14 +33,15 @@ TEST(SettingsDialog, ValueSourcesBySection) {
   store.WriteString(general, QStringLiteral("GText"), QStringLiteral("stored"));
   store.WriteString(general, QStringLiteral("LowerText"), QStringLiteral("stored"));
 
-  TFakeSettingModel model;
-  model.Settings[QStringLiteral("PText")] = QStringLiteral("from project");
-  model.Settings[QStringLiteral("PBool")] = QStringLiteral("1");
-  model.Settings[QStringLiteral("LText")] = QStringLiteral("from locale");
-  model.Settings[QStringLiteral("CText")] = QStringLiteral("never read");
+  TZK& project = Demo();
+  project.SetSetting(QStringLiteral("PText"), QStringLiteral("from project"));
+  project.SetSetting(QStringLiteral("PBool"), QStringLiteral("1"));
+  project.SetSetting(QStringLiteral("PEmpty"), QString());
+  project.SetSetting(QStringLiteral("LText"), QStringLiteral("from locale"));
+  project.SetSetting(QStringLiteral("CText"), QStringLiteral("never read"));
 
   TfrmSetting dlg;
-  dlg.SetModel(&model);
+  dlg.SetModel(&Model());
   dlg.LoadFromFile(SettingText({
       R"(<section name="General">
            <setting name="a" id="GInt" type="INTEGER"/>
@@ -53,6 +56,7 @@ TEST(SettingsDialog, ValueSourcesBySection) {
            <setting name="b" id="PMissing" value="default"/>
            <setting name="c" id="PBool" type="BOOLEAN" value="0"/>
            <setting name="d" id="PBoolMissing" type="BOOLEAN" value="1"/>
+           <setting name="e" id="PEmpty" value="default"/>
          </section>)",
       R"(<section name="Locale"><setting name="a" id="LText" value="x"/></section>)",
       R"(<section name="Convert">
@@ -77,6 +81,7 @@ TEST(SettingsDialog, ValueSourcesBySection) {
   EXPECT_EQ(ValueOf(dlg, "PMissing").toString(), QStringLiteral("default"));
   EXPECT_EQ(ValueOf(dlg, "PBool").toString(), QStringLiteral("True"));
   EXPECT_EQ(ValueOf(dlg, "PBoolMissing").toString(), QStringLiteral("False"));  // no default for a check box
+  EXPECT_EQ(ValueOf(dlg, "PEmpty").toString(), QStringLiteral("default"));
   EXPECT_EQ(ValueOf(dlg, "LText").toString(), QStringLiteral("from locale"));
 
   EXPECT_EQ(ValueOf(dlg, "CText").toString(), QStringLiteral("default"));
@@ -90,7 +95,7 @@ TEST(SettingsDialog, ValueSourcesBySection) {
   EXPECT_EQ(dlg.RowSection(dlg.vgSetting()->RowByName(QStringLiteral("GInt"))), QStringLiteral("General"));
 }
 
-TEST(SettingsDialog, RowKindsAndTypeCodes) {
+TEST_F(SettingsDialog, RowKindsAndTypeCodes) {
   TfrmSetting dlg;
   dlg.LoadFromFile(SettingText({R"(<section name="S">
       <setting name="Int" id="Int" type="INTEGER" min="1" max="9"/>
@@ -130,7 +135,7 @@ TEST(SettingsDialog, RowKindsAndTypeCodes) {
   EXPECT_EQ(check->UncheckedValue().toString(), QStringLiteral("False"));
 }
 
-TEST(SettingsDialog, HiddenAndReadOnlyRules) {
+TEST_F(SettingsDialog, HiddenAndReadOnlyRules) {
   TfrmSetting dlg;
   dlg.LoadFromFile(SettingText({R"(<section name="S">
       <setting name="h0" id="H0" hidden="0"/>
@@ -154,7 +159,7 @@ TEST(SettingsDialog, HiddenAndReadOnlyRules) {
   EXPECT_TRUE(grid->RowByName(QStringLiteral("RImage"))->ReadOnly());
 }
 
-TEST(SettingsDialog, SectionsCategoriesAndDuplicates) {
+TEST_F(SettingsDialog, SectionsCategoriesAndDuplicates) {
   TfrmSetting dlg;
   dlg.LoadFromFile(SettingText({R"(<section name="Only"><setting name="A" id="A"/><setting name="A2" id="A"/></section>)"}),
                    false);
@@ -187,7 +192,7 @@ TEST(SettingsDialog, SectionsCategoriesAndDuplicates) {
                EDOMParseError);
 }
 
-TEST(SettingsDialog, CheckSelectionMode) {
+TEST_F(SettingsDialog, CheckSelectionMode) {
   TScriptedDialogService service;
   TfrmSetting dlg;
   dlg.setWindowTitle(QStringLiteral("Set Field Properties for Selected Fields"));
@@ -232,7 +237,7 @@ TEST(SettingsDialog, CheckSelectionMode) {
   EXPECT_EQ(top->ImageIndex(), TfrmSetting::imgUnchecked);
 }
 
-TEST(SettingsDialog, CaptionFilter) {
+TEST_F(SettingsDialog, CaptionFilter) {
   QWidget owner;
   TfrmSetting dlg(&owner);
   EXPECT_TRUE(dlg.SearchPaneShown());
@@ -268,14 +273,13 @@ TEST(SettingsDialog, CaptionFilter) {
   EXPECT_FALSE(ownerless.SearchPaneShown());
 }
 
-TEST(SettingsDialog, AdvancedSettingsFileOpensAndRunsModally) {
+TEST_F(SettingsDialog, AdvancedSettingsFileOpensAndRunsModally) {
   AppSettings().WriteString(QStringLiteral("Settings\\General"), QStringLiteral("ScrollbarMode"), QStringLiteral("Touch"));
-  TFakeSettingModel model;
-  model.Settings[QStringLiteral("ProjName")] = QStringLiteral("Demo");
+  Demo().SetSetting(QStringLiteral("ProjName"), QStringLiteral("Demo"));
   QWidget owner;
   TfrmSetting dlg(&owner);
   dlg.setWindowTitle(QStringLiteral("Advanced Settings"));
-  dlg.SetModel(&model);
+  dlg.SetModel(&Model());
   dlg.LoadFromFile(BaseFolder() + QStringLiteral("src/settings.xml"), false);
   EXPECT_EQ(ValueOf(dlg, "ScrollbarMode").toString(), QStringLiteral("Touch"));
   EXPECT_EQ(ValueOf(dlg, "ProjName").toString(), QStringLiteral("Demo"));
@@ -293,4 +297,65 @@ TEST(SettingsDialog, AdvancedSettingsFileOpensAndRunsModally) {
   EXPECT_EQ(shownCaption, QStringLiteral("Advanced Settings"));
   service.AnswerDialog([](QDialog&) { return int(QDialog::Rejected); });
   EXPECT_FALSE(dlg.Execute());
+}
+
+TEST_F(SettingsDialog, BoundRowsWriteWhereTheyCameFromOnlyWhenApplied) {
+  const QString general = QStringLiteral("Settings\\General");
+  TSettingsStore& store = AppSettings();
+  store.WriteString(general, QStringLiteral("ScrollbarMode"), QStringLiteral("Touch"));
+  TZK& project = Demo();
+  project.SetSetting(QStringLiteral("ProjName"), QStringLiteral("Demo"));
+  project.SetSetting(QStringLiteral("ProjectId"), QStringLiteral("{1}"));
+  TScriptedDialogService service;
+
+  const auto edit = [&](TfrmSetting& dlg) {
+    TPropertyGrid* grid = dlg.vgSetting();
+    dlg.show();
+    ASSERT_TRUE(grid->SetFocusedRow(grid->RowByName(QStringLiteral("ProjName"))));
+    auto* name = qobject_cast<QLineEdit*>(grid->Editor()->Input());
+    ASSERT_TRUE(name);
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Shop"));
+    grid->PostValue(grid->RowByName(QStringLiteral("ScrollbarMode")), QStringLiteral("Hybrid"));
+    grid->PostValue(grid->RowByName(QStringLiteral("DefaultUserIDAllow")), 5);
+    grid->PostValue(grid->RowByName(QStringLiteral("ConnectionTimeout")), 45);
+    grid->PostValue(grid->RowByName(QStringLiteral("CheckInternetConnection")), QStringLiteral("True"));
+  };
+  const auto unchanged = [&] {
+    EXPECT_EQ(store.ReadString(general, QStringLiteral("ScrollbarMode")), QStringLiteral("Touch"));
+    EXPECT_FALSE(store.ValueExists(general, QStringLiteral("DefaultUserIDAllow")));
+    EXPECT_EQ(project.GetSetting(QStringLiteral("ProjName")).toString(), QStringLiteral("Demo"));
+    const QVariant timeout = project.GetSetting(QStringLiteral("ConnectionTimeout"));
+    EXPECT_TRUE(!timeout.isValid() || timeout.isNull());
+  };
+
+  {
+    // Cancel: the caller applies nothing and nothing has been written.
+    TfrmSetting dlg;
+    dlg.SetModel(&Model());
+    dlg.LoadFromFile(BaseFolder() + QStringLiteral("src/settings.xml"), false);
+    edit(dlg);
+    ASSERT_TRUE(dlg.vgSetting()->CloseEditor());
+    unchanged();
+  }
+
+  TfrmSetting dlg;
+  dlg.SetModel(&Model());
+  dlg.LoadFromFile(BaseFolder() + QStringLiteral("src/settings.xml"), false);
+  edit(dlg);
+  unchanged();
+  project.SetSetting(QStringLiteral("ProjectId"), QStringLiteral("{2}"));  // the read-only row still shows {1}
+  ASSERT_TRUE(dlg.CheckInput());
+  ASSERT_TRUE(dlg.vgSetting()->ApplyBindings());
+  EXPECT_EQ(store.ReadString(general, QStringLiteral("ScrollbarMode")), QStringLiteral("Hybrid"));
+  EXPECT_EQ(store.ReadInteger(general, QStringLiteral("DefaultUserIDAllow"), 0), 5);
+  EXPECT_EQ(project.GetSetting(QStringLiteral("ProjName")).toString(), QStringLiteral("Shop"));
+  EXPECT_EQ(project.GetSetting(QStringLiteral("ConnectionTimeout")).toInt(), 45);
+  EXPECT_EQ(project.GetSetting(QStringLiteral("CheckInternetConnection")).toString(), QStringLiteral("True"));
+  // Every row goes back, also one the user left at its default; a read-only row does not.
+  EXPECT_EQ(project.GetSetting(QStringLiteral("TargetFramework")).toString(), QStringLiteral("net8.0"));
+  EXPECT_EQ(project.GetSetting(QStringLiteral("ProjectId")).toString(), QStringLiteral("{2}"));
+  // A General row the user never set stays unset rather than becoming an empty value.
+  EXPECT_FALSE(store.ValueExists(general, QStringLiteral("NodePath")));
+  EXPECT_TRUE(service.MessageTexts().isEmpty()) << service.MessageTexts().join('|').toStdString();
 }
