@@ -235,7 +235,7 @@ QVariant TPropertyGrid::EditorValue() const {
   return row ? row->Value() : QVariant();
 }
 
-bool TPropertyGrid::PostValue(TPropertyRow* row, const QVariant& value, bool final) {
+bool TPropertyGrid::PostValue(TPropertyRow* row, const QVariant& value, bool finished) {
   if (!row || row->IsCategory() || row->ReadOnly() || !row->Enabled()) return false;
   if (OnValidate) {
     QString message;
@@ -254,7 +254,7 @@ bool TPropertyGrid::PostValue(TPropertyRow* row, const QVariant& value, bool fin
     row->Refresh();
     emit EditValueChanged(row);
   }
-  if (final && row->FUnwritten && !FDeferredWrites) WriteBinding(row);
+  if (finished && row->FUnwritten && !FDeferredWrites) WriteBinding(row);
   return true;
 }
 

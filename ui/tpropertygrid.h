@@ -106,11 +106,11 @@ class TPropertyGrid : public QWidget {
   std::function<bool(TPropertyRow* row, const QVariant& value, QString& message)> OnValidate;
 
   // Used by the in-place editor: validates and posts a value; a value the row holds
-  // already is taken without a change event. A bound row writes a final value (Final false:
-  // the user is still typing) unless writes are deferred; a refused write still answers
+  // already is taken without a change event. A bound row writes a finished value (Finished
+  // false: the user is still typing) unless writes are deferred; a refused write still answers
   // true (the row then shows the stored value). False when the row takes no value or the
   // validate step refused.
-  bool PostValue(TPropertyRow* row, const QVariant& value, bool final = true);
+  bool PostValue(TPropertyRow* row, const QVariant& value, bool finished = true);
   void EditorKeyNavigation(int key);
   QTreeWidget* Tree() const;
 

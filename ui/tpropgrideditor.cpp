@@ -58,9 +58,9 @@ void TPropGridEditor::Show(const QVariant& value) {
 
 void TPropGridEditor::FocusInput() { FInput->setFocus(Qt::OtherFocusReason); }
 
-void TPropGridEditor::Post(const QVariant& value, bool final) {
+void TPropGridEditor::Post(const QVariant& value, bool finished) {
   if (FShowing || FReadOnly) return;
-  FGrid->PostValue(FRow, value, final);
+  FGrid->PostValue(FRow, value, finished);
 }
 
 bool TPropGridEditor::eventFilter(QObject* watched, QEvent* event) {

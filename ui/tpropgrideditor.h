@@ -33,10 +33,10 @@ class TPropGridEditor : public QWidget {
   void Show(const QVariant& value);
   void FocusInput();
 
-  // For the value editors. Posts a change of the input; Final is false while the user is
-  // still typing (a bound row writes its value once the edit is final or editing ends).
+  // For the value editors. Posts a change of the input; Finished is false while the user
+  // is still typing (a bound row writes its value once the edit is finished or editing ends).
   // Nothing is posted while a value is shown or the editor is read-only.
-  void Post(const QVariant& value, bool final);
+  void Post(const QVariant& value, bool finished);
   // A button of the kind's own, placed before the row's buttons.
   void AddButton(QToolButton* button);
   // Lets the editor's keys (Del, Escape, Enter, Up, Down) work in a widget of the input.

@@ -62,7 +62,7 @@ bool TRegistryBinding::Write(const QVariant& value, QString& error) {
                                 ? QLocale::c().toDouble(value.toString().trimmed(), &ok)
                                 : value.toDouble(&ok);
       if (!ok) break;
-      FStore.WriteFloat(FSection, FName, number);
+      FStore.WriteString(FSection, FName, QLocale::c().toString(number, 'g', QLocale::FloatingPointShortest));
       return true;
     }
     case rvText:

@@ -1,8 +1,9 @@
 #pragma once
 // A row bound to a value of the settings store (section, name, default). Integers are kept
-// as DWORDs and numbers in the 8-byte float form; a stored INT_MIN or the smallest normal
-// double reads as "no value", which is how the settings have always marked one. Text that
-// is empty reads as no value too. Writing Null deletes the value.
+// as DWORDs, numbers as text with a "." (the 8-byte float form reads as well); a stored
+// INT_MIN or the smallest normal double reads as "no value", which is how the settings have
+// always marked one. Text that is empty reads as no value too. Writing Null deletes the
+// value; a text that is no integer or number is refused for those types.
 #include "ui/tpropertybinding.h"
 
 class TSettingsStore;

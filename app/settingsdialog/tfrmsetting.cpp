@@ -128,7 +128,7 @@ TfrmSetting::TfrmSetting(QWidget* owner)
   connect(FTimer, &QTimer::timeout, this, &TfrmSetting::Timer1Timer);
   connect(FButton, &QPushButton::clicked, this, &TfrmSetting::ButtonClick);
   connect(FButtons, &QDialogButtonBox::accepted, this, [this] {
-    if (CheckInput()) accept();
+    if (CheckInput() && (!FApplyOnOK || FGrid->ApplyBindings())) accept();
   });
   connect(FButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(FButtons, &QDialogButtonBox::helpRequested, this, [this] {

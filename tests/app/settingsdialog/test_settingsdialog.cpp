@@ -1,6 +1,7 @@
 // Loading setting-definition documents: value sources, row kinds, hidden and read-only
 // rules, check-selection mode and the caption filter.
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
@@ -21,6 +22,10 @@ QVariant ValueOf(const TfrmSetting& dlg, const char* name) {
 }
 
 class SettingsDialog : public TDemoProjectTest {};
+
+void Press(TfrmSetting& dlg, QDialogButtonBox::StandardButton which) {
+  dlg.findChild<QDialogButtonBox*>()->button(which)->click();
+}
 
 }  // namespace
 
@@ -330,23 +335,35 @@ TEST_F(SettingsDialog, BoundRowsWriteWhereTheyCameFromOnlyWhenApplied) {
   };
 
   {
-    // Cancel: the caller applies nothing and nothing has been written.
+    TfrmSetting dlg;
+    dlg.SetModel(&Model());
+    dlg.SetApplyOnOK(true);
+    dlg.LoadFromFile(BaseFolder() + QStringLiteral("src/settings.xml"), false);
+    edit(dlg);
+    Press(dlg, QDialogButtonBox::Cancel);
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+    unchanged();
+  }
+  {
+    // OK of a dialog whose caller writes elsewhere.
     TfrmSetting dlg;
     dlg.SetModel(&Model());
     dlg.LoadFromFile(BaseFolder() + QStringLiteral("src/settings.xml"), false);
     edit(dlg);
-    ASSERT_TRUE(dlg.vgSetting()->CloseEditor());
+    Press(dlg, QDialogButtonBox::Ok);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
     unchanged();
   }
 
   TfrmSetting dlg;
   dlg.SetModel(&Model());
+  dlg.SetApplyOnOK(true);
   dlg.LoadFromFile(BaseFolder() + QStringLiteral("src/settings.xml"), false);
   edit(dlg);
   unchanged();
   project.SetSetting(QStringLiteral("ProjectId"), QStringLiteral("{2}"));  // the read-only row still shows {1}
-  ASSERT_TRUE(dlg.CheckInput());
-  ASSERT_TRUE(dlg.vgSetting()->ApplyBindings());
+  Press(dlg, QDialogButtonBox::Ok);
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
   EXPECT_EQ(store.ReadString(general, QStringLiteral("ScrollbarMode")), QStringLiteral("Hybrid"));
   EXPECT_EQ(store.ReadInteger(general, QStringLiteral("DefaultUserIDAllow"), 0), 5);
   EXPECT_EQ(project.GetSetting(QStringLiteral("ProjName")).toString(), QStringLiteral("Shop"));
@@ -358,4 +375,36 @@ TEST_F(SettingsDialog, BoundRowsWriteWhereTheyCameFromOnlyWhenApplied) {
   // A General row the user never set stays unset rather than becoming an empty value.
   EXPECT_FALSE(store.ValueExists(general, QStringLiteral("NodePath")));
   EXPECT_TRUE(service.MessageTexts().isEmpty()) << service.MessageTexts().join('|').toStdString();
+}
+
+TEST_F(SettingsDialog, ARefusedValueKeepsTheDialogOpen) {
+  const QString general = QStringLiteral("Settings\\General");
+  TSettingsStore& store = AppSettings();
+  TScriptedDialogService service;
+  TfrmSetting dlg;
+  dlg.SetApplyOnOK(true);
+  dlg.LoadFromFile(SettingText({R"(<section name="General">
+      <setting name="Ratio" id="GRatio" type="DOUBLE"/>
+      <setting name="Zoom" id="GZoom" type="FLOAT"/>
+    </section>)"}),
+                   false);
+  TPropertyGrid* grid = dlg.vgSetting();
+  TPropertyRow* ratio = grid->RowByName(QStringLiteral("GRatio"));
+  TPropertyRow* zoom = grid->RowByName(QStringLiteral("GZoom"));
+  dlg.show();
+  grid->PostValue(ratio, QStringLiteral("1.25"));
+  grid->PostValue(zoom, QStringLiteral("big"));
+  Press(dlg, QDialogButtonBox::Ok);
+  EXPECT_NE(dlg.result(), QDialog::Accepted);
+  EXPECT_TRUE(dlg.isVisible());
+  EXPECT_EQ(service.MessageTexts(), QStringList{"'big' is not a valid floating point value"});
+  EXPECT_EQ(grid->FocusedRow(), zoom);
+  EXPECT_TRUE(zoom->IsNull());  // the stored value: none
+  EXPECT_FALSE(store.ValueExists(general, QStringLiteral("GZoom")));
+
+  grid->PostValue(zoom, QStringLiteral("2"));
+  Press(dlg, QDialogButtonBox::Ok);
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_DOUBLE_EQ(store.ReadFloat(general, QStringLiteral("GRatio"), 0), 1.25);
+  EXPECT_DOUBLE_EQ(store.ReadFloat(general, QStringLiteral("GZoom"), 0), 2.0);
 }

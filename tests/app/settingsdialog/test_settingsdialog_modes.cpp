@@ -87,7 +87,7 @@ TEST_F(SettingsDialogModes, FieldNameRowsFromNodes) {
   EXPECT_TRUE(dlg.vgSetting()->RowByName(QStringLiteral("AuditTrailDateTime"))->IsNull());
   EXPECT_EQ(project.GetSetting(QStringLiteral("AuditTrailDateTime")).toString(), QString());
 
-  // The rows go back to the settings when the caller applies them.
+  // The rows go back to the settings when they are applied.
   dlg.vgSetting()->PostValue(id, QStringLiteral("customer_id"));
   EXPECT_EQ(project.GetSetting(QStringLiteral("AuditTrailId")).toString(), QStringLiteral("order_id"));
   ASSERT_TRUE(dlg.vgSetting()->ApplyBindings());
