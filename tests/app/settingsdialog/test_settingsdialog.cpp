@@ -310,21 +310,31 @@ TEST_F(SettingsDialog, BoundRowsWriteWhereTheyCameFromOnlyWhenApplied) {
   store.WriteString(general, QStringLiteral("ScrollbarMode"), QStringLiteral("Touch"));
   TZK& project = Demo();
   project.SetSetting(QStringLiteral("ProjName"), QStringLiteral("Demo"));
-  project.SetSetting(QStringLiteral("ProjectId"), QStringLiteral("{1}"));
   TScriptedDialogService service;
 
-  const auto edit = [&](TfrmSetting& dlg) {
+  // Loads Advanced Settings, edits a row of each source and closes with the button.
+  const auto run = [&](bool applyOnOK, QDialogButtonBox::StandardButton button) {
+    project.SetSetting(QStringLiteral("ProjectId"), QStringLiteral("{1}"));
+    TfrmSetting dlg;
+    dlg.SetModel(&Model());
+    dlg.SetApplyOnOK(applyOnOK);
+    dlg.LoadFromFile(BaseFolder() + QStringLiteral("src/settings.xml"), false);
     TPropertyGrid* grid = dlg.vgSetting();
     dlg.show();
-    ASSERT_TRUE(grid->SetFocusedRow(grid->RowByName(QStringLiteral("ProjName"))));
-    auto* name = qobject_cast<QLineEdit*>(grid->Editor()->Input());
-    ASSERT_TRUE(name);
-    name->selectAll();
-    QTest::keyClicks(name, QStringLiteral("Shop"));
+    EXPECT_TRUE(grid->SetFocusedRow(grid->RowByName(QStringLiteral("ProjName"))));
+    auto* name = grid->Editor() ? qobject_cast<QLineEdit*>(grid->Editor()->Input()) : nullptr;
+    EXPECT_TRUE(name);
+    if (name) {
+      name->selectAll();
+      QTest::keyClicks(name, QStringLiteral("Shop"));
+    }
     grid->PostValue(grid->RowByName(QStringLiteral("ScrollbarMode")), QStringLiteral("Hybrid"));
     grid->PostValue(grid->RowByName(QStringLiteral("DefaultUserIDAllow")), 5);
     grid->PostValue(grid->RowByName(QStringLiteral("ConnectionTimeout")), 45);
     grid->PostValue(grid->RowByName(QStringLiteral("CheckInternetConnection")), QStringLiteral("True"));
+    project.SetSetting(QStringLiteral("ProjectId"), QStringLiteral("{2}"));  // the read-only row still shows {1}
+    Press(dlg, button);
+    return dlg.result();
   };
   const auto unchanged = [&] {
     EXPECT_EQ(store.ReadString(general, QStringLiteral("ScrollbarMode")), QStringLiteral("Touch"));
@@ -334,36 +344,11 @@ TEST_F(SettingsDialog, BoundRowsWriteWhereTheyCameFromOnlyWhenApplied) {
     EXPECT_TRUE(!timeout.isValid() || timeout.isNull());
   };
 
-  {
-    TfrmSetting dlg;
-    dlg.SetModel(&Model());
-    dlg.SetApplyOnOK(true);
-    dlg.LoadFromFile(BaseFolder() + QStringLiteral("src/settings.xml"), false);
-    edit(dlg);
-    Press(dlg, QDialogButtonBox::Cancel);
-    EXPECT_EQ(dlg.result(), QDialog::Rejected);
-    unchanged();
-  }
-  {
-    // OK of a dialog whose caller writes elsewhere.
-    TfrmSetting dlg;
-    dlg.SetModel(&Model());
-    dlg.LoadFromFile(BaseFolder() + QStringLiteral("src/settings.xml"), false);
-    edit(dlg);
-    Press(dlg, QDialogButtonBox::Ok);
-    EXPECT_EQ(dlg.result(), QDialog::Accepted);
-    unchanged();
-  }
-
-  TfrmSetting dlg;
-  dlg.SetModel(&Model());
-  dlg.SetApplyOnOK(true);
-  dlg.LoadFromFile(BaseFolder() + QStringLiteral("src/settings.xml"), false);
-  edit(dlg);
+  EXPECT_EQ(run(true, QDialogButtonBox::Cancel), QDialog::Rejected);
   unchanged();
-  project.SetSetting(QStringLiteral("ProjectId"), QStringLiteral("{2}"));  // the read-only row still shows {1}
-  Press(dlg, QDialogButtonBox::Ok);
-  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_EQ(run(false, QDialogButtonBox::Ok), QDialog::Accepted);  // a caller that writes elsewhere
+  unchanged();
+  EXPECT_EQ(run(true, QDialogButtonBox::Ok), QDialog::Accepted);
   EXPECT_EQ(store.ReadString(general, QStringLiteral("ScrollbarMode")), QStringLiteral("Hybrid"));
   EXPECT_EQ(store.ReadInteger(general, QStringLiteral("DefaultUserIDAllow"), 0), 5);
   EXPECT_EQ(project.GetSetting(QStringLiteral("ProjName")).toString(), QStringLiteral("Shop"));
