@@ -13,12 +13,12 @@ class TPropertyBinding {
   virtual ~TPropertyBinding();
 
   // The row a binding makes: its name (an identifier), caption, editor kind and whether
-  // the value may be changed; Prepare adds what the kind needs (items, bounds, check values).
+  // the value may be changed. What else a kind needs (items, bounds) the caller sets on the
+  // row.
   virtual QString Name() const = 0;
   virtual QString Caption() const { return Name(); }
   virtual TPropEditorKind Kind() const { return ekText; }
   virtual bool ReadOnly() const { return false; }
-  virtual void Prepare(TPropertyRow& row) const {}
 
   // The value as stored, or the binding's default where nothing is stored; Null (an
   // invalid QVariant or a null one) for no value.

@@ -129,7 +129,6 @@ TPropertyRow* TPropertyGrid::AddBoundRow(std::unique_ptr<TPropertyBinding> bindi
   if (!binding) throw EPropertyGridError(QStringLiteral("A bound row needs a binding"));
   TPropertyRow* row = AddRow(binding->Name(), binding->Caption(), binding->Kind(), parent);
   try {
-    binding->Prepare(*row);
     if (binding->ReadOnly()) row->SetReadOnly(true);
     row->Bind(std::move(binding));
   } catch (...) {

@@ -9,8 +9,10 @@
 // Rows bound to where their values live (TPropertyBinding) write the user's changes back:
 // a choice (check box, list item, font) at once, typed text when editing ends (Enter, another
 // row, CloseEditor). A refused write shows the binding's message through the dialog service
-// and the row shows the stored value again. With deferred writes (a dialog with OK and
-// Cancel) the rows keep the changes until ApplyBindings writes them.
+// and the row shows the stored value again; Escape abandons typed text not written yet.
+// Typing that is not written yet is lost when rows are cleared or the grid goes: close the
+// editor first. With deferred writes (a dialog with OK and Cancel) the rows keep the changes
+// until ApplyBindings writes them.
 #include <QIcon>
 #include <QList>
 #include <QWidget>

@@ -165,13 +165,14 @@ namespace {
 // A store that fails as a broken one does: it raises.
 class TFailingBinding : public TPropertyBinding {
  public:
-  QString Name() const override { return QStringLiteral("Broken"); }
+  QString Name() const override { return ReadFails ? QStringLiteral("Unreadable") : QStringLiteral("Broken"); }
   TPropEditorKind Kind() const override { return ekCheck; }
-  QVariant Read() const override { return Stored; }
-  bool Write(const QVariant& value, QString&) override {
-    throw std::runtime_error("The store is gone");
+  QVariant Read() const override {
+    if (ReadFails) throw std::runtime_error("The store cannot be read");
+    return false;
   }
-  QVariant Stored = false;
+  bool Write(const QVariant& value, QString&) override { throw std::runtime_error("The store is gone"); }
+  bool ReadFails = false;
 };
 
 }  // namespace
@@ -184,6 +185,18 @@ TEST_F(PropertyBinding, AStoreThatRaisesIsReportedNotPassedOn) {
   EXPECT_EQ(dialogs.MessageTexts(), QStringList{"The store is gone"});
   EXPECT_EQ(row->Value(), QVariant(false));
   EXPECT_FALSE(box->isChecked());
+
+  // A row whose value cannot be read is not added.
+  auto unreadable = std::make_unique<TFailingBinding>();
+  unreadable->ReadFails = true;
+  try {
+    grid.AddBoundRow(std::move(unreadable));
+    ADD_FAILURE() << "an unreadable row was added";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "The store cannot be read");
+  }
+  EXPECT_EQ(grid.RowCount(), 1);
+  EXPECT_FALSE(grid.RowByName(QStringLiteral("Unreadable")));
 }
 
 TEST_F(PropertyBinding, DeferredRowsWriteOnlyWhenApplied) {
