@@ -117,7 +117,7 @@ TfrmSetting::TfrmSetting(QWidget* owner)
   layout->addWidget(FGrid, 1);
   layout->addWidget(FButtons);
 
-  // Bound rows keep their changes until the caller applies them after OK.
+  // Bound rows keep their changes until OK writes them (SetApplyOnOK).
   FGrid->SetDeferredWrites(true);
   FGrid->SetHeaderWidth(250);
   FGrid->SetMinValueWidth(100);
@@ -267,13 +267,15 @@ void TfrmSetting::LoadFromFile(const QString& FileName, bool UseCheckbox) {
           def = setting->Value();
       }
       if (sectionName == QStringLiteral("General")) {
-        const TRegistryValueType valueType =
-            type == QStringLiteral("INTEGER")                                  ? rvInteger
-            : type == QStringLiteral("DOUBLE") || type == QStringLiteral("FLOAT") ? rvFloat
-                                                                                  : rvText;
+        TRegistryValueType valueType = rvText;
+        if (type == QStringLiteral("INTEGER"))
+          valueType = rvInteger;
+        else if (type == QStringLiteral("DOUBLE") || type == QStringLiteral("FLOAT"))
+          valueType = rvFloat;
         row->Bind(std::make_unique<TRegistryBinding>(kGeneralSection, id, valueType));
       } else if (sectionName == QStringLiteral("Locale") || sectionName == QStringLiteral("Project")) {
-        std::unique_ptr<TPropertyBinding> binding = FModel ? FModel->SettingBinding(id, checkBox ? QVariant() : def) : nullptr;
+        std::unique_ptr<TPropertyBinding> binding =
+            FModel ? FModel->SettingBinding(id, checkBox ? QVariant() : def) : nullptr;
         if (binding && checkBox) binding = std::make_unique<TBoolTextBinding>(std::move(binding));
         if (binding)
           row->Bind(std::move(binding));
