@@ -7,10 +7,19 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "ui/tdialogservice.h"
+#include "ui/tpropeditorfactory.h"
+#include "ui/tpropertybinding.h"
 #include "ui/tpropgrideditor.h"
 
 namespace {
 constexpr int kRowRole = Qt::UserRole + 1;
+
+bool IsNullValue(const QVariant& value) { return !value.isValid() || value.isNull(); }
+bool SameValue(const QVariant& a, const QVariant& b) {
+  const bool null = IsNullValue(a);
+  return null == IsNullValue(b) && (null || a == b);
+}
 }  // namespace
 
 // The tree under the grid: tells the grid of focus moves and of clicks on a row picture.
@@ -108,11 +117,32 @@ TPropertyRow* TPropertyGrid::AddCategory(const QString& name, const QString& cap
 
 TPropertyRow* TPropertyGrid::AddRow(const QString& name, const QString& caption,
                                     TPropEditorKind kind, TPropertyRow* parent) {
+  const int height = TPropEditorFactory::Instance().Kind(kind).DefaultHeight();  // raises for an unknown kind
   TPropertyRow* row = NewRow(name, caption, false, parent);
   row->FKind = kind;
-  if (kind == ekMemo) row->FHeight = 75;
+  row->FHeight = height;
   row->Refresh();
   return row;
+}
+
+TPropertyRow* TPropertyGrid::AddBoundRow(std::unique_ptr<TPropertyBinding> binding, TPropertyRow* parent) {
+  if (!binding) throw EPropertyGridError(QStringLiteral("A bound row needs a binding"));
+  TPropertyRow* row = AddRow(binding->Name(), binding->Caption(), binding->Kind(), parent);
+  try {
+    if (binding->ReadOnly()) row->SetReadOnly(true);
+    row->Bind(std::move(binding));
+  } catch (...) {
+    DeleteRow(row);  // no half-made row stays behind; the caller gets the failure
+    throw;
+  }
+  return row;
+}
+
+QList<TPropertyRow*> TPropertyGrid::AddBoundRows(std::vector<std::unique_ptr<TPropertyBinding>> bindings,
+                                                 TPropertyRow* parent) {
+  QList<TPropertyRow*> rows;
+  for (auto& binding : bindings) rows << AddBoundRow(std::move(binding), parent);
+  return rows;
 }
 
 TPropertyRow* TPropertyGrid::RowOf(QTreeWidgetItem* item) const {
@@ -204,7 +234,7 @@ QVariant TPropertyGrid::EditorValue() const {
   return row ? row->Value() : QVariant();
 }
 
-bool TPropertyGrid::PostValue(TPropertyRow* row, const QVariant& value) {
+bool TPropertyGrid::PostValue(TPropertyRow* row, const QVariant& value, bool finished) {
   if (!row || row->IsCategory() || row->ReadOnly() || !row->Enabled()) return false;
   if (OnValidate) {
     QString message;
@@ -216,12 +246,57 @@ bool TPropertyGrid::PostValue(TPropertyRow* row, const QVariant& value) {
   }
   // Editors may report one change twice (a list's choice, a spin's typed number): a value
   // the row already holds is no change.
-  const bool null = !value.isValid() || value.isNull();
-  if (!FRefused && null == row->IsNull() && (null || value == row->FValue)) return true;
-  FRefused = false;
-  row->FValue = value;
+  if (FRefused || !SameValue(value, row->FValue)) {
+    FRefused = false;
+    row->FValue = value;
+    row->FUnwritten = row->FBinding != nullptr;
+    row->Refresh();
+    emit EditValueChanged(row);
+  }
+  if (finished && row->FUnwritten && !FDeferredWrites) WriteBinding(row);
+  return true;
+}
+
+bool TPropertyGrid::WriteBinding(TPropertyRow* row) {
+  row->FUnwritten = false;
+  if (!row->FBinding) return true;
+  QString error;
+  try {
+    if (row->FBinding->Write(row->FValue, error)) return true;
+  } catch (const std::exception& e) {
+    error = QString::fromUtf8(e.what());
+  }
+  if (error.isEmpty()) error = tr("The value of %1 was not taken.").arg(row->Caption());
+  DialogService().MessageDlg(error, mtError, mbOK);
+  ShowStoredValue(row);
+  return false;
+}
+
+void TPropertyGrid::ShowStoredValue(TPropertyRow* row) {
+  row->FUnwritten = false;
+  QVariant stored;
+  try {
+    stored = row->FBinding->Read();
+  } catch (const std::exception& e) {
+    DialogService().MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+    return;
+  }
+  const bool changed = !SameValue(stored, row->FValue);
+  row->FValue = stored;
   row->Refresh();
-  emit EditValueChanged(row);
+  if (FEditor && FEditor->Row() == row) FEditor->Show(stored);
+  if (changed) emit EditValueChanged(row);
+}
+
+bool TPropertyGrid::ApplyBindings() {
+  if (!CloseEditor()) return false;
+  for (TPropertyRow* row : Rows()) {
+    if (!row->FBinding || row->ReadOnly()) continue;
+    if (!WriteBinding(row)) {
+      SetFocusedRow(row);
+      return false;
+    }
+  }
   return true;
 }
 
@@ -230,11 +305,14 @@ bool TPropertyGrid::PostEditor() {
   TPropertyRow* row = FEditor->Row();
   if (FEditor->ReadOnly()) return true;
   const QVariant value = FEditor->Value();
-  // Every editor but the memo posted its changes already.
-  if (row->Kind() == ekMemo ? value.toString() != row->Text() || (row->IsNull() && !value.toString().isEmpty())
-                            : FRefused)
-    return PostValue(row, value);
-  return !FRefused;
+  bool posted = !FRefused;
+  // Every editor but those that post when editing ends posted its changes already.
+  if (FEditor->ValueEditor().PostsWhenEditingEnds()
+          ? value.toString() != row->Text() || (row->IsNull() && !value.toString().isEmpty())
+          : FRefused)
+    posted = PostValue(row, value);
+  if (posted && row->FUnwritten && !FDeferredWrites) WriteBinding(row);
+  return posted;
 }
 
 bool TPropertyGrid::CloseEditor() {
@@ -252,7 +330,12 @@ bool TPropertyGrid::CloseEditor() {
 void TPropertyGrid::CancelEditor() {
   if (!FEditor) return;
   FRefused = false;
-  FEditor->Show(FEditor->Row()->Value());
+  TPropertyRow* row = FEditor->Row();
+  // What the user typed into a bound row and did not write yet is abandoned too.
+  if (row->FUnwritten && !FDeferredWrites)
+    ShowStoredValue(row);
+  else
+    FEditor->Show(row->Value());
 }
 
 void TPropertyGrid::DestroyEditor() {

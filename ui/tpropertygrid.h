@@ -5,6 +5,14 @@
 // EditValueChanged. A validate step may refuse a value: it is then not posted, the editor
 // keeps it and stays open (the focus does not move away) until it is corrected or Escape
 // abandons it.
+//
+// Rows bound to where their values live (TPropertyBinding) write the user's changes back:
+// a choice (check box, list item, font) at once, typed text when editing ends (Enter, another
+// row, CloseEditor). A refused write shows the binding's message through the dialog service
+// and the row shows the stored value again; Escape abandons typed text not written yet.
+// Typing that is not written yet is lost when rows are cleared or the grid goes: close the
+// editor first. With deferred writes (a dialog with OK and Cancel) the rows keep the changes
+// until ApplyBindings writes them.
 #include <QIcon>
 #include <QList>
 #include <QWidget>
@@ -19,8 +27,10 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TPropGridEditor;
 class TPropGridTree;
+class TPropertyBinding;
 
-// A row name that is taken or that is not an identifier.
+// A row name that is taken or that is not an identifier, an editor kind nobody registered,
+// a binding to something that is not there.
 class EPropertyGridError : public std::runtime_error {
  public:
   explicit EPropertyGridError(const QString& message);
@@ -43,6 +53,10 @@ class TPropertyGrid : public QWidget {
                             TPropertyRow* parent = nullptr);
   TPropertyRow* AddRow(const QString& name, const QString& caption, TPropEditorKind kind,
                        TPropertyRow* parent = nullptr);
+  // A row made by its binding (name, caption, kind, read-only) and bound to it.
+  TPropertyRow* AddBoundRow(std::unique_ptr<TPropertyBinding> binding, TPropertyRow* parent = nullptr);
+  QList<TPropertyRow*> AddBoundRows(std::vector<std::unique_ptr<TPropertyBinding>> bindings,
+                                    TPropertyRow* parent = nullptr);
   // Deletes the row with everything under it.
   void DeleteRow(TPropertyRow* row);
   void Clear();
@@ -81,14 +95,24 @@ class TPropertyGrid : public QWidget {
   // Abandons an unposted or refused value: the editor shows the row's value again.
   void CancelEditor();
 
+  // Bound rows keep the user's changes until ApplyBindings (default: they write at once).
+  bool DeferredWrites() const { return FDeferredWrites; }
+  void SetDeferredWrites(bool value) { FDeferredWrites = value; }
+  // Closes the editor and writes every bound row that may be changed, in grid order; at a
+  // refused write it stops, shows the message, focuses the row and answers false.
+  bool ApplyBindings();
+
   // Answers false to keep a row from being edited (its editor opens read-only).
   std::function<bool(TPropertyRow* row)> OnEditing;
   // Answers false, with a message, to refuse a value before it is posted.
   std::function<bool(TPropertyRow* row, const QVariant& value, QString& message)> OnValidate;
 
   // Used by the in-place editor: validates and posts a value; a value the row holds
-  // already is taken without a change event.
-  bool PostValue(TPropertyRow* row, const QVariant& value);
+  // already is taken without a change event. A bound row writes a finished value (Finished
+  // false: the user is still typing) unless writes are deferred; a refused write still answers
+  // true (the row then shows the stored value). False when the row takes no value or the
+  // validate step refused.
+  bool PostValue(TPropertyRow* row, const QVariant& value, bool finished = true);
   void EditorKeyNavigation(int key);
   QTreeWidget* Tree() const;
 
@@ -112,6 +136,11 @@ class TPropertyGrid : public QWidget {
   void DestroyEditor();
   void RowChanged(TPropertyRow* row);  // the row's look or kind changed
   void ImageClicked(QTreeWidgetItem* item);
+  // Writes the row's value through its binding; false (the row showing the stored value
+  // again, the message shown) when it is refused.
+  bool WriteBinding(TPropertyRow* row);
+  // The binding's value into the row (and its editor), announced when it differs.
+  void ShowStoredValue(TPropertyRow* row);
 
   TPropGridTree* FTree;
   std::vector<std::unique_ptr<TPropertyRow>> FRows;
@@ -121,4 +150,5 @@ class TPropertyGrid : public QWidget {
   int FMinValueWidth = 100;
   bool FRestoring = false;
   bool FRefused = false;
+  bool FDeferredWrites = false;
 };

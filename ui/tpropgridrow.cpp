@@ -1,15 +1,18 @@
 #include "ui/tpropgridrow.h"
 
-#include <QPixmap>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
+#include "ui/tpropeditorfactory.h"
+#include "ui/tpropertybinding.h"
 #include "ui/tpropertygrid.h"
 #include "ui/tpropgrideditor.h"
 
 TPropertyRow::TPropertyRow(TPropertyGrid* grid, bool category, const QString& name,
                            QTreeWidgetItem* item)
     : FGrid(grid), FCategory(category), FName(name), FItem(item) {}
+
+TPropertyRow::~TPropertyRow() = default;
 
 void TPropertyRow::SetCaption(const QString& caption) {
   FCaption = caption;
@@ -23,12 +26,20 @@ void TPropertyRow::SetHint(const QString& hint) {
 
 void TPropertyRow::SetValue(const QVariant& value) {
   FValue = value;
+  FUnwritten = false;
   Refresh();
   if (FGrid->Editor() && FGrid->FocusedRow() == this) FGrid->CancelEditor();
 }
 
+void TPropertyRow::Bind(std::unique_ptr<TPropertyBinding> binding) {
+  FBinding = std::move(binding);
+  FUnwritten = false;
+  if (FBinding) SetValue(FBinding->Read());
+}
+
 void TPropertyRow::SetKind(TPropEditorKind kind) {
   if (FKind == kind) return;
+  TPropEditorFactory::Instance().Kind(kind);  // raises for a kind nobody registered
   FKind = kind;
   FGrid->RowChanged(this);
 }
@@ -196,31 +207,9 @@ void TPropertyRow::Refresh() {
     return;
   }
   FItem->setSizeHint(1, FHeight > 0 ? QSize(1, FHeight) : QSize());
-  FItem->setData(1, Qt::CheckStateRole, QVariant());
-  FItem->setIcon(1, QIcon());
-  QString text = Text();
-  switch (FKind) {
-    case ekCheck:
-    case ekCheck3:
-      text.clear();
-      FItem->setData(1, Qt::CheckStateRole,
-                     IsNull() && FKind == ekCheck3 ? Qt::PartiallyChecked
-                                                   : (IsChecked() ? Qt::Checked : Qt::Unchecked));
-      break;
-    case ekColor:
-      if (IsNull()) {
-        text = FNullColorText;
-      } else {
-        QPixmap swatch(12, 12);
-        swatch.fill(QColor::fromString(text));
-        FItem->setIcon(1, QIcon(swatch));
-      }
-      break;
-    case ekMemo:
-      text = text.section(u'\n', 0, 0);
-      break;
-    default:
-      break;
-  }
-  FItem->setText(1, text);
+  TPropCell cell;
+  TPropEditorFactory::Instance().Kind(FKind).ShowInCell(*this, cell);
+  FItem->setData(1, Qt::CheckStateRole, cell.Check ? QVariant(*cell.Check) : QVariant());
+  FItem->setIcon(1, cell.Icon);
+  FItem->setText(1, cell.Text);
 }

@@ -1,15 +1,18 @@
 #pragma once
 // One row of the vertical property grid: a category row (caption only, may hold rows and
 // other categories) or an editor row (caption, editor kind and value). A row belongs to its
-// grid, which creates and deletes it.
+// grid, which creates and deletes it. An editor row may be bound to where its value lives
+// (TPropertyBinding): it then reads the value from there and writes the user's changes back.
 #include <QColor>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 #include <optional>
 
 class QTreeWidgetItem;
+class TPropertyBinding;
 class TPropertyGrid;
 
 enum TPropEditorKind {
@@ -23,11 +26,15 @@ enum TPropEditorKind {
   ekFont,          // installed font names
   ekColor,         // colour as "#RRGGBB" text; Null for none
   ekMemo,          // multi-line text, posted when editing ends
-  ekButtonText     // text with ButtonCount buttons (1 or 2)
+  ekButtonText,    // text with ButtonCount buttons (1 or 2)
+  // Kinds registered with the editor factory elsewhere take numbers from here on.
+  ekFirstCustom = 100
 };
 
 class TPropertyRow {
  public:
+  ~TPropertyRow();
+
   bool IsCategory() const { return FCategory; }
   TPropertyGrid* Grid() const { return FGrid; }
 
@@ -44,6 +51,13 @@ class TPropertyRow {
   // Sets the value from code: no change event. An open editor on the row shows it.
   void SetValue(const QVariant& value);
   void Clear() { SetValue(QVariant()); }
+
+  // Binds the row (which takes the binding) and shows the binding's value; nullptr unbinds.
+  // SetValue on a bound row changes what the row shows, not the stored value.
+  void Bind(std::unique_ptr<TPropertyBinding> binding);
+  TPropertyBinding* Binding() const { return FBinding.get(); }
+  // A bound row holds a value the user typed that is not written yet.
+  bool Unwritten() const { return FUnwritten; }
 
   TPropEditorKind Kind() const { return FKind; }
   void SetKind(TPropEditorKind kind);
@@ -132,5 +146,7 @@ class TPropertyRow {
   int FTag = 0;
   int FImageIndex = -1;
   bool FVisible = true;
+  std::unique_ptr<TPropertyBinding> FBinding;
+  bool FUnwritten = false;
   QTreeWidgetItem* FItem;
 };

@@ -17,7 +17,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "app/settingsdialog/tsettingdialogmodel.h"
@@ -27,13 +26,11 @@
 #include "platform/text/listroutines.h"
 #include "platform/text/textroutines.h"
 #include "ui/tdialogservice.h"
+#include "ui/tregistrybinding.h"
 
 namespace {
 
 const QString kGeneralSection = QStringLiteral("Settings\\General");
-// Registry reads answer these when a value is missing.
-constexpr int kNoInteger = std::numeric_limits<int>::min();
-constexpr double kNoFloat = 2.2250738585072014e-308;
 
 QIcon CheckPicture(bool checked) {
   QPixmap pixmap(16, 16);
@@ -62,6 +59,22 @@ bool FalseText(const QString& text) {
 }
 
 bool IsEmptyValue(const TPropertyRow* row) { return row->IsNull() || row->Text().isEmpty(); }
+
+// A check-box row of a project setting shows "True" or "False" whatever the setting holds,
+// so such a row never falls back to a default.
+class TBoolTextBinding : public TPropertyBinding {
+ public:
+  explicit TBoolTextBinding(std::unique_ptr<TPropertyBinding> setting) : FSetting(std::move(setting)) {}
+  QString Name() const override { return FSetting->Name(); }
+  QVariant Read() const override {
+    const QVariant value = FSetting->Read();
+    return BoolToText(TextToBool(value.isValid() && !value.isNull() ? value.toString() : QString()));
+  }
+  bool Write(const QVariant& value, QString& error) override { return FSetting->Write(value, error); }
+
+ private:
+  std::unique_ptr<TPropertyBinding> FSetting;
+};
 
 QString JsonValueText(const nlohmann::ordered_json& value) {
   if (value.is_string()) return QString::fromStdString(value.get<std::string>());
@@ -104,6 +117,8 @@ TfrmSetting::TfrmSetting(QWidget* owner)
   layout->addWidget(FGrid, 1);
   layout->addWidget(FButtons);
 
+  // Bound rows keep their changes until OK writes them (SetApplyOnOK).
+  FGrid->SetDeferredWrites(true);
   FGrid->SetHeaderWidth(250);
   FGrid->SetMinValueWidth(100);
   FGrid->SetImages(RowPictures());
@@ -113,7 +128,7 @@ TfrmSetting::TfrmSetting(QWidget* owner)
   connect(FTimer, &QTimer::timeout, this, &TfrmSetting::Timer1Timer);
   connect(FButton, &QPushButton::clicked, this, &TfrmSetting::ButtonClick);
   connect(FButtons, &QDialogButtonBox::accepted, this, [this] {
-    if (CheckInput()) accept();
+    if (CheckInput() && (!FApplyOnOK || FGrid->ApplyBindings())) accept();
   });
   connect(FButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(FButtons, &QDialogButtonBox::helpRequested, this, [this] {
@@ -242,41 +257,35 @@ void TfrmSetting::LoadFromFile(const QString& FileName, bool UseCheckbox) {
       row->SetClearOnDelete(row->Kind() != ekMemo);
       row->SetReadOnly(readOnly);
 
-      // The value, by the section's source.
-      const QString def = setting->Value();
-      QVariant value;
-      bool useDefault = false;
-      if (sectionName == QStringLiteral("General")) {
-        TSettingsStore& store = AppSettings();
-        if (type == QStringLiteral("INTEGER")) {
-          const int number = store.ReadInteger(kGeneralSection, id, kNoInteger);
-          if (number != kNoInteger) value = number;
-        } else if (type == QStringLiteral("DOUBLE") || type == QStringLiteral("FLOAT")) {
-          const double number = store.ReadFloat(kGeneralSection, id, kNoFloat);
-          if (number != kNoFloat) value = number;
-        } else {
-          const QString text = store.ReadString(kGeneralSection, id, QString());
-          if (!text.isEmpty()) value = text;
-        }
-      } else if (sectionName == QStringLiteral("Locale") || sectionName == QStringLiteral("Project")) {
-        const QVariant answer = FModel ? FModel->GetSetting(id) : QVariant();
-        const QString text = answer.isValid() && !answer.isNull() ? answer.toString() : QString();
-        if (checkBox)
-          value = BoolToText(TextToBool(text));
-        else if (!text.isEmpty())
-          value = text;
-        else
-          useDefault = true;
-      } else if (sectionName == QStringLiteral("Convert")) {
-        useDefault = true;
-      }
-      if (useDefault && !def.isEmpty()) {
+      // The value, by the section's source: the rows of the registry and of the project's
+      // settings are bound to them.
+      QVariant def;
+      if (!setting->Value().isEmpty()) {
         if (type == QStringLiteral("BOOLEAN"))
-          value = def == QStringLiteral("0") ? QStringLiteral("False") : QStringLiteral("True");
+          def = BoolToText(setting->Value() != QStringLiteral("0"));
         else
-          value = def;
+          def = setting->Value();
       }
-      if (value.isValid()) row->SetValue(value);
+      if (sectionName == QStringLiteral("General")) {
+        TRegistryValueType valueType = rvText;
+        if (type == QStringLiteral("INTEGER"))
+          valueType = rvInteger;
+        else if (type == QStringLiteral("DOUBLE") || type == QStringLiteral("FLOAT"))
+          valueType = rvFloat;
+        row->Bind(std::make_unique<TRegistryBinding>(kGeneralSection, id, valueType));
+      } else if (sectionName == QStringLiteral("Locale") || sectionName == QStringLiteral("Project")) {
+        std::unique_ptr<TPropertyBinding> binding =
+            FModel ? FModel->SettingBinding(id, checkBox ? QVariant() : def) : nullptr;
+        if (binding && checkBox) binding = std::make_unique<TBoolTextBinding>(std::move(binding));
+        if (binding)
+          row->Bind(std::move(binding));
+        else if (checkBox)
+          row->SetValue(BoolToText(false));
+        else if (def.isValid())
+          row->SetValue(def);
+      } else if (sectionName == QStringLiteral("Convert") && def.isValid()) {
+        row->SetValue(def);
+      }
     }
   }
   FGridTag = UseCheckbox ? 1 : 0;
@@ -311,19 +320,20 @@ void TfrmSetting::LoadFromNodes(const QList<QDomElement>& NodeList) {
     const QString id = node.attribute(QStringLiteral("id"));
     TPropertyRow* row = FGrid->AddRow(id, node.attribute(QStringLiteral("desc")), ekText);
     row->SetImageIndex(imgField);
-    const QVariant setting = FModel ? FModel->GetSetting(id) : QVariant();
-    const QString text = setting.isValid() && !setting.isNull() ? setting.toString() : QString();
+    std::unique_ptr<TPropertyBinding> binding = FModel ? FModel->SettingBinding(id, QVariant()) : nullptr;
     if (!table.isEmpty()) {
       row->SetKind(ekList);
       row->SetItems(fields);
       row->SetDropDownRows(12);
-      if (fields.contains(text))
-        row->SetValue(text);
-      else if (FModel)
-        FModel->SetSetting(id, QString());
-    } else if (!text.isEmpty()) {
-      row->SetValue(text);
+      // A setting that names no field of the table is cleared (the component refuses no
+      // setting that has a name).
+      const QVariant stored = binding ? binding->Read() : QVariant();
+      if (binding && !fields.contains(stored.isValid() && !stored.isNull() ? stored.toString() : QString())) {
+        QString error;
+        binding->Write(QString(), error);
+      }
     }
+    if (binding) row->Bind(std::move(binding));
   }
 }
 

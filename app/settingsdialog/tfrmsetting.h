@@ -4,6 +4,13 @@
 // object, above OK, Cancel and Help. A search box filters the rows by caption, or, in add
 // mode, searches the package service and adds the chosen package as a row. OK runs the input
 // checks that the caption selects; the caller reads the rows afterwards.
+//
+// Rows of a definition document whose section names a source are bound to it: "General" to
+// the registry value of "Settings\General", "Project" and "Locale" to the project's named
+// setting (while the model is given). The grid keeps the user's changes; a caller that
+// stores the rows where they came from lets OK write them (SetApplyOnOK), so a refused value
+// keeps the dialog open. Cancel, or a caller that writes elsewhere (a locale file), leaves
+// the sources alone.
 #include <QDialog>
 #include <QDomElement>
 #include <QList>
@@ -53,6 +60,9 @@ class TfrmSetting : public QDialog {
   void LoadFromJson(const QString& Json);
   void SetAllowAdd(bool value);
   bool AllowAdd() const { return FAllowAdd; }
+  // OK writes the bound rows back after the input checks (off by default).
+  bool ApplyOnOK() const { return FApplyOnOK; }
+  void SetApplyOnOK(bool value) { FApplyOnOK = value; }
 
   TPropertyGrid* vgSetting() const { return FGrid; }
   TPropertyRow* rSourceTable() const;
@@ -121,6 +131,7 @@ class TfrmSetting : public QDialog {
   QString FBaseFolder;
   QHash<const TPropertyRow*, QString> FSections;
   bool FAllowAdd = false;
+  bool FApplyOnOK = false;
   bool FSearchPaneShown = true;
   bool FCursorShown = false;
   int FGridTag = 0;

@@ -1,3 +1,9 @@
 #include "app/settingsdialog/tsettingdialogmodel.h"
 
+#include "ui/tpropertybinding.h"
+
 TSettingDialogModel::~TSettingDialogModel() = default;
+
+std::unique_ptr<TPropertyBinding> TSettingDialogModel::SettingBinding(const QString&, const QVariant&) {
+  return nullptr;
+}

@@ -1,18 +1,21 @@
 #pragma once
-// What the settings dialog asks of the open project. The program hands it an adapter over
-// the project-model component; without one (no project) every answer is empty and nothing is
-// written.
+// What the settings dialog asks of the open project. The program hands it the adapter over
+// the project-model component (TZKSettingDialogModel); without one (no project) every answer
+// is empty and nothing is written.
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
+
+class TPropertyBinding;
 
 class TSettingDialogModel {
  public:
   virtual ~TSettingDialogModel();
 
-  // The project's named settings (_TZK.GetSetting / _TZK.SetSetting).
-  virtual QVariant GetSetting(const QString& name) = 0;
-  virtual void SetSetting(const QString& name, const QVariant& value) = 0;
+  // A binding to the project's named setting (_TZK.GetSetting / _TZK.SetSetting) that
+  // reads as ADefault while the setting is missing or empty; nullptr without a project.
+  virtual std::unique_ptr<TPropertyBinding> SettingBinding(const QString& name, const QVariant& def);
 
   // _TZKProject.AuditTrailTable.
   virtual QString AuditTrailTable() { return QString(); }

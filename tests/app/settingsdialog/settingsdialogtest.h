@@ -1,51 +1,59 @@
 #pragma once
-// A project stand-in for the settings dialog's tests and a few helpers.
-#include <QMap>
+// The settings dialog's tests run on the real project-model component, registered into the
+// test process's own registry folder, with a copy of the demo project open.
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QPushButton>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "app/settingsdialog/tfrmsetting.h"
-#include "app/settingsdialog/tsettingdialogmodel.h"
+#include "app/settingsdialog/tzksettingdialogmodel.h"
+#include "projectmodel/wrappers/tzkclient.h"
 #include "support/testsupport.h"
 #include "ui/tscripteddialogservice.h"
 
-class TFakeSettingModel : public TSettingDialogModel {
- public:
-  QVariant GetSetting(const QString& name) override { return Settings.value(name); }
-  void SetSetting(const QString& name, const QVariant& value) override {
-    Settings.insert(name, value);
-    Written << name;
+class TDemoProjectTest : public ::testing::Test {
+ protected:
+  // The component with a copy of the demo project open, made on first use.
+  TZK& Demo() {
+    if (!FDemo) {
+      Register();
+      const QString built = testsupport::BinaryDir() + QStringLiteral("/demo/demo.vnx");
+      EXPECT_TRUE(QFileInfo::exists(built)) << "build the demo target first";
+      const QString copy = FDir.filePath(QStringLiteral("demo.vnx"));
+      EXPECT_TRUE(QFile::copy(built, copy));
+      FDemo = std::make_unique<TZK>(CoTZK::Create());
+      EXPECT_TRUE(FDemo->Open(copy, true)) << FDemo->LastError().toStdString();
+    }
+    return *FDemo;
   }
-  QString AuditTrailTable() override { return AuditTable; }
-  QStringList FieldNames(const QString& table) override { return Fields.value(table); }
-  QStringList TableNames() override { return Fields.keys(); }
-  QString CurrentTableName() override { return CurrentTable; }
-  QString CurrentFieldName() override { return CurrentField; }
-  QString CurrentFieldExpression() override { return Expression; }
-  bool AddCustomField(const QString& table, const QString& name, const QString& expression) override {
-    Calls << QStringLiteral("Add|%1|%2|%3").arg(table, name, expression);
-    return Succeed;
+  // The dialog's adapter over Demo().
+  TZKSettingDialogModel& Model() {
+    if (!FModel) FModel = std::make_unique<TZKSettingDialogModel>(Demo());
+    return *FModel;
   }
-  bool EditCustomField(const QString& table, const QString& field, const QString& expression) override {
-    Calls << QStringLiteral("Edit|%1|%2|%3").arg(table, field, expression);
-    return Succeed;
-  }
-  QString LastError() override { return Error; }
-  void SetBookmark() override { ++Bookmarks; }
-  void GotoBookmark() override { --Bookmarks; }
+  TZKTable DemoTable(const QString& name) { return Demo().Project().Database().Tables().Item(name); }
 
-  QMap<QString, QVariant> Settings;
-  QStringList Written;
-  QString AuditTable;
-  QMap<QString, QStringList> Fields;
-  QString CurrentTable;
-  QString CurrentField;
-  QString Expression;
-  bool Succeed = true;
-  QString Error;
-  QStringList Calls;
-  int Bookmarks = 0;
+ private:
+  // As the program reaches the component: through its class registration.
+  static void Register() {
+    static bool registered = false;
+    if (registered) return;
+    qputenv("CORVANE_SECRET_STORE", "file");
+    QProcess p;
+    p.start(QStringLiteral(CORV_REGSVR), {QStringLiteral(CORVN17_LIBRARY)});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    registered = true;
+  }
+
+  QTemporaryDir FDir;
+  std::unique_ptr<TZK> FDemo;
+  std::unique_ptr<TZKSettingDialogModel> FModel;
 };
 
 inline QString BaseFolder() { return testsupport::SourceDir() + QStringLiteral("/basefolder/"); }

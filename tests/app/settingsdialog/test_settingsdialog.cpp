@@ -1,6 +1,7 @@
 // Loading setting-definition documents: value sources, row kinds, hidden and read-only
 // rules, check-selection mode and the caption filter.
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
@@ -20,9 +21,15 @@ QVariant ValueOf(const TfrmSetting& dlg, const char* name) {
   return row ? row->Value() : QVariant();
 }
 
+class SettingsDialog : public TDemoProjectTest {};
+
+void Press(TfrmSetting& dlg, QDialogButtonBox::StandardButton which) {
+  dlg.findChild<QDialogButtonBox*>()->button(which)->click();
+}
+
 }  // namespace
 
-TEST(SettingsDialog, ValueSourcesBySection) {
+TEST_F(SettingsDialog, ValueSourcesBySection) {
   TSettingsStore& store = AppSettings();
   const QString general = QStringLiteral("Settings\\General");
   store.WriteInteger(general, QStringLiteral("GInt"), 42);
@@ -31,14 +38,15 @@ TEST(SettingsDialog, ValueSourcesBySection) {
   store.WriteString(general, QStringLiteral("GText"), QStringLiteral("stored"));
   store.WriteString(general, QStringLiteral("LowerText"), QStringLiteral("stored"));
 
-  TFakeSettingModel model;
-  model.Settings[QStringLiteral("PText")] = QStringLiteral("from project");
-  model.Settings[QStringLiteral("PBool")] = QStringLiteral("1");
-  model.Settings[QStringLiteral("LText")] = QStringLiteral("from locale");
-  model.Settings[QStringLiteral("CText")] = QStringLiteral("never read");
+  TZK& project = Demo();
+  project.SetSetting(QStringLiteral("PText"), QStringLiteral("from project"));
+  project.SetSetting(QStringLiteral("PBool"), QStringLiteral("1"));
+  project.SetSetting(QStringLiteral("PEmpty"), QString());
+  project.SetSetting(QStringLiteral("LText"), QStringLiteral("from locale"));
+  project.SetSetting(QStringLiteral("CText"), QStringLiteral("never read"));
 
   TfrmSetting dlg;
-  dlg.SetModel(&model);
+  dlg.SetModel(&Model());
   dlg.LoadFromFile(SettingText({
       R"(<section name="General">
            <setting name="a" id="GInt" type="INTEGER"/>
@@ -53,6 +61,7 @@ TEST(SettingsDialog, ValueSourcesBySection) {
            <setting name="b" id="PMissing" value="default"/>
            <setting name="c" id="PBool" type="BOOLEAN" value="0"/>
            <setting name="d" id="PBoolMissing" type="BOOLEAN" value="1"/>
+           <setting name="e" id="PEmpty" value="default"/>
          </section>)",
       R"(<section name="Locale"><setting name="a" id="LText" value="x"/></section>)",
       R"(<section name="Convert">
@@ -77,6 +86,7 @@ TEST(SettingsDialog, ValueSourcesBySection) {
   EXPECT_EQ(ValueOf(dlg, "PMissing").toString(), QStringLiteral("default"));
   EXPECT_EQ(ValueOf(dlg, "PBool").toString(), QStringLiteral("True"));
   EXPECT_EQ(ValueOf(dlg, "PBoolMissing").toString(), QStringLiteral("False"));  // no default for a check box
+  EXPECT_EQ(ValueOf(dlg, "PEmpty").toString(), QStringLiteral("default"));
   EXPECT_EQ(ValueOf(dlg, "LText").toString(), QStringLiteral("from locale"));
 
   EXPECT_EQ(ValueOf(dlg, "CText").toString(), QStringLiteral("default"));
@@ -90,7 +100,7 @@ TEST(SettingsDialog, ValueSourcesBySection) {
   EXPECT_EQ(dlg.RowSection(dlg.vgSetting()->RowByName(QStringLiteral("GInt"))), QStringLiteral("General"));
 }
 
-TEST(SettingsDialog, RowKindsAndTypeCodes) {
+TEST_F(SettingsDialog, RowKindsAndTypeCodes) {
   TfrmSetting dlg;
   dlg.LoadFromFile(SettingText({R"(<section name="S">
       <setting name="Int" id="Int" type="INTEGER" min="1" max="9"/>
@@ -130,7 +140,7 @@ TEST(SettingsDialog, RowKindsAndTypeCodes) {
   EXPECT_EQ(check->UncheckedValue().toString(), QStringLiteral("False"));
 }
 
-TEST(SettingsDialog, HiddenAndReadOnlyRules) {
+TEST_F(SettingsDialog, HiddenAndReadOnlyRules) {
   TfrmSetting dlg;
   dlg.LoadFromFile(SettingText({R"(<section name="S">
       <setting name="h0" id="H0" hidden="0"/>
@@ -154,7 +164,7 @@ TEST(SettingsDialog, HiddenAndReadOnlyRules) {
   EXPECT_TRUE(grid->RowByName(QStringLiteral("RImage"))->ReadOnly());
 }
 
-TEST(SettingsDialog, SectionsCategoriesAndDuplicates) {
+TEST_F(SettingsDialog, SectionsCategoriesAndDuplicates) {
   TfrmSetting dlg;
   dlg.LoadFromFile(SettingText({R"(<section name="Only"><setting name="A" id="A"/><setting name="A2" id="A"/></section>)"}),
                    false);
@@ -187,7 +197,7 @@ TEST(SettingsDialog, SectionsCategoriesAndDuplicates) {
                EDOMParseError);
 }
 
-TEST(SettingsDialog, CheckSelectionMode) {
+TEST_F(SettingsDialog, CheckSelectionMode) {
   TScriptedDialogService service;
   TfrmSetting dlg;
   dlg.setWindowTitle(QStringLiteral("Set Field Properties for Selected Fields"));
@@ -232,7 +242,7 @@ TEST(SettingsDialog, CheckSelectionMode) {
   EXPECT_EQ(top->ImageIndex(), TfrmSetting::imgUnchecked);
 }
 
-TEST(SettingsDialog, CaptionFilter) {
+TEST_F(SettingsDialog, CaptionFilter) {
   QWidget owner;
   TfrmSetting dlg(&owner);
   EXPECT_TRUE(dlg.SearchPaneShown());
@@ -268,14 +278,13 @@ TEST(SettingsDialog, CaptionFilter) {
   EXPECT_FALSE(ownerless.SearchPaneShown());
 }
 
-TEST(SettingsDialog, AdvancedSettingsFileOpensAndRunsModally) {
+TEST_F(SettingsDialog, AdvancedSettingsFileOpensAndRunsModally) {
   AppSettings().WriteString(QStringLiteral("Settings\\General"), QStringLiteral("ScrollbarMode"), QStringLiteral("Touch"));
-  TFakeSettingModel model;
-  model.Settings[QStringLiteral("ProjName")] = QStringLiteral("Demo");
+  Demo().SetSetting(QStringLiteral("ProjName"), QStringLiteral("Demo"));
   QWidget owner;
   TfrmSetting dlg(&owner);
   dlg.setWindowTitle(QStringLiteral("Advanced Settings"));
-  dlg.SetModel(&model);
+  dlg.SetModel(&Model());
   dlg.LoadFromFile(BaseFolder() + QStringLiteral("src/settings.xml"), false);
   EXPECT_EQ(ValueOf(dlg, "ScrollbarMode").toString(), QStringLiteral("Touch"));
   EXPECT_EQ(ValueOf(dlg, "ProjName").toString(), QStringLiteral("Demo"));
@@ -293,4 +302,94 @@ TEST(SettingsDialog, AdvancedSettingsFileOpensAndRunsModally) {
   EXPECT_EQ(shownCaption, QStringLiteral("Advanced Settings"));
   service.AnswerDialog([](QDialog&) { return int(QDialog::Rejected); });
   EXPECT_FALSE(dlg.Execute());
+}
+
+TEST_F(SettingsDialog, BoundRowsWriteWhereTheyCameFromOnlyWhenApplied) {
+  const QString general = QStringLiteral("Settings\\General");
+  TSettingsStore& store = AppSettings();
+  store.WriteString(general, QStringLiteral("ScrollbarMode"), QStringLiteral("Touch"));
+  TZK& project = Demo();
+  project.SetSetting(QStringLiteral("ProjName"), QStringLiteral("Demo"));
+  TScriptedDialogService service;
+
+  // Loads Advanced Settings, edits a row of each source and closes with the button.
+  const auto run = [&](bool applyOnOK, QDialogButtonBox::StandardButton button) {
+    project.SetSetting(QStringLiteral("ProjectId"), QStringLiteral("{1}"));
+    TfrmSetting dlg;
+    dlg.SetModel(&Model());
+    dlg.SetApplyOnOK(applyOnOK);
+    dlg.LoadFromFile(BaseFolder() + QStringLiteral("src/settings.xml"), false);
+    TPropertyGrid* grid = dlg.vgSetting();
+    dlg.show();
+    EXPECT_TRUE(grid->SetFocusedRow(grid->RowByName(QStringLiteral("ProjName"))));
+    auto* name = grid->Editor() ? qobject_cast<QLineEdit*>(grid->Editor()->Input()) : nullptr;
+    EXPECT_TRUE(name);
+    if (name) {
+      name->selectAll();
+      QTest::keyClicks(name, QStringLiteral("Shop"));
+    }
+    grid->PostValue(grid->RowByName(QStringLiteral("ScrollbarMode")), QStringLiteral("Hybrid"));
+    grid->PostValue(grid->RowByName(QStringLiteral("DefaultUserIDAllow")), 5);
+    grid->PostValue(grid->RowByName(QStringLiteral("ConnectionTimeout")), 45);
+    grid->PostValue(grid->RowByName(QStringLiteral("CheckInternetConnection")), QStringLiteral("True"));
+    project.SetSetting(QStringLiteral("ProjectId"), QStringLiteral("{2}"));  // the read-only row still shows {1}
+    Press(dlg, button);
+    return dlg.result();
+  };
+  const auto unchanged = [&] {
+    EXPECT_EQ(store.ReadString(general, QStringLiteral("ScrollbarMode")), QStringLiteral("Touch"));
+    EXPECT_FALSE(store.ValueExists(general, QStringLiteral("DefaultUserIDAllow")));
+    EXPECT_EQ(project.GetSetting(QStringLiteral("ProjName")).toString(), QStringLiteral("Demo"));
+    const QVariant timeout = project.GetSetting(QStringLiteral("ConnectionTimeout"));
+    EXPECT_TRUE(!timeout.isValid() || timeout.isNull());
+  };
+
+  EXPECT_EQ(run(true, QDialogButtonBox::Cancel), QDialog::Rejected);
+  unchanged();
+  EXPECT_EQ(run(false, QDialogButtonBox::Ok), QDialog::Accepted);  // a caller that writes elsewhere
+  unchanged();
+  EXPECT_EQ(run(true, QDialogButtonBox::Ok), QDialog::Accepted);
+  EXPECT_EQ(store.ReadString(general, QStringLiteral("ScrollbarMode")), QStringLiteral("Hybrid"));
+  EXPECT_EQ(store.ReadInteger(general, QStringLiteral("DefaultUserIDAllow"), 0), 5);
+  EXPECT_EQ(project.GetSetting(QStringLiteral("ProjName")).toString(), QStringLiteral("Shop"));
+  EXPECT_EQ(project.GetSetting(QStringLiteral("ConnectionTimeout")).toInt(), 45);
+  EXPECT_EQ(project.GetSetting(QStringLiteral("CheckInternetConnection")).toString(), QStringLiteral("True"));
+  // Every row goes back, also one the user left at its default; a read-only row does not.
+  EXPECT_EQ(project.GetSetting(QStringLiteral("TargetFramework")).toString(), QStringLiteral("net8.0"));
+  EXPECT_EQ(project.GetSetting(QStringLiteral("ProjectId")).toString(), QStringLiteral("{2}"));
+  // A General row the user never set stays unset rather than becoming an empty value.
+  EXPECT_FALSE(store.ValueExists(general, QStringLiteral("NodePath")));
+  EXPECT_TRUE(service.MessageTexts().isEmpty()) << service.MessageTexts().join('|').toStdString();
+}
+
+TEST_F(SettingsDialog, ARefusedValueKeepsTheDialogOpen) {
+  const QString general = QStringLiteral("Settings\\General");
+  TSettingsStore& store = AppSettings();
+  TScriptedDialogService service;
+  TfrmSetting dlg;
+  dlg.SetApplyOnOK(true);
+  dlg.LoadFromFile(SettingText({R"(<section name="General">
+      <setting name="Ratio" id="GRatio" type="DOUBLE"/>
+      <setting name="Zoom" id="GZoom" type="FLOAT"/>
+    </section>)"}),
+                   false);
+  TPropertyGrid* grid = dlg.vgSetting();
+  TPropertyRow* ratio = grid->RowByName(QStringLiteral("GRatio"));
+  TPropertyRow* zoom = grid->RowByName(QStringLiteral("GZoom"));
+  dlg.show();
+  grid->PostValue(ratio, QStringLiteral("1.25"));
+  grid->PostValue(zoom, QStringLiteral("big"));
+  Press(dlg, QDialogButtonBox::Ok);
+  EXPECT_NE(dlg.result(), QDialog::Accepted);
+  EXPECT_TRUE(dlg.isVisible());
+  EXPECT_EQ(service.MessageTexts(), QStringList{"'big' is not a valid floating point value"});
+  EXPECT_EQ(grid->FocusedRow(), zoom);
+  EXPECT_TRUE(zoom->IsNull());  // the stored value: none
+  EXPECT_FALSE(store.ValueExists(general, QStringLiteral("GZoom")));
+
+  grid->PostValue(zoom, QStringLiteral("2"));
+  Press(dlg, QDialogButtonBox::Ok);
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_DOUBLE_EQ(store.ReadFloat(general, QStringLiteral("GRatio"), 0), 1.25);
+  EXPECT_DOUBLE_EQ(store.ReadFloat(general, QStringLiteral("GZoom"), 0), 2.0);
 }

@@ -27,9 +27,11 @@ TPropertyRow* AddText(TfrmSetting& dlg, const char* name, const QString& value) 
   return row;
 }
 
+class SettingsDialogModes : public TDemoProjectTest {};
+
 }  // namespace
 
-TEST(SettingsDialogModes, LanguagesAreCheckRowsAndOneMustBeChosen) {
+TEST_F(SettingsDialogModes, LanguagesAreCheckRowsAndOneMustBeChosen) {
   TScriptedDialogService service;
   TfrmSetting dlg;
   dlg.setWindowTitle(QStringLiteral("Languages"));
@@ -55,7 +57,7 @@ TEST(SettingsDialogModes, LanguagesAreCheckRowsAndOneMustBeChosen) {
             (QStringList{"No languages are selected.", "No languages are selected."}));
 }
 
-TEST(SettingsDialogModes, FieldNameRowsFromNodes) {
+TEST_F(SettingsDialogModes, FieldNameRowsFromNodes) {
   const TXMLDocumentRef sql = LoadXmlDocument(BaseFolder() + QStringLiteral("src/sql.xml"));
   QList<QDomElement> nodes;
   for (QDomElement s = sql->documentElement().firstChildElement(QStringLiteral("statements")).firstChildElement();
@@ -66,13 +68,12 @@ TEST(SettingsDialogModes, FieldNameRowsFromNodes) {
         nodes << f;
   ASSERT_GT(nodes.size(), 2);
 
-  TFakeSettingModel model;
-  model.AuditTable = QStringLiteral("audit");
-  model.Fields[QStringLiteral("audit")] = {QString(), QStringLiteral("id"), QStringLiteral("when")};
-  model.Settings[QStringLiteral("AuditTrailId")] = QStringLiteral("id");
-  model.Settings[QStringLiteral("AuditTrailDateTime")] = QStringLiteral("gone");
+  TZK& project = Demo();
+  project.Project().SetAuditTrailTable(QStringLiteral("orders"));
+  project.SetSetting(QStringLiteral("AuditTrailId"), QStringLiteral("order_id"));
+  project.SetSetting(QStringLiteral("AuditTrailDateTime"), QStringLiteral("gone"));
   TfrmSetting dlg;
-  dlg.SetModel(&model);
+  dlg.SetModel(&Model());
   dlg.LoadFromNodes(nodes);
   EXPECT_EQ(dlg.Help, QStringLiteral("aspsetup.htm#audit"));
   TPropertyRow* id = dlg.vgSetting()->RowByName(QStringLiteral("AuditTrailId"));
@@ -81,17 +82,24 @@ TEST(SettingsDialogModes, FieldNameRowsFromNodes) {
   EXPECT_EQ(id->Kind(), ekList);
   EXPECT_EQ(id->DropDownRows(), 12);
   EXPECT_EQ(id->ImageIndex(), TfrmSetting::imgField);
-  EXPECT_EQ(id->Text(), QStringLiteral("id"));
+  EXPECT_EQ(id->Items(), (QStringList{"", "order_id", "customer_id", "order_date", "shipped", "notes"}));
+  EXPECT_EQ(id->Text(), QStringLiteral("order_id"));
   EXPECT_TRUE(dlg.vgSetting()->RowByName(QStringLiteral("AuditTrailDateTime"))->IsNull());
-  EXPECT_EQ(model.Settings.value(QStringLiteral("AuditTrailDateTime")).toString(), QString());
+  EXPECT_EQ(project.GetSetting(QStringLiteral("AuditTrailDateTime")).toString(), QString());
 
-  model.AuditTable.clear();
+  // The rows go back to the settings when they are applied.
+  dlg.vgSetting()->PostValue(id, QStringLiteral("customer_id"));
+  EXPECT_EQ(project.GetSetting(QStringLiteral("AuditTrailId")).toString(), QStringLiteral("order_id"));
+  ASSERT_TRUE(dlg.vgSetting()->ApplyBindings());
+  EXPECT_EQ(project.GetSetting(QStringLiteral("AuditTrailId")).toString(), QStringLiteral("customer_id"));
+
+  project.Project().SetAuditTrailTable(QString());
   dlg.LoadFromNodes(nodes);
   EXPECT_EQ(dlg.vgSetting()->RowByName(QStringLiteral("AuditTrailId"))->Kind(), ekText);
-  EXPECT_EQ(dlg.vgSetting()->RowByName(QStringLiteral("AuditTrailId"))->Text(), QStringLiteral("id"));
+  EXPECT_EQ(dlg.vgSetting()->RowByName(QStringLiteral("AuditTrailId"))->Text(), QStringLiteral("customer_id"));
 }
 
-TEST(SettingsDialogModes, JsonMembersKeepTheirOrder) {
+TEST_F(SettingsDialogModes, JsonMembersKeepTheirOrder) {
   TfrmSetting dlg;
   dlg.LoadFromFile(SettingText({R"(<section name="S"><setting name="Kept" id="Kept"/></section>)"}), false);
   dlg.LoadFromJson(QStringLiteral(R"( {"Zeta": "1.0.0", "Alpha": "2.0", "Mid": 3, "None": null} )"));
@@ -134,7 +142,7 @@ class TPackageStub : public QObject {
 
 }  // namespace
 
-TEST(SettingsDialogModes, AddModeSearchesPackagesAndChecksWhatIsAdded) {
+TEST_F(SettingsDialogModes, AddModeSearchesPackagesAndChecksWhatIsAdded) {
   TPackageStub stub(R"({"totalHits": 2, "data": [{"id": "Npgsql", "version": "8.0.1"}, {"id": "Npgsql.Json"}]})");
   AppSettings().WriteString(QStringLiteral("Settings\\General"), QStringLiteral("PackageSearchService"), stub.Address());
   TScriptedDialogService service;
@@ -206,22 +214,21 @@ TEST(SettingsDialogModes, AddModeSearchesPackagesAndChecksWhatIsAdded) {
   EXPECT_EQ(service.Unanswered(), 0);
 }
 
-TEST(SettingsDialogModes, DeleteIsOnlyOfferedInAddMode) {
+TEST_F(SettingsDialogModes, DeleteIsOnlyOfferedInAddMode) {
   TfrmSetting dlg;
   dlg.LoadFromJson(QStringLiteral(R"({"A": "1"})"));
   dlg.vgSetting()->SetFocusedRow(dlg.vgSetting()->Rows()[0]);
   EXPECT_FALSE(dlg.DeleteAction()->isEnabled());
 }
 
-TEST(SettingsDialogModes, CustomFileChecks) {
+TEST_F(SettingsDialogModes, CustomFileChecks) {
   TScriptedDialogService service;
-  TFakeSettingModel model;
-  model.Fields[QStringLiteral("Orders")] = {};
-  model.Fields[QStringLiteral("Report1")] = {};
-  model.CurrentTable = QStringLiteral("Report1");
+  const TZKTables tables = Demo().Project().Database().Tables();
+  tables.SetCurrent(QStringLiteral("products"));
+  DemoTable(QStringLiteral("products")).Fields().SetCurrent(QStringLiteral("unit_price"));
   TfrmSetting dlg;
   dlg.setWindowTitle(QStringLiteral("Custom File"));
-  dlg.SetModel(&model);
+  dlg.SetModel(&Model());
   TPropertyRow* name = AddText(dlg, "FileName", QString());
   struct Case {
     const char* name;
@@ -233,26 +240,30 @@ TEST(SettingsDialogModes, CustomFileChecks) {
                         Case{"..", 0, "Invalid file name. Please use alphanumeric characters only."},
                         Case{" . ", 0, "Invalid file name. Please use alphanumeric characters only."},
                         Case{"ORDERS", 0, "File name already exists."},
-                        Case{"report1", 0, "File name already exists."},
-                        Case{"report1", 1, ""},
+                        Case{"Order_Totals", 1, "File name already exists."},  // a view counts
+                        Case{"PRODUCTS", 0, "File name already exists."},
+                        Case{"products", 1, ""},
                         Case{" my-page.v2 ", 0, ""}}) {
     service.Clear();
     name->SetValue(QString::fromLatin1(c.name));
     dlg.Tag = c.tag;
     EXPECT_EQ(dlg.CheckInput(), *c.message == 0) << c.name;
     EXPECT_EQ(service.MessageTexts().value(0), QString::fromLatin1(c.message)) << c.name;
-    EXPECT_EQ(model.Bookmarks, 0) << c.name;  // restored on every way out
+    // The current table and field are the same on every way out.
+    EXPECT_EQ(tables.CurrentTableName(), QStringLiteral("products")) << c.name;
+    EXPECT_EQ(DemoTable(QStringLiteral("products")).Fields().CurrentFieldName(), QStringLiteral("unit_price")) << c.name;
   }
 }
 
-TEST(SettingsDialogModes, CustomFieldChecks) {
+TEST_F(SettingsDialogModes, CustomFieldChecks) {
   TScriptedDialogService service;
-  TFakeSettingModel model;
-  model.CurrentTable = QStringLiteral("Orders");
-  model.Fields[QStringLiteral("Orders")] = {QStringLiteral("OrderID"), QStringLiteral("Total")};
+  TZK& project = Demo();
+  project.Project().Database().Tables().SetCurrent(QStringLiteral("orders"));
+  const TZKFields fields = DemoTable(QStringLiteral("orders")).Fields();
+  const int count = fields.Count();
   TfrmSetting dlg;
   dlg.setWindowTitle(QStringLiteral("Add Custom Field"));
-  dlg.SetModel(&model);
+  dlg.SetModel(&Model());
   TPropertyRow* name = AddText(dlg, "FldName", QString());
   TPropertyRow* sql = AddText(dlg, "FldSQL", QString());
   struct Case {
@@ -261,75 +272,83 @@ TEST(SettingsDialogModes, CustomFieldChecks) {
   };
   for (const Case& c : {Case{" ", "Please enter field name."},
                         Case{"Bad Name", "Invalid field name. Please use alphanumeric characters only."},
-                        Case{"total", "Field 'total' already exists."}}) {
+                        Case{"NOTES", "Field 'NOTES' already exists."}}) {
     service.Clear();
     name->SetValue(QString::fromLatin1(c.name));
     EXPECT_FALSE(dlg.CheckInput()) << c.name;
     EXPECT_EQ(service.MessageTexts(), QStringList{QString::fromLatin1(c.message)});
   }
-  EXPECT_TRUE(model.Calls.isEmpty());
+  EXPECT_EQ(fields.Count(), count);
   name->SetValue(QStringLiteral("Net"));
   EXPECT_TRUE(dlg.CheckInput());
-  EXPECT_EQ(model.Calls.last(), QStringLiteral("Add|Orders|Net|''"));  // an empty expression is ''
-  model.Succeed = false;
-  model.Error = QStringLiteral("  duplicate  ");
+  ASSERT_TRUE(fields.Exists(QStringLiteral("Net")));
+  EXPECT_TRUE(fields.Item(QStringLiteral("Net")).IsExpression());
+  EXPECT_EQ(fields.Item(QStringLiteral("Net")).Expression(), QStringLiteral("''"));  // an empty expression is ''
+  name->SetValue(QStringLiteral("Net2"));
   sql->SetValue(QStringLiteral(" Total * 2 "));
-  service.Clear();
-  EXPECT_FALSE(dlg.CheckInput());
-  EXPECT_EQ(model.Calls.last(), QStringLiteral("Add|Orders|Net|Total * 2"));
-  EXPECT_EQ(service.MessageTexts(), QStringList{"Failed to add Custom Field.\r\nduplicate"});
+  EXPECT_TRUE(dlg.CheckInput());
+  EXPECT_EQ(fields.Item(QStringLiteral("Net2")).Expression(), QStringLiteral("Total * 2"));
 
-  // Editing: an unchanged expression closes without asking the model.
+  // Editing: an unchanged expression closes without asking the component, which would
+  // refuse it here (notes is no custom field).
   dlg.setWindowTitle(QStringLiteral("Edit Custom Field"));
-  model.Calls.clear();
-  model.CurrentField = QStringLiteral("Net");
-  model.Expression = QStringLiteral("Total * 2");
+  fields.SetCurrent(QStringLiteral("notes"));
+  ASSERT_TRUE(fields.Item(QStringLiteral("notes")).SetProperty(QStringLiteral("Expression"), QStringLiteral("Total * 2")));
+  service.Clear();
   EXPECT_TRUE(dlg.CheckInput());
-  EXPECT_TRUE(model.Calls.isEmpty());
+  EXPECT_TRUE(service.MessageTexts().isEmpty());
   sql->SetValue(QStringLiteral("Total * 3"));
+  EXPECT_FALSE(dlg.CheckInput());
+  EXPECT_EQ(service.MessageTexts(), QStringList{"Failed to edit Custom Field.\r\nnotes is not a custom field"});
+  fields.SetCurrent(QStringLiteral("Net2"));
+  EXPECT_TRUE(dlg.CheckInput());
+  EXPECT_EQ(fields.Item(QStringLiteral("Net2")).Expression(), QStringLiteral("Total * 3"));
+
+  // A project without a database refuses the new field.
+  ASSERT_TRUE(project.NewProject(QStringLiteral("empty")));
+  dlg.setWindowTitle(QStringLiteral("Add Custom Field"));
   service.Clear();
   EXPECT_FALSE(dlg.CheckInput());
-  EXPECT_EQ(model.Calls, QStringList{"Edit|Orders|Net|Total * 3"});
-  EXPECT_EQ(service.MessageTexts(), QStringList{"Failed to edit Custom Field.\r\nduplicate"});
-  model.Succeed = true;
-  EXPECT_TRUE(dlg.CheckInput());
+  EXPECT_EQ(service.MessageTexts(), QStringList{"Failed to add Custom Field.\r\nThe project has no database"});
 }
 
-TEST(SettingsDialogModes, CopyFieldSettingsMapsFieldsAndChecksTables) {
+TEST_F(SettingsDialogModes, CopyFieldSettingsMapsFieldsAndChecksTables) {
   TScriptedDialogService service;
-  TFakeSettingModel model;
-  model.Fields[QStringLiteral("Orders")] = {QString(), QStringLiteral("OrderID"), QStringLiteral("Total")};
-  model.Fields[QStringLiteral("Archive")] = {QString(), QStringLiteral("orderid"), QStringLiteral("Sum")};
+  // A field whose name differs from the source's only in letter case.
+  ASSERT_TRUE(Demo().AddCustomField(QStringLiteral("order_details"), QStringLiteral("Customer_ID"), QStringLiteral("1")));
   TfrmSetting dlg;
   dlg.setWindowTitle(QStringLiteral("Copy Field Settings"));
-  dlg.SetModel(&model);
+  dlg.SetModel(&Model());
   TPropertyRow* source = dlg.rSourceTable();
   TPropertyRow* target = dlg.rTargetTable();
   ASSERT_TRUE(source && target);
   EXPECT_EQ(source->Caption(), QStringLiteral("Source table"));
   EXPECT_EQ(target->ImageIndex(), TfrmSetting::imgTable);
-  const QStringList tables{QString(), QStringLiteral("Orders"), QStringLiteral("Archive")};
+  const QStringList tables{QString(), QStringLiteral("orders"), QStringLiteral("order_details")};
   source->SetItems(tables);
   target->SetItems(tables);
 
   EXPECT_FALSE(dlg.CheckInput());
   EXPECT_EQ(dlg.vgSetting()->FocusedRow(), source);
-  dlg.vgSetting()->PostValue(source, QStringLiteral("Orders"));
+  dlg.vgSetting()->PostValue(source, QStringLiteral("orders"));
   EXPECT_FALSE(dlg.CheckInput());
   EXPECT_EQ(dlg.vgSetting()->FocusedRow(), target);
-  dlg.vgSetting()->PostValue(target, QStringLiteral("Orders"));
+  dlg.vgSetting()->PostValue(target, QStringLiteral("orders"));
   EXPECT_FALSE(dlg.CheckInput());
   EXPECT_EQ(service.MessageTexts(),
             (QStringList{"Missing source table.", "Missing target table.",
                          "Source table and target table should not be the same table."}));
 
-  dlg.vgSetting()->PostValue(target, QStringLiteral("Archive"));
+  dlg.vgSetting()->PostValue(target, QStringLiteral("order_details"));
   const QList<TPropertyRow*> mapping = target->Children();
-  ASSERT_EQ(mapping.size(), 2);  // the first, empty name is dropped
-  EXPECT_EQ(mapping[0]->Caption(), QStringLiteral("orderid"));
-  EXPECT_EQ(mapping[0]->Text(), QStringLiteral("OrderID"));  // same name, any letter case
+  QStringList captions;
+  for (const TPropertyRow* row : mapping) captions << row->Caption();
+  // The first, empty name is dropped.
+  ASSERT_EQ(captions, (QStringList{"order_id", "product_id", "quantity", "unit_price", "Customer_ID"}));
+  EXPECT_EQ(mapping[0]->Text(), QStringLiteral("order_id"));
+  EXPECT_EQ(mapping[4]->Text(), QStringLiteral("customer_id"));  // same name, any letter case
   EXPECT_TRUE(mapping[1]->IsNull());
-  EXPECT_EQ(mapping[1]->Items(), model.Fields[QStringLiteral("Orders")]);
+  EXPECT_EQ(mapping[1]->Items(), (QStringList{"", "order_id", "customer_id", "order_date", "shipped", "notes"}));
   EXPECT_EQ(mapping[1]->DropDownRows(), 12);
   EXPECT_TRUE(dlg.CheckInput());
 }

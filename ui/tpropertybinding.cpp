@@ -1,0 +1,3 @@
+#include "ui/tpropertybinding.h"
+
+TPropertyBinding::~TPropertyBinding() = default;
