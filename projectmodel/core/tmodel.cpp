@@ -64,24 +64,6 @@ bool IsFieldSetting(int I) {
   }
 }
 
-void StoreConnection(TModelLinkDatabase& L, const TModelConnectionValues& V) {
-  L.Store(LdbP_DbName, V.DbName);
-  L.Store(LdbP_DbType, V.DbType);
-  L.Store(LdbP_DbPath, V.DbPath);
-  L.Store(LdbP_DbPhyPath, V.DbPhyPath);
-  L.Store(LdbP_UseServerMappath, V.UseServerMappath);
-  L.Store(LdbP_DbConnStr, V.DbConnStr);
-  L.Store(LdbP_DbSchema, V.DbSchema);
-  L.Store(LdbP_DbHost, V.DbHost);
-  L.Store(LdbP_DbPort, V.DbPort);
-  L.Store(LdbP_DbUID, V.DbUID);
-  L.Store(LdbP_DbPWD, V.DbPWD);
-  L.Store(LdbP_DbSID, V.DbSID);
-  L.Store(LdbP_DbConnectMethod, V.DbConnectMethod);
-  L.Store(LdbP_Url, V.Url);
-  L.Store(LdbP_Encoding, V.Encoding);
-}
-
 }  // namespace
 
 TModel::TModel() : FState(std::make_shared<TModelState>()), FProject(std::make_shared<TModelProject>(FState)) {}
@@ -390,22 +372,22 @@ bool TModel::ImportRelatedMenu(const QString& AFileName) {
       QStringLiteral("%1 is a project file of another product; its menu items cannot be imported yet.").arg(AFileName));
 }
 
-QString TModel::AddLinkDatabase(const TModelConnectionValues& AValues) {
+QString TModel::AddLinkDatabase(const TZKConnectionValues& AValues) {
   Begin();
   auto L = std::make_shared<TModelLinkDatabase>(FState);
   const QString Id = NewGuid();
   L->Load(LdbP_Id, Id);
-  StoreConnection(*L, AValues);
+  AValues.StoreInto(*L);
   FProject->LinkDatabases().Append(L);
   FState->Modified = true;
   return Id;
 }
 
-bool TModel::UpdateLinkDatabase(const QString& AId, const TModelConnectionValues& AValues) {
+bool TModel::UpdateLinkDatabase(const QString& AId, const TZKConnectionValues& AValues) {
   Begin();
   const auto L = FProject->LinkDatabases().Find(AId);
   if (!L) return FState->Fail(QStringLiteral("Linked database %1 not found").arg(AId));
-  StoreConnection(*L, AValues);
+  AValues.StoreInto(*L);
   return true;
 }
 

@@ -10,12 +10,7 @@
 
 #include "projectmodel/core/tprojectbackups.h"
 #include "projectmodel/core/tmodelproject.h"
-
-struct TModelConnectionValues {
-  QString DbName, DbType, DbPath, DbPhyPath;
-  bool UseServerMappath = false;
-  QString DbConnStr, DbSchema, DbHost, DbPort, DbUID, DbPWD, DbSID, DbConnectMethod, Url, Encoding;
-};
+#include "projectmodel/core/tzkconnectionvalues.h"
 
 class TModel {
  public:
@@ -84,8 +79,8 @@ class TModel {
   bool ImportRelatedMenu(const QString& AFileName);
 
   // Linked databases; AddLinkDatabase answers the new id (empty on failure).
-  QString AddLinkDatabase(const TModelConnectionValues& AValues);
-  bool UpdateLinkDatabase(const QString& AId, const TModelConnectionValues& AValues);
+  QString AddLinkDatabase(const TZKConnectionValues& AValues);
+  bool UpdateLinkDatabase(const QString& AId, const TZKConnectionValues& AValues);
   bool RemoveLinkDatabase(const QString& AId);
 
   // Extensions and their properties (Null when nothing is stored).

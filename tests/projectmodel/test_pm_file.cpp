@@ -60,7 +60,7 @@ TEST_F(PmFile, PasswordsStayOutOfTheFileAndComeBackFromTheSecretStore) {
   P->Store(PrjP_SMTPServerPassword, QStringLiteral("smtp-s3cret"));
   P->Database()->Store(DbP_DbPWD, QStringLiteral("db-s3cret"));
   P->Database()->Store(DbP_DbConnStr, QStringLiteral("Driver=X;PWD=conn-s3cret"));
-  TModelConnectionValues Link;
+  TZKConnectionValues Link;
   Link.DbName = "other";
   Link.DbPWD = "link-s3cret";
   Link.DbConnStr = "Driver=Y;PWD=linkconn-s3cret";
