@@ -122,8 +122,10 @@ bool TModel::Save(const QString& AFileName) {
   if (!FOpen) return FState->Fail(QStringLiteral("No project is open"));
   if (AFileName.trimmed().isEmpty()) return FState->Fail(QStringLiteral("No file name given"));
   if (FProject->Text(PrjP_ProjectId).isEmpty()) FProject->Load(PrjP_ProjectId, NewGuid());
-  const QByteArray Data = TVnxFile::Write(*FProject);
+  QByteArray Data;
   QString Error;
+  if (!TVnxFile::Write(*FProject, Data, Error))
+    return FState->Fail(QStringLiteral("Cannot save %1: %2").arg(AFileName, Error));
   // The earlier version goes into the history first; a history that cannot be written does
   // not stop the save.
   if (!TProjectBackups::Keep(AFileName, BackupLimit(), Error)) FState->LastWarning = Error;

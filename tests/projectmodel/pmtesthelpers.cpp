@@ -1,6 +1,20 @@
 #include "pmtesthelpers.h"
 
+#include <QFile>
+#include <gtest/gtest.h>
+
 namespace pmtest {
+
+QByteArray ReadAll(const QString& APath) {
+  QFile F(APath);
+  return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& APath, const QByteArray& AData) {
+  QFile F(APath);
+  ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  F.write(AData);
+}
 
 QVariant NonDefault(const TModelPropTable& AProps, int AIndex, int ASalt) {
   const TModelPropDef& D = AProps.At(AIndex);

@@ -10,6 +10,10 @@
 
 namespace pmtest {
 
+// A file's bytes (empty when it cannot be read), and writing them anew.
+QByteArray ReadAll(const QString& APath);
+void WriteAll(const QString& APath, const QByteArray& AData);
+
 // A value of the property's type that differs from its default; ASalt makes objects differ.
 QVariant NonDefault(const TModelPropTable& AProps, int AIndex, int ASalt);
 // Sets every property (read-only ones too) except those AKeep accepts to a non-default value.
