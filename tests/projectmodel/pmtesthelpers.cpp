@@ -218,4 +218,19 @@ void BuildFullProject(TModel& AModel) {
   P.Language().SetChartCaption(QStringLiteral("en"), QStringLiteral("Obj_TABLE_"), QStringLiteral("Chart1"), QStringLiteral("ChartCaption"), QStringLiteral("Sales"));
 }
 
+QByteArray StartPrivateBus(QProcess& ABus, const QString& AFolder) {
+  QFile Config(AFolder + QStringLiteral("/bus.conf"));
+  if (!Config.open(QIODevice::WriteOnly)) return {};
+  Config.write(QStringLiteral("<busconfig><type>session</type><listen>unix:dir=%1</listen><auth>EXTERNAL</auth>"
+                              "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                              "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>")
+                   .arg(AFolder)
+                   .toUtf8());
+  Config.close();
+  ABus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + Config.fileName(), QStringLiteral("--nofork"),
+                                             QStringLiteral("--print-address")});
+  if (!ABus.waitForStarted(5000) || !ABus.waitForReadyRead(5000)) return {};
+  return ABus.readLine().trimmed();
+}
+
 }  // namespace pmtest

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -452,12 +453,11 @@ namespace {
 // Where a session bus runs but no keyring answers, passwords go to the secrets file, and
 // quickly: the keyring is not asked again once it has failed.
 TEST(PmSecrets, WithoutAKeyringServiceThePasswordsGoToTheSecretsFile) {
+  if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty()) GTEST_SKIP() << "dbus-daemon is not there";
+  QTemporaryDir BusDir;
   QProcess Bus;
-  Bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                            QStringLiteral("--print-address")});
-  if (!Bus.waitForStarted(5000)) GTEST_SKIP() << "dbus-daemon is not there";
-  ASSERT_TRUE(Bus.waitForReadyRead(5000));
-  const QByteArray Address = Bus.readLine().trimmed();
+  const QByteArray Address = pmtest::StartPrivateBus(Bus, BusDir.path());
+  ASSERT_FALSE(Address.isEmpty());
   const QByteArray OldAddress = qgetenv("DBUS_SESSION_BUS_ADDRESS");
   qputenv("DBUS_SESSION_BUS_ADDRESS", Address);
   qunsetenv("CORVANE_SECRET_STORE");
