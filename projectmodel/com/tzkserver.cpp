@@ -697,11 +697,11 @@ class TZKProjectObj : public TZKPropObject<_TZKProject, TModelProject> {
   }
 };
 
-TModelConnectionValues ConnectionValues(VARIANT DbName, VARIANT DbType, VARIANT DbPath, VARIANT DbPhyPath,
+TZKConnectionValues ConnectionValues(VARIANT DbName, VARIANT DbType, VARIANT DbPath, VARIANT DbPhyPath,
                                         VARIANT UseServerMappath, VARIANT DbConnStr, VARIANT DbSchema,
                                         VARIANT DbHost, VARIANT DbPort, VARIANT DbUID, VARIANT DbPWD,
                                         VARIANT DbSID, VARIANT DbConnectMethod, VARIANT Url, VARIANT Encoding) {
-  TModelConnectionValues V;
+  TZKConnectionValues V;
   V.DbName = QV(DbName).toString();
   V.DbType = QV(DbType).toString();
   V.DbPath = QV(DbPath).toString();

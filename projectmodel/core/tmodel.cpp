@@ -64,24 +64,6 @@ bool IsFieldSetting(int I) {
   }
 }
 
-void StoreConnection(TModelLinkDatabase& L, const TModelConnectionValues& V) {
-  L.Store(LdbP_DbName, V.DbName);
-  L.Store(LdbP_DbType, V.DbType);
-  L.Store(LdbP_DbPath, V.DbPath);
-  L.Store(LdbP_DbPhyPath, V.DbPhyPath);
-  L.Store(LdbP_UseServerMappath, V.UseServerMappath);
-  L.Store(LdbP_DbConnStr, V.DbConnStr);
-  L.Store(LdbP_DbSchema, V.DbSchema);
-  L.Store(LdbP_DbHost, V.DbHost);
-  L.Store(LdbP_DbPort, V.DbPort);
-  L.Store(LdbP_DbUID, V.DbUID);
-  L.Store(LdbP_DbPWD, V.DbPWD);
-  L.Store(LdbP_DbSID, V.DbSID);
-  L.Store(LdbP_DbConnectMethod, V.DbConnectMethod);
-  L.Store(LdbP_Url, V.Url);
-  L.Store(LdbP_Encoding, V.Encoding);
-}
-
 }  // namespace
 
 TModel::TModel() : FState(std::make_shared<TModelState>()), FProject(std::make_shared<TModelProject>(FState)) {}
@@ -104,6 +86,7 @@ bool TModel::NewProject(const QString& AName) {
   FFileName.clear();
   FAborted = false;
   FState->Modified = false;
+  FUnboundSecrets.clear();
   return true;
 }
 
@@ -143,8 +126,10 @@ bool TModel::Save(const QString& AFileName) {
   if (!FOpen) return FState->Fail(QStringLiteral("No project is open"));
   if (AFileName.trimmed().isEmpty()) return FState->Fail(QStringLiteral("No file name given"));
   if (FProject->Text(PrjP_ProjectId).isEmpty()) FProject->Load(PrjP_ProjectId, NewGuid());
-  const QByteArray Data = TVnxFile::Write(*FProject);
+  QByteArray Data;
   QString Error;
+  if (!TVnxFile::Write(*FProject, Data, Error))
+    return FState->Fail(QStringLiteral("Cannot save %1: %2").arg(AFileName, Error));
   // The earlier version goes into the history first; a history that cannot be written does
   // not stop the save.
   if (!TProjectBackups::Keep(AFileName, BackupLimit(), Error)) FState->LastWarning = Error;
@@ -163,6 +148,7 @@ void TModel::ClearProject() {
   FOpen = false;
   FFileName.clear();
   FState->Modified = false;
+  FUnboundSecrets.clear();
 }
 
 QVariant TModel::GetSetting(const QString& AName) const {
@@ -384,22 +370,22 @@ bool TModel::ImportRelatedMenu(const QString& AFileName) {
       QStringLiteral("%1 is a project file of another product; its menu items cannot be imported yet.").arg(AFileName));
 }
 
-QString TModel::AddLinkDatabase(const TModelConnectionValues& AValues) {
+QString TModel::AddLinkDatabase(const TZKConnectionValues& AValues) {
   Begin();
   auto L = std::make_shared<TModelLinkDatabase>(FState);
   const QString Id = NewGuid();
   L->Load(LdbP_Id, Id);
-  StoreConnection(*L, AValues);
+  AValues.StoreInto(*L);
   FProject->LinkDatabases().Append(L);
   FState->Modified = true;
   return Id;
 }
 
-bool TModel::UpdateLinkDatabase(const QString& AId, const TModelConnectionValues& AValues) {
+bool TModel::UpdateLinkDatabase(const QString& AId, const TZKConnectionValues& AValues) {
   Begin();
   const auto L = FProject->LinkDatabases().Find(AId);
   if (!L) return FState->Fail(QStringLiteral("Linked database %1 not found").arg(AId));
-  StoreConnection(*L, AValues);
+  AValues.StoreInto(*L);
   return true;
 }
 
@@ -484,29 +470,54 @@ bool TModel::SetCodeTemplate(const QStringList& AKey, const QString& ACode) {
 
 namespace {
 
-// Where each password of a project lives: the object, its property and its key in the store.
+// What a secret of the project's own is for: the mail server account, and the administrator
+// account of the site generated into the project folder.
+QStringList ProjectTarget(const TModelProject& P, int AIndex) {
+  switch (AIndex) {
+    case PrjP_SMTPServerPassword:
+      return {P.Text(PrjP_SMTPServer), P.Text(PrjP_SMTPServerPort), P.Text(PrjP_SMTPServerUsername)};
+    case PrjP_AdminPassword:
+      return {P.Text(PrjP_AdminLogin), P.Text(PrjP_ProjectFolder)};
+    default:
+      return {};
+  }
+}
+
+// A database's secrets are bound to its connection values, and to a connection string the
+// file itself carries (only files written before connection strings left the file do): a
+// password must not reach a string that names another server than its values.
+QStringList DatabaseTarget(const TModelObject& ADatabase, TModel::TSecretUse AUse) {
+  const TZKConnectionValues V = TZKConnectionValues::Of(ADatabase);
+  return V.Target() << (AUse == TModel::SecretsRead ? V.DbConnStr : QString());
+}
+
+// Where each password of a project lives: the object, its property and what it is bound to.
 template <class O>
 struct TSecretSlot {
   O* Object;
   int Index;
-  QString Key;
+  TSecretBinding Binding;
 };
 
 // For a const project the slots only read.
 template <class P, class O = std::conditional_t<std::is_const_v<P>, const TModelObject, TModelObject>>
-QVector<TSecretSlot<O>> SecretSlots(P& AProject) {
+QVector<TSecretSlot<O>> SecretSlots(P& AProject, TModel::TSecretUse AUse) {
   QVector<TSecretSlot<O>> Result;
+  const QString Id = AProject.Text(PrjP_ProjectId);
   const TModelPropTable& T = AProject.Props();
   for (int I = 0; I < T.Count(); ++I)
-    if (T.At(I).Flags & PmSecret) Result.append({&AProject, I, QStringLiteral("project/") + T.Name(I)});
+    if (T.At(I).Flags & PmSecret)
+      Result.append({&AProject, I, {Id, QStringLiteral("project/") + T.Name(I), ProjectTarget(AProject, I)}});
   // A connection string may carry a password, so it is kept with the passwords.
   if (const auto D = AProject.Database()) {
-    Result.append({D.get(), DbP_DbPWD, QStringLiteral("database/DbPWD")});
-    Result.append({D.get(), DbP_DbConnStr, QStringLiteral("database/DbConnStr")});
+    const QStringList Target = DatabaseTarget(*D, AUse);
+    Result.append({D.get(), DbP_DbPWD, {Id, QStringLiteral("database/DbPWD"), Target}});
+    Result.append({D.get(), DbP_DbConnStr, {Id, QStringLiteral("database/DbConnStr"), Target}});
   }
   for (const auto& L : AProject.LinkDatabases().Items()) {
-    Result.append({L.get(), LdbP_DbPWD, QStringLiteral("linkdatabase/%1/DbPWD").arg(L->Id())});
-    Result.append({L.get(), LdbP_DbConnStr, QStringLiteral("linkdatabase/%1/DbConnStr").arg(L->Id())});
+    const QStringList Target = DatabaseTarget(*L, AUse);
+    Result.append({L.get(), LdbP_DbPWD, {Id, QStringLiteral("linkdatabase/%1/DbPWD").arg(L->Id()), Target}});
+    Result.append({L.get(), LdbP_DbConnStr, {Id, QStringLiteral("linkdatabase/%1/DbConnStr").arg(L->Id()), Target}});
   }
   return Result;
 }
@@ -515,23 +526,38 @@ QVector<TSecretSlot<O>> SecretSlots(P& AProject) {
 
 QVector<QPair<QString, QString>> TModel::Secrets(const TModelProject& AProject) {
   QVector<QPair<QString, QString>> Result;
-  for (const auto& S : SecretSlots(AProject)) Result.append({S.Key, S.Object->Text(S.Index)});
+  for (const auto& S : SecretSlots(AProject, SecretsWrite)) Result.append({S.Binding.Slot, S.Object->Text(S.Index)});
   return Result;
 }
 
-bool TModel::WriteSecrets(const TModelProject& AProject, QString& AError) const {
-  const QString Id = AProject.Text(PrjP_ProjectId);
-  for (const auto& [Key, Value] : Secrets(AProject))
-    if (!TSecretStore::Write(Id, Key, Value, AError)) return false;
+bool TModel::WriteSecrets(const TModelProject& AProject, QString& AError) {
+  for (const auto& S : SecretSlots(AProject, SecretsWrite))
+    if (!TSecretStore::Write(S.Binding, S.Object->Text(S.Index), AError)) return false;
+  // Entries of the earlier store that were taken on opening but could not be moved then.
+  while (!FUnboundSecrets.isEmpty()) {
+    if (!TSecretStore::RemoveUnbound(FUnboundSecrets.first(), AError)) return false;
+    FUnboundSecrets.removeFirst();
+  }
   return true;
 }
 
-void TModel::ReadSecrets(TModelProject& AProject) const {
-  const QString Id = AProject.Text(PrjP_ProjectId);
+void TModel::ReadSecrets(TModelProject& AProject) {
+  FUnboundSecrets.clear();
   // The store holds what the file must not; a value the file itself still carries stays
-  // when the store has none.
-  for (const auto& S : SecretSlots(AProject)) {
-    const QString Value = TSecretStore::Read(Id, S.Key);
+  // when the store has none. The bindings are all taken before a value is loaded, from the
+  // values as the file has them.
+  for (const auto& S : SecretSlots(AProject, SecretsRead)) {
+    QString Value = TSecretStore::Read(S.Binding);
+    if (Value.isEmpty()) {
+      // The earlier store kept secrets under the project id alone, not saying what they were
+      // for: such a secret is taken once, by the first project that opens with that id, and
+      // bound to where that project points.
+      Value = TSecretStore::ReadUnbound(S.Binding);
+      QString Error;
+      if (!Value.isEmpty() &&
+          !(TSecretStore::Write(S.Binding, Value, Error) && TSecretStore::RemoveUnbound(S.Binding, Error)))
+        FUnboundSecrets.append(S.Binding);
+    }
     if (!Value.isEmpty() || S.Object->Text(S.Index).isEmpty()) S.Object->Load(S.Index, Value);
   }
 }

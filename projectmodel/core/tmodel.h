@@ -9,13 +9,9 @@
 #include <memory>
 
 #include "projectmodel/core/tprojectbackups.h"
+#include "projectmodel/core/tsecretstore.h"
 #include "projectmodel/core/tmodelproject.h"
-
-struct TModelConnectionValues {
-  QString DbName, DbType, DbPath, DbPhyPath;
-  bool UseServerMappath = false;
-  QString DbConnStr, DbSchema, DbHost, DbPort, DbUID, DbPWD, DbSID, DbConnectMethod, Url, Encoding;
-};
+#include "projectmodel/core/tzkconnectionvalues.h"
 
 class TModel {
  public:
@@ -84,8 +80,8 @@ class TModel {
   bool ImportRelatedMenu(const QString& AFileName);
 
   // Linked databases; AddLinkDatabase answers the new id (empty on failure).
-  QString AddLinkDatabase(const TModelConnectionValues& AValues);
-  bool UpdateLinkDatabase(const QString& AId, const TModelConnectionValues& AValues);
+  QString AddLinkDatabase(const TZKConnectionValues& AValues);
+  bool UpdateLinkDatabase(const QString& AId, const TZKConnectionValues& AValues);
   bool RemoveLinkDatabase(const QString& AId);
 
   // Extensions and their properties (Null when nothing is stored).
@@ -112,8 +108,11 @@ class TModel {
   qint32 OwnerWindow() const { return FOwnerWindow; }
   void SetOwnerWindow(qint32 AValue) { FOwnerWindow = AValue; }
 
-  // The project's passwords and the keys they live under in the secret store.
+  // The project's passwords and their places in the secret store.
   static QVector<QPair<QString, QString>> Secrets(const TModelProject& AProject);
+  // Secret bindings are taken from the values as the file has them (reading) or as they are
+  // written (saving).
+  enum TSecretUse { SecretsRead, SecretsWrite };
 
  private:
   std::shared_ptr<TModelTable> FindTable(const QString& AName) const;
@@ -122,14 +121,16 @@ class TModel {
                           const QString& AAttr) const;
   bool SetExtensionValue(const QString& AExt, const QString& AScope, const QString& ATable, const QString& AItem,
                          const QString& AAttr, const QVariant& AValue);
-  bool WriteSecrets(const TModelProject& AProject, QString& AError) const;
-  void ReadSecrets(TModelProject& AProject) const;
+  bool WriteSecrets(const TModelProject& AProject, QString& AError);
+  void ReadSecrets(TModelProject& AProject);
 
   TModelStatePtr FState;
   std::shared_ptr<TModelProject> FProject;
   bool FOpen = false;
   QString FFileName;
   QVector<TModelBackupInfo> FBackups;
+  // Secrets of the earlier, unbound store taken on opening whose old entries are still there.
+  QVector<TSecretBinding> FUnboundSecrets;
   bool FAborted = false;
   qint32 FOwnerWindow = 0;
 };

@@ -1,10 +1,12 @@
 #include "projectmodel/core/tsecretstore.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
@@ -102,8 +104,10 @@ bool TSecretStore::KeyringWanted() {
   return QFileInfo::exists(QStringLiteral("/run/user/%1/bus").arg(getuid()));
 }
 
-bool TSecretStore::Write(const QString& AProjectId, const QString& AKey, const QString& AValue, QString& AError) {
-  if (KeyringWanted()) {
+namespace {
+
+bool WriteEntry(const QString& AProjectId, const QString& AKey, const QString& AValue, QString& AError) {
+  if (TSecretStore::KeyringWanted()) {
     bool Done = false;
     if (AValue.isEmpty()) {
       QKeychain::DeletePasswordJob Job(KeyringService);
@@ -123,12 +127,33 @@ bool TSecretStore::Write(const QString& AProjectId, const QString& AKey, const Q
   return WriteToFile(AProjectId, AKey, AValue, AError);
 }
 
-QString TSecretStore::Read(const QString& AProjectId, const QString& AKey) {
-  if (KeyringWanted()) {
+QString ReadEntry(const QString& AProjectId, const QString& AKey) {
+  if (TSecretStore::KeyringWanted()) {
     QKeychain::ReadPasswordJob Job(KeyringService);
     Job.setKey(KeyringKey(AProjectId, AKey));
     if (RunJob(Job) && Job.error() == QKeychain::NoError) return Job.textData();
     Note(Job.error());
   }
   return ReadFile().value(AProjectId).toObject().value(AKey).toString();
+}
+
+}  // namespace
+
+QString TSecretBinding::Key() const {
+  // A digest keeps the key short and the values of the target unambiguous; the old keys
+  // (the slot alone) never end in one.
+  const QByteArray Values = QJsonDocument(QJsonArray::fromStringList(Target)).toJson(QJsonDocument::Compact);
+  return Slot + QLatin1Char('@') + QString::fromLatin1(QCryptographicHash::hash(Values, QCryptographicHash::Sha256).toHex());
+}
+
+bool TSecretStore::Write(const TSecretBinding& ABinding, const QString& AValue, QString& AError) {
+  return WriteEntry(ABinding.ProjectId, ABinding.Key(), AValue, AError);
+}
+
+QString TSecretStore::Read(const TSecretBinding& ABinding) { return ReadEntry(ABinding.ProjectId, ABinding.Key()); }
+
+QString TSecretStore::ReadUnbound(const TSecretBinding& ABinding) { return ReadEntry(ABinding.ProjectId, ABinding.Slot); }
+
+bool TSecretStore::RemoveUnbound(const TSecretBinding& ABinding, QString& AError) {
+  return WriteEntry(ABinding.ProjectId, ABinding.Slot, QString(), AError);
 }

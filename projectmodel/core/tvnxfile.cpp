@@ -1,5 +1,6 @@
 #include "projectmodel/core/tvnxfile.h"
 
+#include <QBuffer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -14,29 +15,145 @@ const QString AttrCurrentTable = QStringLiteral("current-table");
 const QString AttrCurrentField = QStringLiteral("current-field");
 const QString AttrCurrentChart = QStringLiteral("current-chart");
 
-// Element text with its carriage returns as character references: XML readers turn a raw
-// CR LF into LF, and code and captions must come back as they were.
-void WriteText(QXmlStreamWriter& W, const QString& AText) {
-  const QStringList Parts = AText.split(QLatin1Char('\r'));
-  for (int I = 0; I < Parts.size(); ++I) {
-    if (I > 0) W.writeEntityReference(QStringLiteral("#13"));
-    if (!Parts[I].isEmpty()) W.writeCharacters(Parts[I]);
-  }
+// Ours too: the attributes of the element whose values are escaped, "#text" for its text.
+const QString AttrEscaped = QStringLiteral("escaped-values");
+const QString TextToken = QStringLiteral("#text");
+
+// XML 1.0 cannot hold these even as character references: control characters other than
+// tab, line feed and carriage return, an unpaired surrogate, U+FFFE and U+FFFF.
+bool Unwritable(QStringView S, qsizetype I) {
+  const char16_t C = S[I].unicode();
+  if (C < 0x20) return C != u'\t' && C != u'\n' && C != u'\r';
+  if (C == 0xFFFE || C == 0xFFFF) return true;
+  if (QChar::isHighSurrogate(C)) return I + 1 >= S.size() || !QChar::isLowSurrogate(S[I + 1].unicode());
+  if (QChar::isLowSurrogate(C)) return I == 0 || !QChar::isHighSurrogate(S[I - 1].unicode());
+  return false;
 }
 
-void WriteProps(QXmlStreamWriter& W, const TModelObject& O) {
+bool NeedsEscape(QStringView S) {
+  for (qsizetype I = 0; I < S.size(); ++I)
+    if (Unwritable(S, I)) return true;
+  return false;
+}
+
+// In an escaped value "\uHHHH" is the UTF-16 unit HHHH and "\\" a backslash; everything
+// else stands for itself. Values without such characters are written as they are.
+QString Escape(QStringView S) {
+  QString R;
+  R.reserve(S.size() + 8);
+  for (qsizetype I = 0; I < S.size(); ++I) {
+    if (S[I] == u'\\') R += QStringLiteral("\\\\");
+    else if (Unwritable(S, I)) R += QStringLiteral("\\u") + QStringLiteral("%1").arg(S[I].unicode(), 4, 16, QLatin1Char('0')).toUpper();
+    else R += S[I];
+  }
+  return R;
+}
+
+int HexDigit(QChar C) {
+  const char16_t U = C.unicode();
+  if (U >= u'0' && U <= u'9') return U - u'0';
+  if (U >= u'A' && U <= u'F') return U - u'A' + 10;
+  if (U >= u'a' && U <= u'f') return U - u'a' + 10;
+  return -1;
+}
+
+// False on a backslash that starts no escape: the value was not written by us.
+bool Unescape(QStringView S, QString& R) {
+  R.clear();
+  R.reserve(S.size());
+  for (qsizetype I = 0; I < S.size(); ++I) {
+    if (S[I] != u'\\') {
+      R += S[I];
+      continue;
+    }
+    if (I + 1 < S.size() && S[I + 1] == u'\\') {
+      R += u'\\';
+      ++I;
+      continue;
+    }
+    if (I + 5 >= S.size() || S[I + 1] != u'u') return false;
+    char16_t C = 0;
+    for (qsizetype J = I + 2; J < I + 6; ++J) {
+      const int D = HexDigit(S[J]);
+      if (D < 0) return false;
+      C = char16_t(C * 16 + D);
+    }
+    R += QChar(C);
+    I += 5;
+  }
+  return true;
+}
+
+// The stream writer with the escape: an element's escaped values are named in its
+// "escaped-values" attribute, written before anything that closes its start tag.
+class TWriter {
+ public:
+  explicit TWriter(QIODevice* ADevice) : W(ADevice) {
+    W.setAutoFormatting(true);
+    W.setAutoFormattingIndent(1);
+    W.writeStartDocument();
+  }
+  // Ends the document. The stream writer drops what XML cannot hold and says so only in its
+  // error state, as it does for a device that refuses bytes: a document written with an
+  // error is no document.
+  bool Finish() {
+    W.writeEndDocument();
+    return !W.hasError();
+  }
+
+  void Start(const QString& AName) {
+    Flush();
+    W.writeStartElement(AName);
+  }
+  void Empty(const QString& AName) {
+    Flush();
+    W.writeEmptyElement(AName);
+  }
+  void End() {
+    Flush();
+    W.writeEndElement();
+  }
+  void Attr(const QString& AName, const QString& AValue) {
+    if (!NeedsEscape(AValue)) return W.writeAttribute(AName, AValue);
+    FEscaped.append(AName);
+    W.writeAttribute(AName, Escape(AValue));
+  }
+  // Element text with its carriage returns as character references: XML readers turn a raw
+  // CR LF into LF, and code and captions must come back as they were.
+  void Text(const QString& AText) {
+    const bool Escaped = NeedsEscape(AText);
+    if (Escaped) FEscaped.append(TextToken);
+    Flush();
+    const QStringList Parts = (Escaped ? Escape(AText) : AText).split(QLatin1Char('\r'));
+    for (int I = 0; I < Parts.size(); ++I) {
+      if (I > 0) W.writeEntityReference(QStringLiteral("#13"));
+      if (!Parts[I].isEmpty()) W.writeCharacters(Parts[I]);
+    }
+  }
+
+ private:
+  void Flush() {
+    if (FEscaped.isEmpty()) return;
+    W.writeAttribute(AttrEscaped, FEscaped.join(QLatin1Char(' ')));
+    FEscaped.clear();
+  }
+  QXmlStreamWriter W;
+  QStringList FEscaped;
+};
+
+void WriteProps(TWriter& W, const TModelObject& O) {
   const TModelPropTable& P = O.Props();
   for (int I = 0; I < P.Count(); ++I) {
     const TModelPropDef& D = P.At(I);
     if ((D.Flags & (PmSecret | PmNoFile)) || !O.IsSet(I)) continue;
     const QVariant V = O.Value(I);
     if (V == P.DefaultValue(I)) continue;
-    W.writeAttribute(P.Name(I), PmToFileText(D.Type, V));
+    W.Attr(P.Name(I), PmToFileText(D.Type, V));
   }
 }
 
 // Variants keep their type: the element's "type" attribute and its text.
-void WriteVariant(QXmlStreamWriter& W, const QVariant& V) {
+void WriteVariant(TWriter& W, const QVariant& V) {
   QString Type;
   QString Text;
   switch (V.metaType().id()) {
@@ -65,13 +182,13 @@ void WriteVariant(QXmlStreamWriter& W, const QVariant& V) {
       Type = QStringLiteral("text");
       Text = V.toString();
   }
-  W.writeAttribute(QStringLiteral("type"), Type);
-  WriteText(W, Text);
+  W.Attr(QStringLiteral("type"), Type);
+  W.Text(Text);
 }
 
-void WriteFileList(QXmlStreamWriter& W, const TModelFileList& L) {
+void WriteFileList(TWriter& W, const TModelFileList& L) {
   for (const auto& F : L.Items()) {
-    W.writeEmptyElement(QStringLiteral("fileitem"));
+    W.Empty(QStringLiteral("fileitem"));
     WriteProps(W, *F);
   }
 }
@@ -115,9 +232,11 @@ class TReader {
   // Attributes in table order are matched without a hash look-up.
   bool ReadProps(TModelObject& O, std::initializer_list<QString> AOwn = {}) {
     const TModelPropTable& P = O.Props();
+    const QStringList Escaped = Escapes();
     int Next = 0;
     for (const QXmlStreamAttribute& A : R.attributes()) {
       const QStringView Name = A.name();
+      if (FVersion >= 2 && Name == AttrEscaped) continue;
       int I = -1;
       // Written in table order: the attribute is the next property or one further on.
       for (int J = Next; J < P.Count(); ++J)
@@ -141,10 +260,12 @@ class TReader {
       // A secret found in a file (one written before it was kept in the secret store) is
       // read, so nothing is lost; the next save moves it out of the file.
       if (D.Flags & PmNoFile) continue;
+      QString Text = A.value().toString();
+      if (Escaped.contains(P.Name(I)) && !Decode(Text, P.Name(I))) return false;
       QVariant V;
-      if (!Convert(D.Type, A.value(), V)) {
+      if (!Convert(D.Type, Text, V)) {
         R.raiseError(QStringLiteral("%1 of <%2> is not a %3 value: \"%4\"")
-                         .arg(P.Name(I), P.ElementName(), TypeText(D.Type), A.value().toString()));
+                         .arg(P.Name(I), P.ElementName(), TypeText(D.Type), Text));
         return false;
       }
       O.Load(I, V);
@@ -187,7 +308,38 @@ class TReader {
     return false;
   }
 
-  QString Attr(const QString& AName) { return R.attributes().value(AName).toString(); }
+  // The names of the current element's escaped values; files before version 2 have none, so
+  // whatever looks like an escape there is text.
+  QStringList Escapes() {
+    if (FVersion < 2) return {};
+    return R.attributes().value(AttrEscaped).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  }
+
+  bool Decode(QString& AText, const QString& AWhat) {
+    QString Plain;
+    if (Unescape(AText, Plain)) {
+      AText = Plain;
+      return true;
+    }
+    R.raiseError(QStringLiteral("%1 of <%2> holds a broken escape").arg(AWhat, R.name().toString()));
+    return false;
+  }
+
+  QString Attr(const QString& AName) {
+    QString V = R.attributes().value(AName).toString();
+    if (Escapes().contains(AName)) Decode(V, AName);
+    return V;
+  }
+
+  // The element's text, read to its end tag.
+  QString Text() {
+    const bool Escaped = Escapes().contains(TextToken);
+    const QString Element = R.name().toString();
+    QString T = R.readElementText();
+    if (Escaped && !Unescape(QString(T), T))
+      R.raiseError(QStringLiteral("the text of <%1> holds a broken escape").arg(Element));
+    return T;
+  }
 
   bool Unexpected() {
     R.raiseError(QStringLiteral("unexpected element <%1>").arg(R.name().toString()));
@@ -196,7 +348,7 @@ class TReader {
 
   QVariant ReadVariant() {
     const QString Type = Attr(QStringLiteral("type"));
-    const QString Text = R.readElementText();
+    const QString Text = this->Text();
     if (Type == QLatin1String("null")) return PmNull();
     if (Type == QLatin1String("bool")) return Text == QLatin1String("True");
     if (Type == QLatin1String("int")) {
@@ -220,8 +372,10 @@ class TReader {
   }
 
   void ReadProject(TModelProject& P) {
-    const QString Format = Attr(AttrFormat);
-    if (Format.toInt() != TVnxFile::FormatVersion) {
+    const QString Format = R.attributes().value(AttrFormat).toString();
+    bool Ok = false;
+    FVersion = Format.toInt(&Ok);
+    if (!Ok || FVersion < TVnxFile::OldestFormatVersion || FVersion > TVnxFile::FormatVersion) {
       R.raiseError(QStringLiteral("unsupported format version \"%1\"").arg(Format));
       return;
     }
@@ -285,12 +439,12 @@ class TReader {
         for (const char* K : {"type", "section", "name", "language", "id", "table", "field"})
           Key.append(Attr(QString::fromLatin1(K)));
         auto S = std::make_shared<TModelScript>(FState, Key);
-        S->Load(ScrP_Code, R.readElementText());
+        S->Load(ScrP_Code, Text());
         P.LoadScript(S);
       } else if (N == u"caption") {
         TModelCaption C{Attr(QStringLiteral("scope")), Attr(QStringLiteral("language")), Attr(QStringLiteral("table")),
                      Attr(QStringLiteral("item")), Attr(QStringLiteral("property")), QString()};
-        C.Text = R.readElementText();
+        C.Text = Text();
         P.Language().Set(C);
       } else {
         Unexpected();
@@ -363,108 +517,115 @@ class TReader {
 
   QXmlStreamReader R;
   TModelStatePtr FState;
+  int FVersion = 0;
 };
 
 }  // namespace
 
-QByteArray TVnxFile::Write(const TModelProject& AProject) {
-  QByteArray Out;
-  QXmlStreamWriter W(&Out);
-  W.setAutoFormatting(true);
-  W.setAutoFormattingIndent(1);
-  W.writeStartDocument();
-  W.writeStartElement(RootElement);
-  W.writeAttribute(AttrFormat, QString::number(FormatVersion));
+bool TVnxFile::Write(const TModelProject& AProject, QByteArray& AData, QString& AError) {
+  AData.clear();
+  QBuffer Out(&AData);
+  Out.open(QIODevice::WriteOnly);
+  return Write(AProject, Out, AError);
+}
+
+bool TVnxFile::Write(const TModelProject& AProject, QIODevice& ADevice, QString& AError) {
+  TWriter W(&ADevice);
+  W.Start(RootElement);
+  W.Attr(AttrFormat, QString::number(FormatVersion));
   WriteProps(W, AProject);
   for (const TModelSetting& S : AProject.Settings()) {
-    W.writeStartElement(QStringLiteral("setting"));
-    W.writeAttribute(QStringLiteral("name"), S.Name);
+    W.Start(QStringLiteral("setting"));
+    W.Attr(QStringLiteral("name"), S.Name);
     WriteVariant(W, S.Value);
-    W.writeEndElement();
+    W.End();
   }
   if (const auto D = AProject.Database()) {
-    W.writeStartElement(QStringLiteral("database"));
+    W.Start(QStringLiteral("database"));
     WriteProps(W, *D);
-    if (!D->CurrentTableName().isEmpty()) W.writeAttribute(AttrCurrentTable, D->CurrentTableName());
+    if (!D->CurrentTableName().isEmpty()) W.Attr(AttrCurrentTable, D->CurrentTableName());
     for (const auto& T : D->Tables().Items()) {
-      W.writeStartElement(QStringLiteral("table"));
+      W.Start(QStringLiteral("table"));
       WriteProps(W, *T);
-      if (!T->CurrentFieldName().isEmpty()) W.writeAttribute(AttrCurrentField, T->CurrentFieldName());
-      if (!T->CurrentChartName().isEmpty()) W.writeAttribute(AttrCurrentChart, T->CurrentChartName());
+      if (!T->CurrentFieldName().isEmpty()) W.Attr(AttrCurrentField, T->CurrentFieldName());
+      if (!T->CurrentChartName().isEmpty()) W.Attr(AttrCurrentChart, T->CurrentChartName());
       for (const auto& F : T->Fields().Items()) {
-        W.writeEmptyElement(QStringLiteral("field"));
+        W.Empty(QStringLiteral("field"));
         WriteProps(W, *F);
       }
       for (const auto& C : T->Charts().Items()) {
-        W.writeStartElement(QStringLiteral("chart"));
+        W.Start(QStringLiteral("chart"));
         WriteProps(W, *C);
         WriteFileList(W, C->FileList());
-        W.writeEndElement();
+        W.End();
       }
       for (const auto& Item : T->DashboardItems()) {
-        W.writeEmptyElement(QStringLiteral("dashboarditem"));
+        W.Empty(QStringLiteral("dashboarditem"));
         WriteProps(W, *Item);
       }
       WriteFileList(W, T->FileList());
-      W.writeEndElement();
+      W.End();
     }
-    W.writeEndElement();
+    W.End();
   }
   for (const auto& L : AProject.LinkDatabases().Items()) {
-    W.writeEmptyElement(QStringLiteral("linkdatabase"));
+    W.Empty(QStringLiteral("linkdatabase"));
     WriteProps(W, *L);
   }
   for (const auto& Rel : AProject.Relationships().Items()) {
-    W.writeStartElement(QStringLiteral("relationship"));
+    W.Start(QStringLiteral("relationship"));
     WriteProps(W, *Rel);
     for (const auto& Pair : Rel->Pairs()) {
-      W.writeEmptyElement(QStringLiteral("pair"));
-      W.writeAttribute(QStringLiteral("master"), Pair.first);
-      W.writeAttribute(QStringLiteral("detail"), Pair.second);
+      W.Empty(QStringLiteral("pair"));
+      W.Attr(QStringLiteral("master"), Pair.first);
+      W.Attr(QStringLiteral("detail"), Pair.second);
     }
-    W.writeEndElement();
+    W.End();
   }
   for (const auto& M : AProject.Menus().Items()) {
-    W.writeEmptyElement(QStringLiteral("menuitem"));
+    W.Empty(QStringLiteral("menuitem"));
     WriteProps(W, *M);
   }
   WriteFileList(W, AProject.FileList());
   for (const auto& E : AProject.Extensions().Items()) {
-    W.writeStartElement(QStringLiteral("extension"));
+    W.Start(QStringLiteral("extension"));
     WriteProps(W, *E);
     for (const TModelExtensionValue& V : E->Values()) {
-      W.writeStartElement(QStringLiteral("value"));
-      W.writeAttribute(QStringLiteral("scope"), V.Scope);
-      W.writeAttribute(QStringLiteral("table"), V.Table);
-      W.writeAttribute(QStringLiteral("item"), V.Item);
-      W.writeAttribute(QStringLiteral("attribute"), V.Attribute);
+      W.Start(QStringLiteral("value"));
+      W.Attr(QStringLiteral("scope"), V.Scope);
+      W.Attr(QStringLiteral("table"), V.Table);
+      W.Attr(QStringLiteral("item"), V.Item);
+      W.Attr(QStringLiteral("attribute"), V.Attribute);
       WriteVariant(W, V.Value);
-      W.writeEndElement();
+      W.End();
     }
-    W.writeEndElement();
+    W.End();
   }
   for (const auto& [Key, S] : AProject.Scripts()) {
-    W.writeStartElement(QStringLiteral("script"));
+    W.Start(QStringLiteral("script"));
     const QStringList& K = S->ScriptKey();
     int I = 0;
     for (const char* Name : {"type", "section", "name", "language", "id", "table", "field"})
-      W.writeAttribute(QString::fromLatin1(Name), K.value(I++));
-    WriteText(W, S->Code());
-    W.writeEndElement();
+      W.Attr(QString::fromLatin1(Name), K.value(I++));
+    W.Text(S->Code());
+    W.End();
   }
   for (const TModelCaption& C : AProject.Language().Entries()) {
-    W.writeStartElement(QStringLiteral("caption"));
-    W.writeAttribute(QStringLiteral("scope"), C.Scope);
-    W.writeAttribute(QStringLiteral("language"), C.Language);
-    W.writeAttribute(QStringLiteral("table"), C.Table);
-    W.writeAttribute(QStringLiteral("item"), C.Item);
-    W.writeAttribute(QStringLiteral("property"), C.Property);
-    WriteText(W, C.Text);
-    W.writeEndElement();
+    W.Start(QStringLiteral("caption"));
+    W.Attr(QStringLiteral("scope"), C.Scope);
+    W.Attr(QStringLiteral("language"), C.Language);
+    W.Attr(QStringLiteral("table"), C.Table);
+    W.Attr(QStringLiteral("item"), C.Item);
+    W.Attr(QStringLiteral("property"), C.Property);
+    W.Text(C.Text);
+    W.End();
   }
-  W.writeEndElement();
-  W.writeEndDocument();
-  return Out;
+  W.End();
+  if (W.Finish()) return true;
+  AError = QStringLiteral("the project could not be written as XML");
+  // A device that failed says why; one that did not still answers its default text.
+  if (ADevice.errorString() != QBuffer().errorString()) AError += QStringLiteral(": ") + ADevice.errorString();
+  return false;
 }
 
 std::shared_ptr<TModelProject> TVnxFile::Read(const QByteArray& AData, const TModelStatePtr& AState, QString& AError) {

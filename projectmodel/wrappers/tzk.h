@@ -5,12 +5,7 @@
 #include "projectmodel/wrappers/tzkproject.h"
 #include "projectmodel/wrappers/tzkmenus.h"
 #include "projectmodel/wrappers/tzkscriptkey.h"
-
-// The connection values of a linked database, in the order of the connection record.
-struct TZKConnectionValues {
-  QVariant DbName, DbType, DbPath, DbPhyPath, UseServerMappath, DbConnStr, DbSchema, DbHost, DbPort, DbUID, DbPWD,
-      DbSID, DbConnectMethod, Url, Encoding;
-};
+#include "projectmodel/core/tzkconnectionvalues.h"
 
 class TZK : public TZKWrapper<_TZK> {
  public:

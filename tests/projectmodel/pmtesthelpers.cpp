@@ -1,6 +1,20 @@
 #include "pmtesthelpers.h"
 
+#include <QFile>
+#include <gtest/gtest.h>
+
 namespace pmtest {
+
+QByteArray ReadAll(const QString& APath) {
+  QFile F(APath);
+  return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& APath, const QByteArray& AData) {
+  QFile F(APath);
+  ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  F.write(AData);
+}
 
 QVariant NonDefault(const TModelPropTable& AProps, int AIndex, int ASalt) {
   const TModelPropDef& D = AProps.At(AIndex);
@@ -202,6 +216,21 @@ void BuildFullProject(TModel& AModel) {
   P.Language().SetMenuCaption(QStringLiteral("de"), QStringLiteral("7"), QStringLiteral("MenuText"), QStringLiteral("Bestellungen"));
   P.Language().SetProjectCaption(QStringLiteral("en"), QStringLiteral("BodyTitle"), QStringLiteral("Shop"));
   P.Language().SetChartCaption(QStringLiteral("en"), QStringLiteral("Obj_TABLE_"), QStringLiteral("Chart1"), QStringLiteral("ChartCaption"), QStringLiteral("Sales"));
+}
+
+QByteArray StartPrivateBus(QProcess& ABus, const QString& AFolder) {
+  QFile Config(AFolder + QStringLiteral("/bus.conf"));
+  if (!Config.open(QIODevice::WriteOnly)) return {};
+  Config.write(QStringLiteral("<busconfig><type>session</type><listen>unix:dir=%1</listen><auth>EXTERNAL</auth>"
+                              "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                              "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>")
+                   .arg(AFolder)
+                   .toUtf8());
+  Config.close();
+  ABus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + Config.fileName(), QStringLiteral("--nofork"),
+                                             QStringLiteral("--print-address")});
+  if (!ABus.waitForStarted(5000) || !ABus.waitForReadyRead(5000)) return {};
+  return ABus.readLine().trimmed();
 }
 
 }  // namespace pmtest

@@ -1,6 +1,7 @@
 #pragma once
 // Builders for project-model tests: objects with every property set to a value that is not
 // its default, and a property-by-property comparison from the property tables.
+#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
@@ -9,6 +10,10 @@
 #include "projectmodel/core/tmodel.h"
 
 namespace pmtest {
+
+// A file's bytes (empty when it cannot be read), and writing them anew.
+QByteArray ReadAll(const QString& APath);
+void WriteAll(const QString& APath, const QByteArray& AData);
 
 // A value of the property's type that differs from its default; ASalt makes objects differ.
 QVariant NonDefault(const TModelPropTable& AProps, int AIndex, int ASalt);
@@ -23,5 +28,10 @@ QString ProjectDifference(const TModelProject& A, const TModelProject& B);
 void BuildFullProject(TModel& AModel);
 // A project with a database and the named tables (type "TABLE"), each with fields F1..FN.
 void BuildTables(TModel& AModel, const QStringList& ATables, int AFieldCount);
+
+// A session bus of the test's own, listening in AFolder, that starts no service on demand (an
+// installed keyring would otherwise start on the first question). Its address, or empty when
+// dbus-daemon cannot run.
+QByteArray StartPrivateBus(QProcess& ABus, const QString& AFolder);
 
 }  // namespace pmtest

@@ -1,9 +1,11 @@
 // The .vnx file: a full round trip, passwords kept out of the file, and bad input.
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,20 +14,13 @@
 
 #include "pmtesthelpers.h"
 #include "projectmodel/core/tsecretstore.h"
+#include "projectmodel/core/tvnxfile.h"
 #include "support/testsupport.h"
 
 namespace {
 
-QByteArray ReadAll(const QString& APath) {
-  QFile F(APath);
-  return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& APath, const QByteArray& AData) {
-  QFile F(APath);
-  ASSERT_TRUE(F.open(QIODevice::WriteOnly));
-  F.write(AData);
-}
+using pmtest::ReadAll;
+using pmtest::WriteAll;
 
 class PmFile : public ::testing::Test {
  protected:
@@ -60,7 +55,7 @@ TEST_F(PmFile, PasswordsStayOutOfTheFileAndComeBackFromTheSecretStore) {
   P->Store(PrjP_SMTPServerPassword, QStringLiteral("smtp-s3cret"));
   P->Database()->Store(DbP_DbPWD, QStringLiteral("db-s3cret"));
   P->Database()->Store(DbP_DbConnStr, QStringLiteral("Driver=X;PWD=conn-s3cret"));
-  TModelConnectionValues Link;
+  TZKConnectionValues Link;
   Link.DbName = "other";
   Link.DbPWD = "link-s3cret";
   Link.DbConnStr = "Driver=Y;PWD=linkconn-s3cret";
@@ -139,6 +134,15 @@ TEST_F(PmFile, BadFilesNameFileLineAndReasonAndLeaveTheOpenProjectAlone) {
       {"dtd.vnx", "<?xml version=\"1.0\"?>\n<!DOCTYPE x [<!ENTITY a \"aaaa\">]>\n<corvane-project format=\"1\"/>",
        "document type declaration"},
       {"version.vnx", "<corvane-project format=\"9\"/>", "unsupported format version"},
+      {"version0.vnx", "<corvane-project format=\"0\"/>", "unsupported format version"},
+      {"badescape.vnx",
+       QByteArray(Valid).replace("<field FieldName=\"F2\"", "<field FieldName=\"F2\" Caption=\"a\\x\" escaped-values=\"Caption\""),
+       "Caption of <field> holds a broken escape"},
+      {"shortescape.vnx",
+       QByteArray(Valid).replace("</corvane-project>",
+                                 "<caption scope=\"table\" language=\"en\" table=\"Orders\" item=\"\" property=\"TblCaption\" "
+                                 "escaped-values=\"#text\">\\u00</caption></corvane-project>"),
+       "the text of <caption> holds a broken escape"},
       {"trailing.vnx", Valid + "<corvane-project format=\"1\"/>", "Extra content"},
   };
 
@@ -167,6 +171,88 @@ TEST_F(PmFile, BadFilesNameFileLineAndReasonAndLeaveTheOpenProjectAlone) {
   EXPECT_FALSE(Clean.Open(Path("late.vnx"), false));
   EXPECT_TRUE(Clean.LastError().contains("late.vnx")) << Clean.LastError().toStdString();
   EXPECT_FALSE(Clean.Modified());
+}
+
+// Values that XML 1.0 cannot hold: they come from databases and older files, and must come
+// back exactly, wherever the file keeps a value (property, own attribute, element text).
+TEST_F(PmFile, ValuesXmlCannotHoldComeBackExactly) {
+  auto U = [](std::initializer_list<char16_t> AUnits) { return QString(reinterpret_cast<const QChar*>(AUnits.begin()), qsizetype(AUnits.size())); };
+  const QList<QPair<const char*, QString>> Values = {
+      {"NUL", U({u'a', 0x0000, u'b'})},
+      {"SOH and BS", U({0x0001, u'x', 0x0008})},
+      {"VT and FF", U({u'v', 0x000B, 0x000C})},
+      {"SO to US", U({0x000E, 0x001B, u'[', u'0', u'm', 0x001F})},
+      {"with tab, LF, CR LF", U({0x001B, u'\t', u'\n', u'\r', u'\n', u'e'})},
+      {"U+FFFE and U+FFFF", U({0xFFFE, u'n', 0xFFFF})},
+      {"lone high surrogate at the end", U({u'h', u'a', u'l', u'f', 0xD83D})},
+      {"lone high surrogate inside", U({0xD83D, u' ', u'x'})},
+      {"lone low surrogate", U({0xDE00, u'y'})},
+      {"pair the wrong way round", U({0xDE00, 0xD83D})},
+      {"high surrogate before a pair", U({0xD83D, 0xD83D, 0xDE00})},
+      {"a valid pair", QString::fromUtf8("smile \xF0\x9F\x98\x80")},
+      {"a valid pair beside a control", U({0xD83D, 0xDE00, 0x0007})},
+      {"backslashes", QStringLiteral("C:\\data\\new\\")},
+      {"looks like an escape", QStringLiteral("\\u001B and \\\\ and \\u12")},
+      {"looks like an escape beside a control", U({u'\\', u'u', u'0', u'0', u'4', u'1', 0x0002, u'\\', u'\\', u'\\'})},
+  };
+  TModel M;
+  pmtest::BuildTables(M, {}, 0);
+  const auto P = M.Project();
+  const auto D = P->Database();
+  QStringList Tables;
+  for (int I = 0; I < Values.size(); ++I) {
+    const QString V = Values[I].second;
+    const QString Name = QStringLiteral("T%1 ").arg(I) + V;
+    Tables.append(Name);
+    const auto T = D->AddTable(Name, QStringLiteral("TABLE"));
+    ASSERT_TRUE(T) << Values[I].first;
+    T->Store(TblP_Caption, V);
+    T->AddField(QStringLiteral("F ") + V)->Store(FldP_Caption, V);
+    ASSERT_TRUE(M.SetSetting(QStringLiteral("S%1 ").arg(I) + V, V));
+    P->Language().SetTableCaption(QStringLiteral("en"), Name, QStringLiteral("TblCaption"), V);
+    ASSERT_TRUE(M.SetCodeTemplate({"Server", "Table", "Load", "C#", "list", Name, QString()}, V));
+    ASSERT_TRUE(M.SetExtensionTableProperty(QStringLiteral("Ext"), Name, QStringLiteral("A ") + V, V));
+  }
+  P->Store(PrjP_HtmlTitle, Values.last().second);
+  D->SetCurrent(Tables.last());
+  ASSERT_TRUE(M.Save(Path("awkward.vnx"))) << M.LastError().toStdString();
+
+  TModel O;
+  ASSERT_TRUE(O.Open(Path("awkward.vnx"), false)) << O.LastError().toStdString();
+  EXPECT_EQ(pmtest::ProjectDifference(*P, *O.Project()).toStdString(), "");
+  const auto OD = O.Project()->Database();
+  for (int I = 0; I < Values.size(); ++I) {
+    const QString V = Values[I].second;
+    const auto T = OD->Tables().Find(Tables[I]);
+    ASSERT_TRUE(T) << Values[I].first;
+    EXPECT_TRUE(T->Text(TblP_Caption) == V) << Values[I].first;
+    EXPECT_TRUE(O.GetSetting(QStringLiteral("S%1 ").arg(I) + V).toString() == V) << Values[I].first;
+    EXPECT_TRUE(O.GetCodeTemplate({"Server", "Table", "Load", "C#", "list", Tables[I], QString()}) == V) << Values[I].first;
+    EXPECT_TRUE(O.GetExtensionTableProperty(QStringLiteral("Ext"), Tables[I], QStringLiteral("A ") + V).toString() == V)
+        << Values[I].first;
+  }
+  EXPECT_TRUE(OD->CurrentTableName() == Tables.last());
+
+  // Only values that need it are escaped: a text with backslashes alone stands as it is.
+  const QByteArray File = ReadAll(Path("awkward.vnx"));
+  EXPECT_TRUE(File.contains("Caption=\"C:\\data\\new\\\"")) << File.constData();
+  EXPECT_TRUE(File.contains("Caption=\"\\u001B and \\\\ and \\u12\"")) << File.constData();
+  EXPECT_TRUE(File.contains("Caption=\"\\\\u0041\\u0002\\\\\\\\\\\\\"")) << File.constData();
+}
+
+// A writer that fails is reported, never taken for a document.
+TEST_F(PmFile, AWriterThatFailsIsReported) {
+  TModel M;
+  pmtest::BuildTables(M, {"Orders"}, 2);
+  QByteArray Bytes;
+  QBuffer Refusing(&Bytes);
+  ASSERT_TRUE(Refusing.open(QIODevice::ReadOnly));
+  QString Error;
+  EXPECT_FALSE(TVnxFile::Write(*M.Project(), Refusing, Error));
+  EXPECT_TRUE(Error.contains("could not be written")) << Error.toStdString();
+  QByteArray Data;
+  EXPECT_TRUE(TVnxFile::Write(*M.Project(), Data, Error));
+  EXPECT_TRUE(Data.contains("<field FieldName=\"F2\"")) << Data.constData();
 }
 
 TEST_F(PmFile, SiblingProductFilesCannotBeOpenedYet) {
@@ -320,8 +406,8 @@ TEST_F(PmFile, SettingsKeepTheirVariantTypesAndNullIsNotEmpty) {
 }  // namespace
 
 namespace {
-// The format does not drift: a file of every kind written earlier reads and writes back to
-// the same bytes.
+// The format does not drift: a file of every kind written by the previous version reads and
+// writes back to the same bytes but for the version.
 TEST(PmFileFormat, TheStoredFixtureReadsAndWritesBackUnchanged) {
   qputenv("CORVANE_SECRET_STORE", "file");
   const QString Fixture = testsupport::Fixture("projectmodel/allkinds.vnx");
@@ -329,7 +415,37 @@ TEST(PmFileFormat, TheStoredFixtureReadsAndWritesBackUnchanged) {
   ASSERT_TRUE(M.Open(Fixture, false)) << M.LastError().toStdString();
   QTemporaryDir Dir;
   ASSERT_TRUE(M.Save(Dir.filePath("copy.vnx")));
-  EXPECT_TRUE(ReadAll(Fixture) == ReadAll(Dir.filePath("copy.vnx")));
+  QByteArray Expected = ReadAll(Fixture);
+  ASSERT_TRUE(Expected.contains("<corvane-project format=\"1\" "));
+  Expected.replace("<corvane-project format=\"1\" ", "<corvane-project format=\"2\" ");
+  EXPECT_TRUE(Expected == ReadAll(Dir.filePath("copy.vnx")));
+}
+
+// Files before the escape hold no escapes: whatever looks like one there is text, and stays
+// text through the next save.
+TEST(PmFileFormat, AnOlderFileWhoseTextLooksLikeAnEscapeReadsLiterally) {
+  qputenv("CORVANE_SECRET_STORE", "file");
+  TModel M;
+  ASSERT_TRUE(M.Open(testsupport::Fixture("projectmodel/format1-escapelike.vnx"), false)) << M.LastError().toStdString();
+  QTemporaryDir Dir;
+  for (int Pass = 0; Pass < 2; ++Pass) {
+    const auto P = M.Project();
+    EXPECT_EQ(P->Text(PrjP_HtmlTitle), "\\u001B\\\\ title") << Pass;
+    EXPECT_EQ(M.GetSetting("Path\\u0041").toString(), "C:\\u0000\\data\\") << Pass;
+    const auto T = P->Database()->Tables().Find("Orders\\u0007");
+    ASSERT_TRUE(T) << Pass;
+    EXPECT_EQ(T->Text(TblP_Caption), "\\u0041\\\\u") << Pass;
+    EXPECT_EQ(P->Database()->CurrentTableName(), "Orders\\u0007") << Pass;
+    EXPECT_EQ(P->Language().Entries().size(), 1) << Pass;
+    for (const TModelCaption& C : P->Language().Entries()) {
+      EXPECT_EQ(C.Table, "Orders\\u0007") << Pass;
+      EXPECT_EQ(C.Text, "\\u0041 \\\\") << Pass;
+    }
+    ASSERT_TRUE(M.Save(Dir.filePath("now.vnx"))) << M.LastError().toStdString();
+    const QByteArray File = ReadAll(Dir.filePath("now.vnx"));
+    EXPECT_TRUE(File.contains("format=\"2\"") && !File.contains("escaped-values")) << File.constData();
+    ASSERT_TRUE(M.Open(Dir.filePath("now.vnx"), false)) << M.LastError().toStdString();
+  }
 }
 }  // namespace
 
@@ -337,12 +453,11 @@ namespace {
 // Where a session bus runs but no keyring answers, passwords go to the secrets file, and
 // quickly: the keyring is not asked again once it has failed.
 TEST(PmSecrets, WithoutAKeyringServiceThePasswordsGoToTheSecretsFile) {
+  if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty()) GTEST_SKIP() << "dbus-daemon is not there";
+  QTemporaryDir BusDir;
   QProcess Bus;
-  Bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                            QStringLiteral("--print-address")});
-  if (!Bus.waitForStarted(5000)) GTEST_SKIP() << "dbus-daemon is not there";
-  ASSERT_TRUE(Bus.waitForReadyRead(5000));
-  const QByteArray Address = Bus.readLine().trimmed();
+  const QByteArray Address = pmtest::StartPrivateBus(Bus, BusDir.path());
+  ASSERT_FALSE(Address.isEmpty());
   const QByteArray OldAddress = qgetenv("DBUS_SESSION_BUS_ADDRESS");
   qputenv("DBUS_SESSION_BUS_ADDRESS", Address);
   qunsetenv("CORVANE_SECRET_STORE");
