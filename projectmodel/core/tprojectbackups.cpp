@@ -33,7 +33,10 @@ QByteArray WithoutPasswords(const QByteArray& AData) {
   const QString Text = QString::fromUtf8(AData);
   if (!SecretAttribute().match(Text).hasMatch()) return AData;
   QString Error;
-  if (const auto Project = TVnxFile::Read(AData, std::make_shared<TModelState>(), Error)) return TVnxFile::Write(*Project);
+  if (const auto Project = TVnxFile::Read(AData, std::make_shared<TModelState>(), Error)) {
+    QByteArray Written;
+    if (TVnxFile::Write(*Project, Written, Error)) return Written;
+  }
   return QString(Text).remove(SecretAttribute()).toUtf8();
 }
 

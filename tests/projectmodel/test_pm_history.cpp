@@ -116,7 +116,7 @@ TEST_F(PmHistory, NoHistoryCopyOfAnOlderFileHoldsItsPasswords) {
     const QString File = Folder.filePath("shop.vnx");
     TModel M;
     pmtest::BuildTables(M, {"Orders"}, 2);
-    TModelConnectionValues Link;
+    TZKConnectionValues Link;
     Link.DbName = "other";
     ASSERT_FALSE(M.AddLinkDatabase(Link).isEmpty());
     M.Project()->Store(PrjP_HtmlTitle, QStringLiteral("old title"));
