@@ -203,27 +203,28 @@ bool TMessageWindow::HandleFrames(TConnection* c) {
     if (avail < qsizetype(sizeof(TFrameHeader))) break;
     TFrameHeader h;
     std::memcpy(&h, c->Buffer.constData() + c->Pos, sizeof(h));
-    if (const char* fault = CheckFrameHeader(h, FHandle)) {
+    TRequest r;
+    if (const char* fault = DecodeRequest(h, FHandle, &r)) {
       // The stream cannot be resynchronised after a bad header: drop the connection.
       qWarning("winmsg: window %d dropped a malformed frame (%s)", FHandle, fault);
       CloseConnection(c);
       return false;
     }
-    const qsizetype total = sizeof(TFrameHeader) + qsizetype(h.CbData);
+    const qsizetype total = sizeof(TFrameHeader) + qsizetype(r.CbData);
     if (avail < total) break;
 
     COPYDATASTRUCT cds{};
     QByteArray data;
-    LPARAM lParam = LPARAM(h.LParam);
-    if (h.Flags & FlagCopyData) {
-      if (h.Flags & FlagLpData) {
+    LPARAM lParam = r.LParam;
+    if (r.CopyData) {
+      if (r.HasData) {
         // Two NUL bytes after the data, as a UTF-16 text's sender has them.
-        data = QByteArray(c->Buffer.constData() + c->Pos + sizeof(TFrameHeader), h.CbData);
+        data = QByteArray(c->Buffer.constData() + c->Pos + sizeof(TFrameHeader), r.CbData);
         data.append(2, '\0');
         cds.lpData = data.data();
-        cds.cbData = h.CbData;
+        cds.cbData = r.CbData;
       }
-      cds.dwData = std::intptr_t(h.DwData);
+      cds.dwData = r.DwData;
       lParam = reinterpret_cast<LPARAM>(&cds);
     }
     c->Pos += total;
@@ -233,10 +234,10 @@ bool TMessageWindow::HandleFrames(TConnection* c) {
     }
 
     const std::shared_ptr<bool> alive = FAlive;
-    const LRESULT result = Deliver(this, h.Msg, WPARAM(h.WParam), lParam);
+    const LRESULT result = Deliver(this, r.Msg, r.WParam, lParam);
     if (!*alive) return false;
 
-    if (h.Flags & FlagReply) {
+    if (r.WantsReply) {
       const TReplyFrame reply{REPLY_MAGIC, WIRE_VERSION, 0, std::int64_t(result)};
       // One answer is outstanding at most, so the socket has room for it.
       if (::send(c->Fd, &reply, sizeof(reply), MSG_NOSIGNAL | MSG_DONTWAIT) != sizeof(reply)) {

@@ -12,18 +12,39 @@
 
 namespace winmsgimpl {
 
-const char* CheckFrameHeader(const TFrameHeader& h, HWND target) {
+bool CrossesProcesses(UINT msg) {
+  return msg == WM_COPYDATA || (msg >= WM_USER && msg <= LAST_MESSAGE);
+}
+
+const char* DecodeRequest(const TFrameHeader& h, HWND target, TRequest* request) {
   if (h.Magic != FRAME_MAGIC) return "bad magic";
   if (h.Version != WIRE_VERSION) return "unknown version";
   if ((h.Flags & ~FlagsKnown) != 0 || h.Reserved != 0) return "unknown flags";
   if (h.Target != target) return "frame for another handle";
+  if (!CrossesProcesses(h.Msg)) return "message number out of range";
   if (h.CbData > MAX_PAYLOAD) return "payload too large";
   const bool copyData = (h.Flags & FlagCopyData) != 0;
+  const bool hasData = (h.Flags & FlagLpData) != 0;
   if (copyData && h.Msg != WM_COPYDATA) return "data on a message other than WM_COPYDATA";
-  if (copyData && h.LParam != 0) return "lParam with data";
-  if (!copyData && ((h.Flags & FlagLpData) != 0 || h.CbData != 0 || h.DwData != 0))
-    return "data without WM_COPYDATA";
-  if (copyData && (h.Flags & FlagLpData) == 0 && h.CbData != 0) return "length without data";
+  if (h.Msg == WM_COPYDATA && h.LParam != 0) return "lParam on WM_COPYDATA";
+  if (!copyData && (hasData || h.CbData != 0 || h.DwData != 0)) return "data without WM_COPYDATA";
+  if (!hasData && h.CbData != 0) return "length without data";
+  request->WantsReply = (h.Flags & FlagReply) != 0;
+  request->Msg = h.Msg;
+  request->WParam = WPARAM(h.WParam);
+  request->LParam = LPARAM(h.LParam);
+  request->CopyData = copyData;
+  request->HasData = hasData;
+  request->DwData = std::intptr_t(h.DwData);
+  request->CbData = h.CbData;
+  return nullptr;
+}
+
+const char* DecodeReply(const TReplyFrame& r, LRESULT* result) {
+  if (r.Magic != REPLY_MAGIC) return "bad magic";
+  if (r.Version != WIRE_VERSION) return "unknown version";
+  if (r.Reserved != 0) return "unknown flags";
+  *result = LRESULT(r.Result);
   return nullptr;
 }
 
