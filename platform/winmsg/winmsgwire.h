@@ -8,6 +8,7 @@
 // message gets no answer. A frame that fails DecodeRequest ends the connection it came on.
 // Nothing on the wire is ever taken for an address: the receiver points a WM_COPYDATA's
 // lParam at a COPYDATASTRUCT of its own, and other lParams are plain numbers.
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -24,6 +25,11 @@ inline constexpr std::uint32_t REPLY_MAGIC = 0x524D5743;  // "CWMR"
 inline constexpr std::uint16_t WIRE_VERSION = 1;
 inline constexpr std::uint32_t MAX_PAYLOAD = 64u * 1024u * 1024u;
 
+// What one window's receiver holds for its senders. A connection buffers at most the frame
+// it is reading; past MAX_BUFFERED for all of them together (room for one frame of the
+// largest size) the greediest connection is dropped, past MAX_CONNECTIONS the one idle longest.
+inline constexpr std::size_t MAX_BUFFERED = std::size_t(MAX_PAYLOAD) + 1024 * 1024;
+inline constexpr std::size_t MAX_CONNECTIONS = 128;
 
 enum : std::uint16_t {
   FlagReply = 1,     // SendMessage: the sender waits for a TReplyFrame
