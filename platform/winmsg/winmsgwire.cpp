@@ -6,9 +6,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 namespace winmsgimpl {
 
@@ -48,23 +51,76 @@ const char* DecodeReply(const TReplyFrame& r, LRESULT* result) {
   return nullptr;
 }
 
-bool SocketFolder(TFolderUse use, std::string* folder) {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  std::string path;
-  if (runtime && *runtime) {
-    path = std::string(runtime) + "/corvane-winmsg";
-  } else {
-    // The temporary folder is shared by every user: the name alone proves nothing, so the
-    // owner and mode checks below are what keep another user out.
-    path = QDir::tempPath().toStdString() + "/corvane-winmsg-" + std::to_string(geteuid());
-  }
-  if (path.size() + 16 > sizeof(((struct sockaddr_un*)nullptr)->sun_path)) {
-    qWarning("winmsg: socket folder path too long: %s", path.c_str());
+namespace {
+
+// The longest socket folder: "/<handle>.sock" (a handle has 10 digits at most) and the
+// terminating NUL must fit into sun_path.
+constexpr std::size_t MaxFolderLength = sizeof(((sockaddr_un*)nullptr)->sun_path) - 17;
+
+std::string HomeFolder() {
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  std::vector<char> buffer(16384);
+  passwd pw{};
+  passwd* found = nullptr;
+  if (getpwuid_r(geteuid(), &pw, buffer.data(), buffer.size(), &found) == 0 && found &&
+      found->pw_dir)
+    return found->pw_dir;
+  return std::string();
+}
+
+// Logs what the process does about its socket folder, once for each thing it does.
+void Notice(const std::string& text) {
+  static auto* m = new std::mutex;
+  static auto* said = new std::string;
+  std::lock_guard lock(*m);
+  if (*said == text) return;
+  *said = text;
+  qInfo("winmsg: %s", text.c_str());
+}
+
+// Where the sockets are: in the runtime folder; without one in a folder of the user's home,
+// which nobody else can make first; where the home is missing or its path too long for a
+// socket, in a per-user folder in the temporary folder. Empty when there is none.
+std::string FolderPath() {
+  const auto fits = [](const std::string& path) {
+    if (path.size() <= MaxFolderLength) return true;
+    qWarning("winmsg: socket folder path too long: %s; messages to other processes are off",
+             path.c_str());
     return false;
+  };
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+    const std::string path = std::string(runtime) + "/corvane-winmsg";
+    return fits(path) ? path : std::string();
   }
+  const std::string home = HomeFolder();
+  struct stat st {};
+  std::string why = "there is no home folder";
+  if (!home.empty() && ::stat(home.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    const std::string path = home + "/.corvane-winmsg";
+    if (path.size() <= MaxFolderLength) {
+      Notice("XDG_RUNTIME_DIR is not set; window sockets are in " + path);
+      return path;
+    }
+    why = "the home folder " + home + " is too long a path for sockets";
+  }
+  // The temporary folder is shared by every user: the name alone proves nothing, so the
+  // owner and mode checks of SocketFolder are what keep another user out.
+  const std::string path =
+      QDir::tempPath().toStdString() + "/corvane-winmsg-" + std::to_string(geteuid());
+  if (!fits(path)) return std::string();
+  Notice("XDG_RUNTIME_DIR is not set and " + why + "; window sockets are in " + path);
+  return path;
+}
+
+}  // namespace
+
+bool SocketFolder(TFolderUse use, std::string* folder) {
+  const std::string path = FolderPath();
+  if (path.empty()) return false;
   if (use == TFolderUse::Listen) {
     if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-      qWarning("winmsg: cannot create %s: %s", path.c_str(), std::strerror(errno));
+      qWarning("winmsg: cannot create %s: %s; messages to other processes are off", path.c_str(),
+               std::strerror(errno));
       return false;
     }
   }
