@@ -3,13 +3,18 @@
 #include <QByteArray>
 #include <QRandomGenerator>
 #include <QSocketNotifier>
+#include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -19,12 +24,36 @@
 
 using namespace winmsgimpl;
 
+namespace {
+
+// A share of the window's time per turn of the event loop, so one busy sender cannot starve
+// the others: bytes and frames read from one connection, connections accepted.
+constexpr std::size_t ReadPerTurn = 1024 * 1024;
+constexpr int FramesPerTurn = 64;
+constexpr int AcceptsPerTurn = 32;
+// How long accepting stops when the process is out of descriptors.
+constexpr int AcceptPauseMs = 100;
+// Connections a window keeps at least, however short of descriptors the process is.
+constexpr std::size_t MinConnections = 8;
+constexpr std::int64_t DroppedLogEveryMs = 10000;
+
+}  // namespace
+
+// Reads one frame at a time: the header, then exactly the payload it declares.
 struct TMessageWindow::TConnection {
   int Fd = -1;
   QSocketNotifier* Notifier = nullptr;
-  QByteArray Buffer;
-  qsizetype Pos = 0;  // start of the first frame not yet handled
-  bool Busy = false;  // a frame of this connection is being handled
+  TFrameHeader Header{};
+  std::size_t HeaderGot = 0;
+  TRequest Request;  // from Header once it is complete
+  QByteArray Data;   // the payload, then two NUL bytes
+  std::size_t DataGot = 0;
+  bool Busy = false;  // being read, or a frame of it being handled
+  std::uint64_t LastActive = 0;
+
+  bool HeaderDone() const { return HeaderGot == sizeof(TFrameHeader); }
+  bool FrameDone() const { return HeaderDone() && DataGot == Request.CbData; }
+  std::size_t Buffered() const { return HeaderGot + DataGot; }
 };
 
 namespace winmsgimpl {
@@ -43,7 +72,10 @@ LRESULT Deliver(TMessageWindow* window, UINT msg, WPARAM wParam, LPARAM lParam) 
 
 }  // namespace winmsgimpl
 
-TMessageWindow::TMessageWindow(QObject* parent) : QObject(parent) { Register(); }
+TMessageWindow::TMessageWindow(QObject* parent)
+    : QObject(parent), FMaxConnections(MAX_CONNECTIONS) {
+  Register();
+}
 
 TMessageWindow::~TMessageWindow() {
   *FAlive = false;
@@ -148,11 +180,29 @@ bool TMessageWindow::ClaimHandle(const std::string& folder, HWND h) {
 }
 
 void TMessageWindow::AcceptConnections() {
-  for (;;) {
+  for (int accepted = 0; accepted < AcceptsPerTurn; ++accepted) {
+    while (FConnections.size() >= FMaxConnections) {
+      if (!DropIdlest()) {
+        // Every connection is busy or has bytes waiting: accept again once one is done.
+        FWaitingForRoom = true;
+        UpdateListening();
+        return;
+      }
+    }
     const int fd = ::accept4(FListenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
-      return;  // EAGAIN, or out of descriptors: the notifier fires again
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        // The notifier would fire again at once: keep fewer connections, and wait a little.
+        const std::size_t fewer = std::max(MinConnections, FConnections.size() * 3 / 4);
+        if (fewer < FMaxConnections) {
+          qWarning("winmsg: window %d cannot accept connections (%s); it keeps %zu at most now",
+                   FHandle, std::strerror(errno), fewer);
+          FMaxConnections = fewer;
+        }
+        PauseAccepting();
+      }
+      return;  // EAGAIN: nobody else waiting
     }
     ucred cred{};
     socklen_t len = sizeof(cred);
@@ -163,6 +213,7 @@ void TMessageWindow::AcceptConnections() {
     }
     auto c = std::make_unique<TConnection>();
     c->Fd = fd;
+    c->LastActive = ++FTick;
     c->Notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     TConnection* raw = c.get();
     connect(c->Notifier, &QSocketNotifier::activated, this, [this, raw] { ConnectionReadable(raw); });
@@ -170,86 +221,157 @@ void TMessageWindow::AcceptConnections() {
   }
 }
 
+void TMessageWindow::PauseAccepting() {
+  if (FAcceptPaused) return;
+  FAcceptPaused = true;
+  UpdateListening();
+  QTimer::singleShot(AcceptPauseMs, this, [this] {
+    FAcceptPaused = false;
+    UpdateListening();
+  });
+}
+
+void TMessageWindow::RoomMayHaveBeenMade() {
+  if (!FWaitingForRoom) return;
+  FWaitingForRoom = false;
+  UpdateListening();
+}
+
+void TMessageWindow::UpdateListening() {
+  FListenNotifier->setEnabled(!FAcceptPaused && !FWaitingForRoom);
+}
+
 void TMessageWindow::ConnectionReadable(TConnection* c) {
   if (c->Busy) return;
   c->Busy = true;
   c->Notifier->setEnabled(false);
-  constexpr qsizetype Chunk = 64 * 1024;
+  std::size_t budget = ReadPerTurn;
+  int frames = FramesPerTurn;
   for (;;) {
-    const qsizetype old = c->Buffer.size();
-    c->Buffer.resize(old + Chunk);
-    const ssize_t n = ::recv(c->Fd, c->Buffer.data() + old, Chunk, 0);
-    c->Buffer.resize(old + std::max<ssize_t>(n, 0));
+    // A complete frame is handled before anything else is read, even when the sender has
+    // gone meanwhile: posted messages followed by the sender's exit must not be lost.
+    if (c->FrameDone()) {
+      if (!HandleFrame(c)) return;
+      if (--frames == 0) break;
+      continue;
+    }
+    if (budget == 0) break;
+    char* into;
+    std::size_t want;
+    if (!c->HeaderDone()) {
+      into = reinterpret_cast<char*>(&c->Header) + c->HeaderGot;
+      want = sizeof(TFrameHeader) - c->HeaderGot;
+    } else {
+      into = c->Data.data() + c->DataGot;
+      want = c->Request.CbData - c->DataGot;
+    }
+    const ssize_t n = ::recv(c->Fd, into, std::min(want, budget), 0);
     if (n < 0 && errno == EINTR) continue;
-    const bool ended = n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
-    // Frames already complete are handled even when the sender has gone: posted messages
-    // followed by the sender's exit must not be lost.
-    if (!HandleFrames(c)) return;
-    if (ended) {
-      if (c->Buffer.size() > c->Pos)
-        qWarning("winmsg: window %d dropped an incomplete frame", FHandle);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    if (n <= 0) {
+      if (c->Buffered() > 0) qWarning("winmsg: window %d dropped an incomplete frame", FHandle);
       CloseConnection(c);
       return;
     }
-    if (n < 0) break;  // nothing more to read now
+    budget -= std::size_t(n);
+    c->LastActive = ++FTick;
+    if (c->HeaderDone()) {
+      c->DataGot += std::size_t(n);
+    } else {
+      c->HeaderGot += std::size_t(n);
+      if (!c->HeaderDone()) continue;
+      if (const char* fault = DecodeRequest(c->Header, FHandle, &c->Request)) {
+        // The stream cannot be resynchronised after a bad header: drop the connection.
+        qWarning("winmsg: window %d dropped a malformed frame (%s)", FHandle, fault);
+        CloseConnection(c);
+        return;
+      }
+      if (c->Request.HasData) {
+        try {
+          // Pages of the payload are only touched as its bytes arrive.
+          c->Data = QByteArray(qsizetype(c->Request.CbData) + 2, Qt::Uninitialized);
+        } catch (const std::bad_alloc&) {
+          qWarning("winmsg: window %d has no memory for a frame of %u bytes", FHandle,
+                   c->Request.CbData);
+          CloseConnection(c);
+          return;
+        }
+        // Two NUL bytes after the data, as a UTF-16 text's sender has them.
+        c->Data[c->Request.CbData] = '\0';
+        c->Data[c->Request.CbData + 1] = '\0';
+      }
+    }
+    if (!KeepWithinBuffer(c)) return;
   }
   c->Busy = false;
   c->Notifier->setEnabled(true);
+  RoomMayHaveBeenMade();  // c may be idle now
 }
 
-bool TMessageWindow::HandleFrames(TConnection* c) {
-  for (;;) {
-    const qsizetype avail = c->Buffer.size() - c->Pos;
-    if (avail < qsizetype(sizeof(TFrameHeader))) break;
-    TFrameHeader h;
-    std::memcpy(&h, c->Buffer.constData() + c->Pos, sizeof(h));
-    if (const char* fault = CheckFrameHeader(h, FHandle)) {
-      // The stream cannot be resynchronised after a bad header: drop the connection.
-      qWarning("winmsg: window %d dropped a malformed frame (%s)", FHandle, fault);
+bool TMessageWindow::HandleFrame(TConnection* c) {
+  const TRequest r = c->Request;
+  LPARAM lParam = r.LParam;
+  COPYDATASTRUCT cds{};
+  if (r.CopyData) {
+    cds.dwData = r.DwData;
+    if (r.HasData) {
+      cds.lpData = c->Data.data();
+      cds.cbData = r.CbData;
+    }
+    lParam = reinterpret_cast<LPARAM>(&cds);
+  }
+  // The connection stays as it is while the handler runs (it is Busy): its data is valid
+  // during the call and counts against the window's buffer.
+  const std::shared_ptr<bool> alive = FAlive;
+  const LRESULT result = Deliver(this, r.Msg, r.WParam, lParam);
+  if (!*alive) return false;
+  c->HeaderGot = 0;
+  c->DataGot = 0;
+  c->Data = QByteArray();
+
+  if (r.WantsReply) {
+    const TReplyFrame reply{REPLY_MAGIC, WIRE_VERSION, 0, std::int64_t(result)};
+    // One answer is outstanding at most, so the socket has room for it.
+    if (::send(c->Fd, &reply, sizeof(reply), MSG_NOSIGNAL | MSG_DONTWAIT) != sizeof(reply)) {
       CloseConnection(c);
       return false;
     }
-    const qsizetype total = sizeof(TFrameHeader) + qsizetype(h.CbData);
-    if (avail < total) break;
-
-    COPYDATASTRUCT cds{};
-    QByteArray data;
-    LPARAM lParam = LPARAM(h.LParam);
-    if (h.Flags & FlagCopyData) {
-      if (h.Flags & FlagLpData) {
-        // Two NUL bytes after the data, as a UTF-16 text's sender has them.
-        data = QByteArray(c->Buffer.constData() + c->Pos + sizeof(TFrameHeader), h.CbData);
-        data.append(2, '\0');
-        cds.lpData = data.data();
-        cds.cbData = h.CbData;
-      }
-      cds.dwData = std::intptr_t(h.DwData);
-      lParam = reinterpret_cast<LPARAM>(&cds);
-    }
-    c->Pos += total;
-    if (c->Pos == c->Buffer.size()) {
-      c->Buffer.resize(0);  // keeps the allocation for the next frames
-      c->Pos = 0;
-    }
-
-    const std::shared_ptr<bool> alive = FAlive;
-    const LRESULT result = Deliver(this, h.Msg, WPARAM(h.WParam), lParam);
-    if (!*alive) return false;
-
-    if (h.Flags & FlagReply) {
-      const TReplyFrame reply{REPLY_MAGIC, WIRE_VERSION, 0, std::int64_t(result)};
-      // One answer is outstanding at most, so the socket has room for it.
-      if (::send(c->Fd, &reply, sizeof(reply), MSG_NOSIGNAL | MSG_DONTWAIT) != sizeof(reply)) {
-        CloseConnection(c);
-        return false;
-      }
-    }
-  }
-  if (c->Pos > 0 && c->Pos >= c->Buffer.size() / 2) {
-    c->Buffer.remove(0, c->Pos);
-    c->Pos = 0;
   }
   return true;
+}
+
+bool TMessageWindow::KeepWithinBuffer(TConnection* reading) {
+  for (;;) {
+    std::size_t total = 0;
+    TConnection* greediest = nullptr;
+    for (const auto& c : FConnections) {
+      total += c->Buffered();
+      // Connections handling a message further up the stack must stay.
+      if (c.get() != reading && c->Busy) continue;
+      if (!greediest || c->Buffered() > greediest->Buffered()) greediest = c.get();
+    }
+    if (total <= MAX_BUFFERED || !greediest || greediest->Buffered() == 0) return true;
+    NoteDropped("buffering the most");
+    CloseConnection(greediest);
+    if (greediest == reading) return false;
+  }
+}
+
+bool TMessageWindow::DropIdlest() {
+  std::vector<TConnection*> idle;
+  for (const auto& c : FConnections)
+    if (!c->Busy) idle.push_back(c.get());
+  std::sort(idle.begin(), idle.end(),
+            [](const TConnection* a, const TConnection* b) { return a->LastActive < b->LastActive; });
+  for (TConnection* c : idle) {
+    // Bytes waiting may be a message its sender has just written: that one is not idle.
+    int waiting = 0;
+    if (::ioctl(c->Fd, FIONREAD, &waiting) == 0 && waiting > 0) continue;
+    NoteDropped("idle longest");
+    CloseConnection(c);
+    return true;
+  }
+  return false;
 }
 
 void TMessageWindow::CloseConnection(TConnection* c) {
@@ -260,6 +382,19 @@ void TMessageWindow::CloseConnection(TConnection* c) {
     c->Notifier->deleteLater();
     ::close(c->Fd);
     FConnections.erase(it);
+    RoomMayHaveBeenMade();
     return;
   }
+}
+
+void TMessageWindow::NoteDropped(const char* why) {
+  ++FDropped;
+  const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count();
+  if (FDroppedLoggedMs != 0 && now - FDroppedLoggedMs < DroppedLogEveryMs) return;
+  qWarning("winmsg: window %d has too many senders; dropped %d connection(s), the last one %s",
+           FHandle, FDropped, why);
+  FDropped = 0;
+  FDroppedLoggedMs = now;
 }

@@ -18,6 +18,8 @@
 // logged and the result is 0.
 #include <QObject>
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -53,19 +55,38 @@ class TMessageWindow : public QObject {
   void Register();
   bool ClaimHandle(const std::string& folder, HWND h);
   void AcceptConnections();
+  // Stops accepting for a while: the process is out of descriptors.
+  void PauseAccepting();
+  // Accepts again if it waited for a connection to end or become idle.
+  void RoomMayHaveBeenMade();
+  void UpdateListening();
   void ConnectionReadable(TConnection* c);
-  // Handles the complete frames buffered on c; false when c (or the window) is gone.
-  bool HandleFrames(TConnection* c);
+  // Handles the frame c has completely received; false when c (or the window) is gone.
+  bool HandleFrame(TConnection* c);
+  // Drops the greediest connections while the window buffers too much; false when one of
+  // them was `reading`.
+  bool KeepWithinBuffer(TConnection* reading);
+  // Drops the connection idle longest that is neither handling a message nor has bytes
+  // waiting; false when there is none.
+  bool DropIdlest();
   void CloseConnection(TConnection* c);
+  // Logs dropped connections, at most once in a while.
+  void NoteDropped(const char* why);
 
   HWND FHandle = 0;
   THandler FHandler;
   int FLockFd = -1;
   int FListenFd = -1;
   QSocketNotifier* FListenNotifier = nullptr;
+  bool FAcceptPaused = false;
+  bool FWaitingForRoom = false;  // at most connections, none of them idle
+  std::size_t FMaxConnections;
   std::string FSocketPath;
   std::string FLockPath;
   std::vector<std::unique_ptr<TConnection>> FConnections;
+  std::uint64_t FTick = 0;  // counts connection activity, for "idle longest"
+  int FDropped = 0;         // dropped connections not yet logged
+  std::int64_t FDroppedLoggedMs = 0;
   // Cleared by the destructor, so code that ran a handler knows whether its window survived.
   std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };

@@ -252,6 +252,10 @@ TIo ReadAll(int fd, void* buffer, size_t size, TClock::time_point deadline) {
 bool SendAcross(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam, bool wantReply,
                 UINT timeoutMs, LRESULT* result) {
   const auto deadline = TClock::now() + std::chrono::milliseconds(timeoutMs);
+  if (!CrossesProcesses(msg)) {
+    qWarning("winmsg: message 0x%x cannot go to window %d of another process", msg, hWnd);
+    return false;
+  }
   TFrameHeader h{};
   h.Magic = FRAME_MAGIC;
   h.Version = WIRE_VERSION;
@@ -301,13 +305,12 @@ bool SendAcross(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam, bool wantRepl
       ::close(fd);
       return false;
     }
-    if (reply.Magic != REPLY_MAGIC || reply.Version != WIRE_VERSION) {
-      qWarning("winmsg: window %d answered with a malformed reply", hWnd);
+    if (const char* fault = DecodeReply(reply, result)) {
+      qWarning("winmsg: window %d answered with a malformed reply (%s)", hWnd, fault);
       ::close(fd);
       return false;
     }
     Connections.Put(hWnd, fd);
-    *result = LRESULT(reply.Result);
     return true;
   }
   return false;

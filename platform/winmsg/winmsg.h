@@ -68,6 +68,8 @@ LRESULT SendConsoleLine(HWND hWnd, const QString& text, bool isError);
 // number, is negative.
 bool DecodeConsoleLine(LPARAM lParam, QString* text, bool* isError);
 
-// The folder holding the receivers' sockets: $XDG_RUNTIME_DIR/corvane-winmsg, or, without
-// XDG_RUNTIME_DIR, corvane-winmsg-<uid> in the temporary folder. Mode 0700, owned by us.
+// The folder holding the receivers' sockets: $XDG_RUNTIME_DIR/corvane-winmsg; without
+// XDG_RUNTIME_DIR, .corvane-winmsg in the home folder; where there is no home folder or its
+// path is too long for a socket, corvane-winmsg-<uid> in the temporary folder. Mode 0700,
+// owned by us; empty (messages stay inside the process) when it is not, and the log says why.
 QString WinMsgFolder();

@@ -21,45 +21,6 @@
 using namespace winmsgtest;
 using namespace std::chrono;
 
-namespace {
-
-QString SocketOf(HWND h) { return WinMsgFolder() + "/" + QString::number(h) + ".sock"; }
-
-int RawConnect(const QString& path) {
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::strncpy(addr.sun_path, QFile::encodeName(path).constData(), sizeof(addr.sun_path) - 1);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-// What the peer answers on fd within the time: the reply's result, or nullopt when it closed
-// the connection without one.
-std::optional<qint64> AwaitReply(int fd) {
-  pollfd p{fd, POLLIN, 0};
-  if (::poll(&p, 1, 5000) != 1) return std::nullopt;
-  winmsgimpl::TReplyFrame reply{};
-  if (::recv(fd, &reply, sizeof(reply), MSG_WAITALL) != ssize_t(sizeof(reply))) return std::nullopt;
-  return reply.Result;
-}
-
-winmsgimpl::TFrameHeader LineFrame(HWND target, const QByteArray& bytes) {
-  winmsgimpl::TFrameHeader h{};
-  h.Magic = winmsgimpl::FRAME_MAGIC;
-  h.Version = winmsgimpl::WIRE_VERSION;
-  h.Flags = winmsgimpl::FlagReply | winmsgimpl::FlagCopyData | winmsgimpl::FlagLpData;
-  h.Target = target;
-  h.Msg = WM_COPYDATA;
-  h.CbData = std::uint32_t(bytes.size());
-  return h;
-}
-
-}  // namespace
-
 TEST(WinMsgCrossProcess, TenThousandLinesFromAClientWithoutEventLoopArriveIntactAndInOrder) {
   constexpr int Count = 10000;
   const QByteArray last = Utf16Bytes("posted last");
@@ -257,6 +218,29 @@ TEST(WinMsgCrossProcess, MalformedFramesAreDroppedAndTheReceiverKeepsServing) {
       {"payload too large", [](auto& f) { f.CbData = winmsgimpl::MAX_PAYLOAD + 1; }, false},
       {"data on WM_USER", [](auto& f) { f.Msg = WM_USER; }, false},
       {"length without data", [](auto& f) { f.Flags &= ~winmsgimpl::FlagLpData; }, false},
+      // A number on the wire the receiver could take for an address.
+      {"lParam on WM_COPYDATA",
+       [](auto& f) {
+         f.Flags = winmsgimpl::FlagReply;
+         f.CbData = 0;
+         f.LParam = 0x7f0000001000;
+       },
+       false},
+      {"system message",
+       [](auto& f) {
+         f.Flags = winmsgimpl::FlagReply;
+         f.CbData = 0;
+         f.Msg = 0x000C;
+         f.LParam = 0x1000;
+       },
+       false},
+      {"message number past the last",
+       [](auto& f) {
+         f.Flags = winmsgimpl::FlagReply;
+         f.CbData = 0;
+         f.Msg = 0x10000 + MSG_MARK;
+       },
+       false},
   };
   for (const TCase& c : cases) {
     const int fd = RawConnect(SocketOf(h));
@@ -290,4 +274,54 @@ TEST(WinMsgCrossProcess, MalformedFramesAreDroppedAndTheReceiverKeepsServing) {
   const QByteArray log = peer.Process().readAllStandardError();
   EXPECT_TRUE(log.contains("malformed frame (bad magic)")) << log.toStdString();
   EXPECT_TRUE(log.contains("malformed frame (payload too large)")) << log.toStdString();
+  EXPECT_TRUE(log.contains("malformed frame (lParam on WM_COPYDATA)")) << log.toStdString();
+  EXPECT_TRUE(log.contains("malformed frame (message number out of range)")) << log.toStdString();
+}
+
+TEST(WinMsgCrossProcess, AMalformedReplyIsNoAnswer) {
+  // A receiver of our own making on a free handle, answering each request with the case's bytes.
+  HWND h = 0;
+  do {
+    h = QRandomGenerator::global()->bounded(1, INT32_MAX);
+  } while (QFile::exists(SocketOf(h)));
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const sockaddr_un addr = AddressOf(SocketOf(h));
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+
+  struct TCase {
+    const char* What;
+    std::function<void(winmsgimpl::TReplyFrame&)> Spoil;
+    size_t Length;
+    bool Answered;
+  };
+  const TCase cases[] = {
+      {"sound reply", [](auto&) {}, sizeof(winmsgimpl::TReplyFrame), true},
+      {"bad magic", [](auto& r) { r.Magic = winmsgimpl::FRAME_MAGIC; }, sizeof(winmsgimpl::TReplyFrame), false},
+      {"other version", [](auto& r) { r.Version = 2; }, sizeof(winmsgimpl::TReplyFrame), false},
+      {"reserved field set", [](auto& r) { r.Reserved = 1; }, sizeof(winmsgimpl::TReplyFrame), false},
+      {"short reply", [](auto&) {}, 8, false},
+  };
+  for (const TCase& c : cases) {
+    std::thread receiver([&] {
+      pollfd p{listener, POLLIN, 0};
+      if (::poll(&p, 1, 5000) != 1) return;
+      const int fd = ::accept(listener, nullptr, nullptr);
+      winmsgimpl::TFrameHeader request{};
+      if (::recv(fd, &request, sizeof(request), MSG_WAITALL) == ssize_t(sizeof(request))) {
+        winmsgimpl::TReplyFrame reply{winmsgimpl::REPLY_MAGIC, winmsgimpl::WIRE_VERSION, 0,
+                                      qint64(request.WParam) * 10 + request.LParam};
+        c.Spoil(reply);
+        ::send(fd, &reply, c.Length, MSG_NOSIGNAL);
+      }
+      ::close(fd);
+    });
+    LRESULT r = 1;
+    const bool answered = SendMessageTimeout(h, MSG_MARK, 4, 2, 5000, &r);
+    receiver.join();
+    EXPECT_EQ(answered, c.Answered) << c.What;
+    EXPECT_EQ(r, c.Answered ? 42 : 0) << c.What;
+  }
+  ::close(listener);
+  ::unlink(QFile::encodeName(SocketOf(h)).constData());
 }

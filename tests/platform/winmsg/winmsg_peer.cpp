@@ -56,9 +56,10 @@ int Receive(int argc, char** argv, const QString& file) {
   window.SetHandler([&](UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
     switch (msg) {
       case WM_COPYDATA: {
-        const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-        records.push_back({'C', qint64(cds->dwData),
-                           QByteArray(static_cast<const char*>(cds->lpData), cds->cbData)});
+        // lParam is null for a WM_COPYDATA sent without a COPYDATASTRUCT.
+        if (const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam))
+          records.push_back({'C', qint64(cds->dwData),
+                             QByteArray(static_cast<const char*>(cds->lpData), cds->cbData)});
         QString text;
         bool isError = false;
         const bool line = DecodeConsoleLine(lParam, &text, &isError);
