@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "generation/descriptorroutines.h"
+#include "descriptors/descriptorroutines.h"
 #include "platform/registry/tsettingsstore.h"
 #include "support/testsupport.h"
 

@@ -9,12 +9,12 @@
 #include <QSet>
 #include <QTemporaryDir>
 
-#include "generation/pellumcodebase.h"
-#include "generation/qzcode.h"
-#include "generation/qzextension.h"
-#include "generation/qzlanguage.h"
-#include "generation/qzsetting.h"
-#include "generation/qztheme.h"
+#include "descriptors/pellumcodebase.h"
+#include "descriptors/qzcode.h"
+#include "descriptors/qzextension.h"
+#include "descriptors/qzlanguage.h"
+#include "descriptors/qzsetting.h"
+#include "descriptors/qztheme.h"
 #include "support/testsupport.h"
 
 namespace {

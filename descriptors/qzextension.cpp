@@ -1,6 +1,6 @@
-#include "generation/qzextension.h"
+#include "descriptors/qzextension.h"
 
-#include "generation/xmlbindingmacros.h"
+#include "descriptors/xmlbindingmacros.h"
 
 XML_TEXT_ATTR(TXMLQzextensionType, Id, "id")
 XML_TEXT_ATTR(TXMLQzextensionType, Name, "name")

@@ -1,6 +1,6 @@
-#include "generation/qzlanguage.h"
+#include "descriptors/qzlanguage.h"
 
-#include "generation/xmlbindingmacros.h"
+#include "descriptors/xmlbindingmacros.h"
 
 TXMLQzlanguageType::TXMLQzlanguageType(TXMLDocumentRef document, const QDomElement& element)
     : TXMLNodeCollection(std::move(document), element, QStringLiteral("phrase")) {}

@@ -8,7 +8,7 @@
 #include <QString>
 #include <memory>
 
-#include "generation/xmlerrors.h"
+#include "descriptors/xmlerrors.h"
 
 using TXMLDocumentRef = std::shared_ptr<QDomDocument>;
 

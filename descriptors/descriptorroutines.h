@@ -8,10 +8,10 @@
 #include <functional>
 #include <optional>
 
-#include "generation/pellumcodebase.h"
-#include "generation/qzcode.h"
-#include "generation/qzextension.h"
-#include "generation/tcustomscript.h"
+#include "descriptors/pellumcodebase.h"
+#include "descriptors/qzcode.h"
+#include "descriptors/qzextension.h"
+#include "descriptors/tcustomscript.h"
 
 // The language of a script family's code: "JavaScript" for type "Client" and "Template" for
 // "Template" (both in any letter case), else the project's server language.

@@ -1,4 +1,4 @@
-#include "generation/tnugetpackagesearch.h"
+#include "app/settingsdialog/tnugetpackagesearch.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

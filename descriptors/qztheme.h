@@ -4,7 +4,7 @@
 // class serves both and offers the attributes of either.
 #include <QList>
 
-#include "generation/txmlnode.h"
+#include "descriptors/txmlnode.h"
 
 class TXMLQzthemeType;
 class TXMLCategoryType;

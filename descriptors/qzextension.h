@@ -1,7 +1,7 @@
 #pragma once
 // Binding of extension descriptors: the plain root "qz-extension" with its packages and the
 // settings it declares at project, table, chart and field level.
-#include "generation/txmlnode.h"
+#include "descriptors/txmlnode.h"
 
 class TXMLQzextensionType;
 class TXMLPackagesType;

@@ -1,7 +1,7 @@
 #pragma once
 // Binding of the code-base file: the plain root "corvane.codebase" with the list objects of
 // its script families ("customscripts") and default code entries ("Code").
-#include "generation/txmlnode.h"
+#include "descriptors/txmlnode.h"
 
 class TXMLPellumcodebaseType;
 class TXMLCustomscriptsType;

@@ -1,6 +1,6 @@
-#include "generation/pellumcodebase.h"
+#include "descriptors/pellumcodebase.h"
 
-#include "generation/xmlbindingmacros.h"
+#include "descriptors/xmlbindingmacros.h"
 
 TXMLPellumcodebaseType::TXMLPellumcodebaseType(TXMLDocumentRef document, const QDomElement& element)
     : TXMLNode(std::move(document), element),

@@ -1,6 +1,6 @@
 #pragma once
 // Binding of setting-definition documents: "qz-setting" over "section" over "setting".
-#include "generation/txmlnode.h"
+#include "descriptors/txmlnode.h"
 
 class TXMLQzsettingType;
 class TXMLSectionType;

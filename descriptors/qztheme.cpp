@@ -1,10 +1,10 @@
-#include "generation/qztheme.h"
+#include "descriptors/qztheme.h"
 
 #include <QDir>
 #include <QXmlStreamWriter>
 #include <algorithm>
 
-#include "generation/xmlbindingmacros.h"
+#include "descriptors/xmlbindingmacros.h"
 
 TXMLQzthemeType::TXMLQzthemeType(TXMLDocumentRef document, const QDomElement& element)
     : TXMLNodeCollection(std::move(document), element, QStringLiteral("category")) {}

@@ -1,6 +1,6 @@
 #pragma once
 // Binding of language files: "qz-language" over "phrase".
-#include "generation/txmlnode.h"
+#include "descriptors/txmlnode.h"
 
 class TXMLQzlanguageType;
 class TXMLPhraseType;

@@ -6,7 +6,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include "generation/tnugetpackagesearch.h"
+#include "app/settingsdialog/tnugetpackagesearch.h"
 #include "support/testsupport.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "generation/descriptorroutines.h"
+#include "descriptors/descriptorroutines.h"
 
 #include <QDir>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "generation/qzcode.h"
+#include "descriptors/qzcode.h"
 
-#include "generation/xmlbindingmacros.h"
+#include "descriptors/xmlbindingmacros.h"
 
 XML_TEXT_ATTR(TXMLQzcodeType, Name, "name")
 XML_TEXT_ATTR(TXMLQzcodeType, Version, "version")

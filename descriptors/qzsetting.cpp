@@ -1,6 +1,6 @@
-#include "generation/qzsetting.h"
+#include "descriptors/qzsetting.h"
 
-#include "generation/xmlbindingmacros.h"
+#include "descriptors/xmlbindingmacros.h"
 
 TXMLQzsettingType::TXMLQzsettingType(TXMLDocumentRef document, const QDomElement& element)
     : TXMLNodeCollection(std::move(document), element, QStringLiteral("section")) {}

@@ -1,6 +1,6 @@
 #pragma once
 // Binding of code snippet files: the plain element "qz-code".
-#include "generation/txmlnode.h"
+#include "descriptors/txmlnode.h"
 
 class TXMLQzcodeType;
 using IXMLQzcodeType = std::shared_ptr<TXMLQzcodeType>;

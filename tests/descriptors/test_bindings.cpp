@@ -5,17 +5,17 @@
 #include <QTemporaryDir>
 #include <functional>
 
-#include "generation/pellumcodebase.h"
-#include "generation/qzcode.h"
-#include "generation/qzextension.h"
-#include "generation/qzlanguage.h"
-#include "generation/qzsetting.h"
-#include "generation/qztheme.h"
+#include "descriptors/pellumcodebase.h"
+#include "descriptors/qzcode.h"
+#include "descriptors/qzextension.h"
+#include "descriptors/qzlanguage.h"
+#include "descriptors/qzsetting.h"
+#include "descriptors/qztheme.h"
 #include "support/testsupport.h"
 
 namespace {
 
-QString Fx(const QString& name) { return testsupport::Fixture(QStringLiteral("generation/") + name); }
+QString Fx(const QString& name) { return testsupport::Fixture(QStringLiteral("descriptors/") + name); }
 
 QByteArray FileHash(const QString& path) {
   QFile file(path);

@@ -1,4 +1,4 @@
-#include "generation/txmlnode.h"
+#include "descriptors/txmlnode.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "generation/xmlerrors.h"
+#include "descriptors/xmlerrors.h"
 
 EXMLBindingError::EXMLBindingError(const QString& message)
     : std::runtime_error(message.toStdString()), FMessage(message) {}
