@@ -2,6 +2,7 @@
 // Binding of the code-base file: the plain root "corvane.codebase" with the list objects of
 // its script families ("customscripts") and default code entries ("Code").
 #include "descriptors/txmlnode.h"
+#include "descriptors/xmlbindingmacros.h"
 
 class TXMLPellumcodebaseType;
 class TXMLCustomscriptsType;
@@ -20,98 +21,84 @@ using IXMLScriptType = std::shared_ptr<TXMLScriptType>;
 using IXMLCodeType = std::shared_ptr<TXMLCodeType>;
 using IXMLCodeTypeList = std::shared_ptr<TXMLCodeTypeList>;
 
-class TXMLPellumcodebaseType : public TXMLNode {
- public:
-  TXMLPellumcodebaseType(TXMLDocumentRef document, const QDomElement& element);
-  QString Date() const;
-  QString Version() const;
-  QString Desc() const;
-  QString Author() const;
-  IXMLCustomscriptsTypeList Customscripts() const { return FCustomscripts; }
-  IXMLCodeTypeList Code() const { return FCode; }
-  void SetDate(const QString& value);
-  void SetVersion(const QString& value);
-  void SetDesc(const QString& value);
-  void SetAuthor(const QString& value);
+#define XML_MEMBERS_TXMLScriptType(X) X(ATTR_TEXT, Name, "name")
 
- private:
-  IXMLCustomscriptsTypeList FCustomscripts;
-  IXMLCodeTypeList FCode;
-};
+#define XML_MEMBERS_TXMLScriptsType(X) \
+  X(ATTR_TEXT, For, "for")             \
+  X(ATTR_TEXT, Id, "id")               \
+  X(ITEMS, Script, TXMLScriptType, "script")
 
-class TXMLCustomscriptsType : public TXMLNodeCollection {
- public:
-  TXMLCustomscriptsType(TXMLDocumentRef document, const QDomElement& element);
-  QString Type() const;
-  QString Desc() const;
-  QString Id() const;
-  IXMLScriptcodeType Scriptcode(int index) const;
-  void SetType(const QString& value);
-  void SetDesc(const QString& value);
-  void SetId(const QString& value);
-  IXMLScriptcodeType Add();
-  IXMLScriptcodeType Insert(int index);
-};
+#define XML_MEMBERS_TXMLScriptcodeType(X) \
+  X(ATTR_TEXT, Type, "type")              \
+  X(ATTR_TEXT, Desc, "desc")              \
+  X(ITEMS, Scripts, TXMLScriptsType, "scripts")
 
-class TXMLCustomscriptsTypeList : public TXMLNodeCollection {
- public:
-  TXMLCustomscriptsTypeList(TXMLDocumentRef document, const QDomElement& parent);
-  IXMLCustomscriptsType Add();
-  IXMLCustomscriptsType Insert(int index);
-  IXMLCustomscriptsType Items(int index) const;
-};
+#define XML_MEMBERS_TXMLCustomscriptsType(X) \
+  X(ATTR_TEXT, Type, "type")                 \
+  X(ATTR_TEXT, Desc, "desc")                 \
+  X(ATTR_TEXT, Id, "id")                     \
+  X(ITEMS, Scriptcode, TXMLScriptcodeType, "scriptcode")
 
-class TXMLScriptcodeType : public TXMLNodeCollection {
+// The "customscripts" children of the root.
+#define XML_MEMBERS_TXMLCustomscriptsTypeList(X) \
+  X(ITEMS, Items, TXMLCustomscriptsType, "customscripts")
+
+// The element text (TXMLNode::Text) is the default code.
+#define XML_MEMBERS_TXMLCodeType(X)      \
+  X(ATTR_TEXT, ScriptType, "ScriptType") \
+  X(ATTR_TEXT, CodeType, "CodeType")     \
+  X(ATTR_TEXT, Name, "Name")             \
+  X(ATTR_TEXT, Language, "Language")
+
+// The "Code" children of the root.
+#define XML_MEMBERS_TXMLCodeTypeList(X) X(ITEMS, Items, TXMLCodeType, "Code")
+
+#define XML_MEMBERS_TXMLPellumcodebaseType(X)         \
+  X(ATTR_TEXT, Date, "date")                          \
+  X(ATTR_TEXT, Version, "version")                    \
+  X(ATTR_TEXT, Desc, "desc")                          \
+  X(ATTR_TEXT, Author, "author")                      \
+  X(LIST, Customscripts, TXMLCustomscriptsTypeList)   \
+  X(LIST, Code, TXMLCodeTypeList)
+
+class TXMLScriptType : public TXMLNode {
  public:
-  TXMLScriptcodeType(TXMLDocumentRef document, const QDomElement& element);
-  QString Type() const;
-  QString Desc() const;
-  IXMLScriptsType Scripts(int index) const;
-  void SetType(const QString& value);
-  void SetDesc(const QString& value);
-  IXMLScriptsType Add();
-  IXMLScriptsType Insert(int index);
+  XML_ELEMENT(TXMLScriptType, TXMLNode)
 };
 
 class TXMLScriptsType : public TXMLNodeCollection {
  public:
-  TXMLScriptsType(TXMLDocumentRef document, const QDomElement& element);
-  QString For() const;
-  QString Id() const;
-  IXMLScriptType Script(int index) const;
-  void SetFor(const QString& value);
-  void SetId(const QString& value);
-  IXMLScriptType Add();
-  IXMLScriptType Insert(int index);
+  XML_ELEMENT(TXMLScriptsType, TXMLNodeCollection)
 };
 
-class TXMLScriptType : public TXMLNode {
+class TXMLScriptcodeType : public TXMLNodeCollection {
  public:
-  using TXMLNode::TXMLNode;
-  QString Name() const;
-  void SetName(const QString& value);
+  XML_ELEMENT(TXMLScriptcodeType, TXMLNodeCollection)
+};
+
+class TXMLCustomscriptsType : public TXMLNodeCollection {
+ public:
+  XML_ELEMENT(TXMLCustomscriptsType, TXMLNodeCollection)
+};
+
+class TXMLCustomscriptsTypeList : public TXMLNodeCollection {
+ public:
+  XML_ELEMENT(TXMLCustomscriptsTypeList, TXMLNodeCollection)
 };
 
 class TXMLCodeType : public TXMLNode {
  public:
-  using TXMLNode::TXMLNode;
-  QString ScriptType() const;
-  QString CodeType() const;
-  QString Name() const;
-  QString Language() const;
-  void SetScriptType(const QString& value);
-  void SetCodeType(const QString& value);
-  void SetName(const QString& value);
-  void SetLanguage(const QString& value);
-  // The element text (TXMLNode::Text) is the default code.
+  XML_ELEMENT(TXMLCodeType, TXMLNode)
 };
 
 class TXMLCodeTypeList : public TXMLNodeCollection {
  public:
-  TXMLCodeTypeList(TXMLDocumentRef document, const QDomElement& parent);
-  IXMLCodeType Add();
-  IXMLCodeType Insert(int index);
-  IXMLCodeType Items(int index) const;
+  XML_ELEMENT(TXMLCodeTypeList, TXMLNodeCollection)
+};
+
+class TXMLPellumcodebaseType : public TXMLNode {
+ public:
+  XML_ELEMENT(TXMLPellumcodebaseType, TXMLNode)
 };
 
 IXMLPellumcodebaseType LoadPellumcodebase(const QString& fileName);

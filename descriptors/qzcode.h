@@ -1,29 +1,24 @@
 #pragma once
 // Binding of code snippet files: the plain element "qz-code".
 #include "descriptors/txmlnode.h"
+#include "descriptors/xmlbindingmacros.h"
 
 class TXMLQzcodeType;
 using IXMLQzcodeType = std::shared_ptr<TXMLQzcodeType>;
 
+#define XML_MEMBERS_TXMLQzcodeType(X)          \
+  X(ATTR_TEXT, Name, "name")                   \
+  X(ATTR_TEXT, Version, "version")             \
+  X(ATTR_TEXT, Type, "type")                   \
+  X(ATTR_TEXT, For, "for")                     \
+  X(ATTR_TEXT, Author, "author")               \
+  X(CHILD_TEXT, Description, "description")    \
+  X(CHILD_TEXT, Code, "code")                  \
+  X(CHILD_TEXT, Globalcode, "globalcode")
+
 class TXMLQzcodeType : public TXMLNode {
  public:
-  using TXMLNode::TXMLNode;
-  QString Name() const;
-  QString Version() const;
-  QString Type() const;
-  QString For() const;
-  QString Author() const;
-  QString Description() const;
-  QString Code() const;
-  QString Globalcode() const;
-  void SetName(const QString& value);
-  void SetVersion(const QString& value);
-  void SetType(const QString& value);
-  void SetFor(const QString& value);
-  void SetAuthor(const QString& value);
-  void SetDescription(const QString& value);
-  void SetCode(const QString& value);
-  void SetGlobalcode(const QString& value);
+  XML_ELEMENT(TXMLQzcodeType, TXMLNode)
 };
 
 IXMLQzcodeType LoadQzcode(const QString& fileName);

@@ -2,6 +2,7 @@
 // Binding of extension descriptors: the plain root "qz-extension" with its packages and the
 // settings it declares at project, table, chart and field level.
 #include "descriptors/txmlnode.h"
+#include "descriptors/xmlbindingmacros.h"
 
 class TXMLQzextensionType;
 class TXMLPackagesType;
@@ -24,131 +25,109 @@ using IXMLFieldType = std::shared_ptr<TXMLFieldType>;
 using IXMLAttributeType = std::shared_ptr<TXMLAttributeType>;
 using IXMLAttributeTypeList = std::shared_ptr<TXMLAttributeTypeList>;
 
-class TXMLQzextensionType : public TXMLNode {
- public:
-  using TXMLNode::TXMLNode;
-  QString Id() const;
-  QString Name() const;
-  QString Version() const;
-  QString Type() const;
-  QString Author() const;
-  QString Description() const;
-  QString File() const;
-  QString Script() const;
-  QString Stylesheet() const;
-  QString Code() const;
-  // Single child elements: created empty when absent.
-  IXMLPackagesType Packages();
-  IXMLProjectType Project();
-  void SetId(const QString& value);
-  void SetName(const QString& value);
-  void SetVersion(const QString& value);
-  void SetType(const QString& value);
-  void SetAuthor(const QString& value);
-  void SetDescription(const QString& value);
-  void SetFile(const QString& value);
-  void SetScript(const QString& value);
-  void SetStylesheet(const QString& value);
-  void SetCode(const QString& value);
-};
+// "desc" is read by name (GetAttribute).
+#define XML_MEMBERS_TXMLAttributeType(X) \
+  X(ATTR_TEXT, Name, "name")             \
+  X(ATTR_TEXT, Type, "type")             \
+  X(ATTR_TEXT, Default, "default")       \
+  X(ATTR_INT, Min, "min")                \
+  X(ATTR_INT, Max, "max")                \
+  X(ATTR_TEXT, Option, "option")         \
+  X(ATTR_TEXT, Category, "category")
 
-class TXMLPackagesType : public TXMLNodeCollection {
- public:
-  TXMLPackagesType(TXMLDocumentRef document, const QDomElement& element);
-  IXMLPackageType Package(int index) const;
-  IXMLPackageType Add();
-  IXMLPackageType Insert(int index);
-};
+// The "Attribute" children of a project, table, chart or field element.
+#define XML_MEMBERS_TXMLAttributeTypeList(X) X(ITEMS, Items, TXMLAttributeType, "Attribute")
 
-class TXMLPackageType : public TXMLNode {
+#define XML_MEMBERS_TXMLFieldType(X) \
+  X(ATTR_TEXT, Cond, "cond")         \
+  X(LIST, Attribute, TXMLAttributeTypeList)
+
+#define XML_MEMBERS_TXMLChartType(X) \
+  X(ATTR_TEXT, Cond, "cond")         \
+  X(LIST, Attribute, TXMLAttributeTypeList)
+
+#define XML_MEMBERS_TXMLTableType(X)         \
+  X(ATTR_TEXT, Cond, "cond")                 \
+  X(LIST, Attribute, TXMLAttributeTypeList)  \
+  X(CHILD, Chart, TXMLChartType, "Chart")    \
+  X(CHILD, Field, TXMLFieldType, "Field")
+
+#define XML_MEMBERS_TXMLDatabaseType(X) X(CHILD, Table, TXMLTableType, "Table")
+
+#define XML_MEMBERS_TXMLProjectType(X)      \
+  X(LIST, Attribute, TXMLAttributeTypeList) \
+  X(CHILD, Database, TXMLDatabaseType, "Database")
+
+// Netcore raises a conversion error when absent or not a whole number.
+#define XML_MEMBERS_TXMLPackageType(X) \
+  X(ATTR_TEXT, Name, "name")           \
+  X(ATTR_TEXT, Version, "version")     \
+  X(ATTR_INT, Netcore, "netcore")
+
+#define XML_MEMBERS_TXMLPackagesType(X) X(ITEMS, Package, TXMLPackageType, "package")
+
+#define XML_MEMBERS_TXMLQzextensionType(X)          \
+  X(ATTR_TEXT, Id, "id")                            \
+  X(ATTR_TEXT, Name, "name")                        \
+  X(ATTR_TEXT, Version, "version")                  \
+  X(ATTR_TEXT, Type, "type")                        \
+  X(ATTR_TEXT, Author, "author")                    \
+  X(CHILD_TEXT, Description, "description")         \
+  X(CHILD_TEXT, File, "file")                       \
+  X(CHILD_TEXT, Script, "script")                   \
+  X(CHILD_TEXT, Stylesheet, "stylesheet")           \
+  X(CHILD_TEXT, Code, "Code")                       \
+  X(CHILD, Packages, TXMLPackagesType, "packages")  \
+  X(CHILD, Project, TXMLProjectType, "Project")
+
+class TXMLAttributeType : public TXMLNode {
  public:
-  using TXMLNode::TXMLNode;
-  QString Name() const;
-  QString Version() const;
-  // Raises a conversion error when absent or not a whole number.
-  qint32 Netcore() const;
-  void SetName(const QString& value);
-  void SetVersion(const QString& value);
-  void SetNetcore(qint32 value);
+  XML_ELEMENT(TXMLAttributeType, TXMLNode)
 };
 
 class TXMLAttributeTypeList : public TXMLNodeCollection {
  public:
-  TXMLAttributeTypeList(TXMLDocumentRef document, const QDomElement& parent);
-  IXMLAttributeType Add();
-  IXMLAttributeType Insert(int index);
-  IXMLAttributeType Items(int index) const;
-};
-
-class TXMLProjectType : public TXMLNode {
- public:
-  TXMLProjectType(TXMLDocumentRef document, const QDomElement& element);
-  IXMLAttributeTypeList Attribute() const { return FAttribute; }
-  IXMLDatabaseType Database();
-
- private:
-  IXMLAttributeTypeList FAttribute;
-};
-
-class TXMLDatabaseType : public TXMLNode {
- public:
-  using TXMLNode::TXMLNode;
-  IXMLTableType Table();
-};
-
-class TXMLTableType : public TXMLNode {
- public:
-  TXMLTableType(TXMLDocumentRef document, const QDomElement& element);
-  QString Cond() const;
-  IXMLAttributeTypeList Attribute() const { return FAttribute; }
-  IXMLChartType Chart();
-  IXMLFieldType Field();
-  void SetCond(const QString& value);
-
- private:
-  IXMLAttributeTypeList FAttribute;
-};
-
-class TXMLChartType : public TXMLNode {
- public:
-  TXMLChartType(TXMLDocumentRef document, const QDomElement& element);
-  QString Cond() const;
-  IXMLAttributeTypeList Attribute() const { return FAttribute; }
-  void SetCond(const QString& value);
-
- private:
-  IXMLAttributeTypeList FAttribute;
+  XML_ELEMENT(TXMLAttributeTypeList, TXMLNodeCollection)
 };
 
 class TXMLFieldType : public TXMLNode {
  public:
-  TXMLFieldType(TXMLDocumentRef document, const QDomElement& element);
-  QString Cond() const;
-  IXMLAttributeTypeList Attribute() const { return FAttribute; }
-  void SetCond(const QString& value);
-
- private:
-  IXMLAttributeTypeList FAttribute;
+  XML_ELEMENT(TXMLFieldType, TXMLNode)
 };
 
-class TXMLAttributeType : public TXMLNode {
+class TXMLChartType : public TXMLNode {
  public:
-  using TXMLNode::TXMLNode;
-  QString Name() const;
-  QString Type() const;
-  QString Default() const;
-  qint32 Min() const;
-  qint32 Max() const;
-  QString Option() const;
-  QString Category() const;
-  void SetName(const QString& value);
-  void SetType(const QString& value);
-  void SetDefault(const QString& value);
-  void SetMin(qint32 value);
-  void SetMax(qint32 value);
-  void SetOption(const QString& value);
-  void SetCategory(const QString& value);
-  // "desc" is read by name (GetAttribute).
+  XML_ELEMENT(TXMLChartType, TXMLNode)
+};
+
+class TXMLTableType : public TXMLNode {
+ public:
+  XML_ELEMENT(TXMLTableType, TXMLNode)
+};
+
+class TXMLDatabaseType : public TXMLNode {
+ public:
+  XML_ELEMENT(TXMLDatabaseType, TXMLNode)
+};
+
+class TXMLProjectType : public TXMLNode {
+ public:
+  XML_ELEMENT(TXMLProjectType, TXMLNode)
+};
+
+class TXMLPackageType : public TXMLNode {
+ public:
+  XML_ELEMENT(TXMLPackageType, TXMLNode)
+};
+
+class TXMLPackagesType : public TXMLNodeCollection {
+ public:
+  XML_ELEMENT(TXMLPackagesType, TXMLNodeCollection)
+};
+
+class TXMLQzextensionType : public TXMLNode {
+ public:
+  XML_ELEMENT(TXMLQzextensionType, TXMLNode)
 };
 
 IXMLQzextensionType LoadQzextension(const QString& fileName);

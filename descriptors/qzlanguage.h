@@ -1,41 +1,35 @@
 #pragma once
 // Binding of language files: "qz-language" over "phrase".
 #include "descriptors/txmlnode.h"
+#include "descriptors/xmlbindingmacros.h"
 
 class TXMLQzlanguageType;
 class TXMLPhraseType;
 using IXMLQzlanguageType = std::shared_ptr<TXMLQzlanguageType>;
 using IXMLPhraseType = std::shared_ptr<TXMLPhraseType>;
 
-class TXMLQzlanguageType : public TXMLNodeCollection {
- public:
-  TXMLQzlanguageType(TXMLDocumentRef document, const QDomElement& element);
-  QString Date() const;
-  QString Version() const;
-  QString Id() const;
-  QString Name() const;
-  QString Desc() const;
-  QString Author() const;
-  IXMLPhraseType Phrase(int index) const;
-  void SetDate(const QString& value);
-  void SetVersion(const QString& value);
-  void SetId(const QString& value);
-  void SetName(const QString& value);
-  void SetDesc(const QString& value);
-  void SetAuthor(const QString& value);
-  IXMLPhraseType Add();
-  IXMLPhraseType Insert(int index);
-};
+#define XML_MEMBERS_TXMLPhraseType(X) \
+  X(ATTR_TEXT, Id, "id")              \
+  X(ATTR_TEXT, Value, "value")        \
+  X(ATTR_TEXT, Client, "client")
+
+#define XML_MEMBERS_TXMLQzlanguageType(X) \
+  X(ATTR_TEXT, Date, "date")              \
+  X(ATTR_TEXT, Version, "version")        \
+  X(ATTR_TEXT, Id, "id")                  \
+  X(ATTR_TEXT, Name, "name")              \
+  X(ATTR_TEXT, Desc, "desc")              \
+  X(ATTR_TEXT, Author, "author")          \
+  X(ITEMS, Phrase, TXMLPhraseType, "phrase")
 
 class TXMLPhraseType : public TXMLNode {
  public:
-  using TXMLNode::TXMLNode;
-  QString Id() const;
-  QString Value() const;
-  QString Client() const;
-  void SetId(const QString& value);
-  void SetValue(const QString& value);
-  void SetClient(const QString& value);
+  XML_ELEMENT(TXMLPhraseType, TXMLNode)
+};
+
+class TXMLQzlanguageType : public TXMLNodeCollection {
+ public:
+  XML_ELEMENT(TXMLQzlanguageType, TXMLNodeCollection)
 };
 
 IXMLQzlanguageType LoadQzlanguage(const QString& fileName);

@@ -1,6 +1,7 @@
 #pragma once
 // Binding of setting-definition documents: "qz-setting" over "section" over "setting".
 #include "descriptors/txmlnode.h"
+#include "descriptors/xmlbindingmacros.h"
 
 class TXMLQzsettingType;
 class TXMLSectionType;
@@ -9,47 +10,38 @@ using IXMLQzsettingType = std::shared_ptr<TXMLQzsettingType>;
 using IXMLSectionType = std::shared_ptr<TXMLSectionType>;
 using IXMLSettingType = std::shared_ptr<TXMLSettingType>;
 
-class TXMLQzsettingType : public TXMLNodeCollection {
+#define XML_MEMBERS_TXMLSettingType(X) \
+  X(ATTR_TEXT, Name, "name")           \
+  X(ATTR_TEXT, Id, "id")               \
+  X(ATTR_TEXT, Options, "options")     \
+  X(ATTR_REAL, Min, "min")             \
+  X(ATTR_REAL, Max, "max")             \
+  X(ATTR_TEXT, Type, "type")           \
+  X(ATTR_TEXT, Value, "value")
+
+#define XML_MEMBERS_TXMLSectionType(X) \
+  X(ATTR_TEXT, Name, "name")           \
+  X(ITEMS, Setting, TXMLSettingType, "setting")
+
+#define XML_MEMBERS_TXMLQzsettingType(X) \
+  X(ATTR_TEXT, Name, "name")             \
+  X(ATTR_TEXT, Version, "version")       \
+  X(ATTR_TEXT, Author, "author")         \
+  X(ITEMS, Section, TXMLSectionType, "section")
+
+class TXMLSettingType : public TXMLNode {
  public:
-  TXMLQzsettingType(TXMLDocumentRef document, const QDomElement& element);
-  QString Name() const;
-  QString Version() const;
-  QString Author() const;
-  IXMLSectionType Section(int index) const;
-  void SetName(const QString& value);
-  void SetVersion(const QString& value);
-  void SetAuthor(const QString& value);
-  IXMLSectionType Add();
-  IXMLSectionType Insert(int index);
+  XML_ELEMENT(TXMLSettingType, TXMLNode)
 };
 
 class TXMLSectionType : public TXMLNodeCollection {
  public:
-  TXMLSectionType(TXMLDocumentRef document, const QDomElement& element);
-  QString Name() const;
-  IXMLSettingType Setting(int index) const;
-  void SetName(const QString& value);
-  IXMLSettingType Add();
-  IXMLSettingType Insert(int index);
+  XML_ELEMENT(TXMLSectionType, TXMLNodeCollection)
 };
 
-class TXMLSettingType : public TXMLNode {
+class TXMLQzsettingType : public TXMLNodeCollection {
  public:
-  using TXMLNode::TXMLNode;
-  QString Name() const;
-  QString Id() const;
-  QString Options() const;
-  double Min() const;
-  double Max() const;
-  QString Type() const;
-  QString Value() const;
-  void SetName(const QString& value);
-  void SetId(const QString& value);
-  void SetOptions(const QString& value);
-  void SetMin(double value);
-  void SetMax(double value);
-  void SetType(const QString& value);
-  void SetValue(const QString& value);
+  XML_ELEMENT(TXMLQzsettingType, TXMLNodeCollection)
 };
 
 // A definition file; raises as the other root functions do.

@@ -4,36 +4,6 @@
 #include <QXmlStreamWriter>
 #include <algorithm>
 
-#include "descriptors/xmlbindingmacros.h"
-
-TXMLQzthemeType::TXMLQzthemeType(TXMLDocumentRef document, const QDomElement& element)
-    : TXMLNodeCollection(std::move(document), element, QStringLiteral("category")) {}
-XML_TEXT_ATTR(TXMLQzthemeType, Name, "name")
-XML_TEXT_ATTR(TXMLQzthemeType, Version, "version")
-XML_TEXT_ATTR(TXMLQzthemeType, Author, "author")
-XML_ITEMS(TXMLQzthemeType, Category, TXMLCategoryType)
-
-TXMLCategoryType::TXMLCategoryType(TXMLDocumentRef document, const QDomElement& element)
-    : TXMLNodeCollection(std::move(document), element, QStringLiteral("style")) {}
-XML_TEXT_ATTR(TXMLCategoryType, Name, "name")
-XML_ITEMS(TXMLCategoryType, Style, TXMLStyleType)
-
-XML_TEXT_ATTR(TXMLStyleType, Name, "name")
-XML_TEXT_ATTR(TXMLStyleType, Id, "id")
-XML_TEXT_ATTR(TXMLStyleType, Type, "type")
-XML_INT_ATTR(TXMLStyleType, Min, "min")
-XML_INT_ATTR(TXMLStyleType, Max, "max")
-XML_INT_ATTR(TXMLStyleType, Default, "default")
-XML_TEXT_ATTR(TXMLStyleType, Options, "options")
-XML_TEXT_ATTR(TXMLStyleType, Value, "value")
-
-TXMLThemeType::TXMLThemeType(TXMLDocumentRef document, const QDomElement& element)
-    : TXMLNodeCollection(std::move(document), element, QStringLiteral("style")) {}
-XML_TEXT_ATTR(TXMLThemeType, Name, "name")
-XML_TEXT_ATTR(TXMLThemeType, Version, "version")
-XML_TEXT_ATTR(TXMLThemeType, Author, "author")
-XML_ITEMS(TXMLThemeType, Style, TXMLStyleType)
-
 namespace {
 
 // The document model keeps no attribute order, so the format's order is written explicitly:

@@ -5,6 +5,7 @@
 #include <QList>
 
 #include "descriptors/txmlnode.h"
+#include "descriptors/xmlbindingmacros.h"
 
 class TXMLQzthemeType;
 class TXMLCategoryType;
@@ -15,65 +16,52 @@ using IXMLCategoryType = std::shared_ptr<TXMLCategoryType>;
 using IXMLStyleType = std::shared_ptr<TXMLStyleType>;
 using IXMLThemeType = std::shared_ptr<TXMLThemeType>;
 
-class TXMLQzthemeType : public TXMLNodeCollection {
+// The attributes of both formats: Name to Options in the theme-settings file, Value in a
+// theme file.
+#define XML_MEMBERS_TXMLStyleType(X) \
+  X(ATTR_TEXT, Name, "name")         \
+  X(ATTR_TEXT, Id, "id")             \
+  X(ATTR_TEXT, Type, "type")         \
+  X(ATTR_INT, Min, "min")            \
+  X(ATTR_INT, Max, "max")            \
+  X(ATTR_INT, Default, "default")    \
+  X(ATTR_TEXT, Options, "options")   \
+  X(ATTR_TEXT, Value, "value")
+
+#define XML_MEMBERS_TXMLCategoryType(X) \
+  X(ATTR_TEXT, Name, "name")            \
+  X(ITEMS, Style, TXMLStyleType, "style")
+
+#define XML_MEMBERS_TXMLQzthemeType(X) \
+  X(ATTR_TEXT, Name, "name")           \
+  X(ATTR_TEXT, Version, "version")     \
+  X(ATTR_TEXT, Author, "author")       \
+  X(ITEMS, Category, TXMLCategoryType, "category")
+
+#define XML_MEMBERS_TXMLThemeType(X) \
+  X(ATTR_TEXT, Name, "name")         \
+  X(ATTR_TEXT, Version, "version")   \
+  X(ATTR_TEXT, Author, "author")     \
+  X(ITEMS, Style, TXMLStyleType, "style")
+
+class TXMLStyleType : public TXMLNode {
  public:
-  TXMLQzthemeType(TXMLDocumentRef document, const QDomElement& element);
-  QString Name() const;
-  QString Version() const;
-  QString Author() const;
-  IXMLCategoryType Category(int index) const;
-  void SetName(const QString& value);
-  void SetVersion(const QString& value);
-  void SetAuthor(const QString& value);
-  IXMLCategoryType Add();
-  IXMLCategoryType Insert(int index);
+  XML_ELEMENT(TXMLStyleType, TXMLNode)
 };
 
 class TXMLCategoryType : public TXMLNodeCollection {
  public:
-  TXMLCategoryType(TXMLDocumentRef document, const QDomElement& element);
-  QString Name() const;
-  IXMLStyleType Style(int index) const;
-  void SetName(const QString& value);
-  IXMLStyleType Add();
-  IXMLStyleType Insert(int index);
+  XML_ELEMENT(TXMLCategoryType, TXMLNodeCollection)
 };
 
-class TXMLStyleType : public TXMLNode {
+class TXMLQzthemeType : public TXMLNodeCollection {
  public:
-  using TXMLNode::TXMLNode;
-  // Theme-settings file.
-  QString Name() const;
-  QString Id() const;
-  QString Type() const;
-  qint32 Min() const;
-  qint32 Max() const;
-  qint32 Default() const;
-  QString Options() const;
-  // Theme file.
-  QString Value() const;
-  void SetName(const QString& value);
-  void SetId(const QString& value);
-  void SetType(const QString& value);
-  void SetMin(qint32 value);
-  void SetMax(qint32 value);
-  void SetDefault(qint32 value);
-  void SetOptions(const QString& value);
-  void SetValue(const QString& value);
+  XML_ELEMENT(TXMLQzthemeType, TXMLNodeCollection)
 };
 
 class TXMLThemeType : public TXMLNodeCollection {
  public:
-  TXMLThemeType(TXMLDocumentRef document, const QDomElement& element);
-  QString Name() const;
-  QString Version() const;
-  QString Author() const;
-  IXMLStyleType Style(int index) const;
-  void SetName(const QString& value);
-  void SetVersion(const QString& value);
-  void SetAuthor(const QString& value);
-  IXMLStyleType Add();
-  IXMLStyleType Insert(int index);
+  XML_ELEMENT(TXMLThemeType, TXMLNodeCollection)
   // The document's text indented by two blanks per level, one element per line, with an
   // XML declaration of version "1.0" and no encoding (the file is UTF-8).
   QString IndentedXML() const;
