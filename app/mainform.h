@@ -14,7 +14,7 @@
 
 #include "app/tobjectnames.h"
 #include "app/tprojectmodelclient.h"
-#include "generation/pellumcodebase.h"
+#include "descriptors/pellumcodebase.h"
 #include "platform/winmsg/tmessagewindow.h"
 #include "ui/tformplacement.h"
 #include "ui/tdialogservice.h"

@@ -20,8 +20,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/settingsdialog/tsettingdialogmodel.h"
-#include "generation/qzlanguage.h"
-#include "generation/qzsetting.h"
+#include "descriptors/qzlanguage.h"
+#include "descriptors/qzsetting.h"
 #include "platform/registry/tsettingsstore.h"
 #include "platform/text/listroutines.h"
 #include "platform/text/textroutines.h"

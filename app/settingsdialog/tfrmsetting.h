@@ -17,7 +17,7 @@
 #include <QString>
 #include <functional>
 
-#include "generation/tnugetpackagesearch.h"
+#include "app/settingsdialog/tnugetpackagesearch.h"
 #include "ui/tpropertygrid.h"
 
 class QComboBox;

@@ -10,7 +10,7 @@
 #include <QSqlQuery>
 #include <cstdio>
 
-#include "schemalib/engine/tschemaengine.h"
+#include "schemaengine/tschemaengine.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "app/approutines.h"
 #include "app/charttypes.h"
 #include "apptest.h"
-#include "generation/tcustomscript.h"
+#include "descriptors/tcustomscript.h"
 #include "platform/registry/tsettingsstore.h"
 #include "platform/shell/shellroutines.h"
 #include "ui/tqzmessageboxdlg.h"

@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "generation/xmlerrors.h"
+#include "descriptors/xmlerrors.h"
 #include "platform/registry/tsettingsstore.h"
 #include "settingsdialogtest.h"
 #include "ui/tpropgrideditor.h"
@@ -191,9 +191,9 @@ TEST_F(SettingsDialog, SectionsCategoriesAndDuplicates) {
                EPropertyGridError);
   EXPECT_THROW(dlg.LoadFromFile(SettingText({R"(<section name="S"><setting name="x" id="N" type="INTEGER" min="low"/></section>)"}), false),
                EVariantTypeCastError);
-  EXPECT_THROW(dlg.LoadFromFile(testsupport::Fixture(QStringLiteral("generation/wrongroot.xml")), false),
+  EXPECT_THROW(dlg.LoadFromFile(testsupport::Fixture(QStringLiteral("descriptors/wrongroot.xml")), false),
                EIntfCastError);
-  EXPECT_THROW(dlg.LoadFromFile(testsupport::Fixture(QStringLiteral("generation/dtd.xml")), false),
+  EXPECT_THROW(dlg.LoadFromFile(testsupport::Fixture(QStringLiteral("descriptors/dtd.xml")), false),
                EDOMParseError);
 }
 

@@ -9,7 +9,7 @@
 #include <QTcpSocket>
 #include <QTest>
 
-#include "generation/txmlnode.h"
+#include "descriptors/txmlnode.h"
 #include "platform/registry/tsettingsstore.h"
 #include "settingsdialogtest.h"
 

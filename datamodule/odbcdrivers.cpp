@@ -1,0 +1,35 @@
+#include "datamodule/odbcdrivers.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+QStringList OdbcDriverNames() {
+  QStringList names;
+  SQLHENV env = SQL_NULL_HENV;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) return names;
+  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  SQLCHAR desc[512];
+  SQLCHAR attrs[2048];
+  SQLSMALLINT descLen = 0, attrsLen = 0;
+  SQLUSMALLINT direction = SQL_FETCH_FIRST;
+  while (SQL_SUCCEEDED(SQLDrivers(env, direction, desc, sizeof desc, &descLen, attrs, sizeof attrs,
+                                  &attrsLen))) {
+    names << QString::fromUtf8(reinterpret_cast<const char*>(desc));
+    direction = SQL_FETCH_NEXT;
+  }
+  SQLFreeHandle(SQL_HANDLE_ENV, env);
+  return names;
+}
+
+QString FindOdbcDriver(const QString& Part) {
+  for (const QString& name : OdbcDriverNames()) {
+    if (name.contains(Part, Qt::CaseInsensitive)) return name;
+  }
+  return {};
+}
+
+QString OdbcBraced(const QString& Value) {
+  QString v = Value;
+  v.replace("}", "}}");
+  return "{" + v + "}";
+}

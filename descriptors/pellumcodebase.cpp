@@ -1,0 +1,5 @@
+#include "descriptors/pellumcodebase.h"
+
+IXMLPellumcodebaseType LoadPellumcodebase(const QString& fileName) {
+  return LoadXmlRoot<TXMLPellumcodebaseType>(fileName, QStringLiteral("corvane.codebase"));
+}

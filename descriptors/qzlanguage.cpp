@@ -1,0 +1,5 @@
+#include "descriptors/qzlanguage.h"
+
+IXMLQzlanguageType LoadQzlanguage(const QString& fileName) {
+  return LoadXmlRoot<TXMLQzlanguageType>(fileName, QStringLiteral("qz-language"));
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Binding of language files: "qz-language" over "phrase".
+#include "descriptors/txmlnode.h"
+#include "descriptors/xmlbindingmacros.h"
+
+class TXMLQzlanguageType;
+class TXMLPhraseType;
+using IXMLQzlanguageType = std::shared_ptr<TXMLQzlanguageType>;
+using IXMLPhraseType = std::shared_ptr<TXMLPhraseType>;
+
+#define XML_MEMBERS_TXMLPhraseType(X) \
+  X(ATTR_TEXT, Id, "id")              \
+  X(ATTR_TEXT, Value, "value")        \
+  X(ATTR_TEXT, Client, "client")
+
+#define XML_MEMBERS_TXMLQzlanguageType(X) \
+  X(ATTR_TEXT, Date, "date")              \
+  X(ATTR_TEXT, Version, "version")        \
+  X(ATTR_TEXT, Id, "id")                  \
+  X(ATTR_TEXT, Name, "name")              \
+  X(ATTR_TEXT, Desc, "desc")              \
+  X(ATTR_TEXT, Author, "author")          \
+  X(ITEMS, Phrase, TXMLPhraseType, "phrase")
+
+class TXMLPhraseType : public TXMLNode {
+ public:
+  XML_ELEMENT(TXMLPhraseType, TXMLNode)
+};
+
+class TXMLQzlanguageType : public TXMLNodeCollection {
+ public:
+  XML_ELEMENT(TXMLQzlanguageType, TXMLNodeCollection)
+};
+
+IXMLQzlanguageType LoadQzlanguage(const QString& fileName);
