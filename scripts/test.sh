@@ -7,15 +7,19 @@ build=${CORVANE_BUILD_DIR:-$top/build}
 "$top/scripts/build.sh" || exit 1
 
 state=$build/test-servers
-trap '"$top/scripts/test-servers.sh" stop "$state"' EXIT
+trap '"$top/scripts/test-servers.sh" stop "$state"; [ -z "${XDG_RUNTIME_DIR:-}" ] || case $XDG_RUNTIME_DIR in /tmp/corvane-run.*) rm -rf "$XDG_RUNTIME_DIR";; esac' EXIT
 "$top/scripts/test-servers.sh" start "$state" || echo "test.sh: some test servers did not start"
 # shellcheck disable=SC1091
 . "$state/env.sh"
 # Every test process makes its own registry folder; anything else that reads the user's
-# configuration or data (template cache, trash) sees a scratch folder, never the user's own.
+# configuration, data or runtime folder (template cache, trash, message sockets) sees a scratch
+# folder, never the user's own.
 unset CORVANE_REGISTRY_DIR
 export XDG_CONFIG_HOME=$build/test-home/config
 export XDG_DATA_HOME=$build/test-home/data
 rm -rf "$build/test-home"; mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
+# Socket paths must stay short, so the runtime folder is a fresh one under /tmp.
+XDG_RUNTIME_DIR=$(mktemp -d /tmp/corvane-run.XXXXXX) || exit 1
+export XDG_RUNTIME_DIR
 export QT_QPA_PLATFORM=offscreen
 cd "$build" && ctest --output-on-failure --no-tests=error -j "${CORVANE_JOBS:-$(nproc)}" --timeout 900
