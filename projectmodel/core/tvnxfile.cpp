@@ -4,6 +4,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include "projectmodel/core/tescapingxmlwriter.h"
+
 const QString TVnxFile::RootElement = QStringLiteral("corvane-project");
 
 namespace {
@@ -15,133 +17,7 @@ const QString AttrCurrentTable = QStringLiteral("current-table");
 const QString AttrCurrentField = QStringLiteral("current-field");
 const QString AttrCurrentChart = QStringLiteral("current-chart");
 
-// Ours too: the attributes of the element whose values are escaped, "#text" for its text.
-const QString AttrEscaped = QStringLiteral("escaped-values");
-const QString TextToken = QStringLiteral("#text");
-
-// XML 1.0 cannot hold these even as character references: control characters other than
-// tab, line feed and carriage return, an unpaired surrogate, U+FFFE and U+FFFF.
-bool Unwritable(QStringView S, qsizetype I) {
-  const char16_t C = S[I].unicode();
-  if (C < 0x20) return C != u'\t' && C != u'\n' && C != u'\r';
-  if (C == 0xFFFE || C == 0xFFFF) return true;
-  if (QChar::isHighSurrogate(C)) return I + 1 >= S.size() || !QChar::isLowSurrogate(S[I + 1].unicode());
-  if (QChar::isLowSurrogate(C)) return I == 0 || !QChar::isHighSurrogate(S[I - 1].unicode());
-  return false;
-}
-
-bool NeedsEscape(QStringView S) {
-  for (qsizetype I = 0; I < S.size(); ++I)
-    if (Unwritable(S, I)) return true;
-  return false;
-}
-
-// In an escaped value "\uHHHH" is the UTF-16 unit HHHH and "\\" a backslash; everything
-// else stands for itself. Values without such characters are written as they are.
-QString Escape(QStringView S) {
-  QString R;
-  R.reserve(S.size() + 8);
-  for (qsizetype I = 0; I < S.size(); ++I) {
-    if (S[I] == u'\\') R += QStringLiteral("\\\\");
-    else if (Unwritable(S, I)) R += QStringLiteral("\\u") + QStringLiteral("%1").arg(S[I].unicode(), 4, 16, QLatin1Char('0')).toUpper();
-    else R += S[I];
-  }
-  return R;
-}
-
-int HexDigit(QChar C) {
-  const char16_t U = C.unicode();
-  if (U >= u'0' && U <= u'9') return U - u'0';
-  if (U >= u'A' && U <= u'F') return U - u'A' + 10;
-  if (U >= u'a' && U <= u'f') return U - u'a' + 10;
-  return -1;
-}
-
-// False on a backslash that starts no escape: the value was not written by us.
-bool Unescape(QStringView S, QString& R) {
-  R.clear();
-  R.reserve(S.size());
-  for (qsizetype I = 0; I < S.size(); ++I) {
-    if (S[I] != u'\\') {
-      R += S[I];
-      continue;
-    }
-    if (I + 1 < S.size() && S[I + 1] == u'\\') {
-      R += u'\\';
-      ++I;
-      continue;
-    }
-    if (I + 5 >= S.size() || S[I + 1] != u'u') return false;
-    char16_t C = 0;
-    for (qsizetype J = I + 2; J < I + 6; ++J) {
-      const int D = HexDigit(S[J]);
-      if (D < 0) return false;
-      C = char16_t(C * 16 + D);
-    }
-    R += QChar(C);
-    I += 5;
-  }
-  return true;
-}
-
-// The stream writer with the escape: an element's escaped values are named in its
-// "escaped-values" attribute, written before anything that closes its start tag.
-class TWriter {
- public:
-  explicit TWriter(QIODevice* ADevice) : W(ADevice) {
-    W.setAutoFormatting(true);
-    W.setAutoFormattingIndent(1);
-    W.writeStartDocument();
-  }
-  // Ends the document. The stream writer drops what XML cannot hold and says so only in its
-  // error state, as it does for a device that refuses bytes: a document written with an
-  // error is no document.
-  bool Finish() {
-    W.writeEndDocument();
-    return !W.hasError();
-  }
-
-  void Start(const QString& AName) {
-    Flush();
-    W.writeStartElement(AName);
-  }
-  void Empty(const QString& AName) {
-    Flush();
-    W.writeEmptyElement(AName);
-  }
-  void End() {
-    Flush();
-    W.writeEndElement();
-  }
-  void Attr(const QString& AName, const QString& AValue) {
-    if (!NeedsEscape(AValue)) return W.writeAttribute(AName, AValue);
-    FEscaped.append(AName);
-    W.writeAttribute(AName, Escape(AValue));
-  }
-  // Element text with its carriage returns as character references: XML readers turn a raw
-  // CR LF into LF, and code and captions must come back as they were.
-  void Text(const QString& AText) {
-    const bool Escaped = NeedsEscape(AText);
-    if (Escaped) FEscaped.append(TextToken);
-    Flush();
-    const QStringList Parts = (Escaped ? Escape(AText) : AText).split(QLatin1Char('\r'));
-    for (int I = 0; I < Parts.size(); ++I) {
-      if (I > 0) W.writeEntityReference(QStringLiteral("#13"));
-      if (!Parts[I].isEmpty()) W.writeCharacters(Parts[I]);
-    }
-  }
-
- private:
-  void Flush() {
-    if (FEscaped.isEmpty()) return;
-    W.writeAttribute(AttrEscaped, FEscaped.join(QLatin1Char(' ')));
-    FEscaped.clear();
-  }
-  QXmlStreamWriter W;
-  QStringList FEscaped;
-};
-
-void WriteProps(TWriter& W, const TModelObject& O) {
+void WriteProps(TEscapingXmlWriter& W, const TModelObject& O) {
   const TModelPropTable& P = O.Props();
   for (int I = 0; I < P.Count(); ++I) {
     const TModelPropDef& D = P.At(I);
@@ -153,7 +29,7 @@ void WriteProps(TWriter& W, const TModelObject& O) {
 }
 
 // Variants keep their type: the element's "type" attribute and its text.
-void WriteVariant(TWriter& W, const QVariant& V) {
+void WriteVariant(TEscapingXmlWriter& W, const QVariant& V) {
   QString Type;
   QString Text;
   switch (V.metaType().id()) {
@@ -186,7 +62,7 @@ void WriteVariant(TWriter& W, const QVariant& V) {
   W.Text(Text);
 }
 
-void WriteFileList(TWriter& W, const TModelFileList& L) {
+void WriteFileList(TEscapingXmlWriter& W, const TModelFileList& L) {
   for (const auto& F : L.Items()) {
     W.Empty(QStringLiteral("fileitem"));
     WriteProps(W, *F);
@@ -236,7 +112,7 @@ class TReader {
     int Next = 0;
     for (const QXmlStreamAttribute& A : R.attributes()) {
       const QStringView Name = A.name();
-      if (FVersion >= 2 && Name == AttrEscaped) continue;
+      if (FVersion >= 2 && Name == TEscapingXmlWriter::EscapedValuesAttribute) continue;
       int I = -1;
       // Written in table order: the attribute is the next property or one further on.
       for (int J = Next; J < P.Count(); ++J)
@@ -312,12 +188,12 @@ class TReader {
   // whatever looks like an escape there is text.
   QStringList Escapes() {
     if (FVersion < 2) return {};
-    return R.attributes().value(AttrEscaped).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return R.attributes().value(TEscapingXmlWriter::EscapedValuesAttribute).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
   }
 
   bool Decode(QString& AText, const QString& AWhat) {
     QString Plain;
-    if (Unescape(AText, Plain)) {
+    if (TEscapingXmlWriter::Unescape(AText, Plain)) {
       AText = Plain;
       return true;
     }
@@ -333,10 +209,10 @@ class TReader {
 
   // The element's text, read to its end tag.
   QString Text() {
-    const bool Escaped = Escapes().contains(TextToken);
+    const bool Escaped = Escapes().contains(TEscapingXmlWriter::TextToken);
     const QString Element = R.name().toString();
     QString T = R.readElementText();
-    if (Escaped && !Unescape(QString(T), T))
+    if (Escaped && !TEscapingXmlWriter::Unescape(QString(T), T))
       R.raiseError(QStringLiteral("the text of <%1> holds a broken escape").arg(Element));
     return T;
   }
@@ -530,7 +406,7 @@ bool TVnxFile::Write(const TModelProject& AProject, QByteArray& AData, QString& 
 }
 
 bool TVnxFile::Write(const TModelProject& AProject, QIODevice& ADevice, QString& AError) {
-  TWriter W(&ADevice);
+  TEscapingXmlWriter W(&ADevice);
   W.Start(RootElement);
   W.Attr(AttrFormat, QString::number(FormatVersion));
   WriteProps(W, AProject);

@@ -206,6 +206,46 @@ TEST_F(PmHistory, CaptionsRoundTripThroughTheExchangeFile) {
   EXPECT_FALSE(Other.ImportCaptions(Dir.filePath("missing.xml")));
 }
 
+// Captions come from databases and older files: what XML cannot hold comes back whole, and a
+// backslash in a file of the first format is just a backslash.
+TEST_F(PmHistory, CaptionsXmlCannotHoldComeBackWhole) {
+  auto U = [](std::initializer_list<char16_t> AUnits) { return QString(reinterpret_cast<const QChar*>(AUnits.begin()), qsizetype(AUnits.size())); };
+  const QList<QPair<QString, QString>> Values = {
+      {"Orders", U({u'a', 0x0001, u'b', 0x001B})},
+      {"Order\u0007s", U({u'h', u'a', u'l', u'f', 0xD83D})},
+      {"Lines", U({0xDE00, u'\\', u'u', u'0', u'0', u'4', u'1', 0x000B})},
+      {"Items", U({0xD83D, 0xDE00, u'\r', u'\n', 0xFFFF})}};
+  TModel M;
+  pmtest::BuildTables(M, {"Orders"}, 1);
+  TModelLanguage& L = M.Project()->Language();
+  for (const auto& [Table, Text] : Values) L.SetTableCaption("fr", Table, "TblCaption", Text);
+  const QString File = Dir.filePath("captions.xml");
+  ASSERT_TRUE(M.ExportCaptions(File)) << M.LastError().toStdString();
+  TModel Other;
+  pmtest::BuildTables(Other, {"Orders"}, 1);
+  ASSERT_TRUE(Other.ImportCaptions(File)) << Other.LastError().toStdString();
+  for (const auto& [Table, Text] : Values) {
+    SCOPED_TRACE(Table.toStdString());
+    EXPECT_EQ(Other.Project()->Language().GetTableCaption("fr", Table, "TblCaption"), Text);
+  }
+
+  QFile Old(Dir.filePath("old.xml"));
+  ASSERT_TRUE(Old.open(QIODevice::WriteOnly));
+  Old.write("<corvane-captions format=\"1\"><caption scope=\"table\" language=\"en\" table=\"Orders\" "
+            "property=\"TblCaption\" escaped-values=\"#text\">C:\\u0041\\x</caption></corvane-captions>");
+  Old.close();
+  ASSERT_TRUE(Other.ImportCaptions(Old.fileName())) << Other.LastError().toStdString();
+  EXPECT_EQ(Other.Project()->Language().GetTableCaption("en", "Orders", "TblCaption"), "C:\\u0041\\x");
+
+  QFile Broken(Dir.filePath("broken.xml"));
+  ASSERT_TRUE(Broken.open(QIODevice::WriteOnly));
+  Broken.write("<corvane-captions format=\"2\"><caption scope=\"table\" language=\"en\" table=\"Orders\" "
+               "property=\"TblCaption\" escaped-values=\"#text\">C:\\x</caption></corvane-captions>");
+  Broken.close();
+  EXPECT_FALSE(Other.ImportCaptions(Broken.fileName()));
+  EXPECT_TRUE(Other.LastError().contains("broken escape")) << Other.LastError().toStdString();
+}
+
 TEST_F(PmHistory, CustomFlagsAndResetOfTheCaptionStore) {
   TModel M;
   pmtest::BuildTables(M, {"Orders"}, 1);
