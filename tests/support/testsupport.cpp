@@ -133,4 +133,31 @@ ServerFacts PostgreSQL() { return Facts("CORVANE_TEST_PG"); }
 ServerFacts MariaDB() { return Facts("CORVANE_TEST_MYSQL"); }
 QString OdbcSysIni() { return Env("ODBCSYSINI"); }
 
+QByteArray Mutate(const QByteArray& input, std::mt19937& random) {
+  static const char kTelling[] = {'<', '>', '"', '\'', '\\', '[', ']', '=', '&', ';', '\n', '\r', '\0', char(0xC3), char(0xFF), char(0xED)};
+  QByteArray out = input;
+  const auto pick = [&](qsizetype n) { return n <= 0 ? qsizetype(0) : qsizetype(random() % quint64(n)); };
+  const int edits = 1 + int(random() % 4);
+  for (int e = 0; e < edits && !out.isEmpty(); ++e) {
+    const qsizetype at = pick(out.size());
+    switch (random() % 6) {
+      case 0: out[at] = char(out[at] ^ char(1 << (random() % 8))); break;
+      case 1: out[at] = kTelling[random() % sizeof(kTelling)]; break;
+      case 2: out.insert(at, kTelling[random() % sizeof(kTelling)]); break;
+      case 3: out.truncate(at); break;
+      case 4: {  // a run repeated, as a nested or duplicated element would be
+        const qsizetype len = 1 + pick(qMin<qsizetype>(64, out.size() - at));
+        const QByteArray run = out.mid(at, len);
+        out.insert(at, run.repeated(1 + int(random() % 8)));
+        break;
+      }
+      default: {  // a run removed
+        out.remove(at, 1 + pick(qMin<qsizetype>(32, out.size() - at)));
+        break;
+      }
+    }
+  }
+  return out;
+}
+
 }  // namespace testsupport

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
+#include <random>
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
@@ -66,6 +67,11 @@ class SmallFileSystem {
 // Runs write in a child process that is killed (SIGKILL, as by kill -9) as soon as it writes
 // past the first limitBytes bytes of a file; answers the child's pid, gone by then.
 pid_t KilledMidWrite(const std::function<void()>& write, long limitBytes = 100);
+
+// A damaged copy of a well-formed input, for the bounded fuzz tests of the readers: a few of
+// flipped bits, telling bytes ('<', '"', '\\', '[', NUL, high UTF-8 bytes), cuts, repeated
+// and swapped runs, drawn from the given generator so that a run is repeatable.
+QByteArray Mutate(const QByteArray& input, std::mt19937& random);
 
 }  // namespace testsupport
 
