@@ -49,17 +49,21 @@ constexpr int CountOf(const TModelPropDef (&)[N]) {
   return int(N);
 }
 
-QString TypeName(TModelType AType) {
+}  // namespace
+
+QString PmTypeValueText(TModelType AType) {
   switch (AType) {
-    case PmText: return QStringLiteral("text");
-    case PmBool: return QStringLiteral("Boolean");
-    case PmInt: return QStringLiteral("integer");
-    case PmInt64: return QStringLiteral("64-bit integer");
-    case PmFloat: return QStringLiteral("number");
-    case PmVariant: return QStringLiteral("variant");
+    case PmText: return QStringLiteral("a text value");
+    case PmBool: return QStringLiteral("a Boolean value");
+    case PmInt: return QStringLiteral("an integer value");
+    case PmInt64: return QStringLiteral("a 64-bit integer value");
+    case PmFloat: return QStringLiteral("a number");
+    case PmVariant: return QStringLiteral("a variant value");
   }
   return QString();
 }
+
+namespace {
 
 bool IsScalar(const QVariant& V) {
   switch (V.metaType().id()) {
@@ -172,7 +176,7 @@ bool PmIsNull(const QVariant& AValue) {
 bool PmConvert(const TModelPropDef& ADef, const QVariant& AValue, QVariant& AResult, QString& AError) {
   const QString Name = QString::fromLatin1(ADef.Name);
   auto Fail = [&](const QString& AShown) {
-    AError = QStringLiteral("%1 is not a %2 value for %3").arg(AShown, TypeName(ADef.Type), Name);
+    AError = QStringLiteral("%1 is not %2 for %3").arg(AShown, PmTypeValueText(ADef.Type), Name);
     return false;
   };
   if (ADef.Type == PmVariant) {

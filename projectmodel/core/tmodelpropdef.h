@@ -176,6 +176,8 @@ bool PmIsNull(const QVariant& AValue);
 bool PmConvert(const TModelPropDef& ADef, const QVariant& AValue, QVariant& AResult, QString& AError);
 // The value as it is written into the project file, and back.
 QString PmToFileText(TModelType AType, const QVariant& AValue);
+// How a message names a value of the type: "an integer value", "a Boolean value", ...
+QString PmTypeValueText(TModelType AType);
 bool PmFromFileText(TModelType AType, const QString& AText, QVariant& AResult);
 // A value of the given type from a literal of a .def file.
 QVariant PmFromLiteral(TModelType AType, const char* ALiteral);

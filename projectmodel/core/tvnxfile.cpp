@@ -127,7 +127,7 @@ class TReader {
         if (Own) continue;
         I = P.IndexOfName(Name.toString());
         if (I < 0 || P.Name(I) != Name) {
-          R.raiseError(QStringLiteral("unknown attribute %1 of <%2>").arg(Name.toString(), P.ElementName()));
+          R.raiseError(QStringLiteral("unknown attribute %1 of <%2>").arg(Name.toString(), R.name().toString()));
           return false;
         }
       }
@@ -140,23 +140,13 @@ class TReader {
       if (Escaped.contains(P.Name(I)) && !Decode(Text, P.Name(I))) return false;
       QVariant V;
       if (!Convert(D.Type, Text, V)) {
-        R.raiseError(QStringLiteral("%1 of <%2> is not a %3 value: \"%4\"")
-                         .arg(P.Name(I), P.ElementName(), TypeText(D.Type), Text));
+        R.raiseError(QStringLiteral("%1 of <%2> is not %3: \"%4\"")
+                         .arg(P.Name(I), R.name().toString(), PmTypeValueText(D.Type), Text));
         return false;
       }
       O.Load(I, V);
     }
     return true;
-  }
-
-  static QString TypeText(TModelType T) {
-    switch (T) {
-      case PmBool: return QStringLiteral("Boolean");
-      case PmInt:
-      case PmInt64: return QStringLiteral("integer");
-      case PmFloat: return QStringLiteral("number");
-      default: return QStringLiteral("text");
-    }
   }
 
   static bool Convert(TModelType T, QStringView S, QVariant& V) {

@@ -110,6 +110,20 @@ TEST_F(PmFile, AConnectionStringStillInAFileIsReadAndLeavesTheFileOnTheNextSave)
   EXPECT_EQ(Again.Project()->Database()->Text(DbP_DbConnStr), "Driver=Z;PWD=old-s3cret");
 }
 
+// The related report project a file names (the program offers to import its reports) is the
+// project's own: the file opens, and saving keeps it where the program looks for it.
+TEST_F(PmFile, TheRelatedReportProjectOpensAndIsKept) {
+  TModel Good;
+  pmtest::BuildTables(Good, {"Orders"}, 1);
+  ASSERT_TRUE(Good.Save(Path("good.vnx")));
+  WriteAll(Path("related.vnx"), ReadAll(Path("good.vnx")).replace("<corvane-project ", "<corvane-project AppRelatedProject=\"/srv/r/shop.sbr\" "));
+  TModel M;
+  ASSERT_TRUE(M.Open(Path("related.vnx"), false)) << M.LastError().toStdString();
+  EXPECT_EQ(M.Project()->Text(PrjP_AppRelatedProject), "/srv/r/shop.sbr");
+  ASSERT_TRUE(M.Save(Path("again.vnx"))) << M.LastError().toStdString();
+  EXPECT_TRUE(ReadAll(Path("again.vnx")).contains("AppRelatedProject=\"/srv/r/shop.sbr\""));
+}
+
 TEST_F(PmFile, BadFilesNameFileLineAndReasonAndLeaveTheOpenProjectAlone) {
   TModel Good;
   pmtest::BuildTables(Good, {"Orders", "Customers"}, 3);
@@ -127,9 +141,11 @@ TEST_F(PmFile, BadFilesNameFileLineAndReasonAndLeaveTheOpenProjectAlone) {
       {"foreign.vnx", "<?xml version=\"1.0\"?>\n<project><table/></project>", "not a Corvane project file"},
       {"empty.vnx", "", "line 1"},
       {"badvalue.vnx", QByteArray(Valid).replace("<field FieldName=\"F2\"", "<field FieldName=\"F2\" PageNo=\"two\""),
-       "PageNo of <field> is not a integer value"},
+       "PageNo of <field> is not an integer value"},
       {"unknown.vnx", QByteArray(Valid).replace("<field FieldName=\"F2\"", "<field FieldName=\"F2\" Colour=\"red\""),
        "unknown attribute Colour"},
+      {"unknownroot.vnx", QByteArray(Valid).replace("<corvane-project ", "<corvane-project Colour=\"red\" "),
+       "unknown attribute Colour of <corvane-project>"},
       {"duplicate.vnx", QByteArray(Valid).replace("FieldName=\"F2\"", "FieldName=\"f1\""), "field f1 appears twice"},
       {"dtd.vnx", "<?xml version=\"1.0\"?>\n<!DOCTYPE x [<!ENTITY a \"aaaa\">]>\n<corvane-project format=\"1\"/>",
        "document type declaration"},

@@ -124,7 +124,7 @@ TEST_F(ModelBindings, AnOptionsGridIsAListOfBindings) {
   perPage = Focus<QSpinBox>(grid, "RecPerPage");
   ASSERT_TRUE(perPage);
   QTest::keyClick(perPage, Qt::Key_Delete);
-  EXPECT_EQ(dialogs.MessageTexts(), QStringList{"Null is not a integer value for RecPerPage"});
+  EXPECT_EQ(dialogs.MessageTexts(), QStringList{"Null is not an integer value for RecPerPage"});
   EXPECT_EQ(orders.RecPerPage(), 50);
   EXPECT_EQ(perPageRow->Value(), QVariant(50));
   EXPECT_EQ(perPage->value(), 50);
