@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
-#include <stdexcept>
+#include "platform/text/ecorvaneerror.h"
 #include <vector>
 
 #include "ui/tpropgridrow.h"
@@ -21,7 +21,7 @@ class TPropGridEditor;
 class TPropGridTree;
 
 // A row name that is taken or that is not an identifier.
-class EPropertyGridError : public std::runtime_error {
+class EPropertyGridError : public ECorvaneError {
  public:
   explicit EPropertyGridError(const QString& message);
   QString Message() const { return FMessage; }
