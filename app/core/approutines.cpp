@@ -1,4 +1,4 @@
-#include "app/approutines.h"
+#include "app/core/approutines.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,16 +11,15 @@
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QTreeWidget>
+#include <QUrl>
 #include <cmath>
 
-#include "app/mainform.h"
 #include "platform/registry/tregistry.h"
 #include "platform/registry/tsettingsstore.h"
 #include "platform/shell/shellroutines.h"
 #include "platform/text/textroutines.h"
+#include "projectmodel/wrappers/tzk.h"
 #include "ui/tdialogservice.h"
-
-QString SqlServerProvider;
 
 bool CheckProjectName(const QString& AName) {
   bool ok = !AName.isEmpty();
@@ -126,9 +125,9 @@ int CompareNodePosition(QTreeWidgetItem* A, QTreeWidgetItem* B) {
   return SiblingIndex(B) - SiblingIndex(A);
 }
 
-bool IsInternetConnected() {
-  if (!ProjectModel) return false;
-  QString text = ProjectModel->GetSetting("CheckInternetConnection").toString();
+bool IsInternetConnected(const TZK& AModel) {
+  if (!AModel) return false;
+  QString text = AModel.GetSetting("CheckInternetConnection").toString();
   bool check = text.trimmed().isEmpty() ? true : TextToBool(text);
   if (!check) return true;
   for (const QNetworkInterface& itf : QNetworkInterface::allInterfaces()) {
@@ -198,14 +197,14 @@ QList<TOdbcDriver> InstalledOdbcDrivers() {
   return drivers;
 }
 
-bool HasSqlServerNativeClient() {
+bool HasSqlServerNativeClient(QString* AProvider) {
   for (const TOdbcDriver& d : InstalledOdbcDrivers()) {
     bool freeTds = d.Name.contains("FreeTDS", Qt::CaseInsensitive) ||
                    QFileInfo(d.Driver).fileName().contains("tdsodbc", Qt::CaseInsensitive);
     if (!freeTds || d.Driver.isEmpty()) continue;
     // A bare library name is looked up by the loader; a path must exist.
     if (d.Driver.contains('/') && !QFileInfo::exists(d.Driver)) continue;
-    SqlServerProvider = d.Name;
+    if (AProvider) *AProvider = d.Name;
     return true;
   }
   return false;
@@ -218,4 +217,23 @@ bool HasOracleHome() {
       return true;
   }
   return QSqlDatabase::isDriverAvailable(QStringLiteral("QOCI"));
+}
+
+QString HelpFileArguments(const QString& ABaseFolder, const QString& APage) {
+  QString parameters = "-800 mk:@MSITStore:" + ABaseFolder + "Corvane" + ".chm";
+  if (!APage.isEmpty()) parameters += "::/" + APage;
+  return parameters;
+}
+
+void OpenHelpFile(const QString& ABaseFolder, const QString& APage) {
+  const QString page = APage.section('#', 0, 0);
+  const QString anchor = APage.contains('#') ? APage.section('#', 1) : QString();
+  const QString html = ABaseFolder + "help/" + page;
+  if (!page.isEmpty() && QFileInfo(html).isFile()) {
+    QUrl url = QUrl::fromLocalFile(html);
+    if (!anchor.isEmpty()) url.setFragment(anchor);
+    ShellOpen(url.toString());
+    return;
+  }
+  ShellOpen(ABaseFolder + "Corvane.chm");
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class QTreeWidget;
+class TZK;
 class QTreeWidgetItem;
 
 // True when the name is not empty and holds only letters, digits and "_"; otherwise shows
@@ -29,8 +30,8 @@ int CompareNodePosition(QTreeWidgetItem* A, QTreeWidgetItem* B);
 
 // The project setting "CheckInternetConnection" off: true without checking. Otherwise
 // whether a network interface other than loopback is up with an address. False when the
-// project-model component is missing.
-bool IsInternetConnected();
+// project-model component is missing (a null wrapper).
+bool IsInternetConnected(const TZK& AModel);
 
 // The bar layout key (settings root + "Menu") exists for the user.
 bool HasToolbarLayout();
@@ -51,8 +52,14 @@ struct TOdbcDriver {
 QList<TOdbcDriver> InstalledOdbcDrivers();
 
 // SQL Server is offered when a FreeTDS ODBC driver is installed whose library exists; the
-// driver's name goes into SqlServerProvider.
-bool HasSqlServerNativeClient();
+// driver's name goes into AProvider.
+bool HasSqlServerNativeClient(QString* AProvider = nullptr);
 // Oracle is offered when an Oracle ODBC driver is installed or Qt's QOCI driver is present.
 bool HasOracleHome();
-extern QString SqlServerProvider;
+
+// The help viewer's arguments for a page of the help file in ABaseFolder (empty: the
+// contents).
+QString HelpFileArguments(const QString& ABaseFolder, const QString& APage);
+// Opens a page of the help: the page of the HTML help folder when it is there, else the help
+// file itself, with the desktop's viewer.
+void OpenHelpFile(const QString& ABaseFolder, const QString& APage);

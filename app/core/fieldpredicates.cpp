@@ -1,6 +1,6 @@
-#include "app/fieldpredicates.h"
+#include "app/core/fieldpredicates.h"
 
-#include "app/tprojectmodelclient.h"
+#include "projectmodel/wrappers/tzkfield.h"
 
 namespace {
 bool In(int AType, std::initializer_list<int> ACodes) {
@@ -22,39 +22,54 @@ bool InDateTimeTypes145(int t) { return In(t, {7, 133, 134, 135, 145, 146}); }
 bool InBooleanTypes(int t) { return In(t, {11}); }
 bool InUnsupportedTypes(int t) { return In(t, {0, 9, 10, 12, 13, 132}); }
 
+TFieldFacts FieldFacts(const TZKField& AField) {
+  TFieldFacts f;
+  f.FieldName = AField.FieldName();
+  f.FieldType = AField.FieldType();
+  f.Flags = AField.Flags();
+  f.Size = AField.Size();
+  f.PrimaryKey = AField.PrimaryKey();
+  f.Register = AField.Register();
+  f.LookupSource = AField.LookupSource();
+  f.LinkTable = AField.LinkTable();
+  f.EditTag = AField.EditTag();
+  f.ForceSelection = AField.ForceSelection();
+  return f;
+}
+
 bool IsUpdatableAttr(int AAttributes) { return (AAttributes & 4) || (AAttributes & 8); }
 
-bool IsNumericField(TPmField& f, TPmField*) { return InNumericTypes(f.FieldType()); }
-bool IsStringField(TPmField& f, TPmField*) { return InTextTypes(f.FieldType()); }
-bool IsUpdatableNumericField(TPmField& f, TPmField*) {
-  return InNumericTypes(f.FieldType()) && IsUpdatableAttr(f.Flags());
+bool IsNumericField(const TFieldFacts& f, const TFieldFacts*) { return InNumericTypes(f.FieldType); }
+bool IsStringField(const TFieldFacts& f, const TFieldFacts*) { return InTextTypes(f.FieldType); }
+bool IsUpdatableNumericField(const TFieldFacts& f, const TFieldFacts*) {
+  return InNumericTypes(f.FieldType) && IsUpdatableAttr(f.Flags);
 }
-bool IsUpdatableSimpleField(TPmField& f, TPmField*) {
-  int t = f.FieldType();
-  return (InBooleanTypes(t) || InTextTypes(t) || InNumericTypes(t)) && IsUpdatableAttr(f.Flags());
+bool IsUpdatableSimpleField(const TFieldFacts& f, const TFieldFacts*) {
+  int t = f.FieldType;
+  return (InBooleanTypes(t) || InTextTypes(t) || InNumericTypes(t)) && IsUpdatableAttr(f.Flags);
 }
-bool IsUpdatableTextField(TPmField& f, TPmField*) {
-  int t = f.FieldType();
-  return (InLongTextTypes(t) || (InTextTypes(t) && f.Size() == 0)) && IsUpdatableAttr(f.Flags());
+bool IsUpdatableTextField(const TFieldFacts& f, const TFieldFacts*) {
+  int t = f.FieldType;
+  return (InLongTextTypes(t) || (InTextTypes(t) && f.Size == 0)) && IsUpdatableAttr(f.Flags);
 }
-bool IsRegisterField(TPmField& f, TPmField*) { return f.Register(); }
-bool IsLinkableField(TPmField& f, TPmField*) {
-  int t = f.FieldType();
+bool IsRegisterField(const TFieldFacts& f, const TFieldFacts*) { return f.Register; }
+bool IsLinkableField(const TFieldFacts& f, const TFieldFacts*) {
+  int t = f.FieldType;
   return !InBinaryTypes(t) && !InUnsupportedTypes(t);
 }
-bool IsSimpleTypeField(TPmField& f, TPmField*) {
-  int t = f.FieldType();
+bool IsSimpleTypeField(const TFieldFacts& f, const TFieldFacts*) {
+  int t = f.FieldType;
   return InDateTimeTypes(t) || InBooleanTypes(t) || InTextTypes(t) || InNumericTypes(t);
 }
-bool IsAutoFillTargetField(TPmField& f, TPmField* current) {
+bool IsAutoFillTargetField(const TFieldFacts& f, const TFieldFacts* current) {
   // Without a current field every name counts as different.
-  return IsSimpleTypeField(f, current) && IsUpdatableAttr(f.Flags()) &&
-         (!current || f.FieldName() != current->FieldName());
+  return IsSimpleTypeField(f, current) && IsUpdatableAttr(f.Flags) &&
+         (!current || f.FieldName != current->FieldName);
 }
-bool IsPrimaryKeyField(TPmField& f, TPmField*) { return f.PrimaryKey(); }
-bool IsTableLookupField(TPmField& f, TPmField*) {
-  if (f.LookupSource() != "Table" || f.LinkTable().isEmpty()) return false;
-  QString tag = f.EditTag();
-  return (tag == "TEXT" && f.ForceSelection()) || tag == "SELECT" || tag == "RADIO" ||
+bool IsPrimaryKeyField(const TFieldFacts& f, const TFieldFacts*) { return f.PrimaryKey; }
+bool IsTableLookupField(const TFieldFacts& f, const TFieldFacts*) {
+  if (f.LookupSource != "Table" || f.LinkTable.isEmpty()) return false;
+  QString tag = f.EditTag;
+  return (tag == "TEXT" && f.ForceSelection) || tag == "SELECT" || tag == "RADIO" ||
          tag == "CHECKBOX";
 }

@@ -1,12 +1,10 @@
-// Routines of the main window's unit that need no project.
-#include <QListWidget>
-#include <QStackedWidget>
+// Routines of the main window's unit that need no window.
 #include <QTreeWidget>
 #include <algorithm>
 
-#include "app/approutines.h"
-#include "apptest.h"
-#include "ui/tfrmchecklist.h"
+#include "app/core/approutines.h"
+#include "platform/registry/tregistry.h"
+#include "support/appfixture.h"
 
 TEST(CheckProjectName, LettersDigitsAndUnderscoreOnly) {
   TScriptedDialogService dialogs;
@@ -57,17 +55,16 @@ TEST(TreeSearch, CompareNodePositionSortsBottomUp) {
   EXPECT_EQ(CompareNodePosition(a, a2x), 1);
 }
 
-TEST_F(AppTest, HelpFileArgumentsNameThePage) {
-  TMainForm& form = Create();
-  EXPECT_EQ(form.HelpFileArguments("tools.htm#custom"),
-            "-800 mk:@MSITStore:" + BaseFolder + "Corvane.chm::/tools.htm#custom");
-  EXPECT_EQ(form.HelpFileArguments(""), "-800 mk:@MSITStore:" + BaseFolder + "Corvane.chm");
+TEST_F(TAppFixture, HelpFileArgumentsNameThePageAndFoldersAreUnderDocuments) {
+  EXPECT_EQ(HelpFileArguments("/opt/corvane/", "tools.htm#custom"),
+            "-800 mk:@MSITStore:/opt/corvane/Corvane.chm::/tools.htm#custom");
+  EXPECT_EQ(HelpFileArguments("/base/", ""), "-800 mk:@MSITStore:/base/Corvane.chm");
   EXPECT_EQ(GetUserFolder(), Home() + "/Documents/Corvane/");
   EXPECT_EQ(GetProjectsFolder(), Home() + "/Documents/Corvane/Projects/");
   EXPECT_FALSE(QFileInfo::exists(GetUserFolder()));
 }
 
-TEST_F(AppTest, MachineStringsAndTheToolbarKey) {
+TEST_F(TAppFixture, MachineStringsAndTheToolbarKey) {
   {
     TRegistry reg(HKEY_LOCAL_MACHINE);
     ASSERT_TRUE(reg.OpenKey("SOFTWARE\\Node.js", true));
@@ -84,32 +81,10 @@ TEST_F(AppTest, MachineStringsAndTheToolbarKey) {
   EXPECT_TRUE(HasToolbarLayout());
 }
 
-TEST_F(AppTest, InternetCheckCanBeSwitchedOffByTheProject) {
-  Create();
-  State->Settings.insert("CheckInternetConnection", "False");
-  EXPECT_TRUE(IsInternetConnected());
-  ProjectModel.reset();
-  EXPECT_FALSE(IsInternetConnected());
-}
-
-TEST_F(AppTest, SelectAllActsOnTheHeldPicker) {
-  TMainForm& form = Create();
-  form.miSelectAllClick();  // no picker: nothing happens
-  TfrmCheckList list;
-  list.AddHeading("Tables");
-  list.AddItem("orders", false);
-  list.AddItem("locked", false, -1, false);
-  frmCheckList = &list;
-  form.miSelectAllClick();
-  EXPECT_TRUE(list.Checked(1));
-  EXPECT_FALSE(list.Checked(2));  // disabled items stay
-  form.miUnselectAllClick();
-  EXPECT_FALSE(list.Checked(1));
-  frmCheckList = nullptr;
-  // A caller that fills the plain list without switching pages shows the check list.
-  list.ItemList2->addItem("line");
-  EXPECT_EQ(list.PageControl->currentWidget(), list.tsCheckList);
-  list.ShowList();
-  EXPECT_EQ(list.PageControl->currentWidget(), list.tsList);
-  EXPECT_EQ(list.size(), QSize(394, 426));
+TEST_F(TAppFixture, InternetCheckCanBeSwitchedOffByTheProject) {
+  CreateComponent();
+  EXPECT_TRUE(IsInternetConnected(State->ProjectModel));  // the fixture's setting: "False"
+  State->ProjectModel.SetSetting("CheckInternetConnection", "0");
+  EXPECT_TRUE(IsInternetConnected(State->ProjectModel));
+  EXPECT_FALSE(IsInternetConnected(TZK()));  // no component: not connected
 }
