@@ -15,6 +15,10 @@
 #include "ui/tpropertygrid.h"
 #include "ui/tqzmessageboxdlg.h"
 
+namespace {
+using AppStateTest = TAppFixture;
+}  // namespace
+
 TEST(AppState, FixedTablesOfStartUp) {
   TAppState s;
   EXPECT_EQ(s.ValidationCodes[0], "");
@@ -60,7 +64,7 @@ TEST(AppState, FixedTablesOfStartUp) {
   }
 }
 
-TEST_F(TAppFixture, EveryChangeOfTheProjectIsTold) {
+TEST_F(AppStateTest, EveryChangeOfTheProjectIsTold) {
   QSignalSpy changed(State.get(), &TAppState::ProjectChanged);
   State->SetProjectName("Shop");
   State->SetProjectName("Shop");  // no change, nothing told
@@ -80,7 +84,7 @@ TEST_F(TAppFixture, EveryChangeOfTheProjectIsTold) {
   EXPECT_EQ(changed.count(), 5);
 }
 
-TEST_F(TAppFixture, ShowAgainMessageStopsOnceTicked) {
+TEST_F(AppStateTest, ShowAgainMessageStopsOnceTicked) {
   TqzMessageBoxDlg box;
   box.ShowAgainBox = true;
   State->MessageBoxDlg = &box;

@@ -6,6 +6,10 @@
 #include "platform/registry/tregistry.h"
 #include "support/appfixture.h"
 
+namespace {
+using RoutinesTest = TAppFixture;
+}  // namespace
+
 TEST(CheckProjectName, LettersDigitsAndUnderscoreOnly) {
   TScriptedDialogService dialogs;
   EXPECT_TRUE(CheckProjectName("My_Project2"));
@@ -55,7 +59,7 @@ TEST(TreeSearch, CompareNodePositionSortsBottomUp) {
   EXPECT_EQ(CompareNodePosition(a, a2x), 1);
 }
 
-TEST_F(TAppFixture, HelpFileArgumentsNameThePageAndFoldersAreUnderDocuments) {
+TEST_F(RoutinesTest, HelpFileArgumentsNameThePageAndFoldersAreUnderDocuments) {
   EXPECT_EQ(HelpFileArguments("/opt/corvane/", "tools.htm#custom"),
             "-800 mk:@MSITStore:/opt/corvane/Corvane.chm::/tools.htm#custom");
   EXPECT_EQ(HelpFileArguments("/base/", ""), "-800 mk:@MSITStore:/base/Corvane.chm");
@@ -64,7 +68,7 @@ TEST_F(TAppFixture, HelpFileArgumentsNameThePageAndFoldersAreUnderDocuments) {
   EXPECT_FALSE(QFileInfo::exists(GetUserFolder()));
 }
 
-TEST_F(TAppFixture, MachineStringsAndTheToolbarKey) {
+TEST_F(RoutinesTest, MachineStringsAndTheToolbarKey) {
   {
     TRegistry reg(HKEY_LOCAL_MACHINE);
     ASSERT_TRUE(reg.OpenKey("SOFTWARE\\Node.js", true));
@@ -81,7 +85,7 @@ TEST_F(TAppFixture, MachineStringsAndTheToolbarKey) {
   EXPECT_TRUE(HasToolbarLayout());
 }
 
-TEST_F(TAppFixture, InternetCheckCanBeSwitchedOffByTheProject) {
+TEST_F(RoutinesTest, InternetCheckCanBeSwitchedOffByTheProject) {
   CreateComponent();
   EXPECT_TRUE(IsInternetConnected(State->ProjectModel));  // the fixture's setting: "False"
   State->ProjectModel.SetSetting("CheckInternetConnection", "0");
