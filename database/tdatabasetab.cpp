@@ -27,11 +27,7 @@ void TDatabaseTab::FillDbTypes() {
   cbDbType->setCurrentIndex(0);
 }
 
-QStringList TDatabaseTab::DbTypes() const {
-  QStringList types;
-  for (int i = 0; i < cbDbType->count(); ++i) types << cbDbType->itemText(i);
-  return types;
-}
+QStringList TDatabaseTab::DbTypes() const { return ComboItems(cbDbType); }
 
 void TDatabaseTab::TabDatabaseShow() {
   // The connection fields the tab loads from the project come with the tab's own issue.

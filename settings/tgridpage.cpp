@@ -9,9 +9,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "app/core/approutines.h"
 #include "app/core/tappstate.h"
 #include "generation/descriptorroutines.h"
-#include "platform/registry/tsettingsstore.h"
 #include "ui/thandlerguard.h"
 
 namespace {
@@ -103,15 +103,10 @@ void TGridPage::UpdateFieldGridIndexes() { FFieldColumnIndex = ColumnPositions(t
 void TGridPage::LoadAutoUpdateValues() {
   cbAutoUpdateValue->clear();
   cbAutoUpdateValue->addItem(QString());
-  const QString values = AppSettings().ReadString("Settings\\General", "AutoUpdateValues");
-  if (!values.isEmpty()) cbAutoUpdateValue->addItems(values.split(','));
+  cbAutoUpdateValue->addItems(GeneralSettingList("AutoUpdateValues"));
 }
 
-QStringList TGridPage::AutoUpdateValues() const {
-  QStringList values;
-  for (int i = 0; i < cbAutoUpdateValue->count(); ++i) values << cbAutoUpdateValue->itemText(i);
-  return values;
-}
+QStringList TGridPage::AutoUpdateValues() const { return ComboItems(cbAutoUpdateValue); }
 
 void TGridPage::LoadCodeBase() {
   // The code base's families, script kinds, page groups and scripts; the code editor adds the

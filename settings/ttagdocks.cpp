@@ -2,8 +2,8 @@
 
 #include <QComboBox>
 
+#include "app/core/approutines.h"
 #include "app/core/tappstate.h"
-#include "platform/registry/tsettingsstore.h"
 
 TViewTagDock::TViewTagDock(TAppState&, QWidget* AParent) : TPanelDock("dpViewTag", tr("View Tag"), AParent) {}
 
@@ -16,15 +16,10 @@ void TEditTagDock::LoadValidationFormats() {
   cbValidation->clear();
   for (const QString& name : FState.ValidationNames)
     if (!name.isEmpty()) cbValidation->addItem(name);
-  const QString custom = AppSettings().ReadString("Settings\\General", "CustomValidationFunctions");
-  if (!custom.isEmpty()) cbValidation->addItems(custom.split(','));
+  cbValidation->addItems(GeneralSettingList("CustomValidationFunctions"));
 }
 
-QStringList TEditTagDock::ValidationFormats() const {
-  QStringList formats;
-  for (int i = 0; i < cbValidation->count(); ++i) formats << cbValidation->itemText(i);
-  return formats;
-}
+QStringList TEditTagDock::ValidationFormats() const { return ComboItems(cbValidation); }
 
 TUserValuesDock::TUserValuesDock(TAppState&, QWidget* AParent)
     : TPanelDock("dpUserValues", tr("User Values"), AParent) {}

@@ -1,5 +1,6 @@
 #include "app/core/approutines.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -159,6 +160,17 @@ int ScaleForDpi(int ASize) {
   QScreen* screen = QGuiApplication::primaryScreen();
   double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
   return int(std::lround(ASize * dpi / 96.0));
+}
+
+QStringList ComboItems(const QComboBox* ABox) {
+  QStringList items;
+  for (int i = 0; i < ABox->count(); ++i) items << ABox->itemText(i);
+  return items;
+}
+
+QStringList GeneralSettingList(const QString& AName) {
+  const QString values = AppSettings().ReadString(QStringLiteral("Settings\\General"), AName);
+  return values.isEmpty() ? QStringList() : values.split(',');
 }
 
 QString JoinArguments(const QStringList& AArgs) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class QComboBox;
 class QTreeWidget;
 class TZK;
 class QTreeWidgetItem;
@@ -39,6 +40,11 @@ bool HasToolbarLayout();
 QString ReadMachineString(const QString& AKey, const QString& AName);
 // ASize * the screen's logical dots per inch / 96, rounded.
 int ScaleForDpi(int ASize);
+
+// The texts of a combo box's items, in order.
+QStringList ComboItems(const QComboBox* ABox);
+// The comma-separated list a "Settings\General" value holds; empty without one.
+QStringList GeneralSettingList(const QString& AName);
 
 // The program's arguments joined, each followed by one blank, trimmed.
 QString JoinArguments(const QStringList& AArgs);
