@@ -16,8 +16,9 @@ int main(int argc, char** argv) {
   SetApplicationTitle("Corvane 2020");
   int result = 0;
   {
-    // The window (and the component it holds) goes before the COM runtime does.
-    TMainForm form(app.arguments().mid(1));
+    // The window (and the component the state holds) goes before the COM runtime does.
+    TAppState state;
+    TMainForm form(state, app.arguments().mid(1));
     form.show();
     result = app.exec();
   }

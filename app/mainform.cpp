@@ -1,96 +1,44 @@
-// The window itself: pages, tabs, dock panels, actions, menus, toolbars, status bar, timers.
+// The window itself: pages and panels, menus, toolbars, status bar, timers.
 #include "app/mainform.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QCursor>
-#include <QDockWidget>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QStatusBar>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "ui/tqzmessageboxdlg.h"
+#include "app/html/thtmltab.h"
+#include "app/options/toptionstab.h"
+#include "database/tdatabasetab.h"
+#include "database/tobjecttreedock.h"
+#include "features/tmasterdetaildock.h"
+#include "features/tsecuritytab.h"
+#include "generation/tgeneratetab.h"
+#include "settings/tgridpage.h"
+#include "settings/ttagdocks.h"
+#include "ui/thandlerguard.h"
 
-TMainForm* MainForm = nullptr;
-std::unique_ptr<TProjectModelClient> ProjectModel;
-TPmProjectPtr Project;
-QString ProjectName;
-QString ProjectFileName;
-QString DatabaseName;
-TObjectNames ObjectNames;
-TqzMessageBoxDlg* MessageBoxDlg = nullptr;
-std::array<bool, 51> ShowAgainFlags{};
-std::array<QString, 15> ValidationCodes;
-std::array<QString, 15> ValidationNames;
-QMap<int, QString> DateFormats;
-QString VersionText;
-QString VersionNumber;
-QString TemplateZipName;
-QString TemplateBaseUrl;
-QString HomePageUrl;
-QString BaseFolder;
-QString NodeFolder;
-QStringList PreviewHtml;
-QStringList ThemeScss;
-bool PreviewReady = false;
-IXMLPellumcodebaseType CodeBase;
-const QStringList ScrollbarModes = {"Default", "Touch", "Classic", "Hybrid"};
-
-namespace {
-
-QWidget* AddPage(QTabWidget* APages, const QString& AName, const QString& ACaption) {
-  auto* page = new QWidget(APages);
-  page->setObjectName(AName);
-  APages->addTab(page, ACaption);
-  return page;
-}
-
-QTreeWidget* AddTree(QWidget* APage, const QString& AName) {
-  auto* tree = new QTreeWidget(APage);
-  tree->setObjectName(AName);
-  auto* layout = new QVBoxLayout(APage);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(tree);
-  return tree;
-}
-
-QDockWidget* AddDock(QMainWindow* AWindow, const QString& AName, const QString& ACaption,
-                     Qt::DockWidgetArea AArea) {
-  auto* dock = new QDockWidget(ACaption, AWindow);
-  dock->setObjectName(AName);
-  dock->setWidget(new QWidget(dock));
-  AWindow->addDockWidget(AArea, dock);
-  return dock;
-}
-
-}  // namespace
-
-TMainForm::TMainForm(const QStringList& AArguments, QWidget* AParent)
-    : QMainWindow(AParent), FArguments(AArguments) {
+TMainForm::TMainForm(TAppState& AState, const QStringList& AArguments, QWidget* AParent)
+    : QMainWindow(AParent), FState(AState), FArguments(AArguments) {
   setObjectName("MainForm");
-  MainForm = this;
   SetMainWindow(this);
   FMessageWindow.SetHandler([this](UINT msg, WPARAM wParam, LPARAM) -> LRESULT {
-    if (msg == WM_RESTOREPAGE) WMRestorePage(int(wParam));
+    if (msg == WM_RESTOREPAGE) RunHandler([&] { WMRestorePage(int(wParam)); });
     return 0;
   });
+  FState.MainWindowHandle = Handle();
   BuildWindow();
   FormCreate();
 }
 
 TMainForm::~TMainForm() {
-  FormDestroy();
-  if (MainForm == this) MainForm = nullptr;
+  RunSilently("FormDestroy", [this] { FormDestroy(); });
+  if (FState.MainWindowHandle == Handle()) FState.MainWindowHandle = 0;
 }
 
 void TMainForm::BuildWindow() {
@@ -100,299 +48,125 @@ void TMainForm::BuildWindow() {
 
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName("PageControl1");
-  tsGrid = AddPage(PageControl1, "tsGrid", tr("Grids"));
-  tsSettings = AddPage(PageControl1, "tsSettings", tr("Settings"));
+  FGridPage = new TGridPage(FState, PageControl1);
+  PageControl1->addTab(FGridPage, tr("Grids"));
+  tsSettings = new QWidget(PageControl1);
+  tsSettings->setObjectName("tsSettings");
+  PageControl1->addTab(tsSettings, tr("Settings"));
   setCentralWidget(PageControl1);
-
-  pcGrid = new QTabWidget(tsGrid);
-  pcGrid->setObjectName("pcGrid");
-  (new QVBoxLayout(tsGrid))->addWidget(pcGrid);
-  tabTables = AddPage(pcGrid, "tabTables", tr("Tables"));
-  tabFields = AddPage(pcGrid, "tabFields", tr("Fields"));
-  tabTable = AddPage(pcGrid, "tabTable", tr("Table"));
-  tabCharts = AddPage(pcGrid, "tabCharts", tr("Charts"));
-  tabCode = AddPage(pcGrid, "tabCode", tr("Code"));
-  tabUnsupported = AddPage(pcGrid, "tabUnsupported", tr("Unsupported Fields"));
-  tlTables = AddTree(tabTables, "tlTables");
-  tlTables->setHeaderLabels({tr("Table"), tr("Generate"), tr("Search")});
-  tlFields = AddTree(tabFields, "tlFields");
-  tlFields->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  tlFields->setHeaderLabels({tr("Field Name"), tr("Auto-Update Value")});
-  UnSupFieldGrid = AddTree(tabUnsupported, "UnSupFieldGrid");
-
-  pcChart = new QTabWidget(tabCharts);
-  pcChart->setObjectName("pcChart");
-  (new QVBoxLayout(tabCharts))->addWidget(pcChart);
-  QWidget* chartGeneral = AddPage(pcChart, "tabChartGeneral", tr("General"));
-  cbChartType = new QComboBox(chartGeneral);
-  cbChartType->setObjectName("cbChartType");
-
-  auto* codeLayout = new QHBoxLayout(tabCode);
-  tvEvents = new QTreeWidget(tabCode);
-  tvEvents->setObjectName("tvEvents");
-  tvEvents->setHeaderHidden(true);
-  smEvent = new QPlainTextEdit(tabCode);
-  smEvent->setObjectName("smEvent");
-  codeLayout->addWidget(tvEvents, 1);
-  codeLayout->addWidget(smEvent, 3);
 
   pcSettings = new QTabWidget(tsSettings);
   pcSettings->setObjectName("pcSettings");
   (new QVBoxLayout(tsSettings))->addWidget(pcSettings);
-  tabDatabase = AddPage(pcSettings, "tabDatabase", tr("Database"));
-  tabASP = AddPage(pcSettings, "tabASP", tr("Options"));
-  tabHTML = AddPage(pcSettings, "tabHTML", tr("HTML"));
-  tabSecurity = AddPage(pcSettings, "tabSecurity", tr("Security"));
-  tabGenerate = AddPage(pcSettings, "tabGenerate", tr("Generate"));
-  tabSpare = AddPage(pcSettings, "tabSpare", QString());
-  cbDbType = new QComboBox(tabDatabase);
-  cbDbType->setObjectName("cbDbType");
-  (new QVBoxLayout(tabDatabase))->addWidget(cbDbType, 0, Qt::AlignTop | Qt::AlignLeft);
+  FDatabaseTab = new TDatabaseTab(FState, pcSettings);
+  pcSettings->addTab(FDatabaseTab, tr("Database"));
+  FOptionsTab = new TOptionsTab(FState, pcSettings);
+  pcSettings->addTab(FOptionsTab, tr("Options"));
+  FHtmlTab = new THtmlTab(FState, pcSettings);
+  pcSettings->addTab(FHtmlTab, tr("HTML"));
+  FSecurityTab = new TSecurityTab(FState, pcSettings);
+  pcSettings->addTab(FSecurityTab, tr("Security"));
+  FGenerateTab = new TGenerateTab(FState, pcSettings);
+  pcSettings->addTab(FGenerateTab, tr("Generate"));
+  tabSpare = new QWidget(pcSettings);
+  tabSpare->setObjectName("tabSpare");
+  pcSettings->addTab(tabSpare, QString());
 
-  pcOptions = new QTabWidget(tabASP);
-  pcOptions->setObjectName("pcOptions");
-  (new QVBoxLayout(tabASP))->addWidget(pcOptions);
-  AddPage(pcOptions, "tabGeneralOptions", tr("General Options"));
-  AddPage(pcOptions, "tabPageOptions", tr("Page Options (Global)"));
-  AddPage(pcOptions, "tabEmailSettings", tr("Email Settings"));
-
-  pcHTML = new QTabWidget(tabHTML);
-  pcHTML->setObjectName("pcHTML");
-  (new QVBoxLayout(tabHTML))->addWidget(pcHTML);
-  QWidget* htmlGeneral = AddPage(pcHTML, "tabHTMLGeneral", tr("General"));
-  AddPage(pcHTML, "tabHTMLStyles", tr("Styles"));
-  cbTheme = new QComboBox(htmlGeneral);
-  cbTheme->setObjectName("cbTheme");
-
-  dpDatabase = AddDock(this, "dpDatabase", tr("Database"), Qt::LeftDockWidgetArea);
-  tvDatabase = AddTree(dpDatabase->widget(), "tvDatabase");
-  tvDatabase->setHeaderHidden(true);
-  dpMasterDetail = AddDock(this, "dpMasterDetail", tr("Master/Detail"), Qt::BottomDockWidgetArea);
-  dpViewTag = AddDock(this, "dpViewTag", tr("View Tag"), Qt::RightDockWidgetArea);
-  dpEditTag = AddDock(this, "dpEditTag", tr("Edit Tag"), Qt::RightDockWidgetArea);
-  dpLookupTable = AddDock(this, "dpLookupTable", tr("Lookup Table"), Qt::RightDockWidgetArea);
-  dpUserValues = AddDock(this, "dpUserValues", tr("User Values"), Qt::RightDockWidgetArea);
+  FObjectTree = new TObjectTreeDock(FState, this);
+  addDockWidget(Qt::LeftDockWidgetArea, FObjectTree);
+  FMasterDetail = new TMasterDetailDock(FState, this);
+  addDockWidget(Qt::BottomDockWidgetArea, FMasterDetail);
+  FViewTag = new TViewTagDock(FState, this);
+  FEditTag = new TEditTagDock(FState, this);
+  FLookupTable = new TLookupTableDock(FState, this);
+  FUserValues = new TUserValuesDock(FState, this);
   // The field panels share one dock site.
-  tabifyDockWidget(dpViewTag, dpEditTag);
-  tabifyDockWidget(dpEditTag, dpLookupTable);
-  tabifyDockWidget(dpLookupTable, dpUserValues);
-  resizeDocks({dpDatabase, dpEditTag}, {250, 300}, Qt::Horizontal);
-  auto* editTagPanel = new QWidget(dpEditTag->widget());
-  cbValidation = new QComboBox(editTagPanel);
-  cbValidation->setObjectName("cbValidation");
-  cbAutoUpdateValue = new QComboBox(tabFields);
-  cbAutoUpdateValue->setObjectName("cbAutoUpdateValue");
-  cbAutoUpdateValue->hide();
+  for (QDockWidget* dock : std::initializer_list<QDockWidget*>{FViewTag, FEditTag, FLookupTable, FUserValues})
+    addDockWidget(Qt::RightDockWidgetArea, dock);
+  tabifyDockWidget(FViewTag, FEditTag);
+  tabifyDockWidget(FEditTag, FLookupTable);
+  tabifyDockWidget(FLookupTable, FUserValues);
+  resizeDocks({FObjectTree, FEditTag}, {250, 300}, Qt::Horizontal);
 
   BuildActions();
+  Action(actShowTView)->setChecked(true);
   BuildMenus();
   BuildToolbars();
   BuildStatusBar();
   BuildTimers();
 
-  connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
-  connect(pcGrid, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
-  connect(pcSettings, &QTabWidget::currentChanged, this, [this] { PageControl2Change(); });
-  connect(dpDatabase, &QDockWidget::visibilityChanged, this, [this](bool visible) {
-    if (!visible && !dpDatabase->isVisible() && isVisible()) dpDatabaseClose();
-  });
-  connect(dpViewTag, &QDockWidget::visibilityChanged, this, [this](bool visible) {
-    if (!visible && isVisible() && !dpViewTag->isVisible()) dpViewTagClose();
-  });
-  connect(dpEditTag, &QDockWidget::visibilityChanged, this, [this](bool visible) {
-    if (!visible && isVisible() && !dpEditTag->isVisible()) dpEditTagClose();
-  });
-  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState st) {
-    if (st == Qt::ApplicationActive)
-      ApplicationActivate();
-    else
-      ApplicationDeactivate();
+  connect(PageControl1, &QTabWidget::currentChanged, this, Guarded([this] { PageControl1Change(); }));
+  connect(FGridPage, &TGridPage::TabChanged, this, Guarded([this] { PageControl1Change(); }));
+  connect(pcSettings, &QTabWidget::currentChanged, this, Guarded([this] { PageControl2Change(); }));
+  connect(FObjectTree, &TPanelDock::Closed, this, Guarded([this] { dpDatabaseClose(); }));
+  connect(FViewTag, &TPanelDock::Closed, this, Guarded([this] { dpViewTagClose(); }));
+  connect(FEditTag, &TPanelDock::Closed, this, Guarded([this] { dpEditTagClose(); }));
+  connect(&FState, &TAppState::ProjectChanged, this, Guarded([this] { UpdateActions(); }));
+  connect(&FState, &TAppState::CurrentObjectChanged, this, Guarded([this] { UpdateStatusBar(false); }));
+  connect(&FState, &TAppState::PassingStatus, this,
+          [this](const QString& AText, quintptr AOwner) { RunHandler([&] { ShowPassingStatus(AText, AOwner); }); });
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState AState) {
+    RunHandler([&] { AState == Qt::ApplicationActive ? ApplicationActivate() : ApplicationDeactivate(); });
   });
   qApp->installEventFilter(this);
 }
 
-QAction* TMainForm::AddAction(const QString& AName, const QString& ACaption,
-                              const QKeySequence& AShortcut) {
-  auto* action = new QAction(ACaption, this);
-  action->setObjectName(AName);
-  if (!AShortcut.isEmpty()) action->setShortcut(AShortcut);
-  Actions.insert(AName, action);
-  return action;
-}
-
-// Runs a handler from a menu or toolbar: exceptions end at the handler, shown as errors.
-#define CORV_HANDLER(call)                                                 \
-  [this] {                                                                 \
-    try {                                                                  \
-      call;                                                                \
-    } catch (const EProjectModelError& e) {                                \
-      ErrorBox(e.Message());                                               \
-    } catch (const std::exception& e) {                                    \
-      ErrorBox(QString::fromUtf8(e.what()));                               \
-    }                                                                      \
-  }
-
-void TMainForm::BuildActions() {
-  connect(AddAction("dxBarBtnNew", tr("&New"), QKeySequence(Qt::CTRL | Qt::Key_N)),
-          &QAction::triggered, this, CORV_HANDLER(FileNew()));
-  connect(AddAction("dxBarBtnOpen", tr("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O)),
-          &QAction::triggered, this, CORV_HANDLER(FileOpen(true)));
-  connect(AddAction("dxBarBtnOpenNoSync", tr("Open &without Auto Sync...")), &QAction::triggered,
-          this, CORV_HANDLER(FileOpen(false)));
-  connect(AddAction("dxBarBtnSave", tr("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S)),
-          &QAction::triggered, this, CORV_HANDLER(FileSave()));
-  connect(AddAction("dxBarBtnSaveAs", tr("Save &As..."),
-                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)),
-          &QAction::triggered, this, CORV_HANDLER(SaveProjectAs()));
-  connect(AddAction("dxBarBtnSaveCopy", tr("Save a Cop&y..."),
-                    QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S)),
-          &QAction::triggered, this, CORV_HANDLER(dxBarBtnSaveCopyClick()));
-  connect(AddAction("dxBarBtnClose", tr("&Close"), QKeySequence(Qt::CTRL | Qt::Key_W)),
-          &QAction::triggered, this, CORV_HANDLER(CloseProj(false)));
-  connect(AddAction("dxBarBtnHistory", tr("&History")), &QAction::triggered, this,
-          CORV_HANDLER(dxBarBtnHistoryClick()));
-  AddAction("dxBarBtnImport", tr("&Import..."));
-  connect(AddAction("dxBarBtnExit", tr("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_Q)),
-          &QAction::triggered, this, CORV_HANDLER(FileExit()));
-
-  connect(AddAction("dxBarBtnDbs", tr("Select Database")), &QAction::triggered, this,
-          CORV_HANDLER(dxBarBtnDbsClick()));
-  connect(AddAction("dxBarBtnCode", tr("ASP.NET Settings")), &QAction::triggered, this,
-          CORV_HANDLER(dxBarBtnCodeClick()));
-  connect(AddAction("dxBarBtnHTML", tr("HTML Settings")), &QAction::triggered, this,
-          CORV_HANDLER(dxBarBtnHTMLClick()));
-  connect(AddAction("dxBarBtnSecu", tr("Security Settings")), &QAction::triggered, this,
-          CORV_HANDLER(dxBarBtnSecuClick()));
-  connect(AddAction("dxBarBtnGen", tr("Generate ASP.NET")), &QAction::triggered, this,
-          CORV_HANDLER(dxBarBtnGenClick()));
-  connect(AddAction("dxBarBtnCodeGeneral", tr("ASP.NET General Settings")), &QAction::triggered,
-          this, CORV_HANDLER(dxBarBtnCodeGeneralClick()));
-  connect(AddAction("dxBarBtnScriptListOption", tr("Page Options (Global)")), &QAction::triggered,
-          this, CORV_HANDLER(dxBarBtnScriptListOptionClick()));
-  connect(AddAction("dxBarBtnEmailSettings", tr("Email Settings")), &QAction::triggered, this,
-          CORV_HANDLER(dxBarBtnEmailSettingsClick()));
-  connect(AddAction("dxBarBtnHTMLGeneral", tr("General")), &QAction::triggered, this,
-          CORV_HANDLER(dxBarBtnHTMLGeneralClick()));
-  connect(AddAction("dxBarBtnStyles", tr("Styles")), &QAction::triggered, this,
-          CORV_HANDLER(dxBarBtnStylesClick()));
-  connect(AddAction("dxBarBtnTables", tr("Tables")), &QAction::triggered, this,
-          CORV_HANDLER(dxBarBtnTablesClick()));
-  QAction* showTView = AddAction("dxBarBtnShowTView", tr("&Database"));
-  showTView->setCheckable(true);
-  showTView->setChecked(true);
-  connect(showTView, &QAction::triggered, this, CORV_HANDLER(dxBarBtnShowTViewClick()));
-  QAction* loadedOnly = AddAction("dxBarBtnShowLoadedTablesOnly", tr("Show Loaded Tables Only"));
-  loadedOnly->setCheckable(true);
-  QAction* autoSync = AddAction("dxBarBtnAutoSync", tr("Auto Sync"));
-  autoSync->setCheckable(true);
-  QAction* wordWrap = AddAction("dxBarBtnWordWrap", tr("Word Wrap"));
-  wordWrap->setCheckable(true);
-
-  // Generate All Scripts and Generate Last Selected Files run through FormShortCut's keys.
-  AddAction("dxBarBtnGenAll", tr("&Generate All Scripts"))->setShortcutVisibleInContextMenu(true);
-  AddAction("dxBarBtnGenLast", tr("Ge&nerate Last Selected Files"));
-  connect(Action("dxBarBtnGenAll"), &QAction::triggered, this,
-          [this] { FormShortCut(Qt::Key_F9, Qt::NoModifier); });
-  connect(Action("dxBarBtnGenLast"), &QAction::triggered, this,
-          [this] { FormShortCut(Qt::Key_F9, Qt::ControlModifier); });
-
-  for (const char* name : {"dxBarBtnViewTag", "dxBarBtnEditTag", "dxBarBtnTableSpecific",
-                           "dxBarBtnMasterDetail", "dxBarBtnReportFieldSettings",
-                           "dxBarBtnXmlSettings", "dxBarBtnRelationships",
-                           "dxBarBtnReportSettings", "dxBarBtnReportColors",
-                           "dxBarBtnCompatibility", "dxBarBtnPackageManager"})
-    AddAction(name, QString::fromLatin1(name + 8));
-  Action("dxBarBtnViewTag")->setText(tr("View Tag"));
-  Action("dxBarBtnEditTag")->setText(tr("Edit Tag"));
-  Action("dxBarBtnTableSpecific")->setText(tr("Table-specific Options"));
-  Action("dxBarBtnMasterDetail")->setText(tr("Master/Detail"));
-  Action("dxBarBtnReportFieldSettings")->setText(tr("Report Field Settings"));
-  Action("dxBarBtnXmlSettings")->setText(tr("XML Settings"));
-  Action("dxBarBtnRelationships")->setText(tr("Relationships"));
-  Action("dxBarBtnReportSettings")->setText(tr("Report Settings"));
-  Action("dxBarBtnReportColors")->setText(tr("Report Colors"));
-  Action("dxBarBtnCompatibility")->setText(tr("Compatibility Properties"));
-  Action("dxBarBtnPackageManager")->setText(tr("Package Manager"));
-
-  connect(AddAction("HelpContentsItem", tr("&Contents")), &QAction::triggered, this,
-          CORV_HANDLER(HelpContentsItemClick()));
-  connect(AddAction("dxBarBtnHPage", tr("Corvane &Home Page")), &QAction::triggered, this,
-          CORV_HANDLER(dxBarBtnHPageClick()));
-  connect(AddAction("HelpAboutItem", tr("&About...")), &QAction::triggered, this,
-          CORV_HANDLER(HelpAbout()));
-  connect(AddAction("miSelectAll", tr("Select &All")), &QAction::triggered, this,
-          [this] { miSelectAllClick(); });
-  connect(AddAction("miUnselectAll", tr("&Unselect All")), &QAction::triggered, this,
-          [this] { miUnselectAllClick(); });
-}
-
 void TMainForm::BuildMenus() {
+  auto add = [this](QMenu* AMenu, std::initializer_list<TActionId> AIds) {
+    for (TActionId id : AIds) AMenu->addAction(Action(id));
+  };
   FileMenu = menuBar()->addMenu(tr("&Project"));
   FileMenu->setObjectName("FileMenu");
-  for (const char* name : {"dxBarBtnNew", "dxBarBtnOpen", "dxBarBtnOpenNoSync"})
-    FileMenu->addAction(Action(name));
+  add(FileMenu, {actNew, actOpen, actOpenNoSync});
   FileMenu->addSeparator();
-  for (const char* name : {"dxBarBtnSave", "dxBarBtnSaveAs", "dxBarBtnSaveCopy", "dxBarBtnClose"})
-    FileMenu->addAction(Action(name));
+  add(FileMenu, {actSave, actSaveAs, actSaveCopy, actClose});
   FileMenu->addSeparator();
-  FileMenu->addAction(Action("dxBarBtnHistory"));
-  FileMenu->addAction(Action("dxBarBtnImport"));
+  add(FileMenu, {actHistory, actImport});
   FileMenu->addSeparator()->setObjectName("RecentSeparator");
   FileMenu->addSeparator();
-  FileMenu->addAction(Action("dxBarBtnExit"));
-  connect(FileMenu, &QMenu::aboutToShow, this, CORV_HANDLER(FileMenuPopup()));
+  add(FileMenu, {actExit});
+  connect(FileMenu, &QMenu::aboutToShow, this, Guarded([this] { FileMenuPopup(); }));
 
   ViewMenu = menuBar()->addMenu(tr("&View"));
   ViewMenu->setObjectName("ViewMenu");
-  ViewMenu->addAction(Action("dxBarBtnShowTView"));
-  ViewMenu->addAction(Action("dxBarBtnShowLoadedTablesOnly"));
-  connect(ViewMenu, &QMenu::aboutToShow, this, CORV_HANDLER(ViewMenuPopup()));
+  add(ViewMenu, {actShowTView, actShowLoadedTablesOnly});
+  connect(ViewMenu, &QMenu::aboutToShow, this, Guarded([this] { ViewMenuPopup(); }));
 
   QMenu* settings = menuBar()->addMenu(tr("&Settings"));
-  for (const char* name : {"dxBarBtnDbs", "dxBarBtnCodeGeneral", "dxBarBtnScriptListOption",
-                           "dxBarBtnEmailSettings", "dxBarBtnHTMLGeneral", "dxBarBtnStyles",
-                           "dxBarBtnSecu", "dxBarBtnGen"})
-    settings->addAction(Action(name));
+  add(settings, {actDbs, actCodeGeneral, actScriptListOption, actEmailSettings, actHTMLGeneral, actStyles,
+                 actSecu, actGen});
 
   ToolsMenu = menuBar()->addMenu(tr("&Tools"));
   ToolsMenu->setObjectName("ToolsMenu");
-  // The keys are shown here but handled by FormShortCut, so F3 stays free for the editor.
-  Action("dxBarBtnGenAll")->setText(tr("&Generate All Scripts") + "\tF9");
-  Action("dxBarBtnGenLast")->setText(tr("Ge&nerate Last Selected Files") + "\tCtrl+F9");
-  ToolsMenu->addAction(Action("dxBarBtnGenAll"));
-  ToolsMenu->addAction(Action("dxBarBtnGenLast"));
+  add(ToolsMenu, {actGenAll, actGenLast});
 
   HelpMenu = menuBar()->addMenu(tr("&Help"));
   HelpMenu->setObjectName("HelpMenu");
-  HelpMenu->addAction(Action("HelpContentsItem"));
-  HelpMenu->addAction(Action("dxBarBtnHPage"));
+  add(HelpMenu, {actHelpContents, actHPage});
   HelpMenu->addSeparator();
-  HelpMenu->addAction(Action("HelpAboutItem"));
+  add(HelpMenu, {actHelpAbout});
 }
 
 void TMainForm::BuildToolbars() {
   auto makeBar = [this](const QString& AName, const QString& ACaption, int ARow,
-                        std::initializer_list<const char*> AActions) {
+                        std::initializer_list<TActionId> AActions) {
     auto* bar = new QToolBar(ACaption, this);
     bar->setObjectName(AName);
-    for (const char* name : AActions) bar->addAction(Action(name));
+    for (TActionId id : AActions) bar->addAction(Action(id));
     if (!dxBarManager1Docking(AName)) bar->setAllowedAreas(Qt::TopToolBarArea);
-    ToolbarRows[ARow] << bar;
-    return bar;
+    FToolbarRows[ARow] << bar;
   };
-  makeBar("Main", tr("Main"), 0, {"dxBarBtnNew", "dxBarBtnOpen", "dxBarBtnSave", "dxBarBtnClose"});
-  makeBar("Project", tr("Project"), 1, {"dxBarBtnSaveAs", "dxBarBtnSaveCopy", "dxBarBtnHistory"});
-  makeBar("Settings", tr("Settings"), 1,
-          {"dxBarBtnDbs", "dxBarBtnTables", "dxBarBtnSecu", "dxBarBtnGen"});
+  makeBar("Main", tr("Main"), 0, {actNew, actOpen, actSave, actClose});
+  makeBar("Project", tr("Project"), 1, {actSaveAs, actSaveCopy, actHistory});
+  makeBar("Settings", tr("Settings"), 1, {actDbs, actTables, actSecu, actGen});
   makeBar("Options", tr("Options"), 1,
-          {"dxBarBtnCodeGeneral", "dxBarBtnScriptListOption", "dxBarBtnEmailSettings",
-           "dxBarBtnHTMLGeneral", "dxBarBtnStyles"});
-  makeBar("EditTag", tr("Edit Tag"), 2, {"dxBarBtnViewTag", "dxBarBtnEditTag"});
-  makeBar("ViewAs", tr("View As"), 2, {"dxBarBtnTableSpecific", "dxBarBtnMasterDetail"});
-  makeBar("Value", tr("Value"), 2, {"dxBarBtnRelationships", "dxBarBtnXmlSettings"});
+          {actCodeGeneral, actScriptListOption, actEmailSettings, actHTMLGeneral, actStyles});
+  makeBar("EditTag", tr("Edit Tag"), 2, {actViewTag, actEditTag});
+  makeBar("ViewAs", tr("View As"), 2, {actTableSpecific, actMasterDetail});
+  makeBar("Value", tr("Value"), 2, {actRelationships, actXmlSettings});
   for (int row = 0; row < 3; ++row) {
     if (row > 0) addToolBarBreak(Qt::TopToolBarArea);
-    for (QToolBar* bar : ToolbarRows[row]) addToolBar(Qt::TopToolBarArea, bar);
+    for (QToolBar* bar : FToolbarRows[row]) addToolBar(Qt::TopToolBarArea, bar);
   }
 }
 
@@ -415,35 +189,16 @@ void TMainForm::BuildStatusBar() {
 
 void TMainForm::BuildTimers() {
   Timer1.setInterval(5000);
-  Timer2.setInterval(50);
-  Timer3.setInterval(250);
   Timer4.setInterval(500);
-  Timer5.setInterval(250);
-  connect(&Timer1, &QTimer::timeout, this, [this] {
-    Timer1.stop();
-    SetStatusPanel(3, QString(), FStatusPanels[3].Image);
-    Timer1Tag = 0;
-  });
-  TreePopupMenu = new QMenu(this);
-  TreePopupMenu->setObjectName("TreePopupMenu");
-  connect(&Timer2, &QTimer::timeout, this, [this] {
-    Timer2.stop();
-    if (!TreePopupMenu->isEmpty()) TreePopupMenu->popup(QCursor::pos());
-  });
-  connect(&Timer3, &QTimer::timeout, this, CORV_HANDLER(StoreEditedCode()));
-  connect(&Timer4, &QTimer::timeout, this, [this] {
-    Timer4.stop();
-    try {
-      if (ProjectModel) ProjectModel->Reload();
-    } catch (const std::exception& e) {
-      ErrorBox(QString::fromUtf8(e.what()));
-    }
-  });
-  connect(&Timer5, &QTimer::timeout, this, [this] {
-    Timer5.stop();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    TimedPreview();
-  });
+  connect(&Timer1, &QTimer::timeout, this, Guarded([this] {
+            Timer1.stop();
+            SetStatusPanel(3, QString(), FStatusPanels[3].Image);
+            Timer1Tag = 0;
+          }));
+  connect(&Timer4, &QTimer::timeout, this, Guarded([this] {
+            Timer4.stop();
+            if (FState.ProjectModel) FState.ProjectModel.Reload();
+          }));
 }
 
 void TMainForm::showEvent(QShowEvent* AEvent) {
@@ -451,21 +206,12 @@ void TMainForm::showEvent(QShowEvent* AEvent) {
   QMainWindow::showEvent(AEvent);
   if (FShown) return;
   FShown = true;
-  try {
-    FormShow();
-  } catch (const std::exception& e) {
-    ErrorBox(QString::fromUtf8(e.what()));
-  }
+  RunHandler([this] { FormShow(); });
 }
 
 void TMainForm::closeEvent(QCloseEvent* AEvent) {
-  bool close = true;
-  try {
-    close = FormClose();
-  } catch (const std::exception& e) {
-    ErrorBox(QString::fromUtf8(e.what()));
-    close = false;
-  }
+  bool close = false;
+  RunHandler([&] { close = FormClose(); });
   if (close)
     AEvent->accept();
   else

@@ -1,102 +1,68 @@
 #pragma once
-// The main window. One class; its handlers live in several files by subsystem
-// (app/mainform_*.cpp and the mainform_*.cpp files of the other areas).
-#include <QAction>
-#include <QBitArray>
+// The main window: the frame (pages, menus, toolbars, status bar, dock sites), the project
+// file commands and the handlers every command starts from. The tabs, grid page and dock
+// panels are widget classes of their own areas, each owning its widgets and handlers; a
+// handler here that belongs to one of them is a one-line forwarder. The state the window
+// shares with its panels is the TAppState it is given.
 #include <QMainWindow>
-#include <QMap>
-#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <array>
-#include <functional>
-#include <memory>
 
-#include "app/tobjectnames.h"
-#include "app/tprojectmodelclient.h"
-#include "descriptors/pellumcodebase.h"
+#include "app/core/tappstate.h"
+#include "generation/tupdatecheck.h"
 #include "platform/winmsg/tmessagewindow.h"
 #include "ui/tformplacement.h"
-#include "ui/tdialogservice.h"
 
-class QComboBox;
-class QSqlDatabase;
-class QDockWidget;
+class QAction;
 class QLabel;
 class QMenu;
-class QPlainTextEdit;
 class QTabWidget;
 class QToolBar;
-class QTreeWidget;
-class QTreeWidgetItem;
-class TqzMessageBoxDlg;
-class TfrmCheckList;
+class TDatabaseTab;
+class TEditTagDock;
+class TGenerateTab;
+class TGridPage;
+class THtmlTab;
+class TLookupTableDock;
+class TMasterDetailDock;
+class TObjectTreeDock;
+class TOptionsTab;
+class TSecurityTab;
+class TUserValuesDock;
+class TViewTagDock;
 
-// The kind of the project's database.
-enum TdbType { dbAccess, dbMSSQL, dbMSSQLCE, dbMySQL, dbOracle, dbPostgreSQL, dbODBC, dbSQLite, dbOther };
-
-// Keeps a field in a field list; CurrentField is the field current when the list was asked.
-using TCheckFieldFunc = std::function<bool(TPmField& AField, TPmField* CurrentField)>;
-
-// State of the main window's unit, shared by the subsystems.
-class TMainForm;
-extern TMainForm* MainForm;
-extern std::unique_ptr<TProjectModelClient> ProjectModel;
-extern TPmProjectPtr Project;
-extern QString ProjectName;
-extern QString ProjectFileName;
-extern QString DatabaseName;
-extern TObjectNames ObjectNames;
-extern TqzMessageBoxDlg* MessageBoxDlg;
-extern std::array<bool, 51> ShowAgainFlags;  // ids 1..50; index 0 unused
-extern std::array<QString, 15> ValidationCodes;
-extern std::array<QString, 15> ValidationNames;
-extern QMap<int, QString> DateFormats;
-extern QString VersionText;
-extern QString VersionNumber;
-extern QString TemplateZipName;
-extern QString TemplateBaseUrl;
-extern QString HomePageUrl;
-extern QString BaseFolder;
-extern QString NodeFolder;
-extern QStringList PreviewHtml;
-extern QStringList ThemeScss;
-extern bool PreviewReady;
-// The code base the Code tab shows, held from start to exit.
-extern IXMLPellumcodebaseType CodeBase;
-extern const QStringList ScrollbarModes;
-
-// The window message of the object tree asking for a grid page (WParam: the page index).
-inline constexpr UINT WM_RESTOREPAGE = WM_USER + 104;
+// The window's actions, declared once in the action table (app/mainform_actions.cpp).
+enum TActionId {
+  actNew, actOpen, actOpenNoSync, actSave, actSaveAs, actSaveCopy, actClose, actHistory, actImport,
+  actExit, actDbs, actCode, actHTML, actSecu, actGen, actCodeGeneral, actScriptListOption,
+  actEmailSettings, actHTMLGeneral, actStyles, actTables, actShowTView, actShowLoadedTablesOnly,
+  actAutoSync, actWordWrap, actGenAll, actGenLast, actViewTag, actEditTag, actTableSpecific,
+  actMasterDetail, actReportFieldSettings, actXmlSettings, actRelationships, actReportSettings,
+  actReportColors, actCompatibility, actPackageManager, actHelpContents, actHPage, actHelpAbout,
+  actSelectAll, actUnselectAll,
+  actCount
+};
 
 class TMainForm : public QMainWindow {
   Q_OBJECT
  public:
   // AArguments: the program's arguments without the program name.
-  explicit TMainForm(const QStringList& AArguments = QStringList(), QWidget* AParent = nullptr);
+  explicit TMainForm(TAppState& AState, const QStringList& AArguments = QStringList(),
+                     QWidget* AParent = nullptr);
   ~TMainForm() override;
 
   // The window's handle for window messages (WM_RESTOREPAGE, the component's owner window).
   HWND Handle() const { return FMessageWindow.Handle(); }
+  QAction* Action(TActionId AId) const { return FActions[AId]; }
 
-  // Lifecycle (showEvent, closeEvent and the destructor run them).
+  // Lifecycle (the constructor, showEvent, closeEvent and the destructor run them).
   void FormCreate();
   void FormShow();
   bool FormClose();
   void FormDestroy();
   void ArrangeToolbars();
-
-  // Start-up services of the grids and the code tab.
-  void UpdateTableGridIndexes();
-  void UpdateFieldGridIndexes();
-  void LoadAutoUpdateValues();
-  void LoadValidationFormats();
-  void LoadCodeBase();
-
-  // Shared routines.
-  void OpenHelpFile(const QString& APage);
-  // The help viewer's arguments for a page (empty: the contents).
-  QString HelpFileArguments(const QString& APage) const;
+  bool ToolbarsArranged() const { return FToolbarsArranged; }
 
   // Project file commands.
   void FileNew();
@@ -104,7 +70,7 @@ class TMainForm : public QMainWindow {
   void MRUListClick(const QString& AFileName);
   void OpenProjFile(const QString& AFileName, bool ASync);
   void AddToMRU(const QString& AFileName);
-  QStringList RecentProjects() const;
+  QStringList RecentProjects() const { return FRecentProjects; }
   void FileSave();
   bool SaveProjectAs();
   void dxBarBtnSaveCopyClick();
@@ -116,43 +82,6 @@ class TMainForm : public QMainWindow {
   void dxBarBtnHistoryClick();
   void FileMenuPopup();
 
-  // Current objects, field lists and bookmarks.
-  TPmTablePtr GetCurrentTable();
-  TPmFieldPtr GetCurrentField();
-  TPmChartPtr GetCurrentChart();
-  void SetBookmark();
-  void GotoBookmark();
-  int BookmarkDepth() const { return int(FBookmarkTables.size()); }
-  // Fills ASL with an empty entry and the field names (the field types alongside).
-  void GetFld(const QString& ATableName, QStringList& ASL, const TCheckFieldFunc& AFunc,
-              QList<int>* ATypes = nullptr);
-  void GetLnkFld(const QString& ATableName, QStringList& ASL);
-  void GetFld2(const QString& ATableName, QStringList& ASL);
-  void GetFld3(const QString& ATableName, QStringList& ASL, bool NeedUpdatable);
-  void GetFld4(const QString& ATableName, QStringList& ASL);
-  void GetFld5(const QString& ATableName, QStringList& ASL);
-  void GetFld6(const QString& ATableName, QStringList& ASL);
-  static QString DataTypeToText(int FieldDataType);
-  void GetSQLQuote(QString& sDlmtS, QString& sDlmtE);
-  void LoadTable(const QString& AName);
-
-  // Database kind.
-  TdbType GetDbType();
-  bool IsMySQL();
-  bool IsPostgreSQL();
-  bool IsOracle();
-  bool IsMSSQL();
-  bool IsSQLite();
-  // The statement the after-connect step runs on an Oracle connection with a schema set,
-  // empty when there is nothing to run.
-  QString CurrentSchemaStatement();
-  // After-connect step of the connections the program opens on the project's database:
-  // selects the project's schema on Oracle. A failing statement raises to the opener.
-  void ADOConnectionAfterConnect(QSqlDatabase& ASender);
-
-  // Show-again messages.
-  void ShowAgainMessage(int AId, TMsgDlgType AType, const QString& AMessage);
-
   // Frame and navigation.
   void UpdateCaption();
   void UpdateStatusBar(bool AClear);
@@ -163,6 +92,9 @@ class TMainForm : public QMainWindow {
   void WMRestorePage(int APageIndex);
   bool FormShortCut(int AKey, Qt::KeyboardModifiers AModifiers);
   void ShellOpen(const QString& ATarget);
+  // The settings page's tab in front, and whether the main page control shows the grid page.
+  QWidget* CurrentSettingsTab() const;
+  bool GridPageShown() const;
   void dxBarBtnDbsClick();
   void dxBarBtnCodeClick();
   void dxBarBtnHTMLClick();
@@ -177,6 +109,9 @@ class TMainForm : public QMainWindow {
   void PageControl1Change();
   void PageControl2Change();
   void dxBarBtnShowTViewClick();
+  void dxBarBtnShowLoadedTablesOnlyClick();
+  void dxBarBtnGenerateAllClick();
+  void dxBarBtnGenerateLastClick();
   void dpDatabaseClose();
   void dpViewTagClose();
   void dpEditTagClose();
@@ -191,7 +126,7 @@ class TMainForm : public QMainWindow {
   void ApplicationActivate();
   void ApplicationDeactivate();
 
-  // Handlers owned by the other subsystems; app/mainform_later.cpp holds their first forms.
+  // Handlers that start here and belong to a panel.
   void TabDatabaseShow();
   void TabASPShow();
   void BrowseData();
@@ -199,74 +134,14 @@ class TMainForm : public QMainWindow {
   bool ImportReportProject(const QString& AVerb, const QString& AFileName);
   void BtnGenerateClick();
   void ObjectProperties();
-  void LoadCharts(TPmTablePtr ATable);
-  int GetReportImageIndex(TPmTablePtr ATable);
+  void LoadCharts(const TZKTable& ATable);
   void ThemeChange();
-  QString FindNodeFolder();
-  bool CreatePreviewBrowser();
-  void LoadThemes();
   void StartUpdateCheck(int ATag);
-  void TimedPreview();
-  void StoreEditedCode();
+  const TUpdateCheck& UpdateCheck() const { return FUpdateCheck; }
 
-  // Widgets and actions other subsystems reach.
-  QTabWidget* PageControl1 = nullptr;  // the main page control: grid page, settings page
-  QWidget* tsGrid = nullptr;
-  QWidget* tsSettings = nullptr;
-  QTabWidget* pcGrid = nullptr;  // Tables, Fields, Table, Charts, Code, Unsupported Fields
-  QWidget* tabTables = nullptr;
-  QWidget* tabFields = nullptr;
-  QWidget* tabTable = nullptr;
-  QWidget* tabCharts = nullptr;
-  QWidget* tabCode = nullptr;
-  QWidget* tabUnsupported = nullptr;
-  QTabWidget* pcSettings = nullptr;  // Database, ASP.NET, HTML, Security, Generate, spare
-  QWidget* tabDatabase = nullptr;
-  QWidget* tabASP = nullptr;
-  QWidget* tabHTML = nullptr;
-  QWidget* tabSecurity = nullptr;
-  QWidget* tabGenerate = nullptr;
-  QWidget* tabSpare = nullptr;
-  QTabWidget* pcOptions = nullptr;  // General Options, Page Options (Global), Email Settings
-  QTabWidget* pcHTML = nullptr;     // General, Styles
-  QTabWidget* pcChart = nullptr;    // General, ...
-  QTreeWidget* tvDatabase = nullptr;
-  QTreeWidget* tlTables = nullptr;
-  QTreeWidget* tlFields = nullptr;
-  QTreeWidget* UnSupFieldGrid = nullptr;
-  QTreeWidget* tvEvents = nullptr;
-  QPlainTextEdit* smEvent = nullptr;
-  QComboBox* cbDbType = nullptr;
-  QComboBox* cbTheme = nullptr;
-  QComboBox* cbChartType = nullptr;
-  QComboBox* cbValidation = nullptr;
-  QComboBox* cbAutoUpdateValue = nullptr;
-  QDockWidget* dpDatabase = nullptr;
-  QDockWidget* dpViewTag = nullptr;
-  QDockWidget* dpEditTag = nullptr;
-  QDockWidget* dpLookupTable = nullptr;
-  QDockWidget* dpUserValues = nullptr;
-  QDockWidget* dpMasterDetail = nullptr;
-  QMenu* FileMenu = nullptr;
-  QMenu* ViewMenu = nullptr;
-  QMenu* ToolsMenu = nullptr;
-  QMenu* HelpMenu = nullptr;
-  QMenu* TreePopupMenu = nullptr;  // the object tree's context menu, filled by the tree
-  QList<QToolBar*> ToolbarRows[3];  // the top dock's rows
-  QMap<QString, QAction*> Actions;  // by object name ("dxBarBtnSave", ...)
-  QAction* Action(const QString& AName) const { return Actions.value(AName); }
-  QTimer Timer1, Timer2, Timer3, Timer4, Timer5;
+  // The frame's timers: the passing status text, the reload on returning to the program.
+  QTimer Timer1, Timer4;
   quintptr Timer1Tag = 0;
-
-  // Fixed lists and values set up at start.
-  int FNewId = 0;
-  int ScrollbarMode = 0;  // position in ScrollbarModes of the look-and-feel mode
-  bool ToolbarsArranged = false;
-  int UpdateCheckTag = 0;
-  bool UpdateCheckStarted = false;
-  QMap<QString, QStringList> ReturnPageChoices;  // table-option row -> choices
-  QList<int> TableColumnIndex;
-  QList<int> FieldColumnIndex;
 
  protected:
   void showEvent(QShowEvent* AEvent) override;
@@ -274,16 +149,20 @@ class TMainForm : public QMainWindow {
   bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
  private:
+  struct TActionDef;
+  static const TActionDef ActionTable[];
   void BuildWindow();
   void BuildActions();
   void BuildMenus();
   void BuildToolbars();
   void BuildStatusBar();
   void BuildTimers();
-  QAction* AddAction(const QString& AName, const QString& ACaption,
-                     const QKeySequence& AShortcut = QKeySequence());
   void SetStatusPanel(int APanel, const QString& AText, int AImage);
   void ShowSettingsPage(QWidget* ATab);
+  // The settings page with the Database tab in front, loaded.
+  void ShowDatabaseTab();
+  // Enabled and down states of the actions that follow the project's state.
+  void UpdateActions();
   void SaveToolbarLayout();
   bool LoadToolbarLayout();
   QString ProjectFolderForDialogs(bool ACreate);
@@ -291,13 +170,38 @@ class TMainForm : public QMainWindow {
   void DropProject();
   void RefillRecentMenu();
 
+  TAppState& FState;
   TMessageWindow FMessageWindow;
   TFormPlacement FPlacement{this, QStringLiteral("MainForm")};
   QStringList FArguments;
   bool FShown = false;
   bool FDestroyed = false;
-  QStringList FBookmarkTables;
-  QStringList FBookmarkFields;
+  bool FToolbarsArranged = false;
+  std::array<QAction*, actCount> FActions{};
+
+  QTabWidget* PageControl1 = nullptr;  // the grid page and the settings page, tabs hidden
+  QWidget* tsSettings = nullptr;
+  QTabWidget* pcSettings = nullptr;    // Database, ASP.NET, HTML, Security, Generate, spare
+  QWidget* tabSpare = nullptr;
+  TGridPage* FGridPage = nullptr;
+  TDatabaseTab* FDatabaseTab = nullptr;
+  TOptionsTab* FOptionsTab = nullptr;
+  THtmlTab* FHtmlTab = nullptr;
+  TSecurityTab* FSecurityTab = nullptr;
+  TGenerateTab* FGenerateTab = nullptr;
+  TObjectTreeDock* FObjectTree = nullptr;
+  TMasterDetailDock* FMasterDetail = nullptr;
+  TViewTagDock* FViewTag = nullptr;
+  TEditTagDock* FEditTag = nullptr;
+  TLookupTableDock* FLookupTable = nullptr;
+  TUserValuesDock* FUserValues = nullptr;
+  QMenu* FileMenu = nullptr;
+  QMenu* ViewMenu = nullptr;
+  QMenu* ToolsMenu = nullptr;
+  QMenu* HelpMenu = nullptr;
+  QList<QToolBar*> FToolbarRows[3];  // the top dock's rows
+  TUpdateCheck FUpdateCheck;
+
   struct TStatusPanel {
     QLabel* Label = nullptr;
     int Image = -1;

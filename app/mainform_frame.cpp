@@ -1,28 +1,32 @@
 // Caption, status bar, page navigation, dock panels, shortcuts, timers and re-activation.
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
-#include <QDesktopServices>
-#include <QDockWidget>
 #include <QEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTabWidget>
-#include <QTreeWidget>
-#include <QUrl>
 
-#include "app/fieldpredicates.h"
+#include "app/html/thtmltab.h"
 #include "app/mainform.h"
+#include "app/options/toptionstab.h"
+#include "database/tdatabasetab.h"
+#include "database/objectkinds.h"
+#include "database/tobjecttreedock.h"
+#include "features/tsecuritytab.h"
+#include "generation/tgeneratetab.h"
 #include "platform/shell/shellroutines.h"
 #include "platform/text/textroutines.h"
+#include "settings/tgridpage.h"
+#include "settings/ttagdocks.h"
 #include "ui/tfrmchecklist.h"
+#include "ui/thandlerguard.h"
 
 void TMainForm::UpdateCaption() {
   QString caption = ApplicationTitle();
-  if (!ProjectName.isEmpty()) {
-    caption += " - " + ProjectName;
-    if (!ProjectFileName.isEmpty()) caption += " [" + QFileInfo(ProjectFileName).fileName() + "]";
+  if (FState.HasProject()) {
+    caption += " - " + FState.ProjectName();
+    if (!FState.ProjectFileName().isEmpty()) caption += " [" + QFileInfo(FState.ProjectFileName()).fileName() + "]";
   }
   setWindowTitle(caption);
 }
@@ -40,25 +44,25 @@ void TMainForm::UpdateStatusBar(bool AClear) {
     for (int i = 0; i < 4; ++i) FStatusPanels[i].Label->clear();
     return;
   }
-  if (!ProjectModel || ProjectModel->DatabaseCount() < 1) {
+  TZKDatabase db = FState.LoadedDatabase();
+  if (!db) {
     SetStatusPanel(1, QString(), -1);
     SetStatusPanel(2, QString(), -1);
     return;
   }
-  SetStatusPanel(0, DatabaseName, FStatusPanels[0].Image);
-  TPmDatabasePtr db = Project ? Project->Database() : nullptr;
-  TPmTablesPtr tables = db ? db->Tables() : nullptr;
-  if (!tables || tables->Count() < 1) {
+  SetStatusPanel(0, FState.DatabaseName, FStatusPanels[0].Image);
+  TZKTables tables = db.Tables();
+  if (!tables || tables.Count() < 1) {
     SetStatusPanel(1, QString(), -1);
     SetStatusPanel(2, QString(), -1);
     return;
   }
-  TPmTablePtr table = GetCurrentTable();
+  TZKTable table = FState.Current.GetCurrentTable();
   if (table) {
+    const QString name = table.TableName();
     int image = FStatusPanels[1].Image;
-    int index = ObjectNames.IndexOf(table->TableName());
-    int kind = index >= 0 ? ObjectNames.Kind(index) : 1;
-    switch (kind) {
+    const int index = FState.ObjectNames.IndexOf(name);
+    switch (index >= 0 ? FState.ObjectNames.Kind(index) : 1) {
       case 1: image = 20; break;
       case 2: image = 27; break;
       case 3: image = 71; break;
@@ -67,14 +71,14 @@ void TMainForm::UpdateStatusBar(bool AClear) {
       case 6: image = 122; break;
       default: break;  // a report of another kind keeps the picture
     }
-    SetStatusPanel(1, table->TableName(), image);
+    SetStatusPanel(1, name, image);
   } else {
     SetStatusPanel(1, QString(), 20);
   }
-  TPmFieldsPtr fields = table ? table->Fields() : nullptr;
-  TPmFieldPtr field = (fields && fields->Count() > 0) ? GetCurrentField() : nullptr;
+  TZKFields fields = table ? table.Fields() : TZKFields();
+  TZKField field = (fields && fields.Count() > 0) ? FState.Current.GetCurrentField() : TZKField();
   if (field)
-    SetStatusPanel(2, field->FieldName(), IsPrimaryKeyField(*field, nullptr) ? 38 : 8);
+    SetStatusPanel(2, field.FieldName(), IsPrimaryKeyField(FieldFacts(field), nullptr) ? 38 : 8);
   else
     SetStatusPanel(2, QString(), -1);
 }
@@ -86,59 +90,36 @@ void TMainForm::ShowPassingStatus(const QString& AText, quintptr AOwner) {
   Timer1.start();
 }
 
-void TMainForm::WMRestorePage(int APageIndex) {
-  if (APageIndex >= 0 && APageIndex < pcGrid->count() && pcGrid->isTabVisible(APageIndex)) {
-    pcGrid->setCurrentIndex(APageIndex);
-    return;
-  }
-  for (int i = 0; i < pcGrid->count(); ++i) {
-    if (pcGrid->isTabVisible(i)) {
-      pcGrid->setCurrentIndex(i);
-      return;
-    }
-  }
-}
+void TMainForm::WMRestorePage(int APageIndex) { FGridPage->RestorePage(APageIndex); }
 
 bool TMainForm::FormShortCut(int AKey, Qt::KeyboardModifiers AModifiers) {
   if (AKey == Qt::Key_F3) {
-    QWidget* focus = QApplication::focusWidget();
-    auto within = [focus](QWidget* w) { return focus && w && (focus == w || w->isAncestorOf(focus)); };
-    if (within(tvDatabase) || within(tlTables)) {
-      try {
-        ObjectProperties();
-      } catch (const std::exception& e) {
-        ErrorBox(QString::fromUtf8(e.what()));
-      }
-      return true;
-    }
-    return false;
+    if (!FObjectTree->HasFocus() && !FGridPage->TableGridHasFocus()) return false;
+    RunHandler([this] { ObjectProperties(); });
+    return true;
   }
   if (AKey != Qt::Key_F9) return false;
   bool open = false;
-  try {
-    open = ProjectModel && ProjectModel->IsProjectOpen();
-  } catch (const std::exception&) {
-  }
+  RunSilently("FormShortCut", [&] { open = FState.IsProjectOpen(); });
   if (!open) return false;
-  if (AModifiers & Qt::ControlModifier) {
-    ShowSettingsPage(tabGenerate);
-    try {
-      BtnGenerateClick();
-    } catch (...) {
-    }
-    return true;
-  }
-  try {
-    ProjectModel->SetSetting("GenAll", true);
-    ShowSettingsPage(tabGenerate);
-    BtnGenerateClick();
-  } catch (...) {
-  }
-  try {
-    ProjectModel->SetSetting("GenAll", false);
-  } catch (...) {
-  }
+  // A run started by the key is not shown when it fails; the generation reports itself.
+  RunSilently("FormShortCut", [&] {
+    if (AModifiers & Qt::ControlModifier)
+      dxBarBtnGenerateLastClick();
+    else
+      dxBarBtnGenerateAllClick();
+  });
   return true;
+}
+
+void TMainForm::dxBarBtnGenerateAllClick() {
+  ShowSettingsPage(FGenerateTab);
+  FGenerateTab->GenerateAll();
+}
+
+void TMainForm::dxBarBtnGenerateLastClick() {
+  ShowSettingsPage(FGenerateTab);
+  FGenerateTab->GenerateLast();
 }
 
 bool TMainForm::eventFilter(QObject* AWatched, QEvent* AEvent) {
@@ -151,97 +132,83 @@ bool TMainForm::eventFilter(QObject* AWatched, QEvent* AEvent) {
   return QMainWindow::eventFilter(AWatched, AEvent);
 }
 
-void TMainForm::ShellOpen(const QString& ATarget) {
-  ::ShellOpen(ATarget);
-}
+void TMainForm::ShellOpen(const QString& ATarget) { ::ShellOpen(ATarget); }
+
+QWidget* TMainForm::CurrentSettingsTab() const { return pcSettings->currentWidget(); }
+bool TMainForm::GridPageShown() const { return PageControl1->currentWidget() == FGridPage; }
 
 void TMainForm::ShowSettingsPage(QWidget* ATab) {
   PageControl1->setCurrentWidget(tsSettings);
   if (ATab) pcSettings->setCurrentWidget(ATab);
 }
 
-void TMainForm::dxBarBtnDbsClick() {
-  ShowSettingsPage(tabDatabase);
+void TMainForm::ShowDatabaseTab() {
+  ShowSettingsPage(FDatabaseTab);
   TabDatabaseShow();
 }
-void TMainForm::dxBarBtnCodeClick() { ShowSettingsPage(tabASP); }
-void TMainForm::dxBarBtnHTMLClick() { ShowSettingsPage(tabHTML); }
-void TMainForm::dxBarBtnSecuClick() { ShowSettingsPage(tabSecurity); }
-void TMainForm::dxBarBtnGenClick() { ShowSettingsPage(tabGenerate); }
 
-namespace {
-bool Showing(QTabWidget* AMain, QWidget* APage, QTabWidget* ASub, QWidget* ATab) {
-  return AMain->currentWidget() == APage && ASub->currentWidget() == ATab;
-}
-}  // namespace
+void TMainForm::dxBarBtnDbsClick() { ShowDatabaseTab(); }
+void TMainForm::dxBarBtnCodeClick() { ShowSettingsPage(FOptionsTab); }
+void TMainForm::dxBarBtnHTMLClick() { ShowSettingsPage(FHtmlTab); }
+void TMainForm::dxBarBtnSecuClick() { ShowSettingsPage(FSecurityTab); }
+void TMainForm::dxBarBtnGenClick() { ShowSettingsPage(FGenerateTab); }
 
 void TMainForm::dxBarBtnCodeGeneralClick() {
-  if (!Showing(PageControl1, tsSettings, pcSettings, tabASP)) dxBarBtnCodeClick();
-  pcOptions->setCurrentIndex(0);
+  if (GridPageShown() || CurrentSettingsTab() != FOptionsTab) dxBarBtnCodeClick();
+  FOptionsTab->ShowPage(TOptionsTab::opGeneral);
 }
 void TMainForm::dxBarBtnScriptListOptionClick() {
-  if (!Showing(PageControl1, tsSettings, pcSettings, tabASP)) dxBarBtnCodeClick();
-  pcOptions->setCurrentIndex(1);
+  if (GridPageShown() || CurrentSettingsTab() != FOptionsTab) dxBarBtnCodeClick();
+  FOptionsTab->ShowPage(TOptionsTab::opPageOptions);
 }
 void TMainForm::dxBarBtnEmailSettingsClick() {
-  if (!Showing(PageControl1, tsSettings, pcSettings, tabASP)) dxBarBtnCodeClick();
-  pcOptions->setCurrentIndex(2);
+  if (GridPageShown() || CurrentSettingsTab() != FOptionsTab) dxBarBtnCodeClick();
+  FOptionsTab->ShowPage(TOptionsTab::opEmail);
 }
 void TMainForm::dxBarBtnHTMLGeneralClick() {
-  if (!Showing(PageControl1, tsSettings, pcSettings, tabHTML)) dxBarBtnHTMLClick();
-  pcHTML->setCurrentIndex(0);
+  if (GridPageShown() || CurrentSettingsTab() != FHtmlTab) dxBarBtnHTMLClick();
+  FHtmlTab->ShowPage(THtmlTab::hpGeneral);
 }
 void TMainForm::dxBarBtnStylesClick() {
-  if (!Showing(PageControl1, tsSettings, pcSettings, tabHTML)) dxBarBtnHTMLClick();
-  pcHTML->setCurrentIndex(1);
+  if (GridPageShown() || CurrentSettingsTab() != FHtmlTab) dxBarBtnHTMLClick();
+  FHtmlTab->ShowPage(THtmlTab::hpStyles);
 }
 
 void TMainForm::dxBarBtnTablesClick() {
-  if (tlTables->topLevelItemCount() == 0) return;
-  PageControl1->setCurrentWidget(tsGrid);
-  for (QWidget* tab : {tabUnsupported, tabFields, tabTable, tabCharts, tabCode})
-    pcGrid->setTabVisible(pcGrid->indexOf(tab), false);
-  pcGrid->setTabVisible(pcGrid->indexOf(tabTables), true);
-  pcGrid->setCurrentWidget(tabTables);
+  if (FGridPage->ShowTablesOnly()) PageControl1->setCurrentWidget(FGridPage);
 }
 
 void TMainForm::PageControl1Change() {
-  bool fields = PageControl1->currentWidget() == tsGrid && pcGrid->currentWidget() == tabFields;
-  Action("dxBarBtnViewTag")->setEnabled(fields);
-  Action("dxBarBtnEditTag")->setEnabled(fields);
-  if (PageControl1->currentWidget() == tsGrid && pcGrid->currentWidget() == tabCharts) {
-    try {
-      if (TPmTablePtr table = GetCurrentTable()) LoadCharts(table);
-    } catch (const std::exception& e) {
-      ErrorBox(QString::fromUtf8(e.what()));
-    }
-  }
+  const bool grid = GridPageShown();
+  const bool fields = grid && FGridPage->CurrentTab() == TGridPage::gtFields;
+  Action(actViewTag)->setEnabled(fields);
+  Action(actEditTag)->setEnabled(fields);
+  if (grid && FGridPage->CurrentTab() == TGridPage::gtCharts)
+    if (TZKTable table = FState.Current.GetCurrentTable()) LoadCharts(table);
 }
 
 void TMainForm::PageControl2Change() {
-  if (pcSettings->currentWidget() == tabHTML) {
-    Timer5.stop();
-    Timer5.start();
-  }
+  if (CurrentSettingsTab() == FHtmlTab) FHtmlTab->RestartPreview();
 }
 
-void TMainForm::dxBarBtnShowTViewClick() {
-  dpDatabase->setVisible(Action("dxBarBtnShowTView")->isChecked());
+void TMainForm::dxBarBtnShowTViewClick() { FObjectTree->setVisible(Action(actShowTView)->isChecked()); }
+
+void TMainForm::dxBarBtnShowLoadedTablesOnlyClick() {
+  // The button's state is the project's setting, which the View menu shows again.
+  FState.Model().SetSetting("ShowLoadedTablesOnly", Action(actShowLoadedTablesOnly)->isChecked());
 }
 
 void TMainForm::dpDatabaseClose() {
-  Action("dxBarBtnShowTView")->setChecked(false);
-  Action("dxBarBtnDbs")->setChecked(false);
+  Action(actShowTView)->setChecked(false);
+  Action(actDbs)->setChecked(false);
 }
 
-void TMainForm::dpViewTagClose() {
-  Action("dxBarBtnViewTag")->setChecked(false);
-}
+void TMainForm::dpViewTagClose() { Action(actViewTag)->setChecked(false); }
 
 void TMainForm::dpEditTagClose() {
-  Action("dxBarBtnEditTag")->setChecked(false);
-  dpUserValues->close();
-  dpLookupTable->close();
+  Action(actEditTag)->setChecked(false);
+  FUserValues->close();
+  FLookupTable->close();
 }
 
 bool TMainForm::dxBarManager1Docking(const QString& ABarName) const {
@@ -249,19 +216,21 @@ bool TMainForm::dxBarManager1Docking(const QString& ABarName) const {
   return !fixed.contains(ABarName);
 }
 
-void TMainForm::ViewMenuPopup() {
-  QAction* loaded = Action("dxBarBtnShowLoadedTablesOnly");
-  bool open = ProjectModel && ProjectModel->IsProjectOpen();
+void TMainForm::UpdateActions() {
+  const bool named = FState.HasProject();
+  for (TActionId id : {actSave, actSaveAs, actSaveCopy, actClose, actImport}) Action(id)->setEnabled(named);
+  QAction* loaded = Action(actShowLoadedTablesOnly);
+  const bool open = FState.IsProjectOpen();
   loaded->setEnabled(open);
-  loaded->setChecked(open && TextToBool(ProjectModel->GetSetting("ShowLoadedTablesOnly").toString()));
+  loaded->setChecked(open && TextToBool(FState.ProjectModel.GetSetting("ShowLoadedTablesOnly").toString()));
 }
 
-void TMainForm::HelpContentsItemClick() { ShellOpen(BaseFolder + "Corvane.chm"); }
-void TMainForm::dxBarBtnHPageClick() { ShellOpen(HomePageUrl); }
+void TMainForm::ViewMenuPopup() { UpdateActions(); }
 
-void TMainForm::HelpAbout() {
-  InformationBox(QStringLiteral("Corvane v") + VersionText);
-}
+void TMainForm::HelpContentsItemClick() { ShellOpen(FState.BaseFolder + "Corvane.chm"); }
+void TMainForm::dxBarBtnHPageClick() { ShellOpen(FState.HomePageUrl); }
+
+void TMainForm::HelpAbout() { InformationBox(QStringLiteral("Corvane v") + FState.VersionText); }
 
 void TMainForm::FileExit() { close(); }
 
@@ -278,3 +247,14 @@ void TMainForm::ApplicationActivate() {
 }
 
 void TMainForm::ApplicationDeactivate() { Timer4.stop(); }
+
+// Handlers that start here and belong to a panel.
+void TMainForm::TabDatabaseShow() { FDatabaseTab->TabDatabaseShow(); }
+void TMainForm::TabASPShow() { FOptionsTab->TabASPShow(); }
+void TMainForm::BrowseData() { FObjectTree->BrowseData(); }
+void TMainForm::RemoveDB(bool) { FObjectTree->Clear(); }
+void TMainForm::BtnGenerateClick() { FGenerateTab->BtnGenerateClick(); }
+void TMainForm::ObjectProperties() { FObjectTree->ObjectProperties(); }
+void TMainForm::LoadCharts(const TZKTable& ATable) { FGridPage->LoadCharts(ATable); }
+void TMainForm::ThemeChange() { FHtmlTab->ThemeChange(); }
+void TMainForm::StartUpdateCheck(int ATag) { FUpdateCheck.Start(ATag); }

@@ -1,24 +1,25 @@
 // The Project menu's file commands: New, Open, recent projects, Save, Save As, Save a Copy,
 // Close and History.
 #include <QAction>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QRegularExpression>
-#include <QTreeWidget>
 #include <QUuid>
 
-#include "app/approutines.h"
+#include "app/core/approutines.h"
+#include "app/html/thtmltab.h"
 #include "app/mainform.h"
+#include "database/tobjecttreedock.h"
 #include "platform/registry/tsettingsstore.h"
 #include "platform/text/fileroutines.h"
 #include "platform/text/textroutines.h"
 #include "platform/text/versionroutines.h"
 #include "ui/tcursorguard.h"
 #include "ui/tfrmchecklist.h"
+#include "ui/thandlerguard.h"
 
 namespace {
 
@@ -27,11 +28,6 @@ const QString kOpenFilter = QStringLiteral(
     "ASP Project Files (*.tzk, *.tsr)|*.TZK;*.TSR|All Project Files (*.drk, *.dsr, *.vnx, *.sbr, "
     "*.tzk, *.tsr, *.mlq)|*.DRK;*.DSR;*.VNX;*.SBR;*.TZK;*.TSR;*.MLQ");
 const QString kSaveFilter = QStringLiteral("Corvane Project Files (*.vnx)|*.") + "VNX";
-
-TProjectModelClient& Model() {
-  if (!ProjectModel) throw EProjectModelError("The project-model component is not available.");
-  return *ProjectModel;
-}
 
 bool IsReportSibling(const QString& AFileName) {
   QString ext = QFileInfo(AFileName).suffix().toLower();
@@ -43,11 +39,11 @@ bool HasVnxExtension(const QString& AFileName) {
 }
 
 // The save dialog of Save As and Save a Copy, on the project's name; empty when cancelled.
-QString AskProjectFile(const QString& AFolder, const QString& ATitle) {
+QString AskProjectFile(const QString& AFolder, const QString& ATitle, const QString& AProjectName) {
   TFileDialogOptions options;
   options.Filter = kSaveFilter;
   options.InitialDir = AFolder;
-  options.FileName = ProjectName;
+  options.FileName = AProjectName;
   options.Title = ATitle;
   options.DefaultExt = "vnx";
   return DialogService().SaveFileDialog(options);
@@ -112,29 +108,25 @@ void TMainForm::FileNew() {
 }
 
 void TMainForm::NewProj() {
-  if (ProjectName.isEmpty()) {
+  QString name = FState.ProjectName();
+  if (name.isEmpty()) {
     QDir folder(GetProjectsFolder());
     int n = 1;
     while (QFileInfo::exists(folder.filePath(QString("project%1.vnx").arg(n)))) ++n;
-    ProjectName = QString("project%1").arg(n);
+    name = QString("project%1").arg(n);
   }
-  Model().NewProject(ProjectName);
-  Project = Model().Project();
+  // Named only once the component has the project, so a failure leaves no name behind.
+  FState.Model().NewProject(name);
+  FState.SetProjectName(name);
+  FState.FetchProject();
   UpdateCaption();
-  DatabaseName.clear();
+  FState.DatabaseName.clear();
   UpdateStatusBar(true);
-  ObjectNames.Clear();
-  Action("dxBarBtnSave")->setEnabled(true);
-  QString theme = Project ? Project->Theme() : QString();
-  if (!theme.isEmpty()) {
-    int index = cbTheme->findText(theme);
-    if (index < 0) {
-      cbTheme->addItem(theme);
-      index = cbTheme->count() - 1;
-    }
-    cbTheme->setCurrentIndex(index);
-    ThemeChange();
-  }
+  FState.ObjectNames.Clear();
+  // A new project starts on the Database tab, as a closed one ends there.
+  ShowDatabaseTab();
+  const QString theme = FState.Project ? FState.Project.Theme() : QString();
+  if (!theme.isEmpty()) FHtmlTab->SelectTheme(theme);
 }
 
 void TMainForm::FileOpen(bool ASync) {
@@ -143,15 +135,16 @@ void TMainForm::FileOpen(bool ASync) {
   options.InitialDir = ProjectFolderForDialogs(true);
   options.Filter = kOpenFilter;
   options.FileMustExist = true;
-  QStringList chosen = DialogService().OpenFileDialog(options);
+  const QStringList chosen = DialogService().OpenFileDialog(options);
   if (chosen.isEmpty()) return;
   OpenProjFile(chosen.first(), ASync);
   AddToMRU(chosen.first());
 }
 
 void TMainForm::OpenProjFile(const QString& AFileName, bool ASync) {
-  Model().NewProject(QString());
-  Project = Model().Project();
+  const TZK& model = FState.Model();
+  model.NewProject(QString());
+  FState.FetchProject();
 
   if (IsReportSibling(AFileName)) {
     if (!ImportReportProject("Open", AFileName)) {
@@ -159,7 +152,7 @@ void TMainForm::OpenProjFile(const QString& AFileName, bool ASync) {
       DropProject();
       return;
     }
-    Model().SetSetting("ImportReportProject", true);
+    model.SetSetting("ImportReportProject", true);
   } else {
     QString text;
     try {
@@ -168,32 +161,33 @@ void TMainForm::OpenProjFile(const QString& AFileName, bool ASync) {
       // Unreadable here: the component's open below reports it.
     }
     static const QRegularExpression related(QStringLiteral("AppRelatedProject=\"([^\"]+)\""));
-    QRegularExpressionMatch m = related.match(text);
+    const QRegularExpressionMatch m = related.match(text);
     if (m.hasMatch()) {
       QString path = m.captured(1);
       path.replace('\\', '/');
       if (QFileInfo(path).isFile()) {
-        int answer = MessageDlg("Do you want to import reports from " + QFileInfo(path).fileName() +
-                                    " to this project?",
-                                mtConfirmation, mbYes | mbNo);
+        const int answer = MessageDlg(
+            "Do you want to import reports from " + QFileInfo(path).fileName() + " to this project?",
+            mtConfirmation, mbYes | mbNo);
         if (answer == mrYes)
-          Model().SetSetting("ImportReportProject", ImportReportProject("Import", path));
+          model.SetSetting("ImportReportProject", ImportReportProject("Import", path));
         else
-          Model().SetSetting("ImportReportProject", false);
+          model.SetSetting("ImportReportProject", false);
       }
     }
   }
 
   TCursorGuard cursor;
   try {
-    Model().Open(AFileName, ASync);
+    model.Open(AFileName, ASync);
   } catch (...) {
     // An open that raises leaves no half-open project either; the error goes on.
     DropProject();
     throw;
   }
-  Project = Model().Project();
-  QString error = Project ? Project->LastError() : QString();
+  FState.FetchProject();
+  const TZKProject project = FState.Project;
+  const QString error = project.LastError();
   if (!error.isEmpty()) {
     // No half-open project: what the component could read is dropped.
     DropProject();
@@ -201,46 +195,45 @@ void TMainForm::OpenProjFile(const QString& AFileName, bool ASync) {
     ErrorBox(error);
     return;
   }
-  QString warning = Project ? Project->LastWarning() : QString();
+  const QString warning = project.LastWarning();
   if (!warning.isEmpty()) {
     // A warning is shown, and the project stays open.
     cursor.Restore();
     ErrorBox(warning);
   }
 
-  ProjectName = Project->ProjectName();
-  ShowSettingsPage(tabDatabase);
-  TabDatabaseShow();
-  if (Model().DatabaseCount() > 0) BrowseData();
-  if (tvDatabase->topLevelItemCount() > 0) tvDatabase->setCurrentItem(tvDatabase->topLevelItem(0));
-  ProjectFileName = AFileName;
+  FState.SetProjectName(project.ProjectName());
+  ShowDatabaseTab();
+  if (model.DatabaseCount() > 0) BrowseData();
+  FObjectTree->SelectFirst();
+  FState.SetProjectFileName(AFileName);
   UpdateCaption();
-  Action("dxBarBtnSave")->setEnabled(true);
-  Action("dxBarBtnAutoSync")->setChecked(Project->AutoSync());
+  Action(actAutoSync)->setChecked(project.AutoSync());
 
-  QString nodePath = Model().GetSetting("NodePath").toString().trimmed();
+  QString nodePath = model.GetSetting("NodePath").toString().trimmed();
   if (!nodePath.isEmpty() && NodeUsable(nodePath)) {
     while (nodePath.size() > 1 && nodePath.endsWith('/')) nodePath.chop(1);
-    NodeFolder = nodePath;
+    FState.NodeFolder = nodePath;
   }
 
   cursor.Restore();
-  if (Project->AutoSync() && !Project->SyncReportFile().isEmpty()) {
-    int answer = DialogService().MessageDlg(
+  if (project.AutoSync() && !project.SyncReportFile().isEmpty()) {
+    const int answer = DialogService().MessageDlg(
         "Project has been successfully synchronized with the database.\n\n"
         "Do you want to view the report of synchronization?",
         mtInformation, mbYes | mbNo);
-    if (answer == mrYes) ShellOpen(Project->SyncReportFile());
+    if (answer == mrYes) ShellOpen(project.SyncReportFile());
   }
 }
 
 void TMainForm::DropProject() {
-  try {
-    Model().ClearProject();
-    Project = Model().Project();
-  } catch (const std::exception&) {
-    // The failure being reported is the one that counts.
-  }
+  // The failure being reported is the one that counts; one while dropping is only logged.
+  RunSilently("DropProject", [this] {
+    FState.Model().ClearProject();
+    FState.FetchProject();
+  });
+  // The window is left as a close leaves it.
+  ShowDatabaseTab();
 }
 
 void TMainForm::AddToMRU(const QString& AFileName) {
@@ -253,8 +246,6 @@ void TMainForm::AddToMRU(const QString& AFileName) {
   FRecentProjects.prepend(AFileName);
 }
 
-QStringList TMainForm::RecentProjects() const { return FRecentProjects; }
-
 void TMainForm::MRUListClick(const QString& AFileName) {
   if (!QFileInfo(AFileName).isFile()) {
     ErrorBox("Project file " + AFileName + " does not exist.");
@@ -266,10 +257,7 @@ void TMainForm::MRUListClick(const QString& AFileName) {
 }
 
 void TMainForm::FileMenuPopup() {
-  bool open = !ProjectName.isEmpty();
-  for (const char* name : {"dxBarBtnSave", "dxBarBtnSaveAs", "dxBarBtnSaveCopy", "dxBarBtnClose",
-                           "dxBarBtnImport"})
-    Action(name)->setEnabled(open);
+  UpdateActions();
   RefillRecentMenu();
 }
 
@@ -282,43 +270,34 @@ void TMainForm::RefillRecentMenu() {
   QAction* before = nullptr;
   const QList<QAction*> actions = FileMenu->actions();
   for (int i = 0; i < actions.size(); ++i)
-    if (actions.at(i)->objectName() == "RecentSeparator" && i + 1 < actions.size())
-      before = actions.at(i + 1);
+    if (actions.at(i)->objectName() == "RecentSeparator" && i + 1 < actions.size()) before = actions.at(i + 1);
   for (int i = 0; i < FRecentProjects.size(); ++i) {
-    QString file = FRecentProjects.at(i);
+    const QString file = FRecentProjects.at(i);
     auto* a = new QAction(QString("&%1 %2").arg(i + 1).arg(file), FileMenu);
     a->setObjectName("MRUItem");
     a->setData(file);
-    connect(a, &QAction::triggered, this, [this, file] {
-      try {
-        MRUListClick(file);
-      } catch (const EProjectModelError& e) {
-        ErrorBox(e.Message());
-      } catch (const std::exception& e) {
-        ErrorBox(QString::fromUtf8(e.what()));
-      }
-    });
+    connect(a, &QAction::triggered, this, Guarded([this, file] { MRUListClick(file); }));
     FileMenu->insertAction(before, a);
     FRecentActions << a;
   }
 }
 
 void TMainForm::FileSave() {
-  if (ProjectName.isEmpty()) return;
-  if (!ProjectFileName.isEmpty() && HasVnxExtension(ProjectFileName))
-    SaveProjFile(ProjectFileName);
+  if (!FState.HasProject()) return;
+  if (!FState.ProjectFileName().isEmpty() && HasVnxExtension(FState.ProjectFileName()))
+    SaveProjFile(FState.ProjectFileName());
   else
     SaveProjectAs();
 }
 
 bool TMainForm::SaveProjectAs() {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  if (ProjectName.isEmpty()) return true;
-  const QString chosen = AskProjectFile(ProjectFolderForDialogs(true), "Save As");
+  if (!FState.HasProject()) return true;
+  const QString chosen = AskProjectFile(ProjectFolderForDialogs(true), "Save As", FState.ProjectName());
   if (chosen.isEmpty()) return false;
-  QString newName = QFileInfo(chosen).completeBaseName();
+  const QString newName = QFileInfo(chosen).completeBaseName();
   if (!CheckProjectName(newName)) return false;
-  RenameProject(ProjectName, newName);
+  RenameProject(FState.ProjectName(), newName);
   const QString target = VnxTarget(chosen);
   if (!MayWrite(target)) return false;
   // Answers whether the project was really saved, so a close goes on only after that.
@@ -327,16 +306,16 @@ bool TMainForm::SaveProjectAs() {
 
 void TMainForm::RenameProject(const QString& AOldName, const QString& ANewName) {
   if (AOldName.compare(ANewName, Qt::CaseInsensitive) == 0) return;
-  ProjectName = ANewName;
-  Project->SetProjectName(ANewName);
+  FState.SetProjectName(ANewName);
+  FState.Project.SetProjectName(ANewName);
   UpdateCaption();
-  Project->SetProjectId(QUuid::createUuid().toString(QUuid::WithBraces).toUpper());
+  FState.Project.SetProjectId(QUuid::createUuid().toString(QUuid::WithBraces).toUpper());
 }
 
 void TMainForm::dxBarBtnSaveCopyClick() {
-  if (ProjectName.isEmpty()) return;
-  const QString chosen = AskProjectFile(ProjectFolderForDialogs(false), "Save a Copy");
-  if (chosen.isEmpty() || !CheckProjectName(ProjectName)) return;
+  if (!FState.HasProject()) return;
+  const QString chosen = AskProjectFile(ProjectFolderForDialogs(false), "Save a Copy", FState.ProjectName());
+  if (chosen.isEmpty() || !CheckProjectName(FState.ProjectName())) return;
   const QString target = VnxTarget(chosen);
   if (!MayWrite(target)) return;
   SaveProjFile(target);
@@ -345,24 +324,27 @@ void TMainForm::dxBarBtnSaveCopyClick() {
 bool TMainForm::SaveProjFile(const QString& AFileName) {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   TCursorGuard cursor;
-  SetBookmark();
-  const QString oldFileName = ProjectFileName;
+  const TZK& model = FState.Model();
+  FState.Current.SetBookmark();
+  const QString oldFileName = FState.ProjectFileName();
   bool saved = false;
   try {
-    ProjectFileName = AFileName;
-    bool genAll = TextToBool(Model().GetSetting("GenAll").toString());
-    Model().SetSetting("GenAll", false);
+    FState.SetProjectFileName(AFileName);
+    const bool genAll = TextToBool(model.GetSetting("GenAll").toString());
+    model.SetSetting("GenAll", false);
+    QString error;
     try {
-      Model().Save(AFileName);
+      model.Save(AFileName);
+      // Read before "GenAll" goes back: that is an operation of its own, which clears it.
+      error = FState.Project ? FState.Project.LastError() : QString();
     } catch (...) {
-      Model().SetSetting("GenAll", genAll);
+      model.SetSetting("GenAll", genAll);
       throw;
     }
-    Model().SetSetting("GenAll", genAll);
-    QString error = Project ? Project->LastError() : QString();
+    model.SetSetting("GenAll", genAll);
     if (!error.isEmpty()) {
       // A failed save keeps the old file name and caption; the component keeps Modified.
-      ProjectFileName = oldFileName;
+      FState.SetProjectFileName(oldFileName);
       cursor.Restore();
       ErrorBox(error);
     } else {
@@ -371,24 +353,24 @@ bool TMainForm::SaveProjFile(const QString& AFileName) {
       saved = true;
     }
   } catch (...) {
-    ProjectFileName = oldFileName;
-    GotoBookmark();
+    FState.SetProjectFileName(oldFileName);
+    FState.Current.GotoBookmark();
     throw;
   }
-  GotoBookmark();
+  FState.Current.GotoBookmark();
   return saved;
 }
 
 bool TMainForm::CloseProj(bool ACloseApp) {
-  if (ProjectName.isEmpty()) return true;
+  if (!FState.HasProject()) return true;
   int answer = mrNo;
-  if (Model().Modified())
-    answer = MessageDlg("Do you want to save the current project " + ProjectName + "?",
-                        mtConfirmation, mbYes | mbNo | mbCancel);
+  if (FState.Model().Modified())
+    answer = MessageDlg("Do you want to save the current project " + FState.ProjectName() + "?", mtConfirmation,
+                        mbYes | mbNo | mbCancel);
   if (answer == mrYes) {
     bool saved;
-    if (!ProjectFileName.isEmpty() && HasVnxExtension(ProjectFileName))
-      saved = SaveProjFile(ProjectFileName);
+    if (!FState.ProjectFileName().isEmpty() && HasVnxExtension(FState.ProjectFileName()))
+      saved = SaveProjFile(FState.ProjectFileName());
     else
       saved = SaveProjectAs();
     // Cleared only after a confirmed save: a failed or cancelled save keeps the project.
@@ -405,33 +387,37 @@ bool TMainForm::CloseProj(bool ACloseApp) {
 
 void TMainForm::ClearProj(bool ACloseApp) {
   RemoveDB(ACloseApp);
-  Model().ClearProject();
-  Project = Model().Project();
-  TabDatabaseShow();
-  ProjectName.clear();
-  DatabaseName.clear();
+  FState.Model().ClearProject();
+  FState.FetchProject();
+  ShowDatabaseTab();
+  FState.SetProjectName(QString());
+  FState.DatabaseName.clear();
   UpdateStatusBar(true);
-  ProjectFileName.clear();
-  Action("dxBarBtnSave")->setEnabled(false);
+  FState.SetProjectFileName(QString());
   UpdateCaption();
 }
 
+bool TMainForm::ImportReportProject(const QString&, const QString&) {
+  // Converting a sibling product's report project comes with the Import command.
+  return false;
+}
+
 void TMainForm::dxBarBtnHistoryClick() {
-  QString file = ProjectFileName;
+  QString file = FState.ProjectFileName();
   if (file.isEmpty()) {
     TFileDialogOptions options;
     options.InitialDir = ProjectFolderForDialogs(true);
     options.Filter = kSaveFilter;
     options.FileMustExist = true;
-    QStringList chosen = DialogService().OpenFileDialog(options);
+    const QStringList chosen = DialogService().OpenFileDialog(options);
     if (!chosen.isEmpty()) file = chosen.first();
   }
   if (file.isEmpty() || !QFileInfo(file).isFile()) {
     ErrorBox(file + " does not exist.");
     return;
   }
-  int count = Model().ListBackups(
-      file, AppSettings().ReadInteger("General", "MaxProjectBackupCount", 50));
+  const TZK& model = FState.Model();
+  const int count = model.ListBackups(file, AppSettings().ReadInteger("General", "MaxProjectBackupCount", 50));
   if (count <= 0) {
     InformationBox("History of " + file + " not found.");
     return;
@@ -444,11 +430,11 @@ void TMainForm::dxBarBtnHistoryClick() {
   frmCheckList = &dlg;
   dlg.setWindowTitle("Project History (Select one to revert to)");
   for (int i = 1; i <= count; ++i) {
-    TPmBackupPtr backup = Project->Backup(i);
-    entries.append({backup->Id(), backup->Name(), backup->Date()});
-    dlg.AddItem(backup->Name() + " (" + backup->Date() + ")", false);
+    const TZKBackup backup = FState.Project.Backup(i);
+    entries.append({backup.Id(), backup.Name(), backup.Date()});
+    dlg.AddItem(backup.Name() + " (" + backup.Date() + ")", false);
   }
-  bool ok = dlg.Execute();
+  const bool ok = dlg.Execute();
   frmCheckList = nullptr;
   if (!ok) return;
   int chosen = -1;
@@ -456,16 +442,16 @@ void TMainForm::dxBarBtnHistoryClick() {
     if (dlg.Checked(i)) chosen = i;
   if (chosen < 0) return;
   const TEntry entry = entries.at(chosen);
-  if (MessageDlg("Revert project to version " + entry.Name + " (" + entry.Date + ")?",
-                 mtConfirmation, mbOK | mbCancel) != mrOK)
+  if (MessageDlg("Revert project to version " + entry.Name + " (" + entry.Date + ")?", mtConfirmation,
+                 mbOK | mbCancel) != mrOK)
     return;
   // Close first, so the close question cannot save over the reverted file.
-  if (!ProjectName.isEmpty() && !CloseProj(false)) return;
-  if (Model().RevertToBackup(file, entry.Id)) {
+  if (FState.HasProject() && !CloseProj(false)) return;
+  if (model.RevertToBackup(file, entry.Id)) {
     OpenProjFile(file, true);
   } else {
     QString message = "Failed to revert project.";
-    QString error = Model().LastError().trimmed();
+    const QString error = model.LastError().trimmed();
     if (!error.isEmpty()) message += "\n\n" + error;
     ErrorBox(message);
   }

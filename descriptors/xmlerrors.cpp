@@ -1,7 +1,7 @@
 #include "descriptors/xmlerrors.h"
 
 EXMLBindingError::EXMLBindingError(const QString& message)
-    : std::runtime_error(message.toStdString()), FMessage(message) {}
+    : ECorvaneError(message), FMessage(message) {}
 
 EDOMParseError::EDOMParseError(const QString& message, const QString& fileName, int line,
                                int column)

@@ -2,9 +2,9 @@
 // Errors of the descriptor bindings. Each carries the text the user (or the caller's log)
 // sees; the folder scans catch them per file and go on.
 #include <QString>
-#include <stdexcept>
+#include "platform/text/ecorvaneerror.h"
 
-class EXMLBindingError : public std::runtime_error {
+class EXMLBindingError : public ECorvaneError {
  public:
   explicit EXMLBindingError(const QString& message);
   QString Message() const { return FMessage; }

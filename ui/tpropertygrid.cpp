@@ -53,7 +53,7 @@ class TPropGridTree : public QTreeWidget {
 };
 
 EPropertyGridError::EPropertyGridError(const QString& message)
-    : std::runtime_error(message.toStdString()), FMessage(message) {}
+    : ECorvaneError(message), FMessage(message) {}
 
 TPropertyGrid::TPropertyGrid(QWidget* parent) : QWidget(parent), FTree(new TPropGridTree(this)) {
   auto* layout = new QVBoxLayout(this);

@@ -18,7 +18,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
-#include <stdexcept>
+#include "platform/text/ecorvaneerror.h"
 #include <vector>
 
 #include "ui/tpropgridrow.h"
@@ -31,7 +31,7 @@ class TPropertyBinding;
 
 // A row name that is taken or that is not an identifier, an editor kind nobody registered,
 // a binding to something that is not there.
-class EPropertyGridError : public std::runtime_error {
+class EPropertyGridError : public ECorvaneError {
  public:
   explicit EPropertyGridError(const QString& message);
   QString Message() const { return FMessage; }

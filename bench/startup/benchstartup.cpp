@@ -24,10 +24,11 @@ int RunChild(int argc, char** argv, bool AApp, const QString& AProject) {
   if (AApp) CoInitialize(nullptr);
   // A prompt at start-up must not hold the run; it is answered and counted.
   TScriptedDialogService dialogs;
+  TAppState state;
   std::unique_ptr<QMainWindow> window;
   if (AApp) {
     SetApplicationTitle("Corvane 2020");
-    window = std::make_unique<TMainForm>(QStringList{AProject});
+    window = std::make_unique<TMainForm>(state, QStringList{AProject});
   } else {
     window = std::make_unique<QMainWindow>();
     window->resize(1100, 750);
@@ -38,7 +39,7 @@ int RunChild(int argc, char** argv, bool AApp, const QString& AProject) {
   QObject::connect(&poll, &QTimer::timeout, [&] {
     QWindow* handle = window->windowHandle();
     if (!handle || !handle->isExposed()) return;
-    bool open = !AApp || !ProjectName.isEmpty();
+    bool open = !AApp || state.HasProject();
     std::printf("shown %s prompts=%d\n", open ? "open" : "not-open", int(dialogs.Prompts().size()));
     std::fflush(stdout);
     // What follows (closing, freeing) is not part of the start.

@@ -3,24 +3,20 @@
 // given). The member's guard turns it into the returned code and the thread's error
 // information.
 #include <QString>
-#include <stdexcept>
-
 #include "platform/com/comtypes.h"
+#include "platform/text/ecorvaneerror.h"
 
-class EComError : public std::runtime_error {
+class EComError : public ECorvaneError {
 public:
   explicit EComError(const QString& message, HRESULT code = E_UNEXPECTED, DWORD helpContext = 0)
-      : std::runtime_error(message.toStdString()),
-        FMessage(message),
+      : ECorvaneError(message),
         FCode(code),
         FHelpContext(helpContext) {}
 
-  const QString& Message() const { return FMessage; }
   HRESULT Code() const { return FCode; }
   DWORD HelpContext() const { return FHelpContext; }
 
 private:
-  QString FMessage;
   HRESULT FCode;
   DWORD FHelpContext;
 };

@@ -6,7 +6,7 @@
 
 #include "platform/registry/tregistryhive.h"
 
-ERegistryException::ERegistryException(const QString& message) : std::runtime_error(message.toStdString()) {}
+ERegistryException::ERegistryException(const QString& message) : ECorvaneError(message) {}
 
 QString ERegistryException::Message() const { return QString::fromStdString(what()); }
 

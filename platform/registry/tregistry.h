@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
-#include <stdexcept>
+#include "platform/text/ecorvaneerror.h"
 #include <string>
 
 typedef quint32 HKEY;
@@ -26,7 +26,7 @@ enum TRegDataType {
 
 // Raised for a value of the wrong type, a hive that cannot be read (the message names the file
 // and, for a corrupt one, the line) and a write that cannot be stored.
-class ERegistryException : public std::runtime_error {
+class ERegistryException : public ECorvaneError {
  public:
   explicit ERegistryException(const QString& message);
   QString Message() const;

@@ -7,4 +7,4 @@ QString Text(const QString& fileName, const QString& reason) {
 }  // namespace
 
 EFOpenError::EFOpenError(const QString& fileName, const QString& reason)
-    : std::runtime_error(Text(fileName, reason).toStdString()), FFileName(fileName), FMessage(Text(fileName, reason)) {}
+    : ECorvaneError(Text(fileName, reason)), FFileName(fileName) {}

@@ -1,15 +1,14 @@
 #pragma once
 #include <QString>
-#include <stdexcept>
+
+#include "platform/text/ecorvaneerror.h"
 
 // Raised when a file cannot be opened.
-class EFOpenError : public std::runtime_error {
+class EFOpenError : public ECorvaneError {
  public:
   EFOpenError(const QString& fileName, const QString& reason);
-  QString Message() const { return FMessage; }
   QString FileName() const { return FFileName; }
 
  private:
   QString FFileName;
-  QString FMessage;
 };

@@ -234,9 +234,13 @@ QVariant TModelProject::GetSetting(const QString& AName) const { return FSetting
 void TModelProject::SetSetting(const QString& AName, const QVariant& AValue) {
   const QString K = AName.toLower();
   const auto It = FSettings.constFind(K);
-  const QVariant V = AValue.isValid() ? AValue : PmNull();
-  if (It != FSettings.constEnd() && It->Value.metaType() == V.metaType() && It->Value == V) return;
-  FSettings.insert(K, {AName, V});
+  // Empty (not Null) takes the setting away again, as GetSetting answers Empty for none.
+  if (!AValue.isValid()) {
+    FSettings.remove(K);
+    return;
+  }
+  if (It != FSettings.constEnd() && It->Value.metaType() == AValue.metaType() && It->Value == AValue) return;
+  FSettings.insert(K, {AName, AValue});
 }
 
 bool TModelProject::SettingsChanged() const {

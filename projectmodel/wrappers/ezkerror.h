@@ -2,13 +2,13 @@
 // A failure of the project-model component as the program sees it: the component's
 // description and the failed status.
 #include <QString>
-#include <stdexcept>
+#include "platform/text/ecorvaneerror.h"
 #include "platform/com/comtypes.h"
 
-class EZKError : public std::runtime_error {
+class EZKError : public ECorvaneError {
  public:
   EZKError(const QString& AMessage, HRESULT ACode)
-      : std::runtime_error(AMessage.toStdString()), FMessage(AMessage), FCode(ACode) {}
+      : ECorvaneError(AMessage), FMessage(AMessage), FCode(ACode) {}
   const QString& Message() const { return FMessage; }
   HRESULT Code() const { return FCode; }
 

@@ -1,17 +1,22 @@
-// Current objects and bookmarks, field lists, database kinds, caption, status panels,
-// show-again messages, page restore and shortcuts.
+// The frame: caption, status panels, page restore, navigation, shortcuts, timers, the dock
+// panels' buttons and the View menu.
 #include <QAction>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QPushButton>
-#include <QSqlDatabase>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QtTest/QTest>
 
-#include "app/fieldpredicates.h"
+#include "app/html/thtmltab.h"
+#include "app/options/toptionstab.h"
 #include "apptest.h"
-#include "ui/tqzmessageboxdlg.h"
+#include "database/tdatabasetab.h"
+#include "database/tobjecttreedock.h"
+#include "features/tsecuritytab.h"
+#include "platform/text/textroutines.h"
+#include "generation/tgeneratetab.h"
+#include "settings/tgridpage.h"
+#include "settings/ttagdocks.h"
+#include "ui/tfrmchecklist.h"
 
 namespace {
 
@@ -19,218 +24,66 @@ class FrameTest : public AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
-    AddDemoTables(*State);
-    State->Tables << TFakeTable{"empty", {}, QString()};
     Form = &Create();
-    ObjectNames.Add("orders", 1);
-    ObjectNames.Add("customers", 2);
-    ObjectNames.Add("empty", 5);
+  }
+  // The Shop project open in the window (orders, the view customers, the report empty).
+  void OpenShop() {
+    Form->OpenProjFile(ShopProject(), true);
+    ASSERT_EQ(State->ProjectName(), "Shop");
+  }
+  void SetCurrent(const QString& ATable, const QString& AField = QString()) {
+    TZKTables tables = State->Project.Database().Tables();
+    tables.SetCurrent(ATable);
+    if (!AField.isEmpty()) tables.Item(ATable).Fields().SetCurrent(AField);
   }
   TMainForm* Form = nullptr;
 };
 
 }  // namespace
 
-TEST_F(FrameTest, NestedBookmarksRestoreInReverseOrder) {
-  State->CurrentTable = "orders";
-  State->Tables[0].CurrentField = "customer";
-  Form->SetBookmark();
-  State->CurrentTable = "customers";
-  Form->SetBookmark();
-  State->CurrentTable = "empty";
-  Form->GotoBookmark();
-  EXPECT_EQ(State->CurrentTable, "customers");
-  Form->GotoBookmark();
-  EXPECT_EQ(State->CurrentTable, "orders");
-  EXPECT_EQ(State->Tables[0].CurrentField, "customer");
-  EXPECT_EQ(Form->BookmarkDepth(), 0);
-}
-
-TEST_F(FrameTest, InnerBookmarkWithoutCurrentTableKeepsTheOuterOne) {
-  State->CurrentTable = "orders";
-  Form->SetBookmark();
-  State->CurrentTable.clear();
-  Form->SetBookmark();  // pushes an empty entry
-  EXPECT_EQ(Form->BookmarkDepth(), 2);
-  State->CurrentTable = "customers";
-  Form->GotoBookmark();  // pops it, nothing to restore
-  EXPECT_EQ(State->CurrentTable, "customers");
-  Form->GotoBookmark();
-  EXPECT_EQ(State->CurrentTable, "orders");
-  EXPECT_EQ(Form->BookmarkDepth(), 0);
-  Form->GotoBookmark();  // an unmatched goto does nothing
-  EXPECT_EQ(State->CurrentTable, "orders");
-}
-
-TEST_F(FrameTest, FieldListsStartEmptyAndKeepTheCurrentTable) {
-  State->CurrentTable = "customers";
-  QStringList list;
-  QList<int> types;
-  Form->GetFld("ORDERS", list, nullptr, &types);
-  EXPECT_EQ(list, (QStringList{"", "id", "customer"}));
-  EXPECT_EQ(types, (QList<int>{0, 3, 202}));
-  EXPECT_EQ(State->CurrentTable, "customers");
-  Form->GetFld6("customers", list);
-  EXPECT_EQ(list, (QStringList{"", "notes"}));
-  Form->GetFld3("customers", list, true);
-  EXPECT_EQ(list, (QStringList{"", "id"}));
-  // Unknown to the object list, or to the component: only the empty entry.
-  Form->GetFld("nosuch", list, nullptr);
-  EXPECT_EQ(list, QStringList{""});
-  ObjectNames.Add("ghost", 1);
-  Form->GetFld("ghost", list, nullptr);
-  EXPECT_EQ(list, QStringList{""});
-  EXPECT_EQ(Form->BookmarkDepth(), 0);
-  EXPECT_EQ(State->CurrentTable, "customers");
-}
-
-TEST_F(FrameTest, FieldPredicatesAndTypeNames) {
-  struct Case {
-    TFakeField Field;
-    bool (*Predicate)(TPmField&, TPmField*);
-    bool Expected;
-  };
-  TFakeField lookup{"l", 202, 4, 50};
-  lookup.LookupSource = "Table";
-  lookup.LinkTable = "customers";
-  lookup.EditTag = "TEXT";
-  TFakeField forced = lookup;
-  forced.ForceSelection = true;
-  TFakeField radio = lookup;
-  radio.EditTag = "RADIO";
-  const Case cases[] = {
-      {{"t", 202, 4, 0}, IsUpdatableTextField, true},
-      {{"t", 202, 4, 50}, IsUpdatableTextField, false},
-      {{"m", 201, 4, 50}, IsUpdatableTextField, true},
-      {{"m", 201, 0, 0}, IsUpdatableTextField, false},
-      {{"n", 3, 8, 0}, IsUpdatableNumericField, true},  // unknown whether updatable counts
-      {{"b", 205, 4, 0}, IsLinkableField, false},
-      {{"u", 132, 4, 0}, IsLinkableField, false},
-      {{"d", 135, 4, 0}, IsSimpleTypeField, true},
-      {{"d", 145, 4, 0}, IsSimpleTypeField, false},
-      {{"x", 300, 4, 0}, IsNumericField, false},
-      {lookup, IsTableLookupField, false},
-      {forced, IsTableLookupField, true},
-      {radio, IsTableLookupField, true},
-  };
-  for (const Case& c : cases) {
-    auto state = std::make_shared<TFakeState>();
-    state->Tables << TFakeTable{"t", {c.Field}, QString()};
-    state->HasDatabase = true;
-    TFakeProjectModel model(state);
-    TPmFieldPtr f = model.Project()->Database()->Table("t")->Fields()->Item(1);
-    EXPECT_EQ(c.Predicate(*f, nullptr), c.Expected) << c.Field.Name.toStdString() << c.Field.Type;
-  }
-  // The auto-fill target drops the current field itself, not one differing only in case.
-  auto state = std::make_shared<TFakeState>();
-  state->HasDatabase = true;
-  state->Tables << TFakeTable{"t", {{"Name", 202, 4, 0}, {"name", 202, 4, 0}}, QString()};
-  TFakeProjectModel model(state);
-  TPmFieldsPtr fields = model.Project()->Database()->Table("t")->Fields();
-  EXPECT_FALSE(IsAutoFillTargetField(*fields->Item(1), fields->Item(1).get()));
-  EXPECT_TRUE(IsAutoFillTargetField(*fields->Item(2), fields->Item(1).get()));
-
-  EXPECT_EQ(TMainForm::DataTypeToText(15), "15");
-  EXPECT_EQ(TMainForm::DataTypeToText(64), "adFileTime");
-  EXPECT_EQ(TMainForm::DataTypeToText(202), "adVarWChar");
-  EXPECT_EQ(TMainForm::DataTypeToText(139), "adVarNumeric");
-}
-
-TEST_F(FrameTest, DatabaseKindFromServerTypeAndTypeText) {
-  struct Case {
-    const char* Server;
-    const char* Type;
-    TdbType Kind;
-    const char* QuoteStart;
-  };
-  const Case cases[] = {
-      {"Microsoft SQL Server", "", dbMSSQL, "["},  {"Microsoft Access", "", dbAccess, "["},
-      {"MySQL on Microsoft SQL", "", dbMySQL, "`"}, {"", "SQLITE", dbSQLite, "\""},
-      {"", "PostgreSQL", dbPostgreSQL, "\""},       {"", "Oracle", dbOracle, "\""},
-      {"", "ODBC", dbODBC, ""},                     {"", "CONNECTIONSTRING", dbOther, ""},
-  };
-  for (const Case& c : cases) {
-    State->ServerType = c.Server;
-    State->DbType = c.Type;
-    EXPECT_EQ(Form->GetDbType(), c.Kind) << c.Server << c.Type;
-    QString s, e;
-    Form->GetSQLQuote(s, e);
-    EXPECT_EQ(s, c.QuoteStart) << c.Server << c.Type;
-  }
-  State->ServerType.clear();
-  State->DbType = "SQLITE";
-  EXPECT_TRUE(Form->IsSQLite());
-  // No database: the kind is dbOther, the predicates read the type box alone.
-  State->HasDatabase = false;
-  Form->cbDbType->setCurrentText("MySQL");
-  EXPECT_EQ(Form->GetDbType(), dbOther);
-  EXPECT_TRUE(Form->IsMySQL());
-  EXPECT_FALSE(Form->IsSQLite());
-  EXPECT_FALSE(Form->IsPostgreSQL());
-}
-
-TEST_F(FrameTest, OracleSchemaIsSelectedAfterConnect) {
-  State->DbType = "Oracle";
-  State->DbSchema = "SALES\"X";
-  EXPECT_EQ(Form->CurrentSchemaStatement(), "ALTER SESSION SET CURRENT_SCHEMA = \"SALES\"\"X\"");
-  State->DbSchema = "  ";
-  EXPECT_EQ(Form->CurrentSchemaStatement(), "");
-  State->DbSchema = "SALES";
-  State->DbType = "PostgreSQL";
-  EXPECT_EQ(Form->CurrentSchemaStatement(), "");
-  // Nothing runs on a connection when there is nothing to select.
-  QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "afterconnect");
-  db.setDatabaseName(":memory:");
-  ASSERT_TRUE(db.open());
-  EXPECT_NO_THROW(Form->ADOConnectionAfterConnect(db));
-  State->DbType = "Oracle";
-  EXPECT_THROW(Form->ADOConnectionAfterConnect(db), std::runtime_error);  // SQLite refuses it
-  db.close();
-  db = QSqlDatabase();
-  QSqlDatabase::removeDatabase("afterconnect");
-}
-
 TEST_F(FrameTest, CaptionFollowsNameAndFile) {
-  ProjectName = "Shop";
-  ProjectFileName.clear();
+  State->SetProjectName("Shop");
   Form->UpdateCaption();
   EXPECT_EQ(Form->windowTitle(), ApplicationTitle() + " - Shop");
-  ProjectFileName = "/work/Shop.vnx";
+  State->SetProjectFileName("/work/Shop.vnx");
   Form->UpdateCaption();
   EXPECT_EQ(Form->windowTitle(), ApplicationTitle() + " - Shop [Shop.vnx]");
-  ProjectName.clear();
+  State->SetProjectName(QString());
   Form->UpdateCaption();
   EXPECT_EQ(Form->windowTitle(), ApplicationTitle());
 }
 
 TEST_F(FrameTest, StatusPanelsShowDatabaseTableAndField) {
-  DatabaseName = "demo.db";
-  State->CurrentTable = "orders";
-  State->Tables[0].CurrentField = "id";
+  OpenShop();
+  // The tree listed the objects: a table, a view and a report.
+  State->ObjectNames.Delete(State->ObjectNames.IndexOf("empty"));
+  State->ObjectNames.Add("empty", 5);  // shown as a custom file
+  EXPECT_EQ(Form->StatusText(0), "shop.db");
+  SetCurrent("orders", "id");
   Form->UpdateStatusBar(false);
-  EXPECT_EQ(Form->StatusText(0), "demo.db");
+  EXPECT_EQ(Form->StatusText(0), "shop.db");
   EXPECT_EQ(Form->StatusImage(0), 4);
   EXPECT_EQ(Form->StatusText(1), "orders");
   EXPECT_EQ(Form->StatusImage(1), 20);
   EXPECT_EQ(Form->StatusText(2), "id");
   EXPECT_EQ(Form->StatusImage(2), 38);  // primary key
-  State->Tables[0].CurrentField = "customer";
+  SetCurrent("orders", "customer");
   Form->UpdateStatusBar(false);
   EXPECT_EQ(Form->StatusImage(2), 8);
 
-  State->CurrentTable = "customers";  // a view
+  SetCurrent("customers");  // a view without a current field
   Form->UpdateStatusBar(false);
   EXPECT_EQ(Form->StatusImage(1), 27);
   EXPECT_EQ(Form->StatusText(2), "");
   EXPECT_EQ(Form->StatusImage(2), -1);
 
-  State->CurrentTable = "empty";  // a custom file without fields
+  SetCurrent("empty");  // a custom file without fields
   Form->UpdateStatusBar(false);
   EXPECT_EQ(Form->StatusText(1), "empty");
   EXPECT_EQ(Form->StatusImage(1), 120);
   EXPECT_EQ(Form->StatusText(2), "");
 
-  State->CurrentTable.clear();
+  SetCurrent(QString());
   Form->UpdateStatusBar(false);
   EXPECT_EQ(Form->StatusText(1), "");
   EXPECT_EQ(Form->StatusImage(1), 20);
@@ -239,15 +92,20 @@ TEST_F(FrameTest, StatusPanelsShowDatabaseTableAndField) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(Form->StatusText(i), "");
   EXPECT_EQ(Form->StatusImage(0), 4);  // pictures stay
 
-  DatabaseName = "kept";
-  State->HasDatabase = false;
+  // No database loaded: panels 1 and 2 lose text and picture, panel 0 keeps its text.
   Form->UpdateStatusBar(false);
-  EXPECT_EQ(Form->StatusText(0), "");
+  State->ProjectModel.NewProject("nodb");
+  State->FetchProject();
+  Form->UpdateStatusBar(false);
+  EXPECT_EQ(Form->StatusText(0), "shop.db");
+  EXPECT_EQ(Form->StatusText(1), "");
   EXPECT_EQ(Form->StatusImage(1), -1);
+  EXPECT_EQ(Form->StatusImage(2), -1);
 }
 
 TEST_F(FrameTest, PassingStatusTextClearsAfterItsTimer) {
-  Form->ShowPassingStatus("Upload folder is relative to wwwroot", 7);
+  // Panels write through the app state.
+  State->ShowPassingStatus("Upload folder is relative to wwwroot", 7);
   EXPECT_EQ(Form->StatusText(3), "Upload folder is relative to wwwroot");
   EXPECT_TRUE(Form->Timer1.isActive());
   EXPECT_EQ(Form->Timer1.interval(), 5000);
@@ -269,118 +127,184 @@ TEST_F(FrameTest, PassingStatusTextClearsAfterItsTimer) {
   EXPECT_EQ(Form->Timer1Tag, 9u);
 }
 
-TEST_F(FrameTest, ViewMenuFollowsTheProject) {
-  State->Open = false;
-  Form->ViewMenuPopup();
-  QAction* loaded = Form->Action("dxBarBtnShowLoadedTablesOnly");
+TEST_F(FrameTest, ShowLoadedTablesOnlyStaysTickedAsTheProjectsSetting) {
+  QAction* loaded = Form->Action(actShowLoadedTablesOnly);
+  auto* view = Find<QMenu>("ViewMenu");
+  emit view->aboutToShow();
   EXPECT_FALSE(loaded->isEnabled());
   EXPECT_FALSE(loaded->isChecked());
-  State->Open = true;
-  State->Settings.insert("ShowLoadedTablesOnly", "True");
-  Form->ViewMenuPopup();
+  OpenShop();
+  emit view->aboutToShow();
   EXPECT_TRUE(loaded->isEnabled());
+  EXPECT_FALSE(loaded->isChecked());
+  // Ticked by the user, it stays ticked when the menu opens again: the project keeps it.
+  loaded->trigger();
+  EXPECT_TRUE(loaded->isChecked());
+  emit view->aboutToShow();
+  EXPECT_TRUE(loaded->isChecked());
+  EXPECT_EQ(State->ProjectModel.GetSetting("ShowLoadedTablesOnly"), QVariant(true));
+  loaded->trigger();
+  emit view->aboutToShow();
+  EXPECT_FALSE(loaded->isChecked());
+  EXPECT_EQ(State->ProjectModel.GetSetting("ShowLoadedTablesOnly"), QVariant(false));
+  // The setting of a project file shows when it opens.
+  State->ProjectModel.SetSetting("ShowLoadedTablesOnly", "True");
+  emit view->aboutToShow();
   EXPECT_TRUE(loaded->isChecked());
 }
 
-TEST_F(FrameTest, ShowAgainMessageStopsOnceTicked) {
-  int shown = 0;
-  auto answer = [&](bool tick) {
-    Dialogs->AnswerDialog([&, tick](QDialog& dlg) {
-      ++shown;
-      if (tick) dlg.findChild<QCheckBox*>("ShowAgainBox")->click();
-      dlg.findChild<QPushButton*>("OK")->click();
-      return dlg.result();
-    });
-  };
-  answer(false);
-  Form->ShowAgainMessage(18, mtInformation, "The setting is not applicable to reports.");
-  EXPECT_TRUE(ShowAgainFlags[18]);
-  answer(true);
-  Form->ShowAgainMessage(18, mtInformation, "The setting is not applicable to reports.");
-  EXPECT_FALSE(ShowAgainFlags[18]);
-  Form->ShowAgainMessage(18, mtInformation, "The setting is not applicable to reports.");
-  EXPECT_EQ(shown, 2);
-  EXPECT_EQ(Dialogs->Unanswered(), 0);
-  EXPECT_EQ(MessageBoxDlg->DlgType, mtInformation);
-  // Another message is not affected.
-  answer(false);
-  Form->ShowAgainMessage(49, mtInformation, "The setting is not applicable to Custom Files.");
-  EXPECT_EQ(shown, 3);
-}
-
 TEST_F(FrameTest, RestorePageFallsBackToTheFirstVisibleTab) {
-  Form->pcGrid->setTabVisible(0, false);
+  auto* grid = Find<QTabWidget>("pcGrid");
+  grid->setTabVisible(0, false);
   Form->WMRestorePage(3);
-  EXPECT_EQ(Form->pcGrid->currentIndex(), 3);
+  EXPECT_EQ(grid->currentIndex(), 3);
   Form->WMRestorePage(99);
-  EXPECT_EQ(Form->pcGrid->currentIndex(), 1);
-  Form->pcGrid->setTabVisible(2, false);
+  EXPECT_EQ(grid->currentIndex(), 1);
+  grid->setTabVisible(2, false);
   Form->WMRestorePage(2);
-  EXPECT_EQ(Form->pcGrid->currentIndex(), 1);
+  EXPECT_EQ(grid->currentIndex(), 1);
 }
 
 TEST_F(FrameTest, TheObjectTreeAsksForAPageByWindowMessage) {
   ASSERT_GT(Form->Handle(), 0);
-  EXPECT_TRUE(PostMessage(Form->Handle(), WM_RESTOREPAGE, 3, 0));
-  QTRY_COMPARE_WITH_TIMEOUT(Form->pcGrid->currentIndex(), 3, 3000);
-  EXPECT_EQ(SendMessage(Form->Handle(), WM_RESTOREPAGE, 42, 0), 0);
-  EXPECT_EQ(Form->pcGrid->currentIndex(), 0);
+  EXPECT_EQ(State->MainWindowHandle, Form->Handle());
+  auto* grid = Find<QTabWidget>("pcGrid");
+  EXPECT_TRUE(PostMessage(State->MainWindowHandle, WM_RESTOREPAGE, 3, 0));
+  QTRY_COMPARE_WITH_TIMEOUT(grid->currentIndex(), 3, 3000);
+  EXPECT_EQ(SendMessage(State->MainWindowHandle, WM_RESTOREPAGE, 42, 0), 0);
+  EXPECT_EQ(grid->currentIndex(), 0);
 }
 
-TEST_F(FrameTest, F9GeneratesAllOnlyWithAnOpenProject) {
-  State->Open = false;
+TEST_F(FrameTest, F9GeneratesAllOnlyWithAnOpenProjectAndLeavesItUnchanged) {
   EXPECT_FALSE(Form->FormShortCut(Qt::Key_F9, Qt::NoModifier));
   EXPECT_FALSE(Form->FormShortCut(Qt::Key_F9, Qt::ControlModifier));
-  EXPECT_FALSE(State->Settings.contains("GenAll"));
-  State->Open = true;
+  EXPECT_NE(Form->CurrentSettingsTab(), Find<TGenerateTab>());
+  // A new project and a saved one: F9 shows the Generate tab, runs with "GenAll" and leaves
+  // the project as unchanged as it was, so the next New does not ask to save.
+  Form->FileNew();
   EXPECT_TRUE(Form->FormShortCut(Qt::Key_F9, Qt::NoModifier));
-  EXPECT_EQ(State->Settings.value("GenAll"), QVariant(false));  // reset after the run
-  EXPECT_EQ(Form->pcSettings->currentWidget(), Form->tabGenerate);
-  State->Settings.insert("GenAll", "True");
+  EXPECT_EQ(Form->CurrentSettingsTab(), Find<TGenerateTab>());
+  EXPECT_FALSE(TextToBool(State->ProjectModel.GetSetting("GenAll").toString()));
+  EXPECT_FALSE(State->ProjectModel.Modified());
+  Form->FileNew();
+  EXPECT_TRUE(Dialogs->Prompts().isEmpty());
+  OpenShop();
+  EXPECT_TRUE(Form->FormShortCut(Qt::Key_F9, Qt::NoModifier));
+  EXPECT_FALSE(State->ProjectModel.Modified());
+  // Ctrl+F9 keeps the last selection.
+  State->ProjectModel.SetSetting("GenAll", "True");
+  Form->dxBarBtnDbsClick();
   EXPECT_TRUE(Form->FormShortCut(Qt::Key_F9, Qt::ControlModifier));
-  EXPECT_EQ(State->Settings.value("GenAll"), QVariant("True"));  // the last selection stays
+  EXPECT_EQ(Form->CurrentSettingsTab(), Find<TGenerateTab>());
+  EXPECT_EQ(State->ProjectModel.GetSetting("GenAll"), QVariant("True"));
   // F3 is handled only in the object tree or the table grid.
   EXPECT_FALSE(Form->FormShortCut(Qt::Key_F3, Qt::NoModifier));
-}
-
-TEST_F(FrameTest, F9PressedInTheWindowRunsThroughTheShortcutHandler) {
-  State->Open = true;
   Form->show();
   Form->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(Form));
-  Form->tvDatabase->setFocus();
-  Form->pcSettings->setCurrentWidget(Form->tabDatabase);
-  QTest::keyClick(Form->tvDatabase, Qt::Key_F9);
-  EXPECT_EQ(Form->pcSettings->currentWidget(), Form->tabGenerate);
-  EXPECT_EQ(State->Settings.value("GenAll"), QVariant(false));
+  Find<QTreeWidget>("tvDatabase")->setFocus();
+  EXPECT_TRUE(Form->FormShortCut(Qt::Key_F3, Qt::NoModifier));
+  Find<QTreeWidget>("tvEvents")->setFocus();
+  EXPECT_FALSE(Form->FormShortCut(Qt::Key_F3, Qt::ShiftModifier));
+}
+
+TEST_F(FrameTest, F9PressedInTheWindowRunsThroughTheShortcutHandler) {
+  Form->FileNew();
+  Form->show();
+  Form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Form));
+  auto* tree = Find<QTreeWidget>("tvDatabase");
+  tree->setFocus();
+  Form->dxBarBtnDbsClick();
+  QTest::keyClick(tree, Qt::Key_F9);
+  EXPECT_EQ(Form->CurrentSettingsTab(), Find<TGenerateTab>());
+  EXPECT_FALSE(State->ProjectModel.Modified());
 }
 
 TEST_F(FrameTest, NavigationShowsTheSettingsPages) {
-  Form->PageControl1->setCurrentWidget(Form->tsGrid);
+  auto* pages = Find<QTabWidget>("PageControl1");
+  auto* grid = Find<TGridPage>();
+  pages->setCurrentWidget(grid);
   Form->dxBarBtnEmailSettingsClick();
-  EXPECT_EQ(Form->PageControl1->currentWidget(), Form->tsSettings);
-  EXPECT_EQ(Form->pcSettings->currentWidget(), Form->tabASP);
-  EXPECT_EQ(Form->pcOptions->currentIndex(), 2);
+  EXPECT_FALSE(Form->GridPageShown());
+  EXPECT_EQ(Form->CurrentSettingsTab(), Find<TOptionsTab>());
+  EXPECT_EQ(Find<TOptionsTab>()->CurrentPage(), TOptionsTab::opEmail);
   Form->dxBarBtnStylesClick();
-  EXPECT_EQ(Form->pcSettings->currentWidget(), Form->tabHTML);
-  EXPECT_EQ(Form->pcHTML->currentIndex(), 1);
-  EXPECT_TRUE(Form->Timer5.isActive());  // the HTML tab restarts the preview timer
+  EXPECT_EQ(Form->CurrentSettingsTab(), Find<THtmlTab>());
+  EXPECT_EQ(Find<THtmlTab>()->CurrentPage(), THtmlTab::hpStyles);
+  EXPECT_TRUE(Find<THtmlTab>()->PreviewTimer().isActive());  // the HTML tab restarts the preview
+  Form->dxBarBtnSecuClick();
+  EXPECT_EQ(Form->CurrentSettingsTab(), Find<TSecurityTab>());
+  Form->Action(actGen)->trigger();
+  EXPECT_EQ(Form->CurrentSettingsTab(), Find<TGenerateTab>());
+  Form->Action(actDbs)->trigger();
+  EXPECT_EQ(Form->CurrentSettingsTab(), Find<TDatabaseTab>());
   // View Tag and Edit Tag only on the Fields tab of the grid page.
-  Form->PageControl1->setCurrentWidget(Form->tsGrid);
-  Form->pcGrid->setCurrentWidget(Form->tabFields);
-  EXPECT_TRUE(Form->Action("dxBarBtnEditTag")->isEnabled());
-  Form->pcGrid->setCurrentWidget(Form->tabTables);
-  EXPECT_FALSE(Form->Action("dxBarBtnViewTag")->isEnabled());
+  pages->setCurrentWidget(grid);
+  Find<QTabWidget>("pcGrid")->setCurrentWidget(Find<QWidget>("tabFields"));
+  EXPECT_TRUE(Form->Action(actEditTag)->isEnabled());
+  Find<QTabWidget>("pcGrid")->setCurrentWidget(Find<QWidget>("tabTables"));
+  EXPECT_FALSE(Form->Action(actViewTag)->isEnabled());
+  // Tables shows the grid page with only its Tables tab, once the grid has rows.
+  Form->dxBarBtnDbsClick();
+  Form->dxBarBtnTablesClick();
+  EXPECT_FALSE(Form->GridPageShown());
+  new QTreeWidgetItem(Find<QTreeWidget>("tlTables"), {"orders"});
+  Form->dxBarBtnTablesClick();
+  EXPECT_TRUE(Form->GridPageShown());
+  EXPECT_FALSE(Find<QTabWidget>("pcGrid")->isTabVisible(TGridPage::gtFields));
+}
+
+TEST_F(FrameTest, ClosingDockPanelsReleasesTheirButtons) {
+  Form->show();
+  QCoreApplication::processEvents();
+  Find<TUserValuesDock>()->show();
+  Find<TLookupTableDock>()->show();
+  Find<TEditTagDock>()->close();
+  EXPECT_FALSE(Find<TUserValuesDock>()->isVisible());
+  EXPECT_FALSE(Find<TLookupTableDock>()->isVisible());
+  Find<TObjectTreeDock>()->close();
+  EXPECT_FALSE(Form->Action(actShowTView)->isChecked());
+  Form->Action(actShowTView)->trigger();  // down again: the panel comes back
+  EXPECT_TRUE(Find<TObjectTreeDock>()->isVisible());
 }
 
 TEST_F(FrameTest, ReturningToTheProgramReloadsOnceAfterHalfASecond) {
+  // A reload starts an operation of the component, which clears its last error: a failed
+  // call beforehand shows whether (and when) a reload ran.
+  const auto fail = [this] {
+    State->ProjectModel.SetSetting("", 1);  // "A setting needs a name"
+    ASSERT_FALSE(State->ProjectModel.LastError().isEmpty());
+  };
+  OpenShop();
+  fail();
   Form->ApplicationActivate();
   Form->ApplicationActivate();
   EXPECT_EQ(Form->Timer4.interval(), 500);
+  QTest::qWait(200);
+  EXPECT_FALSE(State->ProjectModel.LastError().isEmpty());  // not yet
   QTRY_VERIFY_WITH_TIMEOUT(!Form->Timer4.isActive(), 3000);
-  EXPECT_EQ(State->Calls.count("Reload"), 1);
+  EXPECT_TRUE(State->ProjectModel.LastError().isEmpty());
+  // The second activation restarted the timer instead of queueing a second reload; leaving
+  // the program again stops a pending one.
+  fail();
   Form->ApplicationActivate();
   Form->ApplicationDeactivate();
   QTest::qWait(700);
-  EXPECT_EQ(State->Calls.count("Reload"), 1);
+  EXPECT_FALSE(State->ProjectModel.LastError().isEmpty());
+}
+
+TEST_F(FrameTest, SelectAllActsOnTheHeldPicker) {
+  Form->miSelectAllClick();  // no picker: nothing happens
+  TfrmCheckList list;
+  list.AddHeading("Tables");
+  list.AddItem("orders", false);
+  list.AddItem("locked", false, -1, false);
+  frmCheckList = &list;
+  Form->Action(actSelectAll)->trigger();
+  EXPECT_TRUE(list.Checked(1));
+  EXPECT_FALSE(list.Checked(2));  // disabled items stay
+  Form->Action(actUnselectAll)->trigger();
+  EXPECT_FALSE(list.Checked(1));
+  frmCheckList = nullptr;
 }

@@ -1,125 +1,88 @@
-// Start-up: its order, the fixed tables, the registry defaults, the database types, the
-// toolbar layout, and what a missing component leaves.
+// Start-up: its order, the registry defaults, the code base, the toolbar layout, the
+// arguments, and what a missing component leaves.
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
-#include <QDockWidget>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QToolBar>
 #include <QTreeWidget>
-#include <QtTest/QTest>
 
-#include "app/approutines.h"
-#include "app/charttypes.h"
+#include "app/core/approutines.h"
 #include "apptest.h"
+#include "database/tdatabasetab.h"
 #include "descriptors/tcustomscript.h"
 #include "platform/registry/tsettingsstore.h"
 #include "platform/shell/shellroutines.h"
+#include "settings/tgridpage.h"
 #include "ui/tqzmessageboxdlg.h"
 
 namespace {
 
-QStringList Items(QComboBox* box) {
-  QStringList out;
-  for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
-  return out;
+// The main window under construction (start-up runs inside its constructor).
+TMainForm* WindowBeingBuilt() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* form = qobject_cast<TMainForm*>(w)) return form;
+  return nullptr;
 }
-
-// An ODBC driver registry of our own for the driver checks.
-class OdbcIni {
- public:
-  explicit OdbcIni(const QString& AContent) {
-    FOld = qgetenv("ODBCSYSINI");
-    QFile f(FDir.path() + "/odbcinst.ini");
-    f.open(QIODevice::WriteOnly);
-    f.write(AContent.toUtf8());
-    qputenv("ODBCSYSINI", FDir.path().toUtf8());
-  }
-  ~OdbcIni() { qputenv("ODBCSYSINI", FOld); }
-  QString Dir() const { return FDir.path(); }
-
- private:
-  QTemporaryDir FDir;
-  QByteArray FOld;
-};
 
 }  // namespace
 
 TEST_F(AppTest, StartUpRunsItsStepsInOrder) {
-  // The component is created after the fixed tables, the base folder and the message box,
-  // and before the database types and the chart inspector's row are filled.
+  // The component is created after the base folder, the message box, the bar layout, the
+  // grids' column positions and the auto-update values, and before the database types and
+  // the chart inspector's row are filled.
   QStringList seen;
-  SetProjectModelFactory([&] {
-    seen << QString("charts=%1").arg(ChartTypes.size()) << "base=" + BaseFolder
-         << QString("box=%1").arg(MessageBoxDlg != nullptr)
-         << QString("flags=%1").arg(ShowAgainFlags[1] && ShowAgainFlags[50])
-         << QString("dbtypes=%1").arg(MainForm->cbDbType->count())
-         << QString("inspector=%1").arg(MainForm->cbChartType->count())
-         << QString("columns=%1").arg(MainForm->TableColumnIndex.size())
-         << QString("arranged=%1").arg(MainForm->ToolbarsArranged)
-         << QString("autoupdate=%1").arg(MainForm->cbAutoUpdateValue->count())
-         << QString("newid=%1").arg(MainForm->FNewId);
-    return std::make_unique<TFakeProjectModel>(State);
-  });
+  auto create = State->CreateProjectModel;
+  State->CreateProjectModel = [&] {
+    TMainForm* form = WindowBeingBuilt();
+    auto* grid = form->findChild<TGridPage*>();
+    seen << "base=" + State->BaseFolder << QString("box=%1").arg(State->MessageBoxDlg != nullptr)
+         << QString("dbtypes=%1").arg(form->findChild<TDatabaseTab*>()->DbTypes().size())
+         << QString("inspector=%1").arg(form->findChild<QComboBox*>("cbChartType")->count())
+         << QString("columns=%1").arg(grid->TableColumnIndex().size())
+         << QString("arranged=%1").arg(form->ToolbarsArranged())
+         << QString("autoupdate=%1").arg(grid->AutoUpdateValues().size())
+         << QString("newid=%1").arg(State->NewId);
+    return create();
+  };
   TMainForm& form = Create();
-  ASSERT_EQ(seen.size(), 10);
-  EXPECT_EQ(seen.at(0), "charts=16");
-  EXPECT_TRUE(seen.at(1).endsWith("/")) << seen.at(1).toStdString();
-  EXPECT_EQ(seen.mid(2), (QStringList{"box=1", "flags=1", "dbtypes=0", "inspector=0", "columns=48",
-                                      "arranged=1", "autoupdate=1", "newid=1"}));
-  EXPECT_GT(form.cbDbType->count(), 0);
-  EXPECT_EQ(form.cbChartType->count(), 16);
-  ASSERT_NE(Project, nullptr);
-  EXPECT_EQ(form.FNewId, 1);
+  ASSERT_EQ(seen.size(), 8);
+  EXPECT_TRUE(seen.at(0).endsWith("/")) << seen.at(0).toStdString();
+  EXPECT_EQ(seen.mid(1), (QStringList{"box=1", "dbtypes=0", "inspector=0", "columns=48", "arranged=1",
+                                      "autoupdate=1", "newid=1"}));
+  EXPECT_GT(Find<TDatabaseTab>()->DbTypes().size(), 0);
+  EXPECT_EQ(Find<QComboBox>("cbChartType")->count(), 16);
+  ASSERT_TRUE(State->ProjectModel);
+  EXPECT_TRUE(State->Project);
+  EXPECT_FALSE(State->IsProjectOpen());
   EXPECT_EQ(form.windowTitle(), ApplicationTitle());
 }
 
-TEST_F(AppTest, FixedTablesOfStartUp) {
+TEST_F(AppTest, TheWindowStartsOnTheDatabaseTabWithTheProjectCommandsOff) {
   TMainForm& form = Create();
-  EXPECT_EQ(ValidationCodes[0], "");
-  EXPECT_EQ(ValidationNames[0], "(None)");
-  EXPECT_EQ(ValidationCodes[8], "CREDITCARD");
-  EXPECT_EQ(ValidationNames[10], "US Phone Number");
-  EXPECT_EQ(ValidationCodes[5] + ValidationNames[5] + ValidationCodes[6] + ValidationNames[6], "");
-  EXPECT_EQ(ValidationCodes[14], "REGEX");
-  EXPECT_EQ(ValidationNames[14], "Regular Expression");
-
-  EXPECT_EQ(DateFormats.size(), 24);
-  EXPECT_EQ(DateFormats.value(3), "Time(AM/PM)");
-  EXPECT_TRUE(DateFormats.contains(8));
-  EXPECT_EQ(DateFormats.value(8), "");
-  EXPECT_EQ(DateFormats.value(117), "dmyHi");
-  EXPECT_FALSE(DateFormats.contains(18));
-
-  EXPECT_EQ(ChartTypes, (QList<int>{1001, 1004, 1005, 1002, 1003, 1006, 2001, 2002, 2003, 2004,
-                                    3001, 3003, 3004, 4001, 4021, 4031}));
-  EXPECT_EQ(MultiSeriesChartTypes,
-            (QList<int>{2001, 2002, 2003, 2004, 3001, 3003, 3004, 4001, 4021, 4031}));
-  EXPECT_EQ(CombinationChartTypes, (QList<int>{4001, 4021, 4031}));
-  EXPECT_EQ(DualYChartTypes, (QList<int>{4031}));
-  EXPECT_EQ(form.cbChartType->itemText(2), "Pie 2D Chart");
-  EXPECT_EQ(form.cbChartType->itemData(2).toInt(), 1005);
-
-  EXPECT_EQ(VersionText, "2020.0.9");
-  EXPECT_EQ(VersionNumber, "2020");
-  EXPECT_EQ(TemplateZipName, "aspnet20200.zip");
-  EXPECT_EQ(form.ReturnPageChoices.value("After registration"),
-            (QStringList{"Add Page", "Delete Page", "Edit Page", "List Page", "View Page"}));
-  EXPECT_EQ(form.ReturnPageChoices.value("After Grid-Edit"),
-            (QStringList{"List Page", "List Page (Grid-Add)", "List Page (Grid-Edit)"}));
-  // The message box is set up once, with its box, and every message starts switched on.
-  ASSERT_NE(MessageBoxDlg, nullptr);
-  EXPECT_TRUE(MessageBoxDlg->ShowAgainBox);
-  EXPECT_EQ(MessageBoxDlg->GlyphSpacing, 5);
-  for (int id = 1; id <= 50; ++id) EXPECT_TRUE(ShowAgainFlags[id]) << id;
+  auto* inspector = Find<QComboBox>("cbChartType");
+  EXPECT_EQ(inspector->itemText(2), "Pie 2D Chart");
+  EXPECT_EQ(inspector->itemData(2).toInt(), 1005);
+  // The message box is set up once, with its box.
+  ASSERT_NE(State->MessageBoxDlg, nullptr);
+  EXPECT_TRUE(State->MessageBoxDlg->ShowAgainBox);
+  EXPECT_EQ(State->MessageBoxDlg->GlyphSpacing, 5);
   // The main page control shows no tabs and starts on the settings page's Database tab.
-  EXPECT_FALSE(form.PageControl1->tabBar()->isVisibleTo(&form));
-  EXPECT_EQ(form.PageControl1->currentWidget(), form.tsSettings);
-  EXPECT_EQ(form.pcSettings->currentWidget(), form.tabDatabase);
-  EXPECT_FALSE(form.pcSettings->isTabVisible(form.pcSettings->indexOf(form.tabSpare)));
-  EXPECT_EQ(form.pcSettings->tabText(form.pcSettings->indexOf(form.tabASP)), "ASP.NET");
-  for (const char* name : {"dxBarBtnViewTag", "dxBarBtnEditTag", "dxBarBtnRelationships"})
-    EXPECT_FALSE(form.Action(name)->isEnabled()) << name;
+  auto* pages = Find<QTabWidget>("PageControl1");
+  auto* settings = Find<QTabWidget>("pcSettings");
+  EXPECT_FALSE(pages->tabBar()->isVisibleTo(&form));
+  EXPECT_FALSE(form.GridPageShown());
+  EXPECT_EQ(form.CurrentSettingsTab(), Find<TDatabaseTab>());
+  EXPECT_FALSE(settings->isTabVisible(settings->indexOf(Find<QWidget>("tabSpare"))));
+  EXPECT_EQ(settings->tabText(settings->indexOf(Find<QWidget>("tabASP"))), "ASP.NET");
+  for (TActionId id : {actViewTag, actEditTag, actRelationships, actSave, actSaveAs, actSaveCopy, actClose})
+    EXPECT_FALSE(form.Action(id)->isEnabled()) << form.Action(id)->objectName().toStdString();
+  for (TActionId id : {actNew, actOpen, actHistory}) EXPECT_TRUE(form.Action(id)->isEnabled());
+  EXPECT_TRUE(form.Action(actShowTView)->isChecked());
+  EXPECT_EQ(form.Action(actSaveAs)->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  EXPECT_EQ(form.Action(actCode)->property("ImageIndex").toInt(), 42);
+  EXPECT_EQ(form.Action(actHelpAbout)->toolTip(), "Corvane v2020.0.9");
 }
 
 TEST_F(AppTest, RegistryDefaultsAndStoredValues) {
@@ -129,12 +92,12 @@ TEST_F(AppTest, RegistryDefaultsAndStoredValues) {
   {
     // Empty registry otherwise: every value takes its default.
     TMainForm& form = Create();
-    EXPECT_EQ(form.ScrollbarMode, 0);
-    EXPECT_FALSE(form.Action("dxBarBtnWordWrap")->isChecked());
-    EXPECT_EQ(BaseFolder, DefaultBaseFolder() + "/");
-    EXPECT_TRUE(form.UpdateCheckStarted);
-    EXPECT_EQ(form.UpdateCheckTag, -1);  // "UpdateTemplateOnStart" defaults to "True"
-    EXPECT_EQ(form.cbAutoUpdateValue->count(), 1);
+    EXPECT_EQ(State->ScrollbarMode, 0);
+    EXPECT_FALSE(form.Action(actWordWrap)->isChecked());
+    EXPECT_EQ(State->BaseFolder, DefaultBaseFolder() + "/");
+    EXPECT_TRUE(form.UpdateCheck().Started());
+    EXPECT_EQ(form.UpdateCheck().Tag(), -1);  // "UpdateTemplateOnStart" defaults to "True"
+    EXPECT_EQ(Find<TGridPage>()->AutoUpdateValues(), QStringList{""});
     EXPECT_FALSE(s.ValueExists("Tables", "DefaultRowHeight"));
     EXPECT_FALSE(s.ValueExists("Fields", "DefaultRowHeight"));
   }
@@ -145,24 +108,17 @@ TEST_F(AppTest, RegistryDefaultsAndStoredValues) {
   s.WriteString("Settings\\General", "UpdateTemplateOnStart", "0");
   s.WriteString("Settings\\General", "AutoUpdateValues", "CurrentDate,CurrentUserID");
   TMainForm& form = Create();
-  EXPECT_EQ(form.ScrollbarMode, 3);
-  EXPECT_TRUE(form.Action("dxBarBtnWordWrap")->isChecked());
-  EXPECT_EQ(BaseFolder, Home() + "/base/");
-  EXPECT_EQ(form.UpdateCheckTag, 0);
-  EXPECT_EQ(Items(form.cbAutoUpdateValue), (QStringList{"", "CurrentDate", "CurrentUserID"}));
-  // Validation choices: the non-empty names in order, then the custom functions.
-  s.WriteString("Settings\\General", "CustomValidationFunctions", "IsVat,IsIban");
-  form.LoadValidationFormats();
-  QStringList validation = Items(form.cbValidation);
-  ASSERT_EQ(validation.size(), 15);
-  EXPECT_EQ(validation.first(), "(None)");
-  EXPECT_EQ(validation.at(4), "Date");
-  EXPECT_EQ(validation.at(5), "Time");
-  EXPECT_EQ(validation.mid(12), (QStringList{"Regular Expression", "IsVat", "IsIban"}));
+  EXPECT_EQ(State->ScrollbarMode, 3);
+  EXPECT_TRUE(form.Action(actWordWrap)->isChecked());
+  EXPECT_EQ(State->BaseFolder, Home() + "/base/");
+  EXPECT_EQ(form.UpdateCheck().Tag(), 0);
+  EXPECT_EQ(Find<TGridPage>()->AutoUpdateValues(), (QStringList{"", "CurrentDate", "CurrentUserID"}));
   Window.reset();
   // A mode name outside the four (or in another letter case) leaves the mode unchanged.
+  State->ScrollbarMode = 0;
   s.WriteString("Settings\\General", "ScrollbarMode", "hybrid");
-  EXPECT_EQ(Create().ScrollbarMode, 0);
+  Create();
+  EXPECT_EQ(State->ScrollbarMode, 0);
 }
 
 TEST_F(AppTest, CodeBaseTreeFromTheBaseFolder) {
@@ -178,11 +134,12 @@ TEST_F(AppTest, CodeBaseTreeFromTheBaseFolder) {
           "</corvane.codebase>");
   f.close();
   AppSettings().WriteString("Settings\\General", "GitPath", Home() + "/base");
-  TMainForm& form = Create();
-  ASSERT_NE(CodeBase, nullptr);  // held for the Code tab's default code
-  EXPECT_EQ(CodeBase->Code()->Count(), 1);
-  ASSERT_EQ(form.tvEvents->topLevelItemCount(), 2);
-  QTreeWidgetItem* server = form.tvEvents->topLevelItem(0);
+  Create();
+  ASSERT_NE(State->CodeBase, nullptr);  // held for the Code tab's default code
+  EXPECT_EQ(State->CodeBase->Code()->Count(), 1);
+  auto* events = Find<QTreeWidget>("tvEvents");
+  ASSERT_EQ(events->topLevelItemCount(), 2);
+  QTreeWidgetItem* server = events->topLevelItem(0);
   // Families and groups are captioned by their description, sets by "for", leaves by name.
   EXPECT_EQ(server->text(0), "Server Events");
   EXPECT_EQ(server->child(0)->text(0), "Global");
@@ -197,99 +154,81 @@ TEST_F(AppTest, CodeBaseTreeFromTheBaseFolder) {
   EXPECT_EQ(script.ScriptID, "global");
   EXPECT_EQ(script.ScriptName, "Page_Rendering");
   EXPECT_TRUE(server->isExpanded());
-  EXPECT_EQ(form.tvEvents->currentItem(), server);
-  EXPECT_EQ(form.tvEvents->topLevelItem(1)->text(0), "Client Scripts");
+  EXPECT_EQ(events->currentItem(), server);
+  EXPECT_EQ(events->topLevelItem(1)->text(0), "Client Scripts");
 
   // A file of another root, or none at all: an empty Code tab, and start-up goes on.
   Window.reset();
   ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
   f.write("<codebase><customscripts desc=\"Server Events\"/></codebase>");
   f.close();
-  EXPECT_EQ(Create().tvEvents->topLevelItemCount(), 0);
-  EXPECT_EQ(CodeBase, nullptr);
+  Create();
+  EXPECT_EQ(Find<QTreeWidget>("tvEvents")->topLevelItemCount(), 0);
+  EXPECT_EQ(State->CodeBase, nullptr);
   Window.reset();
   f.remove();
-  EXPECT_EQ(Create().tvEvents->topLevelItemCount(), 0);
-  EXPECT_GT(MainForm->cbDbType->count(), 0);
+  Create();
+  EXPECT_EQ(Find<QTreeWidget>("tvEvents")->topLevelItemCount(), 0);
+  EXPECT_GT(Find<TDatabaseTab>()->DbTypes().size(), 0);
 }
 
 TEST_F(AppTest, CodeBaseOfTheProgramsBaseFolderLoads) {
-  TMainForm& form = Create();  // the default base folder: the source's basefolder/
-  ASSERT_NE(CodeBase, nullptr);
-  ASSERT_GT(form.tvEvents->topLevelItemCount(), 0);
-  EXPECT_EQ(form.tvEvents->topLevelItem(0)->text(0), "Server Events");
+  Create();  // the default base folder: the source's basefolder/
+  ASSERT_NE(State->CodeBase, nullptr);
+  auto* events = Find<QTreeWidget>("tvEvents");
+  ASSERT_GT(events->topLevelItemCount(), 0);
+  EXPECT_EQ(events->topLevelItem(0)->text(0), "Server Events");
 }
 
-TEST_F(AppTest, NoUpdateCheckWhenTheComponentIsMissing) {
-  SetProjectModelFactory([]() -> std::unique_ptr<TProjectModelClient> {
-    throw EProjectModelError("Class not registered");
-  });
+TEST_F(AppTest, WithoutTheComponentTheWindowOpensAndNoUpdateCheckStarts) {
+  testsupport::UnregisterProjectModel();
   TMainForm& form = Create();
-  EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"Class not registered"});
+  ASSERT_EQ(Dialogs->MessageTexts().size(), 1);
+  EXPECT_TRUE(Dialogs->MessageTexts().first().startsWith("Class not registered"))
+      << Dialogs->MessageTexts().first().toStdString();
   EXPECT_EQ(Dialogs->Prompts().first().Type, mtError);
-  EXPECT_EQ(ProjectModel, nullptr);
-  EXPECT_FALSE(form.UpdateCheckStarted);
-  EXPECT_GT(form.cbDbType->count(), 0);  // start-up went on
+  EXPECT_FALSE(State->ProjectModel);
+  EXPECT_FALSE(State->Project);
+  EXPECT_FALSE(form.UpdateCheck().Started());
+  EXPECT_GT(Find<TDatabaseTab>()->DbTypes().size(), 0);  // start-up went on
   // Later project commands fail with a message, and the program keeps running.
-  form.Action("dxBarBtnNew")->trigger();
-  EXPECT_EQ(Dialogs->MessageTexts().size(), 2);
-}
-
-TEST_F(AppTest, DatabaseTypesFollowInstalledDrivers) {
-  {
-    OdbcIni ini("[SQLite3]\nDriver=libsqlite3odbc.so\n");
-    TMainForm& form = Create();
-    EXPECT_EQ(Items(form.cbDbType), (QStringList{"MySQL", "PostgreSQL", "SQLite", "ODBC"}));
-    EXPECT_EQ(form.cbDbType->currentText(), "MySQL");
-  }
-  Window.reset();
-  {
-    QTemporaryDir libs;
-    QFile lib(libs.path() + "/libtdsodbc.so");
-    lib.open(QIODevice::WriteOnly);
-    lib.close();
-    OdbcIni ini("[ODBC]\nTrace=No\n[FreeTDS]\nDescription=TDS\nDriver = " + lib.fileName() +
-                "\n[Oracle 19 ODBC driver]\nDriver=/opt/oracle/libsqora.so.19.1\n");
-    TMainForm& form = Create();
-    EXPECT_EQ(Items(form.cbDbType), (QStringList{"Microsoft SQL Server", "MySQL", "PostgreSQL",
-                                                 "Oracle", "SQLite", "ODBC"}));
-    EXPECT_EQ(form.cbDbType->currentIndex(), 0);
-    EXPECT_EQ(SqlServerProvider, "FreeTDS");
-  }
-  // A FreeTDS entry whose library is gone offers no SQL Server.
-  OdbcIni ini("[FreeTDS]\nDriver=/nowhere/libtdsodbc.so\n");
-  EXPECT_FALSE(HasSqlServerNativeClient());
+  form.Action(actNew)->trigger();
+  ASSERT_EQ(Dialogs->MessageTexts().size(), 2);
+  EXPECT_EQ(Dialogs->MessageTexts().last(), "The project-model component is not available.");
+  EXPECT_FALSE(State->HasProject());
 }
 
 TEST_F(AppTest, ToolbarsSideBySideOnFirstStartThenStoredLayout) {
   EXPECT_FALSE(HasToolbarLayout());
+  const QList<QStringList> rows = {{"Main"}, {"Project", "Settings", "Options"}, {"EditTag", "ViewAs", "Value"}};
   {
     TMainForm& form = Create();
-    EXPECT_TRUE(form.ToolbarsArranged);
+    EXPECT_TRUE(form.ToolbarsArranged());
     form.show();
     QCoreApplication::processEvents();
     // The bars of each row after the first sit side by side in one line.
     for (int row = 1; row < 3; ++row) {
-      const QList<QToolBar*>& bars = form.ToolbarRows[row];
+      QList<QToolBar*> bars;
+      for (const QString& name : rows.at(row)) bars << Find<QToolBar>(name);
       for (int i = 1; i < bars.size(); ++i) {
         EXPECT_EQ(bars.at(i)->y(), bars.at(0)->y());
         EXPECT_GE(bars.at(i)->x(), bars.at(i - 1)->x() + bars.at(i - 1)->width());
       }
-      EXPECT_GT(bars.at(0)->y(), form.ToolbarRows[row - 1].at(0)->y());
+      EXPECT_GT(bars.at(0)->y(), Find<QToolBar>(rows.at(row - 1).first())->y());
     }
     // The user moves a bar; the layout is kept at the end.
-    form.addToolBar(Qt::LeftToolBarArea, form.ToolbarRows[1].at(1));
+    form.addToolBar(Qt::LeftToolBarArea, Find<QToolBar>("Settings"));
   }
   Window.reset();
   EXPECT_TRUE(HasToolbarLayout());
   TMainForm& form = Create();
-  EXPECT_FALSE(form.ToolbarsArranged);
-  EXPECT_EQ(form.toolBarArea(form.ToolbarRows[1].at(1)), Qt::LeftToolBarArea);
+  EXPECT_FALSE(form.ToolbarsArranged());
+  EXPECT_EQ(form.toolBarArea(Find<QToolBar>("Settings")), Qt::LeftToolBarArea);
   // The fixed bars may not be docked elsewhere.
   EXPECT_FALSE(form.dxBarManager1Docking("Main"));
   EXPECT_FALSE(form.dxBarManager1Docking("EditTag"));
   EXPECT_TRUE(form.dxBarManager1Docking("Project"));
-  EXPECT_EQ(form.ToolbarRows[0].at(0)->allowedAreas(), Qt::TopToolBarArea);
+  EXPECT_EQ(Find<QToolBar>("Main")->allowedAreas(), Qt::TopToolBarArea);
 }
 
 TEST_F(AppTest, ArgumentsAreJoinedWithBlanksAndOnlyAnExistingVnxOpens) {
@@ -297,26 +236,25 @@ TEST_F(AppTest, ArgumentsAreJoinedWithBlanksAndOnlyAnExistingVnxOpens) {
   EXPECT_EQ(JoinArguments({" a ", "b"}), "a  b");
   EXPECT_EQ(JoinArguments({}), "");
 
-  QString path = ProjectsFile("My Shop.vnx", "<project name=\"MyShop\"/>");
-  QStringList parts = path.split(' ');
+  const QString path = ProjectsFile("My Shop.vnx", testsupport::ProjectXml("MyShop"));
   {
-    TMainForm& form = Create(parts);
+    TMainForm& form = Create(path.split(' '));
     form.show();
     QCoreApplication::processEvents();
-    EXPECT_EQ(ProjectName, "MyShop");
-    EXPECT_EQ(ProjectFileName, path);
+    EXPECT_EQ(State->ProjectName(), "MyShop");
+    EXPECT_EQ(State->ProjectFileName(), path);
+    EXPECT_TRUE(State->IsProjectOpen());
     EXPECT_TRUE(form.RecentProjects().isEmpty());  // not added to the recent list here
   }
   Window.reset();
-  QString other = ProjectsFile("notes.txt");
+  const QString other = ProjectsFile("notes.txt", testsupport::ProjectXml("Notes"));
   for (const QStringList& args : {QStringList{other}, QStringList{Home() + "/missing.vnx"}}) {
-    State->Calls.clear();
     Dialogs->Clear();
     TMainForm& form = Create(args);
     form.show();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(ProjectName.isEmpty());
-    EXPECT_FALSE(State->Calls.join(' ').contains("Open:"));
+    EXPECT_FALSE(State->HasProject());
+    EXPECT_FALSE(State->IsProjectOpen());
     EXPECT_TRUE(Dialogs->Prompts().isEmpty());
     Window.reset();
   }

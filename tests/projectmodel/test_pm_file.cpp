@@ -376,6 +376,28 @@ TEST_F(PmFile, ASettingPutBackToItsSavedValueLeavesTheProjectUnmodified) {
   EXPECT_FALSE(Opened.Modified());
 }
 
+TEST_F(PmFile, AnEmptyValueTakesASettingAwaySoAFlagSetAndTakenBackLeavesNoChange) {
+  // A new project and an opened file that never held the flag: set for a run, taken away
+  // afterwards, the project is as unchanged as before.
+  TModel M;
+  ASSERT_TRUE(M.NewProject("shop"));
+  ASSERT_TRUE(M.SetSetting("GenAll", true));
+  EXPECT_TRUE(M.Modified());
+  ASSERT_TRUE(M.SetSetting("GenAll", QVariant()));
+  EXPECT_FALSE(M.Modified());
+  EXPECT_FALSE(M.GetSetting("genall").isValid());
+  // Null is a value of its own: it stays, is saved and counts as a change.
+  ASSERT_TRUE(M.SetSetting("GenAll", PmNull()));
+  EXPECT_TRUE(M.Modified());
+  ASSERT_TRUE(M.Save(Path("shop.vnx")));
+  TModel Opened;
+  ASSERT_TRUE(Opened.Open(Path("shop.vnx"), false));
+  EXPECT_TRUE(PmIsNull(Opened.GetSetting("GenAll")));
+  // Taking away a setting the file holds is a change.
+  ASSERT_TRUE(Opened.SetSetting("GenAll", QVariant()));
+  EXPECT_TRUE(Opened.Modified());
+}
+
 TEST_F(PmFile, ProjectLife) {
   TModel M;
   EXPECT_FALSE(M.IsProjectOpen());

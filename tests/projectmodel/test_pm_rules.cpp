@@ -180,7 +180,7 @@ TEST(PmRules, ModifiedFollowsEveryChangeButNotRunTimeValuesOrUnchangedPuts) {
   EXPECT_FALSE(M.Modified());
   ASSERT_TRUE(M.Project()->Put(PrjP_Theme, M.Project()->Text(PrjP_Theme)));
   EXPECT_FALSE(M.Modified());
-  M.SetSetting("GenAll", QVariant());
+  M.SetSetting("GenAll", PmNull());
   EXPECT_TRUE(M.Modified());
   ASSERT_TRUE(M.Save(Dir.filePath("m.vnx")));
   ASSERT_TRUE(M.Project()->Database()->Tables().Find("Orders")->Fields().Find("F1")->Put(FldP_Caption, "No."));

@@ -1,0 +1,3 @@
+#include "features/tsecuritytab.h"
+
+TSecurityTab::TSecurityTab(TAppState&, QWidget* AParent) : QWidget(AParent) { setObjectName("tabSecurity"); }
