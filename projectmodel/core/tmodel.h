@@ -29,6 +29,8 @@ class TModel {
 
   // Never null: after ClearProject an empty project that is not open.
   std::shared_ptr<TModelProject> Project() const { return FProject; }
+  // The site menu's items, the project's.
+  TModelList<TModelMenuItem>& Menus() { return FProject->Menus(); }
   bool IsProjectOpen() const { return FOpen; }
   bool Modified() const { return FOpen && (FState->Modified || FProject->SettingsChanged()); }
   int DatabaseCount() const { return FProject->Database() ? 1 : 0; }
@@ -47,7 +49,7 @@ class TModel {
   // History.
   int ListBackups(const QString& AFileName, int AMaxCount);
   // 1-based, of the last ListBackups; null when out of range.
-  const TModelBackupInfo* Backup(int AIndex) const;
+  const TModelBackupInfo* Backup(int AIndex) const { return FState->Backup(AIndex); }
   bool RevertToBackup(const QString& AFileName, const QString& AId);
   // The limit of kept versions: "General" "MaxProjectBackupCount" of the settings store,
   // default 50. Tests may put another source in; an empty one goes back to the store.
@@ -129,7 +131,6 @@ class TModel {
   std::shared_ptr<TModelProject> FProject;
   bool FOpen = false;
   QString FFileName;
-  QVector<TModelBackupInfo> FBackups;
   bool FAborted = false;
   qint32 FOwnerWindow = 0;
 };
