@@ -1,12 +1,15 @@
 // The component as the program reaches it: registered with corvregsvr, created by its class
 // id, driven through the wrappers (and by name through IDispatch).
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include "platform/com/com.h"
+#include "platform/com/comserver.h"
 #include "projectmodel/wrappers/tzkclient.h"
 #include "support/testsupport.h"
 
@@ -282,6 +285,63 @@ TEST_F(TzkCom, HistoryThroughTheInterface) {
   EXPECT_TRUE(Model.Project().LastError().contains("cannot be imported yet"));
   EXPECT_FALSE(Model.ImportRelatedMenu(File));
   EXPECT_TRUE(Model.LastError().contains("menu items cannot be imported yet"));
+}
+
+// The library's description as IDL, split into each interface's members (an attribute line
+// and a signature line each, in vtable order) and everything else.
+struct TIdlParts {
+  QMap<QString, QStringList> Members;
+  QStringList Rest;
+};
+TIdlParts SplitIdl(const QString& AIdl) {
+  TIdlParts P;
+  QString Interface;
+  const QStringList Lines = AIdl.split(u'\n');
+  for (int I = 0; I < Lines.size(); ++I) {
+    const QString L = Lines[I].trimmed();
+    if (L.startsWith("interface ")) Interface = L.mid(10).section(u':', 0, 0);
+    if (L == "};") Interface.clear();
+    if (!Interface.isEmpty() && L.startsWith('[') && L.contains("id(") && I + 1 < Lines.size()) {
+      P.Members[Interface] << L + ' ' + Lines[++I].trimmed();
+      continue;
+    }
+    P.Rest << L;
+  }
+  return P;
+}
+
+// Callers are built against the dispatch ids and the vtable: every member of the pinned
+// description (the library as it was first published) keeps its position, id, parameters and
+// result, new members only follow the last one of their interface, and the described order is
+// the vtable order. After a deliberate change, write the fixture again with
+// "corvregsvr --idl libcorvn17.so".
+TEST(TzkTypeDescription, PinnedMembersKeepTheirPlaceIdAndSignature) {
+  void* Handle = dlopen(CORVN17_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_TRUE(Handle) << dlerror();
+  const auto Describe = reinterpret_cast<TCorvComTypeLibrary>(dlsym(Handle, "CorvComTypeLibrary"));
+  ASSERT_TRUE(Describe);
+  const TComTypeLibrary& Library = *Describe();
+  QFile F(testsupport::Fixture("projectmodel/corvn17.idl"));
+  ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+  const TIdlParts Pinned = SplitIdl(QString::fromUtf8(F.readAll()));
+  const TIdlParts Now = SplitIdl(Library.Idl());
+  ASSERT_EQ(Pinned.Members.size(), 22);
+  EXPECT_EQ(Now.Rest, Pinned.Rest);  // ids of the library, interfaces and classes
+  for (auto It = Pinned.Members.begin(); It != Pinned.Members.end(); ++It) {
+    const QStringList& Current = Now.Members.value(It.key());
+    ASSERT_GE(Current.size(), It.value().size()) << It.key().toStdString();
+    for (int I = 0; I < It.value().size(); ++I)
+      EXPECT_EQ(Current[I].toStdString(), It.value()[I].toStdString()) << It.key().toStdString() << " member " << I;
+  }
+  for (const auto& Itf : Library.Interfaces()) {
+    QMap<DISPID, QString> NameOf;
+    int Slot = 7;  // after IUnknown's and IDispatch's own
+    for (const TComMemberInfo& M : Itf->Members()) {
+      EXPECT_EQ(M.VtableSlot, Slot++) << Itf->Name().toStdString() << "." << M.Name.toStdString();
+      EXPECT_EQ(NameOf.value(M.DispId, M.Name), M.Name) << Itf->Name().toStdString() << " id " << M.DispId;
+      NameOf[M.DispId] = M.Name;
+    }
+  }
 }
 
 }  // namespace
