@@ -172,6 +172,53 @@ TEST_F(TzkCom, TablesFieldsAndTheCurrentObjectRulesAcrossTheInterface) {
   EXPECT_EQ(D.Table("orders").TableName(), "ORDERS");
 }
 
+// Every collection enumerates in display order, through the wrappers and through IDispatch
+// as script clients walk it, and enumerating moves no current object.
+TEST_F(TzkCom, CollectionsEnumerateInDisplayOrder) {
+  const QString File = Dir.filePath("enum.vnx");
+  QFile F(File);
+  ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+  F.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+          "<corvane-project format=\"1\" ProjectName=\"e\" ProjectId=\"{00000000-0000-0000-0000-000000000002}\">\n"
+          " <database Name=\"shop\">\n"
+          "  <table TableName=\"Orders\" DisplayOrder=\"3\"><field FieldName=\"Total\" DisplayOrder=\"2\"/>"
+          "<field FieldName=\"Id\" DisplayOrder=\"1\"/></table>\n"
+          "  <table TableName=\"Customers\" DisplayOrder=\"1\"/>\n"
+          "  <table TableName=\"Items\" DisplayOrder=\"2\"/>\n"
+          " </database>\n"
+          " <extension Name=\"Maps\"/>\n"
+          " <extension Name=\"Chartjs\"/>\n"
+          "</corvane-project>\n");
+  F.close();
+  ASSERT_TRUE(Model.Open(File, false)) << Model.LastError().toStdString();
+  const TZKDatabase D = Model.Project().Database();
+  QStringList Tables;
+  for (const TZKTable& T : D.Tables()) Tables << T.TableName();
+  EXPECT_EQ(Tables, QStringList({"Customers", "Items", "Orders"}));
+  EXPECT_EQ(D.Tables().CurrentTableName(), "");
+  QStringList Fields;
+  for (const TZKField& Fld : D.Tables().Item("Orders").Fields()) Fields << Fld.FieldName();
+  EXPECT_EQ(Fields, QStringList({"Id", "Total"}));
+  QStringList Extensions;
+  for (const TZKExtension& E : Model.Project().Extensions()) Extensions << E.Name();
+  EXPECT_EQ(Extensions, QStringList({"Maps", "Chartjs"}));  // they have no display order: as read
+  int Charts = 0;
+  for (const TZKChart& C : D.Tables().Item("Orders").Charts()) Charts += C ? 1 : 100;
+  EXPECT_EQ(Charts, 0);
+
+  TComPtr<IDispatch> Collection;
+  ASSERT_EQ(D.Tables().Interface()->QueryInterface(IID_IDispatch, Collection.OutVoid()), S_OK);
+  QStringList Late;
+  QString Error;
+  ASSERT_EQ(DispatchForEach(Collection.Get(), [&](const TOleVariant& Item) {
+    TOleVariant Name;
+    EXPECT_EQ(DispatchGet(Item.Dispatch(), "TableName", &Name), S_OK);
+    Late << Name.ToString();
+    return true;
+  }, &Error), S_OK) << Error.toStdString();
+  EXPECT_EQ(Late, Tables);
+}
+
 TEST_F(TzkCom, LateBindingByNameReachesTheGeneratedProperties) {
   ASSERT_TRUE(Model.NewProject("late"));
   TComPtr<IDispatch> Root;
