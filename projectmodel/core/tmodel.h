@@ -109,6 +109,9 @@ class TModel {
   QString GetCodeTemplate(const QStringList& AKey) const;
   bool SetCodeTemplate(const QStringList& AKey, const QString& ACode);
 
+  // Starts a generation run: clears Aborted and answers how many objects are to be generated.
+  // With no project open it fails (LastError) and answers 0.
+  int PrepareGeneration();
   bool Aborted() const { return FAborted; }
   void SetAborted(bool AValue) { FAborted = AValue; }
   qint32 OwnerWindow() const { return FOwnerWindow; }

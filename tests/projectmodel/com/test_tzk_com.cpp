@@ -219,6 +219,34 @@ TEST_F(TzkCom, CollectionsEnumerateInDisplayOrder) {
   EXPECT_EQ(Late, Tables);
 }
 
+TEST_F(TzkCom, PrepareGenerationClearsAbortedAndCountsTheObjectsToGenerate) {
+  Model.SetAborted(true);
+  EXPECT_EQ(Model.PrepareGeneration(), 0);
+  EXPECT_EQ(Model.LastError(), "No project is open to generate");
+  EXPECT_FALSE(Model.Aborted());
+
+  const QString File = Dir.filePath("gen.vnx");
+  QFile F(File);
+  ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+  F.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+          "<corvane-project format=\"1\" ProjectName=\"g\" ProjectId=\"{00000000-0000-0000-0000-000000000003}\">\n"
+          " <database Name=\"shop\"><table TableName=\"A\"/><table TableName=\"B\" Generate=\"False\"/>"
+          "<table TableName=\"C\"/></database>\n"
+          "</corvane-project>\n");
+  F.close();
+  ASSERT_TRUE(Model.Open(File, false)) << Model.LastError().toStdString();
+  Model.SetAborted(true);
+  EXPECT_EQ(Model.PrepareGeneration(), 2);
+  EXPECT_FALSE(Model.Aborted());
+  EXPECT_EQ(Model.Project().LastError(), "");
+  Model.Project().Database().Table("A").SetGenerate(false);
+  TComPtr<IDispatch> Root;
+  ASSERT_EQ(Model.Interface()->QueryInterface(IID_IDispatch, Root.OutVoid()), S_OK);
+  TOleVariant Count;
+  ASSERT_EQ(DispatchInvoke(Root.Get(), "preparegeneration", DISPATCH_METHOD, {}, &Count), S_OK);
+  EXPECT_EQ(Count.ToQVariant().toInt(), 1);
+}
+
 TEST_F(TzkCom, LateBindingByNameReachesTheGeneratedProperties) {
   ASSERT_TRUE(Model.NewProject("late"));
   TComPtr<IDispatch> Root;
