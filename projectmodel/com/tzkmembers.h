@@ -40,38 +40,20 @@ template <class T>
 struct TZKCom {
   using Arg = T*;
 };
-template <>
-struct TZKCom<tzk::Text> {
-  using Arg = BSTR;
-};
-template <>
-struct TZKCom<tzk::Bool> {
-  using Arg = VARIANT_BOOL;
-};
-template <>
-struct TZKCom<tzk::Int> {
-  using Arg = LONG;
-};
-template <>
-struct TZKCom<tzk::Variant> {
-  using Arg = VARIANT;
-};
-template <>
-struct TZKCom<tzk::NameOrPosition> {
-  using Arg = VARIANT;
-};
-template <>
-struct TZKCom<tzk::Property> {
-  using Arg = VARIANT;
-};
-template <>
-struct TZKCom<tzk::Checked> {
-  using Arg = VARIANT_BOOL;
-};
-template <>
-struct TZKCom<tzk::Done> {
-  using Arg = VARIANT_BOOL;
-};
+#define TZK_COM_TYPE(T, A) \
+  template <>              \
+  struct TZKCom<tzk::T> {  \
+    using Arg = A;         \
+  };
+TZK_COM_TYPE(Text, BSTR)
+TZK_COM_TYPE(Bool, VARIANT_BOOL)
+TZK_COM_TYPE(Int, LONG)
+TZK_COM_TYPE(Variant, VARIANT)
+TZK_COM_TYPE(NameOrPosition, VARIANT)
+TZK_COM_TYPE(Property, VARIANT)
+TZK_COM_TYPE(Checked, VARIANT_BOOL)
+TZK_COM_TYPE(Done, VARIANT_BOOL)
+#undef TZK_COM_TYPE
 
 // ---- groups: F(X, Type, Field) for each value, in the order the parameters take them
 #define TZK_GROUP_ScriptKey TZK_PROBE

@@ -28,6 +28,16 @@ class TzkCom : public ::testing::Test {
     ASSERT_NO_THROW(Model = CoTZK::Create());
     ASSERT_TRUE(Model);
   }
+  // A project file made through the file format itself, ABody inside the project element.
+  QString WriteProject(const QString& AName, const QByteArray& ABody) {
+    const QString File = Dir.filePath(AName + ".vnx");
+    QFile F(File);
+    EXPECT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<corvane-project format=\"1\" ProjectName=\"" +
+            AName.toUtf8() + "\" ProjectId=\"{00000000-0000-0000-0000-000000000001}\">\n" + ABody +
+            "</corvane-project>\n");
+    return File;
+  }
   TZK Model;
   QTemporaryDir Dir;
 };
@@ -98,19 +108,13 @@ TEST_F(TzkCom, FailuresBecomeExceptionsWithTheDescription) {
 }
 
 TEST_F(TzkCom, TablesFieldsAndTheCurrentObjectRulesAcrossTheInterface) {
-  // A project file with a database, made through the file format itself.
-  const QString File = Dir.filePath("db.vnx");
-  QFile F(File);
-  ASSERT_TRUE(F.open(QIODevice::WriteOnly));
-  F.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-          "<corvane-project format=\"1\" ProjectName=\"db\" ProjectId=\"{00000000-0000-0000-0000-000000000001}\">\n"
-          " <database Name=\"shop\">\n"
-          "  <table TableName=\"Orders\" DisplayOrder=\"2\"><field FieldName=\"Id\" FieldType=\"3\" DisplayOrder=\"1\"/>"
-          "<field FieldName=\"Total\" FieldType=\"6\" DisplayOrder=\"2\"/></table>\n"
-          "  <table TableName=\"Customers\" DisplayOrder=\"1\"><field FieldName=\"Name\" FieldType=\"202\"/></table>\n"
-          " </database>\n"
-          "</corvane-project>\n");
-  F.close();
+  const QString File = WriteProject(
+      "db",
+      " <database Name=\"shop\">\n"
+      "  <table TableName=\"Orders\" DisplayOrder=\"2\"><field FieldName=\"Id\" FieldType=\"3\" DisplayOrder=\"1\"/>"
+      "<field FieldName=\"Total\" FieldType=\"6\" DisplayOrder=\"2\"/></table>\n"
+      "  <table TableName=\"Customers\" DisplayOrder=\"1\"><field FieldName=\"Name\" FieldType=\"202\"/></table>\n"
+      " </database>\n");
   ASSERT_TRUE(Model.Open(File, false)) << Model.Project().LastError().toStdString();
   EXPECT_EQ(Model.DatabaseCount(), 1);
   TZKDatabase D = Model.Project().Database();
@@ -175,21 +179,16 @@ TEST_F(TzkCom, TablesFieldsAndTheCurrentObjectRulesAcrossTheInterface) {
 // Every collection enumerates in display order, through the wrappers and through IDispatch
 // as script clients walk it, and enumerating moves no current object.
 TEST_F(TzkCom, CollectionsEnumerateInDisplayOrder) {
-  const QString File = Dir.filePath("enum.vnx");
-  QFile F(File);
-  ASSERT_TRUE(F.open(QIODevice::WriteOnly));
-  F.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-          "<corvane-project format=\"1\" ProjectName=\"e\" ProjectId=\"{00000000-0000-0000-0000-000000000002}\">\n"
-          " <database Name=\"shop\">\n"
-          "  <table TableName=\"Orders\" DisplayOrder=\"3\"><field FieldName=\"Total\" DisplayOrder=\"2\"/>"
-          "<field FieldName=\"Id\" DisplayOrder=\"1\"/></table>\n"
-          "  <table TableName=\"Customers\" DisplayOrder=\"1\"/>\n"
-          "  <table TableName=\"Items\" DisplayOrder=\"2\"/>\n"
-          " </database>\n"
-          " <extension Name=\"Maps\"/>\n"
-          " <extension Name=\"Chartjs\"/>\n"
-          "</corvane-project>\n");
-  F.close();
+  const QString File =
+      WriteProject("enum",
+                   " <database Name=\"shop\">\n"
+                   "  <table TableName=\"Orders\" DisplayOrder=\"3\"><field FieldName=\"Total\" DisplayOrder=\"2\"/>"
+                   "<field FieldName=\"Id\" DisplayOrder=\"1\"/></table>\n"
+                   "  <table TableName=\"Customers\" DisplayOrder=\"1\"/>\n"
+                   "  <table TableName=\"Items\" DisplayOrder=\"2\"/>\n"
+                   " </database>\n"
+                   " <extension Name=\"Maps\"/>\n"
+                   " <extension Name=\"Chartjs\"/>\n");
   ASSERT_TRUE(Model.Open(File, false)) << Model.LastError().toStdString();
   const TZKDatabase D = Model.Project().Database();
   QStringList Tables;
@@ -210,12 +209,13 @@ TEST_F(TzkCom, CollectionsEnumerateInDisplayOrder) {
   ASSERT_EQ(D.Tables().Interface()->QueryInterface(IID_IDispatch, Collection.OutVoid()), S_OK);
   QStringList Late;
   QString Error;
-  ASSERT_EQ(DispatchForEach(Collection.Get(), [&](const TOleVariant& Item) {
+  const auto Visit = [&](const TOleVariant& Item) {
     TOleVariant Name;
     EXPECT_EQ(DispatchGet(Item.Dispatch(), "TableName", &Name), S_OK);
     Late << Name.ToString();
     return true;
-  }, &Error), S_OK) << Error.toStdString();
+  };
+  ASSERT_EQ(DispatchForEach(Collection.Get(), Visit, &Error), S_OK) << Error.toStdString();
   EXPECT_EQ(Late, Tables);
 }
 
@@ -225,15 +225,9 @@ TEST_F(TzkCom, PrepareGenerationClearsAbortedAndCountsTheObjectsToGenerate) {
   EXPECT_EQ(Model.LastError(), "No project is open to generate");
   EXPECT_FALSE(Model.Aborted());
 
-  const QString File = Dir.filePath("gen.vnx");
-  QFile F(File);
-  ASSERT_TRUE(F.open(QIODevice::WriteOnly));
-  F.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-          "<corvane-project format=\"1\" ProjectName=\"g\" ProjectId=\"{00000000-0000-0000-0000-000000000003}\">\n"
-          " <database Name=\"shop\"><table TableName=\"A\"/><table TableName=\"B\" Generate=\"False\"/>"
-          "<table TableName=\"C\"/></database>\n"
-          "</corvane-project>\n");
-  F.close();
+  const QString File = WriteProject("gen",
+                                    " <database Name=\"shop\"><table TableName=\"A\"/>"
+                                    "<table TableName=\"B\" Generate=\"False\"/><table TableName=\"C\"/></database>\n");
   ASSERT_TRUE(Model.Open(File, false)) << Model.LastError().toStdString();
   Model.SetAborted(true);
   EXPECT_EQ(Model.PrepareGeneration(), 2);
