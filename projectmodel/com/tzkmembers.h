@@ -5,11 +5,13 @@
 // the server, the type description and the wrappers each give their own macros per kind).
 #include "platform/com/comtypes.h"
 
-// ---- the interfaces: TZK_INTERFACES(X) calls X(Wrapper) for each, the interface being _Wrapper
-#define TZK_INTERFACES(X)                                                                               \
-  X(TZK) X(TZKProject) X(TZKDatabase) X(TZKTables) X(TZKTable) X(TZKFields) X(TZKField) X(TZKCharts)   \
-  X(TZKChart) X(TZKMenus) X(TZKMenuItem) X(TZKLanguage) X(TZKDatabases) X(TZKLinkDatabase)              \
-  X(TZKRelationship) X(TZKScript) X(TZKBackup) X(TZKExtensions) X(TZKExtension) X(TZKFileList)          \
+// ---- the interfaces: TZK_INTERFACES(X) calls X(Wrapper) for each, the interface being
+// _Wrapper; TZK_OBJECT_INTERFACES those of the objects the root hands out.
+#define TZK_INTERFACES(X) X(TZK) TZK_OBJECT_INTERFACES(X)
+#define TZK_OBJECT_INTERFACES(X)                                                                    \
+  X(TZKProject) X(TZKDatabase) X(TZKTables) X(TZKTable) X(TZKFields) X(TZKField) X(TZKCharts)       \
+  X(TZKChart) X(TZKMenus) X(TZKMenuItem) X(TZKLanguage) X(TZKDatabases) X(TZKLinkDatabase)          \
+  X(TZKRelationship) X(TZKScript) X(TZKBackup) X(TZKExtensions) X(TZKExtension) X(TZKFileList)      \
   X(TZKFileItem) X(TZKDashboardItem)
 
 #define TZK_DECLARE_INTERFACE(W) class _##W;

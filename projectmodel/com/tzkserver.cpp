@@ -409,9 +409,8 @@ void Describe(TComTypeLibrary& L) {
   L.AddClass<TZKObj>(QStringLiteral("TZK"), CLSID_CoTZK, QStringLiteral("_TZK"), QStringLiteral("Corvane project model"));
   // The classes of the objects the component hands out (not creatable).
 #define TZK_CLASS_INFO(W) \
-  if (QStringLiteral(#W) != QStringLiteral("TZK")) \
-    L.AddClassInfo(QStringLiteral(#W), TZKClassOf<_##W>::Id(), QStringLiteral("_" #W), QString(), TComCreator());
-  TZK_INTERFACES(TZK_CLASS_INFO)
+  L.AddClassInfo(QStringLiteral(#W), TZKClassOf<_##W>::Id(), QStringLiteral("_" #W), QString(), TComCreator());
+  TZK_OBJECT_INTERFACES(TZK_CLASS_INFO)
 #undef TZK_CLASS_INFO
 }
 
