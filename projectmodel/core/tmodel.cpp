@@ -25,45 +25,6 @@ QString NewGuid() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpp
 const QStringList SiblingExtensions = {QStringLiteral("sbr"), QStringLiteral("dsr"), QStringLiteral("tsr"),
                                        QStringLiteral("drk"), QStringLiteral("tzk"), QStringLiteral("mlq")};
 
-// Table properties that are the object's identity or content rather than its settings.
-bool IsTableSetting(int I) {
-  const TModelPropDef& D = TModelPropTable::Of(PmkTable).At(I);
-  if (D.Flags & (PmRO | PmNoFile)) return false;
-  switch (I) {
-    case TblP_DisplayOrder:
-    case TblP_ReportType:
-    case TblP_Type:
-    case TblP_StatusText:
-    case TblP_GenerateError:
-    case TblP_TableVar:
-    case TblP_SourceTable:
-    case TblP_CustomViewStatement:
-    case TblP_ViewStatement:
-    case TblP_LinkDatabaseId:
-    case TblP_KeyFields:
-    case TblP_Default:
-      return false;
-    default:
-      return true;
-  }
-}
-
-bool IsFieldSetting(int I) {
-  const TModelPropDef& D = TModelPropTable::Of(PmkField).At(I);
-  if (D.Flags & (PmRO | PmNoFile)) return false;
-  switch (I) {
-    case FldP_DisplayOrder:
-    case FldP_FieldVar:
-    case FldP_IsExpression:
-    case FldP_Expression:
-    case FldP_CustomViewExpression:
-    case FldP_PrimaryKey:
-      return false;
-    default:
-      return true;
-  }
-}
-
 }  // namespace
 
 TModel::TModel() : FState(std::make_shared<TModelState>()), FProject(std::make_shared<TModelProject>(FState)) {}
@@ -164,16 +125,8 @@ bool TModel::SetSetting(const QString& AName, const QVariant& AValue) {
 
 int TModel::ListBackups(const QString& AFileName, int AMaxCount) {
   Begin();
-  FBackups = TProjectBackups::List(AFileName, AMaxCount);
-  return FBackups.size();
-}
-
-const TModelBackupInfo* TModel::Backup(int AIndex) const {
-  if (AIndex < 1 || AIndex > FBackups.size()) {
-    FState->Fail(QStringLiteral("There is no backup %1").arg(AIndex));
-    return nullptr;
-  }
-  return &FBackups[AIndex - 1];
+  FState->Backups = TProjectBackups::List(AFileName, AMaxCount);
+  return FState->Backups.size();
 }
 
 bool TModel::RevertToBackup(const QString& AFileName, const QString& AId) {
@@ -289,7 +242,7 @@ bool TModel::CopyTableSettings(const QString& ASource, const QString& ATarget) {
   if (!S) return false;
   const auto T = FindTable(ATarget);
   if (!T) return false;
-  T->CopyValuesFrom(*S, IsTableSetting);
+  T->CopySettingsFrom(*S);
   return true;
 }
 
@@ -304,7 +257,7 @@ bool TModel::CopyFieldSettings(const QString& ASourceTable, const QString& ASour
   if (!SF) return FState->Fail(QStringLiteral("Field %1 not found in %2").arg(ASourceField, ASourceTable));
   const auto TF = TT->Fields().Find(ATargetField);
   if (!TF) return FState->Fail(QStringLiteral("Field %1 not found in %2").arg(ATargetField, ATargetTable));
-  TF->CopyValuesFrom(*SF, IsFieldSetting);
+  TF->CopySettingsFrom(*SF);
   return true;
 }
 

@@ -25,6 +25,8 @@ class TModel {
 
   // Never null: after ClearProject an empty project that is not open.
   std::shared_ptr<TModelProject> Project() const { return FProject; }
+  // The site menu's items, the project's.
+  TModelList<TModelMenuItem>& Menus() { return FProject->Menus(); }
   bool IsProjectOpen() const { return FOpen; }
   bool Modified() const { return FOpen && (FState->Modified || FProject->SettingsChanged()); }
   int DatabaseCount() const { return FProject->Database() ? 1 : 0; }
@@ -43,7 +45,7 @@ class TModel {
   // History.
   int ListBackups(const QString& AFileName, int AMaxCount);
   // 1-based, of the last ListBackups; null when out of range.
-  const TModelBackupInfo* Backup(int AIndex) const;
+  const TModelBackupInfo* Backup(int AIndex) const { return FState->Backup(AIndex); }
   bool RevertToBackup(const QString& AFileName, const QString& AId);
   // The limit of kept versions: "General" "MaxProjectBackupCount" of the settings store,
   // default 50. Tests may put another source in; an empty one goes back to the store.
@@ -103,6 +105,9 @@ class TModel {
   QString GetCodeTemplate(const QStringList& AKey) const;
   bool SetCodeTemplate(const QStringList& AKey, const QString& ACode);
 
+  // Starts a generation run: clears Aborted and answers how many objects are to be generated.
+  // With no project open it fails (LastError) and answers 0.
+  int PrepareGeneration();
   bool Aborted() const { return FAborted; }
   void SetAborted(bool AValue) { FAborted = AValue; }
   qint32 OwnerWindow() const { return FOwnerWindow; }
@@ -128,7 +133,6 @@ class TModel {
   std::shared_ptr<TModelProject> FProject;
   bool FOpen = false;
   QString FFileName;
-  QVector<TModelBackupInfo> FBackups;
   // Secrets of the earlier, unbound store taken on opening whose old entries are still there.
   QVector<TSecretBinding> FUnboundSecrets;
   bool FAborted = false;

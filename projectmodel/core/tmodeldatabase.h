@@ -9,6 +9,12 @@ class TModelDatabase : public TModelObject {
 
   TModelList<TModelTable>& Tables() { return FTables; }
   const TModelList<TModelTable>& Tables() const { return FTables; }
+  int TableCount() const { return FTables.Count(); }
+  // Whether the object of that name is there and loaded.
+  bool IsLoaded(const QString& AName) const {
+    const auto T = FTables.Find(AName);
+    return T && T->Bool(TblP_Loaded);
+  }
 
   // Fetching by name or 1-based position makes the object current; by index does not.
   std::shared_ptr<TModelTable> Table(const QVariant& ANameOrPosition);

@@ -48,6 +48,10 @@ class TModelObject {
     for (int I = 0; I < FProps->Count(); ++I)
       if (AFilter(I)) Store(I, ASource.Value(I));
   }
+  // Copies the settings (PmIsSetting) of an object of the same kind.
+  void CopySettingsFrom(const TModelObject& ASource) {
+    CopyValuesFrom(ASource, [this](int I) { return PmIsSetting(FProps->At(I)); });
+  }
 
  protected:
   // A hook for keys that are not in the table (numbered keys such as "TblPageCaption2").

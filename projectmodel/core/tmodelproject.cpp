@@ -9,6 +9,11 @@ TModelProject::TModelProject(TModelStatePtr AState)
       FFileList(AState),
       FLanguage(AState) {}
 
+std::shared_ptr<TModelBackup> TModelProject::Backup(int AIndex) const {
+  const TModelBackupInfo* B = FState->Backup(AIndex);
+  return B ? std::make_shared<TModelBackup>(*B) : nullptr;
+}
+
 std::shared_ptr<TModelDatabase> TModelProject::EnsureDatabase() {
   if (!FDatabase) {
     FDatabase = std::make_shared<TModelDatabase>(FState);

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include "projectmodel/core/tmodelbackup.h"
 #include "projectmodel/core/tmodeldatabase.h"
 #include "projectmodel/core/tmodelextension.h"
 #include "projectmodel/core/tmodelfilelist.h"
@@ -60,12 +61,20 @@ class TModelProject : public TModelObject {
   const TModelLanguage& Language() const { return FLanguage; }
   const std::map<QString, std::shared_ptr<TModelScript>>& Scripts() const { return FScripts; }
 
+  // The texts of the component's last operation.
+  QString LastError() const { return FState->LastError; }
+  QString LastWarning() const { return FState->LastWarning; }
+  // 1-based, of the history listed last; null (with LastError) when out of range.
+  std::shared_ptr<TModelBackup> Backup(int AIndex) const;
+
   // Objects: renaming keeps relationships, captions, scripts, extension values, dashboard
   // items and the current name in step; a rename that changes only the case works.
   bool RenameTable(const QString& AOld, const QString& ANew);
   bool RemoveTable(const QString& AName);
 
-  // Relationships, by master and detail table.
+  // Relationships, by master and detail table, or 1-based in order (null when out of range).
+  int RelationshipCount() const { return FRelationships.Count(); }
+  std::shared_ptr<TModelRelationship> Relationship(int AIndex) const { return FRelationships.At(AIndex - 1); }
   std::shared_ptr<TModelRelationship> AddRelationship(const QString& AMaster, const QString& ADetail);
   // Whether the pair can hold a relationship: it has one, or both tables are in the project.
   // The relationship editor removes a table's relationships and then writes again every
@@ -76,7 +85,9 @@ class TModelProject : public TModelObject {
   // (the relationship editor clears before it rewrites one table's relationships).
   void ClearRelationships();
 
-  // Menu items, by id.
+  // Menu items, by id, or 1-based in display order (null when out of range).
+  int MenuItemCount() const { return FMenus.Count(); }
+  std::shared_ptr<TModelMenuItem> MenuItem(int AIndex) const { return FMenus.At(AIndex - 1); }
   bool HasMenuItem(int AId) const { return FMenus.Contains(QString::number(AId)); }
   std::shared_ptr<TModelMenuItem> AddMenuItem(const TModelMenuItemValues& AValues);
   bool UpdateMenuItem(const TModelMenuItemValues& AValues);

@@ -15,6 +15,7 @@ enum TModelFlag : unsigned {
   PmKeyOnly = 2,   // reached only through its key or the file, no member of its own
   PmSecret = 4,    // never written into the project file (kept in the secret store)
   PmNoFile = 8,    // run-time value, not saved
+  PmContent = 16,  // the object's identity or content, no setting: copying settings leaves it
 };
 
 // The kinds of project object a table or field property applies to; elsewhere PmAny.
@@ -165,6 +166,10 @@ class TModelPropTable {
   QHash<QString, int> FByName;
   QHash<QString, int> FByKey;
 };
+
+// A setting of its object, what copying settings from one object to another takes: written
+// by callers, saved, and neither identity nor content.
+inline bool PmIsSetting(const TModelPropDef& ADef) { return !(ADef.Flags & (PmRO | PmNoFile | PmContent)); }
 
 // The Null value: "not applicable", distinct from an empty text.
 QVariant PmNull();

@@ -1,14 +1,19 @@
 #pragma once
 // What every object of one component shares: the error texts of the last operation, the
-// modified flag and the counter that tells collections their display order may have changed.
+// modified flag, the counter that tells collections their display order may have changed and
+// the versions of the history listed last.
 #include <QString>
+#include <QVector>
 #include <memory>
+
+#include "projectmodel/core/tprojectbackups.h"
 
 struct TModelState {
   QString LastError;
   QString LastWarning;
   bool Modified = false;
   quint64 OrderGeneration = 0;
+  QVector<TModelBackupInfo> Backups;
 
   // Every operation starts here: the texts of the previous one are gone.
   void Begin() {
@@ -18,6 +23,14 @@ struct TModelState {
   bool Fail(const QString& AError) {
     LastError = AError;
     return false;
+  }
+  // 1-based, of the last listing; null (with LastError) when out of range.
+  const TModelBackupInfo* Backup(int AIndex) {
+    if (AIndex < 1 || AIndex > Backups.size()) {
+      Fail(QStringLiteral("There is no backup %1").arg(AIndex));
+      return nullptr;
+    }
+    return &Backups[AIndex - 1];
   }
 };
 using TModelStatePtr = std::shared_ptr<TModelState>;

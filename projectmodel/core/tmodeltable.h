@@ -30,6 +30,11 @@ class TModelTable : public TModelObject, public std::enable_shared_from_this<TMo
   const TModelFileList& FileList() const { return FFileList; }
   std::vector<std::shared_ptr<TModelDashboardItem>>& DashboardItems() { return FDashboardItems; }
   const std::vector<std::shared_ptr<TModelDashboardItem>>& DashboardItems() const { return FDashboardItems; }
+  int DashboardItemCount() const { return int(FDashboardItems.size()); }
+  // 1-based; null when out of range.
+  std::shared_ptr<TModelDashboardItem> DashboardItem(int AIndex) const {
+    return AIndex >= 1 && AIndex <= DashboardItemCount() ? FDashboardItems[AIndex - 1] : nullptr;
+  }
 
   // A new field or chart at the end of the display order; null (with LastError) when the
   // name is empty or taken.

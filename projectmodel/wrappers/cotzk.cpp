@@ -1,6 +1,6 @@
 #include "projectmodel/wrappers/cotzk.h"
 
-#include "projectmodel/wrappers/tzkcalls.h"
+#include "platform/com/comapi.h"
 
 TZK CoTZK::Create() {
   CoInitialize(nullptr);

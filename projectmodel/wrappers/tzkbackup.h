@@ -5,7 +5,8 @@
 class TZKBackup : public TZKWrapper<_TZKBackup> {
  public:
   using TZKWrapper::TZKWrapper;
-  QString Id() const;
-  QString Name() const;
-  QString Date() const;
+#define TZK_CONTEXT TZK_WDECL_
+#define TZK_CURRENT TZKBackup
+#include "projectmodel/com/tzkrows.inc"
+#undef TZK_CONTEXT
 };

@@ -5,12 +5,12 @@
 
 class TZKChart : public TZKWrapper<_TZKChart> {
  public:
-  using ItfType = _TZKChart;
   using TZKWrapper::TZKWrapper;
 #define PM_PROP TZK_WRAP_PROP
 #include "projectmodel/core/props_chart.def"
 #undef PM_PROP
-  TZKFileList FileList() const;
-  QVariant GetProperty(const QString& AName) const;
-  bool SetProperty(const QString& AName, const QVariant& AValue) const;
+#define TZK_CONTEXT TZK_WDECL_
+#define TZK_CURRENT TZKChart
+#include "projectmodel/com/tzkrows.inc"
+#undef TZK_CONTEXT
 };

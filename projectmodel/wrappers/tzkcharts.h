@@ -1,21 +1,18 @@
 #pragma once
-// The charts of an object; fetching one by name makes it current.
+// The charts of an object; fetching one by name (Item) makes it current, and Item is a
+// null wrapper when there is none of that name.
 #include "projectmodel/wrappers/tzkwrapper.h"
 #include "projectmodel/wrappers/tzkchart.h"
 
-class TZKCharts : public TZKWrapper<_TZKCharts> {
+class TZKCharts : public TZKCollection<_TZKCharts, TZKChart> {
  public:
-  using TZKWrapper::TZKWrapper;
-  int Count() const;
-  // Makes the chart current; a null wrapper when there is none of that name.
-  TZKChart Item(const QString& AName) const;
-  TZKChart ItemByIndex(int AIndex) const;
-  QString CurrentChartName() const;
-  bool Exists(const QString& AName) const;
-  // Charts of this collection's table.
-  bool Remove(const QString& AName) const;
-  bool Rename(const QString& AOld, const QString& ANew) const;
-  // Charts of the named table, as the chart editors pass them.
-  bool Remove(const QString& ATable, const QString& AName) const;
-  bool Rename(const QString& ATable, const QString& AOld, const QString& ANew) const;
+  using TZKCollection::TZKCollection;
+#define TZK_CONTEXT TZK_WDECL_
+#define TZK_CURRENT TZKCharts
+#include "projectmodel/com/tzkrows.inc"
+#undef TZK_CONTEXT
+  // Charts of this collection's table (the generated forms name the chart's table first, as
+  // the chart editors pass it).
+  bool Remove(const QString& AName) const { return Remove(QString(), AName); }
+  bool Rename(const QString& AOld, const QString& ANew) const { return Rename(QString(), AOld, ANew); }
 };

@@ -3,12 +3,14 @@
 // interfaces. A failed status becomes an EZKError carrying the component's description;
 // BSTR, VARIANT_BOOL and VARIANT become QString, bool and QVariant (Null stays a Null
 // QVariant, distinct from an empty text). The property accessors come from the property
-// tables: Caption() and SetCaption(...) for every property of the object.
+// tables (Caption() and SetCaption(...) for every property of the object), the other members
+// from the member table (projectmodel/core/members.def); collections also walk with range-for.
 //
 //   TZK Model = CoTZK::Create();
 //   Model.NewProject("shop");
 //   TZKProject Project = Model.Project();
 //   if (Model.DatabaseCount() > 0) Project.Database().Table("Orders").SetCaption("Orders");
+//   for (const TZKTable& T : Project.Database().Tables()) ... // in display order
 #include "projectmodel/wrappers/tzkfileitem.h"
 #include "projectmodel/wrappers/tzkfilelist.h"
 #include "projectmodel/wrappers/tzkdashboarditem.h"

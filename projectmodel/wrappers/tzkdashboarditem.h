@@ -4,9 +4,12 @@
 
 class TZKDashboardItem : public TZKWrapper<_TZKDashboardItem> {
  public:
-  using ItfType = _TZKDashboardItem;
   using TZKWrapper::TZKWrapper;
 #define PM_PROP TZK_WRAP_PROP
 #include "projectmodel/core/props_dashboarditem.def"
 #undef PM_PROP
+#define TZK_CONTEXT TZK_WDECL_
+#define TZK_CURRENT TZKDashboardItem
+#include "projectmodel/com/tzkrows.inc"
+#undef TZK_CONTEXT
 };

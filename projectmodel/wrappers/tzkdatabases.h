@@ -1,12 +1,13 @@
 #pragma once
-// The linked databases.
+// The linked databases: Item by 1-based position, ItemById by id.
 #include "projectmodel/wrappers/tzkwrapper.h"
 #include "projectmodel/wrappers/tzklinkdatabase.h"
 
-class TZKDatabases : public TZKWrapper<_TZKDatabases> {
+class TZKDatabases : public TZKCollection<_TZKDatabases, TZKLinkDatabase> {
  public:
-  using TZKWrapper::TZKWrapper;
-  int Count() const;
-  TZKLinkDatabase Item(int AIndex) const;  // 1-based
-  TZKLinkDatabase ItemById(const QString& AId) const;
+  using TZKCollection::TZKCollection;
+#define TZK_CONTEXT TZK_WDECL_
+#define TZK_CURRENT TZKDatabases
+#include "projectmodel/com/tzkrows.inc"
+#undef TZK_CONTEXT
 };

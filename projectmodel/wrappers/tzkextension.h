@@ -4,9 +4,12 @@
 
 class TZKExtension : public TZKWrapper<_TZKExtension> {
  public:
-  using ItfType = _TZKExtension;
   using TZKWrapper::TZKWrapper;
 #define PM_PROP TZK_WRAP_PROP
 #include "projectmodel/core/props_extension.def"
 #undef PM_PROP
+#define TZK_CONTEXT TZK_WDECL_
+#define TZK_CURRENT TZKExtension
+#include "projectmodel/com/tzkrows.inc"
+#undef TZK_CONTEXT
 };

@@ -1,12 +1,13 @@
 #pragma once
-// The extensions of the project.
+// The extensions of the project, by name.
 #include "projectmodel/wrappers/tzkwrapper.h"
 #include "projectmodel/wrappers/tzkextension.h"
 
-class TZKExtensions : public TZKWrapper<_TZKExtensions> {
+class TZKExtensions : public TZKCollection<_TZKExtensions, TZKExtension> {
  public:
-  using TZKWrapper::TZKWrapper;
-  int Count() const;
-  TZKExtension Item(const QString& AName) const;
-  bool Exists(const QString& AName) const;
+  using TZKCollection::TZKCollection;
+#define TZK_CONTEXT TZK_WDECL_
+#define TZK_CURRENT TZKExtensions
+#include "projectmodel/com/tzkrows.inc"
+#undef TZK_CONTEXT
 };

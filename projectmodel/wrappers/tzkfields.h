@@ -1,16 +1,14 @@
 #pragma once
-// The fields of an object, in display order; the current field by name.
+// The fields of an object, in display order; the current field by name. Item by name or
+// 1-based position.
 #include "projectmodel/wrappers/tzkwrapper.h"
 #include "projectmodel/wrappers/tzkfield.h"
 
-class TZKFields : public TZKWrapper<_TZKFields> {
+class TZKFields : public TZKCollection<_TZKFields, TZKField> {
  public:
-  using TZKWrapper::TZKWrapper;
-  int Count() const;
-  TZKField Item(const QString& AName) const;
-  TZKField Item(int APosition) const;  // 1-based
-  TZKField ItemByIndex(int AIndex) const;
-  QString CurrentFieldName() const;
-  void SetCurrent(const QString& AName) const;
-  bool Exists(const QString& AName) const;
+  using TZKCollection::TZKCollection;
+#define TZK_CONTEXT TZK_WDECL_
+#define TZK_CURRENT TZKFields
+#include "projectmodel/com/tzkrows.inc"
+#undef TZK_CONTEXT
 };

@@ -4,9 +4,12 @@
 
 class TZKFileItem : public TZKWrapper<_TZKFileItem> {
  public:
-  using ItfType = _TZKFileItem;
   using TZKWrapper::TZKWrapper;
 #define PM_PROP TZK_WRAP_PROP
 #include "projectmodel/core/props_fileitem.def"
 #undef PM_PROP
+#define TZK_CONTEXT TZK_WDECL_
+#define TZK_CURRENT TZKFileItem
+#include "projectmodel/com/tzkrows.inc"
+#undef TZK_CONTEXT
 };

@@ -1,12 +1,13 @@
 #pragma once
-// A file list of the project, an object or a chart.
+// A file list of the project, an object or a chart: Item by 1-based position or by FileId.
 #include "projectmodel/wrappers/tzkwrapper.h"
 #include "projectmodel/wrappers/tzkfileitem.h"
 
-class TZKFileList : public TZKWrapper<_TZKFileList> {
+class TZKFileList : public TZKCollection<_TZKFileList, TZKFileItem> {
  public:
-  using TZKWrapper::TZKWrapper;
-  int Count() const;
-  TZKFileItem Item(int APosition) const;  // 1-based
-  TZKFileItem Item(const QString& AFileId) const;
+  using TZKCollection::TZKCollection;
+#define TZK_CONTEXT TZK_WDECL_
+#define TZK_CURRENT TZKFileList
+#include "projectmodel/com/tzkrows.inc"
+#undef TZK_CONTEXT
 };

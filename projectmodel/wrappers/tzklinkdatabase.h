@@ -4,9 +4,12 @@
 
 class TZKLinkDatabase : public TZKWrapper<_TZKLinkDatabase> {
  public:
-  using ItfType = _TZKLinkDatabase;
   using TZKWrapper::TZKWrapper;
 #define PM_PROP TZK_WRAP_PROP
 #include "projectmodel/core/props_linkdatabase.def"
 #undef PM_PROP
+#define TZK_CONTEXT TZK_WDECL_
+#define TZK_CURRENT TZKLinkDatabase
+#include "projectmodel/com/tzkrows.inc"
+#undef TZK_CONTEXT
 };

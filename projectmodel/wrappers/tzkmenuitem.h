@@ -4,9 +4,12 @@
 
 class TZKMenuItem : public TZKWrapper<_TZKMenuItem> {
  public:
-  using ItfType = _TZKMenuItem;
   using TZKWrapper::TZKWrapper;
 #define PM_PROP TZK_WRAP_PROP
 #include "projectmodel/core/props_menuitem.def"
 #undef PM_PROP
+#define TZK_CONTEXT TZK_WDECL_
+#define TZK_CURRENT TZKMenuItem
+#include "projectmodel/com/tzkrows.inc"
+#undef TZK_CONTEXT
 };

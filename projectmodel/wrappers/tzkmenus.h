@@ -1,13 +1,13 @@
 #pragma once
-// The site menu's items.
+// The site menu's items: Item by 1-based position.
 #include "projectmodel/wrappers/tzkwrapper.h"
 #include "projectmodel/wrappers/tzkmenuitem.h"
 
-class TZKMenus : public TZKWrapper<_TZKMenus> {
+class TZKMenus : public TZKCollection<_TZKMenus, TZKMenuItem> {
  public:
-  using TZKWrapper::TZKWrapper;
-  int Count() const;
-  TZKMenuItem Item(int AIndex) const;  // 1-based
-  bool Remove(int AId) const;
-  int RemoveImported(const QString& ASource) const;
+  using TZKCollection::TZKCollection;
+#define TZK_CONTEXT TZK_WDECL_
+#define TZK_CURRENT TZKMenus
+#include "projectmodel/com/tzkrows.inc"
+#undef TZK_CONTEXT
 };

@@ -1,6 +1,6 @@
 #pragma once
-// The project.
-#include <QStringList>
+// The project. Database is a null wrapper while the project has no database; Relationship,
+// MenuItem and Backup (of the last ListBackups) are 1-based.
 #include "projectmodel/wrappers/tzkwrapper.h"
 #include "projectmodel/wrappers/tzkdatabase.h"
 #include "projectmodel/wrappers/tzkdatabases.h"
@@ -31,33 +31,12 @@ struct TZKMenuItemValues {
 
 class TZKProject : public TZKWrapper<_TZKProject> {
  public:
-  using ItfType = _TZKProject;
   using TZKWrapper::TZKWrapper;
 #define PM_PROP TZK_WRAP_PROP
 #include "projectmodel/core/props_project.def"
 #undef PM_PROP
-  QString LastError() const;
-  QString LastWarning() const;
-  // A null wrapper while the project has no database.
-  TZKDatabase Database() const;
-  TZKDatabases LinkDatabases() const;
-  TZKExtensions Extensions() const;
-  TZKFileList FileList() const;
-  TZKLanguage Language() const;
-  int RelationshipCount() const;
-  TZKRelationship Relationship(int AIndex) const;  // 1-based
-  TZKRelationship AddRelationship(const QString& AMaster, const QString& ADetail) const;
-  bool HasRelationship(const QString& AMaster, const QString& ADetail) const;
-  bool DeleteRelationship(const QString& AMaster, const QString& ADetail) const;
-  void ClearRelationships() const;
-  int MenuItemCount() const;
-  TZKMenuItem MenuItem(int AIndex) const;  // 1-based
-  bool HasMenuItem(int AId) const;
-  bool AddMenuItem(const TZKMenuItemValues& AValues) const;
-  bool UpdateMenuItem(const TZKMenuItemValues& AValues) const;
-  bool HasCustomScript(const TZKScriptKey& AKey) const;
-  TZKScript CustomScriptItem(const TZKScriptKey& AKey) const;
-  bool AddCustomScript(const TZKScriptKey& AKey) const;
-  bool DeleteCustomScript(const TZKScriptKey& AKey) const;
-  TZKBackup Backup(int AIndex) const;  // 1-based, of the last ListBackups
+#define TZK_CONTEXT TZK_WDECL_
+#define TZK_CURRENT TZKProject
+#include "projectmodel/com/tzkrows.inc"
+#undef TZK_CONTEXT
 };

@@ -4,9 +4,12 @@
 
 class TZKScript : public TZKWrapper<_TZKScript> {
  public:
-  using ItfType = _TZKScript;
   using TZKWrapper::TZKWrapper;
 #define PM_PROP TZK_WRAP_PROP
 #include "projectmodel/core/props_script.def"
 #undef PM_PROP
+#define TZK_CONTEXT TZK_WDECL_
+#define TZK_CURRENT TZKScript
+#include "projectmodel/com/tzkrows.inc"
+#undef TZK_CONTEXT
 };

@@ -3,14 +3,11 @@
 #include "projectmodel/wrappers/tzkwrapper.h"
 #include "projectmodel/wrappers/tzktable.h"
 
-class TZKTables : public TZKWrapper<_TZKTables> {
+class TZKTables : public TZKCollection<_TZKTables, TZKTable> {
  public:
-  using TZKWrapper::TZKWrapper;
-  int Count() const;
-  TZKTable Item(const QString& AName) const;
-  TZKTable ItemByIndex(int AIndex) const;
-  QString CurrentTableName() const;
-  void SetCurrent(const QString& AName) const;
-  bool Remove(const QString& AName) const;
-  bool Rename(const QString& AOld, const QString& ANew) const;
+  using TZKCollection::TZKCollection;
+#define TZK_CONTEXT TZK_WDECL_
+#define TZK_CURRENT TZKTables
+#include "projectmodel/com/tzkrows.inc"
+#undef TZK_CONTEXT
 };

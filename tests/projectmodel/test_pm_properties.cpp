@@ -155,6 +155,43 @@ TEST(PmProperties, CopyTableAndFieldSettings) {
   EXPECT_FALSE(M.CopyTableSettings("Orders", "Nope"));
 }
 
+// Copying settings takes every property callers write and the file keeps, except the
+// object's identity and content: these stay the target's own.
+TEST(PmProperties, CopyingSettingsLeavesIdentityAndContent) {
+  TModel M;
+  pmtest::BuildTables(M, {"Orders", "Archive"}, 1);
+  const auto D = M.Project()->Database();
+  const auto S = D->Tables().Find("Orders"), T = D->Tables().Find("Archive");
+  const auto SF = S->Fields().Find("F1"), TF = T->Fields().Find("F1");
+  // The targets keep their defaults, so that every value the source gives differs.
+  pmtest::FillAll(*S, 1, [](int I) { return I == TblP_TableName; });
+  pmtest::FillAll(*SF, 2, [](int I) { return I == FldP_FieldName; });
+  const struct {
+    const TModelObject& Source;
+    const TModelObject& Target;
+    QStringList Kept;
+  } Cases[] = {
+      {*S, *T, {"DisplayOrder", "ReportType", "Type", "StatusText", "GenerateError", "TableVar", "SourceTable",
+                "CustomViewStatement", "ViewStatement", "LinkDatabaseId", "KeyFields", "Default"}},
+      {*SF, *TF, {"DisplayOrder", "FieldVar", "IsExpression", "Expression", "CustomViewExpression", "PrimaryKey"}},
+  };
+  std::vector<QVariantList> Before;
+  for (const auto& C : Cases) {
+    Before.emplace_back();
+    for (int I = 0; I < C.Target.Props().Count(); ++I) Before.back() << C.Target.Value(I);
+  }
+  ASSERT_TRUE(M.CopyTableSettings("Orders", "Archive")) << M.LastError().toStdString();
+  ASSERT_TRUE(M.CopyFieldSettings("Orders", "F1", "Archive", "F1")) << M.LastError().toStdString();
+  for (size_t K = 0; K < std::size(Cases); ++K) {
+    const auto& C = Cases[K];
+    const TModelPropTable& P = C.Source.Props();
+    for (int I = 0; I < P.Count(); ++I) {
+      const bool Kept = (P.At(I).Flags & (PmRO | PmNoFile)) || C.Kept.contains(P.Name(I));
+      EXPECT_EQ(C.Target.Value(I), Kept ? Before[K][I] : C.Source.Value(I)) << P.ElementName().toStdString() << "." << P.Name(I).toStdString();
+    }
+  }
+}
+
 TEST(PmProperties, LoadTableNeedsNothingForALoadedObject) {
   TModel M;
   pmtest::BuildTables(M, {"Orders", "Lazy"}, 1);

@@ -1,12 +1,15 @@
 // The component as the program reaches it: registered with corvregsvr, created by its class
 // id, driven through the wrappers (and by name through IDispatch).
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include "platform/com/com.h"
+#include "platform/com/comserver.h"
 #include "projectmodel/wrappers/tzkclient.h"
 #include "support/testsupport.h"
 
@@ -24,6 +27,16 @@ class TzkCom : public ::testing::Test {
   void SetUp() override {
     ASSERT_NO_THROW(Model = CoTZK::Create());
     ASSERT_TRUE(Model);
+  }
+  // A project file made through the file format itself, ABody inside the project element.
+  QString WriteProject(const QString& AName, const QByteArray& ABody) {
+    const QString File = Dir.filePath(AName + ".vnx");
+    QFile F(File);
+    EXPECT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<corvane-project format=\"1\" ProjectName=\"" +
+            AName.toUtf8() + "\" ProjectId=\"{00000000-0000-0000-0000-000000000001}\">\n" + ABody +
+            "</corvane-project>\n");
+    return File;
   }
   TZK Model;
   QTemporaryDir Dir;
@@ -95,19 +108,13 @@ TEST_F(TzkCom, FailuresBecomeExceptionsWithTheDescription) {
 }
 
 TEST_F(TzkCom, TablesFieldsAndTheCurrentObjectRulesAcrossTheInterface) {
-  // A project file with a database, made through the file format itself.
-  const QString File = Dir.filePath("db.vnx");
-  QFile F(File);
-  ASSERT_TRUE(F.open(QIODevice::WriteOnly));
-  F.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-          "<corvane-project format=\"1\" ProjectName=\"db\" ProjectId=\"{00000000-0000-0000-0000-000000000001}\">\n"
-          " <database Name=\"shop\">\n"
-          "  <table TableName=\"Orders\" DisplayOrder=\"2\"><field FieldName=\"Id\" FieldType=\"3\" DisplayOrder=\"1\"/>"
-          "<field FieldName=\"Total\" FieldType=\"6\" DisplayOrder=\"2\"/></table>\n"
-          "  <table TableName=\"Customers\" DisplayOrder=\"1\"><field FieldName=\"Name\" FieldType=\"202\"/></table>\n"
-          " </database>\n"
-          "</corvane-project>\n");
-  F.close();
+  const QString File = WriteProject(
+      "db",
+      " <database Name=\"shop\">\n"
+      "  <table TableName=\"Orders\" DisplayOrder=\"2\"><field FieldName=\"Id\" FieldType=\"3\" DisplayOrder=\"1\"/>"
+      "<field FieldName=\"Total\" FieldType=\"6\" DisplayOrder=\"2\"/></table>\n"
+      "  <table TableName=\"Customers\" DisplayOrder=\"1\"><field FieldName=\"Name\" FieldType=\"202\"/></table>\n"
+      " </database>\n");
   ASSERT_TRUE(Model.Open(File, false)) << Model.Project().LastError().toStdString();
   EXPECT_EQ(Model.DatabaseCount(), 1);
   TZKDatabase D = Model.Project().Database();
@@ -167,6 +174,71 @@ TEST_F(TzkCom, TablesFieldsAndTheCurrentObjectRulesAcrossTheInterface) {
   EXPECT_EQ(T.Charts().Count(), 1);
   EXPECT_TRUE(D.Tables().Rename("Orders", "ORDERS"));
   EXPECT_EQ(D.Table("orders").TableName(), "ORDERS");
+}
+
+// Every collection enumerates in display order, through the wrappers and through IDispatch
+// as script clients walk it, and enumerating moves no current object.
+TEST_F(TzkCom, CollectionsEnumerateInDisplayOrder) {
+  const QString File =
+      WriteProject("enum",
+                   " <database Name=\"shop\">\n"
+                   "  <table TableName=\"Orders\" DisplayOrder=\"3\"><field FieldName=\"Total\" DisplayOrder=\"2\"/>"
+                   "<field FieldName=\"Id\" DisplayOrder=\"1\"/></table>\n"
+                   "  <table TableName=\"Customers\" DisplayOrder=\"1\"/>\n"
+                   "  <table TableName=\"Items\" DisplayOrder=\"2\"/>\n"
+                   " </database>\n"
+                   " <extension Name=\"Maps\"/>\n"
+                   " <extension Name=\"Chartjs\"/>\n");
+  ASSERT_TRUE(Model.Open(File, false)) << Model.LastError().toStdString();
+  const TZKDatabase D = Model.Project().Database();
+  QStringList Tables;
+  for (const TZKTable& T : D.Tables()) Tables << T.TableName();
+  EXPECT_EQ(Tables, QStringList({"Customers", "Items", "Orders"}));
+  EXPECT_EQ(D.Tables().CurrentTableName(), "");
+  QStringList Fields;
+  for (const TZKField& Fld : D.Tables().Item("Orders").Fields()) Fields << Fld.FieldName();
+  EXPECT_EQ(Fields, QStringList({"Id", "Total"}));
+  QStringList Extensions;
+  for (const TZKExtension& E : Model.Project().Extensions()) Extensions << E.Name();
+  EXPECT_EQ(Extensions, QStringList({"Maps", "Chartjs"}));  // they have no display order: as read
+  int Charts = 0;
+  for (const TZKChart& C : D.Tables().Item("Orders").Charts()) Charts += C ? 1 : 100;
+  EXPECT_EQ(Charts, 0);
+
+  TComPtr<IDispatch> Collection;
+  ASSERT_EQ(D.Tables().Interface()->QueryInterface(IID_IDispatch, Collection.OutVoid()), S_OK);
+  QStringList Late;
+  QString Error;
+  const auto Visit = [&](const TOleVariant& Item) {
+    TOleVariant Name;
+    EXPECT_EQ(DispatchGet(Item.Dispatch(), "TableName", &Name), S_OK);
+    Late << Name.ToString();
+    return true;
+  };
+  ASSERT_EQ(DispatchForEach(Collection.Get(), Visit, &Error), S_OK) << Error.toStdString();
+  EXPECT_EQ(Late, Tables);
+}
+
+TEST_F(TzkCom, PrepareGenerationClearsAbortedAndCountsTheObjectsToGenerate) {
+  Model.SetAborted(true);
+  EXPECT_EQ(Model.PrepareGeneration(), 0);
+  EXPECT_EQ(Model.LastError(), "No project is open to generate");
+  EXPECT_FALSE(Model.Aborted());
+
+  const QString File = WriteProject("gen",
+                                    " <database Name=\"shop\"><table TableName=\"A\"/>"
+                                    "<table TableName=\"B\" Generate=\"False\"/><table TableName=\"C\"/></database>\n");
+  ASSERT_TRUE(Model.Open(File, false)) << Model.LastError().toStdString();
+  Model.SetAborted(true);
+  EXPECT_EQ(Model.PrepareGeneration(), 2);
+  EXPECT_FALSE(Model.Aborted());
+  EXPECT_EQ(Model.Project().LastError(), "");
+  Model.Project().Database().Table("A").SetGenerate(false);
+  TComPtr<IDispatch> Root;
+  ASSERT_EQ(Model.Interface()->QueryInterface(IID_IDispatch, Root.OutVoid()), S_OK);
+  TOleVariant Count;
+  ASSERT_EQ(DispatchInvoke(Root.Get(), "preparegeneration", DISPATCH_METHOD, {}, &Count), S_OK);
+  EXPECT_EQ(Count.ToQVariant().toInt(), 1);
 }
 
 TEST_F(TzkCom, LateBindingByNameReachesTheGeneratedProperties) {
@@ -282,6 +354,63 @@ TEST_F(TzkCom, HistoryThroughTheInterface) {
   EXPECT_TRUE(Model.Project().LastError().contains("cannot be imported yet"));
   EXPECT_FALSE(Model.ImportRelatedMenu(File));
   EXPECT_TRUE(Model.LastError().contains("menu items cannot be imported yet"));
+}
+
+// The library's description as IDL, split into each interface's members (an attribute line
+// and a signature line each, in vtable order) and everything else.
+struct TIdlParts {
+  QMap<QString, QStringList> Members;
+  QStringList Rest;
+};
+TIdlParts SplitIdl(const QString& AIdl) {
+  TIdlParts P;
+  QString Interface;
+  const QStringList Lines = AIdl.split(u'\n');
+  for (int I = 0; I < Lines.size(); ++I) {
+    const QString L = Lines[I].trimmed();
+    if (L.startsWith("interface ")) Interface = L.mid(10).section(u':', 0, 0);
+    if (L == "};") Interface.clear();
+    if (!Interface.isEmpty() && L.startsWith('[') && L.contains("id(") && I + 1 < Lines.size()) {
+      P.Members[Interface] << L + ' ' + Lines[++I].trimmed();
+      continue;
+    }
+    P.Rest << L;
+  }
+  return P;
+}
+
+// Callers are built against the dispatch ids and the vtable: every member of the pinned
+// description (the library as it was first published) keeps its position, id, parameters and
+// result, new members only follow the last one of their interface, and the described order is
+// the vtable order. After a deliberate change, write the fixture again with
+// "corvregsvr --idl libcorvn17.so".
+TEST(TzkTypeDescription, PinnedMembersKeepTheirPlaceIdAndSignature) {
+  void* Handle = dlopen(CORVN17_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_TRUE(Handle) << dlerror();
+  const auto Describe = reinterpret_cast<TCorvComTypeLibrary>(dlsym(Handle, "CorvComTypeLibrary"));
+  ASSERT_TRUE(Describe);
+  const TComTypeLibrary& Library = *Describe();
+  QFile F(testsupport::Fixture("projectmodel/corvn17.idl"));
+  ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+  const TIdlParts Pinned = SplitIdl(QString::fromUtf8(F.readAll()));
+  const TIdlParts Now = SplitIdl(Library.Idl());
+  ASSERT_EQ(Pinned.Members.size(), 22);
+  EXPECT_EQ(Now.Rest, Pinned.Rest);  // ids of the library, interfaces and classes
+  for (auto It = Pinned.Members.begin(); It != Pinned.Members.end(); ++It) {
+    const QStringList& Current = Now.Members.value(It.key());
+    ASSERT_GE(Current.size(), It.value().size()) << It.key().toStdString();
+    for (int I = 0; I < It.value().size(); ++I)
+      EXPECT_EQ(Current[I].toStdString(), It.value()[I].toStdString()) << It.key().toStdString() << " member " << I;
+  }
+  for (const auto& Itf : Library.Interfaces()) {
+    QMap<DISPID, QString> NameOf;
+    int Slot = 7;  // after IUnknown's and IDispatch's own
+    for (const TComMemberInfo& M : Itf->Members()) {
+      EXPECT_EQ(M.VtableSlot, Slot++) << Itf->Name().toStdString() << "." << M.Name.toStdString();
+      EXPECT_EQ(NameOf.value(M.DispId, M.Name), M.Name) << Itf->Name().toStdString() << " id " << M.DispId;
+      NameOf[M.DispId] = M.Name;
+    }
+  }
 }
 
 }  // namespace
