@@ -76,26 +76,43 @@ TPgStatement PgKeysStatement(int Version, const QString& Oid, bool Many) {
       "i.indisprimary AS primary_key, i.indnatts AS column_count, i.indrelid AS relid FROM "
       "pg_class ic, pg_index i, "
       "pg_attribute a WHERE ic.oid = i.indexrelid AND ";
-  QString match;
+  // Rows come in the key's own column order (PRIMARY KEY (b, a) lists b first).
+  QString match, position;
   if (Version < 80000) {
-    QStringList any;
-    for (int k = 0; k < 16; ++k) any << QStringLiteral("i.indkey[%1] = a.attnum").arg(k);
+    QStringList any, at;
+    for (int k = 0; k < 16; ++k) {
+      any << QStringLiteral("i.indkey[%1] = a.attnum").arg(k);
+      at << QStringLiteral("WHEN i.indkey[%1] = a.attnum THEN %1").arg(k);
+    }
     match = "(" + any.join(" OR ") + ")";
+    position = "CASE " + at.join(' ') + " END";
   } else {
     match = "a.attnum IN (SELECT i.indkey[s.i] FROM generate_series(0, i.indnatts - 1) AS s(i))";
+    position = "(SELECT min(s.i) FROM generate_series(0, i.indnatts - 1) AS s(i) WHERE "
+               "i.indkey[s.i] = a.attnum)";
   }
-  return {head + match + " AND a.attrelid = i.indrelid AND i.indrelid" + OidTest(Many), {Oid}};
+  return {head + match + " AND a.attrelid = i.indrelid AND i.indrelid" + OidTest(Many) +
+              " ORDER BY i.indrelid, ic.relname, " + position,
+          {Oid}};
 }
 
 TPgStatement PgColumnsStatement(int Version, const QString& Oid, bool Many) {
   const QString identity = Version >= 100000 ? "a.attidentity" : "''::text AS attidentity";
+  const QString generated = Version >= 120000 ? "a.attgenerated" : "''::text AS attgenerated";
   const QString dropped = Version >= 70300 ? " AND NOT a.attisdropped" : "";
+  // Domains are read as their base type; an enum brings its labels in order.
+  const QString enums =
+      Version >= 90100
+          ? "(SELECT string_agg(quote_literal(e.enumlabel), ',' ORDER BY e.enumsortorder) FROM "
+            "pg_enum e WHERE e.enumtypid = t.oid)"
+          : "NULL::text";
   return {"SELECT a.attname, t.typname, a.attlen, a.atttypmod, a.attnotnull, a.atthasdef, "
-          "a.attnum, a.atttypid, " + identity +
-              ", a.attrelid AS relid FROM pg_attribute a, pg_type t WHERE a.attrelid" +
-              OidTest(Many) + " AND a.attname NOT LIKE "
-              "'....%' AND a.attnum > 0" + dropped +
-              " AND a.atttypid = t.oid ORDER BY a.attrelid, a.attnum",
+          "a.attnum, a.atttypid, " + identity + ", " + generated +
+              ", t.typtype::text AS typtype, bt.typname AS basetypname, t.typtypmod, " + enums +
+              " AS enumlabels, a.attrelid AS relid FROM pg_attribute a JOIN pg_type t ON "
+              "a.atttypid = t.oid LEFT JOIN pg_type bt ON bt.oid = t.typbasetype WHERE "
+              "a.attrelid" + OidTest(Many) + " AND a.attname NOT LIKE "
+              "'....%' AND a.attnum > 0" + dropped + " ORDER BY a.attrelid, a.attnum",
           {Oid}};
 }
 

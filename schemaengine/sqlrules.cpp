@@ -378,26 +378,33 @@ QString UnquoteSingle(const QString& d) {
 }  // namespace
 
 QString NormalizeDefault(const QString& D, int AdoType, const QString& ServerType,
-                         bool IsSqlServer) {
+                         bool IsSqlServer, bool Expression) {
   QString d = D;
   if (ServerType.compare("POSTGRESQL", Qt::CaseInsensitive) == 0) {
     const int cast = CastAt(d);
+    // The server writes every text or date literal in single quotes: anything else is an
+    // expression (gen_random_uuid(), now()) and stays one, unquoted.
+    bool literal = false;
     if (!d.startsWith("nextval(", Qt::CaseInsensitive) && cast >= 0) {
       d = d.left(cast);
       if (d == "NULL") {
         d.clear();
       } else if (d.size() >= 2 && d.startsWith('\'') && d.endsWith('\'')) {
         d = UnquoteSingle(d);
+        literal = true;
       } else if (d.size() >= 2 && d.startsWith('(') && d.endsWith(')')) {
         d = d.mid(1, d.size() - 2);
       }
+    } else if (d.size() >= 2 && d.startsWith('\'') && d.endsWith('\'')) {
+      d = UnquoteSingle(d);
+      literal = true;
     }
-    if (IsDateTimeType(AdoType) &&
+    if (IsDateTimeType(AdoType) && !literal &&
         StartsWithAny(d, {"current_date", "current_time", "current_timestamp", "localtime",
                           "localtimestamp", "now()", "timeofday()"})) {
       return {};
     }
-    return QuoteDefault(d, AdoType);
+    return literal ? QuoteDefault(d, AdoType) : d;
   }
   if (ServerType.compare("MYSQL", Qt::CaseInsensitive) == 0) {
     if (IsDateTimeType(AdoType) &&
@@ -406,6 +413,7 @@ QString NormalizeDefault(const QString& D, int AdoType, const QString& ServerTyp
                           "utc_"})) {
       return {};
     }
+    if (Expression) return d;
     if (d.size() >= 3 && d.startsWith("b'") && d.endsWith('\'')) {
       return QuoteDefault(d.mid(2, d.size() - 3), adVarChar);
     }

@@ -32,9 +32,10 @@ bool IsDateTimeType(int AdoType);
 // Empty for empty V; text and date/time types in double quotes (inner " as \"); else V.
 QString QuoteDefault(const QString& V, int AdoType);
 // The normalised default of a column. ServerType is the connection's upper-case server type
-// text; IsSqlServer its SQL Server kind.
+// text; IsSqlServer its SQL Server kind. A default that is an expression (a function call)
+// stays one, unquoted; on MySQL the reader says so by Expression, as only its catalog knows.
 QString NormalizeDefault(const QString& D, int AdoType, const QString& ServerType,
-                         bool IsSqlServer);
+                         bool IsSqlServer, bool Expression = false);
 
 // A MySQL string literal ('it\'s', 'a''b') as its value; any other text unchanged. MariaDB
 // writes the default of a TEXT or BLOB column so.

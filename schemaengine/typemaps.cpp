@@ -134,6 +134,12 @@ int PgTypeNameToAdoType(const QString& Name) {
   return map.value(Name.toUpper(), adEmpty);
 }
 
+int PgColumnTypeToAdoType(const QString& Name, const QString& TypType, const QString& BaseName) {
+  if (TypType == "e") return adVarChar;
+  const int code = PgTypeNameToAdoType(TypType == "d" ? BaseName : Name);
+  return code == adEmpty ? adVarWChar : code;
+}
+
 int OraTypeToAdoType(const QString& Name, bool PrecisionNull, int Precision, bool ScaleNull,
                      int Scale) {
   if (Name == "VARCHAR2" || Name == "NVARCHAR2" || Name.startsWith("INTERVAL")) return adVarWChar;

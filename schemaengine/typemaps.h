@@ -11,6 +11,12 @@ int MySqlTypeNameToCode(const QString& Name);
 // A tunnel field's MySQL type name, unsigned flag and size to an ADO code.
 int MySqlTypeNameToAdoType(const QString& Name, bool IsUnsigned, qint64 Size);
 int PgTypeNameToAdoType(const QString& Name);
+// A PostgreSQL column's type to an ADO code, never adEmpty. TypType is pg_type.typtype; a
+// domain ("d") is read as its base type, so the caller passes BaseName for it. An enum ("e")
+// is text (adVarChar, as a MySQL ENUM). Every type the name map does not know (arrays,
+// composite and range types, int2vector, tsvector, ...) has no ADO equivalent and is read as
+// its text form: adVarWChar.
+int PgColumnTypeToAdoType(const QString& Name, const QString& TypType, const QString& BaseName);
 // Precision and scale are null when the metadata row holds null.
 int OraTypeToAdoType(const QString& Name, bool PrecisionNull, int Precision, bool ScaleNull,
                      int Scale);

@@ -228,3 +228,66 @@ TEST_F(PgReader, ServerBefore94ListsNoMaterializedViews) {
   EXPECT_EQ(names, (QStringList{"public.items:TABLE", "public.lines:TABLE", "public.order_codes:VIEW",
                                 "public.orders:TABLE", "sales.orders:TABLE"}));
 }
+
+TEST(PgColumnKinds, ReadsExpressionsGeneratedIdentityDomainsEnumsAndKeyOrder) {
+  const auto facts = testsupport::PostgreSQL();
+  REQUIRE_SERVER(facts, "PostgreSQL");
+  TScratchDb db("QPSQL", facts, testsupport::Fixture("db/pg_column_kinds.sql"));
+  ASSERT_EQ(db.Error(), "");
+  TSchemaEngine e;
+  e.SetServerType("PostgreSQL");
+  e.Schema = "public";
+  e.LoadDb(facts.host, db.Name(), facts.user, facts.password, facts.port);
+  ASSERT_EQ(e.Error(), "");
+  // Read one by one and with the catalog read ahead: both give the same.
+  const auto all = e.GetTable();
+  ASSERT_EQ(all.size(), 2u) << e.Error().toStdString();
+  for (bool ahead : {false, true}) {
+    SCOPED_TRACE(ahead ? "read ahead" : "one by one");
+    std::optional<TSchemaTable> one = ahead ? std::optional<TSchemaTable>() : e.GetView("kinds");
+    const TSchemaTable* t = nullptr;
+    for (const auto& x : all) {
+      if (x.Name == "kinds") t = &x;
+    }
+    if (!ahead) t = &*one;
+    ASSERT_TRUE(t);
+    struct Case {
+      const char* name;
+      int ado;
+      qint64 size;
+      const char* def;
+      bool readOnly, autoInc;
+    } cases[] = {
+        {"id", adGUID, 16, "gen_random_uuid()", false, false},
+        {"stamp", adLongVarChar, 0, "now()", false, false},
+        {"made", adDBTimeStamp, 8, "", false, false},
+        {"word", adVarChar, 10, "\"now()\"", false, false},
+        {"total", adNumeric, 10, "", true, false},
+        {"always_id", adInteger, 4, "", true, true},
+        {"given_id", adInteger, 4, "", false, true},
+        {"qty", adInteger, 4, "", false, false},
+        {"label", adVarChar, 12, "", false, false},
+        {"mood", adVarChar, 0, "\"ok\"", false, false},
+        {"tags", adVarWChar, 0, "", false, false},
+        {"span", adVarWChar, 0, "", false, false},
+    };
+    for (const Case& c : cases) {
+      const TSchemaField* f = t->Field(c.name);
+      ASSERT_TRUE(f) << c.name;
+      EXPECT_EQ(f->ADODataType, c.ado) << c.name;
+      EXPECT_EQ(f->Size, c.size) << c.name;
+      EXPECT_EQ(f->DefaultValue.toString(), c.def) << c.name;
+      EXPECT_EQ(f->ReadOnly, c.readOnly) << c.name;
+      EXPECT_EQ(bool(f->ADOAttributes & adFldUpdatable), !c.readOnly) << c.name;
+      EXPECT_EQ(f->AutoIncrement, c.autoInc) << c.name;
+    }
+    EXPECT_EQ(t->Field("mood")->FieldTagValues,
+              "\"sad\",\"sad\"\r\n\"ok\",\"ok\"\r\n\"happy\",\"happy\"\r\n");
+  }
+  const auto pairs = e.GetView("pairs");
+  ASSERT_TRUE(pairs);
+  EXPECT_EQ(pairs->PKField, "b,a");
+  EXPECT_TRUE(pairs->Field("b")->AutoIncrement);
+  EXPECT_FALSE(pairs->Field("a")->AutoIncrement);
+  e.UnLoadDb();
+}

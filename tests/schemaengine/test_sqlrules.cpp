@@ -187,6 +187,12 @@ TEST(SqlRules, DefaultValues) {
       {"'::1'::inet", adVarChar, "POSTGRESQL", false, "\"::1\""},
       {"'a::b'::character varying", adVarChar, "POSTGRESQL", false, "\"a::b\""},
       {"false", adBoolean, "POSTGRESQL", false, "false"},
+      // Expressions stay expressions, whatever the column's type.
+      {"gen_random_uuid()", adGUID, "POSTGRESQL", false, "gen_random_uuid()"},
+      {"(now())::text", adLongVarChar, "POSTGRESQL", false, "now()"},
+      {"CURRENT_USER", adVarChar, "POSTGRESQL", false, "CURRENT_USER"},
+      {"'2024-01-02'::date", adDBDate, "POSTGRESQL", false, "\"2024-01-02\""},
+      {"'now()'::text", adLongVarChar, "POSTGRESQL", false, "\"now()\""},
       {"CURRENT_TIMESTAMP", adDBTimeStamp, "MYSQL", false, ""},
       {"current_timestamp()", adDBTimeStamp, "MYSQL", false, ""},
       {"b'101'", adInteger, "MYSQL", false, "\"101\""},
@@ -202,6 +208,10 @@ TEST(SqlRules, DefaultValues) {
   for (const Case& c : cases) {
     EXPECT_EQ(NormalizeDefault(c.d, c.t, c.server, c.sqlServer), c.out) << c.d << " " << c.server;
   }
+  // MySQL's catalog tells expressions apart; its date/time ones are still dropped.
+  EXPECT_EQ(NormalizeDefault("uuid()", adVarChar, "MYSQL", false, true), "uuid()");
+  EXPECT_EQ(NormalizeDefault("uuid()", adVarChar, "MYSQL", false, false), "\"uuid()\"");
+  EXPECT_EQ(NormalizeDefault("current_timestamp()", adDBTimeStamp, "MYSQL", false, true), "");
   EXPECT_EQ(QuoteDefault("", adVarChar), "");
   EXPECT_EQ(QuoteDefault("5", adInteger), "5");
   EXPECT_EQ(QuoteDefault("2020-01-01", adDBDate), "\"2020-01-01\"");
