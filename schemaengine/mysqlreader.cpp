@@ -53,6 +53,7 @@ class TMyResult {
     return -1;
   }
   QString Text(int I) const { return I < 0 || !FRow[I] ? QString() : Utf8(FRow[I], FLens[I]); }
+  bool IsNull(int I) const { return I < 0 || !FRow[I]; }
 
  private:
   MYSQL_RES* FRes = nullptr;
@@ -112,14 +113,83 @@ std::vector<TMyColumn> Describe(MYSQL* M, const QString& Sql) {
 
 struct TColumnInfo {
   QString Field, Type, Default;
+  bool Expression = false;  // the default is an expression, not a literal
+  bool Generated = false;   // a virtual or stored generated column
 };
 
-std::vector<TColumnInfo> LoadMySqlColumnInfo(MYSQL* M, const QString& Table, QChar Quote) {
+// Text as a MySQL string literal's body, escaped for the connection's character set.
+QString Escaped(MYSQL* M, const QString& Text) {
+  const QByteArray from = Text.toUtf8();
+  QByteArray to(from.size() * 2 + 1, '\0');
+  const unsigned long n = mysql_real_escape_string(M, to.data(), from.constData(), from.size());
+  return QString::fromUtf8(to.constData(), int(n));
+}
+
+// MariaDB from 10.2.7 writes a literal default in quotes and an expression bare; MySQL from
+// 8.0.13 writes both bare and marks the expression DEFAULT_GENERATED.
+void ReadCatalogDefault(int Version, const QString& Extra, bool IsNull, TColumnInfo& I) {
+  if (IsNull) {
+    I.Default.clear();
+    return;
+  }
+  if (Version >= 100207) {
+    const QString& d = I.Default;
+    if (d == "NULL") {
+      I.Default.clear();
+    } else if (d.startsWith('\'')) {
+      I.Default = UnquoteMySqlLiteral(d);
+    } else if (!d.isEmpty() && (d[0].isLetter() || d[0] == '_') &&
+               !(d.size() > 1 && d[1] == '\'')) {  // b'101' and x'1f' are literals
+      I.Expression = true;
+    }
+  } else if (Version >= 80013) {
+    I.Expression = Extra.contains("DEFAULT_GENERATED", Qt::CaseInsensitive);
+  }
+}
+
+std::vector<TColumnInfo> LoadMySqlColumnInfo(MYSQL* M, int Version, const QString& Table,
+                                             QChar Quote) {
   std::vector<TColumnInfo> info;
-  TMyResult r(M, "SHOW COLUMNS FROM " + QuoteName(Table, Quote.isNull() ? QChar('`') : Quote));
-  const int cf = r.Col("Field"), ct = r.Col("Type"), cd = r.Col("Default");
-  while (r.Next()) info.push_back({r.Text(cf), r.Text(ct), r.Text(cd)});
+  if (Version < 50002) {
+    TMyResult r(M, "SHOW COLUMNS FROM " + QuoteName(Table, Quote.isNull() ? QChar('`') : Quote));
+    const int cf = r.Col("Field"), ct = r.Col("Type"), cd = r.Col("Default");
+    while (r.Next()) info.push_back({r.Text(cf), r.Text(ct), r.Text(cd)});
+    return info;
+  }
+  TMyResult r(M,
+              "SELECT COLUMN_NAME, COLUMN_TYPE, COLUMN_DEFAULT, EXTRA FROM "
+              "information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND BINARY TABLE_NAME "
+              "= '" + Escaped(M, Table) + "' ORDER BY ORDINAL_POSITION");
+  while (r.Next()) {
+    TColumnInfo i{r.Text(0), r.Text(1), r.Text(2)};
+    const QString extra = r.Text(3);
+    ReadCatalogDefault(Version, extra, r.IsNull(2), i);
+    for (const char* g : {"VIRTUAL", "STORED", "PERSISTENT"}) {
+      if (extra.contains(QLatin1String(g), Qt::CaseInsensitive)) i.Generated = true;
+    }
+    info.push_back(i);
+  }
   return info;
+}
+
+// True when the name is a view of the connection's database: its columns carry no keys.
+bool IsMySqlView(MYSQL* M, int Version, const QString& Table) {
+  if (Version < 50002) return false;
+  TMyResult r(M,
+              "SELECT TABLE_TYPE FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+              "AND BINARY TABLE_NAME = '" + Escaped(M, Table) + "'");
+  return r.Next() && r.Text(0).contains("VIEW", Qt::CaseInsensitive);
+}
+
+// The primary key's columns in the key's own order.
+QStringList MySqlKeyOrder(MYSQL* M, const QString& Table) {
+  TMyResult r(M,
+              "SELECT COLUMN_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = "
+              "DATABASE() AND BINARY TABLE_NAME = '" + Escaped(M, Table) +
+                  "' AND INDEX_NAME = 'PRIMARY' ORDER BY SEQ_IN_INDEX");
+  QStringList out;
+  while (r.Next()) out << r.Text(0);
+  return out;
 }
 
 }  // namespace
@@ -157,12 +227,14 @@ TSchemaTable GetMySqlTable(const TReadContext& C, const QString& AName, const QS
   QString sql;
   std::vector<TColumnInfo> info;
   QString infoTable;
+  bool isView = false;
   if (custom) {
     sql = AddRowLimit(CustomViewStatement(ASQL, true));
   } else {
     sql = "SELECT * FROM " + QuoteName(AName, q) + " LIMIT 0";
-    info = LoadMySqlColumnInfo(m, AName, q);
+    info = LoadMySqlColumnInfo(m, C.ServerVersion, AName, q);
     infoTable = AName;
+    isView = IsMySqlView(m, C.ServerVersion, AName);
   }
   const std::vector<TMyColumn> cols = Describe(m, sql);
 
@@ -178,15 +250,18 @@ TSchemaTable GetMySqlTable(const TReadContext& C, const QString& AName, const QS
         info.clear();
         infoTable.clear();
       } else if (c.OrgTable != infoTable) {
-        info = LoadMySqlColumnInfo(m, c.OrgTable, q);
+        info = LoadMySqlColumnInfo(m, C.ServerVersion, c.OrgTable, q);
         infoTable = c.OrgTable;
       }
     }
     const QString& infoName = f.Name;
     QString defaultText;
+    bool expression = false, generated = false;
     for (const TColumnInfo& i : info) {
       if (i.Field != infoName) continue;
       defaultText = i.Default;
+      expression = i.Expression;
+      generated = i.Generated;
       QString type = i.Type.toUpper();
       if (type.contains('(')) type = type.left(type.indexOf('('));
       f.DataTypeName = type;
@@ -196,9 +271,10 @@ TSchemaTable GetMySqlTable(const TReadContext& C, const QString& AName, const QS
       }
       break;
     }
-    const bool autoInc = c.Flags & AUTO_INCREMENT_FLAG;
+    // A view's column is no key and is not numbered, whatever its table's column is.
+    const bool autoInc = (c.Flags & AUTO_INCREMENT_FLAG) && !isView;
     f.AutoIncrement = autoInc;
-    f.ReadOnly = autoInc || c.OrgTable.isEmpty();
+    f.ReadOnly = autoInc || generated || c.OrgTable.isEmpty();
     if (!f.ReadOnly) f.ADOAttributes |= adFldUpdatable;
     f.Required = (c.Flags & NOT_NULL_FLAG) && !autoInc;
     if (!f.Required) f.ADOAttributes |= adFldNullable;
@@ -236,16 +312,28 @@ TSchemaTable GetMySqlTable(const TReadContext& C, const QString& AName, const QS
       f.ADODataType = adLongVarChar;
       f.Size = -1;
     }
-    // The default of a TEXT or BLOB column comes as an expression: a literal in quotes.
-    if (tn.endsWith("TEXT") || tn.endsWith("BLOB")) defaultText = UnquoteMySqlLiteral(defaultText);
-    f.DefaultValue = NormalizeDefault(defaultText, f.ADODataType, C.ServerType, false);
-    f.Unique = c.Flags & UNIQUE_KEY_FLAG;
-    if (!custom) {
+    // Before the catalog quoted literals, the default of a TEXT or BLOB column came as an
+    // expression all the same: a literal in quotes.
+    if (C.ServerVersion < 100207 && (tn.endsWith("TEXT") || tn.endsWith("BLOB"))) {
+      defaultText = UnquoteMySqlLiteral(defaultText);
+    }
+    // A generated column has its expression, no default.
+    if (generated) defaultText.clear();
+    f.DefaultValue = NormalizeDefault(defaultText, f.ADODataType, C.ServerType, false, expression);
+    f.Unique = (c.Flags & UNIQUE_KEY_FLAG) && !isView;
+    if (!custom && !isView) {
       f.IsPrimaryKey = c.Flags & PRI_KEY_FLAG;
       if (f.IsPrimaryKey) keys << f.Name;
     }
     f.Zerofill = c.Flags & ZEROFILL_FLAG;
     table.Fields.push_back(std::move(f));
+  }
+  if (keys.size() > 1 && C.ServerVersion >= 50002) {
+    QStringList ordered;
+    for (const QString& k : MySqlKeyOrder(m, AName)) {
+      if (keys.contains(k)) ordered << k;
+    }
+    if (ordered.size() == keys.size()) keys = ordered;
   }
   table.PKField = keys.join(',');
   return table;
