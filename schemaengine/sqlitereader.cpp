@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <QRegularExpression>
+#include <QSet>
+#include <map>
 
 #include "datamodule/tdmunidac.h"
 #include "schemaengine/readers.h"
@@ -70,22 +72,38 @@ qint64 DeclaredLength(const QString& DeclType) {
   return m.hasMatch() ? m.captured(1).toLongLong() : 0;
 }
 
-struct TColumnFacts {
-  QString DefaultText;
+// What a table's own catalog says of its columns, by bound parameters: default texts, the
+// position in the primary key (0: none), generated columns and the number of key columns.
+struct TTableFacts {
+  QHash<QString, QString> Defaults;
+  QHash<QString, int> KeyPosition;
+  QSet<QString> Generated;
   int PkCount = 0;
 };
 
-// Default texts and the number of key columns of a table, by bound parameters.
-void TableFacts(sqlite3* db, const QString& DbName, const QString& Table,
-                QHash<QString, QString>& Defaults, int& PkCount) {
-  TStmt q(db, "SELECT name, dflt_value, pk FROM pragma_table_info(?1, ?2)");
+TTableFacts TableFacts(sqlite3* db, const QString& DbName, const QString& Table) {
+  // table_xinfo (3.26) also lists generated columns, hidden 2 (virtual) or 3 (stored).
+  const bool x = sqlite3_libversion_number() >= 3026000;
+  TStmt q(db, x ? "SELECT name, dflt_value, pk, hidden FROM pragma_table_xinfo(?1, ?2)"
+                : "SELECT name, dflt_value, pk, 0 FROM pragma_table_info(?1, ?2)");
   q.Bind(1, Table);
   q.Bind(2, DbName.isEmpty() ? QStringLiteral("main") : DbName);
-  PkCount = 0;
+  TTableFacts f;
   while (q.Next()) {
-    Defaults.insert(q.Text(0), q.Text(1));
-    if (q.Int(2) > 0) ++PkCount;
+    f.Defaults.insert(q.Text(0), q.Text(1));
+    if (q.Int(2) > 0) {
+      f.KeyPosition.insert(q.Text(0), q.Int(2));
+      ++f.PkCount;
+    }
+    if (q.Int(3) == 2 || q.Int(3) == 3) f.Generated.insert(q.Text(0));
   }
+  return f;
+}
+
+bool IsSqliteView(sqlite3* db, const QString& Name) {
+  TStmt q(db, "SELECT 1 FROM sqlite_master WHERE type = 'view' AND name = ?1");
+  q.Bind(1, Name);
+  return q.Next();
 }
 
 bool IsUniqueColumn(sqlite3* db, const QString& DbName, const QString& Table,
@@ -143,11 +161,10 @@ TSchemaTable GetSqliteTable(const TReadContext& C, const QString& AName, const Q
   QStringList keys;
 
   // Facts of each originating table, read once.
-  struct TOrigin {
-    QHash<QString, QString> Defaults;
-    int PkCount = 0;
-  };
-  QHash<QString, TOrigin> origins;
+  QHash<QString, TTableFacts> origins;
+  // A view's columns carry no key of their own, whatever their table's columns do.
+  const bool view = !custom && IsSqliteView(db, AName);
+  std::map<int, QString> keyOrder;
 
   sqlite3_stmt* st = q.Handle();
   const int n = sqlite3_column_count(st);
@@ -159,6 +176,7 @@ TSchemaTable GetSqliteTable(const TReadContext& C, const QString& AName, const Q
     const QString originColumn = Utf8(sqlite3_column_origin_name(st, i));
     QString declType = Utf8(sqlite3_column_decltype(st, i));
     int notNull = 0, pk = 0, autoinc = 0;
+    bool generated = false;
     if (!originTable.isEmpty()) {
       const QByteArray d = dbName.toUtf8(), t = originTable.toUtf8(), c = originColumn.toUtf8();
       const char* decl = nullptr;
@@ -168,26 +186,25 @@ TSchemaTable GetSqliteTable(const TReadContext& C, const QString& AName, const Q
         declType = Utf8(decl);
       }
       const QString key = dbName + "\x1f" + originTable;
-      if (!origins.contains(key)) {
-        TOrigin o;
-        TableFacts(db, dbName, originTable, o.Defaults, o.PkCount);
-        origins.insert(key, o);
-      }
-      const TOrigin& o = origins[key];
+      if (!origins.contains(key)) origins.insert(key, TableFacts(db, dbName, originTable));
+      const TTableFacts& o = origins[key];
+      generated = o.Generated.contains(originColumn);
       // An INTEGER PRIMARY KEY is the rowid: SQLite numbers it by itself.
       if (pk && o.PkCount == 1 && declType.compare("INTEGER", Qt::CaseInsensitive) == 0) {
         autoinc = 1;
       }
-      if (!custom) f.DefaultValue = o.Defaults.value(originColumn);
+      if (!custom && !generated) f.DefaultValue = o.Defaults.value(originColumn);
+      if (pk && !custom && !view) keyOrder[o.KeyPosition.value(originColumn)] = f.Name;
     }
     if (custom) {
       // A custom view is a result, not a table: no keys, marks or defaults of its own.
       notNull = pk = autoinc = 0;
       f.DefaultValue = QString();
     }
+    if (view) pk = autoinc = 0;
     f.ADOAttributes = 0;
     f.AutoIncrement = autoinc != 0;
-    f.ReadOnly = f.AutoIncrement || originTable.isEmpty();
+    f.ReadOnly = f.AutoIncrement || generated || originTable.isEmpty();
     if (!f.ReadOnly) f.ADOAttributes |= adFldUpdatable;
     f.Required = notNull != 0 && !f.AutoIncrement;
     if (!f.Required) f.ADOAttributes |= adFldNullable;
@@ -197,16 +214,15 @@ TSchemaTable GetSqliteTable(const TReadContext& C, const QString& AName, const Q
     TFieldType ft = SqliteDeclTypeToFieldType(declType);
     if (f.AutoIncrement) ft = ftAutoInc;
     f.ADODataType = FieldTypeToAdoType(ft);
-    if (!custom && !originTable.isEmpty()) {
+    if (!custom && !view && !originTable.isEmpty()) {
       f.Unique = IsUniqueColumn(db, dbName, originTable, originColumn);
     }
-    if (!custom) {
-      f.IsPrimaryKey = pk != 0;
-      if (f.IsPrimaryKey) keys << f.Name;
-    }
+    if (!custom) f.IsPrimaryKey = pk != 0;
     f.Zerofill = false;
     table.Fields.push_back(std::move(f));
   }
+  // The key's own column order.
+  for (const auto& k : keyOrder) keys << k.second;
   table.PKField = keys.join(',');
   return table;
 }

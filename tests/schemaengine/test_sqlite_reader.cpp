@@ -11,18 +11,24 @@
 
 namespace {
 
+// A SQLite file at Path made from the fixture script; the first error or empty.
+QString MakeSqliteFile(const QString& Path, const QString& Fixture) {
+  QString err;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "sqlite_fixture");
+    db.setDatabaseName(Path);
+    err = db.open() ? RunScript(db, testsupport::Fixture(Fixture)) : "cannot open " + Path;
+    db.close();
+  }
+  QSqlDatabase::removeDatabase("sqlite_fixture");
+  return err;
+}
+
 class SqliteReader : public ::testing::Test {
  protected:
   void SetUp() override {
     FPath = FDir.filePath("fixture.db");
-    {
-      QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "sqlite_fixture");
-      db.setDatabaseName(FPath);
-      ASSERT_TRUE(db.open());
-      ASSERT_EQ(RunScript(db, testsupport::Fixture("db/sqlite_schema.sql")), "");
-      db.close();
-    }
-    QSqlDatabase::removeDatabase("sqlite_fixture");
+    ASSERT_EQ(MakeSqliteFile(FPath, "db/sqlite_schema.sql"), "");
     FEngine.SetServerType("SQLite");
     FEngine.LoadDb(FPath, "", "", "", 0);
     ASSERT_EQ(FEngine.Error(), "");
@@ -186,4 +192,40 @@ TEST(SqliteEngine, GetTableSkipsAnEntryThatCannotBeRead) {
   EXPECT_EQ(e.Error(), "");  // the last entry read cleared it
   EXPECT_TRUE(e.GetTable("b").empty());
   EXPECT_TRUE(e.Error().contains("gone")) << e.Error().toStdString();
+}
+
+TEST(SqliteColumnKinds, ReadsExpressionsGeneratedColumnsKeyOrderAndViews) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("kinds.db");
+  ASSERT_EQ(MakeSqliteFile(path, "db/sqlite_column_kinds.sql"), "");
+  TSchemaEngine e;
+  e.SetServerType("SQLite");
+  e.LoadDb(path, "", "", "", 0);
+  ASSERT_EQ(e.Error(), "");
+  const auto t = e.GetView("kinds");
+  ASSERT_TRUE(t) << e.Error().toStdString();
+  struct Case {
+    const char* name;
+    const char* def;
+    bool readOnly;
+  } cases[] = {
+      {"made", "CURRENT_TIMESTAMP", false}, {"day", "date('now')", false},
+      {"word", "'now()'", false},           {"price", "", false},
+      {"twice", "", true},                  {"thrice", "", true},
+  };
+  for (const Case& c : cases) {
+    const TSchemaField* f = t->Field(c.name);
+    ASSERT_TRUE(f) << c.name;
+    EXPECT_EQ(f->DefaultValue.toString(), c.def) << c.name;
+    EXPECT_EQ(f->ReadOnly, c.readOnly) << c.name;
+    EXPECT_EQ(bool(f->ADOAttributes & adFldUpdatable), !c.readOnly) << c.name;
+  }
+  EXPECT_TRUE(t->Field("id")->AutoIncrement && t->Field("id")->IsPrimaryKey);
+  EXPECT_EQ(e.GetView("pairs")->PKField, "b,a");
+  const auto v = e.GetView("kind_view");
+  ASSERT_TRUE(v) << e.Error().toStdString();
+  EXPECT_EQ(v->PKField, "");
+  EXPECT_FALSE(v->Field("id")->IsPrimaryKey);
+  EXPECT_FALSE(v->Field("id")->AutoIncrement);
+  EXPECT_FALSE(v->Field("id")->ReadOnly);
 }
