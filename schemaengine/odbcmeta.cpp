@@ -293,3 +293,13 @@ QChar OdbcIdentifierQuote(void* Dbc) {
   }
   return QChar(buf[0]);
 }
+
+QString OdbcDbmsName(void* Dbc) {
+  if (!Dbc) return {};
+  SQLCHAR buf[128];
+  SQLSMALLINT len = 0;
+  if (!SQL_SUCCEEDED(SQLGetInfo(static_cast<SQLHDBC>(Dbc), SQL_DBMS_NAME, buf, sizeof buf, &len))) {
+    return {};
+  }
+  return QString::fromUtf8(reinterpret_cast<const char*>(buf), qMin<int>(len, sizeof buf - 1));
+}

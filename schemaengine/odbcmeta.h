@@ -70,5 +70,7 @@ class TOdbcStatement {
 
 // True when the statement is a query (SELECT or WITH, maybe in parentheses).
 bool IsQueryText(const QString& Sql);
+// The database product the driver connects to (SQL_DBMS_NAME), or empty.
+QString OdbcDbmsName(void* Dbc);
 // The driver's identifier quote character, or a null QChar when it has none.
 QChar OdbcIdentifierQuote(void* Dbc);

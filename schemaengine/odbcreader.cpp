@@ -41,13 +41,15 @@ void LoadOdbcList(const TReadContext& C, const QString& DatabaseName, TListResul
   TOdbcStatement st(AdoDbc(C));
   for (const auto& row : st.Tables({}, {}, {})) {
     const QString type = RowText(row, 3);
-    if (type != "TABLE" && type != "VIEW" && type != "LINK") continue;
+    // psqlODBC calls a materialized view "MATVIEW"; it is read as a view.
+    const bool view = type == "VIEW" || type == "MATVIEW" || type == "MATERIALIZED VIEW";
+    if (type != "TABLE" && type != "LINK" && !view) continue;
     const QString schema = RowText(row, 1);
     if (!C.Schema.isEmpty() && schema != C.Schema) continue;
     TSchemaTableInfo t;
     t.Schema = schema;
     t.Name = RowText(row, 2);
-    t.TableType = type == "VIEW" ? 2 : 1;
+    t.TableType = view ? 2 : 1;
     Out.Tables.push_back(t);
   }
 }
@@ -75,7 +77,12 @@ TSchemaTable BuildAdoTable(const QString& AName, const QString& Schema, bool Cus
     f.ReadOnly = f.AutoIncrement;
     // A bit, not a sum: the driver may have marked the column updatable already.
     if (!f.ReadOnly) f.ADOAttributes |= adFldUpdatable;
-    if (!Custom && Nullability.contains(f.Name)) f.Required = !Nullability.value(f.Name);
+    if (!Custom && Nullability.contains(f.Name)) {
+      f.Required = !Nullability.value(f.Name);
+      // The catalog's NOT NULL outweighs a driver that describes every result column as
+      // nullable (SQLite's).
+      if (f.Required) f.ADOAttributes &= ~adFldNullable;
+    }
     table.Fields.push_back(std::move(f));
   }
   if (Custom) return table;
@@ -137,6 +144,7 @@ TSchemaTable GetAdoTable(const TReadContext& C, const QString& AName, const QStr
           QuoteName(AName, q) + " WHERE 1=0";
   }
   QHash<QString, bool> nullability;
+  QHash<QString, QString> declaredTypes;
   std::vector<TAdoIndexRow> indexRows;
   QStringList tableKeys;
   if (!custom) {
@@ -156,6 +164,7 @@ TSchemaTable GetAdoTable(const TReadContext& C, const QString& AName, const QStr
                               : nullable == "1" ? true
                                                 : RowText(row, 17) != "NO";
       if (!nullability.contains(name)) nullability.insert(name, isNullable);
+      if (!declaredTypes.contains(name)) declaredTypes.insert(name, RowText(row, 5));
     }
     TOdbcRows pk, stats;
     try {
@@ -193,7 +202,18 @@ TSchemaTable GetAdoTable(const TReadContext& C, const QString& AName, const QStr
     }
   }
   TOdbcStatement st(dbc);
-  const std::vector<TOdbcColumn> cols = st.Describe(sql);
+  std::vector<TOdbcColumn> cols = st.Describe(sql);
+  // On SQLite an INTEGER PRIMARY KEY of one column is the rowid: numbered by the database,
+  // though the driver does not say so.
+  if (!custom && tableKeys.size() == 1 && OdbcDbmsName(dbc).startsWith("SQLite", Qt::CaseInsensitive)) {
+    for (TOdbcColumn& c : cols) {
+      const QString base = c.BaseColumn.isEmpty() ? c.Name : c.BaseColumn;
+      if (SameName(base, tableKeys.first()) &&
+          declaredTypes.value(base).compare("INTEGER", Qt::CaseInsensitive) == 0) {
+        c.AutoUnique = true;
+      }
+    }
+  }
   std::vector<bool> keyCols;
   for (const TOdbcColumn& c : cols) {
     const QString base = c.BaseColumn.isEmpty() ? c.Name : c.BaseColumn;

@@ -239,3 +239,67 @@ TEST(OdbcMariaDB, ListsAndReadsOnlyTheConnectedDatabase) {
     e.UnLoadDb();
   }
 }
+
+TEST(OdbcSqlite, RowidKeyIsNumberedAndNotNullColumnsAreNotNullable) {
+  if (testsupport::OdbcSysIni().isEmpty()) {
+    if (testsupport::InCI()) FAIL() << "ODBCSYSINI is not set (CI requires it)";
+    GTEST_SKIP() << "ODBCSYSINI is not set";
+  }
+  QTemporaryDir dir;
+  const QString path = dir.filePath("kinds.db");
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "odbc_kinds");
+    db.setDatabaseName(path);
+    ASSERT_TRUE(db.open());
+    ASSERT_EQ(RunScript(db, testsupport::Fixture("db/sqlite_column_kinds.sql")), "");
+    db.close();
+  }
+  QSqlDatabase::removeDatabase("odbc_kinds");
+  TSchemaEngine e;
+  e.SetServerType("ODBC");
+  e.LoadDb("DRIVER={SQLite3};Database=" + path, "any", "", "", 0);
+  ASSERT_EQ(e.Error(), "");
+  const auto kinds = e.GetView("kinds");
+  ASSERT_TRUE(kinds) << e.Error().toStdString();
+  const TSchemaField* id = kinds->Field("id");
+  EXPECT_TRUE(id->AutoIncrement && id->IsPrimaryKey);  // the rowid
+  EXPECT_FALSE(kinds->Field("price")->AutoIncrement);
+  EXPECT_TRUE(kinds->Field("price")->ADOAttributes & adFldIsNullable);
+  const auto pairs = e.GetView("pairs");
+  ASSERT_TRUE(pairs) << e.Error().toStdString();
+  for (const char* name : {"a", "b"}) {
+    const TSchemaField* f = pairs->Field(name);
+    ASSERT_TRUE(f) << name;
+    EXPECT_TRUE(f->Required) << name;
+    EXPECT_EQ(f->ADOAttributes & adFldNullable, 0) << name;
+    EXPECT_FALSE(f->AutoIncrement) << name;  // an integer key of two columns is no rowid
+  }
+  e.UnLoadDb();
+}
+
+TEST(OdbcPostgreSQL, ListsMaterializedViews) {
+  if (testsupport::OdbcSysIni().isEmpty() || FindOdbcDriver("PostgreSQL").isEmpty()) {
+    if (testsupport::InCI()) FAIL() << "the PostgreSQL ODBC driver is not set up (CI requires it)";
+    GTEST_SKIP() << "the PostgreSQL ODBC driver is not set up";
+  }
+  const auto facts = testsupport::PostgreSQL();
+  REQUIRE_SERVER(facts, "PostgreSQL");
+  TScratchDb db("QPSQL", facts, testsupport::Fixture("db/pg_column_kinds.sql"));
+  ASSERT_EQ(db.Error(), "");
+  TSchemaEngine e;
+  e.SetServerType("ODBC");
+  e.LoadDb(QStringLiteral("DRIVER={%1};SERVER=%2;PORT=%3;DATABASE=%4;UID=%5;PWD=%6")
+               .arg(FindOdbcDriver("PostgreSQL"), facts.host, QString::number(facts.port),
+                    db.Name(), facts.user, facts.password),
+           "any", "", "", 0);
+  ASSERT_EQ(e.Error(), "");
+  QStringList names;
+  for (const auto& t : e.TableList()) names << t.Schema + "." + t.Name + ":" + t.TypeText();
+  names.sort();
+  EXPECT_EQ(names, (QStringList{"public.kind_totals:VIEW", "public.kinds:TABLE",
+                                "public.pairs:TABLE"}));
+  const auto v = e.GetView("kind_totals");
+  ASSERT_TRUE(v) << e.Error().toStdString();
+  EXPECT_EQ(v->Fields.size(), 2u);
+  e.UnLoadDb();
+}

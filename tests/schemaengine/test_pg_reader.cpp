@@ -241,7 +241,7 @@ TEST(PgColumnKinds, ReadsExpressionsGeneratedIdentityDomainsEnumsAndKeyOrder) {
   ASSERT_EQ(e.Error(), "");
   // Read one by one and with the catalog read ahead: both give the same.
   const auto all = e.GetTable();
-  ASSERT_EQ(all.size(), 2u) << e.Error().toStdString();
+  ASSERT_EQ(all.size(), 3u) << e.Error().toStdString();
   for (bool ahead : {false, true}) {
     SCOPED_TRACE(ahead ? "read ahead" : "one by one");
     std::optional<TSchemaTable> one = ahead ? std::optional<TSchemaTable>() : e.GetView("kinds");
