@@ -118,8 +118,9 @@ TPgStatement PgColumnsStatement(int Version, const QString& Oid, bool Many) {
 
 TPgStatement PgOriginColumnsStatement(int Version, unsigned TableOid) {
   const QString identity = Version >= 100000 ? "a.attidentity" : "''::text";
+  const QString generated = Version >= 120000 ? "a.attgenerated" : "''::text";
   return {"SELECT a.attnum, a.attnotnull, pg_get_expr(d.adbin, d.adrelid), " + identity +
-              " FROM pg_attribute a LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND "
+              ", " + generated + " FROM pg_attribute a LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND "
               "d.adnum = a.attnum WHERE a.attrelid = $1 AND a.attnum > 0",
           {QString::number(TableOid)}};
 }

@@ -284,6 +284,14 @@ TEST(PgColumnKinds, ReadsExpressionsGeneratedIdentityDomainsEnumsAndKeyOrder) {
     EXPECT_EQ(t->Field("mood")->FieldTagValues,
               "\"sad\",\"sad\"\r\n\"ok\",\"ok\"\r\n\"happy\",\"happy\"\r\n");
   }
+  // A custom view over them reads its origin columns alike.
+  const auto cv = e.GetView("cv", "select always_id, given_id, total, id from kinds");
+  ASSERT_TRUE(cv) << e.Error().toStdString();
+  EXPECT_TRUE(cv->Field("always_id")->ReadOnly);
+  EXPECT_FALSE(cv->Field("given_id")->ReadOnly);
+  EXPECT_TRUE(cv->Field("total")->ReadOnly);
+  EXPECT_EQ(cv->Field("total")->DefaultValue.toString(), "");
+  EXPECT_EQ(cv->Field("id")->DefaultValue.toString(), "gen_random_uuid()");
   const auto pairs = e.GetView("pairs");
   ASSERT_TRUE(pairs);
   EXPECT_EQ(pairs->PKField, "b,a");
