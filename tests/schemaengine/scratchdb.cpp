@@ -80,3 +80,22 @@ TScratchDb::~TScratchDb() {
     QSqlDatabase::removeDatabase(FAdmin);
   }
 }
+
+void ExpectFields(const TSchemaTable& T, std::initializer_list<TFieldExpect> Cases) {
+  for (const TFieldExpect& c : Cases) {
+    const TSchemaField* f = T.Field(c.Name);
+    ASSERT_TRUE(f) << c.Name;
+    EXPECT_EQ(f->DefaultValue.toString(), c.Default) << c.Name;
+    EXPECT_EQ(f->ReadOnly, c.ReadOnly) << c.Name;
+    EXPECT_EQ(bool(f->ADOAttributes & adFldUpdatable), !c.ReadOnly) << c.Name;
+  }
+}
+
+void ExpectKeylessView(const TSchemaTable& V, const char* Column) {
+  EXPECT_EQ(V.PKField, "");
+  const TSchemaField* f = V.Field(Column);
+  ASSERT_TRUE(f) << Column;
+  EXPECT_FALSE(f->IsPrimaryKey);
+  EXPECT_FALSE(f->AutoIncrement);
+  EXPECT_FALSE(f->ReadOnly);
+}

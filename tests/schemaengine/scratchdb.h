@@ -4,7 +4,19 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include "schemaengine/tschematable.h"
 #include "support/testsupport.h"
+
+// One field's expected default text and read-only mark.
+struct TFieldExpect {
+  const char* Name;
+  const char* Default;
+  bool ReadOnly;
+};
+// Checks each field's default and read-only mark, and that the updatable bit agrees.
+void ExpectFields(const TSchemaTable& T, std::initializer_list<TFieldExpect> Cases);
+// Checks that a view's column over a numbered key column is no key, not numbered and writable.
+void ExpectKeylessView(const TSchemaTable& V, const char* Column);
 
 // Runs the statements of a script (separated by ";" at a line end); returns the first error.
 QString RunScript(QSqlDatabase Db, const QString& FixturePath);

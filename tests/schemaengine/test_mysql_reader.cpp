@@ -172,29 +172,13 @@ TEST(MySqlColumnKinds, ReadsExpressionsGeneratedColumnsKeyOrderAndViews) {
   ASSERT_EQ(e.Error(), "");
   const auto t = e.GetView("kinds");
   ASSERT_TRUE(t) << e.Error().toStdString();
-  struct Case {
-    const char* name;
-    const char* def;
-    bool readOnly;
-  } cases[] = {
-      {"token", "uuid()", false}, {"word", "\"uuid()\"", false}, {"made", "", false},
-      {"price", "", false},       {"twice", "", true},           {"thrice", "", true},
-      {"note", "\"n\"", false},
-  };
-  for (const Case& c : cases) {
-    const TSchemaField* f = t->Field(c.name);
-    ASSERT_TRUE(f) << c.name;
-    EXPECT_EQ(f->DefaultValue.toString(), c.def) << c.name;
-    EXPECT_EQ(f->ReadOnly, c.readOnly) << c.name;
-    EXPECT_EQ(bool(f->ADOAttributes & adFldUpdatable), !c.readOnly) << c.name;
-  }
+  ExpectFields(*t, {{"token", "uuid()", false}, {"word", "\"uuid()\"", false},
+                   {"made", "", false}, {"price", "", false}, {"twice", "", true},
+                   {"thrice", "", true}, {"note", "\"n\"", false}});
   EXPECT_EQ(e.GetView("pairs")->PKField, "b,a");
   const auto v = e.GetView("kind_view");
   ASSERT_TRUE(v) << e.Error().toStdString();
-  EXPECT_EQ(v->PKField, "");
-  EXPECT_FALSE(v->Field("id")->IsPrimaryKey);
-  EXPECT_FALSE(v->Field("id")->AutoIncrement);
-  EXPECT_FALSE(v->Field("id")->ReadOnly);
+  ExpectKeylessView(*v, "id");
   EXPECT_TRUE(t->Field("id")->AutoIncrement && t->Field("id")->IsPrimaryKey);
   e.UnLoadDb();
 }

@@ -44,6 +44,15 @@ class OdbcReader : public ::testing::Test {
     }                                                                                 \
   } while (0)
 
+// Skips (fails in CI) without the ODBC set-up or without the named driver in it.
+#define REQUIRE_ODBC_DRIVER(Name)                                                         \
+  do {                                                                                    \
+    if (testsupport::OdbcSysIni().isEmpty() || FindOdbcDriver(Name).isEmpty()) {          \
+      if (testsupport::InCI()) FAIL() << "the " Name " ODBC driver is not set up (CI requires it)"; \
+      GTEST_SKIP() << "the " Name " ODBC driver is not set up";                           \
+    }                                                                                     \
+  } while (0)
+
 }  // namespace
 
 TEST_F(OdbcReader, ListsAndReadsATable) {
@@ -170,10 +179,7 @@ TEST(AdoBuilder, IndexRowsGiveKeysAndUniqueColumns) {
 }
 
 TEST(OdbcPostgreSQL, ReadsSameNamedTablesOfTwoSchemasThroughTheDriver) {
-  if (testsupport::OdbcSysIni().isEmpty() || FindOdbcDriver("PostgreSQL").isEmpty()) {
-    if (testsupport::InCI()) FAIL() << "the PostgreSQL ODBC driver is not set up (CI requires it)";
-    GTEST_SKIP() << "the PostgreSQL ODBC driver is not set up";
-  }
+  REQUIRE_ODBC_DRIVER("PostgreSQL");
   const auto facts = testsupport::PostgreSQL();
   REQUIRE_SERVER(facts, "PostgreSQL");
   TScratchDb db("QPSQL", facts, testsupport::Fixture("db/pg_schema.sql"));
@@ -210,10 +216,7 @@ TEST(OdbcPostgreSQL, ReadsSameNamedTablesOfTwoSchemasThroughTheDriver) {
 }
 
 TEST(OdbcMariaDB, ListsAndReadsOnlyTheConnectedDatabase) {
-  if (testsupport::OdbcSysIni().isEmpty() || FindOdbcDriver("MariaDB").isEmpty()) {
-    if (testsupport::InCI()) FAIL() << "the MariaDB ODBC driver is not set up (CI requires it)";
-    GTEST_SKIP() << "the MariaDB ODBC driver is not set up";
-  }
+  REQUIRE_ODBC_DRIVER("MariaDB");
   const auto facts = testsupport::MariaDB();
   REQUIRE_SERVER(facts, "MariaDB");
   TScratchDb db("QMYSQL", facts, testsupport::Fixture("db/mysql_schema.sql"));
@@ -241,10 +244,7 @@ TEST(OdbcMariaDB, ListsAndReadsOnlyTheConnectedDatabase) {
 }
 
 TEST(OdbcSqlite, RowidKeyIsNumberedAndNotNullColumnsAreNotNullable) {
-  if (testsupport::OdbcSysIni().isEmpty()) {
-    if (testsupport::InCI()) FAIL() << "ODBCSYSINI is not set (CI requires it)";
-    GTEST_SKIP() << "ODBCSYSINI is not set";
-  }
+  REQUIRE_ODBC_DRIVER("SQLite3");
   QTemporaryDir dir;
   const QString path = dir.filePath("kinds.db");
   {
@@ -278,10 +278,7 @@ TEST(OdbcSqlite, RowidKeyIsNumberedAndNotNullColumnsAreNotNullable) {
 }
 
 TEST(OdbcPostgreSQL, ListsMaterializedViews) {
-  if (testsupport::OdbcSysIni().isEmpty() || FindOdbcDriver("PostgreSQL").isEmpty()) {
-    if (testsupport::InCI()) FAIL() << "the PostgreSQL ODBC driver is not set up (CI requires it)";
-    GTEST_SKIP() << "the PostgreSQL ODBC driver is not set up";
-  }
+  REQUIRE_ODBC_DRIVER("PostgreSQL");
   const auto facts = testsupport::PostgreSQL();
   REQUIRE_SERVER(facts, "PostgreSQL");
   TScratchDb db("QPSQL", facts, testsupport::Fixture("db/pg_column_kinds.sql"));

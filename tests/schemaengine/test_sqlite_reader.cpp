@@ -204,28 +204,12 @@ TEST(SqliteColumnKinds, ReadsExpressionsGeneratedColumnsKeyOrderAndViews) {
   ASSERT_EQ(e.Error(), "");
   const auto t = e.GetView("kinds");
   ASSERT_TRUE(t) << e.Error().toStdString();
-  struct Case {
-    const char* name;
-    const char* def;
-    bool readOnly;
-  } cases[] = {
-      {"made", "CURRENT_TIMESTAMP", false}, {"day", "date('now')", false},
-      {"word", "'now()'", false},           {"price", "", false},
-      {"twice", "", true},                  {"thrice", "", true},
-  };
-  for (const Case& c : cases) {
-    const TSchemaField* f = t->Field(c.name);
-    ASSERT_TRUE(f) << c.name;
-    EXPECT_EQ(f->DefaultValue.toString(), c.def) << c.name;
-    EXPECT_EQ(f->ReadOnly, c.readOnly) << c.name;
-    EXPECT_EQ(bool(f->ADOAttributes & adFldUpdatable), !c.readOnly) << c.name;
-  }
+  ExpectFields(*t, {{"made", "CURRENT_TIMESTAMP", false}, {"day", "date('now')", false},
+                   {"word", "'now()'", false}, {"price", "", false}, {"twice", "", true},
+                   {"thrice", "", true}});
   EXPECT_TRUE(t->Field("id")->AutoIncrement && t->Field("id")->IsPrimaryKey);
   EXPECT_EQ(e.GetView("pairs")->PKField, "b,a");
   const auto v = e.GetView("kind_view");
   ASSERT_TRUE(v) << e.Error().toStdString();
-  EXPECT_EQ(v->PKField, "");
-  EXPECT_FALSE(v->Field("id")->IsPrimaryKey);
-  EXPECT_FALSE(v->Field("id")->AutoIncrement);
-  EXPECT_FALSE(v->Field("id")->ReadOnly);
+  ExpectKeylessView(*v, "id");
 }
