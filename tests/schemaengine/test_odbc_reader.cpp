@@ -53,6 +53,12 @@ class OdbcReader : public ::testing::Test {
     }                                                                                     \
   } while (0)
 
+// The connection text for a test server's database through the named driver.
+QString ServerOdbcText(const char* Driver, const testsupport::ServerFacts& F, const QString& Db) {
+  return QStringLiteral("DRIVER={%1};SERVER=%2;PORT=%3;DATABASE=%4;UID=%5;PWD=%6")
+      .arg(FindOdbcDriver(Driver), F.host, QString::number(F.port), Db, F.user, F.password);
+}
+
 }  // namespace
 
 TEST_F(OdbcReader, ListsAndReadsATable) {
@@ -187,10 +193,7 @@ TEST(OdbcPostgreSQL, ReadsSameNamedTablesOfTwoSchemasThroughTheDriver) {
   {
     TSchemaEngine e;
     e.SetServerType("ODBC");
-    e.LoadDb(QStringLiteral("Provider=MSDASQL;DRIVER={%1};SERVER=%2;PORT=%3;DATABASE=%4;UID=%5;PWD=%6")
-                 .arg(FindOdbcDriver("PostgreSQL"), facts.host, QString::number(facts.port), db.Name(),
-                      facts.user, facts.password),
-             "any", "", "", 0);
+    e.LoadDb("Provider=MSDASQL;" + ServerOdbcText("PostgreSQL", facts, db.Name()), "any", "", "", 0);
     ASSERT_EQ(e.Error(), "");
     const auto all = e.GetTable();
     int orders = 0;
@@ -224,10 +227,7 @@ TEST(OdbcMariaDB, ListsAndReadsOnlyTheConnectedDatabase) {
   {
     TSchemaEngine e;
     e.SetServerType("ODBC");
-    e.LoadDb(QStringLiteral("DRIVER={%1};SERVER=%2;PORT=%3;DATABASE=%4;UID=%5;PWD=%6")
-                 .arg(FindOdbcDriver("MariaDB"), facts.host, QString::number(facts.port), db.Name(),
-                      facts.user, facts.password),
-             "any", "", "", 0);
+    e.LoadDb(ServerOdbcText("MariaDB", facts, db.Name()), "any", "", "", 0);
     ASSERT_EQ(e.Error(), "");
     // The server's other databases (its own "mysql" among them) stay out of the list.
     QStringList names;
@@ -285,10 +285,7 @@ TEST(OdbcPostgreSQL, ListsMaterializedViews) {
   ASSERT_EQ(db.Error(), "");
   TSchemaEngine e;
   e.SetServerType("ODBC");
-  e.LoadDb(QStringLiteral("DRIVER={%1};SERVER=%2;PORT=%3;DATABASE=%4;UID=%5;PWD=%6")
-               .arg(FindOdbcDriver("PostgreSQL"), facts.host, QString::number(facts.port),
-                    db.Name(), facts.user, facts.password),
-           "any", "", "", 0);
+  e.LoadDb(ServerOdbcText("PostgreSQL", facts, db.Name()), "any", "", "", 0);
   ASSERT_EQ(e.Error(), "");
   QStringList names;
   for (const auto& t : e.TableList()) names << t.Schema + "." + t.Name + ":" + t.TypeText();
