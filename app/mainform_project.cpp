@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QRegularExpression>
@@ -61,38 +60,14 @@ bool MayWrite(const QString& ATarget) {
                     mbOK | mbCancel) == mrOK;
 }
 
-// The version a node executable carries, read from the file without running it: a project
-// file names the folder, and opening a project must not run a program it names. Node keeps
-// its version as a string of its own ("v20.20.2") between non-printable bytes.
-QString EmbeddedNodeVersion(const QString& AExe) {
-  QFile file(AExe);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  const qint64 size = file.size();
-  const uchar* data = size > 0 ? file.map(0, size) : nullptr;
-  if (!data) return {};
-  const auto printable = [](uchar c) { return c >= 0x20 && c < 0x7f; };
-  const auto digit = [](uchar c) { return c >= '0' && c <= '9'; };
-  QString result;
-  for (qint64 i = 1; i + 6 <= size && result.isEmpty(); ++i) {
-    if (data[i] != 'v' || printable(data[i - 1]) || !digit(data[i + 1])) continue;
-    qint64 j = i + 1;
-    int dots = 0;
-    while (j < size && (digit(data[j]) || (data[j] == '.' && digit(data[j - 1])))) {
-      if (data[j] == '.') ++dots;
-      ++j;
-    }
-    if (dots == 2 && digit(data[j - 1]) && (j == size || !printable(data[j])) && j - i <= 24)
-      result = QString::fromLatin1(reinterpret_cast<const char*>(data + i + 1), int(j - i - 1));
-  }
-  file.unmap(const_cast<uchar*>(data));
-  return result;
-}
-
-// The node found in AFolder, when it is at least 10.12.
+// The node found in AFolder, when it is at least 10.12. Its version is read from the file:
+// a project file names the folder, and opening a project must not run a program it names.
 bool NodeUsable(const QString& AFolder) {
-  QString exe = QDir(AFolder).filePath("node");
+  const QString exe = QDir(AFolder).filePath("node");
   if (!QFileInfo(exe).isExecutable()) return false;
-  return VersionToNumber(EmbeddedNodeVersion(exe)) >= PackVersion(10, 12, 0, 0);
+  int major = 0, minor = 0, release = 0, build = 0;
+  GetFileVersion(exe, major, minor, release, build);
+  return PackVersion(major, minor, release, build) >= PackVersion(10, 12, 0, 0);
 }
 
 }  // namespace
