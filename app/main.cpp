@@ -5,11 +5,13 @@
 #include "platform/com/comapi.h"
 #include "platform/registry/tsettingsstore.h"
 #include "ui/tdialogservice.h"
+#include "ui/ticontable.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   CoInitialize(nullptr);
   QApplication::setApplicationName("Corvane");
+  SetUpIconTheme();
   // The store is rooted at "\Software\Corvane\17.0\" of the user's hive. The main window is
   // always a taskbar window here, so "MainFormOnTaskbar" changes nothing.
   AppSettings().ReadBool("Settings\\General", "MainFormOnTaskbar", false);

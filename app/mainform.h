@@ -204,6 +204,7 @@ class TMainForm : public QMainWindow {
 
   struct TStatusPanel {
     QLabel* Label = nullptr;
+    QLabel* Picture = nullptr;
     int Image = -1;
   };
   std::array<TStatusPanel, 4> FStatusPanels;

@@ -13,6 +13,7 @@
 #include "app/options/toptionstab.h"
 #include "database/tdatabasetab.h"
 #include "database/tobjecttreedock.h"
+#include "features/tsecuritytab.h"
 #include "features/tmasterdetaildock.h"
 #include "generation/tgeneratetab.h"
 #include "platform/registry/tmrulist.h"
@@ -23,6 +24,7 @@
 #include "settings/tgridpage.h"
 #include "settings/ttagdocks.h"
 #include "ui/thandlerguard.h"
+#include "ui/ticontable.h"
 #include "ui/tqzmessageboxdlg.h"
 
 namespace {
@@ -53,6 +55,12 @@ void TMainForm::FormCreate() {
   // 3. Pages.
   pcSettings->setTabVisible(pcSettings->indexOf(tabSpare), false);
   pcSettings->setCurrentWidget(FDatabaseTab);
+
+  // 4. The one image list: the settings page control's tabs (the panels picture their own).
+  const std::pair<QWidget*, int> tabPictures[] = {{FDatabaseTab, picDatabase}, {FOptionsTab, picAspNetSettings},
+                                                  {FHtmlTab, picHtml},         {FSecurityTab, picSecurity},
+                                                  {FGenerateTab, picGenerate}};
+  for (const auto& [tab, picture] : tabPictures) pcSettings->setTabIcon(pcSettings->indexOf(tab), ProgramIcon(picture));
 
   // 10. About box caption.
   Action(actHelpAbout)->setToolTip(QStringLiteral("Corvane v") + FState.VersionText);

@@ -1,6 +1,7 @@
 // The frame: caption, status panels, page restore, navigation, shortcuts, timers, the dock
 // panels' buttons and the View menu.
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -17,6 +18,7 @@
 #include "settings/tgridpage.h"
 #include "settings/ttagdocks.h"
 #include "ui/tfrmchecklist.h"
+#include "ui/ticontable.h"
 
 namespace {
 
@@ -101,6 +103,26 @@ TEST_F(FrameTest, StatusPanelsShowDatabaseTableAndField) {
   EXPECT_EQ(Form->StatusText(1), "");
   EXPECT_EQ(Form->StatusImage(1), -1);
   EXPECT_EQ(Form->StatusImage(2), -1);
+}
+
+TEST_F(FrameTest, SelectingInTheTreeShowsItsObjectAndFieldWithTheirPictures) {
+  OpenShop();
+  auto* tree = Find<QTreeWidget>("tvDatabase");
+  auto picture = [this](int APanel) { return Find<QLabel>(QString("StatusPicture%1").arg(APanel))->pixmap(); };
+  EXPECT_FALSE(picture(0).isNull());  // the database's
+  QTreeWidgetItem* orders = tree->topLevelItem(0)->child(0);
+  ASSERT_EQ(orders->text(0), "orders");
+  tree->setCurrentItem(orders->child(0));
+  EXPECT_EQ(Form->StatusText(1), "orders");
+  EXPECT_EQ(Form->StatusImage(1), picTable);
+  EXPECT_EQ(Form->StatusText(2), "id");
+  EXPECT_EQ(Form->StatusImage(2), picKeyField);
+  EXPECT_FALSE(picture(2).isNull());
+  tree->setCurrentItem(tree->topLevelItem(1)->child(0));  // the view, with no current field
+  EXPECT_EQ(Form->StatusText(1), "customers");
+  EXPECT_EQ(Form->StatusImage(1), picView);
+  EXPECT_EQ(Form->StatusText(2), "");
+  EXPECT_TRUE(picture(2).isNull());
 }
 
 TEST_F(FrameTest, PassingStatusTextClearsAfterItsTimer) {
