@@ -115,6 +115,8 @@ class TMainForm : public QMainWindow {
   void dpDatabaseClose();
   void dpViewTagClose();
   void dpEditTagClose();
+  void dxBarBtnViewTagClick();
+  void dxBarBtnEditTagClick();
   bool dxBarManager1Docking(const QString& ABarName) const;
   void ViewMenuPopup();
   void HelpContentsItemClick();

@@ -53,8 +53,8 @@ const TMainForm::TActionDef TMainForm::ActionTable[] = {
   // for the code editor.
   {actGenAll, "dxBarBtnGenAll", "&Generate All Scripts\tF9", "", kNone, picGenerate, false, [](TMainForm& F) { F.dxBarBtnGenerateAllClick(); }},
   {actGenLast, "dxBarBtnGenLast", "Ge&nerate Last Selected Files\tCtrl+F9", "", kNone, picGenerateLast, false, [](TMainForm& F) { F.dxBarBtnGenerateLastClick(); }},
-  {actViewTag, "dxBarBtnViewTag", "View Tag", "", kNone, picViewTag, false, nullptr},
-  {actEditTag, "dxBarBtnEditTag", "Edit Tag", "", kNone, picEditTag, false, nullptr},
+  {actViewTag, "dxBarBtnViewTag", "View Tag", "", kNone, picViewTag, true, [](TMainForm& F) { F.dxBarBtnViewTagClick(); }},
+  {actEditTag, "dxBarBtnEditTag", "Edit Tag", "", kNone, picEditTag, true, [](TMainForm& F) { F.dxBarBtnEditTagClick(); }},
   {actTableSpecific, "dxBarBtnTableSpecific", "Table-specific Options", "", kNone, picTableSpecific, false, nullptr},
   {actMasterDetail, "dxBarBtnMasterDetail", "Master/Detail", "", kNone, picMasterDetail, false, nullptr},
   {actReportFieldSettings, "dxBarBtnReportFieldSettings", "Report Field Settings", "", kNone, picReportSettings, false, nullptr},

@@ -96,6 +96,9 @@ void TMainForm::FormCreate() {
   FEditTag->setVisible(true);
   FLookupTable->setVisible(false);
   FUserValues->setVisible(false);
+  // The View Tag and Edit Tag buttons are down while their panels are shown.
+  Action(actViewTag)->setChecked(!FViewTag->isHidden());
+  Action(actEditTag)->setChecked(!FEditTag->isHidden());
   for (TActionId id : {actViewTag, actEditTag, actTableSpecific, actMasterDetail, actReportFieldSettings,
                        actXmlSettings, actRelationships})
     Action(id)->setEnabled(false);

@@ -207,10 +207,30 @@ void TMainForm::dpDatabaseClose() {
   Action(actDbs)->setChecked(false);
 }
 
-void TMainForm::dpViewTagClose() { Action(actViewTag)->setChecked(false); }
+// The field dock site holds the four field panels; it stays up only while a tag panel does.
+void TMainForm::dpViewTagClose() {
+  Action(actViewTag)->setChecked(false);
+  if (FEditTag->isHidden()) {
+    FUserValues->close();
+    FLookupTable->close();
+  }
+}
 
 void TMainForm::dpEditTagClose() {
   Action(actEditTag)->setChecked(false);
+  FUserValues->close();
+  FLookupTable->close();
+}
+
+void TMainForm::dxBarBtnViewTagClick() {
+  FViewTag->setVisible(Action(actViewTag)->isChecked());
+  if (FViewTag->isHidden()) dpViewTagClose();
+}
+
+void TMainForm::dxBarBtnEditTagClick() {
+  FEditTag->setVisible(Action(actEditTag)->isChecked());
+  // Which of User Values and Lookup Table a shown panel brings goes by the field's edit
+  // kind, whose buttons come with the tag panels; without one both stay hidden.
   FUserValues->close();
   FLookupTable->close();
 }

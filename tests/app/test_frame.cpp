@@ -280,11 +280,46 @@ TEST_F(FrameTest, NavigationShowsTheSettingsPages) {
 TEST_F(FrameTest, ClosingDockPanelsReleasesTheirButtons) {
   Form->show();
   QCoreApplication::processEvents();
-  Find<TUserValuesDock>()->show();
-  Find<TLookupTableDock>()->show();
-  Find<TEditTagDock>()->close();
-  EXPECT_FALSE(Find<TUserValuesDock>()->isVisible());
-  EXPECT_FALSE(Find<TLookupTableDock>()->isVisible());
+  QAction* viewTag = Form->Action(actViewTag);
+  QAction* editTag = Form->Action(actEditTag);
+  auto* viewDock = Find<TViewTagDock>();
+  auto* editDock = Find<TEditTagDock>();
+  auto* values = Find<TUserValuesDock>();
+  auto* lookup = Find<TLookupTableDock>();
+  // Both tag panels are up at start, and so are their buttons.
+  EXPECT_TRUE(viewTag->isChecked() && editTag->isChecked());
+  // A panel tabbed behind another is not closed.
+  lookup->show();
+  lookup->raise();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(viewTag->isChecked() && editTag->isChecked());
+  // View Tag closed while Edit Tag is up: the site stays, with the lookup panel.
+  viewDock->close();
+  EXPECT_FALSE(viewTag->isChecked());
+  EXPECT_TRUE(editTag->isChecked());
+  EXPECT_TRUE(lookup->isVisible());
+  values->show();
+  editDock->close();
+  EXPECT_FALSE(editTag->isChecked());
+  EXPECT_FALSE(values->isVisible());
+  EXPECT_FALSE(lookup->isVisible());
+  // The buttons (enabled on the Fields tab) bring the panels back; with neither tag panel up,
+  // the site goes whole.
+  Find<QTabWidget>("PageControl1")->setCurrentWidget(Find<TGridPage>());
+  Find<QTabWidget>("pcGrid")->setCurrentWidget(Find<QWidget>("tabFields"));
+  editTag->trigger();
+  EXPECT_TRUE(editDock->isVisible());
+  EXPECT_TRUE(editTag->isChecked());
+  viewTag->trigger();
+  EXPECT_TRUE(viewDock->isVisible());
+  editTag->trigger();
+  EXPECT_TRUE(editDock->isHidden());
+  lookup->show();
+  viewTag->trigger();
+  EXPECT_TRUE(viewDock->isHidden());
+  EXPECT_FALSE(viewTag->isChecked());
+  EXPECT_FALSE(lookup->isVisible());
+  EXPECT_FALSE(values->isVisible());
   Find<TObjectTreeDock>()->close();
   EXPECT_FALSE(Form->Action(actShowTView)->isChecked());
   Form->Action(actShowTView)->trigger();  // down again: the panel comes back
