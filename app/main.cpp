@@ -1,10 +1,10 @@
 // The desktop program.
 #include <QApplication>
 
+#include "app/core/tappstate.h"
 #include "app/mainform.h"
+#include "app/programstart.h"
 #include "platform/com/comapi.h"
-#include "platform/registry/tsettingsstore.h"
-#include "ui/tdialogservice.h"
 #include "ui/ticontable.h"
 
 int main(int argc, char** argv) {
@@ -12,16 +12,12 @@ int main(int argc, char** argv) {
   CoInitialize(nullptr);
   QApplication::setApplicationName("Corvane");
   SetUpIconTheme();
-  // The store is rooted at "\Software\Corvane\17.0\" of the user's hive. The main window is
-  // always a taskbar window here, so "MainFormOnTaskbar" changes nothing.
-  AppSettings().ReadBool("Settings\\General", "MainFormOnTaskbar", false);
-  SetApplicationTitle("Corvane 2020");
   int result = 0;
   {
     // The window (and the component the state holds) goes before the COM runtime does.
     TAppState state;
-    TMainForm form(state, app.arguments().mid(1));
-    form.show();
+    const std::unique_ptr<TMainForm> form = StartProgram(state, app.arguments().mid(1));
+    form->show();
     result = app.exec();
   }
   CoUninitialize();

@@ -10,7 +10,9 @@
 #include <QtTest/QTest>
 
 #include "app/core/approutines.h"
+#include "app/programstart.h"
 #include "apptest.h"
+#include "datamodule/tdmunidac.h"
 #include "database/tdatabasetab.h"
 #include "features/tmasterdetaildock.h"
 #include "descriptors/tcustomscript.h"
@@ -305,4 +307,26 @@ TEST_F(AppTest, ArgumentsAreJoinedWithBlanksAndOnlyAnExistingVnxOpens) {
     EXPECT_TRUE(Dialogs->Prompts().isEmpty());
     Window.reset();
   }
+}
+
+TEST_F(AppTest, TheProgramStartsTheWindowAndThenTheDataModule) {
+  // Start-up runs inside the window's constructor: the data module is not there yet.
+  bool moduleDuringStartUp = true;
+  auto create = State->CreateProjectModel;
+  State->CreateProjectModel = [&] {
+    moduleDuringStartUp = State->dmUniDac != nullptr;
+    return create();
+  };
+  Window = StartProgram(*State, {});
+  ASSERT_TRUE(Window);
+  EXPECT_FALSE(moduleDuringStartUp);
+  ASSERT_TRUE(State->dmUniDac);
+  EXPECT_FALSE(State->dmUniDac->Connected());  // opened per use
+  EXPECT_EQ(ApplicationTitle(), "Corvane 2020");
+  EXPECT_EQ(Window->windowTitle(), "Corvane 2020");
+  // The module works for the program's own statements.
+  const QString db = ProjectsFile("probe.db", {});  // an empty file is an empty database
+  State->dmUniDac->Open("SQLite", "", "", "", "", db);
+  EXPECT_TRUE(State->dmUniDac->Connected());
+  State->dmUniDac->Close();
 }
