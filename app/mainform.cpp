@@ -143,6 +143,8 @@ void TMainForm::BuildMenus() {
   ToolsMenu = menuBar()->addMenu(tr("&Tools"));
   ToolsMenu->setObjectName("ToolsMenu");
   add(ToolsMenu, {actGenAll, actGenLast});
+  ToolsMenu->addSeparator();
+  add(ToolsMenu, {actCustomSettings});
 
   HelpMenu = menuBar()->addMenu(tr("&Help"));
   HelpMenu->setObjectName("HelpMenu");

@@ -40,7 +40,7 @@ enum TActionId {
   actAutoSync, actWordWrap, actGenAll, actGenLast, actViewTag, actEditTag, actTableSpecific,
   actMasterDetail, actReportFieldSettings, actXmlSettings, actRelationships, actReportSettings,
   actReportColors, actCompatibility, actPackageManager, actHelpContents, actHPage, actHelpAbout,
-  actSelectAll, actUnselectAll,
+  actSelectAll, actUnselectAll, actCustomSettings,
   actCount
 };
 
@@ -120,6 +120,8 @@ class TMainForm : public QMainWindow {
   bool dxBarManager1Docking(const QString& ABarName) const;
   void ViewMenuPopup();
   void HelpContentsItemClick();
+  // Opens a page of the help (empty: its contents); the Help buttons of the dialogs call it.
+  void OpenHelpFile(const QString& APage);
   void dxBarBtnHPageClick();
   void HelpAbout();
   void FileExit();
@@ -127,6 +129,9 @@ class TMainForm : public QMainWindow {
   void miUnselectAllClick();
   void ApplicationActivate();
   void ApplicationDeactivate();
+
+  // Tools menu.
+  void dxBarBtnCustomSettingsClick();
 
   // Handlers that start here and belong to a panel.
   void TabDatabaseShow();
@@ -168,6 +173,9 @@ class TMainForm : public QMainWindow {
   void SaveToolbarLayout();
   bool LoadToolbarLayout();
   QString ProjectFolderForDialogs(bool ACreate);
+  // A folder given for node: true when it holds the program; otherwise says so in an error
+  // box ("node (>= 10.12) not found in <folder>.").
+  bool CheckNodeFolder(const QString& AFolder);
   // After a failed open: the component's project cleared and fetched again.
   void DropProject();
   void RefillRecentMenu();

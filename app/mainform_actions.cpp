@@ -69,6 +69,7 @@ const TMainForm::TActionDef TMainForm::ActionTable[] = {
   {actHelpAbout, "HelpAboutItem", "&About...", "", kNone, picAbout, false, [](TMainForm& F) { F.HelpAbout(); }},
   {actSelectAll, "miSelectAll", "Select &All", "", kNone, picSelectAll, false, [](TMainForm& F) { F.miSelectAllClick(); }},
   {actUnselectAll, "miUnselectAll", "&Unselect All", "", kNone, picUnselectAll, false, [](TMainForm& F) { F.miUnselectAllClick(); }},
+  {actCustomSettings, "dxBarBtnCustomSettings", "Ad&vanced Settings", "", kNone, picAdvancedSettings, false, [](TMainForm& F) { F.dxBarBtnCustomSettingsClick(); }},
 };
 // clang-format on
 void TMainForm::BuildActions() {

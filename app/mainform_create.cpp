@@ -117,11 +117,7 @@ void TMainForm::FormCreate() {
 
   // 21. Node.
   FState.NodeFolder = FindNodeFolder(FState);
-  if (!FState.NodeFolder.isEmpty() && !QFileInfo::exists(QDir(FState.NodeFolder).filePath("node"))) {
-    QString folder = FState.NodeFolder;
-    while (folder.size() > 1 && folder.endsWith('/')) folder.chop(1);
-    ErrorBox(QString("node (>= %1.%2) not found in %3.").arg(10).arg(12).arg(folder));
-  }
+  if (!FState.NodeFolder.isEmpty()) CheckNodeFolder(FState.NodeFolder);
 
   // 22. Preview: any failure only leaves it off.
   FHtmlTab->SetUpPreview();

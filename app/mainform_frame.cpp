@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QTabWidget>
 
+#include "app/core/approutines.h"
 #include "app/html/thtmltab.h"
 #include "app/mainform.h"
 #include "app/options/toptionstab.h"
@@ -252,6 +253,7 @@ void TMainForm::UpdateActions() {
 void TMainForm::ViewMenuPopup() { UpdateActions(); }
 
 void TMainForm::HelpContentsItemClick() { ShellOpen(FState.BaseFolder + "Corvane.chm"); }
+void TMainForm::OpenHelpFile(const QString& APage) { ::OpenHelpFile(FState.BaseFolder, APage); }
 void TMainForm::dxBarBtnHPageClick() { ShellOpen(FState.HomePageUrl); }
 
 void TMainForm::HelpAbout() { InformationBox(QStringLiteral("Corvane v") + FState.VersionText); }

@@ -84,6 +84,7 @@ const TIconDef IconTable[] = {
   {picReportSettings, "office-report", kNoPixmap, 'R'},
   {picColors, "color-management", kNoPixmap, 'C'},
   {picPackages, "package-x-generic", kNoPixmap, 'P'},
+  {picAdvancedSettings, "settings-configure", kNoPixmap, 'S'},
 };
 // clang-format on
 

@@ -74,6 +74,7 @@ enum TPicture : int {
   picReportSettings,
   picColors,
   picPackages,
+  picAdvancedSettings,
 };
 
 // Where a picture came from.
