@@ -77,6 +77,15 @@ class TMainForm : public QMainWindow {
   bool SaveProjFile(const QString& AFileName);
   void RenameProject(const QString& AOldName, const QString& ANewName);
   bool CloseProj(bool ACloseApp);
+  // What closing asks before the project goes: with unsaved changes, whether to save them
+  // (and the save). False when the user cancelled or the save did not happen.
+  bool SaveBeforeClose();
+  // Opens a file in place of the open project (whose save question was asked): a file the
+  // component cannot open at all is refused with the component's error and the open project
+  // stays; otherwise the project is closed and the file opened.
+  void OpenInPlaceOfProject(const QString& AFileName, bool ASync);
+  // Why the component cannot open the file at all; empty when it can.
+  QString OpenRefusal(const QString& AFileName);
   void ClearProj(bool ACloseApp);
   void NewProj();
   void dxBarBtnHistoryClick();

@@ -105,15 +105,42 @@ void TMainForm::NewProj() {
 }
 
 void TMainForm::FileOpen(bool ASync) {
-  if (!CloseProj(false)) return;
+  // Closing asks its question first; the project itself goes once the chosen file is known
+  // to open (OpenInPlaceOfProject).
+  if (!SaveBeforeClose()) return;
   TFileDialogOptions options;
   options.InitialDir = ProjectFolderForDialogs(true);
   options.Filter = kOpenFilter;
   options.FileMustExist = true;
   const QStringList chosen = DialogService().OpenFileDialog(options);
-  if (chosen.isEmpty()) return;
-  OpenProjFile(chosen.first(), ASync);
+  if (chosen.isEmpty()) {
+    // Cancelled: the project is closed, as it is before the dialog.
+    if (FState.HasProject()) ClearProj(false);
+    return;
+  }
+  OpenInPlaceOfProject(chosen.first(), ASync);
   AddToMRU(chosen.first());
+}
+
+void TMainForm::OpenInPlaceOfProject(const QString& AFileName, bool ASync) {
+  const QString refusal = OpenRefusal(AFileName);
+  if (!refusal.isEmpty()) {
+    ErrorBox(refusal);
+    return;
+  }
+  if (FState.HasProject()) ClearProj(false);
+  OpenProjFile(AFileName, ASync);
+}
+
+QString TMainForm::OpenRefusal(const QString& AFileName) {
+  // A project file of ours opens as it always has: a failed open leaves no project.
+  if (HasVnxExtension(AFileName)) return QString();
+  // A sibling product's file (or anything else) is asked of a component of its own, so the
+  // open project stays untouched whatever the answer.
+  const TZK probe = FState.CreateProjectModel();
+  if (probe.Open(AFileName, false)) return QString();
+  const QString error = probe.LastError().trimmed();
+  return error.isEmpty() ? AFileName + " cannot be opened." : error;
 }
 
 void TMainForm::OpenProjFile(const QString& AFileName, bool ASync) {
@@ -226,8 +253,8 @@ void TMainForm::MRUListClick(const QString& AFileName) {
     ErrorBox("Project file " + AFileName + " does not exist.");
     return;
   }
-  if (!CloseProj(false)) return;
-  OpenProjFile(AFileName, true);
+  if (!SaveBeforeClose()) return;
+  OpenInPlaceOfProject(AFileName, true);
   AddToMRU(AFileName);
 }
 
@@ -338,26 +365,23 @@ bool TMainForm::SaveProjFile(const QString& AFileName) {
 
 bool TMainForm::CloseProj(bool ACloseApp) {
   if (!FState.HasProject()) return true;
+  if (!SaveBeforeClose()) return false;
+  ClearProj(ACloseApp);
+  return true;
+}
+
+bool TMainForm::SaveBeforeClose() {
+  if (!FState.HasProject()) return true;
   int answer = mrNo;
   if (FState.Model().Modified())
     answer = MessageDlg("Do you want to save the current project " + FState.ProjectName() + "?", mtConfirmation,
                         mbYes | mbNo | mbCancel);
-  if (answer == mrYes) {
-    bool saved;
-    if (!FState.ProjectFileName().isEmpty() && HasVnxExtension(FState.ProjectFileName()))
-      saved = SaveProjFile(FState.ProjectFileName());
-    else
-      saved = SaveProjectAs();
-    // Cleared only after a confirmed save: a failed or cancelled save keeps the project.
-    if (!saved) return false;
-    ClearProj(ACloseApp);
-    return true;
-  }
-  if (answer == mrNo) {
-    ClearProj(ACloseApp);
-    return true;
-  }
-  return false;
+  if (answer == mrNo) return true;
+  if (answer != mrYes) return false;
+  // Only a confirmed save lets the close go on: a failed or cancelled save keeps the project.
+  if (!FState.ProjectFileName().isEmpty() && HasVnxExtension(FState.ProjectFileName()))
+    return SaveProjFile(FState.ProjectFileName());
+  return SaveProjectAs();
 }
 
 void TMainForm::ClearProj(bool ACloseApp) {
