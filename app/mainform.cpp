@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "app/html/thtmltab.h"
@@ -22,6 +23,7 @@
 #include "settings/tgridpage.h"
 #include "settings/ttagdocks.h"
 #include "ui/thandlerguard.h"
+#include "ui/ticontable.h"
 
 TMainForm::TMainForm(TAppState& AState, const QStringList& AArguments, QWidget* AParent)
     : QMainWindow(AParent), FState(AState), FArguments(AArguments) {
@@ -87,6 +89,8 @@ void TMainForm::BuildWindow() {
   tabifyDockWidget(FEditTag, FLookupTable);
   tabifyDockWidget(FLookupTable, FUserValues);
   resizeDocks({FObjectTree, FEditTag}, {250, 300}, Qt::Horizontal);
+  // The master/detail panel is shown from the start; empty, it would get no height at all.
+  resizeDocks({FMasterDetail}, {160}, Qt::Vertical);
 
   BuildActions();
   Action(actShowTView)->setChecked(true);
@@ -139,6 +143,8 @@ void TMainForm::BuildMenus() {
   ToolsMenu = menuBar()->addMenu(tr("&Tools"));
   ToolsMenu->setObjectName("ToolsMenu");
   add(ToolsMenu, {actGenAll, actGenLast});
+  ToolsMenu->addSeparator();
+  add(ToolsMenu, {actCustomSettings});
 
   HelpMenu = menuBar()->addMenu(tr("&Help"));
   HelpMenu->setObjectName("HelpMenu");
@@ -148,6 +154,10 @@ void TMainForm::BuildMenus() {
 }
 
 void TMainForm::BuildToolbars() {
+  // Pictures only (the captions are the buttons' tips), so the first-start rows fit a window
+  // 1,100 pixels wide.
+  setToolButtonStyle(Qt::ToolButtonIconOnly);
+  setIconSize(QSize(22, 22));
   auto makeBar = [this](const QString& AName, const QString& ACaption, int ARow,
                         std::initializer_list<TActionId> AActions) {
     auto* bar = new QToolBar(ACaption, this);
@@ -173,18 +183,31 @@ void TMainForm::BuildToolbars() {
 void TMainForm::BuildStatusBar() {
   const int widths[4] = {200, 200, 200, 0};
   for (int i = 0; i < 4; ++i) {
-    auto* label = new QLabel(statusBar());
+    // A panel: its picture, then its text.
+    auto* panel = new QWidget(statusBar());
+    auto* layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(2, 0, 2, 0);
+    layout->setSpacing(4);
+    auto* picture = new QLabel(panel);
+    picture->setObjectName(QString("StatusPicture%1").arg(i));
+    picture->setFixedSize(16, 16);
+    auto* label = new QLabel(panel);
     label->setObjectName(QString("StatusPanel%1").arg(i));
+    layout->addWidget(picture);
+    layout->addWidget(label, 1);
     if (widths[i]) {
-      label->setFixedWidth(widths[i]);
-      statusBar()->addWidget(label);
+      panel->setFixedWidth(widths[i]);
+      statusBar()->addWidget(panel);
     } else {
-      statusBar()->addWidget(label, 1);
+      statusBar()->addWidget(panel, 1);
     }
     FStatusPanels[i].Label = label;
+    FStatusPanels[i].Picture = picture;
   }
-  FStatusPanels[0].Image = 4;
-  FStatusPanels[1].Image = 20;
+  SetStatusPanel(0, QString(), picDatabase);
+  SetStatusPanel(1, QString(), picTable);
+  SetStatusPanel(2, QString(), picNone);
+  SetStatusPanel(3, QString(), picNone);
 }
 
 void TMainForm::BuildTimers() {

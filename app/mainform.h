@@ -40,7 +40,7 @@ enum TActionId {
   actAutoSync, actWordWrap, actGenAll, actGenLast, actViewTag, actEditTag, actTableSpecific,
   actMasterDetail, actReportFieldSettings, actXmlSettings, actRelationships, actReportSettings,
   actReportColors, actCompatibility, actPackageManager, actHelpContents, actHPage, actHelpAbout,
-  actSelectAll, actUnselectAll,
+  actSelectAll, actUnselectAll, actCustomSettings,
   actCount
 };
 
@@ -77,6 +77,15 @@ class TMainForm : public QMainWindow {
   bool SaveProjFile(const QString& AFileName);
   void RenameProject(const QString& AOldName, const QString& ANewName);
   bool CloseProj(bool ACloseApp);
+  // What closing asks before the project goes: with unsaved changes, whether to save them
+  // (and the save). False when the user cancelled or the save did not happen.
+  bool SaveBeforeClose();
+  // Opens a file in place of the open project (whose save question was asked): a file the
+  // component cannot open at all is refused with the component's error and the open project
+  // stays; otherwise the project is closed and the file opened.
+  void OpenInPlaceOfProject(const QString& AFileName, bool ASync);
+  // Why the component cannot open the file at all; empty when it can.
+  QString OpenRefusal(const QString& AFileName);
   void ClearProj(bool ACloseApp);
   void NewProj();
   void dxBarBtnHistoryClick();
@@ -115,9 +124,13 @@ class TMainForm : public QMainWindow {
   void dpDatabaseClose();
   void dpViewTagClose();
   void dpEditTagClose();
+  void dxBarBtnViewTagClick();
+  void dxBarBtnEditTagClick();
   bool dxBarManager1Docking(const QString& ABarName) const;
   void ViewMenuPopup();
   void HelpContentsItemClick();
+  // Opens a page of the help (empty: its contents); the Help buttons of the dialogs call it.
+  void OpenHelpFile(const QString& APage);
   void dxBarBtnHPageClick();
   void HelpAbout();
   void FileExit();
@@ -125,6 +138,9 @@ class TMainForm : public QMainWindow {
   void miUnselectAllClick();
   void ApplicationActivate();
   void ApplicationDeactivate();
+
+  // Tools menu.
+  void dxBarBtnCustomSettingsClick();
 
   // Handlers that start here and belong to a panel.
   void TabDatabaseShow();
@@ -166,6 +182,9 @@ class TMainForm : public QMainWindow {
   void SaveToolbarLayout();
   bool LoadToolbarLayout();
   QString ProjectFolderForDialogs(bool ACreate);
+  // A folder given for node: true when it holds the program; otherwise says so in an error
+  // box ("node (>= 10.12) not found in <folder>.").
+  bool CheckNodeFolder(const QString& AFolder);
   // After a failed open: the component's project cleared and fetched again.
   void DropProject();
   void RefillRecentMenu();
@@ -204,6 +223,7 @@ class TMainForm : public QMainWindow {
 
   struct TStatusPanel {
     QLabel* Label = nullptr;
+    QLabel* Picture = nullptr;
     int Image = -1;
   };
   std::array<TStatusPanel, 4> FStatusPanels;

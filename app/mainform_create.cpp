@@ -13,6 +13,7 @@
 #include "app/options/toptionstab.h"
 #include "database/tdatabasetab.h"
 #include "database/tobjecttreedock.h"
+#include "features/tsecuritytab.h"
 #include "features/tmasterdetaildock.h"
 #include "generation/tgeneratetab.h"
 #include "platform/registry/tmrulist.h"
@@ -23,6 +24,7 @@
 #include "settings/tgridpage.h"
 #include "settings/ttagdocks.h"
 #include "ui/thandlerguard.h"
+#include "ui/ticontable.h"
 #include "ui/tqzmessageboxdlg.h"
 
 namespace {
@@ -53,6 +55,12 @@ void TMainForm::FormCreate() {
   // 3. Pages.
   pcSettings->setTabVisible(pcSettings->indexOf(tabSpare), false);
   pcSettings->setCurrentWidget(FDatabaseTab);
+
+  // 4. The one image list: the settings page control's tabs (the panels picture their own).
+  const std::pair<QWidget*, int> tabPictures[] = {{FDatabaseTab, picDatabase}, {FOptionsTab, picAspNetSettings},
+                                                  {FHtmlTab, picHtml},         {FSecurityTab, picSecurity},
+                                                  {FGenerateTab, picGenerate}};
+  for (const auto& [tab, picture] : tabPictures) pcSettings->setTabIcon(pcSettings->indexOf(tab), ProgramIcon(picture));
 
   // 10. About box caption.
   Action(actHelpAbout)->setToolTip(QStringLiteral("Corvane v") + FState.VersionText);
@@ -88,6 +96,9 @@ void TMainForm::FormCreate() {
   FEditTag->setVisible(true);
   FLookupTable->setVisible(false);
   FUserValues->setVisible(false);
+  // The View Tag and Edit Tag buttons are down while their panels are shown.
+  Action(actViewTag)->setChecked(!FViewTag->isHidden());
+  Action(actEditTag)->setChecked(!FEditTag->isHidden());
   for (TActionId id : {actViewTag, actEditTag, actTableSpecific, actMasterDetail, actReportFieldSettings,
                        actXmlSettings, actRelationships})
     Action(id)->setEnabled(false);
@@ -106,11 +117,7 @@ void TMainForm::FormCreate() {
 
   // 21. Node.
   FState.NodeFolder = FindNodeFolder(FState);
-  if (!FState.NodeFolder.isEmpty() && !QFileInfo::exists(QDir(FState.NodeFolder).filePath("node"))) {
-    QString folder = FState.NodeFolder;
-    while (folder.size() > 1 && folder.endsWith('/')) folder.chop(1);
-    ErrorBox(QString("node (>= %1.%2) not found in %3.").arg(10).arg(12).arg(folder));
-  }
+  if (!FState.NodeFolder.isEmpty()) CheckNodeFolder(FState.NodeFolder);
 
   // 22. Preview: any failure only leaves it off.
   FHtmlTab->SetUpPreview();

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QTabWidget>
 
+#include "app/core/approutines.h"
 #include "app/html/thtmltab.h"
 #include "app/mainform.h"
 #include "app/options/toptionstab.h"
@@ -21,6 +22,7 @@
 #include "settings/ttagdocks.h"
 #include "ui/tfrmchecklist.h"
 #include "ui/thandlerguard.h"
+#include "ui/ticontable.h"
 
 void TMainForm::UpdateCaption() {
   QString caption = ApplicationTitle();
@@ -32,8 +34,11 @@ void TMainForm::UpdateCaption() {
 }
 
 void TMainForm::SetStatusPanel(int APanel, const QString& AText, int AImage) {
-  FStatusPanels[APanel].Label->setText(AText);
-  FStatusPanels[APanel].Image = AImage;
+  TStatusPanel& panel = FStatusPanels[APanel];
+  panel.Label->setText(AText);
+  const QIcon icon = ProgramIcon(AImage);
+  panel.Picture->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(16, 16));
+  panel.Image = AImage;
 }
 
 QString TMainForm::StatusText(int APanel) const { return FStatusPanels[APanel].Label->text(); }
@@ -46,15 +51,15 @@ void TMainForm::UpdateStatusBar(bool AClear) {
   }
   TZKDatabase db = FState.LoadedDatabase();
   if (!db) {
-    SetStatusPanel(1, QString(), -1);
-    SetStatusPanel(2, QString(), -1);
+    SetStatusPanel(1, QString(), picNone);
+    SetStatusPanel(2, QString(), picNone);
     return;
   }
   SetStatusPanel(0, FState.DatabaseName, FStatusPanels[0].Image);
   TZKTables tables = db.Tables();
   if (!tables || tables.Count() < 1) {
-    SetStatusPanel(1, QString(), -1);
-    SetStatusPanel(2, QString(), -1);
+    SetStatusPanel(1, QString(), picNone);
+    SetStatusPanel(2, QString(), picNone);
     return;
   }
   TZKTable table = FState.Current.GetCurrentTable();
@@ -63,24 +68,24 @@ void TMainForm::UpdateStatusBar(bool AClear) {
     int image = FStatusPanels[1].Image;
     const int index = FState.ObjectNames.IndexOf(name);
     switch (index >= 0 ? FState.ObjectNames.Kind(index) : 1) {
-      case 1: image = 20; break;
-      case 2: image = 27; break;
-      case 3: image = 71; break;
+      case 1: image = picTable; break;
+      case 2: image = picView; break;
+      case 3: image = picCustomView; break;
       case 4: case 7: case 8: case 9: image = GetReportImageIndex(table); break;
-      case 5: image = 120; break;
-      case 6: image = 122; break;
+      case 5: image = picCustomFile; break;
+      case 6: image = picLinkedTable; break;
       default: break;  // a report of another kind keeps the picture
     }
     SetStatusPanel(1, name, image);
   } else {
-    SetStatusPanel(1, QString(), 20);
+    SetStatusPanel(1, QString(), picTable);
   }
   TZKFields fields = table ? table.Fields() : TZKFields();
   TZKField field = (fields && fields.Count() > 0) ? FState.Current.GetCurrentField() : TZKField();
   if (field)
-    SetStatusPanel(2, field.FieldName(), IsPrimaryKeyField(FieldFacts(field), nullptr) ? 38 : 8);
+    SetStatusPanel(2, field.FieldName(), IsPrimaryKeyField(FieldFacts(field), nullptr) ? picKeyField : picField);
   else
-    SetStatusPanel(2, QString(), -1);
+    SetStatusPanel(2, QString(), picNone);
 }
 
 void TMainForm::ShowPassingStatus(const QString& AText, quintptr AOwner) {
@@ -203,10 +208,30 @@ void TMainForm::dpDatabaseClose() {
   Action(actDbs)->setChecked(false);
 }
 
-void TMainForm::dpViewTagClose() { Action(actViewTag)->setChecked(false); }
+// The field dock site holds the four field panels; it stays up only while a tag panel does.
+void TMainForm::dpViewTagClose() {
+  Action(actViewTag)->setChecked(false);
+  if (FEditTag->isHidden()) {
+    FUserValues->close();
+    FLookupTable->close();
+  }
+}
 
 void TMainForm::dpEditTagClose() {
   Action(actEditTag)->setChecked(false);
+  FUserValues->close();
+  FLookupTable->close();
+}
+
+void TMainForm::dxBarBtnViewTagClick() {
+  FViewTag->setVisible(Action(actViewTag)->isChecked());
+  if (FViewTag->isHidden()) dpViewTagClose();
+}
+
+void TMainForm::dxBarBtnEditTagClick() {
+  FEditTag->setVisible(Action(actEditTag)->isChecked());
+  // Which of User Values and Lookup Table a shown panel brings goes by the field's edit
+  // kind, whose buttons come with the tag panels; without one both stay hidden.
   FUserValues->close();
   FLookupTable->close();
 }
@@ -228,6 +253,7 @@ void TMainForm::UpdateActions() {
 void TMainForm::ViewMenuPopup() { UpdateActions(); }
 
 void TMainForm::HelpContentsItemClick() { ShellOpen(FState.BaseFolder + "Corvane.chm"); }
+void TMainForm::OpenHelpFile(const QString& APage) { ::OpenHelpFile(FState.BaseFolder, APage); }
 void TMainForm::dxBarBtnHPageClick() { ShellOpen(FState.HomePageUrl); }
 
 void TMainForm::HelpAbout() { InformationBox(QStringLiteral("Corvane v") + FState.VersionText); }

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QRegularExpression>
@@ -61,38 +60,14 @@ bool MayWrite(const QString& ATarget) {
                     mbOK | mbCancel) == mrOK;
 }
 
-// The version a node executable carries, read from the file without running it: a project
-// file names the folder, and opening a project must not run a program it names. Node keeps
-// its version as a string of its own ("v20.20.2") between non-printable bytes.
-QString EmbeddedNodeVersion(const QString& AExe) {
-  QFile file(AExe);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  const qint64 size = file.size();
-  const uchar* data = size > 0 ? file.map(0, size) : nullptr;
-  if (!data) return {};
-  const auto printable = [](uchar c) { return c >= 0x20 && c < 0x7f; };
-  const auto digit = [](uchar c) { return c >= '0' && c <= '9'; };
-  QString result;
-  for (qint64 i = 1; i + 6 <= size && result.isEmpty(); ++i) {
-    if (data[i] != 'v' || printable(data[i - 1]) || !digit(data[i + 1])) continue;
-    qint64 j = i + 1;
-    int dots = 0;
-    while (j < size && (digit(data[j]) || (data[j] == '.' && digit(data[j - 1])))) {
-      if (data[j] == '.') ++dots;
-      ++j;
-    }
-    if (dots == 2 && digit(data[j - 1]) && (j == size || !printable(data[j])) && j - i <= 24)
-      result = QString::fromLatin1(reinterpret_cast<const char*>(data + i + 1), int(j - i - 1));
-  }
-  file.unmap(const_cast<uchar*>(data));
-  return result;
-}
-
-// The node found in AFolder, when it is at least 10.12.
+// The node found in AFolder, when it is at least 10.12. Its version is read from the file:
+// a project file names the folder, and opening a project must not run a program it names.
 bool NodeUsable(const QString& AFolder) {
-  QString exe = QDir(AFolder).filePath("node");
+  const QString exe = QDir(AFolder).filePath("node");
   if (!QFileInfo(exe).isExecutable()) return false;
-  return VersionToNumber(EmbeddedNodeVersion(exe)) >= PackVersion(10, 12, 0, 0);
+  int major = 0, minor = 0, release = 0, build = 0;
+  GetFileVersion(exe, major, minor, release, build);
+  return PackVersion(major, minor, release, build) >= PackVersion(10, 12, 0, 0);
 }
 
 }  // namespace
@@ -130,15 +105,42 @@ void TMainForm::NewProj() {
 }
 
 void TMainForm::FileOpen(bool ASync) {
-  if (!CloseProj(false)) return;
+  // Closing asks its question first; the project itself goes once the chosen file is known
+  // to open (OpenInPlaceOfProject).
+  if (!SaveBeforeClose()) return;
   TFileDialogOptions options;
   options.InitialDir = ProjectFolderForDialogs(true);
   options.Filter = kOpenFilter;
   options.FileMustExist = true;
   const QStringList chosen = DialogService().OpenFileDialog(options);
-  if (chosen.isEmpty()) return;
-  OpenProjFile(chosen.first(), ASync);
+  if (chosen.isEmpty()) {
+    // Cancelled: the project is closed, as it is before the dialog.
+    if (FState.HasProject()) ClearProj(false);
+    return;
+  }
+  OpenInPlaceOfProject(chosen.first(), ASync);
   AddToMRU(chosen.first());
+}
+
+void TMainForm::OpenInPlaceOfProject(const QString& AFileName, bool ASync) {
+  const QString refusal = OpenRefusal(AFileName);
+  if (!refusal.isEmpty()) {
+    ErrorBox(refusal);
+    return;
+  }
+  if (FState.HasProject()) ClearProj(false);
+  OpenProjFile(AFileName, ASync);
+}
+
+QString TMainForm::OpenRefusal(const QString& AFileName) {
+  // A project file of ours opens as it always has: a failed open leaves no project.
+  if (HasVnxExtension(AFileName)) return QString();
+  // A sibling product's file (or anything else) is asked of a component of its own, so the
+  // open project stays untouched whatever the answer.
+  const TZK probe = FState.CreateProjectModel();
+  if (probe.Open(AFileName, false)) return QString();
+  const QString error = probe.LastError().trimmed();
+  return error.isEmpty() ? AFileName + " cannot be opened." : error;
 }
 
 void TMainForm::OpenProjFile(const QString& AFileName, bool ASync) {
@@ -251,8 +253,8 @@ void TMainForm::MRUListClick(const QString& AFileName) {
     ErrorBox("Project file " + AFileName + " does not exist.");
     return;
   }
-  if (!CloseProj(false)) return;
-  OpenProjFile(AFileName, true);
+  if (!SaveBeforeClose()) return;
+  OpenInPlaceOfProject(AFileName, true);
   AddToMRU(AFileName);
 }
 
@@ -363,26 +365,23 @@ bool TMainForm::SaveProjFile(const QString& AFileName) {
 
 bool TMainForm::CloseProj(bool ACloseApp) {
   if (!FState.HasProject()) return true;
+  if (!SaveBeforeClose()) return false;
+  ClearProj(ACloseApp);
+  return true;
+}
+
+bool TMainForm::SaveBeforeClose() {
+  if (!FState.HasProject()) return true;
   int answer = mrNo;
   if (FState.Model().Modified())
     answer = MessageDlg("Do you want to save the current project " + FState.ProjectName() + "?", mtConfirmation,
                         mbYes | mbNo | mbCancel);
-  if (answer == mrYes) {
-    bool saved;
-    if (!FState.ProjectFileName().isEmpty() && HasVnxExtension(FState.ProjectFileName()))
-      saved = SaveProjFile(FState.ProjectFileName());
-    else
-      saved = SaveProjectAs();
-    // Cleared only after a confirmed save: a failed or cancelled save keeps the project.
-    if (!saved) return false;
-    ClearProj(ACloseApp);
-    return true;
-  }
-  if (answer == mrNo) {
-    ClearProj(ACloseApp);
-    return true;
-  }
-  return false;
+  if (answer == mrNo) return true;
+  if (answer != mrYes) return false;
+  // Only a confirmed save lets the close go on: a failed or cancelled save keeps the project.
+  if (!FState.ProjectFileName().isEmpty() && HasVnxExtension(FState.ProjectFileName()))
+    return SaveProjFile(FState.ProjectFileName());
+  return SaveProjectAs();
 }
 
 void TMainForm::ClearProj(bool ACloseApp) {

@@ -7,6 +7,7 @@
 
 class QMenu;
 class QTreeWidget;
+class QTreeWidgetItem;
 class TAppState;
 
 class TObjectTreeDock : public TPanelDock {
@@ -18,6 +19,8 @@ class TObjectTreeDock : public TPanelDock {
   void BrowseData();
   // Empties the tree (the project's database is gone from the window).
   void Clear();
+  // The selection: an object or field node becomes the component's current object.
+  void TreeView1Change(QTreeWidgetItem* ANode);
   // Selects the first node when there is one.
   void SelectFirst();
   // The tree or one of its children has the focus.

@@ -13,13 +13,14 @@
 #include "app/core/tappstate.h"
 #include "descriptors/descriptorroutines.h"
 #include "ui/thandlerguard.h"
+#include "ui/ticontable.h"
 
 namespace {
 
-QWidget* AddPage(QTabWidget* APages, const QString& AName, const QString& ACaption) {
+QWidget* AddPage(QTabWidget* APages, const QString& AName, const QString& ACaption, int APicture = picNone) {
   auto* page = new QWidget(APages);
   page->setObjectName(AName);
-  APages->addTab(page, ACaption);
+  APages->addTab(page, ProgramIcon(APicture), ACaption);
   return page;
 }
 
@@ -56,12 +57,12 @@ TGridPage::TGridPage(TAppState& AState, QWidget* AParent) : QWidget(AParent), FS
   pcGrid = new QTabWidget(this);
   pcGrid->setObjectName("pcGrid");
   (new QVBoxLayout(this))->addWidget(pcGrid);
-  tabTables = AddPage(pcGrid, "tabTables", tr("Tables"));
-  tabFields = AddPage(pcGrid, "tabFields", tr("Fields"));
-  tabTable = AddPage(pcGrid, "tabTable", tr("Table"));
-  tabCharts = AddPage(pcGrid, "tabCharts", tr("Charts"));
-  tabCode = AddPage(pcGrid, "tabCode", tr("Code"));
-  tabUnsupported = AddPage(pcGrid, "tabUnsupported", tr("Unsupported Fields"));
+  tabTables = AddPage(pcGrid, "tabTables", tr("Tables"), picTablesFolder);
+  tabFields = AddPage(pcGrid, "tabFields", tr("Fields"), picField);
+  tabTable = AddPage(pcGrid, "tabTable", tr("Table"), picTable);
+  tabCharts = AddPage(pcGrid, "tabCharts", tr("Charts"), picCharts);
+  tabCode = AddPage(pcGrid, "tabCode", tr("Code"), picCode);
+  tabUnsupported = AddPage(pcGrid, "tabUnsupported", tr("Unsupported Fields"), picUnsupported);
   tlTables = AddTree(tabTables, "tlTables");
   tlTables->setHeaderLabels({tr("Table"), tr("Generate"), tr("Search")});
   tlTables->setColumnHidden(2, true);  // "Search"

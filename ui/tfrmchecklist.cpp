@@ -7,6 +7,7 @@
 #include <QStackedWidget>
 
 #include "ui/tdialogservice.h"
+#include "ui/ticontable.h"
 
 TfrmCheckList* frmCheckList = nullptr;
 
@@ -79,7 +80,10 @@ int TfrmCheckList::AddItem(const QString& ACaption, bool AChecked, int AImageInd
   item->setFlags(flags);
   item->setCheckState(AChecked ? Qt::Checked : Qt::Unchecked);
   item->setSizeHint(QSize(0, 17));
-  if (AImageIndex >= 0) item->setData(Qt::UserRole, AImageIndex);
+  if (AImageIndex >= 0) {
+    item->setData(Qt::UserRole, AImageIndex);
+    item->setIcon(ProgramIcon(AImageIndex));
+  }
   return ItemList->count() - 1;
 }
 

@@ -18,7 +18,8 @@ class TfrmCheckList : public QDialog {
   // Shows the dialog modally; true when it closed with OK.
   bool Execute();
 
-  // Check-list items: answers the new item's index. A picture index of -1 means none.
+  // Check-list items: answers the new item's index. The picture is a number of the
+  // program's image list (ui/ticontable); -1 means none.
   int AddItem(const QString& ACaption, bool AChecked, int AImageIndex = -1, bool AEnabled = true);
   // A group heading (bold, highlight colour, not checkable).
   int AddHeading(const QString& ACaption);

@@ -1,5 +1,6 @@
 #include "app/core/tappstate.h"
 
+#include "datamodule/tdmunidac.h"
 #include "platform/text/ecorvaneerror.h"
 #include "platform/text/textroutines.h"
 #include "ui/tqzmessageboxdlg.h"

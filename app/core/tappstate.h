@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <memory>
 
 #include "app/core/tcurrentobjects.h"
 #include "app/core/tdatabasekind.h"
@@ -17,6 +18,7 @@
 #include "projectmodel/wrappers/tzkclient.h"
 #include "ui/tdialogservice.h"
 
+class TdmUniDac;
 class TqzMessageBoxDlg;
 
 // The window message the object tree posts to the main window to ask for a grid page
@@ -81,6 +83,10 @@ class TAppState : public QObject {
   int ScrollbarMode = 0;            // position in ScrollbarModes()
   int NewId = 0;                    // the next row id of the menu editor
   QString SqlServerProvider;        // the ODBC driver SQL Server is reached through
+
+  // The data module through which the program runs its own statements on the user's
+  // database; created by the program's start after the main window, living until the end.
+  std::unique_ptr<TdmUniDac> dmUniDac;
 
   // The main window's message box and handle; set by the window, cleared when it goes.
   TqzMessageBoxDlg* MessageBoxDlg = nullptr;

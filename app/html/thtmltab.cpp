@@ -10,6 +10,7 @@
 #include "app/core/tappstate.h"
 #include "platform/text/fileroutines.h"
 #include "ui/thandlerguard.h"
+#include "ui/ticontable.h"
 
 THtmlTab::THtmlTab(TAppState& AState, QWidget* AParent) : QWidget(AParent), FState(AState) {
   setObjectName("tabHTML");
@@ -18,10 +19,10 @@ THtmlTab::THtmlTab(TAppState& AState, QWidget* AParent) : QWidget(AParent), FSta
   (new QVBoxLayout(this))->addWidget(pcHTML);
   auto* general = new QWidget(pcHTML);
   general->setObjectName("tabHTMLGeneral");
-  pcHTML->addTab(general, tr("General"));
+  pcHTML->addTab(general, ProgramIcon(picHtml), tr("General"));
   auto* styles = new QWidget(pcHTML);
   styles->setObjectName("tabHTMLStyles");
-  pcHTML->addTab(styles, tr("Styles"));
+  pcHTML->addTab(styles, ProgramIcon(picStyles), tr("Styles"));
   cbTheme = new QComboBox(general);
   cbTheme->setObjectName("cbTheme");
   pcHTML->setCurrentIndex(hpGeneral);

@@ -3,18 +3,24 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "ui/ticontable.h"
+
 TOptionsTab::TOptionsTab(TAppState& AState, QWidget* AParent) : QWidget(AParent), FState(AState) {
   setObjectName("tabASP");
   pcOptions = new QTabWidget(this);
   pcOptions->setObjectName("pcOptions");
   (new QVBoxLayout(this))->addWidget(pcOptions);
-  const char* pages[][2] = {{"tabGeneralOptions", "General Options"},
-                            {"tabPageOptions", "Page Options (Global)"},
-                            {"tabEmailSettings", "Email Settings"}};
+  const struct {
+    const char* Name;
+    const char* Caption;
+    int Picture;
+  } pages[] = {{"tabGeneralOptions", "General Options", picOptions},
+               {"tabPageOptions", "Page Options (Global)", picPageOptions},
+               {"tabEmailSettings", "Email Settings", picEmail}};
   for (const auto& page : pages) {
     auto* w = new QWidget(pcOptions);
-    w->setObjectName(QLatin1String(page[0]));
-    pcOptions->addTab(w, tr(page[1]));
+    w->setObjectName(QLatin1String(page.Name));
+    pcOptions->addTab(w, ProgramIcon(page.Picture), tr(page.Caption));
   }
   pcOptions->setCurrentIndex(opGeneral);
 }

@@ -20,3 +20,5 @@ QString RunConsoleCommand(const QString& program, const QStringList& arguments, 
 QString RunConsoleCommand(const QString& command, const QString& folder) {
   return RunConsoleCommand(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command}, folder);
 }
+
+bool IsWow64() { return false; }

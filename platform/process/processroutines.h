@@ -22,3 +22,8 @@ QString RunConsoleCommand(const QString& program, const QStringList& arguments, 
 // "dotnet --info"): never put a name, a path or any other data into it, since the shell
 // would read it as commands. Use the argument-list form for anything else.
 QString RunConsoleCommand(const QString& command, const QString& folder);
+
+// Whether the program runs as a 32-bit process on a 64-bit system with a registry view of
+// its own. No such split exists here (one registry store serves every process), so the
+// lookups that ask for the other view never need it: always false.
+bool IsWow64();

@@ -1,6 +1,8 @@
 #include "platform/text/fileroutines.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 QString ReadUtf8File(const QString& fileName) {
@@ -23,4 +25,33 @@ QString ReadUtf8File(const QString& fileName) {
     }
   }
   return out;
+}
+
+QString LongPathName(const QString& path) {
+  if (path.isEmpty() || path.contains(u'*') || path.contains(u'?')) return path;
+  const QFileInfo info(path);
+  if (!info.exists() && !info.isSymLink()) return path;
+  const QStringList parts = path.split(u'/');
+  QString folder = path.startsWith(u'/') ? QStringLiteral("/") : QStringLiteral(".");
+  QStringList result;
+  for (const QString& part : parts) {
+    QString name = part;
+    if (!part.isEmpty() && part != QLatin1String(".") && part != QLatin1String("..")) {
+      // The folder's own entry: the one of this exact spelling, else the one it matched by
+      // ignoring case.
+      const QStringList entries =
+          QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+      if (!entries.contains(part)) {
+        for (const QString& entry : entries) {
+          if (entry.compare(part, Qt::CaseInsensitive) == 0) {
+            name = entry;
+            break;
+          }
+        }
+      }
+    }
+    result << name;
+    if (!part.isEmpty()) folder = QDir(folder).filePath(name);
+  }
+  return result.join(u'/');
 }

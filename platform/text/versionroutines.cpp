@@ -1,5 +1,6 @@
 #include "platform/text/versionroutines.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 namespace {
@@ -27,4 +28,45 @@ qint32 VersionToNumber(const QString& text) {
 qint32 PackVersion(qint32 a, qint32 b, qint32 c, qint32 d) {
   return Pack(static_cast<quint32>(a), static_cast<quint32>(b), static_cast<quint32>(c),
               static_cast<quint32>(d));
+}
+
+bool GetFileVersion(const QString& fileName, int& major, int& minor, int& release, int& build) {
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const qint64 size = file.size();
+  const uchar* data = size > 0 ? file.map(0, size) : nullptr;
+  if (!data) return false;
+  const auto printable = [](uchar c) { return c >= 0x20 && c < 0x7f; };
+  const auto digit = [](uchar c) { return c >= '0' && c <= '9'; };
+  bool found = false;
+  for (qint64 i = 0; i + 6 <= size && !found; ++i) {
+    if (data[i] != 'v' || (i > 0 && printable(data[i - 1])) || !digit(data[i + 1])) continue;
+    int parts[4] = {0, 0, 0, 0};
+    int count = 0;
+    qint64 j = i + 1;
+    bool ok = true;
+    while (ok && count < 4) {
+      if (j >= size || !digit(data[j])) {
+        ok = false;
+        break;
+      }
+      qint64 value = 0;
+      while (j < size && digit(data[j]) && value <= 0xFFFF) value = value * 10 + (data[j++] - '0');
+      if (value > 0xFFFF) ok = false;
+      parts[count++] = int(value);
+      if (j < size && data[j] == '.') {
+        ++j;
+      } else {
+        break;
+      }
+    }
+    if (!ok || count < 3 || (j < size && printable(data[j]))) continue;
+    major = parts[0];
+    minor = parts[1];
+    release = parts[2];
+    build = parts[3];
+    found = true;
+  }
+  file.unmap(const_cast<uchar*>(data));
+  return found;
 }

@@ -10,3 +10,10 @@ qint32 VersionToNumber(const QString& text);
 
 // a*1000000 + b*10000 + c*100 + d in 32-bit signed arithmetic.
 qint32 PackVersion(qint32 a, qint32 b, qint32 c, qint32 d);
+
+// The version a program file carries: major, minor, release and build. Programs here carry
+// no version resource; an executable holds the version it reports (node prints "v20.20.2")
+// as a string of its own, "v" and three or four numbers of at most 65535 joined by dots,
+// between non-printable bytes. The first such string counts; the file is read, never run.
+// False, and the four outputs left as the caller set them, for a file without one.
+bool GetFileVersion(const QString& fileName, int& major, int& minor, int& release, int& build);

@@ -48,6 +48,7 @@ bool TModel::NewProject(const QString& AName) {
   FAborted = false;
   FState->Modified = false;
   FUnboundSecrets.clear();
+  FStoredSecrets.clear();
   return true;
 }
 
@@ -110,6 +111,7 @@ void TModel::ClearProject() {
   FFileName.clear();
   FState->Modified = false;
   FUnboundSecrets.clear();
+  FStoredSecrets.clear();
 }
 
 QVariant TModel::GetSetting(const QString& AName) const {
@@ -308,8 +310,6 @@ bool TModel::LoadTable(const QString& AName) {
   return FState->Fail(QStringLiteral("Loading %1 from the database is not available yet").arg(T->Name()));
 }
 
-void TModel::Reload() { Begin(); }
-
 bool TModel::ImportProject(const QString& AFileName) {
   Begin();
   if (!QFileInfo::exists(AFileName)) return FState->Fail(QStringLiteral("File %1 not found").arg(AFileName));
@@ -484,8 +484,10 @@ QVector<QPair<QString, QString>> TModel::Secrets(const TModelProject& AProject) 
 }
 
 bool TModel::WriteSecrets(const TModelProject& AProject, QString& AError) {
-  for (const auto& S : SecretSlots(AProject, SecretsWrite))
+  for (const auto& S : SecretSlots(AProject, SecretsWrite)) {
     if (!TSecretStore::Write(S.Binding, S.Object->Text(S.Index), AError)) return false;
+    FStoredSecrets.insert(S.Binding.Slot, {S.Binding.Key(), S.Object->Text(S.Index)});
+  }
   // Entries of the earlier store that were taken on opening but could not be moved then.
   while (!FUnboundSecrets.isEmpty()) {
     if (!TSecretStore::RemoveUnbound(FUnboundSecrets.first(), AError)) return false;
@@ -496,6 +498,7 @@ bool TModel::WriteSecrets(const TModelProject& AProject, QString& AError) {
 
 void TModel::ReadSecrets(TModelProject& AProject) {
   FUnboundSecrets.clear();
+  FStoredSecrets.clear();
   // The store holds what the file must not; a value the file itself still carries stays
   // when the store has none. The bindings are all taken before a value is loaded, from the
   // values as the file has them.
@@ -512,5 +515,19 @@ void TModel::ReadSecrets(TModelProject& AProject) {
         FUnboundSecrets.append(S.Binding);
     }
     if (!Value.isEmpty() || S.Object->Text(S.Index).isEmpty()) S.Object->Load(S.Index, Value);
+    FStoredSecrets.insert(S.Binding.Slot, {S.Binding.Key(), S.Object->Text(S.Index)});
+  }
+}
+
+void TModel::Reload() {
+  Begin();
+  for (const auto& S : SecretSlots(*FProject, SecretsWrite)) {
+    const auto It = FStoredSecrets.find(S.Binding.Slot);
+    if (It == FStoredSecrets.end() || It->Key != S.Binding.Key() || It->Value != S.Object->Text(S.Index)) continue;
+    const QString Value = TSecretStore::Read(S.Binding);
+    if (Value.isEmpty() || Value == It->Value) continue;
+    // What the store holds is what the file stands for: taking it changes nothing to save.
+    S.Object->Load(S.Index, Value);
+    It->Value = Value;
   }
 }

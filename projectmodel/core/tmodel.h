@@ -3,6 +3,7 @@
 // the history and the operations that work across objects. Every operation (a call that
 // changes or does something; reading a value is none) clears LastError first and sets it on
 // failure.
+#include <QHash>
 #include <QStringList>
 #include <QVector>
 #include <functional>
@@ -73,8 +74,12 @@ class TModel {
   // nothing; reading one from the database belongs to the database operations, which are not
   // part of this component yet: that answers false with LastError.
   bool LoadTable(const QString& AName);
-  // Called when the program becomes active again. The component holds nothing read from
-  // outside files that could have changed meanwhile, so there is nothing to read again.
+  // Called when the program becomes active again. What the project holds from outside its
+  // file are its passwords, in the secret store, where another instance of the program with
+  // the same project (there may be several) or the keyring's own tools may have changed them
+  // meanwhile: a password still as it was read or saved takes the stored one. A password
+  // changed here and not saved yet stays, and so does one whose entry went away. Nothing the
+  // window shows changes.
   void Reload();
   // Projects and menu items of the sibling products: their project files cannot be read
   // yet, so both answer false with a LastError naming the file.
@@ -135,6 +140,13 @@ class TModel {
   QString FFileName;
   // Secrets of the earlier, unbound store taken on opening whose old entries are still there.
   QVector<TSecretBinding> FUnboundSecrets;
+  // Each password slot's value as last read from or written to the secret store, with the
+  // key of the entry it went under.
+  struct TStoredSecret {
+    QString Key;
+    QString Value;
+  };
+  QHash<QString, TStoredSecret> FStoredSecrets;
   bool FAborted = false;
   qint32 FOwnerWindow = 0;
 };

@@ -1,6 +1,7 @@
 // The frame: caption, status panels, page restore, navigation, shortcuts, timers, the dock
 // panels' buttons and the View menu.
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -17,6 +18,7 @@
 #include "settings/tgridpage.h"
 #include "settings/ttagdocks.h"
 #include "ui/tfrmchecklist.h"
+#include "ui/ticontable.h"
 
 namespace {
 
@@ -101,6 +103,26 @@ TEST_F(FrameTest, StatusPanelsShowDatabaseTableAndField) {
   EXPECT_EQ(Form->StatusText(1), "");
   EXPECT_EQ(Form->StatusImage(1), -1);
   EXPECT_EQ(Form->StatusImage(2), -1);
+}
+
+TEST_F(FrameTest, SelectingInTheTreeShowsItsObjectAndFieldWithTheirPictures) {
+  OpenShop();
+  auto* tree = Find<QTreeWidget>("tvDatabase");
+  auto picture = [this](int APanel) { return Find<QLabel>(QString("StatusPicture%1").arg(APanel))->pixmap(); };
+  EXPECT_FALSE(picture(0).isNull());  // the database's
+  QTreeWidgetItem* orders = tree->topLevelItem(0)->child(0);
+  ASSERT_EQ(orders->text(0), "orders");
+  tree->setCurrentItem(orders->child(0));
+  EXPECT_EQ(Form->StatusText(1), "orders");
+  EXPECT_EQ(Form->StatusImage(1), picTable);
+  EXPECT_EQ(Form->StatusText(2), "id");
+  EXPECT_EQ(Form->StatusImage(2), picKeyField);
+  EXPECT_FALSE(picture(2).isNull());
+  tree->setCurrentItem(tree->topLevelItem(1)->child(0));  // the view, with no current field
+  EXPECT_EQ(Form->StatusText(1), "customers");
+  EXPECT_EQ(Form->StatusImage(1), picView);
+  EXPECT_EQ(Form->StatusText(2), "");
+  EXPECT_TRUE(picture(2).isNull());
 }
 
 TEST_F(FrameTest, PassingStatusTextClearsAfterItsTimer) {
@@ -258,11 +280,46 @@ TEST_F(FrameTest, NavigationShowsTheSettingsPages) {
 TEST_F(FrameTest, ClosingDockPanelsReleasesTheirButtons) {
   Form->show();
   QCoreApplication::processEvents();
-  Find<TUserValuesDock>()->show();
-  Find<TLookupTableDock>()->show();
-  Find<TEditTagDock>()->close();
-  EXPECT_FALSE(Find<TUserValuesDock>()->isVisible());
-  EXPECT_FALSE(Find<TLookupTableDock>()->isVisible());
+  QAction* viewTag = Form->Action(actViewTag);
+  QAction* editTag = Form->Action(actEditTag);
+  auto* viewDock = Find<TViewTagDock>();
+  auto* editDock = Find<TEditTagDock>();
+  auto* values = Find<TUserValuesDock>();
+  auto* lookup = Find<TLookupTableDock>();
+  // Both tag panels are up at start, and so are their buttons.
+  EXPECT_TRUE(viewTag->isChecked() && editTag->isChecked());
+  // A panel tabbed behind another is not closed.
+  lookup->show();
+  lookup->raise();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(viewTag->isChecked() && editTag->isChecked());
+  // View Tag closed while Edit Tag is up: the site stays, with the lookup panel.
+  viewDock->close();
+  EXPECT_FALSE(viewTag->isChecked());
+  EXPECT_TRUE(editTag->isChecked());
+  EXPECT_TRUE(lookup->isVisible());
+  values->show();
+  editDock->close();
+  EXPECT_FALSE(editTag->isChecked());
+  EXPECT_FALSE(values->isVisible());
+  EXPECT_FALSE(lookup->isVisible());
+  // The buttons (enabled on the Fields tab) bring the panels back; with neither tag panel up,
+  // the site goes whole.
+  Find<QTabWidget>("PageControl1")->setCurrentWidget(Find<TGridPage>());
+  Find<QTabWidget>("pcGrid")->setCurrentWidget(Find<QWidget>("tabFields"));
+  editTag->trigger();
+  EXPECT_TRUE(editDock->isVisible());
+  EXPECT_TRUE(editTag->isChecked());
+  viewTag->trigger();
+  EXPECT_TRUE(viewDock->isVisible());
+  editTag->trigger();
+  EXPECT_TRUE(editDock->isHidden());
+  lookup->show();
+  viewTag->trigger();
+  EXPECT_TRUE(viewDock->isHidden());
+  EXPECT_FALSE(viewTag->isChecked());
+  EXPECT_FALSE(lookup->isVisible());
+  EXPECT_FALSE(values->isVisible());
   Find<TObjectTreeDock>()->close();
   EXPECT_FALSE(Form->Action(actShowTView)->isChecked());
   Form->Action(actShowTView)->trigger();  // down again: the panel comes back

@@ -168,14 +168,55 @@ TEST_F(ProjectTest, TheProjectsNodeFolderIsTakenFromVersion10_12On) {
   EXPECT_FALSE(QFileInfo::exists(mark));
 }
 
-TEST_F(ProjectTest, AReportSiblingThatIsNotConvertedLeavesNoProject) {
-  const QString path = ProjectsFile("Sales.dsr", "not a project of ours");
-  Dialogs->AnswerFile(path);
+TEST_F(ProjectTest, ASiblingProductsFileIsRefusedWithTheComponentsErrorAndTheProjectStays) {
+  const QString shop = OpenShop();
+  Change("Unsaved title");
+  for (const char* ext : {"sbr", "dsr", "tsr", "drk", "tzk", "MLQ"}) {
+    const QString path = ProjectsFile(QString("Sales.%1").arg(ext), "not a project of ours");
+    Dialogs->Clear();
+    Dialogs->AnswerMessage(mrNo);  // the save question closing asks
+    Dialogs->AnswerFile(path);
+    Form->FileOpen(true);
+    ASSERT_EQ(Dialogs->MessageTexts().size(), 2) << ext;
+    EXPECT_EQ(Dialogs->MessageTexts().first(), "Do you want to save the current project Shop?");
+    EXPECT_EQ(Dialogs->MessageTexts().last(),
+              QString("%1 is a project file of another product (.%2); it cannot be opened yet.")
+                  .arg(path, QString(ext).toLower()));
+    EXPECT_EQ(Dialogs->Prompts().last().Type, mtError);
+    // Nothing was lost: the project is open as it was, unsaved change and all.
+    EXPECT_EQ(State->ProjectName(), "Shop") << ext;
+    EXPECT_EQ(State->ProjectFileName(), shop);
+    EXPECT_EQ(State->Project.HtmlTitle(), "Unsaved title");
+    EXPECT_TRUE(State->ProjectModel.Modified());
+    EXPECT_EQ(Form->windowTitle(), ApplicationTitle() + " - Shop [Shop.vnx]");
+    EXPECT_EQ(Form->RecentProjects().first(), path);  // listed whatever the outcome
+  }
+  // From the recent list the same.
+  Dialogs->Clear();
+  Dialogs->AnswerMessage(mrNo);
+  Form->MRUListClick(ProjectsFile("Sales.tzk", "x"));
+  EXPECT_EQ(Dialogs->MessageTexts().size(), 2);
+  EXPECT_EQ(State->ProjectName(), "Shop");
+  // Cancelling the save question keeps the project without asking for a file.
+  Dialogs->Clear();
+  Dialogs->AnswerMessage(mrCancel);
+  Form->FileOpen(true);
+  EXPECT_EQ(Dialogs->Prompts().size(), 1);
+  EXPECT_EQ(State->ProjectName(), "Shop");
+  // A file of ours that opens replaces the project, as closing would.
+  Dialogs->Clear();
+  Dialogs->AnswerMessage(mrNo);
+  const QString other = ProjectsFile("Other.vnx", testsupport::ProjectXml("Other"));
+  Dialogs->AnswerFile(other);
+  Form->FileOpen(true);
+  EXPECT_EQ(State->ProjectName(), "Other");
+  EXPECT_FALSE(State->ProjectModel.Modified());
+  // A cancelled file dialog leaves the project closed, as the close before it does.
+  Dialogs->Clear();
+  Dialogs->AnswerFile(QString());
   Form->FileOpen(true);
   EXPECT_FALSE(State->HasProject());
   EXPECT_FALSE(State->IsProjectOpen());
-  EXPECT_TRUE(Dialogs->MessageTexts().isEmpty());  // the component was never asked to open it
-  EXPECT_EQ(Form->RecentProjects(), QStringList{path});
 }
 
 TEST_F(ProjectTest, OpenAsksAboutARelatedReportProjectOnlyWhenItExists) {

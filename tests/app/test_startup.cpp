@@ -7,10 +7,14 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QtTest/QTest>
 
 #include "app/core/approutines.h"
+#include "app/programstart.h"
 #include "apptest.h"
+#include "datamodule/tdmunidac.h"
 #include "database/tdatabasetab.h"
+#include "features/tmasterdetaildock.h"
 #include "descriptors/tcustomscript.h"
 #include "platform/registry/tsettingsstore.h"
 #include "platform/shell/shellroutines.h"
@@ -231,6 +235,51 @@ TEST_F(AppTest, ToolbarsSideBySideOnFirstStartThenStoredLayout) {
   EXPECT_EQ(Find<QToolBar>("Main")->allowedAreas(), Qt::TopToolBarArea);
 }
 
+namespace {
+
+// The toolbar actions that a bar has hidden behind its overflow arrow.
+QStringList Overflowing(const QList<QToolBar*>& ABars) {
+  QStringList hidden;
+  for (QToolBar* bar : ABars)
+    for (QAction* action : bar->actions())
+      if (action->isVisible() && !bar->widgetForAction(action)->isVisible()) hidden << action->objectName();
+  return hidden;
+}
+
+}  // namespace
+
+TEST_F(AppTest, TheFirstStartFitsElevenHundredPixelsWithEveryButtonPictured) {
+  TMainForm& form = Create();
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  // (The offscreen screen is smaller; the first show fits the window to it.)
+  form.resize(1100, 750);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(form.width(), 1100);
+  const QList<QToolBar*> bars = form.findChildren<QToolBar*>();
+  ASSERT_EQ(bars.size(), 7);
+  int buttons = 0;
+  for (QToolBar* bar : bars) {
+    EXPECT_TRUE(bar->isVisible()) << bar->objectName().toStdString();
+    for (QAction* action : bar->actions()) {
+      if (!action->isVisible()) continue;
+      ++buttons;
+      EXPECT_FALSE(action->icon().isNull()) << action->objectName().toStdString();
+      EXPECT_GE(action->property("ImageIndex").toInt(), 0) << action->objectName().toStdString();
+    }
+  }
+  EXPECT_EQ(buttons, 21);
+  EXPECT_EQ(Overflowing(bars), QStringList());
+  // The master/detail panel is shown with room for its list.
+  auto* masterDetail = Find<TMasterDetailDock>();
+  EXPECT_TRUE(masterDetail->isVisible());
+  EXPECT_GE(masterDetail->height(), 100);
+  // Captions beside the pictures would not fit: the check above sees an overflow.
+  form.setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  QCoreApplication::processEvents();
+  EXPECT_NE(Overflowing(bars), QStringList());
+}
+
 TEST_F(AppTest, ArgumentsAreJoinedWithBlanksAndOnlyAnExistingVnxOpens) {
   EXPECT_EQ(JoinArguments({"/tmp/My", "Shop.vnx"}), "/tmp/My Shop.vnx");
   EXPECT_EQ(JoinArguments({" a ", "b"}), "a  b");
@@ -258,4 +307,26 @@ TEST_F(AppTest, ArgumentsAreJoinedWithBlanksAndOnlyAnExistingVnxOpens) {
     EXPECT_TRUE(Dialogs->Prompts().isEmpty());
     Window.reset();
   }
+}
+
+TEST_F(AppTest, TheProgramStartsTheWindowAndThenTheDataModule) {
+  // Start-up runs inside the window's constructor: the data module is not there yet.
+  bool moduleDuringStartUp = true;
+  auto create = State->CreateProjectModel;
+  State->CreateProjectModel = [&] {
+    moduleDuringStartUp = State->dmUniDac != nullptr;
+    return create();
+  };
+  Window = StartProgram(*State, {});
+  ASSERT_TRUE(Window);
+  EXPECT_FALSE(moduleDuringStartUp);
+  ASSERT_TRUE(State->dmUniDac);
+  EXPECT_FALSE(State->dmUniDac->Connected());  // opened per use
+  EXPECT_EQ(ApplicationTitle(), "Corvane 2020");
+  EXPECT_EQ(Window->windowTitle(), "Corvane 2020");
+  // The module works for the program's own statements.
+  const QString db = ProjectsFile("probe.db", {});  // an empty file is an empty database
+  State->dmUniDac->Open("SQLite", "", "", "", "", db);
+  EXPECT_TRUE(State->dmUniDac->Connected());
+  State->dmUniDac->Close();
 }

@@ -6,6 +6,7 @@
 
 #include "database/tobjecttreedock.h"
 #include "support/appfixture.h"
+#include "ui/ticontable.h"
 
 namespace {
 
@@ -68,4 +69,47 @@ TEST_F(ObjectTreeTest, TheTreeKnowsWhenItHasTheFocus) {
   dock->Tree()->setFocus();
   EXPECT_TRUE(dock->HasFocus());
   EXPECT_EQ(dock->objectName(), "dpDatabase");  // the stored dock layout goes by this name
+}
+
+TEST_F(ObjectTreeTest, NodesShowTheirPicturesAndFieldsAndASelectionMakesItsObjectCurrent) {
+  OpenInComponent(ProjectsFile(
+      "Pictures.vnx",
+      testsupport::ProjectXml("Pictures", {"orders:TABLE=id:3:0:4:pk,customer:202:50,hidden:3", "totals:VIEW=n:3",
+                                           "picked:CUSTOMVIEW=", "broken:CUSTOMVIEW=", "remote:LINKTABLE="})));
+  TZKDatabase db = State->Project.Database();
+  db.Tables().ItemByIndex(4).SetStatusText("the statement does not run");
+  db.Tables().ItemByIndex(1).Fields().Item("hidden").SetAvailable(false);
+  TObjectTreeDock dock(*State, nullptr);
+  dock.BrowseData();
+  QTreeWidget* tree = dock.Tree();
+  const QList<int> folders = {picTablesFolder, picViewsFolder, picCustomViewsFolder, picLinkedTablesFolder};
+  ASSERT_EQ(tree->topLevelItemCount(), folders.size());
+  for (int i = 0; i < folders.size(); ++i) {
+    EXPECT_EQ(ItemPicture(tree->topLevelItem(i)), folders.at(i)) << i;
+    EXPECT_FALSE(tree->topLevelItem(i)->icon(0).isNull()) << i;
+  }
+  QTreeWidgetItem* orders = tree->topLevelItem(0)->child(0);
+  EXPECT_EQ(ItemPicture(orders), picTable);
+  EXPECT_EQ(ItemPicture(tree->topLevelItem(1)->child(0)), picView);
+  EXPECT_EQ(ItemPicture(tree->topLevelItem(2)->child(0)), picCustomView);
+  EXPECT_EQ(ItemPicture(tree->topLevelItem(2)->child(1)), picInvalidCustomView);  // its statement failed
+  EXPECT_EQ(ItemPicture(tree->topLevelItem(3)->child(0)), picLinkedTable);
+  // The fields that are available, with the key's picture.
+  EXPECT_EQ(Texts(orders), (QStringList{"id", "customer"}));
+  EXPECT_EQ(ItemPicture(orders->child(0)), picKeyField);
+  EXPECT_EQ(ItemPicture(orders->child(1)), picField);
+  EXPECT_FALSE(orders->isExpanded());
+
+  // Selecting an object makes it current; a field node its object and the field.
+  QSignalSpy moved(State.get(), &TAppState::CurrentObjectChanged);
+  TZKTables tables = db.Tables();
+  tree->setCurrentItem(tree->topLevelItem(1)->child(0));
+  EXPECT_EQ(tables.CurrentTableName(), "totals");
+  tree->setCurrentItem(orders->child(1));
+  EXPECT_EQ(tables.CurrentTableName(), "orders");
+  EXPECT_EQ(tables.Item("orders").Fields().CurrentFieldName(), "customer");
+  EXPECT_EQ(moved.count(), 2);
+  tree->setCurrentItem(tree->topLevelItem(2));  // a folder moves nothing
+  EXPECT_EQ(tables.CurrentTableName(), "orders");
+  EXPECT_EQ(moved.count(), 2);
 }

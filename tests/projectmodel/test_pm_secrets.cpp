@@ -184,6 +184,68 @@ TEST_F(PmSecretBinding, ASavedProjectThatNowPointsElsewhereKeepsBothPasswords) {
   EXPECT_EQ(Open(Path("p.vnx")).DbPwd, Typed.DbPwd);
 }
 
+TEST_F(PmSecretBinding, ReloadTakesThePasswordsAnotherInstanceSavedButKeepsOnesChangedHere) {
+  SaveProject();
+  TModel Here;
+  ASSERT_TRUE(Here.Open(Path("p.vnx"), false));
+  const auto P = Here.Project();
+  const auto L = P->LinkDatabases().Find(LinkId);
+  ASSERT_TRUE(P->Database() && L);
+  P->Store(PrjP_AdminPassword, QStringLiteral("typed-here"));  // not saved yet
+  ASSERT_TRUE(Here.Modified());
+  // Another instance with the same project changes the passwords and saves; one it clears.
+  {
+    TModel There;
+    ASSERT_TRUE(There.Open(Path("p.vnx"), false));
+    There.Project()->Database()->Store(DbP_DbPWD, QStringLiteral("new-db-pw"));
+    There.Project()->Store(PrjP_AdminPassword, QStringLiteral("admin-there"));
+    There.Project()->LinkDatabases().Find(LinkId)->Store(LdbP_DbPWD, QStringLiteral("new-link-pw"));
+    There.Project()->Store(PrjP_SMTPServerPassword, QString());
+    ASSERT_TRUE(There.Save(Path("p.vnx"))) << There.LastError().toStdString();
+  }
+  EXPECT_EQ(P->Database()->Text(DbP_DbPWD).toStdString(), Typed.DbPwd);  // until the program returns
+  Here.SetSetting(QString(), 1);
+  ASSERT_FALSE(Here.LastError().isEmpty());
+  Here.Reload();
+  EXPECT_TRUE(Here.LastError().isEmpty());  // an operation of its own
+  EXPECT_EQ(P->Database()->Text(DbP_DbPWD).toStdString(), "new-db-pw");
+  EXPECT_EQ(L->Text(LdbP_DbPWD).toStdString(), "new-link-pw");
+  EXPECT_EQ(P->Text(PrjP_AdminPassword).toStdString(), "typed-here");
+  EXPECT_EQ(P->Text(PrjP_SMTPServerPassword).toStdString(), Typed.Smtp);  // its entry went away
+  EXPECT_EQ(P->Database()->Text(DbP_DbConnStr).toStdString(), Typed.DbConn);
+
+  // Saved here, the project's own passwords are what the store holds and what a later
+  // reload compares with.
+  ASSERT_TRUE(Here.Save(Path("p.vnx")));
+  EXPECT_FALSE(Here.Modified());
+  EXPECT_EQ(Open(Path("p.vnx")).Admin, "typed-here");
+  {
+    TModel There;
+    ASSERT_TRUE(There.Open(Path("p.vnx"), false));
+    There.Project()->Store(PrjP_AdminPassword, QStringLiteral("admin-later"));
+    ASSERT_TRUE(There.Save(Path("p.vnx")));
+  }
+  Here.Reload();
+  EXPECT_EQ(P->Text(PrjP_AdminPassword).toStdString(), "admin-later");
+  EXPECT_FALSE(Here.Modified());  // taking the stored password is no change to save
+
+  // A project pointed elsewhere since is bound elsewhere: nothing is taken for it.
+  P->Database()->Store(DbP_DbHost, QStringLiteral("db2.invalid"));
+  {
+    TModel There;
+    ASSERT_TRUE(There.Open(Path("p.vnx"), false));
+    There.Project()->Database()->Store(DbP_DbPWD, QStringLiteral("pw-for-the-old-host"));
+    ASSERT_TRUE(There.Save(Path("p.vnx")));
+  }
+  Here.Reload();
+  EXPECT_EQ(P->Database()->Text(DbP_DbPWD).toStdString(), "new-db-pw");
+
+  // A project never saved has no stored passwords to follow.
+  Here.NewProject(QStringLiteral("fresh"));
+  Here.Reload();
+  EXPECT_TRUE(Here.LastError().isEmpty());
+}
+
 TEST_F(PmSecretBinding, AnEntryOfTheEarlierStoreIsTakenOnceAndMovedToItsBinding) {
   SaveProject();
   // The store as earlier versions left it: by project id and slot alone.

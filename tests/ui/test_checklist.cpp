@@ -1,5 +1,6 @@
 // The check-list picker and the hourglass guard.
 #include <QApplication>
+#include <QImage>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -8,6 +9,7 @@
 
 #include "ui/tcursorguard.h"
 #include "ui/tfrmchecklist.h"
+#include "ui/ticontable.h"
 #include "ui/tscripteddialogservice.h"
 
 TEST(TfrmCheckList, CallersFillCheckAndReadBack) {
@@ -18,6 +20,12 @@ TEST(TfrmCheckList, CallersFillCheckAndReadBack) {
   dlg.AddHeading("Tables");
   int orders = dlg.AddItem("orders", true, 20);
   int locked = dlg.AddItem("locked", false, -1, false);
+  // An item's picture is the image list's.
+  const QIcon shown = dlg.ItemList->item(orders)->icon();
+  ASSERT_FALSE(shown.isNull());
+  EXPECT_EQ(shown.pixmap(16, 16).toImage(), ProgramIcon(picTable).pixmap(16, 16).toImage());
+  EXPECT_NE(shown.pixmap(16, 16).toImage(), ProgramIcon(picField).pixmap(16, 16).toImage());
+  EXPECT_TRUE(dlg.ItemList->item(locked)->icon().isNull());
   EXPECT_EQ(dlg.IndexOf("orders"), orders);
   EXPECT_EQ(dlg.IndexOf("absent"), -1);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -48,4 +49,35 @@ TEST(ReadUtf8File, RaisesWhenTheFileCannotBeOpened) {
     EXPECT_TRUE(e.Message().startsWith("Cannot open file \"" + missing + "\".")) << e.what();
   }
   EXPECT_THROW(ReadUtf8File(dir.path()), EFOpenError);  // a folder is not a file
+}
+
+TEST(LongPathName, KeepsWhatTheFileSystemStoresAndWhatNamesNothing) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString root = dir.path();
+  ASSERT_TRUE(QDir(root).mkpath("Site/Images"));
+  ASSERT_TRUE(QDir(root).mkpath("site/images"));  // a case-sensitive folder holds both
+  QFile(root + "/Site/Images/Logo.PNG").open(QIODevice::WriteOnly);
+  QFile(root + "/site/images/logo.png").open(QIODevice::WriteOnly);
+  ASSERT_TRUE(QFile::link(root + "/Site", root + "/Link"));
+  const QString oldCwd = QDir::currentPath();
+  QDir::setCurrent(root);
+  const struct {
+    QString path;
+    QString expected;
+  } cases[] = {
+      {root + "/Site/Images/Logo.PNG", root + "/Site/Images/Logo.PNG"},
+      {root + "/site/images/logo.png", root + "/site/images/logo.png"},  // the exact entry wins
+      {root + "/SITE/Images/Logo.PNG", root + "/SITE/Images/Logo.PNG"},  // names nothing here
+      {root + "/Site/Images/", root + "/Site/Images/"},
+      {root + "//Site/./Images/../Images", root + "//Site/./Images/../Images"},
+      {"Site/Images/Logo.PNG", "Site/Images/Logo.PNG"},  // stays relative
+      {root + "/Link/Images/Logo.PNG", root + "/Link/Images/Logo.PNG"},  // the link keeps its name
+      {root + "/Site/Images/*.PNG", root + "/Site/Images/*.PNG"},
+      {root + "/Site/Images/Logo.PN?", root + "/Site/Images/Logo.PN?"},
+      {"\\\\server\\share\\Logo.PNG", "\\\\server\\share\\Logo.PNG"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LongPathName(c.path), c.expected) << c.path.toStdString();
+  QDir::setCurrent(oldCwd);
 }

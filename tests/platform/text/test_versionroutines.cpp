@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <vector>
+
 #include "platform/text/versionroutines.h"
 
 TEST(VersionToNumber, ReadsUpToFourPartsAtTheStart) {
@@ -33,4 +39,62 @@ TEST(VersionToNumber, SumsIn32BitArithmetic) {
   // 3000 * 1000000 does not fit; the sum wraps as it always has.
   EXPECT_EQ(VersionToNumber("3000"), static_cast<qint32>(3000000000u));
   EXPECT_EQ(PackVersion(3000, 0, 0, 0), static_cast<qint32>(3000000000u));
+}
+
+TEST(GetFileVersion, ReadsTheVersionStringBetweenNonPrintableBytes) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const struct {
+    QByteArray bytes;
+    bool found;
+    int major, minor, release, build;
+  } cases[] = {
+      {QByteArray("ELF\0\1v10.12.0\0rest", 18), true, 10, 12, 0, 0},
+      {QByteArray("v20.20.2\0", 9), true, 20, 20, 2, 0},                 // at the very start
+      {QByteArray("\0v1.2.3.4", 9), true, 1, 2, 3, 4},                   // at the very end
+      {QByteArray("\0v8.1\0\0v9.1.2\0", 14), true, 9, 1, 2, 0},          // two parts are no version
+      {QByteArray("name v10.12.0\0\0v11.0.0\0", 23), true, 11, 0, 0, 0}, // text before it
+      {QByteArray("\0v10.12.0-pre\0", 14), false, 0, 0, 0, 0},           // text after it
+      {QByteArray("\0v1.2.3.4.5\0", 12), false, 0, 0, 0, 0},
+      {QByteArray("\0v1.2.3.\0", 9), false, 0, 0, 0, 0},
+      {QByteArray("\0v65536.0.0\0", 12), false, 0, 0, 0, 0},             // a part beyond a word
+      {QByteArray("\0v65535.0.0\0", 12), true, 65535, 0, 0, 0},
+      {QByteArray("\0V10.12.0\0", 10), false, 0, 0, 0, 0},
+      {QByteArray(), false, 0, 0, 0, 0},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const QString name = dir.filePath(QString("f%1").arg(n++));
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(c.bytes);
+    f.close();
+    int v[4] = {-1, -1, -1, -1};  // what the caller set stays when nothing is found
+    EXPECT_EQ(GetFileVersion(name, v[0], v[1], v[2], v[3]), c.found) << n;
+    if (c.found) {
+      EXPECT_EQ(v[0], c.major) << n;
+      EXPECT_EQ(v[1], c.minor) << n;
+      EXPECT_EQ(v[2], c.release) << n;
+      EXPECT_EQ(v[3], c.build) << n;
+    } else {
+      EXPECT_EQ(std::vector<int>(v, v + 4), std::vector<int>(4, -1)) << n;
+    }
+  }
+  int v[4] = {7, 7, 7, 7};
+  EXPECT_FALSE(GetFileVersion(dir.filePath("missing"), v[0], v[1], v[2], v[3]));
+  EXPECT_EQ(v[0], 7);
+}
+
+TEST(GetFileVersion, ReadsTheVersionNodeReports) {
+  const QString node = QStandardPaths::findExecutable("node");
+  if (node.isEmpty()) GTEST_SKIP() << "no node on PATH";
+  QProcess p;
+  p.start(node, {"--version"});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  const QString reported = QString::fromLatin1(p.readAllStandardOutput()).trimmed();
+  ASSERT_TRUE(reported.startsWith('v')) << reported.toStdString();
+  int v[4] = {0, 0, 0, 0};
+  ASSERT_TRUE(GetFileVersion(node, v[0], v[1], v[2], v[3]));
+  EXPECT_EQ(QString("v%1.%2.%3").arg(v[0]).arg(v[1]).arg(v[2]), reported);
+  EXPECT_EQ(PackVersion(v[0], v[1], v[2], v[3]), VersionToNumber(reported.mid(1)));
 }
