@@ -13,6 +13,8 @@
 #include "projectmodel/core/tmodelproject.h"
 #include "projectmodel/core/tzkconnectionvalues.h"
 
+class TSchemaEngine;
+
 class TModel {
  public:
   TModel();
@@ -69,9 +71,9 @@ class TModel {
   bool AddCustomField(const QString& ATable, const QString& AName, const QString& AExpression);
   bool EditCustomField(const QString& ATable, const QString& AField, const QString& AExpression);
   bool DeleteCustomField(const QString& ATable, const QString& AField);
-  // Reads an object that is not loaded yet (dynamic loading). An object already loaded needs
-  // nothing; reading one from the database belongs to the database operations, which are not
-  // part of this component yet: that answers false with LastError.
+  // Reads the fields of an object that is not loaded yet (dynamic loading) from the connected
+  // database, connecting again with the stored values when no connection is open. An object
+  // already loaded needs nothing.
   bool LoadTable(const QString& AName);
   // Called when the program becomes active again. The component holds nothing read from
   // outside files that could have changed meanwhile, so there is nothing to read again.
@@ -80,6 +82,18 @@ class TModel {
   // yet, so both answer false with a LastError naming the file.
   bool ImportProject(const QString& AFileName);
   bool ImportRelatedMenu(const QString& AFileName);
+
+  // The project's database. Connect opens it through the data module and reads its tables
+  // and views through the schema engine; the project's database is then made anew from it
+  // (with DynamicLoad the objects come without fields). A failed Connect changes nothing.
+  // ResetConnection closes the connection and removes the project's database.
+  bool Connect(const TZKConnectionValues& AValues);
+  void ResetConnection();
+  // The databases of a server, one name per line (CR LF); empty text for a provider that has
+  // no list.
+  QString GetDatabaseNames(const QString& AProvider, const QString& AServer, const QString& APort,
+                           const QString& AUser, const QString& APassword, const QString& ASslCaCert,
+                           const QString& ASslCert, const QString& ASslCipherList, const QString& ASslKey);
 
   // Linked databases; AddLinkDatabase answers the new id (empty on failure).
   QString AddLinkDatabase(const TZKConnectionValues& AValues);
@@ -126,6 +140,13 @@ class TModel {
                           const QString& AAttr) const;
   bool SetExtensionValue(const QString& AExt, const QString& AScope, const QString& ATable, const QString& AItem,
                          const QString& AAttr, const QVariant& AValue);
+  // The connection of the project's database, opened again from its values when needed;
+  // null with LastError when it cannot be opened.
+  TSchemaEngine* Engine();
+  // Fills a table that is not loaded from the database.
+  bool ReadFields(TModelTable& ATable);
+  // Removes the project's database, its objects' relationships with them.
+  void DropDatabase();
   bool WriteSecrets(const TModelProject& AProject, QString& AError);
   void ReadSecrets(TModelProject& AProject);
 
@@ -137,4 +158,5 @@ class TModel {
   QVector<TSecretBinding> FUnboundSecrets;
   bool FAborted = false;
   qint32 FOwnerWindow = 0;
+  std::shared_ptr<TSchemaEngine> FEngine;
 };
