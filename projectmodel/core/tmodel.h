@@ -95,6 +95,18 @@ class TModel {
                            const QString& AUser, const QString& APassword, const QString& ASslCaCert,
                            const QString& ASslCert, const QString& ASslCipherList, const QString& ASslKey);
 
+  // Synchronisation with the database's schema, of every table and view or of one object.
+  // Settings of what still exists are kept, new objects and fields get the defaults, dropped
+  // ones go, a changed type, size, nullability or key is taken over; a renamed column is a
+  // drop and an add. Custom fields, custom views, reports and linked tables are the
+  // project's own and stay. Every run writes a report (SyncReportFile) naming each change.
+  // Synchronize only compares: the number of changes, -1 with LastError on failure.
+  int Synchronize();
+  // Linked tables are not synchronised yet: with ALinkDatabases a warning says so.
+  bool SynchronizeDatabase(bool ALinkDatabases);
+  // The number of changes made to the object, -1 with LastError on failure.
+  int SynchronizeTable(const QString& AName);
+
   // Linked databases; AddLinkDatabase answers the new id (empty on failure).
   QString AddLinkDatabase(const TZKConnectionValues& AValues);
   bool UpdateLinkDatabase(const QString& AId, const TZKConnectionValues& AValues);
@@ -145,6 +157,9 @@ class TModel {
   TSchemaEngine* Engine();
   // Fills a table that is not loaded from the database.
   bool ReadFields(TModelTable& ATable);
+  // The changes that bring the project's tables and views (all, or the one named) in line
+  // with the database, made when AApply; written to the report. -1 on failure.
+  int Sync(const QString& AOnly, bool AApply);
   // Removes the project's database, its objects' relationships with them.
   void DropDatabase();
   bool WriteSecrets(const TModelProject& AProject, QString& AError);

@@ -1,5 +1,9 @@
 // The project's database: connecting through the data module and reading its objects
 // through the schema engine.
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <climits>
 
 #include "datamodule/tdmunidac.h"
@@ -202,4 +206,205 @@ QString TModel::GetDatabaseNames(const QString& AProvider, const QString& AServe
     return QString();
   }
   return E.DatabaseNames();
+}
+
+namespace {
+
+// Only the database's own objects are synchronised.
+bool IsSchemaObject(const TModelTable& ATable) {
+  return ATable.TableType() == QLatin1String("TABLE") || ATable.TableType() == QLatin1String("VIEW");
+}
+
+QString ObjectWords(const QString& ATableType, const QString& AName) {
+  return (ATableType == QLatin1String("VIEW") ? QStringLiteral("View ") : QStringLiteral("Table ")) + AName;
+}
+
+QString TypeWords(const QString& ATypeName, int AType) {
+  return ATypeName.isEmpty() ? QStringLiteral("type code %1").arg(AType) : ATypeName;
+}
+
+QString YesNo(bool AValue) { return AValue ? QStringLiteral("yes") : QStringLiteral("no"); }
+
+// What differs between a field of the project and its column, in words; empty when nothing.
+QStringList FieldDifferences(const TModelField& AField, const TSchemaField& AColumn) {
+  QStringList R;
+  // A size inside the type's name ("VARCHAR(40)") is told as the size.
+  const auto Bare = [](const QString& AName) { return AName.section(QLatin1Char('('), 0, 0).trimmed(); };
+  if (AField.Int(FldP_FieldType) != AColumn.ADODataType ||
+      Bare(AField.Text(FldP_FieldTypeName)).compare(Bare(AColumn.DataTypeName), Qt::CaseInsensitive) != 0)
+    R << QStringLiteral("type was %1, is %2")
+             .arg(TypeWords(AField.Text(FldP_FieldTypeName), AField.Int(FldP_FieldType)),
+                  TypeWords(AColumn.DataTypeName, AColumn.ADODataType));
+  const qint64 Size = qBound(qint64(0), AColumn.Size, qint64(INT_MAX));
+  if (AField.Value(FldP_Size).toLongLong() != Size)
+    R << QStringLiteral("size was %1, is %2").arg(AField.Value(FldP_Size).toLongLong()).arg(Size);
+  if (AField.Bool(FldP_NotNull) != AColumn.Required)
+    R << QStringLiteral("nulls allowed was %1, is %2").arg(YesNo(!AField.Bool(FldP_NotNull)), YesNo(!AColumn.Required));
+  if (AField.Bool(FldP_PrimaryKey) != AColumn.IsPrimaryKey)
+    R << QStringLiteral("primary key was %1, is %2").arg(YesNo(AField.Bool(FldP_PrimaryKey)), YesNo(AColumn.IsPrimaryKey));
+  if (R.isEmpty() && AField.Int(FldP_Flags) != AColumn.ADOAttributes)
+    R << QStringLiteral("attributes were 0x%1, are 0x%2")
+             .arg(QString::number(AField.Int(FldP_Flags), 16), QString::number(AColumn.ADOAttributes, 16));
+  return R;
+}
+
+const TSchemaField* Column(const TSchemaTable& ATable, const QString& AName) {
+  for (const TSchemaField& F : ATable.Fields)
+    if (F.Name.compare(AName, Qt::CaseInsensitive) == 0) return &F;
+  return nullptr;
+}
+
+// The changes of one object's fields; made when AApply. Custom fields stay.
+QStringList SyncFields(TModelTable& ATable, const TSchemaTable& ARead, bool AApply) {
+  const QString Object = ObjectWords(ATable.TableType(), ATable.Name());
+  QStringList R;
+  for (const auto& F : std::vector<std::shared_ptr<TModelField>>(ATable.Fields().Items())) {
+    if (F->Bool(FldP_IsExpression)) continue;
+    const TSchemaField* C = Column(ARead, F->Name());
+    if (!C) {
+      R << QStringLiteral("%1, field %2: removed (it was %3)")
+               .arg(Object, F->Name(), TypeWords(F->Text(FldP_FieldTypeName), F->Int(FldP_FieldType)));
+      if (AApply) ATable.RemoveField(F->Name());
+      continue;
+    }
+    const QStringList What = FieldDifferences(*F, *C);
+    if (!What.isEmpty()) R << QStringLiteral("%1, field %2: %3").arg(Object, F->Name(), What.join(QStringLiteral("; ")));
+    if (AApply) ApplyField(*F, *C);
+  }
+  for (const TSchemaField& C : ARead.Fields) {
+    if (ATable.Fields().Find(C.Name)) continue;  // kept above, or a custom field that keeps the name
+    R << QStringLiteral("%1, field %2: added (%3)").arg(Object, C.Name, TypeWords(C.DataTypeName, C.ADODataType));
+    if (AApply)
+      if (const auto M = ATable.AddField(C.Name)) ApplyField(*M, C);
+  }
+  if (AApply) ATable.Load(TblP_KeyFields, ARead.PKField);
+  return R;
+}
+
+}  // namespace
+
+int TModel::Sync(const QString& AOnly, bool AApply) {
+  const auto D = FProject->Database();
+  if (!D) {
+    FState->Fail(QStringLiteral("The project has no database"));
+    return -1;
+  }
+  std::shared_ptr<TModelTable> Only;
+  if (!AOnly.isEmpty()) {
+    Only = D->Tables().Find(AOnly);
+    if (!Only) {
+      FState->Fail(QStringLiteral("Object %1 not found").arg(AOnly));
+      return -1;
+    }
+    if (!IsSchemaObject(*Only)) {
+      FState->Fail(QStringLiteral("%1 is not a table or view of the database").arg(Only->Name()));
+      return -1;
+    }
+  }
+  const QString DbName = D->Text(DbP_DbName);
+  QStringList Changes;
+  QString Error;
+  if (TSchemaEngine* E = Engine()) {
+    E->Schema = D->Text(DbP_DbSchema);
+    E->UseOpenConnection(DbName);
+    Error = E->Error();
+    const std::vector<TSchemaTableInfo> List = E->TableList();
+    const std::vector<TSchemaTable> Read =
+        !Error.isEmpty() ? std::vector<TSchemaTable>() : Only ? E->GetTable(Only->Name()) : E->GetTable();
+    const auto Listed = [&](const QString& AName) -> const TSchemaTableInfo* {
+      for (const TSchemaTableInfo& I : List)
+        if (I.Name.compare(AName, Qt::CaseInsensitive) == 0) return &I;
+      return nullptr;
+    };
+    const auto TypeOf = [](const TSchemaTableInfo& I) {
+      return I.TypeText().isEmpty() ? QStringLiteral("TABLE") : I.TypeText();
+    };
+    // Nothing is changed unless every object concerned could be read: a table that cannot
+    // be read must not lose its fields.
+    for (const TSchemaTableInfo& I : List) {
+      if (!Error.isEmpty()) break;
+      if (Only && I.Name.compare(Only->Name(), Qt::CaseInsensitive) != 0) continue;
+      const auto T = D->Tables().Find(I.Name);
+      const bool Kept = T && IsSchemaObject(*T) && TypeOf(I) == T->TableType();
+      const bool Needed = Kept ? T->Bool(TblP_Loaded) : (!T || IsSchemaObject(*T)) && !FProject->Bool(PrjP_DynamicLoad);
+      if (Needed && !Find(Read, I))
+        Error = QStringLiteral("Cannot read %1: %2").arg(I.Name, E->Error().isEmpty() ? QStringLiteral("it cannot be read") : E->Error());
+    }
+    if (Error.isEmpty()) {
+      const bool Dynamic = FProject->Bool(PrjP_DynamicLoad);
+      for (const auto& T : std::vector<std::shared_ptr<TModelTable>>(D->Tables().Items())) {
+        if (!IsSchemaObject(*T) || (Only && T != Only)) continue;
+        const TSchemaTableInfo* I = Listed(T->Name());
+        if (!I || TypeOf(*I) != T->TableType()) {
+          Changes << ObjectWords(T->TableType(), T->Name()) + QStringLiteral(": removed");
+          if (AApply) FProject->RemoveTable(T->Name());
+        } else if (T->Bool(TblP_Loaded)) {
+          Changes << SyncFields(*T, *Find(Read, *I), AApply);
+        }
+      }
+      for (const TSchemaTableInfo& I : List) {
+        if (Only && I.Name.compare(Only->Name(), Qt::CaseInsensitive) != 0) continue;
+        const auto T = D->Tables().Find(I.Name);
+        // Kept, or an object of the project's own that has the name.
+        if (T && (!IsSchemaObject(*T) || TypeOf(I) == T->TableType())) continue;
+        Changes << ObjectWords(TypeOf(I), I.Name) + QStringLiteral(": added");
+        if (!AApply) continue;
+        const auto N = D->AddTable(I.Name, TypeOf(I));
+        if (!N) continue;
+        N->Load(TblP_SchemaName, I.Schema);
+        const TSchemaTable* S = Find(Read, I);
+        if (S && !Dynamic) FillTable(*N, *S);
+        else N->Load(TblP_Loaded, false);
+      }
+    }
+  } else {
+    Error = FState->LastError;
+  }
+
+  // The report: what was changed (or would be), or why nothing could be.
+  const QString Base = FFileName.isEmpty() ? QDir::temp().filePath(FProject->Text(PrjP_ProjectName).isEmpty()
+                                                                        ? QStringLiteral("project")
+                                                                        : FProject->Text(PrjP_ProjectName))
+                                           : QFileInfo(FFileName).absolutePath() + QLatin1Char('/') +
+                                                 QFileInfo(FFileName).completeBaseName();
+  const QString Report = Base + QStringLiteral(".sync.txt");
+  QStringList Lines;
+  Lines << QStringLiteral("Synchronization of %1 with database %2, %3")
+               .arg(FProject->Text(PrjP_ProjectName), DbName,
+                    QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+  Lines << QString();
+  if (!Error.isEmpty()) Lines << QStringLiteral("Failed: ") + Error;
+  else if (Changes.isEmpty()) Lines << QStringLiteral("No changes.");
+  else Lines << Changes;
+  QSaveFile F(Report);
+  const QByteArray Text = (Lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+  const bool Written = F.open(QIODevice::WriteOnly) && F.write(Text) == Text.size() && F.commit();
+  FProject->Load(PrjP_SyncReportFile, Written ? Report : QString());
+
+  if (!Error.isEmpty()) {
+    FState->Fail(Error);
+    return -1;
+  }
+  Begin();
+  if (!Written) FState->LastWarning = QStringLiteral("The synchronization report %1 could not be written").arg(Report);
+  if (AApply && !Changes.isEmpty()) FState->Modified = true;
+  return int(Changes.size());
+}
+
+int TModel::Synchronize() {
+  Begin();
+  return Sync(QString(), false);
+}
+
+bool TModel::SynchronizeDatabase(bool ALinkDatabases) {
+  Begin();
+  if (Sync(QString(), true) < 0) return false;
+  if (ALinkDatabases && !FProject->LinkDatabases().Items().empty())
+    FState->LastWarning = QStringLiteral("The tables of the linked databases are not synchronized");
+  return true;
+}
+
+int TModel::SynchronizeTable(const QString& AName) {
+  Begin();
+  return Sync(AName, true);
 }

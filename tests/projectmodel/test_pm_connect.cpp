@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -244,12 +245,98 @@ TEST_F(PmConnect, DynamicLoadListsObjectsWithoutFieldsAndLoadTableReadsOneOnDema
   EXPECT_EQ(Again.LastError(), "Object nosuch not found");
 }
 
+// The report's lines after its heading.
+QStringList ReportLines(const TModel& AModel) {
+  const QString Path = AModel.Project()->Text(PrjP_SyncReportFile);
+  EXPECT_FALSE(Path.isEmpty());
+  QStringList Lines = QString::fromUtf8(pmtest::ReadAll(Path)).split("\r\n");
+  EXPECT_GE(Lines.size(), 3) << Path.toStdString();
+  if (Lines.size() < 3) return {};
+  EXPECT_TRUE(Lines[0].startsWith("Synchronization of p with database ")) << Lines[0].toStdString();
+  EXPECT_EQ(Lines.takeLast(), "");
+  return Lines.mid(2);
+}
+
+// The connected "shop" objects (orders with id, customer VARCHAR(40) NOT NULL, total, placed;
+// items; the view big_orders) synchronised after AAlter made customer VARCHAR(80), total of
+// another type and NOT NULL, dropped placed, added note, dropped items and created payments;
+// then after ARename renamed note to remark.
+void ExpectSynchronized(TModel& M, const std::function<QString(const QString&)>& AExec, const QStringList& AAlter,
+                        const QString& ARename) {
+  const auto D = M.Project()->Database();
+  ASSERT_TRUE(D);
+  const auto Orders = D->Tables().Find("orders");
+  ASSERT_TRUE(Orders);
+  Orders->Store(TblP_Caption, QStringLiteral("Orders placed"));
+  Orders->Fields().Find("customer")->Store(FldP_Caption, QStringLiteral("Customer name"));
+  Orders->Fields().Find("total")->Store(FldP_ViewTag, QStringLiteral("CURRENCY"));
+  D->Tables().Find("big_orders")->Store(TblP_Caption, QStringLiteral("Big ones"));
+  ASSERT_TRUE(M.AddCustomField("orders", "Twice", "total * 2")) << M.LastError().toStdString();
+  const int OldTotalType = Orders->Fields().Find("total")->Int(FldP_FieldType);
+
+  EXPECT_EQ(M.Synchronize(), 0) << M.LastError().toStdString();
+  EXPECT_EQ(ReportLines(M), QStringList({"No changes."}));
+
+  for (const QString& S : AAlter) ASSERT_EQ(AExec(S), QString()) << S.toStdString();
+  const int Found = M.Synchronize();
+  EXPECT_EQ(M.LastError(), QString());
+  const QStringList Seen = ReportLines(M);
+  EXPECT_EQ(Found, Seen.size());
+  EXPECT_EQ(D->TableCount(), 3);  // comparing changed nothing
+  EXPECT_TRUE(Orders->Fields().Find("placed"));
+
+  ASSERT_TRUE(M.SynchronizeDatabase(false)) << M.LastError().toStdString();
+  const QStringList Made = ReportLines(M);
+  EXPECT_EQ(Made, Seen);
+  const auto Has = [&](const QString& ALine) { return Made.contains(ALine) ? std::string() : (ALine + " in " + Made.join(" | ")).toStdString(); };
+  EXPECT_EQ(Has("Table orders, field customer: size was 40, is 80"), std::string());
+  EXPECT_EQ(Made.filter(QRegularExpression("^Table orders, field placed: removed \\(it was .+\\)$")).size(), 1)
+      << Made.join(" | ").toStdString();
+  EXPECT_EQ(Has("Table items: removed"), std::string());
+  EXPECT_EQ(Has("Table payments: added"), std::string());
+  EXPECT_EQ(Made.filter(QRegularExpression("^Table orders, field note: added \\(.+\\)$")).size(), 1) << Made.join(" | ").toStdString();
+  const QString Total = Made.filter("Table orders, field total: ").value(0);
+  EXPECT_TRUE(Total.contains(QRegularExpression("type was (.+), is (?!\\1$).+;"))) << Total.toStdString();
+  EXPECT_TRUE(Total.endsWith("nulls allowed was yes, is no")) << Total.toStdString();
+  EXPECT_TRUE(M.Modified());
+
+  // Settings of what is kept survive; new objects and fields come with the defaults; the
+  // custom field is the project's own.
+  EXPECT_EQ(D->TableCount(), 3);
+  EXPECT_FALSE(D->Tables().Find("items"));
+  ASSERT_TRUE(D->Tables().Find("payments"));
+  EXPECT_EQ(FieldNames(*D->Tables().Find("payments")), QStringList({"id", "amount"}));
+  EXPECT_EQ(D->Tables().Find("payments")->Text(TblP_Caption), "");
+  EXPECT_EQ(D->Tables().Find("big_orders")->Text(TblP_Caption), "Big ones");
+  EXPECT_EQ(D->Tables().Find("orders"), Orders);
+  EXPECT_EQ(Orders->Text(TblP_Caption), "Orders placed");
+  EXPECT_EQ(FieldNames(*Orders), QStringList({"id", "customer", "total", "Twice", "note"}));
+  const auto Customer = Orders->Fields().Find("customer"), Total2 = Orders->Fields().Find("total");
+  EXPECT_EQ(Customer->Text(FldP_Caption), "Customer name");
+  EXPECT_EQ(Customer->Int(FldP_Size), 80);
+  EXPECT_EQ(Total2->Text(FldP_ViewTag), "CURRENCY");
+  EXPECT_TRUE(Total2->Bool(FldP_NotNull));
+  EXPECT_NE(Total2->Int(FldP_FieldType), OldTotalType);
+  EXPECT_EQ(Orders->Fields().Find("note")->Text(FldP_ViewTag), "FORMATTED TEXT");
+  EXPECT_EQ(Orders->Fields().Find("Twice")->Text(FldP_Expression), "total * 2");
+  EXPECT_EQ(M.Synchronize(), 0);
+
+  // A renamed column is a drop and an add.
+  Orders->Fields().Find("note")->Store(FldP_Caption, QStringLiteral("Note"));
+  ASSERT_EQ(AExec(ARename), QString());
+  EXPECT_EQ(M.SynchronizeTable("ORDERS"), 2) << M.LastError().toStdString();
+  EXPECT_EQ(ReportLines(M).filter(QRegularExpression("^Table orders, field (note: removed|remark: added)")).size(), 2);
+  EXPECT_EQ(FieldNames(*Orders), QStringList({"id", "customer", "total", "Twice", "remark"}));
+  EXPECT_EQ(Orders->Fields().Find("remark")->Text(FldP_Caption), "");
+  EXPECT_EQ(M.SynchronizeTable("orders"), 0);
+}
+
 // Tables and a view in a scratch database of the server, read through Connect; the
 // password reaches the secret store, never the project file.
 void ExpectServerObjects(TModel& AModel, const QString& AFolder, const char* AType,
                          const testsupport::ServerFacts& AFacts, TScratchDb& AScratch) {
   for (const char* S : {"CREATE TABLE orders (id INTEGER PRIMARY KEY, customer VARCHAR(40) NOT NULL, total "
-                        "DECIMAL(10,2))",
+                        "DECIMAL(10,2), placed DATE)",
                         "CREATE TABLE items (order_id INTEGER NOT NULL, line INTEGER NOT NULL, text VARCHAR(200), "
                         "PRIMARY KEY (order_id, line))",
                         "CREATE VIEW big_orders AS SELECT id, total FROM orders WHERE total > 100"})
@@ -261,7 +348,7 @@ void ExpectServerObjects(TModel& AModel, const QString& AFolder, const char* ATy
   const auto Orders = D->Tables().Find("orders");
   ASSERT_TRUE(Orders && D->Tables().Find("items") && D->Tables().Find("big_orders"));
   EXPECT_EQ(D->Tables().Find("big_orders")->TableType(), "VIEW");
-  EXPECT_EQ(FieldNames(*Orders), QStringList({"id", "customer", "total"}));
+  EXPECT_EQ(FieldNames(*Orders), QStringList({"id", "customer", "total", "placed"}));
   EXPECT_EQ(FieldNames(*D->Tables().Find("big_orders")), QStringList({"id", "total"}));
   EXPECT_TRUE(Orders->Fields().Find("id")->Bool(FldP_PrimaryKey));
   EXPECT_TRUE(Orders->Fields().Find("customer")->Bool(FldP_NotNull));
@@ -284,6 +371,14 @@ TEST_F(PmConnect, PostgreSqlTablesAndViewsAreRead) {
   TScratchDb Scratch("QPSQL", F, {});
   ASSERT_EQ(Scratch.Error(), QString());
   ExpectServerObjects(M, Dir.path(), "PostgreSQL", F, Scratch);
+  ExpectSynchronized(M, [&](const QString& S) { return Scratch.Exec(S); },
+                     {"DROP VIEW big_orders", "ALTER TABLE orders ALTER COLUMN customer TYPE VARCHAR(80)",
+                      "ALTER TABLE orders ALTER COLUMN total TYPE DOUBLE PRECISION",
+                      "ALTER TABLE orders ALTER COLUMN total SET NOT NULL", "ALTER TABLE orders DROP COLUMN placed",
+                      "ALTER TABLE orders ADD COLUMN note VARCHAR(200)",
+                      "CREATE VIEW big_orders AS SELECT id, total FROM orders WHERE total > 100", "DROP TABLE items",
+                      "CREATE TABLE payments (id INTEGER PRIMARY KEY, amount DECIMAL(10,2))"},
+                     "ALTER TABLE orders RENAME COLUMN note TO remark");
 }
 
 TEST_F(PmConnect, MariaDbTablesAndViewsAreRead) {
@@ -292,6 +387,46 @@ TEST_F(PmConnect, MariaDbTablesAndViewsAreRead) {
   TScratchDb Scratch("QMYSQL", F, {});
   ASSERT_EQ(Scratch.Error(), QString());
   ExpectServerObjects(M, Dir.path(), "MySQL", F, Scratch);
+  ExpectSynchronized(M, [&](const QString& S) { return Scratch.Exec(S); },
+                     {"ALTER TABLE orders MODIFY customer VARCHAR(80) NOT NULL",
+                      "ALTER TABLE orders MODIFY total DOUBLE NOT NULL", "ALTER TABLE orders DROP COLUMN placed",
+                      "ALTER TABLE orders ADD note VARCHAR(200)", "DROP TABLE items",
+                      "CREATE TABLE payments (id INTEGER PRIMARY KEY, amount DECIMAL(10,2))"},
+                     "ALTER TABLE orders CHANGE note remark VARCHAR(200)");
+}
+
+TEST_F(PmConnect, SqliteSynchronizationKeepsSettingsAndReportsEachChange) {
+  ASSERT_TRUE(M.Connect(SqliteValues(Shop)));
+  ASSERT_TRUE(M.Save(Dir.filePath("p.vnx")));
+  // SQLite cannot change a column's type: the table is made anew.
+  ExpectSynchronized(M, [&](const QString& S) { return RunSqlite(Shop, {S}); },
+                     {"DROP VIEW big_orders", "ALTER TABLE orders RENAME TO orders_old",
+                      "CREATE TABLE orders (id INTEGER PRIMARY KEY, customer VARCHAR(80) NOT NULL, total DECIMAL(10,2) "
+                      "NOT NULL, note TEXT)",
+                      "DROP TABLE orders_old", "CREATE VIEW big_orders AS SELECT id, total FROM orders WHERE total > 100",
+                      "DROP TABLE items", "CREATE TABLE payments (id INTEGER PRIMARY KEY, amount DECIMAL(10,2))"},
+                     "ALTER TABLE orders RENAME COLUMN note TO remark");
+  // The report lies beside the project file.
+  EXPECT_EQ(M.Project()->Text(PrjP_SyncReportFile), Dir.filePath("p.sync.txt"));
+}
+
+TEST_F(PmConnect, ASynchronizationThatCannotReadTheDatabaseChangesNothing) {
+  ASSERT_TRUE(M.Connect(SqliteValues(Shop)));
+  ASSERT_TRUE(M.Save(Dir.filePath("p.vnx")));
+  const auto Before = Snapshot(M, Dir.filePath("before.vnx"));
+  ASSERT_TRUE(QFile::remove(Shop));
+  TModel Closed;  // without an open connection: it connects from the stored values
+  ASSERT_TRUE(Closed.Open(Dir.filePath("p.vnx"), false));
+  EXPECT_EQ(Closed.Synchronize(), -1);
+  EXPECT_TRUE(Closed.LastError().startsWith("Cannot connect to database SHOP.DB on " + Shop)) << Closed.LastError().toStdString();
+  EXPECT_EQ(ReportLines(Closed), QStringList({"Failed: " + Closed.LastError()}));
+  EXPECT_FALSE(Closed.SynchronizeDatabase(false));
+  EXPECT_EQ(Closed.SynchronizeTable("orders"), -1);
+  // Only the report's path is new.
+  Before->Project()->Load(PrjP_SyncReportFile, Dir.filePath("p.sync.txt"));
+  EXPECT_EQ(pmtest::ProjectDifference(*Before->Project(), *Closed.Project()), QString());
+  EXPECT_EQ(Closed.SynchronizeTable("nosuch"), -1);
+  EXPECT_EQ(Closed.LastError(), "Object nosuch not found");
 }
 
 TEST_F(PmConnect, GetDatabaseNamesListsTheServersDatabasesOrSaysWhyNot) {
