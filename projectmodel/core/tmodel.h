@@ -152,8 +152,8 @@ class TModel {
                           const QString& AAttr) const;
   bool SetExtensionValue(const QString& AExt, const QString& AScope, const QString& ATable, const QString& AItem,
                          const QString& AAttr, const QVariant& AValue);
-  // The connection of the project's database, opened again from its values when needed;
-  // null with LastError when it cannot be opened.
+  // The connection of the project's database, opened again from its values when there is
+  // none or its values have changed; null with LastError when it cannot be opened.
   TSchemaEngine* Engine();
   // Fills a table that is not loaded from the database.
   bool ReadFields(TModelTable& ATable);
@@ -174,4 +174,5 @@ class TModel {
   bool FAborted = false;
   qint32 FOwnerWindow = 0;
   std::shared_ptr<TSchemaEngine> FEngine;
+  QStringList FEngineKey;
 };

@@ -62,6 +62,12 @@ QString OpenEngine(TSchemaEngine& AEngine, const TZKConnectionValues& AValues) {
   return WithoutSecret(Head + AEngine.Error(), AValues.DbPWD);
 }
 
+// What an open connection was made with: one made with other values is not reused.
+QStringList ConnectionKey(const TZKConnectionValues& V) {
+  return {V.DbName, V.DbType, V.DbPath, V.DbPhyPath, V.DbConnStr, V.DbSchema, V.DbHost, V.DbPort, V.DbUID, V.DbPWD,
+          V.DbSID, V.DbConnectMethod, V.Url, V.Encoding};
+}
+
 // The field's values as the database has them; its settings are left alone.
 void ApplyField(TModelField& AField, const TSchemaField& ASource) {
   AField.Load(FldP_FieldType, ASource.ADODataType);
@@ -125,6 +131,7 @@ bool TModel::Connect(const TZKConnectionValues& AValues) {
   DropDatabase();
   FProject->SetDatabase(D);
   FEngine = E;
+  FEngineKey = ConnectionKey(TZKConnectionValues::Of(*D));
   FState->Modified = true;
   Begin();
   if (!Unread.isEmpty())
@@ -148,19 +155,23 @@ void TModel::DropDatabase() {
 }
 
 TSchemaEngine* TModel::Engine() {
-  if (FEngine) return FEngine.get();
   const auto D = FProject->Database();
   if (!D) {
     FState->Fail(QStringLiteral("The project has no database"));
     return nullptr;
   }
+  // Another project, or values changed since: connect anew.
+  const TZKConnectionValues V = TZKConnectionValues::Of(*D);
+  if (FEngine && FEngineKey == ConnectionKey(V)) return FEngine.get();
+  FEngine.reset();
   auto E = std::make_shared<TSchemaEngine>();
-  const QString Error = OpenEngine(*E, TZKConnectionValues::Of(*D));
+  const QString Error = OpenEngine(*E, V);
   if (!Error.isEmpty()) {
     FState->Fail(Error);
     return nullptr;
   }
   FEngine = E;
+  FEngineKey = ConnectionKey(V);
   return FEngine.get();
 }
 

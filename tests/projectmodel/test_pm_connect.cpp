@@ -410,6 +410,18 @@ TEST_F(PmConnect, SqliteSynchronizationKeepsSettingsAndReportsEachChange) {
   EXPECT_EQ(M.Project()->Text(PrjP_SyncReportFile), Dir.filePath("p.sync.txt"));
 }
 
+// The program stores the Database tab's values before it synchronises: the comparison goes
+// to the database they name, not to the connection opened before.
+TEST_F(PmConnect, SynchronizationFollowsTheStoredConnectionValues) {
+  ASSERT_TRUE(M.Connect(SqliteValues(Shop)));
+  EXPECT_EQ(M.Synchronize(), 0);
+  const QString Other = Dir.filePath("other.db");
+  ASSERT_EQ(RunSqlite(Other, ShopSchema + QStringList{"CREATE TABLE extra (id INTEGER)"}), QString());
+  SqliteValues(Other).StoreInto(*Db());
+  EXPECT_EQ(M.Synchronize(), 1) << M.LastError().toStdString();
+  EXPECT_EQ(ReportLines(M), QStringList({"Table extra: added"}));
+}
+
 TEST_F(PmConnect, ASynchronizationThatCannotReadTheDatabaseChangesNothing) {
   ASSERT_TRUE(M.Connect(SqliteValues(Shop)));
   ASSERT_TRUE(M.Save(Dir.filePath("p.vnx")));
