@@ -106,6 +106,9 @@ class TModel {
   bool SynchronizeDatabase(bool ALinkDatabases);
   // The number of changes made to the object, -1 with LastError on failure.
   int SynchronizeTable(const QString& AName);
+  // Reads one table or view again as SynchronizeTable does, without a report; one not loaded
+  // yet is loaded. Other objects are the project's own: nothing to read.
+  bool RefreshTable(const QString& AName);
 
   // Linked databases; AddLinkDatabase answers the new id (empty on failure).
   QString AddLinkDatabase(const TZKConnectionValues& AValues);
@@ -158,8 +161,9 @@ class TModel {
   // Fills a table that is not loaded from the database.
   bool ReadFields(TModelTable& ATable);
   // The changes that bring the project's tables and views (all, or the one named) in line
-  // with the database, made when AApply; written to the report. -1 on failure.
-  int Sync(const QString& AOnly, bool AApply);
+  // with the database, made when AApply; written to the report when AReport. -1 on failure.
+  int Sync(const QString& AOnly, bool AApply, bool AReport = true);
+  void WriteSyncReport(const QString& ADbName, const QStringList& AChanges, const QString& AError);
   // Removes the project's database, its objects' relationships with them.
   void DropDatabase();
   bool WriteSecrets(const TModelProject& AProject, QString& AError);

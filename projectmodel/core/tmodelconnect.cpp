@@ -294,7 +294,7 @@ QStringList SyncFields(TModelTable& ATable, const TSchemaTable& ARead, bool AApp
 
 }  // namespace
 
-int TModel::Sync(const QString& AOnly, bool AApply) {
+int TModel::Sync(const QString& AOnly, bool AApply, bool AReport) {
   const auto D = FProject->Database();
   if (!D) {
     FState->Fail(QStringLiteral("The project has no database"));
@@ -372,7 +372,19 @@ int TModel::Sync(const QString& AOnly, bool AApply) {
     Error = FState->LastError;
   }
 
-  // The report: what was changed (or would be), or why nothing could be.
+  // The object operations used above leave their own texts behind.
+  if (Error.isEmpty()) Begin();
+  if (AReport) WriteSyncReport(DbName, Changes, Error);
+  if (!Error.isEmpty()) {
+    FState->Fail(Error);
+    return -1;
+  }
+  if (AApply && !Changes.isEmpty()) FState->Modified = true;
+  return int(Changes.size());
+}
+
+// What was changed (or would be), or why nothing could be.
+void TModel::WriteSyncReport(const QString& ADbName, const QStringList& AChanges, const QString& AError) {
   const QString Base = FFileName.isEmpty() ? QDir::temp().filePath(FProject->Text(PrjP_ProjectName).isEmpty()
                                                                         ? QStringLiteral("project")
                                                                         : FProject->Text(PrjP_ProjectName))
@@ -381,25 +393,17 @@ int TModel::Sync(const QString& AOnly, bool AApply) {
   const QString Report = Base + QStringLiteral(".sync.txt");
   QStringList Lines;
   Lines << QStringLiteral("Synchronization of %1 with database %2, %3")
-               .arg(FProject->Text(PrjP_ProjectName), DbName,
+               .arg(FProject->Text(PrjP_ProjectName), ADbName,
                     QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
   Lines << QString();
-  if (!Error.isEmpty()) Lines << QStringLiteral("Failed: ") + Error;
-  else if (Changes.isEmpty()) Lines << QStringLiteral("No changes.");
-  else Lines << Changes;
+  if (!AError.isEmpty()) Lines << QStringLiteral("Failed: ") + AError;
+  else if (AChanges.isEmpty()) Lines << QStringLiteral("No changes.");
+  else Lines << AChanges;
   QSaveFile F(Report);
   const QByteArray Text = (Lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
   const bool Written = F.open(QIODevice::WriteOnly) && F.write(Text) == Text.size() && F.commit();
   FProject->Load(PrjP_SyncReportFile, Written ? Report : QString());
-
-  if (!Error.isEmpty()) {
-    FState->Fail(Error);
-    return -1;
-  }
-  Begin();
   if (!Written) FState->LastWarning = QStringLiteral("The synchronization report %1 could not be written").arg(Report);
-  if (AApply && !Changes.isEmpty()) FState->Modified = true;
-  return int(Changes.size());
 }
 
 int TModel::Synchronize() {
@@ -418,4 +422,13 @@ bool TModel::SynchronizeDatabase(bool ALinkDatabases) {
 int TModel::SynchronizeTable(const QString& AName) {
   Begin();
   return Sync(AName, true);
+}
+
+bool TModel::RefreshTable(const QString& AName) {
+  Begin();
+  const auto T = FindTable(AName);
+  if (!T) return false;
+  if (!IsSchemaObject(*T)) return true;
+  if (!T->Bool(TblP_Loaded)) return ReadFields(*T);
+  return Sync(T->Name(), true, false) >= 0;
 }

@@ -422,6 +422,34 @@ TEST_F(PmConnect, SynchronizationFollowsTheStoredConnectionValues) {
   EXPECT_EQ(ReportLines(M), QStringList({"Table extra: added"}));
 }
 
+TEST_F(PmConnect, RefreshTableReadsOneObjectAgainWithoutAReport) {
+  M.Project()->Store(PrjP_DynamicLoad, true);
+  ASSERT_TRUE(M.Connect(SqliteValues(Shop)));
+  ASSERT_TRUE(M.LoadTable("orders"));
+  ASSERT_EQ(M.Synchronize(), 0);
+  const QString Report = M.Project()->Text(PrjP_SyncReportFile);
+  const QByteArray Before = pmtest::ReadAll(Report);
+  Db()->Tables().Find("orders")->Fields().Find("total")->Store(FldP_ViewTag, QStringLiteral("CURRENCY"));
+  ASSERT_EQ(RunSqlite(Shop, {"ALTER TABLE orders ADD COLUMN note TEXT", "ALTER TABLE orders DROP COLUMN placed",
+                             "ALTER TABLE items ADD COLUMN qty INTEGER", "CREATE TABLE extra (id INTEGER)"}),
+            QString());
+  ASSERT_TRUE(M.RefreshTable("Orders")) << M.LastError().toStdString();
+  EXPECT_EQ(M.LastError(), QString());
+  EXPECT_EQ(FieldNames(*Db()->Tables().Find("orders")), QStringList({"id", "customer", "total", "note"}));
+  EXPECT_EQ(Db()->Tables().Find("orders")->Fields().Find("total")->Text(FldP_ViewTag), "CURRENCY");
+  EXPECT_FALSE(Db()->Tables().Find("extra"));  // one object only
+  // One not loaded yet is loaded as it now is.
+  ASSERT_TRUE(M.RefreshTable("items"));
+  EXPECT_EQ(FieldNames(*Db()->Tables().Find("items")), QStringList({"order_id", "line", "text", "qty"}));
+  EXPECT_EQ(pmtest::ReadAll(Report), Before);
+  EXPECT_EQ(M.Project()->Text(PrjP_SyncReportFile), Report);
+  // The project's own objects have nothing to read.
+  ASSERT_TRUE(M.AddReport("Sales", "orders")) << M.LastError().toStdString();
+  EXPECT_TRUE(M.RefreshTable("Sales"));
+  EXPECT_FALSE(M.RefreshTable("nosuch"));
+  EXPECT_EQ(M.LastError(), "Object nosuch not found");
+}
+
 TEST_F(PmConnect, ASynchronizationThatCannotReadTheDatabaseChangesNothing) {
   ASSERT_TRUE(M.Connect(SqliteValues(Shop)));
   ASSERT_TRUE(M.Save(Dir.filePath("p.vnx")));
