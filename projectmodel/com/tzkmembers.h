@@ -95,10 +95,10 @@ TZK_COM_TYPE(Done, VARIANT_BOOL)
 // The arguments after the first: TZK_DROP1(~ , a , b) is a, b.
 #define TZK_DROP1(...) TZK_DROP1_(__VA_ARGS__)
 #define TZK_DROP1_(X, ...) __VA_ARGS__
-// TZK_MAP(M, (a, b), (c, d)) is M(a, b) M(c, d); up to eight.
+// TZK_MAP(M, (a, b), (c, d)) is M(a, b) M(c, d); up to nine.
 #define TZK_MAP(M, ...) TZK_CAT(TZK_MAP_, TZK_COUNT(__VA_ARGS__))(M, __VA_ARGS__)
-#define TZK_COUNT(...) TZK_COUNT_(__VA_ARGS__ __VA_OPT__(, ) 8, 7, 6, 5, 4, 3, 2, 1, 0)
-#define TZK_COUNT_(A1, A2, A3, A4, A5, A6, A7, A8, N, ...) N
+#define TZK_COUNT(...) TZK_COUNT_(__VA_ARGS__ __VA_OPT__(, ) 9, 8, 7, 6, 5, 4, 3, 2, 1, 0)
+#define TZK_COUNT_(A1, A2, A3, A4, A5, A6, A7, A8, A9, N, ...) N
 #define TZK_MAP_0(M, ...)
 #define TZK_MAP_1(M, A) M A
 #define TZK_MAP_2(M, A, ...) M A TZK_MAP_1(M, __VA_ARGS__)
@@ -108,6 +108,7 @@ TZK_COM_TYPE(Done, VARIANT_BOOL)
 #define TZK_MAP_6(M, A, ...) M A TZK_MAP_5(M, __VA_ARGS__)
 #define TZK_MAP_7(M, A, ...) M A TZK_MAP_6(M, __VA_ARGS__)
 #define TZK_MAP_8(M, A, ...) M A TZK_MAP_7(M, __VA_ARGS__)
+#define TZK_MAP_9(M, A, ...) M A TZK_MAP_8(M, __VA_ARGS__)
 
 // One parameter in the form a context gives: M1(Type, Name) for a plain one, MG(Type, Name)
 // for a group (which expands its fields with TZK_FIELDS_##Type).

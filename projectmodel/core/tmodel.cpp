@@ -307,7 +307,7 @@ bool TModel::LoadTable(const QString& AName) {
   const auto T = FindTable(AName);
   if (!T) return false;
   if (T->Bool(TblP_Loaded)) return true;
-  return FState->Fail(QStringLiteral("Loading %1 from the database is not available yet").arg(T->Name()));
+  return ReadFields(*T);
 }
 
 bool TModel::ImportProject(const QString& AFileName) {

@@ -14,6 +14,8 @@
 #include "projectmodel/core/tmodelproject.h"
 #include "projectmodel/core/tzkconnectionvalues.h"
 
+class TSchemaEngine;
+
 class TModel {
  public:
   TModel();
@@ -70,9 +72,9 @@ class TModel {
   bool AddCustomField(const QString& ATable, const QString& AName, const QString& AExpression);
   bool EditCustomField(const QString& ATable, const QString& AField, const QString& AExpression);
   bool DeleteCustomField(const QString& ATable, const QString& AField);
-  // Reads an object that is not loaded yet (dynamic loading). An object already loaded needs
-  // nothing; reading one from the database belongs to the database operations, which are not
-  // part of this component yet: that answers false with LastError.
+  // Reads the fields of an object that is not loaded yet (dynamic loading) from the connected
+  // database, connecting again with the stored values when no connection is open. An object
+  // already loaded needs nothing.
   bool LoadTable(const QString& AName);
   // Called when the program becomes active again. What the project holds from outside its
   // file are its passwords, in the secret store, where another instance of the program with
@@ -85,6 +87,33 @@ class TModel {
   // yet, so both answer false with a LastError naming the file.
   bool ImportProject(const QString& AFileName);
   bool ImportRelatedMenu(const QString& AFileName);
+
+  // The project's database. Connect opens it through the data module and reads its tables
+  // and views through the schema engine; the project's database is then made anew from it
+  // (with DynamicLoad the objects come without fields). A failed Connect changes nothing.
+  // ResetConnection closes the connection and removes the project's database.
+  bool Connect(const TZKConnectionValues& AValues);
+  void ResetConnection();
+  // The databases of a server, one name per line (CR LF); empty text for a provider that has
+  // no list.
+  QString GetDatabaseNames(const QString& AProvider, const QString& AServer, const QString& APort,
+                           const QString& AUser, const QString& APassword, const QString& ASslCaCert,
+                           const QString& ASslCert, const QString& ASslCipherList, const QString& ASslKey);
+
+  // Synchronisation with the database's schema, of every table and view or of one object.
+  // Settings of what still exists are kept, new objects and fields get the defaults, dropped
+  // ones go, a changed type, size, nullability or key is taken over; a renamed column is a
+  // drop and an add. Custom fields, custom views, reports and linked tables are the
+  // project's own and stay. Every run writes a report (SyncReportFile) naming each change.
+  // Synchronize only compares: the number of changes, -1 with LastError on failure.
+  int Synchronize();
+  // Linked tables are not synchronised yet: with ALinkDatabases a warning says so.
+  bool SynchronizeDatabase(bool ALinkDatabases);
+  // The number of changes made to the object, -1 with LastError on failure.
+  int SynchronizeTable(const QString& AName);
+  // Reads one table or view again as SynchronizeTable does, without a report; one not loaded
+  // yet is loaded. Other objects are the project's own: nothing to read.
+  bool RefreshTable(const QString& AName);
 
   // Linked databases; AddLinkDatabase answers the new id (empty on failure).
   QString AddLinkDatabase(const TZKConnectionValues& AValues);
@@ -131,6 +160,17 @@ class TModel {
                           const QString& AAttr) const;
   bool SetExtensionValue(const QString& AExt, const QString& AScope, const QString& ATable, const QString& AItem,
                          const QString& AAttr, const QVariant& AValue);
+  // The connection of the project's database, opened again from its values when there is
+  // none or its values have changed; null with LastError when it cannot be opened.
+  TSchemaEngine* Engine();
+  // Fills a table that is not loaded from the database.
+  bool ReadFields(TModelTable& ATable);
+  // The changes that bring the project's tables and views (all, or the one named) in line
+  // with the database, made when AApply; written to the report when AReport. -1 on failure.
+  int Sync(const QString& AOnly, bool AApply, bool AReport = true);
+  void WriteSyncReport(const QString& ADbName, const QStringList& AChanges, const QString& AError);
+  // Removes the project's database, its objects' relationships with them.
+  void DropDatabase();
   bool WriteSecrets(const TModelProject& AProject, QString& AError);
   void ReadSecrets(TModelProject& AProject);
 
@@ -149,4 +189,6 @@ class TModel {
   QHash<QString, TStoredSecret> FStoredSecrets;
   bool FAborted = false;
   qint32 FOwnerWindow = 0;
+  std::shared_ptr<TSchemaEngine> FEngine;
+  QStringList FEngineKey;
 };

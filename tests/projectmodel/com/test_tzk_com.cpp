@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 #include <dlfcn.h>
@@ -239,6 +241,52 @@ TEST_F(TzkCom, PrepareGenerationClearsAbortedAndCountsTheObjectsToGenerate) {
   TOleVariant Count;
   ASSERT_EQ(DispatchInvoke(Root.Get(), "preparegeneration", DISPATCH_METHOD, {}, &Count), S_OK);
   EXPECT_EQ(Count.ToQVariant().toInt(), 1);
+}
+
+// The fifteen connection values cross as parameters in the record's order: each comes back
+// in its own property; a SQLite database is connected and its objects read.
+TEST_F(TzkCom, ConnectCarriesTheConnectionValuesInOrderAndReadsTheDatabase) {
+  const QString File = Dir.filePath("shop.db");
+  {
+    QSqlDatabase Db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tzkconnect"));
+    Db.setDatabaseName(File);
+    ASSERT_TRUE(Db.open());
+    ASSERT_TRUE(QSqlQuery(Db).exec("CREATE TABLE orders (id INTEGER PRIMARY KEY, customer TEXT NOT NULL)"));
+    ASSERT_TRUE(QSqlQuery(Db).exec("CREATE VIEW v AS SELECT customer FROM orders"));
+    Db.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("tzkconnect"));
+  ASSERT_TRUE(Model.NewProject("p"));
+  TZKConnectionValues V;
+  V.DbName = "SHOP.DB";
+  V.DbType = "SQLITE";
+  V.DbPath = "data/shop.db";
+  V.DbPhyPath = File;
+  V.DbConnStr = "Data Source=shop";
+  V.DbSchema = "main";
+  V.DbHost = "host";
+  V.DbPort = "7";
+  V.DbUID = "uid";
+  V.DbPWD = "pwd";
+  V.DbSID = "sid";
+  V.DbConnectMethod = "DIRECT";
+  V.Url = "http://127.0.0.1/";
+  V.Encoding = "utf8";
+  ASSERT_TRUE(Model.Connect(V)) << Model.LastError().toStdString();
+  EXPECT_EQ(Model.DatabaseCount(), 1);
+  TZKDatabase D = Model.Project().Database();
+  EXPECT_EQ(QStringList({D.DbName(), D.DbType(), D.DbPath(), D.DbPhyPath(), D.DbConnStr(), D.DbSchema(), D.DbHost(),
+                         D.DbPort(), D.DbUID(), D.DbPWD(), D.DbConnectMethod()}),
+            QStringList({"SHOP.DB", "SQLITE", "data/shop.db", File, "Data Source=shop", "main", "host", "7", "uid", "pwd",
+                         "DIRECT"}));
+  EXPECT_EQ(D.TableCount(), 2);
+  EXPECT_EQ(D.Table("v").TableType(), "VIEW");
+  EXPECT_EQ(D.Table("orders").Fields().Item("customer").NotNull(), true);
+
+  EXPECT_EQ(Model.GetDatabaseNames("MySQL", "127.0.0.1", "1", "u", "pw", "", "", "", ""), "");
+  EXPECT_TRUE(Model.LastError().startsWith("Cannot connect to 127.0.0.1: ")) << Model.LastError().toStdString();
+  Model.ResetConnection();
+  EXPECT_EQ(Model.DatabaseCount(), 0);
 }
 
 TEST_F(TzkCom, LateBindingByNameReachesTheGeneratedProperties) {

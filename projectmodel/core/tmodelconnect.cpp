@@ -1,0 +1,434 @@
+// The project's database: connecting through the data module and reading its objects
+// through the schema engine.
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <climits>
+
+#include "datamodule/tdmunidac.h"
+#include "projectmodel/core/tmodel.h"
+#include "projectmodel/core/tmodeldatabase.h"
+#include "schemaengine/tschemaengine.h"
+
+namespace {
+
+// The schema engine's server type for a database type; a stored connection string goes
+// through ODBC.
+QString ServerTypeOf(const QString& ADbType) {
+  if (ADbType.compare(QLatin1String("CONNECTIONSTRING"), Qt::CaseInsensitive) == 0) return QStringLiteral("ODBC");
+  return ADbType;
+}
+
+int DefaultPort(const TServerKind& AKind) {
+  if (AKind.IsMySql) return 3306;
+  if (AKind.IsPostgreSql) return 5432;
+  if (AKind.IsSqlServer) return 1433;
+  return 0;
+}
+
+// What the engine connects to: the file of a file database, the string of an ODBC source,
+// else the server.
+QString HostOf(const TZKConnectionValues& AValues, const TServerKind& AKind) {
+  if (AKind.IsSqlite || AKind.IsAccess) return AValues.DbPhyPath;
+  if (AKind.IsMySql || AKind.IsPostgreSql || AKind.IsOracle || AKind.IsSqlServer) return AValues.DbHost;
+  return AValues.DbConnStr;
+}
+
+// A message never carries a password, whatever a driver put in it.
+QString WithoutSecret(QString AText, const QString& ASecret) {
+  if (!ASecret.isEmpty()) AText.replace(ASecret, QStringLiteral("********"));
+  return AText;
+}
+
+// Connects the engine with the values; empty when it is connected, else what failed, naming
+// the database and where it is (a connection string is not shown: it may hold a password).
+QString OpenEngine(TSchemaEngine& AEngine, const TZKConnectionValues& AValues) {
+  AEngine.SetServerType(ServerTypeOf(AValues.DbType));
+  const TServerKind& K = AEngine.Kind();
+  const bool Server = K.IsMySql || K.IsPostgreSql || K.IsOracle || K.IsSqlServer;
+  const QString Where = K.IsSqlite || K.IsAccess ? AValues.DbPhyPath
+                        : Server                ? AValues.DbHost
+                                                : QStringLiteral("its ODBC source");
+  const QString Head = AValues.DbName.isEmpty()
+                           ? QStringLiteral("Cannot connect to %1: ").arg(Where)
+                           : QStringLiteral("Cannot connect to database %1 on %2: ").arg(AValues.DbName, Where);
+  bool PortOk = true;
+  const int Port = TdmUniDac::ParsePort(AValues.DbPort.trimmed(), DefaultPort(K), &PortOk);
+  if (!PortOk) return Head + QStringLiteral("port '%1' is not a valid integer").arg(AValues.DbPort);
+  AEngine.Schema = AValues.DbSchema;
+  AEngine.LoadDb(HostOf(AValues, K), AValues.DbName, AValues.DbUID, AValues.DbPWD, Port);
+  if (AEngine.Error().isEmpty()) return QString();
+  return WithoutSecret(Head + AEngine.Error(), AValues.DbPWD);
+}
+
+// What an open connection was made with: one made with other values is not reused.
+QStringList ConnectionKey(const TZKConnectionValues& V) {
+  return {V.DbName, V.DbType, V.DbPath, V.DbPhyPath, V.DbConnStr, V.DbSchema, V.DbHost, V.DbPort, V.DbUID, V.DbPWD,
+          V.DbSID, V.DbConnectMethod, V.Url, V.Encoding};
+}
+
+// The field's values as the database has them; its settings are left alone.
+void ApplyField(TModelField& AField, const TSchemaField& ASource) {
+  AField.Load(FldP_FieldType, ASource.ADODataType);
+  AField.Load(FldP_FieldTypeName, ASource.DataTypeName);
+  AField.Load(FldP_NativeType, QString::number(ASource.NativeDataType));
+  AField.Load(FldP_Size, int(qBound(qint64(0), ASource.Size, qint64(INT_MAX))));
+  AField.Load(FldP_Flags, ASource.ADOAttributes);
+  AField.Load(FldP_NotNull, ASource.Required);
+  AField.Load(FldP_PrimaryKey, ASource.IsPrimaryKey);
+}
+
+void FillTable(TModelTable& ATable, const TSchemaTable& ASource) {
+  for (const TSchemaField& F : ASource.Fields)
+    if (const auto M = ATable.AddField(F.Name)) ApplyField(*M, F);
+  ATable.Load(TblP_KeyFields, ASource.PKField);
+  ATable.Load(TblP_Loaded, true);
+}
+
+const TSchemaTable* Find(const std::vector<TSchemaTable>& ATables, const TSchemaTableInfo& AInfo) {
+  for (const TSchemaTable& T : ATables)
+    if (T.Name == AInfo.Name && T.Schema == AInfo.Schema) return &T;
+  return nullptr;
+}
+
+}  // namespace
+
+bool TModel::Connect(const TZKConnectionValues& AValues) {
+  Begin();
+  if (!FOpen) return FState->Fail(QStringLiteral("No project is open"));
+  auto E = std::make_shared<TSchemaEngine>();
+  const QString Error = OpenEngine(*E, AValues);
+  if (!Error.isEmpty()) return FState->Fail(Error);
+
+  // Built aside and put in place whole, so that nothing of the project changes before the
+  // database has been read.
+  auto D = std::make_shared<TModelDatabase>(FState);
+  AValues.StoreInto(*D);
+  D->Load(DbP_Name, AValues.DbName);
+  D->Load(DbP_ServerType, E->ServerType());
+  D->Load(DbP_ServerVersion, QString::number(E->ServerVersion()));
+  const QChar Quote = E->QuoteChr();
+  D->Load(DbP_QuoteStart, Quote.isNull() ? QString() : QString(Quote));
+  D->Load(DbP_QuoteEnd, Quote == QLatin1Char('[') ? QStringLiteral("]") : Quote.isNull() ? QString() : QString(Quote));
+
+  const bool Dynamic = FProject->Bool(PrjP_DynamicLoad);
+  const std::vector<TSchemaTable> Read = Dynamic ? std::vector<TSchemaTable>() : E->GetTable();
+  QStringList Unread;
+  for (const TSchemaTableInfo& I : E->TableList()) {
+    // The same name in a second schema cannot be a second object: the first is kept.
+    const auto T = D->AddTable(I.Name, I.TypeText().isEmpty() ? QStringLiteral("TABLE") : I.TypeText());
+    if (!T) continue;
+    T->Load(TblP_SchemaName, I.Schema);
+    if (const TSchemaTable* S = Dynamic ? nullptr : Find(Read, I)) {
+      FillTable(*T, *S);
+    } else {
+      T->Load(TblP_Loaded, false);
+      if (!Dynamic) Unread << I.Name;
+    }
+  }
+
+  DropDatabase();
+  FProject->SetDatabase(D);
+  FEngine = E;
+  FEngineKey = ConnectionKey(TZKConnectionValues::Of(*D));
+  FState->Modified = true;
+  Begin();
+  if (!Unread.isEmpty())
+    FState->LastWarning = QStringLiteral("The fields of %1 could not be read; they are read when the object is loaded")
+                              .arg(Unread.join(QStringLiteral(", ")));
+  return true;
+}
+
+void TModel::ResetConnection() {
+  Begin();
+  FEngine.reset();
+  DropDatabase();
+}
+
+void TModel::DropDatabase() {
+  const auto D = FProject->Database();
+  if (!D) return;
+  for (const auto& T : std::vector<std::shared_ptr<TModelTable>>(D->Tables().Items())) FProject->RemoveTable(T->Name());
+  FProject->SetDatabase(nullptr);
+  FState->Modified = true;
+}
+
+TSchemaEngine* TModel::Engine() {
+  const auto D = FProject->Database();
+  if (!D) {
+    FState->Fail(QStringLiteral("The project has no database"));
+    return nullptr;
+  }
+  // Another project, or values changed since: connect anew.
+  const TZKConnectionValues V = TZKConnectionValues::Of(*D);
+  if (FEngine && FEngineKey == ConnectionKey(V)) return FEngine.get();
+  FEngine.reset();
+  auto E = std::make_shared<TSchemaEngine>();
+  const QString Error = OpenEngine(*E, V);
+  if (!Error.isEmpty()) {
+    FState->Fail(Error);
+    return nullptr;
+  }
+  FEngine = E;
+  FEngineKey = ConnectionKey(V);
+  return FEngine.get();
+}
+
+bool TModel::ReadFields(TModelTable& ATable) {
+  TSchemaEngine* E = Engine();
+  if (!E) return FState->Fail(QStringLiteral("Cannot read %1: %2").arg(ATable.Name(), FState->LastError));
+  // Listed again: the object may have gone since the connection was opened.
+  const auto D = FProject->Database();
+  E->Schema = D->Text(DbP_DbSchema);
+  E->UseOpenConnection(D->Text(DbP_DbName));
+  const std::vector<TSchemaTable> Read =
+      E->Error().isEmpty() ? E->GetTable(ATable.Name()) : std::vector<TSchemaTable>();
+  for (const TSchemaTable& S : Read)
+    if (S.Schema == ATable.Text(TblP_SchemaName)) {
+      FillTable(ATable, S);
+      FState->Modified = true;
+      Begin();
+      return true;
+    }
+  const QString Why = E->Error().isEmpty() ? QStringLiteral("it is not in the database") : E->Error();
+  return FState->Fail(QStringLiteral("Cannot read %1: %2").arg(ATable.Name(), Why));
+}
+
+QString TModel::GetDatabaseNames(const QString& AProvider, const QString& AServer, const QString& APort,
+                                 const QString& AUser, const QString& APassword, const QString& ASslCaCert,
+                                 const QString& ASslCert, const QString& ASslCipherList, const QString& ASslKey) {
+  Begin();
+  if (AProvider.trimmed().isEmpty()) return QString();
+  TSchemaEngine E;
+  E.SslCaCert = ASslCaCert;
+  E.SslCert = ASslCert;
+  E.SslCipherList = ASslCipherList;
+  E.SslKey = ASslKey;
+  TZKConnectionValues V;
+  V.DbType = AProvider;
+  V.DbHost = AServer;
+  V.DbPort = APort;
+  V.DbUID = AUser;
+  V.DbPWD = APassword;
+  const QString Error = OpenEngine(E, V);
+  if (!Error.isEmpty()) {
+    FState->Fail(Error);
+    return QString();
+  }
+  return E.DatabaseNames();
+}
+
+namespace {
+
+// Only the database's own objects are synchronised.
+bool IsSchemaObject(const TModelTable& ATable) {
+  return ATable.TableType() == QLatin1String("TABLE") || ATable.TableType() == QLatin1String("VIEW");
+}
+
+QString ObjectWords(const QString& ATableType, const QString& AName) {
+  return (ATableType == QLatin1String("VIEW") ? QStringLiteral("View ") : QStringLiteral("Table ")) + AName;
+}
+
+QString TypeWords(const QString& ATypeName, int AType) {
+  return ATypeName.isEmpty() ? QStringLiteral("type code %1").arg(AType) : ATypeName;
+}
+
+QString YesNo(bool AValue) { return AValue ? QStringLiteral("yes") : QStringLiteral("no"); }
+
+// What differs between a field of the project and its column, in words; empty when nothing.
+QStringList FieldDifferences(const TModelField& AField, const TSchemaField& AColumn) {
+  QStringList R;
+  // A size inside the type's name ("VARCHAR(40)") is told as the size.
+  const auto Bare = [](const QString& AName) { return AName.section(QLatin1Char('('), 0, 0).trimmed(); };
+  if (AField.Int(FldP_FieldType) != AColumn.ADODataType ||
+      Bare(AField.Text(FldP_FieldTypeName)).compare(Bare(AColumn.DataTypeName), Qt::CaseInsensitive) != 0)
+    R << QStringLiteral("type was %1, is %2")
+             .arg(TypeWords(AField.Text(FldP_FieldTypeName), AField.Int(FldP_FieldType)),
+                  TypeWords(AColumn.DataTypeName, AColumn.ADODataType));
+  const qint64 Size = qBound(qint64(0), AColumn.Size, qint64(INT_MAX));
+  if (AField.Value(FldP_Size).toLongLong() != Size)
+    R << QStringLiteral("size was %1, is %2").arg(AField.Value(FldP_Size).toLongLong()).arg(Size);
+  if (AField.Bool(FldP_NotNull) != AColumn.Required)
+    R << QStringLiteral("nulls allowed was %1, is %2").arg(YesNo(!AField.Bool(FldP_NotNull)), YesNo(!AColumn.Required));
+  if (AField.Bool(FldP_PrimaryKey) != AColumn.IsPrimaryKey)
+    R << QStringLiteral("primary key was %1, is %2").arg(YesNo(AField.Bool(FldP_PrimaryKey)), YesNo(AColumn.IsPrimaryKey));
+  if (R.isEmpty() && AField.Int(FldP_Flags) != AColumn.ADOAttributes)
+    R << QStringLiteral("attributes were 0x%1, are 0x%2")
+             .arg(QString::number(AField.Int(FldP_Flags), 16), QString::number(AColumn.ADOAttributes, 16));
+  return R;
+}
+
+const TSchemaField* Column(const TSchemaTable& ATable, const QString& AName) {
+  for (const TSchemaField& F : ATable.Fields)
+    if (F.Name.compare(AName, Qt::CaseInsensitive) == 0) return &F;
+  return nullptr;
+}
+
+// The changes of one object's fields; made when AApply. Custom fields stay.
+QStringList SyncFields(TModelTable& ATable, const TSchemaTable& ARead, bool AApply) {
+  const QString Object = ObjectWords(ATable.TableType(), ATable.Name());
+  QStringList R;
+  for (const auto& F : std::vector<std::shared_ptr<TModelField>>(ATable.Fields().Items())) {
+    if (F->Bool(FldP_IsExpression)) continue;
+    const TSchemaField* C = Column(ARead, F->Name());
+    if (!C) {
+      R << QStringLiteral("%1, field %2: removed (it was %3)")
+               .arg(Object, F->Name(), TypeWords(F->Text(FldP_FieldTypeName), F->Int(FldP_FieldType)));
+      if (AApply) ATable.RemoveField(F->Name());
+      continue;
+    }
+    const QStringList What = FieldDifferences(*F, *C);
+    if (!What.isEmpty()) R << QStringLiteral("%1, field %2: %3").arg(Object, F->Name(), What.join(QStringLiteral("; ")));
+    if (AApply) ApplyField(*F, *C);
+  }
+  for (const TSchemaField& C : ARead.Fields) {
+    if (ATable.Fields().Find(C.Name)) continue;  // kept above, or a custom field that keeps the name
+    R << QStringLiteral("%1, field %2: added (%3)").arg(Object, C.Name, TypeWords(C.DataTypeName, C.ADODataType));
+    if (AApply)
+      if (const auto M = ATable.AddField(C.Name)) ApplyField(*M, C);
+  }
+  if (AApply) ATable.Load(TblP_KeyFields, ARead.PKField);
+  return R;
+}
+
+}  // namespace
+
+int TModel::Sync(const QString& AOnly, bool AApply, bool AReport) {
+  const auto D = FProject->Database();
+  if (!D) {
+    FState->Fail(QStringLiteral("The project has no database"));
+    return -1;
+  }
+  std::shared_ptr<TModelTable> Only;
+  if (!AOnly.isEmpty()) {
+    Only = D->Tables().Find(AOnly);
+    if (!Only) {
+      FState->Fail(QStringLiteral("Object %1 not found").arg(AOnly));
+      return -1;
+    }
+    if (!IsSchemaObject(*Only)) {
+      FState->Fail(QStringLiteral("%1 is not a table or view of the database").arg(Only->Name()));
+      return -1;
+    }
+  }
+  const QString DbName = D->Text(DbP_DbName);
+  QStringList Changes;
+  QString Error;
+  if (TSchemaEngine* E = Engine()) {
+    E->Schema = D->Text(DbP_DbSchema);
+    E->UseOpenConnection(DbName);
+    Error = E->Error();
+    const std::vector<TSchemaTableInfo> List = E->TableList();
+    const std::vector<TSchemaTable> Read =
+        !Error.isEmpty() ? std::vector<TSchemaTable>() : Only ? E->GetTable(Only->Name()) : E->GetTable();
+    const auto Listed = [&](const QString& AName) -> const TSchemaTableInfo* {
+      for (const TSchemaTableInfo& I : List)
+        if (I.Name.compare(AName, Qt::CaseInsensitive) == 0) return &I;
+      return nullptr;
+    };
+    const auto TypeOf = [](const TSchemaTableInfo& I) {
+      return I.TypeText().isEmpty() ? QStringLiteral("TABLE") : I.TypeText();
+    };
+    // Nothing is changed unless every object concerned could be read: a table that cannot
+    // be read must not lose its fields.
+    for (const TSchemaTableInfo& I : List) {
+      if (!Error.isEmpty()) break;
+      if (Only && I.Name.compare(Only->Name(), Qt::CaseInsensitive) != 0) continue;
+      const auto T = D->Tables().Find(I.Name);
+      const bool Kept = T && IsSchemaObject(*T) && TypeOf(I) == T->TableType();
+      const bool Needed = Kept ? T->Bool(TblP_Loaded) : (!T || IsSchemaObject(*T)) && !FProject->Bool(PrjP_DynamicLoad);
+      if (Needed && !Find(Read, I))
+        Error = QStringLiteral("Cannot read %1: %2").arg(I.Name, E->Error().isEmpty() ? QStringLiteral("it cannot be read") : E->Error());
+    }
+    if (Error.isEmpty()) {
+      const bool Dynamic = FProject->Bool(PrjP_DynamicLoad);
+      for (const auto& T : std::vector<std::shared_ptr<TModelTable>>(D->Tables().Items())) {
+        if (!IsSchemaObject(*T) || (Only && T != Only)) continue;
+        const TSchemaTableInfo* I = Listed(T->Name());
+        if (!I || TypeOf(*I) != T->TableType()) {
+          Changes << ObjectWords(T->TableType(), T->Name()) + QStringLiteral(": removed");
+          if (AApply) FProject->RemoveTable(T->Name());
+        } else if (T->Bool(TblP_Loaded)) {
+          Changes << SyncFields(*T, *Find(Read, *I), AApply);
+        }
+      }
+      for (const TSchemaTableInfo& I : List) {
+        if (Only && I.Name.compare(Only->Name(), Qt::CaseInsensitive) != 0) continue;
+        const auto T = D->Tables().Find(I.Name);
+        // Kept, or an object of the project's own that has the name.
+        if (T && (!IsSchemaObject(*T) || TypeOf(I) == T->TableType())) continue;
+        Changes << ObjectWords(TypeOf(I), I.Name) + QStringLiteral(": added");
+        if (!AApply) continue;
+        const auto N = D->AddTable(I.Name, TypeOf(I));
+        if (!N) continue;
+        N->Load(TblP_SchemaName, I.Schema);
+        const TSchemaTable* S = Find(Read, I);
+        if (S && !Dynamic) FillTable(*N, *S);
+        else N->Load(TblP_Loaded, false);
+      }
+    }
+  } else {
+    Error = FState->LastError;
+  }
+
+  // The object operations used above leave their own texts behind.
+  if (Error.isEmpty()) Begin();
+  if (AReport) WriteSyncReport(DbName, Changes, Error);
+  if (!Error.isEmpty()) {
+    FState->Fail(Error);
+    return -1;
+  }
+  if (AApply && !Changes.isEmpty()) FState->Modified = true;
+  return int(Changes.size());
+}
+
+// What was changed (or would be), or why nothing could be.
+void TModel::WriteSyncReport(const QString& ADbName, const QStringList& AChanges, const QString& AError) {
+  const QString Base = FFileName.isEmpty() ? QDir::temp().filePath(FProject->Text(PrjP_ProjectName).isEmpty()
+                                                                        ? QStringLiteral("project")
+                                                                        : FProject->Text(PrjP_ProjectName))
+                                           : QFileInfo(FFileName).absolutePath() + QLatin1Char('/') +
+                                                 QFileInfo(FFileName).completeBaseName();
+  const QString Report = Base + QStringLiteral(".sync.txt");
+  QStringList Lines;
+  Lines << QStringLiteral("Synchronization of %1 with database %2, %3")
+               .arg(FProject->Text(PrjP_ProjectName), ADbName,
+                    QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+  Lines << QString();
+  if (!AError.isEmpty()) Lines << QStringLiteral("Failed: ") + AError;
+  else if (AChanges.isEmpty()) Lines << QStringLiteral("No changes.");
+  else Lines << AChanges;
+  QSaveFile F(Report);
+  const QByteArray Text = (Lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+  const bool Written = F.open(QIODevice::WriteOnly) && F.write(Text) == Text.size() && F.commit();
+  FProject->Load(PrjP_SyncReportFile, Written ? Report : QString());
+  if (!Written) FState->LastWarning = QStringLiteral("The synchronization report %1 could not be written").arg(Report);
+}
+
+int TModel::Synchronize() {
+  Begin();
+  return Sync(QString(), false);
+}
+
+bool TModel::SynchronizeDatabase(bool ALinkDatabases) {
+  Begin();
+  if (Sync(QString(), true) < 0) return false;
+  if (ALinkDatabases && !FProject->LinkDatabases().Items().empty())
+    FState->LastWarning = QStringLiteral("The tables of the linked databases are not synchronized");
+  return true;
+}
+
+int TModel::SynchronizeTable(const QString& AName) {
+  Begin();
+  return Sync(AName, true);
+}
+
+bool TModel::RefreshTable(const QString& AName) {
+  Begin();
+  const auto T = FindTable(AName);
+  if (!T) return false;
+  if (!IsSchemaObject(*T)) return true;
+  if (!T->Bool(TblP_Loaded)) return ReadFields(*T);
+  return Sync(T->Name(), true, false) >= 0;
+}

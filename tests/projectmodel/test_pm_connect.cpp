@@ -1,0 +1,500 @@
+// Connecting the project's database: the objects and fields read from SQLite, PostgreSQL and
+// MariaDB, fields on demand with DynamicLoad, the database lists of a server, and a failed
+// connect that leaves the project as it was.
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "../schemaengine/scratchdb.h"
+#include "pmtesthelpers.h"
+#include "projectmodel/core/tmodeldatabase.h"
+#include "schemaengine/tschemaengine.h"
+#include "support/testsupport.h"
+
+namespace {
+
+// Runs the statements on a SQLite file (made when missing); the first error, or empty.
+QString RunSqlite(const QString& APath, const QStringList& AStatements) {
+  QString Error;
+  {
+    QSqlDatabase Db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("pmconnect"));
+    Db.setDatabaseName(APath);
+    if (!Db.open()) Error = Db.lastError().text();
+    for (const QString& S : AStatements) {
+      QSqlQuery Q(Db);
+      if (Error.isEmpty() && !Q.exec(S)) Error = Q.lastError().text() + " in " + S;
+    }
+    Db.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("pmconnect"));
+  return Error;
+}
+
+const QStringList ShopSchema = {
+    "CREATE TABLE orders (id INTEGER PRIMARY KEY, customer VARCHAR(40) NOT NULL, total REAL, placed DATE)",
+    "CREATE TABLE items (order_id INTEGER NOT NULL, line INTEGER NOT NULL, text TEXT, PRIMARY KEY (order_id, line))",
+    "CREATE VIEW big_orders AS SELECT id, total FROM orders WHERE total > 100",
+};
+
+TZKConnectionValues SqliteValues(const QString& APath) {
+  TZKConnectionValues V;
+  V.DbName = QFileInfo(APath).fileName().toUpper();
+  V.DbType = QStringLiteral("SQLITE");
+  V.DbPhyPath = APath;
+  return V;
+}
+
+TZKConnectionValues ServerValues(const char* AType, const testsupport::ServerFacts& AFacts, const QString& ADb) {
+  TZKConnectionValues V;
+  V.DbName = ADb;
+  V.DbType = QString::fromLatin1(AType);
+  V.DbHost = AFacts.host;
+  V.DbPort = QString::number(AFacts.port);
+  V.DbUID = AFacts.user;
+  V.DbPWD = AFacts.password;
+  return V;
+}
+
+QStringList FieldNames(const TModelTable& ATable) {
+  QStringList R;
+  for (const auto& F : ATable.Fields().Items()) R << F->Name();
+  return R;
+}
+
+// Every field of the model's object holds what the schema engine reads for that column.
+void ExpectFieldsAsRead(const TModelTable& ATable, const TSchemaTable& ARead) {
+  ASSERT_EQ(FieldNames(ATable).size(), int(ARead.Fields.size())) << ATable.Name().toStdString();
+  for (const TSchemaField& S : ARead.Fields) {
+    const auto F = ATable.Fields().Find(S.Name);
+    ASSERT_TRUE(F) << S.Name.toStdString();
+    EXPECT_EQ(F->Int(FldP_FieldType), S.ADODataType) << S.Name.toStdString();
+    EXPECT_EQ(F->Value(FldP_Size).toLongLong(), S.Size) << S.Name.toStdString();
+    EXPECT_EQ(F->Int(FldP_Flags), S.ADOAttributes) << S.Name.toStdString();
+    EXPECT_EQ(F->Bool(FldP_NotNull), S.Required) << S.Name.toStdString();
+    EXPECT_EQ(F->Bool(FldP_PrimaryKey), S.IsPrimaryKey) << S.Name.toStdString();
+    EXPECT_EQ(F->Text(FldP_FieldTypeName), S.DataTypeName) << S.Name.toStdString();
+  }
+}
+
+class PmConnect : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Dir.isValid());
+    qputenv("CORVANE_SECRET_STORE", "file");
+    Shop = Dir.filePath(QStringLiteral("shop.db"));
+    ASSERT_EQ(RunSqlite(Shop, ShopSchema), QString());
+    ASSERT_TRUE(M.NewProject(QStringLiteral("p")));
+  }
+  std::shared_ptr<TModelDatabase> Db() const { return M.Project()->Database(); }
+
+  QTemporaryDir Dir;
+  QString Shop;
+  TModel M;
+};
+
+TEST_F(PmConnect, SqliteTablesViewsAndFieldsAreReadWithTheirTypesKeysAndDefaultSettings) {
+  ASSERT_TRUE(M.Connect(SqliteValues(Shop))) << M.LastError().toStdString();
+  EXPECT_EQ(M.LastError(), QString());
+  EXPECT_EQ(M.DatabaseCount(), 1);
+  EXPECT_TRUE(M.Modified());
+  EXPECT_EQ(Db()->Text(DbP_DbName), "SHOP.DB");
+  EXPECT_EQ(Db()->Text(DbP_DbPhyPath), Shop);
+  EXPECT_EQ(Db()->Text(DbP_ServerType), "SQLITE");
+  ASSERT_EQ(Db()->TableCount(), 3);
+  const auto Orders = Db()->Tables().Find("orders");
+  const auto Items = Db()->Tables().Find("items");
+  const auto View = Db()->Tables().Find("big_orders");
+  ASSERT_TRUE(Orders && Items && View);
+  EXPECT_EQ(Orders->TableType(), "TABLE");
+  EXPECT_EQ(View->TableType(), "VIEW");
+  EXPECT_EQ(FieldNames(*Orders), QStringList({"id", "customer", "total", "placed"}));
+  EXPECT_EQ(FieldNames(*View), QStringList({"id", "total"}));
+  EXPECT_EQ(Items->Text(TblP_KeyFields), "order_id,line");
+  EXPECT_TRUE(Db()->IsLoaded("orders"));
+  // Types, sizes and attribute bits as the schema engine reads them, and they tell the
+  // columns apart.
+  TSchemaEngine E;
+  E.SetServerType("SQLITE");
+  E.LoadDb(Shop, "SHOP.DB", {}, {}, 0);
+  for (const TSchemaTable& S : E.GetTable()) ExpectFieldsAsRead(*Db()->Tables().Find(S.Name), S);
+  const auto Id = Orders->Fields().Find("id"), Customer = Orders->Fields().Find("customer"),
+             Total = Orders->Fields().Find("total");
+  EXPECT_TRUE(Id->Bool(FldP_PrimaryKey));
+  EXPECT_FALSE(Customer->Bool(FldP_PrimaryKey));
+  EXPECT_TRUE(Customer->Bool(FldP_NotNull));
+  EXPECT_FALSE(Total->Bool(FldP_NotNull));
+  EXPECT_EQ(Customer->Int(FldP_Size), 40);
+  EXPECT_NE(Id->Int(FldP_FieldType), Customer->Int(FldP_FieldType));
+  EXPECT_NE(Total->Int(FldP_FieldType), Customer->Int(FldP_FieldType));
+  // Settings start at the defaults of the property tables.
+  EXPECT_TRUE(Orders->Bool(TblP_Generate));
+  EXPECT_TRUE(Customer->Bool(FldP_List));
+  EXPECT_EQ(Customer->Text(FldP_EditTag), "TEXT");
+  EXPECT_EQ(Customer->Text(FldP_SearchOperator), "=");
+}
+
+TEST_F(PmConnect, ConnectingAgainMakesTheDatabaseAnewAndResetConnectionRemovesIt) {
+  ASSERT_TRUE(M.Connect(SqliteValues(Shop)));
+  Db()->Tables().Find("orders")->Store(TblP_Caption, QStringLiteral("Orders placed"));
+  ASSERT_TRUE(M.Project()->AddRelationship("orders", "items"));
+  const QString Other = Dir.filePath("other.sqlite");
+  ASSERT_EQ(RunSqlite(Other, {"CREATE TABLE orders (id INTEGER PRIMARY KEY)"}), QString());
+  ASSERT_TRUE(M.Connect(SqliteValues(Other))) << M.LastError().toStdString();
+  EXPECT_EQ(Db()->Text(DbP_DbName), "OTHER.SQLITE");
+  ASSERT_EQ(Db()->TableCount(), 1);
+  EXPECT_EQ(Db()->Tables().Find("orders")->Text(TblP_Caption), "");
+  EXPECT_EQ(M.Project()->RelationshipCount(), 0);
+
+  M.ResetConnection();
+  EXPECT_EQ(M.DatabaseCount(), 0);
+  EXPECT_FALSE(M.LoadTable("orders"));
+  EXPECT_EQ(M.LastError(), "The project has no database");
+}
+
+TEST_F(PmConnect, ConnectNeedsAnOpenProject) {
+  TModel Closed;
+  EXPECT_FALSE(Closed.Connect(SqliteValues(Shop)));
+  EXPECT_EQ(Closed.LastError(), "No project is open");
+  EXPECT_EQ(Closed.DatabaseCount(), 0);
+}
+
+// The project as it stood, through its file, to compare with afterwards.
+std::unique_ptr<TModel> Snapshot(TModel& AModel, const QString& AFile) {
+  EXPECT_TRUE(AModel.Save(AFile)) << AModel.LastError().toStdString();
+  auto R = std::make_unique<TModel>();
+  EXPECT_TRUE(R->Open(AFile, false)) << R->LastError().toStdString();
+  return R;
+}
+
+TEST_F(PmConnect, AFailedConnectLeavesTheConnectionObjectsAndSettingsAsTheyWere) {
+  const auto Pg = testsupport::PostgreSQL();
+  struct Case {
+    TZKConnectionValues Values;
+    QString Where;  // the place the message names besides the database
+  };
+  std::vector<Case> Cases;
+  Cases.push_back({SqliteValues(Dir.filePath("missing.db")), Dir.filePath("missing.db")});
+  const testsupport::ServerFacts ClosedPort{true, "127.0.0.1", 1, "app", "Secret-42", "shop"};
+  Cases.push_back({ServerValues("MySQL", ClosedPort, "shop"), "127.0.0.1"});
+  if (Pg.available) {
+    TZKConnectionValues Wrong = ServerValues("PostgreSQL", Pg, Pg.database);
+    Wrong.DbPWD = "Wrong-Secret-7";
+    Cases.push_back({Wrong, Pg.host});
+    TZKConnectionValues Unknown = ServerValues("PostgreSQL", Pg, Pg.database);
+    Unknown.DbHost = "nosuchhost.invalid";
+    Cases.push_back({Unknown, "nosuchhost.invalid"});
+  } else if (testsupport::InCI()) {
+    ADD_FAILURE() << "PostgreSQL server is not running (CI requires it)";
+  }
+
+  ASSERT_TRUE(M.Connect(SqliteValues(Shop)));
+  M.Project()->Store(PrjP_AutoSync, true);
+  Db()->Tables().Find("orders")->Store(TblP_Caption, QStringLiteral("Orders placed"));
+  Db()->Tables().Find("orders")->Fields().Find("total")->Store(FldP_ViewTag, QStringLiteral("CURRENCY"));
+  const auto Before = Snapshot(M, Dir.filePath("p.vnx"));
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Values.DbType.toStdString() + " " + C.Where.toStdString());
+    EXPECT_FALSE(M.Connect(C.Values));
+    EXPECT_TRUE(M.LastError().contains(C.Values.DbName)) << M.LastError().toStdString();
+    EXPECT_TRUE(M.LastError().contains(C.Where)) << M.LastError().toStdString();
+    if (!C.Values.DbPWD.isEmpty()) {
+      EXPECT_FALSE(M.LastError().contains(C.Values.DbPWD)) << M.LastError().toStdString();
+    }
+    EXPECT_EQ(pmtest::ProjectDifference(*Before->Project(), *M.Project()), QString());
+    EXPECT_FALSE(M.Modified());
+  }
+}
+
+TEST_F(PmConnect, DynamicLoadListsObjectsWithoutFieldsAndLoadTableReadsOneOnDemand) {
+  M.Project()->Store(PrjP_DynamicLoad, true);
+  ASSERT_TRUE(M.Connect(SqliteValues(Shop))) << M.LastError().toStdString();
+  ASSERT_EQ(Db()->TableCount(), 3);
+  for (const auto& T : Db()->Tables().Items()) {
+    EXPECT_EQ(T->Fields().Count(), 0) << T->Name().toStdString();
+    EXPECT_FALSE(Db()->IsLoaded(T->Name()));
+  }
+  EXPECT_EQ(Db()->Tables().Find("big_orders")->TableType(), "VIEW");
+  ASSERT_TRUE(M.LoadTable("ORDERS")) << M.LastError().toStdString();
+  EXPECT_EQ(M.LastError(), QString());
+  EXPECT_TRUE(Db()->IsLoaded("orders"));
+  EXPECT_EQ(FieldNames(*Db()->Tables().Find("orders")), QStringList({"id", "customer", "total", "placed"}));
+  EXPECT_TRUE(Db()->Tables().Find("orders")->Fields().Find("id")->Bool(FldP_PrimaryKey));
+  EXPECT_FALSE(Db()->IsLoaded("items"));
+  EXPECT_EQ(Db()->Tables().Find("items")->Fields().Count(), 0);
+  // Loading what is loaded reads nothing again: its settings stay.
+  Db()->Tables().Find("orders")->Fields().Find("total")->Store(FldP_ViewTag, QStringLiteral("CURRENCY"));
+  ASSERT_TRUE(M.LoadTable("orders"));
+  EXPECT_EQ(Db()->Tables().Find("orders")->Fields().Count(), 4);
+  EXPECT_EQ(Db()->Tables().Find("orders")->Fields().Find("total")->Text(FldP_ViewTag), "CURRENCY");
+
+  // A project opened again has no connection yet: LoadTable opens one from the stored values.
+  ASSERT_TRUE(M.Save(Dir.filePath("p.vnx"))) << M.LastError().toStdString();
+  TModel Again;
+  ASSERT_TRUE(Again.Open(Dir.filePath("p.vnx"), false)) << Again.LastError().toStdString();
+  ASSERT_TRUE(Again.LoadTable("big_orders")) << Again.LastError().toStdString();
+  EXPECT_EQ(FieldNames(*Again.Project()->Database()->Tables().Find("big_orders")), QStringList({"id", "total"}));
+  // An object gone from the database cannot be read; the others still can.
+  ASSERT_EQ(RunSqlite(Shop, {"DROP TABLE items"}), QString());
+  EXPECT_FALSE(Again.LoadTable("items"));
+  EXPECT_TRUE(Again.LastError().startsWith("Cannot read items: ")) << Again.LastError().toStdString();
+  EXPECT_FALSE(Again.Project()->Database()->IsLoaded("items"));
+  EXPECT_FALSE(Again.LoadTable("nosuch"));
+  EXPECT_EQ(Again.LastError(), "Object nosuch not found");
+}
+
+// The report's lines after its heading.
+QStringList ReportLines(const TModel& AModel) {
+  const QString Path = AModel.Project()->Text(PrjP_SyncReportFile);
+  EXPECT_FALSE(Path.isEmpty());
+  QStringList Lines = QString::fromUtf8(pmtest::ReadAll(Path)).split("\r\n");
+  EXPECT_GE(Lines.size(), 3) << Path.toStdString();
+  if (Lines.size() < 3) return {};
+  EXPECT_TRUE(Lines[0].startsWith("Synchronization of p with database ")) << Lines[0].toStdString();
+  EXPECT_EQ(Lines.takeLast(), "");
+  return Lines.mid(2);
+}
+
+// The connected "shop" objects (orders with id, customer VARCHAR(40) NOT NULL, total, placed;
+// items; the view big_orders) synchronised after AAlter made customer VARCHAR(80), total of
+// another type and NOT NULL, dropped placed, added note, dropped items and created payments;
+// then after ARename renamed note to remark.
+void ExpectSynchronized(TModel& M, const std::function<QString(const QString&)>& AExec, const QStringList& AAlter,
+                        const QString& ARename) {
+  const auto D = M.Project()->Database();
+  ASSERT_TRUE(D);
+  const auto Orders = D->Tables().Find("orders");
+  ASSERT_TRUE(Orders);
+  Orders->Store(TblP_Caption, QStringLiteral("Orders placed"));
+  Orders->Fields().Find("customer")->Store(FldP_Caption, QStringLiteral("Customer name"));
+  Orders->Fields().Find("total")->Store(FldP_ViewTag, QStringLiteral("CURRENCY"));
+  D->Tables().Find("big_orders")->Store(TblP_Caption, QStringLiteral("Big ones"));
+  ASSERT_TRUE(M.AddCustomField("orders", "Twice", "total * 2")) << M.LastError().toStdString();
+  const int OldTotalType = Orders->Fields().Find("total")->Int(FldP_FieldType);
+
+  EXPECT_EQ(M.Synchronize(), 0) << M.LastError().toStdString();
+  EXPECT_EQ(ReportLines(M), QStringList({"No changes."}));
+
+  for (const QString& S : AAlter) ASSERT_EQ(AExec(S), QString()) << S.toStdString();
+  const int Found = M.Synchronize();
+  EXPECT_EQ(M.LastError(), QString());
+  const QStringList Seen = ReportLines(M);
+  EXPECT_EQ(Found, Seen.size());
+  EXPECT_EQ(D->TableCount(), 3);  // comparing changed nothing
+  EXPECT_TRUE(Orders->Fields().Find("placed"));
+
+  ASSERT_TRUE(M.SynchronizeDatabase(false)) << M.LastError().toStdString();
+  const QStringList Made = ReportLines(M);
+  EXPECT_EQ(Made, Seen);
+  const auto Has = [&](const QString& ALine) { return Made.contains(ALine) ? std::string() : (ALine + " in " + Made.join(" | ")).toStdString(); };
+  EXPECT_EQ(Has("Table orders, field customer: size was 40, is 80"), std::string());
+  EXPECT_EQ(Made.filter(QRegularExpression("^Table orders, field placed: removed \\(it was .+\\)$")).size(), 1)
+      << Made.join(" | ").toStdString();
+  EXPECT_EQ(Has("Table items: removed"), std::string());
+  EXPECT_EQ(Has("Table payments: added"), std::string());
+  EXPECT_EQ(Made.filter(QRegularExpression("^Table orders, field note: added \\(.+\\)$")).size(), 1) << Made.join(" | ").toStdString();
+  const QString Total = Made.filter("Table orders, field total: ").value(0);
+  EXPECT_TRUE(Total.contains(QRegularExpression("type was (.+), is (?!\\1$).+;"))) << Total.toStdString();
+  EXPECT_TRUE(Total.endsWith("nulls allowed was yes, is no")) << Total.toStdString();
+  EXPECT_TRUE(M.Modified());
+
+  // Settings of what is kept survive; new objects and fields come with the defaults; the
+  // custom field is the project's own.
+  EXPECT_EQ(D->TableCount(), 3);
+  EXPECT_FALSE(D->Tables().Find("items"));
+  ASSERT_TRUE(D->Tables().Find("payments"));
+  EXPECT_EQ(FieldNames(*D->Tables().Find("payments")), QStringList({"id", "amount"}));
+  EXPECT_EQ(D->Tables().Find("payments")->Text(TblP_Caption), "");
+  EXPECT_EQ(D->Tables().Find("big_orders")->Text(TblP_Caption), "Big ones");
+  EXPECT_EQ(D->Tables().Find("orders"), Orders);
+  EXPECT_EQ(Orders->Text(TblP_Caption), "Orders placed");
+  EXPECT_EQ(FieldNames(*Orders), QStringList({"id", "customer", "total", "Twice", "note"}));
+  const auto Customer = Orders->Fields().Find("customer"), Total2 = Orders->Fields().Find("total");
+  EXPECT_EQ(Customer->Text(FldP_Caption), "Customer name");
+  EXPECT_EQ(Customer->Int(FldP_Size), 80);
+  EXPECT_EQ(Total2->Text(FldP_ViewTag), "CURRENCY");
+  EXPECT_TRUE(Total2->Bool(FldP_NotNull));
+  EXPECT_NE(Total2->Int(FldP_FieldType), OldTotalType);
+  EXPECT_EQ(Orders->Fields().Find("note")->Text(FldP_ViewTag), "FORMATTED TEXT");
+  EXPECT_EQ(Orders->Fields().Find("Twice")->Text(FldP_Expression), "total * 2");
+  EXPECT_EQ(M.Synchronize(), 0);
+
+  // A renamed column is a drop and an add.
+  Orders->Fields().Find("note")->Store(FldP_Caption, QStringLiteral("Note"));
+  ASSERT_EQ(AExec(ARename), QString());
+  EXPECT_EQ(M.SynchronizeTable("ORDERS"), 2) << M.LastError().toStdString();
+  EXPECT_EQ(ReportLines(M).filter(QRegularExpression("^Table orders, field (note: removed|remark: added)")).size(), 2);
+  EXPECT_EQ(FieldNames(*Orders), QStringList({"id", "customer", "total", "Twice", "remark"}));
+  EXPECT_EQ(Orders->Fields().Find("remark")->Text(FldP_Caption), "");
+  EXPECT_EQ(M.SynchronizeTable("orders"), 0);
+}
+
+// Tables and a view in a scratch database of the server, read through Connect; the
+// password reaches the secret store, never the project file.
+void ExpectServerObjects(TModel& AModel, const QString& AFolder, const char* AType,
+                         const testsupport::ServerFacts& AFacts, TScratchDb& AScratch) {
+  for (const char* S : {"CREATE TABLE orders (id INTEGER PRIMARY KEY, customer VARCHAR(40) NOT NULL, total "
+                        "DECIMAL(10,2), placed DATE)",
+                        "CREATE TABLE items (order_id INTEGER NOT NULL, line INTEGER NOT NULL, text VARCHAR(200), "
+                        "PRIMARY KEY (order_id, line))",
+                        "CREATE VIEW big_orders AS SELECT id, total FROM orders WHERE total > 100"})
+    ASSERT_EQ(AScratch.Exec(S), QString()) << S;
+  ASSERT_TRUE(AModel.Connect(ServerValues(AType, AFacts, AScratch.Name()))) << AModel.LastError().toStdString();
+  const auto D = AModel.Project()->Database();
+  EXPECT_EQ(D->Text(DbP_DbName), AScratch.Name());
+  EXPECT_EQ(D->TableCount(), 3);
+  const auto Orders = D->Tables().Find("orders");
+  ASSERT_TRUE(Orders && D->Tables().Find("items") && D->Tables().Find("big_orders"));
+  EXPECT_EQ(D->Tables().Find("big_orders")->TableType(), "VIEW");
+  EXPECT_EQ(FieldNames(*Orders), QStringList({"id", "customer", "total", "placed"}));
+  EXPECT_EQ(FieldNames(*D->Tables().Find("big_orders")), QStringList({"id", "total"}));
+  EXPECT_TRUE(Orders->Fields().Find("id")->Bool(FldP_PrimaryKey));
+  EXPECT_TRUE(Orders->Fields().Find("customer")->Bool(FldP_NotNull));
+  EXPECT_EQ(Orders->Fields().Find("customer")->Int(FldP_Size), 40);
+  EXPECT_NE(Orders->Fields().Find("total")->Int(FldP_FieldType), Orders->Fields().Find("customer")->Int(FldP_FieldType));
+  EXPECT_EQ(D->Tables().Find("items")->Text(TblP_KeyFields), "order_id,line");
+  EXPECT_EQ(D->Text(DbP_DbPWD), AFacts.password);
+
+  const QString File = AFolder + "/server.vnx";
+  ASSERT_TRUE(AModel.Save(File)) << AModel.LastError().toStdString();
+  EXPECT_FALSE(pmtest::ReadAll(File).contains(AFacts.password.toUtf8()));
+  TModel Again;
+  ASSERT_TRUE(Again.Open(File, false)) << Again.LastError().toStdString();
+  EXPECT_EQ(Again.Project()->Database()->Text(DbP_DbPWD), AFacts.password);
+}
+
+TEST_F(PmConnect, PostgreSqlTablesAndViewsAreRead) {
+  const auto F = testsupport::PostgreSQL();
+  REQUIRE_SERVER(F, "PostgreSQL");
+  TScratchDb Scratch("QPSQL", F, {});
+  ASSERT_EQ(Scratch.Error(), QString());
+  ExpectServerObjects(M, Dir.path(), "PostgreSQL", F, Scratch);
+  ExpectSynchronized(M, [&](const QString& S) { return Scratch.Exec(S); },
+                     {"DROP VIEW big_orders", "ALTER TABLE orders ALTER COLUMN customer TYPE VARCHAR(80)",
+                      "ALTER TABLE orders ALTER COLUMN total TYPE DOUBLE PRECISION",
+                      "ALTER TABLE orders ALTER COLUMN total SET NOT NULL", "ALTER TABLE orders DROP COLUMN placed",
+                      "ALTER TABLE orders ADD COLUMN note VARCHAR(200)",
+                      "CREATE VIEW big_orders AS SELECT id, total FROM orders WHERE total > 100", "DROP TABLE items",
+                      "CREATE TABLE payments (id INTEGER PRIMARY KEY, amount DECIMAL(10,2))"},
+                     "ALTER TABLE orders RENAME COLUMN note TO remark");
+}
+
+TEST_F(PmConnect, MariaDbTablesAndViewsAreRead) {
+  const auto F = testsupport::MariaDB();
+  REQUIRE_SERVER(F, "MariaDB");
+  TScratchDb Scratch("QMYSQL", F, {});
+  ASSERT_EQ(Scratch.Error(), QString());
+  ExpectServerObjects(M, Dir.path(), "MySQL", F, Scratch);
+  ExpectSynchronized(M, [&](const QString& S) { return Scratch.Exec(S); },
+                     {"ALTER TABLE orders MODIFY customer VARCHAR(80) NOT NULL",
+                      "ALTER TABLE orders MODIFY total DOUBLE NOT NULL", "ALTER TABLE orders DROP COLUMN placed",
+                      "ALTER TABLE orders ADD note VARCHAR(200)", "DROP TABLE items",
+                      "CREATE TABLE payments (id INTEGER PRIMARY KEY, amount DECIMAL(10,2))"},
+                     "ALTER TABLE orders CHANGE note remark VARCHAR(200)");
+}
+
+TEST_F(PmConnect, SqliteSynchronizationKeepsSettingsAndReportsEachChange) {
+  ASSERT_TRUE(M.Connect(SqliteValues(Shop)));
+  ASSERT_TRUE(M.Save(Dir.filePath("p.vnx")));
+  // SQLite cannot change a column's type: the table is made anew.
+  ExpectSynchronized(M, [&](const QString& S) { return RunSqlite(Shop, {S}); },
+                     {"DROP VIEW big_orders", "ALTER TABLE orders RENAME TO orders_old",
+                      "CREATE TABLE orders (id INTEGER PRIMARY KEY, customer VARCHAR(80) NOT NULL, total DECIMAL(10,2) "
+                      "NOT NULL, note TEXT)",
+                      "DROP TABLE orders_old", "CREATE VIEW big_orders AS SELECT id, total FROM orders WHERE total > 100",
+                      "DROP TABLE items", "CREATE TABLE payments (id INTEGER PRIMARY KEY, amount DECIMAL(10,2))"},
+                     "ALTER TABLE orders RENAME COLUMN note TO remark");
+  // The report lies beside the project file.
+  EXPECT_EQ(M.Project()->Text(PrjP_SyncReportFile), Dir.filePath("p.sync.txt"));
+}
+
+// The program stores the Database tab's values before it synchronises: the comparison goes
+// to the database they name, not to the connection opened before.
+TEST_F(PmConnect, SynchronizationFollowsTheStoredConnectionValues) {
+  ASSERT_TRUE(M.Connect(SqliteValues(Shop)));
+  EXPECT_EQ(M.Synchronize(), 0);
+  const QString Other = Dir.filePath("other.db");
+  ASSERT_EQ(RunSqlite(Other, ShopSchema + QStringList{"CREATE TABLE extra (id INTEGER)"}), QString());
+  SqliteValues(Other).StoreInto(*Db());
+  EXPECT_EQ(M.Synchronize(), 1) << M.LastError().toStdString();
+  EXPECT_EQ(ReportLines(M), QStringList({"Table extra: added"}));
+}
+
+TEST_F(PmConnect, RefreshTableReadsOneObjectAgainWithoutAReport) {
+  M.Project()->Store(PrjP_DynamicLoad, true);
+  ASSERT_TRUE(M.Connect(SqliteValues(Shop)));
+  ASSERT_TRUE(M.LoadTable("orders"));
+  ASSERT_EQ(M.Synchronize(), 0);
+  const QString Report = M.Project()->Text(PrjP_SyncReportFile);
+  const QByteArray Before = pmtest::ReadAll(Report);
+  Db()->Tables().Find("orders")->Fields().Find("total")->Store(FldP_ViewTag, QStringLiteral("CURRENCY"));
+  ASSERT_EQ(RunSqlite(Shop, {"ALTER TABLE orders ADD COLUMN note TEXT", "ALTER TABLE orders DROP COLUMN placed",
+                             "ALTER TABLE items ADD COLUMN qty INTEGER", "CREATE TABLE extra (id INTEGER)"}),
+            QString());
+  ASSERT_TRUE(M.RefreshTable("Orders")) << M.LastError().toStdString();
+  EXPECT_EQ(M.LastError(), QString());
+  EXPECT_EQ(FieldNames(*Db()->Tables().Find("orders")), QStringList({"id", "customer", "total", "note"}));
+  EXPECT_EQ(Db()->Tables().Find("orders")->Fields().Find("total")->Text(FldP_ViewTag), "CURRENCY");
+  EXPECT_FALSE(Db()->Tables().Find("extra"));  // one object only
+  // One not loaded yet is loaded as it now is.
+  ASSERT_TRUE(M.RefreshTable("items"));
+  EXPECT_EQ(FieldNames(*Db()->Tables().Find("items")), QStringList({"order_id", "line", "text", "qty"}));
+  EXPECT_EQ(pmtest::ReadAll(Report), Before);
+  EXPECT_EQ(M.Project()->Text(PrjP_SyncReportFile), Report);
+  // The project's own objects have nothing to read.
+  ASSERT_TRUE(M.AddReport("Sales", "orders")) << M.LastError().toStdString();
+  EXPECT_TRUE(M.RefreshTable("Sales"));
+  EXPECT_FALSE(M.RefreshTable("nosuch"));
+  EXPECT_EQ(M.LastError(), "Object nosuch not found");
+}
+
+TEST_F(PmConnect, ASynchronizationThatCannotReadTheDatabaseChangesNothing) {
+  ASSERT_TRUE(M.Connect(SqliteValues(Shop)));
+  ASSERT_TRUE(M.Save(Dir.filePath("p.vnx")));
+  const auto Before = Snapshot(M, Dir.filePath("before.vnx"));
+  ASSERT_TRUE(QFile::remove(Shop));
+  TModel Closed;  // without an open connection: it connects from the stored values
+  ASSERT_TRUE(Closed.Open(Dir.filePath("p.vnx"), false));
+  EXPECT_EQ(Closed.Synchronize(), -1);
+  EXPECT_TRUE(Closed.LastError().startsWith("Cannot connect to database SHOP.DB on " + Shop)) << Closed.LastError().toStdString();
+  EXPECT_EQ(ReportLines(Closed), QStringList({"Failed: " + Closed.LastError()}));
+  EXPECT_FALSE(Closed.SynchronizeDatabase(false));
+  EXPECT_EQ(Closed.SynchronizeTable("orders"), -1);
+  // Only the report's path is new.
+  Before->Project()->Load(PrjP_SyncReportFile, Dir.filePath("p.sync.txt"));
+  EXPECT_EQ(pmtest::ProjectDifference(*Before->Project(), *Closed.Project()), QString());
+  EXPECT_EQ(Closed.SynchronizeTable("nosuch"), -1);
+  EXPECT_EQ(Closed.LastError(), "Object nosuch not found");
+}
+
+TEST_F(PmConnect, GetDatabaseNamesListsTheServersDatabasesOrSaysWhyNot) {
+  EXPECT_EQ(M.GetDatabaseNames({}, "127.0.0.1", "1", "u", "p", {}, {}, {}, {}), QString());
+  EXPECT_EQ(M.LastError(), QString());
+  EXPECT_EQ(M.GetDatabaseNames("MySQL", "127.0.0.1", "1", "u", "Secret-42", {}, {}, {}, {}), QString());
+  EXPECT_TRUE(M.LastError().startsWith("Cannot connect to 127.0.0.1: ")) << M.LastError().toStdString();
+  EXPECT_FALSE(M.LastError().contains("Secret-42"));
+  const struct {
+    const char* Provider;
+    testsupport::ServerFacts Facts;
+  } Servers[] = {{"PostgreSQL", testsupport::PostgreSQL()}, {"MySQL", testsupport::MariaDB()}};
+  for (const auto& S : Servers) {
+    if (!S.Facts.available) {
+      if (testsupport::InCI()) ADD_FAILURE() << S.Provider << " server is not running (CI requires it)";
+      continue;
+    }
+    const QString Port = QString::number(S.Facts.port);
+    const QString Names =
+        M.GetDatabaseNames(S.Provider, S.Facts.host, Port, S.Facts.user, S.Facts.password, {}, {}, {}, {});
+    EXPECT_EQ(M.LastError(), QString()) << S.Provider;
+    EXPECT_TRUE(Names.endsWith("\r\n")) << S.Provider;
+    EXPECT_TRUE(Names.split("\r\n").contains(S.Facts.database)) << S.Provider << " " << Names.toStdString();
+    EXPECT_EQ(M.GetDatabaseNames(S.Provider, S.Facts.host, Port, S.Facts.user, "Wrong-Secret-7", {}, {}, {}, {}),
+              QString());
+    EXPECT_TRUE(M.LastError().contains(S.Facts.host)) << M.LastError().toStdString();
+    EXPECT_FALSE(M.LastError().contains("Wrong-Secret-7"));
+  }
+}
+
+}  // namespace
