@@ -189,6 +189,8 @@ class TModel {
   QHash<QString, TStoredSecret> FStoredSecrets;
   bool FAborted = false;
   qint32 FOwnerWindow = 0;
+  // Where the report of a project not saved yet goes: a file of this model's own.
+  QString FUnsavedSyncReport;
   std::shared_ptr<TSchemaEngine> FEngine;
   QStringList FEngineKey;
 };

@@ -3,10 +3,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <climits>
 
 #include "datamodule/tdmunidac.h"
+#include "platform/files/tatomicfile.h"
 #include "projectmodel/core/tmodel.h"
 #include "projectmodel/core/tmodeldatabase.h"
 #include "schemaengine/tschemaengine.h"
@@ -385,12 +386,20 @@ int TModel::Sync(const QString& AOnly, bool AApply, bool AReport) {
 
 // What was changed (or would be), or why nothing could be.
 void TModel::WriteSyncReport(const QString& ADbName, const QStringList& AChanges, const QString& AError) {
-  const QString Base = FFileName.isEmpty() ? QDir::temp().filePath(FProject->Text(PrjP_ProjectName).isEmpty()
-                                                                        ? QStringLiteral("project")
-                                                                        : FProject->Text(PrjP_ProjectName))
-                                           : QFileInfo(FFileName).absolutePath() + QLatin1Char('/') +
-                                                 QFileInfo(FFileName).completeBaseName();
-  const QString Report = Base + QStringLiteral(".sync.txt");
+  // Beside the project file; a project not saved yet has no folder of its own, so its report
+  // is a file made once for this model in the temporary folder (never a name from the project).
+  QString Report;
+  if (!FFileName.isEmpty()) {
+    Report = QFileInfo(FFileName).absolutePath() + QLatin1Char('/') + QFileInfo(FFileName).completeBaseName() +
+             QStringLiteral(".sync.txt");
+  } else {
+    if (FUnsavedSyncReport.isEmpty()) {
+      QTemporaryFile T(QDir::temp().filePath(QStringLiteral("corvane-sync-XXXXXX.txt")));
+      T.setAutoRemove(false);
+      if (T.open()) FUnsavedSyncReport = T.fileName();
+    }
+    Report = FUnsavedSyncReport;
+  }
   QStringList Lines;
   Lines << QStringLiteral("Synchronization of %1 with database %2, %3")
                .arg(FProject->Text(PrjP_ProjectName), ADbName,
@@ -399,11 +408,12 @@ void TModel::WriteSyncReport(const QString& ADbName, const QStringList& AChanges
   if (!AError.isEmpty()) Lines << QStringLiteral("Failed: ") + AError;
   else if (AChanges.isEmpty()) Lines << QStringLiteral("No changes.");
   else Lines << AChanges;
-  QSaveFile F(Report);
   const QByteArray Text = (Lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
-  const bool Written = F.open(QIODevice::WriteOnly) && F.write(Text) == Text.size() && F.commit();
+  QString WriteError = QStringLiteral("no temporary file could be made");
+  const bool Written = !Report.isEmpty() && TAtomicFile::Write(Report, Text, WriteError);
   FProject->Load(PrjP_SyncReportFile, Written ? Report : QString());
-  if (!Written) FState->LastWarning = QStringLiteral("The synchronization report %1 could not be written").arg(Report);
+  if (!Written)
+    FState->LastWarning = QStringLiteral("The synchronization report %1 could not be written: %2").arg(Report, WriteError);
 }
 
 int TModel::Synchronize() {
