@@ -8,6 +8,7 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "projectmodel/core/tprojectbackups.h"
 #include "projectmodel/core/tsecretstore.h"
@@ -15,6 +16,7 @@
 #include "projectmodel/core/tzkconnectionvalues.h"
 
 class TSchemaEngine;
+struct TSchemaTable;
 
 class TModel {
  public:
@@ -115,6 +117,21 @@ class TModel {
   // yet is loaded. Other objects are the project's own: nothing to read.
   bool RefreshTable(const QString& AName);
 
+  // Custom views: a SELECT statement the site treats as a table, kept in the project only.
+  // Its fields are the statement's result columns as the database describes it, without
+  // running it; a statement that cannot be described adds nothing. With ACopySettings the
+  // fields that have the name of a field of the statement's first table (its SourceTable)
+  // take that field's settings.
+  bool AddCustomView(const QString& AName, const QString& ASQL, bool ACopySettings);
+  // Describes the stored statement again: fields still there keep their settings. One that
+  // cannot be described keeps its fields and gets the error as its StatusText.
+  bool RefreshCustomView(const QString& AName);
+  // A view that has been made in the database: read as tables are, its statement kept.
+  bool AddDatabaseView(const QString& AName, const QString& ASQL, bool ACopySettings);
+  // The custom view has been made in the database as the view ANewName (only the letter case
+  // may differ): the object becomes that view with its settings, its fields read again.
+  bool ConvertCustomView(const QString& AOldName, const QString& ANewName);
+
   // Linked databases; AddLinkDatabase answers the new id (empty on failure).
   QString AddLinkDatabase(const TZKConnectionValues& AValues);
   bool UpdateLinkDatabase(const QString& AId, const TZKConnectionValues& AValues);
@@ -168,6 +185,14 @@ class TModel {
   // The changes that bring the project's tables and views (all, or the one named) in line
   // with the database, made when AApply; written to the report when AReport. -1 on failure.
   int Sync(const QString& AOnly, bool AApply, bool AReport = true);
+  // The result columns of a custom view's statement; empty with LastError when they cannot
+  // be described.
+  std::optional<TSchemaTable> DescribeCustomView(const QString& AName, const QString& ASQL);
+  // The object's SourceTable (the statement's first table when the project has it) and,
+  // with ACopy, its fields' settings on the fields of that name.
+  // A view of the database (any letter case) as it reads now, under its own name.
+  std::optional<TSchemaTable> ReadDatabaseView(const QString& AName);
+  void TakeSource(TModelTable& AView, const QString& ASQL, bool ACopy);
   void WriteSyncReport(const QString& ADbName, const QStringList& AChanges, const QString& AError);
   // Removes the project's database, its objects' relationships with them.
   void DropDatabase();

@@ -442,3 +442,186 @@ bool TModel::RefreshTable(const QString& AName) {
   if (!T->Bool(TblP_Loaded)) return ReadFields(*T);
   return Sync(T->Name(), true, false) >= 0;
 }
+
+namespace {
+
+// The first table named after the statement's FROM outside brackets, literals and quotes,
+// without its schema and quotes; empty when there is none.
+QString FirstTableOf(const QString& ASQL) {
+  int Depth = 0;
+  for (int I = 0; I < ASQL.size(); ++I) {
+    const QChar C = ASQL[I];
+    if (C == QLatin1Char('\'') || C == QLatin1Char('"') || C == QLatin1Char('`') || C == QLatin1Char('[')) {
+      const QChar End = C == QLatin1Char('[') ? QLatin1Char(']') : C;
+      I = ASQL.indexOf(End, I + 1);
+      if (I < 0) return QString();
+      continue;
+    }
+    if (C == QLatin1Char('(')) ++Depth;
+    if (C == QLatin1Char(')')) --Depth;
+    const bool WordStart = I == 0 || !(ASQL[I - 1].isLetterOrNumber() || ASQL[I - 1] == QLatin1Char('_'));
+    if (Depth != 0 || !WordStart || ASQL.mid(I, 4).compare(QLatin1String("FROM"), Qt::CaseInsensitive) != 0 ||
+        (I + 4 < ASQL.size() && (ASQL[I + 4].isLetterOrNumber() || ASQL[I + 4] == QLatin1Char('_'))))
+      continue;
+    // The dotted name that follows, each part bare or quoted; the last part is the table.
+    int P = I + 4;
+    QString Part;
+    for (;;) {
+      while (P < ASQL.size() && ASQL[P].isSpace()) ++P;
+      if (P >= ASQL.size()) return Part;
+      const QChar Q = ASQL[P];
+      if (Q == QLatin1Char('"') || Q == QLatin1Char('`') || Q == QLatin1Char('[')) {
+        const int E = ASQL.indexOf(Q == QLatin1Char('[') ? QLatin1Char(']') : Q, P + 1);
+        if (E < 0) return QString();
+        Part = ASQL.mid(P + 1, E - P - 1);
+        P = E + 1;
+      } else {
+        const int S = P;
+        while (P < ASQL.size() && (ASQL[P].isLetterOrNumber() || ASQL[P] == QLatin1Char('_') || ASQL[P] == QLatin1Char('$'))) ++P;
+        Part = ASQL.mid(S, P - S);
+      }
+      if (P < ASQL.size() && ASQL[P] == QLatin1Char('.')) {
+        ++P;
+        continue;
+      }
+      return Part;
+    }
+  }
+  return QString();
+}
+
+}  // namespace
+
+std::optional<TSchemaTable> TModel::DescribeCustomView(const QString& AName, const QString& ASQL) {
+  const QString Head = QStringLiteral("Cannot describe custom view %1: ").arg(AName);
+  if (ASQL.trimmed().isEmpty()) {
+    FState->Fail(Head + QStringLiteral("it has no SELECT statement"));
+    return std::nullopt;
+  }
+  TSchemaEngine* E = Engine();
+  if (!E) {
+    FState->Fail(Head + FState->LastError);
+    return std::nullopt;
+  }
+  const auto D = FProject->Database();
+  E->Schema = D->Text(DbP_DbSchema);
+  E->UseOpenConnection(D->Text(DbP_DbName));
+  std::optional<TSchemaTable> R;
+  if (E->Error().isEmpty()) R = E->GetView(AName, ASQL);
+  if (!R) {
+    FState->Fail(Head + (E->Error().isEmpty() ? QStringLiteral("the database cannot describe it") : E->Error()));
+  } else if (R->Fields.empty()) {
+    // A statement that gives no rows (a DELETE, say, which some servers describe as well) is
+    // no view.
+    FState->Fail(Head + QStringLiteral("the statement gives no columns"));
+    R.reset();
+  }
+  return R;
+}
+
+void TModel::TakeSource(TModelTable& AView, const QString& ASQL, bool ACopy) {
+  const auto S = FProject->Database()->Tables().Find(FirstTableOf(ASQL));
+  const bool Usable = S && S.get() != &AView && IsSchemaObject(*S);
+  AView.Store(TblP_SourceTable, Usable ? S->Name() : QString());
+  if (!Usable || !ACopy) return;
+  for (const auto& F : AView.Fields().Items())
+    if (const auto SF = S->Fields().Find(F->Name())) F->CopySettingsFrom(*SF);
+}
+
+bool TModel::AddCustomView(const QString& AName, const QString& ASQL, bool ACopySettings) {
+  Begin();
+  const auto D = FProject->Database();
+  if (!D) return FState->Fail(QStringLiteral("The project has no database"));
+  const QString Name = AName.trimmed();
+  if (Name.isEmpty()) return FState->Fail(QStringLiteral("An object name cannot be empty"));
+  if (D->Tables().Find(Name)) return FState->Fail(QStringLiteral("Object %1 already exists").arg(Name));
+  const std::optional<TSchemaTable> Read = DescribeCustomView(Name, ASQL);
+  if (!Read) return false;
+  const auto T = D->AddTable(Name, QStringLiteral("CUSTOMVIEW"));
+  if (!T) return false;
+  T->Store(TblP_CustomViewStatement, ASQL);
+  FillTable(*T, *Read);
+  TakeSource(*T, ASQL, ACopySettings);
+  FState->Modified = true;
+  return true;
+}
+
+bool TModel::RefreshCustomView(const QString& AName) {
+  Begin();
+  const auto T = FindTable(AName);
+  if (!T) return false;
+  if (T->TableType() != QLatin1String("CUSTOMVIEW"))
+    return FState->Fail(QStringLiteral("%1 is not a custom view").arg(T->Name()));
+  const QString SQL = T->Text(TblP_CustomViewStatement);
+  const std::optional<TSchemaTable> Read = DescribeCustomView(T->Name(), SQL);
+  // The error stays with the object so that the program can show what is wrong with it.
+  T->Store(TblP_StatusText, Read ? QString() : FState->LastError);
+  if (!Read) return false;
+  SyncFields(*T, *Read, true);
+  TakeSource(*T, SQL, false);
+  T->Load(TblP_Loaded, true);
+  FState->Modified = true;
+  return true;
+}
+
+std::optional<TSchemaTable> TModel::ReadDatabaseView(const QString& AName) {
+  const auto Failed = [&](const QString& AWhy) {
+    FState->Fail(QStringLiteral("Cannot read view %1: %2").arg(AName, AWhy));
+    return std::nullopt;
+  };
+  TSchemaEngine* E = Engine();
+  if (!E) return Failed(FState->LastError);
+  const auto D = FProject->Database();
+  E->Schema = D->Text(DbP_DbSchema);
+  E->UseOpenConnection(D->Text(DbP_DbName));
+  // Listed anew: the view has just been made.
+  const TSchemaTableInfo* Info = nullptr;
+  for (const TSchemaTableInfo& I : E->TableList())
+    if (I.Name.compare(AName, Qt::CaseInsensitive) == 0 && I.TypeText() == QLatin1String("VIEW")) Info = &I;
+  if (!Info) return Failed(E->Error().isEmpty() ? QStringLiteral("it is not a view of the database") : E->Error());
+  const std::vector<TSchemaTable> Read = E->GetTable(Info->Name);
+  const TSchemaTable* S = Find(Read, *Info);
+  if (!S) return Failed(E->Error().isEmpty() ? QStringLiteral("it cannot be read") : E->Error());
+  return *S;
+}
+
+bool TModel::AddDatabaseView(const QString& AName, const QString& ASQL, bool ACopySettings) {
+  Begin();
+  const auto D = FProject->Database();
+  if (!D) return FState->Fail(QStringLiteral("The project has no database"));
+  if (D->Tables().Find(AName)) return FState->Fail(QStringLiteral("Object %1 already exists").arg(AName));
+  const std::optional<TSchemaTable> S = ReadDatabaseView(AName);
+  if (!S) return false;
+  const auto T = D->AddTable(S->Name, QStringLiteral("VIEW"));
+  if (!T) return false;
+  T->Load(TblP_SchemaName, S->Schema);
+  T->Store(TblP_ViewStatement, ASQL);
+  FillTable(*T, *S);
+  TakeSource(*T, ASQL, ACopySettings);
+  FState->Modified = true;
+  return true;
+}
+
+bool TModel::ConvertCustomView(const QString& AOldName, const QString& ANewName) {
+  Begin();
+  const auto T = FindTable(AOldName);
+  if (!T) return false;
+  if (T->TableType() != QLatin1String("CUSTOMVIEW"))
+    return FState->Fail(QStringLiteral("%1 is not a custom view").arg(T->Name()));
+  if (T->Name().compare(ANewName, Qt::CaseInsensitive) != 0)
+    return FState->Fail(QStringLiteral("Custom view %1 cannot become view %2: the names differ").arg(T->Name(), ANewName));
+  const std::optional<TSchemaTable> S = ReadDatabaseView(ANewName);
+  if (!S) return false;
+  // Renamed first (relationships, captions and extensions follow), then made a view.
+  if (T->Name() != ANewName && !FProject->RenameTable(T->Name(), ANewName)) return false;
+  T->Load(TblP_TableType, QStringLiteral("VIEW"));
+  T->Load(TblP_SchemaName, S->Schema);
+  T->Store(TblP_ViewStatement, T->Text(TblP_CustomViewStatement));
+  T->Store(TblP_CustomViewStatement, QString());
+  T->Store(TblP_StatusText, QString());
+  SyncFields(*T, *S, true);
+  T->Load(TblP_Loaded, true);
+  FState->Modified = true;
+  Begin();
+  return true;
+}

@@ -1,6 +1,6 @@
 // Connecting the project's database: the objects and fields read from SQLite, PostgreSQL and
-// MariaDB, fields on demand with DynamicLoad, the database lists of a server, and a failed
-// connect that leaves the project as it was.
+// MariaDB, fields on demand with DynamicLoad, custom views and database views, the database
+// lists of a server, and a failed connect that leaves the project as it was.
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -498,3 +498,134 @@ TEST_F(PmConnect, GetDatabaseNamesListsTheServersDatabasesOrSaysWhyNot) {
 }
 
 }  // namespace
+
+// Custom views and database views on the connected "shop" objects; AQuote is the database's
+// identifier quote, for a view name in upper case.
+void ExpectViews(TModel& M, const std::function<QString(const QString&)>& AExec, const QString& AQuote) {
+  const auto D = M.Project()->Database();
+  ASSERT_TRUE(D);
+  const auto Orders = D->Tables().Find("orders");
+  Orders->Fields().Find("customer")->Store(FldP_Caption, QStringLiteral("Customer name"));
+  const QString Sql = "SELECT id, customer, total * 2 AS doubled FROM orders WHERE total > 10";
+  ASSERT_TRUE(M.AddCustomView(" cv_orders ", Sql, true)) << M.LastError().toStdString();
+  const auto Cv = D->Tables().Find("cv_orders");
+  ASSERT_TRUE(Cv);
+  EXPECT_EQ(Cv->Name(), "cv_orders");
+  EXPECT_EQ(Cv->TableType(), "CUSTOMVIEW");
+  EXPECT_EQ(Cv->Text(TblP_CustomViewStatement), Sql);
+  EXPECT_EQ(Cv->Text(TblP_SourceTable), "orders");
+  EXPECT_EQ(FieldNames(*Cv), QStringList({"id", "customer", "doubled"}));
+  EXPECT_EQ(Cv->Fields().Find("customer")->Int(FldP_FieldType), Orders->Fields().Find("customer")->Int(FldP_FieldType));
+  EXPECT_NE(Cv->Fields().Find("doubled")->Int(FldP_FieldType), 0);
+  EXPECT_EQ(Cv->Fields().Find("customer")->Text(FldP_Caption), "Customer name");
+  ASSERT_TRUE(M.AddCustomView("cv_plain", "SELECT o.customer FROM " + AQuote + "orders" + AQuote + " o", false)) << M.LastError().toStdString();
+  EXPECT_EQ(D->Tables().Find("cv_plain")->Fields().Find("customer")->Text(FldP_Caption), "");
+  EXPECT_EQ(D->Tables().Find("cv_plain")->Text(TblP_SourceTable), "orders");
+
+  // What cannot be described adds nothing and says why.
+  const int Count = D->TableCount();
+  struct Bad {
+    QString Name, Sql, Error;
+  } Bads[] = {{"bad", "SELECT nope FROM nowhere", "Cannot describe custom view bad: "},
+              {"del", "DELETE FROM orders", "Cannot describe custom view del: "},
+              {"empty", "  ", "Cannot describe custom view empty: it has no SELECT statement"},
+              {"CV_ORDERS", Sql, "Object CV_ORDERS already exists"},
+              {"", Sql, "An object name cannot be empty"}};
+  for (const Bad& B : Bads) {
+    EXPECT_FALSE(M.AddCustomView(B.Name, B.Sql, true)) << B.Name.toStdString();
+    // The database's own reason follows the head.
+    if (B.Error.endsWith(": ")) EXPECT_TRUE(M.LastError().startsWith(B.Error) && M.LastError().size() > B.Error.size())
+        << M.LastError().toStdString();
+    else EXPECT_EQ(M.LastError(), B.Error);
+  }
+  EXPECT_EQ(D->TableCount(), Count);
+
+  // A new statement: fields still there keep their settings, custom fields stay.
+  ASSERT_TRUE(M.AddCustomField("cv_orders", "Half", "total / 2")) << M.LastError().toStdString();
+  Cv->Fields().Find("doubled")->Store(FldP_Caption, QStringLiteral("Twice"));
+  Cv->Fields().Find("id")->Store(FldP_ViewTag, QStringLiteral("CURRENCY"));
+  Cv->Store(TblP_CustomViewStatement, QStringLiteral("SELECT id, customer, placed FROM orders"));
+  ASSERT_TRUE(M.RefreshCustomView("CV_ORDERS")) << M.LastError().toStdString();
+  EXPECT_EQ(FieldNames(*Cv), QStringList({"id", "customer", "Half", "placed"}));
+  EXPECT_EQ(Cv->Fields().Find("id")->Text(FldP_ViewTag), "CURRENCY");
+  EXPECT_EQ(Cv->Fields().Find("customer")->Text(FldP_Caption), "Customer name");
+  // One that no longer describes keeps its fields and carries the error.
+  Cv->Store(TblP_CustomViewStatement, QStringLiteral("SELECT id, gone FROM orders"));
+  EXPECT_FALSE(M.RefreshCustomView("cv_orders"));
+  EXPECT_TRUE(M.LastError().startsWith("Cannot describe custom view cv_orders: ")) << M.LastError().toStdString();
+  EXPECT_EQ(Cv->Text(TblP_StatusText), M.LastError());
+  EXPECT_EQ(FieldNames(*Cv), QStringList({"id", "customer", "Half", "placed"}));
+  Cv->Store(TblP_CustomViewStatement, QStringLiteral("SELECT id, customer, placed FROM orders"));
+  ASSERT_TRUE(M.RefreshCustomView("cv_orders")) << M.LastError().toStdString();
+  EXPECT_EQ(Cv->Text(TblP_StatusText), "");
+  EXPECT_FALSE(M.RefreshCustomView("orders"));
+  EXPECT_EQ(M.LastError(), "orders is not a custom view");
+
+  // Synchronising leaves the custom views and their custom fields alone.
+  ASSERT_TRUE(M.SynchronizeDatabase(false)) << M.LastError().toStdString();
+  EXPECT_EQ(D->Tables().Find("cv_orders"), Cv);
+  EXPECT_EQ(FieldNames(*Cv), QStringList({"id", "customer", "Half", "placed"}));
+  EXPECT_EQ(Cv->Fields().Find("Half")->Text(FldP_Expression), "total / 2");
+
+  // A database view, under the database's own letter case.
+  const QString ViewSql = "SELECT id, customer FROM orders";
+  ASSERT_EQ(AExec("CREATE VIEW v_customers AS " + ViewSql), QString());
+  ASSERT_TRUE(M.AddDatabaseView("V_CUSTOMERS", ViewSql, true)) << M.LastError().toStdString();
+  const auto V = D->Tables().Find("v_customers");
+  ASSERT_TRUE(V);
+  EXPECT_EQ(V->Name(), "v_customers");
+  EXPECT_EQ(V->TableType(), "VIEW");
+  EXPECT_EQ(V->Text(TblP_ViewStatement), ViewSql);
+  EXPECT_EQ(FieldNames(*V), QStringList({"id", "customer"}));
+  EXPECT_EQ(V->Fields().Find("customer")->Text(FldP_Caption), "Customer name");
+  EXPECT_FALSE(M.AddDatabaseView("nosuchview", ViewSql, false));
+  EXPECT_EQ(M.LastError(), "Cannot read view nosuchview: it is not a view of the database");
+  EXPECT_FALSE(M.AddDatabaseView("v_customers", ViewSql, false));
+  EXPECT_EQ(M.LastError(), "Object v_customers already exists");
+
+  // Converting: not made in the database yet, then made under another letter case.
+  ASSERT_TRUE(M.Project()->AddRelationship("cv_orders", "items"));
+  EXPECT_FALSE(M.ConvertCustomView("cv_orders", "cv_orders"));
+  EXPECT_EQ(M.LastError(), "Cannot read view cv_orders: it is not a view of the database");
+  EXPECT_EQ(Cv->TableType(), "CUSTOMVIEW");
+  EXPECT_FALSE(M.ConvertCustomView("v_customers", "v_customers"));
+  EXPECT_EQ(M.LastError(), "v_customers is not a custom view");
+  ASSERT_EQ(AExec("CREATE VIEW " + AQuote + "CV_ORDERS" + AQuote + " AS " + Cv->Text(TblP_CustomViewStatement)), QString());
+  EXPECT_FALSE(M.ConvertCustomView("cv_orders", "other"));
+  EXPECT_TRUE(M.LastError().endsWith("the names differ")) << M.LastError().toStdString();
+  ASSERT_TRUE(M.ConvertCustomView("cv_orders", "CV_ORDERS")) << M.LastError().toStdString();
+  EXPECT_EQ(D->Tables().Find("cv_orders"), Cv);
+  EXPECT_EQ(Cv->Name(), "CV_ORDERS");
+  EXPECT_EQ(Cv->TableType(), "VIEW");
+  EXPECT_EQ(Cv->Text(TblP_ViewStatement), "SELECT id, customer, placed FROM orders");
+  EXPECT_EQ(Cv->Text(TblP_CustomViewStatement), "");
+  EXPECT_EQ(FieldNames(*Cv), QStringList({"id", "customer", "Half", "placed"}));
+  EXPECT_EQ(Cv->Fields().Find("id")->Text(FldP_ViewTag), "CURRENCY");
+  EXPECT_TRUE(M.Project()->HasRelationship("CV_ORDERS", "items"));
+  EXPECT_EQ(M.Project()->Relationship(1)->MasterTable(), "CV_ORDERS");
+  // Now one of the database's views: synchronising finds nothing to change.
+  EXPECT_EQ(M.Synchronize(), 0) << ReportLines(M).join(" | ").toStdString();
+}
+
+TEST_F(PmConnect, SqliteCustomViewsAndDatabaseViews) {
+  ASSERT_TRUE(M.Connect(SqliteValues(Shop)));
+  ExpectViews(M, [&](const QString& S) { return RunSqlite(Shop, {S}); }, "\"");
+}
+
+TEST_F(PmConnect, PostgreSqlCustomViewsAndDatabaseViews) {
+  const auto F = testsupport::PostgreSQL();
+  REQUIRE_SERVER(F, "PostgreSQL");
+  TScratchDb Scratch("QPSQL", F, {});
+  ASSERT_EQ(Scratch.Error(), QString());
+  ExpectServerObjects(M, Dir.path(), "PostgreSQL", F, Scratch);
+  ExpectViews(M, [&](const QString& S) { return Scratch.Exec(S); }, "\"");
+}
+
+TEST_F(PmConnect, MariaDbCustomViewsAndDatabaseViews) {
+  const auto F = testsupport::MariaDB();
+  REQUIRE_SERVER(F, "MariaDB");
+  TScratchDb Scratch("QMYSQL", F, {});
+  ASSERT_EQ(Scratch.Error(), QString());
+  ExpectServerObjects(M, Dir.path(), "MySQL", F, Scratch);
+  ExpectViews(M, [&](const QString& S) { return Scratch.Exec(S); }, "`");
+}
