@@ -36,7 +36,9 @@ class TModel {
   QString FileName() const { return FFileName; }
 
   bool NewProject(const QString& AName);
-  // Nothing is half-loaded: on failure the open project stays as it was.
+  // Nothing is half-loaded: on failure the open project stays as it was. With ASync, a
+  // project whose AutoSync is set takes its database's changes; when they cannot be read it
+  // stays as in the file, with LastWarning saying why.
   bool Open(const QString& AFileName, bool ASync);
   // Atomic: a failed save leaves the previous file whole.
   bool Save(const QString& AFileName);

@@ -498,3 +498,42 @@ TEST_F(PmConnect, GetDatabaseNamesListsTheServersDatabasesOrSaysWhyNot) {
 }
 
 }  // namespace
+
+// AutoSync applies the database's changes when the project is opened, unless the caller
+// asks for no synchronisation; a database that cannot be reached leaves the project as saved.
+TEST_F(PmConnect, AutoSyncOnOpenAppliesTheChangesOrWarnsAndKeepsTheProject) {
+  ASSERT_TRUE(M.Connect(SqliteValues(Shop)));
+  M.Project()->Store(PrjP_AutoSync, true);
+  Db()->Tables().Find("orders")->Fields().Find("total")->Store(FldP_ViewTag, QStringLiteral("CURRENCY"));
+  const QString File = Dir.filePath("p.vnx");
+  ASSERT_TRUE(M.Save(File));
+  ASSERT_EQ(RunSqlite(Shop, {"ALTER TABLE orders ADD COLUMN note TEXT", "CREATE TABLE extra (id INTEGER)"}), QString());
+
+  TModel Synced;
+  ASSERT_TRUE(Synced.Open(File, true)) << Synced.LastError().toStdString();
+  EXPECT_EQ(Synced.LastError(), QString());
+  EXPECT_EQ(Synced.LastWarning(), QString());
+  const auto D = Synced.Project()->Database();
+  EXPECT_EQ(FieldNames(*D->Tables().Find("orders")), QStringList({"id", "customer", "total", "placed", "note"}));
+  EXPECT_EQ(D->Tables().Find("orders")->Fields().Find("total")->Text(FldP_ViewTag), "CURRENCY");
+  EXPECT_TRUE(D->Tables().Find("extra"));
+  EXPECT_EQ(ReportLines(Synced), QStringList({"Table orders, field note: added (TEXT)", "Table extra: added"}));
+
+  // The same file, opened as saved.
+  const auto Saved = std::make_unique<TModel>();
+  ASSERT_TRUE(Saved->Open(File, false));
+  EXPECT_EQ(FieldNames(*Saved->Project()->Database()->Tables().Find("orders")),
+            QStringList({"id", "customer", "total", "placed"}));
+  EXPECT_FALSE(Saved->Project()->Database()->Tables().Find("extra"));
+  EXPECT_FALSE(Saved->Modified());
+
+  ASSERT_TRUE(QFile::remove(Shop));
+  TModel Unreached;
+  ASSERT_TRUE(Unreached.Open(File, true));
+  EXPECT_EQ(Unreached.LastError(), QString());
+  EXPECT_TRUE(Unreached.LastWarning().contains("Cannot connect to database SHOP.DB on " + Shop))
+      << Unreached.LastWarning().toStdString();
+  EXPECT_TRUE(Unreached.IsProjectOpen());
+  EXPECT_EQ(pmtest::ProjectDifference(*Saved->Project(), *Unreached.Project()), QString());
+  EXPECT_FALSE(Unreached.Modified());
+}
