@@ -15,6 +15,7 @@
 #include "projectmodel/core/tzkconnectionvalues.h"
 
 class TSchemaEngine;
+struct TSchemaTable;
 
 class TModel {
  public:
@@ -121,6 +122,13 @@ class TModel {
   QString AddLinkDatabase(const TZKConnectionValues& AValues);
   bool UpdateLinkDatabase(const QString& AId, const TZKConnectionValues& AValues);
   bool RemoveLinkDatabase(const QString& AId);
+  // A table of a linked database joins the project under ALinkedName (its own name when
+  // empty) as a "LINKTABLE" object with the fields its database has; RefreshLinkTable reads
+  // them again, keeping the settings of the fields that stay.
+  bool AddLinkTable(const QString& ADatabaseId, const QString& ATableName, const QString& ALinkedName);
+  bool RefreshLinkTable(const QString& AName);
+  // The name of the project's database when the last whole synchronisation ended.
+  QString SyncDatabaseName() const { return FSyncDatabaseName; }
 
   // Extensions and their properties (Null when nothing is stored).
   bool AddExtension(const QString& AName, const QString& AFile, const QString& ADescriptor);
@@ -170,6 +178,8 @@ class TModel {
   // The changes that bring the project's tables and views (all, or the one named) in line
   // with the database, made when AApply; written to the report when AReport. -1 on failure.
   int Sync(const QString& AOnly, bool AApply, bool AReport = true);
+  // The table as the linked database has it; false with LastError.
+  bool ReadLinkTable(const QString& ADatabaseId, const QString& ATableName, TSchemaTable& ARead);
   void WriteSyncReport(const QString& ADbName, const QStringList& AChanges, const QString& AError);
   // Removes the project's database, its objects' relationships with them.
   void DropDatabase();
@@ -195,4 +205,5 @@ class TModel {
   QString FUnsavedSyncReport;
   std::shared_ptr<TSchemaEngine> FEngine;
   QStringList FEngineKey;
+  QString FSyncDatabaseName;
 };
