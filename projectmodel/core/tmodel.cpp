@@ -79,7 +79,16 @@ bool TModel::Open(const QString& AFileName, bool ASync) {
   FAborted = false;
   FState->Modified = false;
   FProject->MarkSettingsSaved();
-  Q_UNUSED(ASync);  // synchronising with the database belongs to the database operations
+  if (ASync && FProject->Bool(PrjP_AutoSync) && FProject->Database()) {
+    // The file was opened: a database that cannot be reached leaves the project as it was
+    // read (its report's path included), which is told as a warning, not as a failed open.
+    const QVariant Report = FProject->Value(PrjP_SyncReportFile);
+    if (Sync(QString(), true) < 0) {
+      FProject->Load(PrjP_SyncReportFile, Report);
+      FState->LastWarning = QStringLiteral("The project was not synchronized with its database: ") + FState->LastError;
+      FState->LastError.clear();
+    }
+  }
   return true;
 }
 

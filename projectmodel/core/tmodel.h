@@ -38,7 +38,9 @@ class TModel {
   QString FileName() const { return FFileName; }
 
   bool NewProject(const QString& AName);
-  // Nothing is half-loaded: on failure the open project stays as it was.
+  // Nothing is half-loaded: on failure the open project stays as it was. With ASync, a
+  // project whose AutoSync is set takes its database's changes; when they cannot be read it
+  // stays as in the file, with LastWarning saying why.
   bool Open(const QString& AFileName, bool ASync);
   // Atomic: a failed save leaves the previous file whole.
   bool Save(const QString& AFileName);
@@ -136,6 +138,13 @@ class TModel {
   QString AddLinkDatabase(const TZKConnectionValues& AValues);
   bool UpdateLinkDatabase(const QString& AId, const TZKConnectionValues& AValues);
   bool RemoveLinkDatabase(const QString& AId);
+  // A table of a linked database joins the project under ALinkedName (its own name when
+  // empty) as a "LINKTABLE" object with the fields its database has; RefreshLinkTable reads
+  // them again, keeping the settings of the fields that stay.
+  bool AddLinkTable(const QString& ADatabaseId, const QString& ATableName, const QString& ALinkedName);
+  bool RefreshLinkTable(const QString& AName);
+  // The name of the project's database when the last whole synchronisation ended.
+  QString SyncDatabaseName() const { return FSyncDatabaseName; }
 
   // Extensions and their properties (Null when nothing is stored).
   bool AddExtension(const QString& AName, const QString& AFile, const QString& ADescriptor);
@@ -193,6 +202,8 @@ class TModel {
   // A view of the database (any letter case) as it reads now, under its own name.
   std::optional<TSchemaTable> ReadDatabaseView(const QString& AName);
   void TakeSource(TModelTable& AView, const QString& ASQL, bool ACopy);
+  // The table as the linked database has it; false with LastError.
+  bool ReadLinkTable(const QString& ADatabaseId, const QString& ATableName, TSchemaTable& ARead);
   void WriteSyncReport(const QString& ADbName, const QStringList& AChanges, const QString& AError);
   // Removes the project's database, its objects' relationships with them.
   void DropDatabase();
@@ -218,4 +229,5 @@ class TModel {
   QString FUnsavedSyncReport;
   std::shared_ptr<TSchemaEngine> FEngine;
   QStringList FEngineKey;
+  QString FSyncDatabaseName;
 };

@@ -376,6 +376,7 @@ int TModel::Sync(const QString& AOnly, bool AApply, bool AReport) {
   // The object operations used above leave their own texts behind.
   if (Error.isEmpty()) Begin();
   if (AReport) WriteSyncReport(DbName, Changes, Error);
+  if (AApply && !Only) FSyncDatabaseName = D->Text(DbP_Name);
   if (!Error.isEmpty()) {
     FState->Fail(Error);
     return -1;
@@ -622,6 +623,63 @@ bool TModel::ConvertCustomView(const QString& AOldName, const QString& ANewName)
   SyncFields(*T, *S, true);
   T->Load(TblP_Loaded, true);
   FState->Modified = true;
+  Begin();
+  return true;
+}
+
+bool TModel::ReadLinkTable(const QString& ADatabaseId, const QString& ATableName, TSchemaTable& ARead) {
+  const auto L = FProject->LinkDatabases().Find(ADatabaseId);
+  if (!L) return FState->Fail(QStringLiteral("Linked database %1 not found").arg(ADatabaseId));
+  const TZKConnectionValues V = TZKConnectionValues::Of(*L);
+  TSchemaEngine E;
+  const QString Error = OpenEngine(E, V);
+  if (!Error.isEmpty()) return FState->Fail(Error);
+  // The name as the database spells it: the engine reads by the exact name.
+  QString Name = ATableName;
+  for (const TSchemaTableInfo& I : E.TableList())
+    if (I.Name.compare(ATableName, Qt::CaseInsensitive) == 0) {
+      Name = I.Name;
+      break;
+    }
+  for (const TSchemaTable& S : E.GetTable(Name))
+    if (S.Name == Name) {
+      ARead = S;
+      return true;
+    }
+  const QString Why = E.Error().isEmpty() ? QStringLiteral("it is not in database %1").arg(V.DbName) : E.Error();
+  return FState->Fail(QStringLiteral("Cannot read %1: %2").arg(ATableName, WithoutSecret(Why, V.DbPWD)));
+}
+
+bool TModel::AddLinkTable(const QString& ADatabaseId, const QString& ATableName, const QString& ALinkedName) {
+  Begin();
+  const auto D = FProject->Database();
+  if (!D) return FState->Fail(QStringLiteral("The project has no database"));
+  const QString Name = ALinkedName.trimmed().isEmpty() ? ATableName.trimmed() : ALinkedName.trimmed();
+  if (D->Tables().Find(Name)) return FState->Fail(QStringLiteral("The table name '%1' already exists in the project.").arg(Name));
+  // Read first: a table that cannot be read adds nothing.
+  TSchemaTable Read;
+  if (!ReadLinkTable(ADatabaseId, ATableName.trimmed(), Read)) return false;
+  const auto T = D->AddTable(Name, QStringLiteral("LINKTABLE"));
+  if (!T) return false;
+  T->Load(TblP_LinkDatabaseId, FProject->LinkDatabases().Find(ADatabaseId)->Id());
+  T->Load(TblP_SourceTable, Read.Name);
+  T->Load(TblP_SchemaName, Read.Schema);
+  FillTable(*T, Read);
+  FState->Modified = true;
+  Begin();
+  return true;
+}
+
+bool TModel::RefreshLinkTable(const QString& AName) {
+  Begin();
+  const auto T = FindTable(AName);
+  if (!T) return false;
+  if (T->TableType() != QLatin1String("LINKTABLE"))
+    return FState->Fail(QStringLiteral("%1 is not a linked table").arg(T->Name()));
+  TSchemaTable Read;
+  if (!ReadLinkTable(T->Text(TblP_LinkDatabaseId), T->Text(TblP_SourceTable), Read)) return false;
+  if (!SyncFields(*T, Read, true).isEmpty()) FState->Modified = true;
+  T->Load(TblP_Loaded, true);
   Begin();
   return true;
 }

@@ -629,3 +629,122 @@ TEST_F(PmConnect, MariaDbCustomViewsAndDatabaseViews) {
   ExpectServerObjects(M, Dir.path(), "MySQL", F, Scratch);
   ExpectViews(M, [&](const QString& S) { return Scratch.Exec(S); }, "`");
 }
+
+// AutoSync applies the database's changes when the project is opened, unless the caller
+// asks for no synchronisation; a database that cannot be reached leaves the project as saved.
+TEST_F(PmConnect, AutoSyncOnOpenAppliesTheChangesOrWarnsAndKeepsTheProject) {
+  ASSERT_TRUE(M.Connect(SqliteValues(Shop)));
+  M.Project()->Store(PrjP_AutoSync, true);
+  Db()->Tables().Find("orders")->Fields().Find("total")->Store(FldP_ViewTag, QStringLiteral("CURRENCY"));
+  const QString File = Dir.filePath("p.vnx");
+  ASSERT_TRUE(M.Save(File));
+  ASSERT_EQ(RunSqlite(Shop, {"ALTER TABLE orders ADD COLUMN note TEXT", "CREATE TABLE extra (id INTEGER)"}), QString());
+
+  TModel Synced;
+  ASSERT_TRUE(Synced.Open(File, true)) << Synced.LastError().toStdString();
+  EXPECT_EQ(Synced.LastError(), QString());
+  EXPECT_EQ(Synced.LastWarning(), QString());
+  const auto D = Synced.Project()->Database();
+  EXPECT_EQ(FieldNames(*D->Tables().Find("orders")), QStringList({"id", "customer", "total", "placed", "note"}));
+  EXPECT_EQ(D->Tables().Find("orders")->Fields().Find("total")->Text(FldP_ViewTag), "CURRENCY");
+  EXPECT_TRUE(D->Tables().Find("extra"));
+  EXPECT_EQ(ReportLines(Synced), QStringList({"Table orders, field note: added (TEXT)", "Table extra: added"}));
+
+  // The same file, opened as saved.
+  const auto Saved = std::make_unique<TModel>();
+  ASSERT_TRUE(Saved->Open(File, false));
+  EXPECT_EQ(FieldNames(*Saved->Project()->Database()->Tables().Find("orders")),
+            QStringList({"id", "customer", "total", "placed"}));
+  EXPECT_FALSE(Saved->Project()->Database()->Tables().Find("extra"));
+  EXPECT_FALSE(Saved->Modified());
+
+  ASSERT_TRUE(QFile::remove(Shop));
+  TModel Unreached;
+  ASSERT_TRUE(Unreached.Open(File, true));
+  EXPECT_EQ(Unreached.LastError(), QString());
+  EXPECT_TRUE(Unreached.LastWarning().contains("Cannot connect to database SHOP.DB on " + Shop))
+      << Unreached.LastWarning().toStdString();
+  EXPECT_TRUE(Unreached.IsProjectOpen());
+  EXPECT_EQ(pmtest::ProjectDifference(*Saved->Project(), *Unreached.Project()), QString());
+  EXPECT_FALSE(Unreached.Modified());
+}
+
+// A table of a second database joins the project under a name of its own, read through its
+// linked database's values; reading it again keeps its settings; the project's own
+// synchronisation leaves it alone.
+TEST_F(PmConnect, LinkedTablesAreReadFromTheirOwnDatabaseAndRefreshedKeepingSettings) {
+  const QString Stock = Dir.filePath("stock.db");
+  ASSERT_EQ(RunSqlite(Stock, {"CREATE TABLE parts (code VARCHAR(12) PRIMARY KEY, label TEXT NOT NULL, price REAL)",
+                              "CREATE TABLE orders (id INTEGER)"}),
+            QString());
+  ASSERT_TRUE(M.Connect(SqliteValues(Shop)));
+  const QString Id = M.AddLinkDatabase(SqliteValues(Stock));
+  ASSERT_FALSE(Id.isEmpty());
+
+  ASSERT_TRUE(M.AddLinkTable(Id, "PARTS", "stock_parts")) << M.LastError().toStdString();
+  EXPECT_EQ(M.LastError(), QString());
+  const auto T = Db()->Tables().Find("stock_parts");
+  ASSERT_TRUE(T);
+  EXPECT_EQ(T->TableType(), "LINKTABLE");
+  EXPECT_EQ(T->KindMask(), unsigned(PmLinkTable));
+  EXPECT_EQ(T->Text(TblP_LinkDatabaseId), Id);
+  EXPECT_EQ(T->Text(TblP_KeyFields), "code");
+  EXPECT_TRUE(T->Bool(TblP_Loaded));
+  TSchemaEngine E;
+  E.SetServerType("SQLITE");
+  E.LoadDb(Stock, "STOCK.DB", "", "", 0);
+  const std::vector<TSchemaTable> Read = E.GetTable("parts");
+  ASSERT_EQ(Read.size(), 1u);
+  ExpectFieldsAsRead(*T, Read[0]);
+  // Without a linked name the table's own name is taken, here one the project has.
+  EXPECT_FALSE(M.AddLinkTable(Id, "orders", " "));
+  EXPECT_EQ(M.LastError(), "The table name 'orders' already exists in the project.");
+
+  struct Case {
+    QString DatabaseId, Table, Linked, Error;
+  };
+  const QString Missing = Dir.filePath("missing.db");
+  const QString Gone = M.AddLinkDatabase(SqliteValues(Missing));
+  for (const Case& C : std::vector<Case>{
+           {Id, "nosuch", "n1", "Cannot read nosuch: it is not in database STOCK.DB"},
+           {"nosuch-id", "parts", "n2", "Linked database nosuch-id not found"},
+           {Id, "parts", "Stock_Parts", "The table name 'Stock_Parts' already exists in the project."},
+           {Gone, "parts", "n3", "Cannot connect to database MISSING.DB on " + Missing},
+       }) {
+    SCOPED_TRACE(C.Error.toStdString());
+    const int Count = Db()->TableCount();
+    EXPECT_FALSE(M.AddLinkTable(C.DatabaseId, C.Table, C.Linked));
+    EXPECT_TRUE(M.LastError().startsWith(C.Error)) << M.LastError().toStdString();
+    EXPECT_EQ(Db()->TableCount(), Count);
+  }
+
+  T->Store(TblP_Caption, QStringLiteral("Parts in stock"));
+  T->Fields().Find("price")->Store(FldP_ViewTag, QStringLiteral("CURRENCY"));
+  const QString File = Dir.filePath("p.vnx");
+  ASSERT_TRUE(M.Save(File));
+  ASSERT_EQ(RunSqlite(Stock, {"ALTER TABLE parts ADD COLUMN weight REAL", "ALTER TABLE parts DROP COLUMN label"}),
+            QString());
+  // The project's own synchronisation does not touch it.
+  ASSERT_TRUE(M.SynchronizeDatabase(false)) << M.LastError().toStdString();
+  EXPECT_EQ(M.SyncDatabaseName(), "SHOP.DB");
+  EXPECT_EQ(FieldNames(*T), QStringList({"code", "label", "price"}));
+
+  // Read again, also from the saved file: the table's name in its database was kept.
+  TModel Again;
+  ASSERT_TRUE(Again.Open(File, false));
+  for (TModel* Model : {&M, &Again}) {
+    ASSERT_TRUE(Model->RefreshLinkTable("STOCK_PARTS")) << Model->LastError().toStdString();
+    EXPECT_EQ(Model->LastError(), QString());
+    const auto R = Model->Project()->Database()->Tables().Find("stock_parts");
+    EXPECT_EQ(FieldNames(*R), QStringList({"code", "price", "weight"}));
+    EXPECT_EQ(R->Text(TblP_Caption), "Parts in stock");
+    EXPECT_EQ(R->Fields().Find("price")->Text(FldP_ViewTag), "CURRENCY");
+    EXPECT_TRUE(Model->Modified());
+  }
+  EXPECT_FALSE(M.RefreshLinkTable("orders"));
+  EXPECT_EQ(M.LastError(), "orders is not a linked table");
+  ASSERT_TRUE(QFile::remove(Stock));
+  EXPECT_FALSE(M.RefreshLinkTable("stock_parts"));
+  EXPECT_TRUE(M.LastError().startsWith("Cannot connect to database STOCK.DB on " + Stock)) << M.LastError().toStdString();
+  EXPECT_EQ(FieldNames(*T), QStringList({"code", "price", "weight"}));
+}
