@@ -53,6 +53,12 @@ void TMainForm::dxBarBtnCustomSettingsClick() {
   // 3.
   if (!dlg.Execute()) return;
 
+  // A NodePath that is not blank names node's folder when node is there, and is reported
+  // otherwise (the value stays written).
+  const auto TakeNodePath = [this](const QString& AValue) {
+    if (!AValue.trimmed().isEmpty() && CheckNodeFolder(AValue)) FState.NodeFolder = WithoutTrailingSlash(AValue);
+  };
+
   // 4. Every editor row in grid order.
   const bool projectOpen = FState.IsProjectOpen();
   for (TPropertyRow* row : dlg.vgSetting()->Rows()) {
@@ -74,8 +80,8 @@ void TMainForm::dxBarBtnCustomSettingsClick() {
       } else if (name == "AutoUpdateValues") {
         // (The field grid, whose editing ends first, comes with the field settings.)
         FGridPage->LoadAutoUpdateValues();
-      } else if (name == "NodePath" && !value.trimmed().isEmpty()) {
-        if (CheckNodeFolder(value)) FState.NodeFolder = WithoutTrailingSlash(value);
+      } else if (name == "NodePath") {
+        TakeNodePath(value);
       } else if (name == "ScrollbarMode") {
         // The scroll-bar mode is kept for the widgets that follow it; Qt's scroll bars have
         // no such modes to switch.
@@ -87,8 +93,8 @@ void TMainForm::dxBarBtnCustomSettingsClick() {
       if (name == "ProjName") {
         // A row left empty keeps the name: without one the window would hold no project.
         if (!value.trimmed().isEmpty()) RenameProject(FState.ProjectName(), value);
-      } else if (name == "NodePath" && !value.trimmed().isEmpty()) {
-        if (CheckNodeFolder(value)) FState.NodeFolder = WithoutTrailingSlash(value);
+      } else if (name == "NodePath") {
+        TakeNodePath(value);
       }
     }
   }
