@@ -355,6 +355,20 @@ bool StartsWithAny(const QString& d, std::initializer_list<const char*> prefixes
   return false;
 }
 
+// The position of the bracket that closes the one at AOpen, outside string literals; -1 when
+// it is not closed.
+int ClosingBracket(const QString& d, int AOpen) {
+  int depth = 0;
+  bool quoted = false;
+  for (int i = AOpen; i < d.size(); ++i) {
+    if (d[i] == '\'') quoted = !quoted;
+    if (quoted) continue;
+    if (d[i] == '(') ++depth;
+    if (d[i] == ')' && --depth == 0) return i;
+  }
+  return -1;
+}
+
 // The first "::" cast outside a string literal, or -1: in '::1'::inet the cast is the
 // second one.
 int CastAt(const QString& d) {
@@ -420,14 +434,25 @@ QString NormalizeDefault(const QString& D, int AdoType, const QString& ServerTyp
     return QuoteDefault(d, AdoType);
   }
   if (IsSqlServer) {
-    while (d.size() >= 2 && d.startsWith('(') && d.endsWith(')')) d = d.mid(1, d.size() - 2);
+    // The catalog wraps every default in brackets, "((0))" or "(getdate())"; only a pair
+    // that encloses the whole text is taken off ("(1)+(2)" keeps its own).
+    while (d.size() >= 2 && d.startsWith('(') && ClosingBracket(d, 0) == d.size() - 1) d = d.mid(1, d.size() - 2);
+    bool literal = true;
     if (d.size() >= 3 && d.startsWith("N'") && d.endsWith('\'')) {
       d = d.mid(2, d.size() - 3);
       d.replace("''", "'");
     } else if (d.size() >= 2 && d.startsWith('\'') && d.endsWith('\'')) {
       d = UnquoteSingle(d);
+    } else {
+      literal = false;
     }
-    return QuoteDefault(d, AdoType);
+    if (literal) return QuoteDefault(d, AdoType);
+    // A function call (newid(), getdate()) stays an expression; the date/time ones are the
+    // database's to fill, as on the other servers.
+    if (IsDateTimeType(AdoType) && StartsWithAny(d, {"getdate()", "getutcdate()", "sysdatetime()", "sysutcdatetime()",
+                                                     "sysdatetimeoffset()", "current_timestamp"}))
+      return {};
+    return d;
   }
   return d;
 }

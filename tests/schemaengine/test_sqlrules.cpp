@@ -201,7 +201,13 @@ TEST(SqlRules, DefaultValues) {
       {"say \"hi\"", adVarChar, "MYSQL", false, "\"say \\\"hi\\\"\""},
       {"((0))", adInteger, "MICROSOFT SQL SERVER", true, "0"},
       {"(N'O''Brien')", adVarWChar, "MICROSOFT SQL SERVER", true, "\"O'Brien\""},
-      {"(getdate())", adDBTimeStamp, "MICROSOFT SQL SERVER", true, "\"getdate()\""},
+      {"(getdate())", adDBTimeStamp, "MICROSOFT SQL SERVER", true, ""},
+      {"(sysutcdatetime())", adDBTimeStamp, "MICROSOFT SQL SERVER", true, ""},
+      {"(newid())", adGUID, "MICROSOFT SQL SERVER", true, "newid()"},
+      {"(upper(suser_sname()))", adVarWChar, "MICROSOFT SQL SERVER", true, "upper(suser_sname())"},
+      {"((1)+(2))", adInteger, "MICROSOFT SQL SERVER", true, "(1)+(2)"},
+      {"('(x)')", adVarChar, "MICROSOFT SQL SERVER", true, "\"(x)\""},
+      {"('2024-01-02')", adDBTimeStamp, "MICROSOFT SQL SERVER", true, "\"2024-01-02\""},
       {"'x'", adVarChar, "SQLITE", false, "'x'"},
       {"'x'", adVarChar, "MYSQL 8", false, "'x'"},  // only the exact text is MySQL
   };
