@@ -193,7 +193,10 @@ class TModel {
   bool ReadFields(TModelTable& ATable);
   // The changes that bring the project's tables and views (all, or the one named) in line
   // with the database, made when AApply; written to the report when AReport. -1 on failure.
-  int Sync(const QString& AOnly, bool AApply, bool AReport = true);
+  int Sync(const QString& AOnly, bool AApply, bool AReport = true, bool ALinked = false);
+  // One linked table compared with (and, when AApply, brought in line with) its own database;
+  // false, with the reason in its status text and LastError, when it cannot be read.
+  bool SyncLinkTable(TModelTable& ATable, bool AApply, QStringList& AChanges);
   // The result columns of a custom view's statement; empty with LastError when they cannot
   // be described.
   std::optional<TSchemaTable> DescribeCustomView(const QString& AName, const QString& ASQL);

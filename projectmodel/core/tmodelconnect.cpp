@@ -228,8 +228,11 @@ bool IsSchemaObject(const TModelTable& ATable) {
 }
 
 QString ObjectWords(const QString& ATableType, const QString& AName) {
+  if (ATableType == QLatin1String("LINKTABLE")) return QStringLiteral("Linked table ") + AName;
   return (ATableType == QLatin1String("VIEW") ? QStringLiteral("View ") : QStringLiteral("Table ")) + AName;
 }
+
+bool IsLinkTable(const TModelTable& ATable) { return ATable.TableType() == QLatin1String("LINKTABLE"); }
 
 QString TypeWords(const QString& ATypeName, int AType) {
   return ATypeName.isEmpty() ? QStringLiteral("type code %1").arg(AType) : ATypeName;
@@ -279,9 +282,19 @@ QStringList SyncFields(TModelTable& ATable, const TSchemaTable& ARead, bool AApp
       if (AApply) ATable.RemoveField(F->Name());
       continue;
     }
-    const QStringList What = FieldDifferences(*F, *C);
+    QStringList What = FieldDifferences(*F, *C);
+    // A new type may not take the input control the field had; an unchanged type keeps what
+    // the user chose.
+    const QString Tag = F->Text(FldP_EditTag);
+    const bool Retyped = F->Int(FldP_FieldType) != C->ADODataType ||
+                         F->Text(FldP_FieldTypeName).compare(C->DataTypeName, Qt::CaseInsensitive) != 0;
+    const QString Fitting = Retyped ? TModelField::FittingEditTag(C->DataTypeName, Tag) : Tag;
+    if (Fitting != Tag) What << QStringLiteral("edit tag was %1, is %2").arg(Tag, Fitting);
     if (!What.isEmpty()) R << QStringLiteral("%1, field %2: %3").arg(Object, F->Name(), What.join(QStringLiteral("; ")));
-    if (AApply) ApplyField(*F, *C);
+    if (AApply) {
+      ApplyField(*F, *C);
+      if (Fitting != Tag) F->Store(FldP_EditTag, Fitting);
+    }
   }
   for (const TSchemaField& C : ARead.Fields) {
     if (ATable.Fields().Find(C.Name)) continue;  // kept above, or a custom field that keeps the name
@@ -295,7 +308,21 @@ QStringList SyncFields(TModelTable& ATable, const TSchemaTable& ARead, bool AApp
 
 }  // namespace
 
-int TModel::Sync(const QString& AOnly, bool AApply, bool AReport) {
+bool TModel::SyncLinkTable(TModelTable& ATable, bool AApply, QStringList& AChanges) {
+  TSchemaTable Read;
+  if (!ReadLinkTable(ATable.Text(TblP_LinkDatabaseId), ATable.Text(TblP_SourceTable), Read)) {
+    ATable.Store(TblP_StatusText, FState->LastError);
+    return false;
+  }
+  AChanges << SyncFields(ATable, Read, AApply);
+  if (AApply) {
+    ATable.Store(TblP_StatusText, QString());
+    ATable.Load(TblP_Loaded, true);
+  }
+  return true;
+}
+
+int TModel::Sync(const QString& AOnly, bool AApply, bool AReport, bool ALinked) {
   const auto D = FProject->Database();
   if (!D) {
     FState->Fail(QStringLiteral("The project has no database"));
@@ -307,6 +334,21 @@ int TModel::Sync(const QString& AOnly, bool AApply, bool AReport) {
     if (!Only) {
       FState->Fail(QStringLiteral("Object %1 not found").arg(AOnly));
       return -1;
+    }
+    if (IsLinkTable(*Only)) {
+      // A linked table lives in its own database: only that one is asked.
+      QStringList Changes;
+      const bool Read = SyncLinkTable(*Only, AApply, Changes);
+      const QString Error = Read ? QString() : FState->LastError;
+      if (Read) Begin();
+      const auto Link = FProject->LinkDatabases().Find(Only->Text(TblP_LinkDatabaseId));
+      if (AReport) WriteSyncReport(Link ? Link->Text(LdbP_DbName) : QString(), Changes, Error);
+      if (!Read) {
+        FState->Fail(Error);
+        return -1;
+      }
+      if (AApply && !Changes.isEmpty()) FState->Modified = true;
+      return int(Changes.size());
     }
     if (!IsSchemaObject(*Only)) {
       FState->Fail(QStringLiteral("%1 is not a table or view of the database").arg(Only->Name()));
@@ -372,9 +414,22 @@ int TModel::Sync(const QString& AOnly, bool AApply, bool AReport) {
   } else {
     Error = FState->LastError;
   }
+  // The linked tables after the project's own database, each from its own; one that cannot
+  // be read keeps its fields and says why in its status text.
+  QStringList Unread;
+  if (ALinked && Error.isEmpty())
+    for (const auto& T : std::vector<std::shared_ptr<TModelTable>>(D->Tables().Items())) {
+      if (!IsLinkTable(*T)) continue;
+      if (!SyncLinkTable(*T, AApply, Changes)) {
+        Changes << ObjectWords(T->TableType(), T->Name()) + QStringLiteral(": not synchronized: ") + FState->LastError;
+        Unread << T->Name();
+      }
+    }
 
   // The object operations used above leave their own texts behind.
   if (Error.isEmpty()) Begin();
+  if (!Unread.isEmpty())
+    FState->LastWarning = QStringLiteral("These linked tables could not be synchronized: %1").arg(Unread.join(QStringLiteral(", ")));
   if (AReport) WriteSyncReport(DbName, Changes, Error);
   if (AApply && !Only) FSyncDatabaseName = D->Text(DbP_Name);
   if (!Error.isEmpty()) {
@@ -424,10 +479,7 @@ int TModel::Synchronize() {
 
 bool TModel::SynchronizeDatabase(bool ALinkDatabases) {
   Begin();
-  if (Sync(QString(), true) < 0) return false;
-  if (ALinkDatabases && !FProject->LinkDatabases().Items().empty())
-    FState->LastWarning = QStringLiteral("The tables of the linked databases are not synchronized");
-  return true;
+  return Sync(QString(), true, true, ALinkDatabases) >= 0;
 }
 
 int TModel::SynchronizeTable(const QString& AName) {

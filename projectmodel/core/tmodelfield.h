@@ -16,6 +16,13 @@ class TModelField : public TModelObject {
   void SetTable(const std::weak_ptr<TModelTable>& ATable) { FTable = ATable; }
   std::shared_ptr<TModelTable> Table() const { return FTable.lock(); }
 
+  // What a type, by its name, lets the input control be: a binary column ("BLOB", "BINARY",
+  // "BYTEA") takes only a file upload; a text column may take one; others never.
+  static bool IsBinaryTypeName(const QString& ATypeName);
+  static bool FileAllowedTypeName(const QString& ATypeName);
+  // The edit tag a field of the type keeps: ATag when it fits, else the type's own default.
+  static QString FittingEditTag(const QString& ATypeName, const QString& ATag);
+
  private:
   std::weak_ptr<TModelTable> FTable;
 };

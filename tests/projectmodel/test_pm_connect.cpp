@@ -270,6 +270,10 @@ void ExpectSynchronized(TModel& M, const std::function<QString(const QString&)>&
   Orders->Store(TblP_Caption, QStringLiteral("Orders placed"));
   Orders->Fields().Find("customer")->Store(FldP_Caption, QStringLiteral("Customer name"));
   Orders->Fields().Find("total")->Store(FldP_ViewTag, QStringLiteral("CURRENCY"));
+  // A file upload fits a text column but not a number: total's new type takes it away, the
+  // resized customer keeps it.
+  Orders->Fields().Find("total")->Store(FldP_EditTag, QStringLiteral("FILE"));
+  Orders->Fields().Find("customer")->Store(FldP_EditTag, QStringLiteral("FILE"));
   D->Tables().Find("big_orders")->Store(TblP_Caption, QStringLiteral("Big ones"));
   ASSERT_TRUE(M.AddCustomField("orders", "Twice", "total * 2")) << M.LastError().toStdString();
   const int OldTotalType = Orders->Fields().Find("total")->Int(FldP_FieldType);
@@ -297,7 +301,7 @@ void ExpectSynchronized(TModel& M, const std::function<QString(const QString&)>&
   EXPECT_EQ(Made.filter(QRegularExpression("^Table orders, field note: added \\(.+\\)$")).size(), 1) << Made.join(" | ").toStdString();
   const QString Total = Made.filter("Table orders, field total: ").value(0);
   EXPECT_TRUE(Total.contains(QRegularExpression("type was (.+), is (?!\\1$).+;"))) << Total.toStdString();
-  EXPECT_TRUE(Total.endsWith("nulls allowed was yes, is no")) << Total.toStdString();
+  EXPECT_TRUE(Total.endsWith("nulls allowed was yes, is no; edit tag was FILE, is TEXT")) << Total.toStdString();
   EXPECT_TRUE(M.Modified());
 
   // Settings of what is kept survive; new objects and fields come with the defaults; the
@@ -315,6 +319,8 @@ void ExpectSynchronized(TModel& M, const std::function<QString(const QString&)>&
   EXPECT_EQ(Customer->Text(FldP_Caption), "Customer name");
   EXPECT_EQ(Customer->Int(FldP_Size), 80);
   EXPECT_EQ(Total2->Text(FldP_ViewTag), "CURRENCY");
+  EXPECT_EQ(Total2->Text(FldP_EditTag), "TEXT");
+  EXPECT_EQ(Customer->Text(FldP_EditTag), "FILE");
   EXPECT_TRUE(Total2->Bool(FldP_NotNull));
   EXPECT_NE(Total2->Int(FldP_FieldType), OldTotalType);
   EXPECT_EQ(Orders->Fields().Find("note")->Text(FldP_ViewTag), "FORMATTED TEXT");
@@ -747,4 +753,56 @@ TEST_F(PmConnect, LinkedTablesAreReadFromTheirOwnDatabaseAndRefreshedKeepingSett
   EXPECT_FALSE(M.RefreshLinkTable("stock_parts"));
   EXPECT_TRUE(M.LastError().startsWith("Cannot connect to database STOCK.DB on " + Stock)) << M.LastError().toStdString();
   EXPECT_EQ(FieldNames(*T), QStringList({"code", "price", "weight"}));
+}
+
+// Linked tables are synchronised from their own databases: one at a time, or all of them
+// with the project's database; one whose database is gone keeps its fields and says why.
+TEST_F(PmConnect, LinkedTablesAreSynchronizedFromTheirOwnDatabases) {
+  const QString Stock = Dir.filePath("stock.db"), Old = Dir.filePath("old.db");
+  ASSERT_EQ(RunSqlite(Stock, {"CREATE TABLE parts (code VARCHAR(12) PRIMARY KEY, label TEXT NOT NULL, price REAL)"}),
+            QString());
+  ASSERT_EQ(RunSqlite(Old, {"CREATE TABLE archive (id INTEGER PRIMARY KEY, what TEXT)"}), QString());
+  ASSERT_TRUE(M.Connect(SqliteValues(Shop)));
+  const QString StockId = M.AddLinkDatabase(SqliteValues(Stock)), OldId = M.AddLinkDatabase(SqliteValues(Old));
+  ASSERT_TRUE(M.AddLinkTable(StockId, "parts", "stock_parts")) << M.LastError().toStdString();
+  ASSERT_TRUE(M.AddLinkTable(OldId, "archive", "")) << M.LastError().toStdString();
+  const auto Parts = Db()->Tables().Find("stock_parts"), Archive = Db()->Tables().Find("archive");
+  Parts->Store(TblP_Caption, QStringLiteral("Parts"));
+  Parts->Fields().Find("price")->Store(FldP_Caption, QStringLiteral("Price each"));
+  EXPECT_EQ(M.SynchronizeTable("stock_parts"), 0) << M.LastError().toStdString();
+
+  ASSERT_EQ(RunSqlite(Stock, {"ALTER TABLE parts ADD COLUMN weight REAL", "ALTER TABLE parts DROP COLUMN label"}),
+            QString());
+  EXPECT_EQ(M.SynchronizeTable("STOCK_PARTS"), 2) << M.LastError().toStdString();
+  QStringList Lines = ReportLines(M);
+  EXPECT_EQ(Lines.filter(QRegularExpression("^Linked table stock_parts, field (label: removed|weight: added)")).size(), 2)
+      << Lines.join(" | ").toStdString();
+  EXPECT_EQ(FieldNames(*Parts), QStringList({"code", "price", "weight"}));
+  EXPECT_EQ(Parts->Text(TblP_Caption), "Parts");
+  EXPECT_EQ(Parts->Fields().Find("price")->Text(FldP_Caption), "Price each");
+
+  // The whole database with its linked ones: the shop's change, the stock's change, and the
+  // archive whose file is gone.
+  ASSERT_EQ(RunSqlite(Shop, {"CREATE TABLE extra (id INTEGER)"}), QString());
+  ASSERT_EQ(RunSqlite(Stock, {"ALTER TABLE parts ADD COLUMN shelf TEXT"}), QString());
+  ASSERT_TRUE(QFile::remove(Old));
+  ASSERT_TRUE(M.SynchronizeDatabase(true)) << M.LastError().toStdString();
+  EXPECT_EQ(M.LastWarning(), "These linked tables could not be synchronized: archive");
+  Lines = ReportLines(M);
+  EXPECT_TRUE(Lines.contains("Table extra: added")) << Lines.join(" | ").toStdString();
+  EXPECT_EQ(Lines.filter(QRegularExpression("^Linked table stock_parts, field shelf: added")).size(), 1);
+  EXPECT_EQ(Lines.filter(QRegularExpression("^Linked table archive: not synchronized: Cannot connect to database OLD.DB")).size(), 1)
+      << Lines.join(" | ").toStdString();
+  EXPECT_EQ(FieldNames(*Parts), QStringList({"code", "price", "weight", "shelf"}));
+  EXPECT_EQ(FieldNames(*Archive), QStringList({"id", "what"}));
+  EXPECT_TRUE(Archive->Text(TblP_StatusText).startsWith("Cannot connect to database OLD.DB")) << Archive->Text(TblP_StatusText).toStdString();
+  EXPECT_TRUE(Db()->Tables().Find("extra"));
+
+  // Alone, the unreadable one fails with its reason, which stays in its status text.
+  EXPECT_EQ(M.SynchronizeTable("archive"), -1);
+  EXPECT_TRUE(M.LastError().startsWith("Cannot connect to database OLD.DB")) << M.LastError().toStdString();
+  EXPECT_EQ(Archive->Text(TblP_StatusText), M.LastError());
+  ASSERT_EQ(RunSqlite(Old, {"CREATE TABLE archive (id INTEGER PRIMARY KEY, what TEXT)"}), QString());
+  EXPECT_EQ(M.SynchronizeTable("archive"), 0) << M.LastError().toStdString();
+  EXPECT_EQ(Archive->Text(TblP_StatusText), "");
 }

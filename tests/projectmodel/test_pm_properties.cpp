@@ -229,3 +229,18 @@ TEST(PmProperties, CustomFieldsAreExpressionFieldsOnlyTheyCanBeEditedOrDeleted) 
 }
 
 }  // namespace
+
+TEST(PmProperties, AnEditTagKeepsOnlyWhatTheTypeCanTake) {
+  struct Case {
+    const char* type;
+    const char* tag;
+    const char* kept;
+  } cases[] = {
+      {"BLOB", "TEXT", "FILE"},           {"bytea", "SELECT", "FILE"},      {"VARBINARY(20)", "FILE", "FILE"},
+      {"LONGBLOB", "NO", "NO"},           {"VARCHAR(40)", "FILE", "FILE"},  {"text", "FILE", "FILE"},
+      {"INTEGER", "FILE", "TEXT"},        {"DOUBLE PRECISION", "CHECKBOX", "CHECKBOX"},
+      {"DATE", "file", "TEXT"},           {"nvarchar", "RADIO", "RADIO"},   {"INTEGER", "NO", "NO"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TModelField::FittingEditTag(c.type, c.tag), c.kept) << c.type << " " << c.tag;
+}
