@@ -524,6 +524,23 @@ void ExpectViews(TModel& M, const std::function<QString(const QString&)>& AExec,
   EXPECT_EQ(Cv->Fields().Find("customer")->Int(FldP_FieldType), Orders->Fields().Find("customer")->Int(FldP_FieldType));
   EXPECT_NE(Cv->Fields().Find("doubled")->Int(FldP_FieldType), 0);
   EXPECT_EQ(Cv->Fields().Find("customer")->Text(FldP_Caption), "Customer name");
+  // What each column stands for in the statement.
+  EXPECT_EQ(Cv->Fields().Find("id")->Text(FldP_CustomViewExpression), "id");
+  EXPECT_EQ(Cv->Fields().Find("doubled")->Text(FldP_CustomViewExpression), "total * 2");
+  ASSERT_TRUE(M.AddCustomView("cv_expr",
+                              "SELECT o.id, /* the name */ upper(o.customer) AS \"Who, really\", 'it''s, x' AS lit, "
+                              "(SELECT count(*) FROM items i WHERE i.order_id = o.id) n FROM orders o -- the end",
+                              false))
+      << M.LastError().toStdString();
+  const auto Ex = D->Tables().Find("cv_expr");
+  ASSERT_TRUE(Ex);
+  EXPECT_EQ(FieldNames(*Ex), QStringList({"id", "Who, really", "lit", "n"}));
+  EXPECT_EQ(Ex->Fields().Find("id")->Text(FldP_CustomViewExpression), "o.id");
+  EXPECT_EQ(Ex->Fields().Find("Who, really")->Text(FldP_CustomViewExpression), "upper(o.customer)");
+  EXPECT_EQ(Ex->Fields().Find("lit")->Text(FldP_CustomViewExpression), "'it''s, x'");
+  EXPECT_EQ(Ex->Fields().Find("n")->Text(FldP_CustomViewExpression),
+            "(SELECT count(*) FROM items i WHERE i.order_id = o.id)");
+  EXPECT_EQ(Ex->Text(TblP_SourceTable), "orders");
   ASSERT_TRUE(M.AddCustomView("cv_plain", "SELECT o.customer FROM " + AQuote + "orders" + AQuote + " o", false)) << M.LastError().toStdString();
   EXPECT_EQ(D->Tables().Find("cv_plain")->Fields().Find("customer")->Text(FldP_Caption), "");
   EXPECT_EQ(D->Tables().Find("cv_plain")->Text(TblP_SourceTable), "orders");
@@ -533,7 +550,13 @@ void ExpectViews(TModel& M, const std::function<QString(const QString&)>& AExec,
   struct Bad {
     QString Name, Sql, Error;
   } Bads[] = {{"bad", "SELECT nope FROM nowhere", "Cannot describe custom view bad: "},
-              {"del", "DELETE FROM orders", "Cannot describe custom view del: "},
+              {"del", "DELETE FROM orders", "Cannot describe custom view del: it is not a SELECT statement"},
+              // Described by some servers, run by none here.
+              {"ret", "WITH d AS (DELETE FROM orders RETURNING id) SELECT id FROM d",
+               "Cannot describe custom view ret: it is not a SELECT statement (DELETE)"},
+              {"two", "SELECT id FROM orders; DROP TABLE orders", "Cannot describe custom view two: it holds more than one statement"},
+              {"into", "SELECT id INTO copy_of FROM orders", "Cannot describe custom view into: it is not a SELECT statement (INTO)"},
+              {"open", "SELECT 'id FROM orders", "Cannot describe custom view open: a quote or comment is not closed"},
               {"empty", "  ", "Cannot describe custom view empty: it has no SELECT statement"},
               {"CV_ORDERS", Sql, "Object CV_ORDERS already exists"},
               {"", Sql, "An object name cannot be empty"}};
