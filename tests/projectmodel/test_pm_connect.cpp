@@ -416,6 +416,27 @@ TEST_F(PmConnect, SqliteSynchronizationKeepsSettingsAndReportsEachChange) {
   EXPECT_EQ(M.Project()->Text(PrjP_SyncReportFile), Dir.filePath("p.sync.txt"));
 }
 
+// The same through the SQLite ODBC driver: the project's database is an ODBC connection string.
+TEST_F(PmConnect, OdbcSynchronizationKeepsSettingsAndReportsEachChange) {
+  if (testsupport::OdbcSysIni().isEmpty()) {
+    if (testsupport::InCI()) FAIL() << "ODBCSYSINI is not set (CI requires it)";
+    GTEST_SKIP() << "ODBCSYSINI is not set";
+  }
+  TZKConnectionValues V;
+  V.DbName = QStringLiteral("SHOP");
+  V.DbType = QStringLiteral("CONNECTIONSTRING");
+  V.DbConnStr = QStringLiteral("Driver=SQLite3;Database=") + Shop;
+  ASSERT_TRUE(M.Connect(V)) << M.LastError().toStdString();
+  EXPECT_EQ(Db()->TableCount(), 3);
+  ExpectSynchronized(M, [&](const QString& S) { return RunSqlite(Shop, {S}); },
+                     {"DROP VIEW big_orders", "ALTER TABLE orders RENAME TO orders_old",
+                      "CREATE TABLE orders (id INTEGER PRIMARY KEY, customer VARCHAR(80) NOT NULL, total DECIMAL(10,2) "
+                      "NOT NULL, note TEXT)",
+                      "DROP TABLE orders_old", "CREATE VIEW big_orders AS SELECT id, total FROM orders WHERE total > 100",
+                      "DROP TABLE items", "CREATE TABLE payments (id INTEGER PRIMARY KEY, amount DECIMAL(10,2))"},
+                     "ALTER TABLE orders RENAME COLUMN note TO remark");
+}
+
 // The program stores the Database tab's values before it synchronises: the comparison goes
 // to the database they name, not to the connection opened before.
 TEST_F(PmConnect, SynchronizationFollowsTheStoredConnectionValues) {
