@@ -2,6 +2,11 @@
 
 set(CORVANE_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
+# Where an installation puts things, below its prefix: programs in bin, the product's own
+# shared libraries in lib/corvane, the base folder in share/corvane.
+set(CORVANE_INSTALL_LIBDIR lib/corvane)
+set(CORVANE_INSTALL_BASEDIR share/corvane)
+
 # corvane_library(NAME <target> [SHARED|STATIC] SOURCES ... [LIBS ...])
 function(corvane_library)
   cmake_parse_arguments(A "SHARED;STATIC;MODULE" "NAME" "SOURCES;LIBS" ${ARGN})
@@ -18,12 +23,17 @@ function(corvane_library)
   if(A_LIBS)
     target_link_libraries(${A_NAME} PUBLIC ${A_LIBS})
   endif()
+  # Every shared library of the product goes into the installation's private library folder;
+  # those of the tests and benchmarks stay in the build tree.
+  if((A_SHARED OR A_MODULE) AND NOT CMAKE_CURRENT_SOURCE_DIR MATCHES "^${CMAKE_SOURCE_DIR}/(tests|bench)(/|$)")
+    install(TARGETS ${A_NAME} LIBRARY DESTINATION ${CORVANE_INSTALL_LIBDIR})
+  endif()
 endfunction()
 
-# corvane_test(NAME <target> SOURCES ... [LIBS ...] [GUI])
+# corvane_test(NAME <target> SOURCES ... [LIBS ...] [GUI] [PROPERTIES <test properties>])
 # One GoogleTest executable; GUI tests get a QApplication on the offscreen platform.
 function(corvane_test)
-  cmake_parse_arguments(A "GUI" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "GUI" "NAME" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${A_NAME} ${A_SOURCES})
   target_compile_options(${A_NAME} PRIVATE ${CORVANE_WARNINGS})
   set_target_properties(${A_NAME} PROPERTIES AUTOMOC ON)
@@ -37,5 +47,5 @@ function(corvane_test)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};CORVANE_BINARY_DIR=${CMAKE_BINARY_DIR}"
-               TIMEOUT 600)
+               TIMEOUT 600 ${A_PROPERTIES})
 endfunction()
