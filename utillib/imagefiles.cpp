@@ -4,6 +4,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QStringList>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 #include <memory>
@@ -141,6 +142,10 @@ void SaveJpeg2000(const QImage& AImage, const QString& APath) {
   parameters.tcp_numlayers = 1;
   parameters.tcp_rates[0] = 0;  // lossless
   parameters.cp_disto_alloc = 1;
+  // Each resolution level halves the image: small images get fewer levels.
+  int levels = 1;
+  while (levels < 6 && (std::min(src.width(), src.height()) >> levels) >= 1) ++levels;
+  parameters.numresolution = levels;
   if (!opj_setup_encoder(codec.get(), &parameters, image.get()))
     throw EComError(QStringLiteral("Cannot write the image \"%1\": %2").arg(APath, error));
   std::unique_ptr<opj_stream_t, void (*)(opj_stream_t*)> stream(
