@@ -202,6 +202,25 @@ TEST_F(UtilUnzip, SizeLimitPasswordsAndUnreadableArchives) {
   ASSERT_EQ(Unzip(&count), S_OK);
   EXPECT_EQ(testsupport::ReadAll(FDest + "/secret.txt"), "hidden");
 
+  // An entry holding more than its declared size (a crafted bomb) stops the extraction and
+  // leaves no partial file.
+  MakeZip(FZip, {{"big.bin", QByteArray(200000, 'z')}});
+  QByteArray bytes = testsupport::ReadAll(FZip);
+  const auto patchSize = [&](const QByteArray& signature, int offset) {
+    const qsizetype at = bytes.indexOf(signature);
+    ASSERT_GE(at, 0);
+    const char ten[4] = {10, 0, 0, 0};
+    bytes.replace(at + offset, 4, QByteArray(ten, 4));
+  };
+  patchSize(QByteArray("PK\x03\x04", 4), 22);
+  patchSize(QByteArray("PK\x01\x02", 4), 24);
+  testsupport::WriteAll(FZip, bytes);
+  QDir(FDest).removeRecursively();
+  EXPECT_EQ(Unzip(&count), E_UNEXPECTED);
+  const std::string bomb = utiltest::TakeError();
+  EXPECT_NE(bomb.find("big.bin"), std::string::npos) << bomb;
+  EXPECT_FALSE(QFileInfo::exists(FDest + "/big.bin"));
+
   testsupport::WriteAll(FZip, "no zip at all");
   EXPECT_EQ(Unzip(&count), E_UNEXPECTED);
   EXPECT_EQ(utiltest::TakeError(), "qzUtils.Unzip: Cannot open the archive \"" + FZip.toStdString() + "\": Not a zip archive");

@@ -4,6 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
+#include <signal.h>
+
+#include "platform/registry/tsettingsstore.h"
 
 #include "platform/com/comclient.h"
 #include "platform/winmsg/tmessagewindow.h"
@@ -141,6 +145,34 @@ TEST(UtilSend, ExecuteSendSendsEachLineAsItArrives) {
   EXPECT_EQ(send->ExecuteSend(TBStr(QStringLiteral("echo x")).Get(), TBStr(dir.filePath("missing")).Get(), none.Handle()),
             S_OK);
   EXPECT_TRUE(none.Lines.isEmpty());
+}
+
+// A command that runs past the time-out in the settings is ended with everything it started.
+TEST(UtilSend, CommandsEndAtTheTimeOut) {
+  TComPtr<ISend> send = utiltest::Create<ISend>("qzUtils.Send");
+  ASSERT_TRUE(send);
+  QTemporaryDir dir;
+  TSettingsStore().WriteInteger("Settings\\Utilities", "CommandTimeout", 1);
+  TLineWindow window;
+  QElapsedTimer clock;
+  clock.start();
+  ASSERT_EQ(send->ExecuteSend(TBStr(QStringLiteral("sleep 300 & echo $! > child; echo a; sleep 30; echo b")).Get(),
+                              TBStr(dir.path()).Get(), window.Handle()),
+            S_OK);
+  EXPECT_LT(clock.elapsed(), 15000);
+  EXPECT_EQ(window.Texts(), QStringList({"a"}));
+  TBStr out;
+  ASSERT_EQ(send->Execute(TBStr(QStringLiteral("sleep 30")).Get(), TBStr().Get(), out.Out()), S_OK);
+  EXPECT_LT(clock.elapsed(), 30000);
+  TSettingsStore().WriteInteger("Settings\\Utilities", "CommandTimeout", 3600);
+  const pid_t child = pid_t(testsupport::ReadAll(dir.filePath("child")).trimmed().toInt());
+  ASSERT_GT(child, 0);
+  bool gone = false;
+  for (int i = 0; i < 100 && !gone; ++i) {
+    gone = ::kill(child, 0) != 0;
+    if (!gone) QThread::msleep(50);
+  }
+  EXPECT_TRUE(gone) << "the background child " << child << " still runs";
 }
 
 TEST(UtilSend, ExecuteReturnsTheWholeOutputWithoutAShell) {
