@@ -15,10 +15,12 @@ TSQLParser::TSQLParser() : TComObject(QzUtilsLibrary().Class(CLSID_SQLParser)) {
 
 HRESULT TSQLParser::ParseSQL(BSTR ASQL) {
   return Guard([&] {
-    const QString prepared = PrepareSqlText(BstrToQString(ASQL));
-    FUpdatable = GuessSqlUpdatable(prepared);
+    const QString text = BstrToQString(ASQL);
+    FUpdatable = GuessSqlUpdatable(PrepareSqlText(text));
     try {
-      const TSqlStatement s = ParseSqlSelect(prepared, SqlDialectFromKind(FDbType));
+      // The text itself is parsed: with its line breaks made blanks, a "--" comment would
+      // swallow the rest of the statement.
+      const TSqlStatement s = ParseSqlSelect(text, SqlDialectFromKind(FDbType));
       FFromClause = s.Selects.first();
     } catch (const ESqlParseError&) {
       // Silent by contract; what an earlier statement had must not pass for this one's.

@@ -90,6 +90,11 @@ TEST(UtilSqlParser, OneTableUpdatableAndUnparsable) {
     Parse(p.Get(), sql);
     EXPECT_FALSE(Updatable(p.Get())) << sql;
   }
+  // A line comment ends at its line: the FROM clause after it counts.
+  Parse(p.Get(), "SELECT a.x -- the name\nFROM a JOIN b ON a.id = b.aid");
+  EXPECT_EQ(Text(&ISQLParser::get_Tables, p.Get()), "a,b");
+  EXPECT_EQ(RelCount(p.Get()), 1);
+  EXPECT_TRUE(Updatable(p.Get()));
   // A statement that does not parse is silent and leaves nothing of the one before.
   Parse(p.Get(), "SELECT * FROM a JOIN b ON a.i = b.i");
   EXPECT_EQ(Text(&ISQLParser::get_Tables, p.Get()), "a,b");
