@@ -146,6 +146,17 @@ TSqlToken TSqlTokenizer::Quoted(TSqlToken::TKind AKind, QChar AClose, bool ABack
   return t;
 }
 
+// A literal whose content [ABody, ABodyEnd) is taken as it stands; the token ends at AEnd.
+TSqlToken TSqlTokenizer::Delimited(int AStart, int ABody, int ABodyEnd, int AEnd) {
+  TSqlToken t;
+  t.Kind = TSqlToken::tkString;
+  t.Start = AStart;
+  t.Value = FText.mid(ABody, ABodyEnd - ABody);
+  FPos = t.End = AEnd;
+  t.Text = FText.mid(AStart, AEnd - AStart);
+  return t;
+}
+
 TSqlToken TSqlTokenizer::Next() {
   const int n = int(FText.size());
   TSqlToken t;
@@ -169,12 +180,7 @@ TSqlToken TSqlTokenizer::Next() {
                         : open == u'<' ? QChar(u'>') : open;
     const int end = int(FText.indexOf(QString(close) + u'\'', FPos + 3));
     if (end < 0) Fail(QStringLiteral("unterminated string literal"), start);
-    t.Kind = TSqlToken::tkString;
-    t.Value = FText.mid(FPos + 3, end - FPos - 3);
-    FPos = end + 2;
-    t.End = FPos;
-    t.Text = FText.mid(start, FPos - start);
-    return t;
+    return Delimited(start, FPos + 3, end, end + 2);
   }
   if (pg && c == u'$' && (c1 == u'$' || c1.isLetter() || c1 == u'_')) {
     int j = FPos + 1;
@@ -183,12 +189,7 @@ TSqlToken TSqlTokenizer::Next() {
       const QString tag = FText.mid(FPos, j - FPos + 1);
       const int end = int(FText.indexOf(tag, j + 1));
       if (end < 0) Fail(QStringLiteral("unterminated string literal"), start);
-      t.Kind = TSqlToken::tkString;
-      t.Value = FText.mid(j + 1, end - j - 1);
-      FPos = end + int(tag.size());
-      t.End = FPos;
-      t.Text = FText.mid(start, FPos - start);
-      return t;
+      return Delimited(start, j + 1, end, end + int(tag.size()));
     }
   }
   if (c == u'"') {
@@ -201,12 +202,7 @@ TSqlToken TSqlTokenizer::Next() {
   if (c == u'#' && FDialect == TSqlDialect::Access) {
     const int end = int(FText.indexOf(u'#', FPos + 1));
     if (end < 0) Fail(QStringLiteral("unterminated date literal"), start);
-    t.Kind = TSqlToken::tkString;
-    t.Value = FText.mid(FPos + 1, end - FPos - 1);
-    FPos = end + 1;
-    t.End = FPos;
-    t.Text = FText.mid(start, FPos - start);
-    return t;
+    return Delimited(start, FPos + 1, end, end + 1);
   }
 
   // Numbers.

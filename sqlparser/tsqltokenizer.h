@@ -41,6 +41,7 @@ class TSqlTokenizer {
   [[noreturn]] void Fail(const QString& AMessage, int AOffset) const;
   bool SkipSpaceAndComments();  // true when anything was skipped
   TSqlToken Next();
+  TSqlToken Delimited(int AStart, int ABody, int ABodyEnd, int AEnd);
   TSqlToken Quoted(TSqlToken::TKind AKind, QChar AClose, bool ABackslash, int AStart, int ABodyStart);
 
   const QString FText;
