@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "ui/tdialogservice.h"
+#include "utillib/qzutilslibrary.h"
 #include "utillib/tdllform.h"
 
 namespace {
@@ -27,6 +28,9 @@ std::int32_t Register(TDLLForm* AForm) {
     w.Last = w.Last == INT32_MAX ? 1 : w.Last + 1;
   } while (w.Forms.contains(w.Last));
   w.Forms.insert(w.Last, AForm);
+  // The window's code lives in this library: it stays loaded while the window exists.
+  QzUtilsLibrary().Lock();
+  QObject::connect(AForm, &QObject::destroyed, [] { QzUtilsLibrary().Unlock(); });
   AForm->show();
   return w.Last;
 }

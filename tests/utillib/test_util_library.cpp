@@ -8,10 +8,14 @@
 
 namespace {
 
-const TComTypeLibrary& Library() {
+void* Handle() {
   static void* handle = dlopen(QZUTILS_LIBRARY, RTLD_NOW);
   EXPECT_NE(handle, nullptr) << dlerror();
-  auto description = reinterpret_cast<TCorvComTypeLibrary>(dlsym(handle, "CorvComTypeLibrary"));
+  return handle;
+}
+
+const TComTypeLibrary& Library() {
+  auto description = reinterpret_cast<TCorvComTypeLibrary>(dlsym(Handle(), "CorvComTypeLibrary"));
   return *description();
 }
 
@@ -57,6 +61,25 @@ TEST(UtilLibrary, MembersInVtableOrderWithTheirDispatchIds) {
     EXPECT_EQ(&cls->DefaultInterface(), itf);
   }
   EXPECT_EQ(lib.Classes().size(), 8u);
+}
+
+// A progress window the client leaves open keeps the library loaded: its code is there.
+TEST(UtilLibrary, OpenWindowsKeepTheLibraryLoaded) {
+  auto canUnload = reinterpret_cast<TDllCanUnloadNow>(dlsym(Handle(), "DllCanUnloadNow"));
+  LONG ref = 0;
+  {
+    TComPtr<IProgress> p = utiltest::Create<IProgress>("qzUtils.Progress");
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->ShowProgress(0, TBStr(QStringLiteral("Open")).Get(), &ref), S_OK);
+  }
+  EXPECT_EQ(canUnload(), S_FALSE);
+  CoFreeUnusedLibraries();
+  TComPtr<IProgress> p = utiltest::Create<IProgress>("qzUtils.Progress");
+  ASSERT_TRUE(p);
+  ASSERT_EQ(p->SetInfo(ref, TBStr(QStringLiteral("still here")).Get()), S_OK);
+  ASSERT_EQ(p->CloseProgress(ref), S_OK);
+  p = nullptr;
+  EXPECT_EQ(canUnload(), S_OK);
 }
 
 TEST(UtilLibrary, RegisteredForTheUser) {
