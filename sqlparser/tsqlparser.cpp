@@ -636,7 +636,7 @@ class TParser {
     for (;;) {
       const TSqlToken& c = Cur();
       if (c.IsOp("=") || c.IsOp("<>") || c.IsOp("!=") || c.IsOp("<") || c.IsOp(">") || c.IsOp("<=") ||
-          c.IsOp(">=") || c.IsOp("!<") || c.IsOp("!>")) {
+          c.IsOp(">=") || c.IsOp("!<") || c.IsOp("!>") || c.IsOp("<=>")) {
         Advance();
         if ((Cur().IsWord("ANY") || Cur().IsWord("ALL") || Cur().IsWord("SOME")) && Peek().IsOp("(")) {
           Advance();
@@ -819,7 +819,9 @@ class TParser {
       Advance();
       if (!AcceptOp(".")) break;
     }
-    if (Cur().IsOp("(") && parts.last() != QLatin1String("*")) {
+    const bool oracleOuterMark =
+        FDialect == TSqlDialect::Oracle && Cur().IsOp("(") && Peek().IsOp("+") && Peek(2).IsOp(")");
+    if (Cur().IsOp("(") && parts.last() != QLatin1String("*") && !oracleOuterMark) {
       Advance();
       FunctionArguments();
       ExpectOp(")");
@@ -845,6 +847,12 @@ class TParser {
     ref.Column = parts.takeLast();
     ref.Qualifier = parts;
     if (FRefs) FRefs->append(ref);
+    // Oracle's outer-join mark after a column: a.id = b.aid(+).
+    if (oracleOuterMark) {
+      Advance();
+      Advance();
+      Advance();
+    }
   }
 
   void FunctionArguments() {

@@ -248,6 +248,7 @@ TSqlToken TSqlTokenizer::Next() {
       if (c == QLatin1Char(op[0]) && c1 == QLatin1Char(op[1])) {
         FPos += 2;
         if (QLatin1String(op) == QLatin1String("->") && FPos < n && FText[FPos] == u'>') ++FPos;
+        if (mysql && QLatin1String(op) == QLatin1String("<=") && FPos < n && FText[FPos] == u'>') ++FPos;  // <=>
         break;
       }
     }

@@ -56,6 +56,8 @@ TEST(SqlParser, DataSourcesAndJoinLinksPerDialect) {
        "oi (order items),p (products)|oi (order items):oi.pid=p (products):p.pid INNER"},
       {kOracle, "SELECT * FROM hr.emp e, hr.dept d WHERE e.dno = d.dno", "e (emp),d (dept)|"},
       {kOracle, "SELECT * FROM hr.emp", "emp (hr)|"},
+      {kOracle, "SELECT * FROM emp e, dept d WHERE e.dno = d.dno(+)", "e (emp),d (dept)|"},
+      {kMySql, "SELECT * FROM a JOIN b ON a.id <=> b.aid", "a,b|"},
       {kPg, "SELECT * FROM \"Order\" CROSS JOIN x NATURAL JOIN y", "Order,x,y|"},
       {kPg, "SELECT * FROM (SELECT id FROM a JOIN z ON a.i = z.i) AS sub JOIN b ON sub.id = b.aid",
        "sub,b|sub:sub.id=b:b.aid INNER"},
@@ -197,6 +199,7 @@ TEST(SqlParser, FailsClearlyOnWhatItCannotParse) {
       {kPg, "SELECT \"\" FROM t", "line 1, column 8: empty quoted name"},
       {kAnsi, "SELECT a FROM t; SELECT b FROM u", "line 1, column 18: unexpected 'SELECT' after the end of the statement"},
       {kAnsi, "SELECT 12abc FROM t", "line 1, column 8: malformed number"},
+      {kPg, "SELECT * FROM a WHERE a.x = b.y(+)", "line 1, column 34: expected an expression, found ')'"},
   };
   for (const TFailCase& c : cases) {
     SCOPED_TRACE(c.Sql);
