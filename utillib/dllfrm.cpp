@@ -11,6 +11,8 @@
 #include "utillib/qzutilslibrary.h"
 #include "utillib/tdllform.h"
 
+namespace qzutils {
+
 namespace {
 
 struct TProgressWindows {
@@ -160,3 +162,5 @@ int ShowTimedMessage(const QString& ACaption, const QString& AMessage, int APeri
   form.Period = APeriod;
   return DialogService().ExecDialog(form);
 }
+
+}  // namespace qzutils

@@ -6,6 +6,8 @@
 #include <QString>
 #include <cstdint>
 
+namespace qzutils {
+
 class TDLLForm;
 
 // Plain progress: the label and the bar.
@@ -29,3 +31,5 @@ int ShowMessageForm(const QString& ACaption, const QString& AMessage, const QStr
 // The message with Cancel only; with APeriod above 0 it closes itself after that many
 // seconds with the result 1. Answers the modal result.
 int ShowTimedMessage(const QString& ACaption, const QString& AMessage, int APeriod);
+
+}  // namespace qzutils

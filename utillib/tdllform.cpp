@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+namespace qzutils {
+
 namespace {
 const int kButtonRowHeight = 40;
 }
@@ -136,3 +138,5 @@ void TDLLForm::done(int AResult) {
   Timer1->stop();
   QDialog::done(AResult);
 }
+
+}  // namespace qzutils

@@ -12,6 +12,9 @@ class QProgressBar;
 class QPushButton;
 class QTimer;
 
+// In a namespace of its own, apart from any form of the same name in the widget layer.
+namespace qzutils {
+
 class TDLLForm : public QDialog {
   Q_OBJECT
  public:
@@ -52,3 +55,5 @@ class TDLLForm : public QDialog {
 
   int FCancelTag = 0;
 };
+
+}  // namespace qzutils

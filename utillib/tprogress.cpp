@@ -8,6 +8,8 @@
 // The client's window handle cannot own one of our windows here (it names a receiver of
 // window messages, not a window of this display), so the windows stand on their own.
 
+using namespace qzutils;
+
 TProgress::TProgress() : TComObject(QzUtilsLibrary().Class(CLSID_Progress)) {}
 
 HRESULT TProgress::ShowProgress(ULONG, BSTR ACaption, LONG* Result) {

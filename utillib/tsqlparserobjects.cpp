@@ -31,8 +31,7 @@ HRESULT TSQLParser::ParseSQL(BSTR ASQL) {
 
 const TSqlJoinLink* TSQLParser::CurrentLink() const {
   if (!FFromClause || FIndex < 0) return nullptr;
-  LONG count = 0;
-  const_cast<TSQLParser*>(this)->get_RelCount(&count);
+  const LONG count = RelCount();
   if (count == 0) return nullptr;
   if (FIndex >= count) throw EComError(QStringLiteral("No relation at position %1: there are %2").arg(FIndex).arg(count));
   return &FFromClause->Links[FIndex];
@@ -43,10 +42,14 @@ QString TSQLParser::LinkText(QString (*APart)(const TSqlSelect&, const TSqlJoinL
   return link ? APart(*FFromClause, *link) : QString();
 }
 
+LONG TSQLParser::RelCount() const {
+  return FFromClause && FFromClause->Sources.size() > 1 ? LONG(FFromClause->Links.size()) : 0;
+}
+
 HRESULT TSQLParser::get_RelCount(LONG* Value) {
   return Guard([&] {
     CheckPointer(Value);
-    *Value = FFromClause && FFromClause->Sources.size() > 1 ? LONG(FFromClause->Links.size()) : 0;
+    *Value = RelCount();
   });
 }
 
@@ -63,9 +66,7 @@ HRESULT TSQLParser::NextRel() {
 HRESULT TSQLParser::get_EOF(VARIANT_BOOL* Value) {
   return Guard([&] {
     CheckPointer(Value);
-    LONG count = 0;
-    get_RelCount(&count);
-    *Value = !FFromClause || FIndex >= count ? VARIANT_TRUE : VARIANT_FALSE;
+    *Value = !FFromClause || FIndex >= RelCount() ? VARIANT_TRUE : VARIANT_FALSE;
   });
 }
 

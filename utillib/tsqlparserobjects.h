@@ -29,6 +29,8 @@ class TSQLParser : public TComObject<ISQLParser> {
   // The link under the cursor: null when there is none to read (an empty answer); raises
   // past the last link.
   const TSqlJoinLink* CurrentLink() const;
+  // The number of links: 0 unless the FROM clause has more than one data source.
+  LONG RelCount() const;
   QString LinkText(QString (*APart)(const TSqlSelect&, const TSqlJoinLink&)) const;
 
   LONG FDbType = 0;
