@@ -165,6 +165,46 @@ TEST(SqlParser, ClauseTextsAndCompounds) {
   EXPECT_EQ(ParseSqlSelect("SELECT a FROM t MINUS SELECT a FROM u", kOracle).Selects.size(), 2);
 }
 
+struct TShapeCase {
+  TSqlDialect Dialect;
+  const char* Sql;
+  int Items;
+  int Sources;
+};
+
+// Expressions of each kind parse, and the statement's shape comes out whole.
+TEST(SqlParser, ExpressionsOfEveryKind) {
+  const TShapeCase cases[] = {
+      {kAnsi, "SELECT CAST(a AS DECIMAL(10, 2)), EXTRACT(YEAR FROM d), SUBSTRING(s FROM 2 FOR 3), TRIM(BOTH ' ' FROM s) FROM t", 4, 1},
+      {kAnsi, "SELECT a FROM t WHERE EXISTS (SELECT 1 FROM u WHERE u.k = t.k) AND b NOT IN (1, 2) AND c IS NOT NULL", 1, 1},
+      {kAnsi, "SELECT a FROM t WHERE x NOT BETWEEN 1 AND 5 OR y NOT LIKE 'a%' ESCAPE '!' OR z > ALL (SELECT z FROM u)", 1, 1},
+      {kAnsi, "SELECT ROW_NUMBER() OVER (PARTITION BY a ORDER BY b DESC), COUNT(*) FILTER (WHERE c > 0) FROM t", 2, 1},
+      {kAnsi, "SELECT a FROM t ORDER BY a NULLS LAST OFFSET 10 ROWS FETCH NEXT 5 ROWS ONLY", 1, 1},
+      {kAnsi, "SELECT DATE '2020-01-01', TIMESTAMP '2020-01-01 10:00', -a, +b, (a + b) * c / d % e FROM t", 5, 1},
+      {kPg, "SELECT a::numeric(10,2), b->>'k', c || d, POSITION('x' IN s), INTERVAL '1 day' FROM t LIMIT ALL OFFSET 3", 5, 1},
+      {kPg, "SELECT DISTINCT ON (a) a, b FROM t x(a, b) FOR UPDATE", 2, 1},
+      {kMySql, "SELECT a DIV 2, b MOD 3, GROUP_CONCAT(DISTINCT c ORDER BY c SEPARATOR ';'), INTERVAL 1 DAY FROM t USE INDEX (i) "
+               "GROUP BY a WITH ROLLUP LIMIT 5, 10", 4, 1},
+      {kMySql, "SELECT * FROM a STRAIGHT_JOIN b ON a.i = b.i JOIN c", 1, 3},
+      {kMsSql, "SELECT TOP (5) PERCENT WITH TIES a, @@ROWCOUNT, @p FROM db..t ORDER BY a", 3, 1},
+      {kMsSql, "SELECT LEFT(name, 3), RIGHT(name, 2) FROM [t] AS [x]", 2, 1},
+      {kAccess, "SELECT DISTINCTROW TOP 3 a, b MOD 2 FROM [t] WHERE d > #1/1/2020#", 2, 1},
+      {kOracle, "SELECT a FROM t WHERE ROWNUM < 10 INTERSECT SELECT a FROM u", 1, 1},
+      {kAnsi, "((SELECT a FROM t) UNION (SELECT b FROM u)) ORDER BY 1", 1, 1},
+      {kAnsi, "SELECT CASE a WHEN 1 THEN 'one' WHEN 2 THEN 'two' END, COALESCE(b, c, 0) FROM t;", 2, 1},
+  };
+  for (const TShapeCase& c : cases) {
+    SCOPED_TRACE(c.Sql);
+    try {
+      const TSqlSelect sel = ParseSqlSelect(QString::fromUtf8(c.Sql), c.Dialect).Selects.first();
+      EXPECT_EQ(sel.Items.size(), c.Items);
+      EXPECT_EQ(sel.Sources.size(), c.Sources);
+    } catch (const ESqlParseError& e) {
+      ADD_FAILURE() << e.Message().toStdString();
+    }
+  }
+}
+
 TEST(SqlParser, ColumnsFindTheirDataSource) {
   const TSqlSelect sel = ParseSqlSelect("SELECT o.id, dbo.c.name, x FROM dbo.c JOIN orders o ON o.c = c.id", kMsSql).Selects[0];
   EXPECT_EQ(sel.SourceOf(sel.Items[0].Column), 1);

@@ -346,6 +346,16 @@ TEST_F(UtilImageResize, SizesAreCachedByNameAndFileSize) {
   EXPECT_EQ(Width(path), 40);
   EXPECT_EQ(Width(FDir.filePath("other.bmp")), 60);
 
+  // A header that claims 100000 x 100000 pixels: its size is read, but it is not decoded.
+  const QString huge = FDir.filePath("huge.png");
+  testsupport::WriteAll(huge, QByteArray("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x01\x86\xa0\x00\x01\x86\xa0\x08\x02\x00\x00\x00\x27\x30\x9c\x9f\x00\x00\x00\x0b\x49\x44\x41\x54\x78\x9c\x63\x60\x80\x01\x00\x00\x0a\x00\x01\x7f\x80\x74\x5e\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82", 68));
+  EXPECT_EQ(Width(huge), 100000);
+  VARIANT_BOOL resized = VARIANT_TRUE;
+  EXPECT_EQ(FImages->Resize(TBStr(huge).Get(), TBStr(FDir.filePath("h.png")).Get(), 10, 10, &resized), E_UNEXPECTED);
+  EXPECT_EQ(utiltest::TakeError(),
+            "qzUtils.ImageResize: The image \"" + huge.toStdString() + "\" is too large or has no size (100000 x 100000)");
+  EXPECT_FALSE(QFileInfo::exists(FDir.filePath("h.png")));
+
   // A file of a known format that does not decode: a clear error.
   const QString broken = FDir.filePath("broken.png");
   testsupport::WriteAll(broken, "\x89PNG garbage");
