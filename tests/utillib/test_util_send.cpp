@@ -95,14 +95,16 @@ TEST(UtilSend, LinesFromAnotherProcessThroughCorvdisp) {
   const utiltest::TPumpedRun run = utiltest::RunPumping(
       QStringLiteral(CORV_DISP),
       {"-e", "s = new qzUtils.Send", "-e", "print s.SendMessage(" + h + ", \"Grüße aus der Ferne\", true)", "-e",
-       "print s.SendMessage(" + h + ", \"\", 0)"});
+       "print s.SendMessage(" + h + ", \"\", 0)", "-e", "s.SendMessage(" + h + ", \"" + QString(40000, u'w') + "\", 0)"});
   ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
-  ASSERT_EQ(window.Lines.size(), 2);
+  ASSERT_EQ(window.Lines.size(), 3);
+  EXPECT_EQ(window.Lines[2].Text, QString(40000, u'w'));
+  EXPECT_EQ(window.Lines[2].CbData, 80000u);
   EXPECT_EQ(window.Lines[0].Text, QStringLiteral("Grüße aus der Ferne"));
   EXPECT_TRUE(window.Lines[0].IsError);
   EXPECT_EQ(window.Lines[1].Text, QString());
   EXPECT_FALSE(window.Lines[1].IsError);
-  EXPECT_EQ(run.Out, QStringLiteral("1019\n1000\n"));
+  EXPECT_EQ(run.Out, QStringLiteral("1019\n1000\n41000\n"));
 }
 
 TEST(UtilSend, ExecuteSendSendsEachLineAsItArrives) {
