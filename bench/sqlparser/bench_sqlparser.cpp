@@ -1,0 +1,67 @@
+// Parsing 10,000 statements of a mixed table beside a plain tokenising pass over the same
+// texts, in one run; prints both times and their ratio.
+//   bench_sqlparser [--statements N]
+#include <QList>
+#include <QString>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <cstdlib>
+
+#include "sqlparser/tsqlparser.h"
+
+namespace {
+
+struct TStatement {
+  TSqlDialect Dialect;
+  const char* Sql;
+};
+
+const TStatement kMix[] = {
+    {TSqlDialect::MySql, "SELECT a.id, a.name, b.total FROM customers a INNER JOIN orders b ON a.id = b.customer_id WHERE b.total > 100 ORDER BY a.name"},
+    {TSqlDialect::PostgreSql, "select o.id, sum(l.qty * l.price) as amount, count(distinct l.sku) skus from orders o left join lines l on l.order_id = o.id group by o.id having sum(l.qty) > 2 order by amount desc limit 50"},
+    {TSqlDialect::SqlServer, "SELECT TOP 10 [c].[Customer Name], [o].[Order Date] FROM [dbo].[Customers] AS [c] JOIN [dbo].[Orders] [o] WITH (NOLOCK) ON [c].[Id] = [o].[CustomerId] -- recent\nWHERE [o].[Order Date] >= '2020-01-01'"},
+    {TSqlDialect::Access, "SELECT e.*, d.DeptName FROM (Employees AS e INNER JOIN Departments AS d ON e.DeptID = d.ID) LEFT JOIN Managers m ON (d.MgrID = m.ID) WHERE e.Hired < #2019-05-01#"},
+    {TSqlDialect::Oracle, "SELECT e.ename, d.dname, CASE WHEN e.sal > 3000 THEN 'high' ELSE 'normal' END AS band FROM scott.emp e, scott.dept d WHERE e.deptno = d.deptno AND e.ename NOT LIKE 'X%' MINUS SELECT ename, 'none', 'none' FROM scott.retired"},
+    {TSqlDialect::Sql2003, "SELECT p.id, (SELECT MAX(v.created) FROM versions v WHERE v.page_id = p.id) AS latest FROM pages p WHERE p.id IN (SELECT page_id FROM tags WHERE tag = 'it''s') /* pages with tags */"},
+    {TSqlDialect::MySql, "SELECT `t`.`id`, COALESCE(`t`.`note`, \"none\") note FROM `db`.`things` `t` WHERE `t`.`flag` = 1 # active only\n UNION ALL SELECT id, note FROM archive"},
+    {TSqlDialect::PostgreSql, "SELECT x.id, x.data::text, $$raw ' text$$ FROM \"Schema One\".\"Table X\" x CROSS JOIN y NATURAL JOIN z WHERE x.id BETWEEN 1 AND 10"},
+};
+
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int count = 10000;
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "--statements") == 0) count = std::atoi(argv[i + 1]);
+  }
+  QList<std::pair<TSqlDialect, QString>> statements;
+  const int kinds = int(sizeof kMix / sizeof kMix[0]);
+  for (int i = 0; i < count; ++i) {
+    // Vary a literal so no two texts are the same.
+    statements.append({kMix[i % kinds].Dialect, QString::fromUtf8(kMix[i % kinds].Sql) + QStringLiteral(" -- %1").arg(i)});
+  }
+
+  using TClock = std::chrono::steady_clock;
+  // Warm both paths once.
+  for (const auto& s : statements.mid(0, kinds)) {
+    (void)TSqlTokenizer(s.second, s.first).Tokens();
+    (void)ParseSqlSelect(s.second, s.first);
+  }
+  long tokens = 0;
+  const auto t0 = TClock::now();
+  for (const auto& s : statements) tokens += long(TSqlTokenizer(s.second, s.first).Tokens().size());
+  const auto t1 = TClock::now();
+  long sources = 0;
+  for (const auto& s : statements) sources += long(ParseSqlSelect(s.second, s.first).Selects.first().Sources.size());
+  const auto t2 = TClock::now();
+
+  const double tokenise = Seconds(t1 - t0), parse = Seconds(t2 - t1);
+  std::printf("statements: %d (%ld tokens, %ld data sources)\n", count, tokens, sources);
+  std::printf("tokenise:   %.3f s (%.1f us per statement)\n", tokenise, tokenise * 1e6 / count);
+  std::printf("parse:      %.3f s (%.1f us per statement)\n", parse, parse * 1e6 / count);
+  std::printf("ratio:      %.2fx the tokeniser (goal: at most 5x)\n", parse / tokenise);
+  return 0;
+}
