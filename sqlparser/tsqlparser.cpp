@@ -285,7 +285,7 @@ class TParser {
       } while (AcceptOp(","));
       s.Clauses[scOrderBy] = Slice(start, FPos);
     }
-    const bool hasLimit = FDialect == TSqlDialect::MySql || FDialect == TSqlDialect::PostgreSql;
+    const bool hasLimit = FDialect == TSqlDialect::MySql || FDialect == TSqlDialect::PostgreSql || FDialect == TSqlDialect::Sqlite;
     if (hasLimit && AcceptWord("LIMIT")) {
       if (!AcceptWord("ALL")) Expression();
       if (AcceptOp(",") && FDialect == TSqlDialect::MySql) Expression();

@@ -196,9 +196,9 @@ TSqlToken TSqlTokenizer::Next() {
     if (mysql || FDialect == TSqlDialect::Access) return Quoted(TSqlToken::tkString, u'"', mysql, start, start + 1);
     return Quoted(TSqlToken::tkQuotedName, u'"', false, start, start + 1);
   }
-  if (c == u'[' && (FDialect == TSqlDialect::Access || FDialect == TSqlDialect::SqlServer))
+  if (c == u'[' && (FDialect == TSqlDialect::Access || FDialect == TSqlDialect::SqlServer || FDialect == TSqlDialect::Sqlite))
     return Quoted(TSqlToken::tkQuotedName, u']', false, start, start + 1);
-  if (c == u'`' && mysql) return Quoted(TSqlToken::tkQuotedName, u'`', false, start, start + 1);
+  if (c == u'`' && (mysql || FDialect == TSqlDialect::Sqlite)) return Quoted(TSqlToken::tkQuotedName, u'`', false, start, start + 1);
   if (c == u'#' && FDialect == TSqlDialect::Access) {
     const int end = int(FText.indexOf(u'#', FPos + 1));
     if (end < 0) Fail(QStringLiteral("unterminated date literal"), start);

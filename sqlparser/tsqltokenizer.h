@@ -7,7 +7,9 @@
 
 // The dialects, chosen by the database-kind codes of the utility library's SQL objects:
 // 1 Access, 2 SQL Server, 3 MySQL, 4 Oracle, 5 PostgreSQL, anything else SQL:2003.
-enum class TSqlDialect { Sql2003, Access, SqlServer, MySql, Oracle, PostgreSql };
+// Sqlite has no kind code: the project model picks it for SQLite databases ("", [] and
+// backquotes all quote names there).
+enum class TSqlDialect { Sql2003, Access, SqlServer, MySql, Oracle, PostgreSql, Sqlite };
 TSqlDialect SqlDialectFromKind(int AKind);
 // The identifier quote characters of a dialect: opening and closing.
 QChar SqlOpenQuote(TSqlDialect ADialect);

@@ -11,6 +11,7 @@
 #include "projectmodel/core/tmodel.h"
 #include "projectmodel/core/tmodeldatabase.h"
 #include "schemaengine/tschemaengine.h"
+#include "sqlparser/tsqlparser.h"
 
 namespace {
 
@@ -498,174 +499,48 @@ bool TModel::RefreshTable(const QString& AName) {
 
 namespace {
 
-// A statement cut into words, quoted names, literals and signs, with comments dropped; enough
-// to tell what kind of statement it is and what its select list holds.
-struct TSqlToken {
-  enum TKind { Word, Name, Literal, Sign } Kind;
-  QString Text;  // a word or a name without its quotes; a sign or a literal as written
-  int Depth;     // brackets open before it
-  int Start, End;
-};
-
-// False when a literal, quoted name or comment is not closed.
-bool SqlTokens(const QString& ASQL, std::vector<TSqlToken>& ATokens) {
-  int Depth = 0;
-  const int N = ASQL.size();
-  for (int I = 0; I < N;) {
-    const QChar C = ASQL[I];
-    if (C.isSpace()) {
-      ++I;
-      continue;
-    }
-    if (C == QLatin1Char('-') && I + 1 < N && ASQL[I + 1] == QLatin1Char('-')) {
-      I = ASQL.indexOf(QLatin1Char('\n'), I);
-      if (I < 0) I = N;
-      continue;
-    }
-    if (C == QLatin1Char('/') && I + 1 < N && ASQL[I + 1] == QLatin1Char('*')) {
-      const int E = ASQL.indexOf(QLatin1String("*/"), I + 2);
-      if (E < 0) return false;
-      I = E + 2;
-      continue;
-    }
-    if (C == QLatin1Char('\'') || C == QLatin1Char('"') || C == QLatin1Char('`') || C == QLatin1Char('[')) {
-      const QChar Close = C == QLatin1Char('[') ? QLatin1Char(']') : C;
-      int E = I + 1;
-      QString Text;
-      for (;;) {
-        E = ASQL.indexOf(Close, E);
-        if (E < 0) return false;
-        // A doubled quote is one quote inside.
-        if (Close != QLatin1Char(']') && E + 1 < N && ASQL[E + 1] == Close) {
-          E += 2;
-          continue;
-        }
-        break;
-      }
-      Text = ASQL.mid(I + 1, E - I - 1);
-      Text.replace(QString(2, Close), QString(Close));
-      if (C == QLatin1Char('\''))
-        ATokens.push_back({TSqlToken::Literal, ASQL.mid(I, E + 1 - I), Depth, I, E + 1});
-      else
-        ATokens.push_back({TSqlToken::Name, Text, Depth, I, E + 1});
-      I = E + 1;
-      continue;
-    }
-    if (C.isLetterOrNumber() || C == QLatin1Char('_') || C == QLatin1Char('$') || C == QLatin1Char('@') ||
-        C == QLatin1Char('#')) {
-      int E = I + 1;
-      while (E < N && (ASQL[E].isLetterOrNumber() || ASQL[E] == QLatin1Char('_') || ASQL[E] == QLatin1Char('$') ||
-                       ASQL[E] == QLatin1Char('#') || (C.isDigit() && ASQL[E] == QLatin1Char('.'))))
-        ++E;
-      ATokens.push_back({TSqlToken::Word, ASQL.mid(I, E - I), Depth, I, E});
-      I = E;
-      continue;
-    }
-    if (C == QLatin1Char(')')) --Depth;
-    ATokens.push_back({TSqlToken::Sign, QString(C), C == QLatin1Char(')') ? Depth + 1 : Depth, I, I + 1});
-    if (C == QLatin1Char('(')) ++Depth;
-    ++I;
-  }
-  return true;
+// How the database kind writes SQL: its quotes, literals and comments.
+TSqlDialect DialectOf(const QString& ADbType) {
+  if (ADbType.compare(QLatin1String("SQLITE"), Qt::CaseInsensitive) == 0) return TSqlDialect::Sqlite;
+  if (ADbType.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0) return TSqlDialect::PostgreSql;
+  if (ADbType.compare(QLatin1String("MySQL"), Qt::CaseInsensitive) == 0) return TSqlDialect::MySql;
+  if (ADbType.compare(QLatin1String("ORACLE"), Qt::CaseInsensitive) == 0) return TSqlDialect::Oracle;
+  if (ADbType.compare(QLatin1String("ACCESS"), Qt::CaseInsensitive) == 0) return TSqlDialect::Access;
+  if (ADbType.contains(QLatin1String("SQL Server"), Qt::CaseInsensitive)) return TSqlDialect::SqlServer;
+  return TSqlDialect::Sql2003;
 }
-
-bool IsWord(const TSqlToken& AToken, const char* AWord) {
-  return AToken.Kind == TSqlToken::Word && AToken.Text.compare(QLatin1String(AWord), Qt::CaseInsensitive) == 0;
-}
-
-bool IsSign(const TSqlToken& AToken, char ASign) { return AToken.Kind == TSqlToken::Sign && AToken.Text == QLatin1Char(ASign); }
 
 // Why the statement is no query a custom view can stand on, or empty: one SELECT (or WITH ...
-// SELECT), which never changes the database when it runs.
-QString NotAQuery(const std::vector<TSqlToken>& ATokens) {
-  size_t First = 0;
-  while (First < ATokens.size() && IsSign(ATokens[First], '(')) ++First;
-  if (First == ATokens.size() || !(IsWord(ATokens[First], "SELECT") || IsWord(ATokens[First], "WITH")))
+// SELECT), which never changes the database when it runs. Only the words are looked at, so a
+// query our parser cannot take apart is still judged.
+QString NotAQuery(const QString& ASQL, TSqlDialect ADialect) {
+  QList<TSqlToken> Tokens;
+  try {
+    Tokens = TSqlTokenizer(ASQL, ADialect).Tokens();
+  } catch (const ESqlParseError& E) {
+    return E.Message();
+  }
+  Tokens.removeLast();  // the end
+  qsizetype First = 0;
+  while (First < Tokens.size() && Tokens[First].IsOp("(")) ++First;
+  if (First == Tokens.size() || !(Tokens[First].IsWord("SELECT") || Tokens[First].IsWord("WITH")))
     return QStringLiteral("it is not a SELECT statement");
-  for (size_t I = 0; I < ATokens.size(); ++I) {
-    const TSqlToken& T = ATokens[I];
-    if (IsSign(T, ';')) {
-      if (I + 1 < ATokens.size()) return QStringLiteral("it holds more than one statement");
+  for (qsizetype I = 0; I < Tokens.size(); ++I) {
+    const TSqlToken& T = Tokens[I];
+    if (T.IsOp(";")) {
+      if (I + 1 < Tokens.size()) return QStringLiteral("it holds more than one statement");
       continue;
     }
-    if (T.Kind != TSqlToken::Word) continue;
+    if (T.Kind != TSqlToken::tkWord) continue;
     // A word right before a bracket is a function (replace(), insert()).
-    if (I + 1 < ATokens.size() && IsSign(ATokens[I + 1], '(')) continue;
-    const bool AfterFor = I > 0 && (IsWord(ATokens[I - 1], "FOR") || IsWord(ATokens[I - 1], "KEY"));
+    if (I + 1 < Tokens.size() && Tokens[I + 1].IsOp("(")) continue;
+    const bool Locking = I > 0 && (Tokens[I - 1].IsWord("FOR") || Tokens[I - 1].IsWord("KEY"));
     for (const char* W : {"INSERT", "UPDATE", "DELETE", "MERGE", "TRUNCATE", "DROP", "CREATE", "ALTER", "GRANT",
                           "REVOKE", "CALL", "EXEC", "EXECUTE", "COPY", "INTO"})
-      if (IsWord(T, W) && !(AfterFor && IsWord(T, "UPDATE")))
-        return QStringLiteral("it is not a SELECT statement (%1)").arg(T.Text.toUpper());
+      if (T.IsWord(W) && !(Locking && T.IsWord("UPDATE")))
+        return QStringLiteral("it is not a SELECT statement (%1)").arg(T.Value);
   }
   return QString();
-}
-
-// The first table named after the statement's FROM outside brackets, without its schema and
-// quotes; empty when there is none.
-QString FirstTableOf(const std::vector<TSqlToken>& ATokens) {
-  for (size_t I = 0; I < ATokens.size(); ++I) {
-    if (ATokens[I].Depth != 0 || !IsWord(ATokens[I], "FROM")) continue;
-    // The dotted name that follows; the last part is the table.
-    QString Part;
-    for (size_t P = I + 1; P < ATokens.size(); P += 2) {
-      if (ATokens[P].Kind != TSqlToken::Word && ATokens[P].Kind != TSqlToken::Name) break;
-      Part = ATokens[P].Text;
-      if (P + 1 >= ATokens.size() || !IsSign(ATokens[P + 1], '.')) break;
-    }
-    return Part;
-  }
-  return QString();
-}
-
-// The expression behind each column of the outermost select list, by the column's name (its
-// alias, or the column a plain reference names); "*" items give none.
-QHash<QString, QString> SelectExpressions(const QString& ASQL, const std::vector<TSqlToken>& ATokens) {
-  QHash<QString, QString> R;
-  size_t I = 0;
-  while (I < ATokens.size() && !(ATokens[I].Depth == 0 && IsWord(ATokens[I], "SELECT"))) ++I;
-  if (I == ATokens.size()) return R;
-  ++I;
-  if (I < ATokens.size() && (IsWord(ATokens[I], "DISTINCT") || IsWord(ATokens[I], "ALL"))) ++I;
-  const auto Item = [&](size_t AFrom, size_t ATo) {  // tokens [AFrom, ATo)
-    if (AFrom >= ATo) return;
-    size_t Last = ATo - 1;
-    const TSqlToken& L = ATokens[Last];
-    QString Name;
-    size_t ExprEnd = ATo;
-    const bool NameToken = L.Kind == TSqlToken::Word || L.Kind == TSqlToken::Name;
-    if (NameToken && Last > AFrom && IsWord(ATokens[Last - 1], "AS")) {
-      Name = L.Text;
-      ExprEnd = Last - 1;
-    } else if (NameToken && Last > AFrom && !IsSign(ATokens[Last - 1], '.') &&
-               (ATokens[Last - 1].Kind != TSqlToken::Sign || IsSign(ATokens[Last - 1], ')'))) {
-      Name = L.Text;  // "expr alias"
-      ExprEnd = Last;
-    } else if (NameToken && (ATo - AFrom) % 2 == 1) {
-      // "col" or "t.col": names joined by dots, nothing else.
-      for (size_t P = AFrom + 1; P < ATo; P += 2)
-        if (!IsSign(ATokens[P], '.') || (ATokens[P + 1].Kind != TSqlToken::Word && ATokens[P + 1].Kind != TSqlToken::Name))
-          return;
-      Name = L.Text;
-    } else {
-      return;
-    }
-    if (ExprEnd <= AFrom) return;
-    const QString Expr = ASQL.mid(ATokens[AFrom].Start, ATokens[ExprEnd - 1].End - ATokens[AFrom].Start).trimmed();
-    if (!R.contains(Name.toLower())) R.insert(Name.toLower(), Expr);
-  };
-  size_t From = I;
-  for (; I < ATokens.size(); ++I) {
-    const TSqlToken& T = ATokens[I];
-    if (T.Depth != 0) continue;
-    if (IsSign(T, ',')) {
-      Item(From, I);
-      From = I + 1;
-    } else if (IsWord(T, "FROM") || IsSign(T, ';') || IsWord(T, "UNION")) {
-      break;
-    }
-  }
-  Item(From, I);
-  return R;
 }
 
 }  // namespace
@@ -677,8 +552,7 @@ std::optional<TSchemaTable> TModel::DescribeCustomView(const QString& AName, con
     return std::nullopt;
   }
   // Some servers describe a DELETE ... RETURNING as well as a query: only a query is a view.
-  std::vector<TSqlToken> Tokens;
-  const QString Why = SqlTokens(ASQL, Tokens) ? NotAQuery(Tokens) : QStringLiteral("a quote or comment is not closed");
+  const QString Why = NotAQuery(ASQL, DialectOf(FProject->Database()->Text(DbP_DbType)));
   if (!Why.isEmpty()) {
     FState->Fail(Head + Why);
     return std::nullopt;
@@ -705,14 +579,24 @@ std::optional<TSchemaTable> TModel::DescribeCustomView(const QString& AName, con
 }
 
 void TModel::TakeSource(TModelTable& AView, const QString& ASQL, bool ACopy) {
-  std::vector<TSqlToken> Tokens;
-  SqlTokens(ASQL, Tokens);
-  if (AView.TableType() == QLatin1String("CUSTOMVIEW")) {
-    const QHash<QString, QString> Expressions = SelectExpressions(ASQL, Tokens);
+  // The first table of the FROM clause, and what each column stands for in the select list;
+  // a statement our parser cannot take apart gives neither.
+  QString First;
+  QHash<QString, QString> Expressions;
+  try {
+    const TSqlStatement Statement = ParseSqlSelect(ASQL, DialectOf(FProject->Database()->Text(DbP_DbType)));
+    const TSqlSelect& Select = Statement.Selects.first();
+    if (!Select.Sources.isEmpty() && !Select.Sources.first().IsSubquery) First = Select.Sources.first().Table;
+    for (const TSqlSelectItem& I : Select.Items) {
+      const QString Name = I.HasAlias ? I.Alias : I.IsColumn && !I.IsStar ? I.Column.Column : QString();
+      if (!Name.isEmpty() && !Expressions.contains(Name.toLower())) Expressions.insert(Name.toLower(), I.Expression);
+    }
+  } catch (const ESqlParseError&) {
+  }
+  if (AView.TableType() == QLatin1String("CUSTOMVIEW"))
     for (const auto& F : AView.Fields().Items())
       if (!F->Bool(FldP_IsExpression)) F->Store(FldP_CustomViewExpression, Expressions.value(F->Name().toLower()));
-  }
-  const auto S = FProject->Database()->Tables().Find(FirstTableOf(Tokens));
+  const auto S = FProject->Database()->Tables().Find(First);
   const bool Usable = S && S.get() != &AView && IsSchemaObject(*S);
   AView.Store(TblP_SourceTable, Usable ? S->Name() : QString());
   if (!Usable || !ACopy) return;

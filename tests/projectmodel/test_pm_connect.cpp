@@ -577,7 +577,7 @@ void ExpectViews(TModel& M, const std::function<QString(const QString&)>& AExec,
                "Cannot describe custom view ret: it is not a SELECT statement (DELETE)"},
               {"two", "SELECT id FROM orders; DROP TABLE orders", "Cannot describe custom view two: it holds more than one statement"},
               {"into", "SELECT id INTO copy_of FROM orders", "Cannot describe custom view into: it is not a SELECT statement (INTO)"},
-              {"open", "SELECT 'id FROM orders", "Cannot describe custom view open: a quote or comment is not closed"},
+              {"open", "SELECT 'id FROM orders", "Cannot describe custom view open: line 1, column 8: unterminated string literal"},
               {"empty", "  ", "Cannot describe custom view empty: it has no SELECT statement"},
               {"CV_ORDERS", Sql, "Object CV_ORDERS already exists"},
               {"", Sql, "An object name cannot be empty"}};
@@ -660,6 +660,13 @@ void ExpectViews(TModel& M, const std::function<QString(const QString&)>& AExec,
 TEST_F(PmConnect, SqliteCustomViewsAndDatabaseViews) {
   ASSERT_TRUE(M.Connect(SqliteValues(Shop)));
   ExpectViews(M, [&](const QString& S) { return RunSqlite(Shop, {S}); }, "\"");
+  // SQLite takes brackets and backquotes for names as well.
+  ASSERT_TRUE(M.AddCustomView("cv_quoted", "SELECT [id] AS `key`, `customer` FROM [orders] LIMIT 5", false))
+      << M.LastError().toStdString();
+  const auto Q = Db()->Tables().Find("cv_quoted");
+  EXPECT_EQ(FieldNames(*Q), QStringList({"key", "customer"}));
+  EXPECT_EQ(Q->Fields().Find("key")->Text(FldP_CustomViewExpression), "[id]");
+  EXPECT_EQ(Q->Text(TblP_SourceTable), "orders");
 }
 
 TEST_F(PmConnect, PostgreSqlCustomViewsAndDatabaseViews) {
