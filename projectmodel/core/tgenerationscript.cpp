@@ -78,12 +78,30 @@ json PropValue(const TModelObject& AObject, int AIndex) {
   return nullptr;
 }
 
+// The UTF-8 names of a kind's properties, made once: a project of a thousand tables writes
+// them millions of times.
+const std::vector<std::string>& NamesOf(const TModelPropTable& AProps) {
+  static const auto Names = [] {
+    std::vector<std::vector<std::string>> R(PmkCount);
+    for (int K = 0; K < PmkCount; ++K) {
+      const TModelPropTable& P = TModelPropTable::Of(TModelKind(K));
+      for (int I = 0; I < P.Count(); ++I) R[size_t(K)].push_back(Utf8(P.Name(I)));
+    }
+    return R;
+  }();
+  return Names[size_t(AProps.Kind())];
+}
+
 // Every property of the object by name, secrets left out.
 json Props(const TModelObject& AObject) {
   json J = json::object();
   const TModelPropTable& P = AObject.Props();
+  const std::vector<std::string>& Names = NamesOf(P);
+  // The names of a table are unique: appended without the look-up of operator[].
+  auto& Members = J.get_ref<json::object_t&>();
+  Members.reserve(size_t(P.Count()) + 8);
   for (int I = 0; I < P.Count(); ++I)
-    if (!(P.At(I).Flags & PmSecret)) J[Utf8(P.Name(I))] = PropValue(AObject, I);
+    if (!(P.At(I).Flags & PmSecret)) Members.emplace_back(Names[size_t(I)], PropValue(AObject, I));
   return J;
 }
 
@@ -115,19 +133,19 @@ json Object(const TModelTable& ATable, bool AGenAll) {
   J["Updatable"] = fileplan::Updatable(ATable);
   json Keys = json::array();
   for (const QString& K : fileplan::KeyFields(ATable)) Keys.push_back(Utf8(K));
-  J["KeyFields"] = Keys;
+  J["KeyFields"] = std::move(Keys);
   const bool TableColumns = ATable.TableType().compare(QLatin1String("TABLE"), Qt::CaseInsensitive) == 0 ||
                             ATable.TableType().compare(QLatin1String("LINKTABLE"), Qt::CaseInsensitive) == 0;
   json Fields = json::array();
   for (const auto& F : ATable.Fields().Items()) Fields.push_back(Field(*F, TableColumns));
-  J["Fields"] = Fields;
+  J["Fields"] = std::move(Fields);
   json F = Files(ATable.FileList(), AGenAll);
   for (const auto& C : ATable.Charts().Items())
     for (json E : Files(C->FileList(), AGenAll)) {
       E["Chart"] = Utf8(C->Name());
-      F.push_back(E);
+      F.push_back(std::move(E));
     }
-  J["Files"] = F;
+  J["Files"] = std::move(F);
   return J;
 }
 
@@ -218,9 +236,18 @@ QString TGenerationScript::PasswordVariable(const TModelProject& AProject, const
 QByteArray TGenerationScript::Build(const TModelProject& AProject, const TPaths& APaths, bool AGenAll,
                                     const std::function<bool(const QString&)>& AProgress, bool& AStopped) {
   AStopped = false;
-  json Root;
-  Root["format"] = Format;
-  Root["program"] = {{"name", "Corvane"}, {"version", ProgramVersion}};
+  // One object at a time: the text of a project of a thousand tables grows without its whole
+  // tree in memory. Compact, as JSON readers take it; members in the documented order.
+  std::string Text = "{";
+  const auto Dump = [&](const json& AValue) { Text += AValue.dump(-1, ' ', false, json::error_handler_t::replace); };
+  const auto Member = [&](const char* AName, const json& AValue) {
+    if (Text.size() > 1) Text += ',';
+    Dump(json(AName));
+    Text += ':';
+    Dump(AValue);
+  };
+  Member("format", Format);
+  Member("program", {{"name", "Corvane"}, {"version", ProgramVersion}});
 
   json Project = Props(AProject);
   Project["ProjectFile"] = Utf8(APaths.ProjectFile);
@@ -229,7 +256,7 @@ QByteArray TGenerationScript::Build(const TModelProject& AProject, const TPaths&
   Project["BaseFolder"] = Utf8(APaths.BaseFolder);
   Project["LogFile"] = Utf8(APaths.OutputFolder.isEmpty() ? QString() : APaths.OutputFolder + QStringLiteral("/Corvane.log"));
   Project["Files"] = Files(AProject.FileList(), AGenAll);
-  Root["project"] = Project;
+  Member("project", Project);
 
   const auto D = AProject.Database();
   json Database = json::object();
@@ -244,15 +271,16 @@ QByteArray TGenerationScript::Build(const TModelProject& AProject, const TPaths&
     Database["QuoteStart"] = Utf8(Start);
     Database["QuoteEnd"] = Utf8(End);
   }
-  Root["database"] = Database;
+  Member("database", Database);
 
   json Languages = json::array();
   const QString Default = AProject.Text(PrjP_DefaultLanguage).trimmed();
   for (const QString& L : AProject.Text(PrjP_Languages).split(QRegularExpression(QStringLiteral("[,;|\\s]+")), Qt::SkipEmptyParts))
     Languages.push_back({{"Id", Utf8(L)}, {"Default", L.compare(Default, Qt::CaseInsensitive) == 0}});
-  Root["languages"] = Languages;
+  Member("languages", Languages);
 
-  json Objects = json::array();
+  Text += ",\"objects\":[";
+  bool First = true;
   if (D) {
     for (const auto& T : D->Tables().Items()) {
       if (!T->Bool(TblP_Generate) || !fileplan::HasPages(*T)) continue;
@@ -260,15 +288,16 @@ QByteArray TGenerationScript::Build(const TModelProject& AProject, const TPaths&
         AStopped = true;
         return QByteArray();
       }
-      Objects.push_back(Object(*T, AGenAll));
+      if (!First) Text += ',';
+      First = false;
+      Dump(Object(*T, AGenAll));
     }
   }
-  Root["objects"] = Objects;
+  Text += ']';
 
   json Menu = json::array();
   for (const auto& M : AProject.Menus().Items()) Menu.push_back(Props(*M));
-  Root["menu"] = Menu;
-
-  const std::string Text = Root.dump(1, '\t', false, json::error_handler_t::replace);
-  return QByteArray::fromStdString(Text + "\n");
+  Member("menu", Menu);
+  Text += "}\n";
+  return QByteArray(Text.data(), qsizetype(Text.size()));
 }

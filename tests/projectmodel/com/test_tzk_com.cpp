@@ -267,8 +267,8 @@ TEST_F(TzkCom, GenerationScriptAndTemplateCacheThroughTheWrappers) {
   EXPECT_EQ(Model.Project().Database().Table("Orders").FileList().Item(1).FileId(), "list");
   const QString Path = Model.GenerationScript();
   ASSERT_FALSE(Path.isEmpty()) << Model.Project().LastError().toStdString();
-  EXPECT_TRUE(testsupport::ReadAll(Path).contains("\"TableName\": \"Orders\""));
-  EXPECT_TRUE(testsupport::ReadAll(Path).contains("\"BaseFolder\": \"/usr/share/corvane\""));
+  EXPECT_TRUE(testsupport::ReadAll(Path).contains("\"TableName\":\"Orders\""));
+  EXPECT_TRUE(testsupport::ReadAll(Path).contains("\"BaseFolder\":\"/usr/share/corvane\""));
   Model.Project().SetProjectFolder("");
   TComPtr<IDispatch> Root;
   ASSERT_EQ(Model.Interface()->QueryInterface(IID_IDispatch, Root.OutVoid()), S_OK);
