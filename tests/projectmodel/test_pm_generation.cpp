@@ -82,21 +82,7 @@ QMap<QString, QByteArray> Tree(const QString& AFolder) {
   return R;
 }
 
-QString RunSqlite(const QString& APath, const QStringList& AStatements) {
-  QString Error;
-  {
-    QSqlDatabase Db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("pmgeneration"));
-    Db.setDatabaseName(APath);
-    if (!Db.open()) Error = Db.lastError().text();
-    for (const QString& S : AStatements) {
-      QSqlQuery Q(Db);
-      if (Error.isEmpty() && !Q.exec(S)) Error = Q.lastError().text() + " in " + S;
-    }
-    Db.close();
-  }
-  QSqlDatabase::removeDatabase(QStringLiteral("pmgeneration"));
-  return Error;
-}
+using pmtest::RunSqlite;
 
 json ParseFile(const QString& APath) {
   const QByteArray Data = pmtest::ReadAll(APath);
@@ -491,6 +477,31 @@ TEST_F(PmGeneration, AwkwardSqliteNamesKeysAndColumnsTheDatabaseFills) {
   for (const auto& F : View.at("Fields")) EXPECT_EQ(F.at("DbFilled"), false);
   // The raw bytes are UTF-8, not escapes.
   EXPECT_TRUE(pmtest::ReadAll(ScriptPath).contains("Straße View"));
+}
+
+TEST_F(PmGeneration, ObjectsDynamicLoadingLeftWithoutFieldsAreReadBeforeGenerating) {
+  const QString Db = Dir.filePath("lazy.db");
+  ASSERT_EQ(RunSqlite(Db, {"CREATE TABLE a (id INTEGER PRIMARY KEY, x TEXT)", "CREATE TABLE b (id INTEGER PRIMARY KEY)"}),
+            QString());
+  ASSERT_TRUE(M.NewProject("lazy"));
+  M.Project()->Store(PrjP_DynamicLoad, true);
+  TZKConnectionValues V;
+  V.DbType = "SQLITE";
+  V.DbPhyPath = Db;
+  ASSERT_TRUE(M.Connect(V)) << M.LastError().toStdString();
+  const auto D = M.Project()->Database();
+  ASSERT_FALSE(D->Tables().Find("a")->Bool(TblP_Loaded));
+  D->Tables().Find("b")->Store(TblP_Generate, false);
+  SetTarget();
+  const json S = Generate();
+  EXPECT_EQ(Names(Named(S.at("objects"), "TableName", "a").at("Fields"), "FieldName"), QStringList({"id", "x"}));
+  EXPECT_TRUE(D->Tables().Find("a")->Bool(TblP_Loaded));
+  EXPECT_FALSE(D->Tables().Find("b")->Bool(TblP_Loaded)) << "only what is generated is read";
+  // One that cannot be read stops the run before anything is written.
+  D->Tables().Find("b")->Store(TblP_Generate, true);
+  ASSERT_EQ(RunSqlite(Db, {"DROP TABLE b"}), QString());
+  EXPECT_EQ(M.PrepareGeneration(), 0);
+  EXPECT_EQ(M.LastError(), "Cannot read b: it is not in the database");
 }
 
 TEST_F(PmGeneration, OutputFlagsGenAllAndNoTablesAtAll) {
