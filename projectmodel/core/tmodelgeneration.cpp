@@ -89,6 +89,10 @@ QString TModel::GenerationScriptFile() const {
 
 QString TModel::GenerationScript() {
   Begin();
+  const auto Fail = [this](const QString& AError) {
+    FState->Fail(AError);
+    return QString();
+  };
   QString TemplateFolder, OutputFolder;
   if (!CheckGeneration(true, TemplateFolder, OutputFolder)) return QString();
   fileplan::PlanAll(*FProject, OutputFolder);
@@ -96,10 +100,18 @@ QString TModel::GenerationScript() {
   const bool GenAll = TextToBool(FProject->GetSetting(QStringLiteral("GenAll")).toString().trimmed());
   const auto& Tables = FProject->Database()->Tables().Items();
   const int Objects = int(std::count_if(Tables.begin(), Tables.end(), [](const auto& T) { return ToGenerate(*T); }));
-  const auto& Files = FProject->FileList().Items();
-  const bool AnyFile = std::any_of(Files.begin(), Files.end(), [&](const auto& F) { return fileplan::Flags(*F, GenAll) & 1; });
-  if (Objects == 0 && !AnyFile)
-    return FState->Fail(QStringLiteral("Nothing to generate: no object and no file is selected.")), QString();
+  const auto Ticked = [GenAll](const TModelFileList& AList) {
+    const auto& Files = AList.Items();
+    return std::any_of(Files.begin(), Files.end(), [GenAll](const auto& F) { return fileplan::Flags(*F, GenAll) & 1; });
+  };
+  bool AnyFile = Ticked(FProject->FileList());
+  for (const auto& T : Tables) {
+    if (AnyFile) break;
+    if (!ToGenerate(*T)) continue;
+    AnyFile = Ticked(T->FileList());
+    for (const auto& C : T->Charts().Items()) AnyFile = AnyFile || Ticked(C->FileList());
+  }
+  if (!AnyFile) return Fail(QStringLiteral("Nothing to generate: no object and no file is selected."));
 
   const HWND Window = HWND(FProject->Int(PrjP_ProgressWindow));
   // A line to the console; false once the user has cancelled.
@@ -124,7 +136,7 @@ QString TModel::GenerationScript() {
     Error = QStringLiteral("Cannot create the folder %1").arg(Folder);
   else if (!TAtomicFile::Write(File, Script, Error, 0600) && Error.isEmpty())
     Error = QStringLiteral("the file cannot be written");
-  if (!Error.isEmpty()) return FState->Fail(QStringLiteral("Failed to create generation script: %1").arg(Error)), QString();
+  if (!Error.isEmpty()) return Fail(QStringLiteral("Failed to create generation script: %1").arg(Error));
   Line(QStringLiteral("Generation script written to %1").arg(File));
   return File;
 }

@@ -204,8 +204,6 @@ bool TTemplateCache::Ensure(const QString& AZip, QString& AFolder, bool& AUnpack
     return false;
   }
   Stamp.close();
-  QFile::setPermissions(Work.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                         QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
 
   // The old cache steps aside first and comes back when the new one cannot take its place.
   QString Old;

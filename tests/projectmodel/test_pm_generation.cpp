@@ -530,9 +530,11 @@ TEST_F(PmGeneration, OutputFlagsGenAllAndNoTablesAtAll) {
   for (const auto& T : M.Project()->Database()->Tables().Items()) T->Store(TblP_Generate, false);
   S = Generate();
   EXPECT_EQ(S.at("objects"), json::array());
-  // Nothing at all: an error, and no script.
+  // Nothing at all: an error, and no script; so too with objects whose files are all unticked.
   for (const auto& F : M.Project()->FileList().Items()) F->Store(FilP_Generate, false);
-  EXPECT_EQ(M.PrepareGeneration(), 0);
+  A->Store(TblP_Generate, true);
+  for (const auto& F : A->FileList().Items()) F->Store(FilP_Generate, false);
+  EXPECT_EQ(M.PrepareGeneration(), 1);
   EXPECT_EQ(M.LastError(), "");
   EXPECT_EQ(M.GenerationScript(), QString());
   EXPECT_EQ(M.LastError(), "Nothing to generate: no object and no file is selected.");
