@@ -330,6 +330,22 @@ TEST_F(PmGeneration, FileListsListThePagesOfEachObjectAndKeepTheUsersChoices) {
   EXPECT_EQ(Ids(D->Tables().Find("readonlyish")->FileList()), QStringList({"list:List.cshtml:G", "view:View.cshtml:G",
                                                                            "edit:Edit.cshtml:G"}));
   EXPECT_EQ(Ids(D->Tables().Find("keyed")->Charts().Find("Sales")->FileList()), QStringList({"rptchart:Sales.cshtml:G"}));
+  // A custom view or report whose statement or source failed gets no pages and stays out of
+  // the script; a sound report gets its page.
+  const auto Broken = D->AddTable("broken", "CUSTOMVIEW");
+  Broken->Store(TblP_StatusText, QString("no such table: gone"));
+  const auto Report = D->AddTable("sums", "REPORT");
+  Report->Store(TblP_ReportType, QString("summary"));
+  EXPECT_EQ(M.PrepareGeneration(), 7);
+  EXPECT_EQ(Ids(Broken->FileList()), QStringList());
+  EXPECT_EQ(Ids(Report->FileList()), QStringList({"report:Report.cshtml:G"}));
+  const QString Script = M.GenerationScript();
+  ASSERT_FALSE(Script.isEmpty()) << M.LastError().toStdString();
+  const json S = ParseFile(Script);
+  EXPECT_EQ(Names(S.at("objects"), "TableName"), QStringList({"keyed", "keyless", "v", "flagged", "readonlyish", "sums"}));
+  const json& Keyed = Named(S.at("objects"), "TableName", "keyed");
+  EXPECT_EQ(Keyed.at("Files").back(), json({{"Name", "Sales.cshtml"}, {"Flags", 1}, {"Id", "rptchart"}, {"Chart", "Sales"}}));
+  ASSERT_TRUE(M.Project()->Database()->Tables().Remove("broken") && M.Project()->Database()->Tables().Remove("sums"));
   const auto& P = M.Project()->FileList();
   EXPECT_EQ(Ids(P), QStringList({"home:Index.cshtml:G", "layout:_Layout.cshtml:G", "program:Program.cs:G",
                                  "csproj:Awkward Shop.csproj:G", "appsettings:appsettings.json:G", "readme:README.md:G",
