@@ -108,9 +108,9 @@ json Props(const TModelObject& AObject) {
 json Files(const TModelFileList& AList, bool AGenAll) {
   json A = json::array();
   for (const auto& F : AList.Items())
-    A.push_back({{"Name", Utf8(F->Text(FilP_FileName))},
-                 {"Flags", fileplan::Flags(*F, AGenAll)},
-                 {"Id", Utf8(F->Text(FilP_FileId))}});
+    A.push_back({{"FileId", Utf8(F->Text(FilP_FileId))},
+                 {"Name", Utf8(F->Text(FilP_FileName))},
+                 {"Flags", fileplan::Flags(*F, AGenAll)}});
   return A;
 }
 

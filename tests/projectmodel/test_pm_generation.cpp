@@ -344,7 +344,7 @@ TEST_F(PmGeneration, FileListsListThePagesOfEachObjectAndKeepTheUsersChoices) {
   const json S = ParseFile(Script);
   EXPECT_EQ(Names(S.at("objects"), "TableName"), QStringList({"keyed", "keyless", "v", "flagged", "readonlyish", "sums"}));
   const json& Keyed = Named(S.at("objects"), "TableName", "keyed");
-  EXPECT_EQ(Keyed.at("Files").back(), json({{"Name", "Sales.cshtml"}, {"Flags", 1}, {"Id", "rptchart"}, {"Chart", "Sales"}}));
+  EXPECT_EQ(Keyed.at("Files").back(), json({{"FileId", "rptchart"}, {"Name", "Sales.cshtml"}, {"Flags", 1}, {"Chart", "Sales"}}));
   ASSERT_TRUE(M.Project()->Database()->Tables().Remove("broken") && M.Project()->Database()->Tables().Remove("sums"));
   const auto& P = M.Project()->FileList();
   EXPECT_EQ(Ids(P), QStringList({"home:Index.cshtml:G", "layout:_Layout.cshtml:G", "program:Program.cs:G",
@@ -426,7 +426,7 @@ TEST_F(PmGeneration, DemoScriptCarriesTheObjectsInDisplayOrderWithTheSettingsAnd
   EXPECT_EQ(Named(O.at("Fields"), "FieldName", "shipped").at("NotNull"), false);
   EXPECT_EQ(Named(O.at("Fields"), "FieldName", "order_date").at("NotNull"), true);
   EXPECT_EQ(Notes.at("SummaryFunction"), nullptr) << "a report property does not apply to a table's field";
-  EXPECT_EQ(Names(O.at("Files"), "Id"), QStringList({"list", "view", "add", "edit", "delete"}));
+  EXPECT_EQ(Names(O.at("Files"), "FileId"), QStringList({"list", "view", "add", "edit", "delete"}));
   const json& Details = Named(S.at("objects"), "TableName", "order_details");
   EXPECT_EQ(Details.at("KeyFields"), json::array({"order_id", "product_id"}));
 
@@ -489,7 +489,7 @@ TEST_F(PmGeneration, AwkwardSqliteNamesKeysAndColumnsTheDatabaseFills) {
   const json& View = Named(S.at("objects"), "TableName", "Straße View");
   EXPECT_EQ(View.at("Kind"), "view");
   EXPECT_EQ(View.at("Updatable"), false);
-  EXPECT_EQ(Names(View.at("Files"), "Id"), QStringList({"list"}));
+  EXPECT_EQ(Names(View.at("Files"), "FileId"), QStringList({"list"}));
   for (const auto& F : View.at("Fields")) EXPECT_EQ(F.at("DbFilled"), false);
   // The raw bytes are UTF-8, not escapes.
   EXPECT_TRUE(pmtest::ReadAll(ScriptPath).contains("Straße View"));
@@ -529,13 +529,13 @@ TEST_F(PmGeneration, OutputFlagsGenAllAndNoTablesAtAll) {
   M.Project()->FileList().Find("program")->Store(FilP_NoHeaderFooter, true);  // not offered: no effect
   const auto Flags = [](const json& AFiles) {
     QStringList R;
-    for (const auto& F : AFiles) R << QString::fromStdString(F.at("Id").get<std::string>()) + "=" + QString::number(F.at("Flags").get<int>());
+    for (const auto& F : AFiles) R << QString::fromStdString(F.at("FileId").get<std::string>()) + "=" + QString::number(F.at("Flags").get<int>());
     return R;
   };
   json S = Generate();
   EXPECT_EQ(Flags(Named(S.at("objects"), "TableName", "a").at("Files")),
             QStringList({"list=1", "view=0", "add=1", "edit=3", "delete=1"}));
-  EXPECT_EQ(Named(S.at("project").at("Files"), "Id", "program").at("Flags"), 1);
+  EXPECT_EQ(Named(S.at("project").at("Files"), "FileId", "program").at("Flags"), 1);
   ASSERT_TRUE(M.SetSetting("GenAll", true));
   S = Generate();
   EXPECT_EQ(Flags(Named(S.at("objects"), "TableName", "a").at("Files")),
