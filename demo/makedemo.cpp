@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 #include <cstdio>
 
@@ -20,6 +21,7 @@ struct TColumn {
   QString Name, DeclType;
   bool NotNull = false;
   bool PrimaryKey = false;
+  int KeyPosition = 0;  // 1-based place in the primary key
 };
 
 // ADO type code and size of an SQLite declared type.
@@ -76,7 +78,8 @@ QList<TColumn> Columns(sqlite3* ADb, const QString& ATable) {
     c.Name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     c.DeclType = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
     c.NotNull = sqlite3_column_int(st, 2) != 0;
-    c.PrimaryKey = sqlite3_column_int(st, 3) > 0;
+    c.KeyPosition = sqlite3_column_int(st, 3);
+    c.PrimaryKey = c.KeyPosition > 0;
     out << c;
   }
   sqlite3_finalize(st);
@@ -125,6 +128,7 @@ int main(int argc, char** argv) {
       ok = false;
       continue;
     }
+    QMap<int, QString> keys;
     for (const TColumn& c : Columns(db, name)) {
       auto field = table->AddField(c.Name);
       int adoType = 0, size = 0;
@@ -135,7 +139,11 @@ int main(int argc, char** argv) {
       field->Load(FldP_Size, size);
       field->Load(FldP_Flags, flags);
       field->Load(FldP_PrimaryKey, c.PrimaryKey);
+      // The site demands what the database demands.
+      field->Load(FldP_NotNull, c.NotNull);
+      if (c.PrimaryKey) keys.insert(c.KeyPosition, c.Name);
     }
+    table->Load(TblP_KeyFields, QStringList(keys.values()).join(','));
   }
   sqlite3_close(db);
   if (!ok) return 1;

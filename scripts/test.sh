@@ -12,12 +12,13 @@ trap '"$top/scripts/test-servers.sh" stop "$state"; [ -z "${XDG_RUNTIME_DIR:-}" 
 # shellcheck disable=SC1091
 . "$state/env.sh"
 # Every test process makes its own registry folder; anything else that reads the user's
-# configuration, data or runtime folder (template cache, trash, message sockets) sees a scratch
-# folder, never the user's own.
+# configuration, data, cache or runtime folder (template cache, generation scripts, trash,
+# message sockets) sees a scratch folder, never the user's own.
 unset CORVANE_REGISTRY_DIR
 export XDG_CONFIG_HOME=$build/test-home/config
 export XDG_DATA_HOME=$build/test-home/data
-rm -rf "$build/test-home"; mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
+export XDG_CACHE_HOME=$build/test-home/cache
+rm -rf "$build/test-home"; mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
 # Socket paths must stay short, so the runtime folder is a fresh one under /tmp.
 XDG_RUNTIME_DIR=$(mktemp -d /tmp/corvane-run.XXXXXX) || exit 1
 export XDG_RUNTIME_DIR

@@ -165,9 +165,21 @@ class TModel {
   QString GetCodeTemplate(const QStringList& AKey) const;
   bool SetCodeTemplate(const QStringList& AKey, const QString& ACode);
 
-  // Starts a generation run: clears Aborted and answers how many objects are to be generated.
-  // With no project open it fails (LastError) and answers 0.
+  // Starts a generation run: clears Aborted, checks what the run needs (a database; the
+  // template, unpacked into the template cache, and a writable project folder, where they are
+  // set already), reads the fields of objects to generate that are not loaded yet and plans
+  // every file list with its output flags. Answers how many objects are to be generated; 0
+  // with LastError on failure.
   int PrepareGeneration();
+  // Writes the generation script (docs/generation-script.md) and answers its path. Progress
+  // lines go to the project's ProgressWindow. Empty with LastError on failure (no template or
+  // project folder, nothing selected, a file that cannot be written), and empty without one
+  // when Aborted was set meanwhile.
+  QString GenerationScript();
+  // The script's file for the project: in the user's cache, one per project.
+  QString GenerationScriptFile() const;
+  QString BaseFolder() const { return FBaseFolder; }
+  void SetBaseFolder(const QString& AValue) { FBaseFolder = AValue; }
   bool Aborted() const { return FAborted; }
   void SetAborted(bool AValue) { FAborted = AValue; }
   qint32 OwnerWindow() const { return FOwnerWindow; }
@@ -212,6 +224,9 @@ class TModel {
   void DropDatabase();
   bool WriteSecrets(const TModelProject& AProject, QString& AError);
   void ReadSecrets(TModelProject& AProject);
+  // The checks both generation steps make; false with LastError. AOutputFolder: the project
+  // folder, absolute, "/" separated. With ARequired the template and the folder must be set.
+  bool CheckGeneration(bool ARequired, QString& ATemplateFolder, QString& AOutputFolder);
 
   TModelStatePtr FState;
   std::shared_ptr<TModelProject> FProject;
@@ -227,6 +242,7 @@ class TModel {
   };
   QHash<QString, TStoredSecret> FStoredSecrets;
   bool FAborted = false;
+  QString FBaseFolder;
   qint32 FOwnerWindow = 0;
   // Where the report of a project not saved yet goes: a file of this model's own.
   QString FUnsavedSyncReport;

@@ -117,6 +117,9 @@ class TModelProject : public TModelObject {
   std::shared_ptr<TModelExtension> AddExtension(const QString& AName, const QString& AFile, const QString& ADescriptor);
   std::shared_ptr<TModelExtension> EnsureExtension(const QString& AName);
 
+  // The template cache folder of the project's TemplateFile (empty without one).
+  QString TemplateCacheFolder() const;
+
  private:
   std::shared_ptr<TModelDatabase> FDatabase;
   TModelList<TModelLinkDatabase> FLinkDatabases;

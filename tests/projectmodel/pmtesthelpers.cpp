@@ -1,5 +1,9 @@
 #include "pmtesthelpers.h"
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -128,6 +132,22 @@ QString ProjectDifference(const TModelProject& A, const TModelProject& B) {
   for (const QString& K : A.Language().Entries().keys())
     if (A.Language().Entries()[K].Text != B.Language().Entries()[K].Text) return QStringLiteral("caption ") + K;
   return {};
+}
+
+QString RunSqlite(const QString& APath, const QStringList& AStatements) {
+  QString Error;
+  {
+    QSqlDatabase Db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("pmtest-sqlite"));
+    Db.setDatabaseName(APath);
+    if (!Db.open()) Error = Db.lastError().text();
+    for (const QString& S : AStatements) {
+      QSqlQuery Q(Db);
+      if (Error.isEmpty() && !Q.exec(S)) Error = Q.lastError().text() + " in " + S;
+    }
+    Db.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("pmtest-sqlite"));
+  return Error;
 }
 
 void BuildTables(TModel& AModel, const QStringList& ATables, int AFieldCount) {

@@ -24,6 +24,9 @@ QString Difference(const TModelObject& A, const TModelObject& B, const QString& 
 // Every object, collection and value of two projects; empty when equal.
 QString ProjectDifference(const TModelProject& A, const TModelProject& B);
 
+// Runs the statements on a SQLite file (made when missing); the first error, or empty.
+QString RunSqlite(const QString& APath, const QStringList& AStatements);
+
 // A project holding every object kind, every property set to a non-default value.
 void BuildFullProject(TModel& AModel);
 // A project with a database and the named tables (type "TABLE"), each with fields F1..FN.

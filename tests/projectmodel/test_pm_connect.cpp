@@ -16,22 +16,7 @@
 
 namespace {
 
-// Runs the statements on a SQLite file (made when missing); the first error, or empty.
-QString RunSqlite(const QString& APath, const QStringList& AStatements) {
-  QString Error;
-  {
-    QSqlDatabase Db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("pmconnect"));
-    Db.setDatabaseName(APath);
-    if (!Db.open()) Error = Db.lastError().text();
-    for (const QString& S : AStatements) {
-      QSqlQuery Q(Db);
-      if (Error.isEmpty() && !Q.exec(S)) Error = Q.lastError().text() + " in " + S;
-    }
-    Db.close();
-  }
-  QSqlDatabase::removeDatabase(QStringLiteral("pmconnect"));
-  return Error;
-}
+using pmtest::RunSqlite;
 
 const QStringList ShopSchema = {
     "CREATE TABLE orders (id INTEGER PRIMARY KEY, customer VARCHAR(40) NOT NULL, total REAL, placed DATE)",

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <dlfcn.h>
+#include <zip.h>
 #include <gtest/gtest.h>
 
 #include "platform/com/com.h"
@@ -241,6 +242,40 @@ TEST_F(TzkCom, PrepareGenerationClearsAbortedAndCountsTheObjectsToGenerate) {
   TOleVariant Count;
   ASSERT_EQ(DispatchInvoke(Root.Get(), "preparegeneration", DISPATCH_METHOD, {}, &Count), S_OK);
   EXPECT_EQ(Count.ToQVariant().toInt(), 1);
+}
+
+TEST_F(TzkCom, GenerationScriptAndTemplateCacheThroughTheWrappers) {
+  for (const char* V : {"XDG_DATA_HOME", "XDG_CACHE_HOME"}) qputenv(V, Dir.filePath(V).toUtf8());
+  const QString Zip = Dir.filePath("t.zip");
+  int Error = 0;
+  zip_t* Z = zip_open(QFile::encodeName(Zip).constData(), ZIP_CREATE | ZIP_TRUNCATE, &Error);
+  ASSERT_TRUE(Z);
+  static const char Page[] = "<p>list</p>";
+  ASSERT_GE(zip_file_add(Z, "list.eta", zip_source_buffer(Z, Page, sizeof Page - 1, 0), 0), 0);
+  zip_set_archive_comment(Z, "2020.0.9.0", 10);
+  ASSERT_EQ(zip_close(Z), 0);
+  const QString File = WriteProject("gen2", " <database Name=\"shop\"><table TableName=\"Orders\"/></database>\n");
+  ASSERT_TRUE(Model.Open(File, false)) << Model.LastError().toStdString();
+  Model.Project().SetTemplateFile(Zip);
+  Model.Project().SetProjectFolder(Dir.path() + "/");
+  Model.SetBaseFolder("/usr/share/corvane");
+  EXPECT_EQ(Model.BaseFolder(), "/usr/share/corvane");
+  EXPECT_EQ(Model.Project().TemplateCacheFolder(), Dir.filePath("XDG_DATA_HOME") + "/Corvane/t");
+  EXPECT_EQ(Model.PrepareGeneration(), 1);
+  EXPECT_EQ(Model.Project().LastError(), "");
+  EXPECT_EQ(testsupport::ReadAll(Dir.filePath("XDG_DATA_HOME") + "/Corvane/t/list.eta"), "<p>list</p>");
+  EXPECT_EQ(Model.Project().Database().Table("Orders").FileList().Item(1).FileId(), "list");
+  const QString Path = Model.GenerationScript();
+  ASSERT_FALSE(Path.isEmpty()) << Model.Project().LastError().toStdString();
+  EXPECT_TRUE(testsupport::ReadAll(Path).contains("\"TableName\":\"Orders\""));
+  EXPECT_TRUE(testsupport::ReadAll(Path).contains("\"BaseFolder\":\"/usr/share/corvane\""));
+  Model.Project().SetProjectFolder("");
+  TComPtr<IDispatch> Root;
+  ASSERT_EQ(Model.Interface()->QueryInterface(IID_IDispatch, Root.OutVoid()), S_OK);
+  TOleVariant Answer;
+  ASSERT_EQ(DispatchInvoke(Root.Get(), "generationscript", DISPATCH_METHOD, {}, &Answer), S_OK);
+  EXPECT_EQ(Answer.ToString(), "");
+  EXPECT_EQ(Model.Project().LastError(), "Please specify project folder.");
 }
 
 // The fifteen connection values cross as parameters in the record's order: each comes back

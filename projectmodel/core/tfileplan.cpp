@@ -1,0 +1,134 @@
+#include "projectmodel/core/tfileplan.h"
+
+#include <QHash>
+
+#include "platform/text/listroutines.h"
+
+namespace fileplan {
+
+namespace {
+
+bool IsType(const TModelTable& ATable, const char* AType) {
+  return ATable.TableType().compare(QLatin1String(AType), Qt::CaseInsensitive) == 0;
+}
+
+TPlannedFile Page(const char* AId, const char* AName, const char* ARemark, bool AHeaderOption = true) {
+  return {QString::fromLatin1(AId), QString::fromLatin1(AName), QString::fromLatin1(ARemark), AHeaderOption, QString()};
+}
+
+// The flags an output flags text gives each id.
+QHash<QString, int> ParseFlags(const QString& AText) {
+  QHash<QString, int> R;
+  for (const QString& Entry : FromCommaText(AText)) {
+    const int Eq = Entry.lastIndexOf(QLatin1Char('='));
+    bool Ok = false;
+    const int V = Eq > 0 ? Entry.mid(Eq + 1).trimmed().toInt(&Ok) : 0;
+    if (Ok) R.insert(Entry.left(Eq), V);
+  }
+  return R;
+}
+
+}  // namespace
+
+QStringList KeyFields(const TModelTable& ATable) {
+  QStringList R;
+  for (const QString& K : ATable.Text(TblP_KeyFields).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    const auto F = ATable.Fields().Find(K.trimmed());
+    if (F && !R.contains(F->Name())) R << F->Name();
+  }
+  if (!R.isEmpty()) return R;
+  for (const auto& F : ATable.Fields().Items())
+    if (F->Bool(FldP_PrimaryKey)) R << F->Name();
+  return R;
+}
+
+bool Updatable(const TModelTable& ATable) {
+  return (IsType(ATable, "TABLE") || IsType(ATable, "LINKTABLE")) && !KeyFields(ATable).isEmpty();
+}
+
+bool HasPages(const TModelTable& ATable) {
+  return !((IsType(ATable, "CUSTOMVIEW") || IsType(ATable, "REPORT")) && !ATable.Text(TblP_StatusText).isEmpty());
+}
+
+QVector<TPlannedFile> ObjectFiles(const TModelTable& ATable) {
+  QVector<TPlannedFile> R;
+  if (!HasPages(ATable)) return R;
+  if (IsType(ATable, "REPORT")) {
+    R << Page("report", "Report.cshtml", "Report page");
+    return R;
+  }
+  const bool Keyed = !KeyFields(ATable).isEmpty();
+  const bool Writable = IsType(ATable, "TABLE") || IsType(ATable, "LINKTABLE");
+  R << Page("list", "List.cshtml", "List page");
+  if (Keyed && ATable.Bool(TblP_View)) R << Page("view", "View.cshtml", "View page");
+  // Without a key a record can be added but not found again to be edited or deleted.
+  if (Writable && ATable.Bool(TblP_Add)) R << Page("add", "Add.cshtml", "Add page");
+  if (Writable && Keyed && ATable.Bool(TblP_Edit)) R << Page("edit", "Edit.cshtml", "Edit page");
+  if (Writable && Keyed && ATable.Bool(TblP_Delete)) R << Page("delete", "Delete.cshtml", "Delete page");
+  return R;
+}
+
+QVector<TPlannedFile> ChartFiles(const TModelChart& AChart) {
+  return {{QStringLiteral("rptchart"), AChart.Name() + QStringLiteral(".cshtml"), QStringLiteral("Chart"), true, QString()}};
+}
+
+QVector<TPlannedFile> ProjectFiles(const TModelProject& AProject, const QString& AOutputFolder) {
+  QString Csproj = AProject.Text(PrjP_CsprojName);
+  if (Csproj.isEmpty()) Csproj = AProject.Text(PrjP_ProjectName);
+  if (Csproj.isEmpty()) Csproj = QStringLiteral("Site");
+  QVector<TPlannedFile> R;
+  R << Page("home", "Index.cshtml", "Home page with the menu of the generated objects");
+  R << Page("layout", "_Layout.cshtml", "Page layout: header, menu and footer", false);
+  R << Page("program", "Program.cs", "Start-up of the site", false);
+  R << TPlannedFile{QStringLiteral("csproj"), Csproj + QStringLiteral(".csproj"), QStringLiteral("Project file"), false,
+                    QString()};
+  R << Page("appsettings", "appsettings.json", "Settings of the site, its connection string without password", false);
+  R << Page("readme", "README.md", "How to run the site", false);
+  TPlannedFile Css = Page("@css", "site.css", "Style sheet of the theme", false);
+  if (!AOutputFolder.isEmpty()) Css.OutputFile = AOutputFolder + QStringLiteral("/wwwroot/css/site.css");
+  R << Css;
+  return R;
+}
+
+void Merge(TModelFileList& AList, const QVector<TPlannedFile>& APlanned, const QString& AOutputFlags,
+           const TModelStatePtr& AState) {
+  const QHash<QString, int> Stored = ParseFlags(AOutputFlags);
+  std::vector<TModelFileList::Ptr> Items;
+  for (const TPlannedFile& P : APlanned) {
+    auto Item = AList.Find(P.Id);
+    if (!Item) {
+      Item = std::make_shared<TModelFileItem>(AState);
+      Item->Load(FilP_FileId, P.Id);
+      const auto It = Stored.constFind(P.Id);
+      if (It != Stored.constEnd()) {
+        Item->Load(FilP_Generate, (*It & 1) != 0);
+        Item->Load(FilP_NoHeaderFooter, (*It & 2) != 0);
+      }
+    }
+    Item->Load(FilP_FileName, P.Name);
+    Item->Load(FilP_Remark, P.Remark);
+    Item->Load(FilP_AllowNoHeaderFooter, P.AllowNoHeaderFooter);
+    Item->Load(FilP_OutputFile, P.OutputFile);
+    Items.push_back(Item);
+  }
+  AList.Clear();
+  for (const auto& I : Items) AList.Append(I, true);
+}
+
+void PlanAll(TModelProject& AProject, const QString& AOutputFolder) {
+  const auto& State = AProject.State();
+  Merge(AProject.FileList(), ProjectFiles(AProject, AOutputFolder), AProject.Text(PrjP_FileOutputFlags), State);
+  const auto D = AProject.Database();
+  if (!D) return;
+  for (const auto& T : D->Tables().Items()) {
+    Merge(T->FileList(), ObjectFiles(*T), T->Text(TblP_FileOutputFlags), State);
+    for (const auto& C : T->Charts().Items()) Merge(C->FileList(), ChartFiles(*C), C->Text(ChtP_FileOutputFlags), State);
+  }
+}
+
+int Flags(const TModelFileItem& AItem, bool AGenAll) {
+  return (AGenAll || AItem.Bool(FilP_Generate) ? 1 : 0) |
+         (AItem.Bool(FilP_AllowNoHeaderFooter) && AItem.Bool(FilP_NoHeaderFooter) ? 2 : 0);
+}
+
+}  // namespace fileplan

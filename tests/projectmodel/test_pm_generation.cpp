@@ -1,0 +1,705 @@
+// Generating: the template cache unpacked from the template zip (and refusing what would leave
+// its folder or half-write it), the file lists with their output flags, and the generation
+// script of the demo project, of awkward SQLite names and of the test servers.
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "../schemaengine/scratchdb.h"
+#include "pmtesthelpers.h"
+#include "platform/winmsg/tmessagewindow.h"
+#include "projectmodel/core/tfileplan.h"
+#include "projectmodel/core/tgenerationscript.h"
+#include "projectmodel/core/ttemplatecache.h"
+#include "support/testsupport.h"
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+enum TEntryKind { File, Folder, SymLink, Device };
+struct TEntry {
+  QString Name;
+  QByteArray Data;
+  TEntryKind Kind = File;
+};
+
+// A zip with the entries (stored, not compressed, so that a flipped byte stays a flipped
+// byte) and the archive comment.
+void MakeZip(const QString& APath, const QVector<TEntry>& AEntries, const QString& AComment) {
+  QFile::remove(APath);
+  int Error = 0;
+  zip_t* Z = zip_open(QFile::encodeName(APath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &Error);
+  ASSERT_TRUE(Z) << Error;
+  for (const TEntry& E : AEntries) {
+    const QByteArray Name = E.Name.toUtf8();
+    zip_int64_t I;
+    if (E.Kind == Folder) {
+      I = zip_dir_add(Z, Name.constData(), ZIP_FL_ENC_UTF_8);
+    } else {
+      // The buffer must live until zip_close: libzip keeps it.
+      char* Copy = static_cast<char*>(malloc(size_t(E.Data.size()) + 1));
+      memcpy(Copy, E.Data.constData(), size_t(E.Data.size()));
+      zip_source_t* S = zip_source_buffer(Z, Copy, zip_uint64_t(E.Data.size()), 1);
+      I = zip_file_add(Z, Name.constData(), S, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    }
+    ASSERT_GE(I, 0) << zip_strerror(Z);
+    zip_set_file_compression(Z, zip_uint64_t(I), ZIP_CM_STORE, 0);
+    if (E.Kind == SymLink)
+      zip_file_set_external_attributes(Z, zip_uint64_t(I), 0, ZIP_OPSYS_UNIX, zip_uint32_t(S_IFLNK | 0777) << 16);
+    if (E.Kind == Device)
+      zip_file_set_external_attributes(Z, zip_uint64_t(I), 0, ZIP_OPSYS_UNIX, zip_uint32_t(S_IFCHR | 0644) << 16);
+  }
+  const QByteArray C = AComment.toUtf8();
+  if (!C.isEmpty()) zip_set_archive_comment(Z, C.constData(), zip_uint16_t(C.size()));
+  ASSERT_EQ(zip_close(Z), 0) << zip_strerror(Z);
+}
+
+const QVector<TEntry> GoodTemplate = {
+    {"pages/", {}, Folder},
+    {"pages/list.eta", "<h1>list</h1>\n"},
+    {"pages/edit.eta", "<h1>edit</h1>\n"},
+    {"template.json", "{\"name\":\"default\"}\n"},
+};
+
+// Every file below the folder with its content, names relative.
+QMap<QString, QByteArray> Tree(const QString& AFolder) {
+  QMap<QString, QByteArray> R;
+  QDirIterator It(AFolder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+  while (It.hasNext()) {
+    const QString F = It.next();
+    R.insert(QDir(AFolder).relativeFilePath(F), pmtest::ReadAll(F));
+  }
+  return R;
+}
+
+using pmtest::RunSqlite;
+
+json ParseFile(const QString& APath) {
+  const QByteArray Data = pmtest::ReadAll(APath);
+  return json::parse(Data.constData(), Data.constData() + Data.size());
+}
+
+QStringList Names(const json& AArray, const char* AMember) {
+  QStringList R;
+  for (const auto& E : AArray) R << QString::fromStdString(E.at(AMember).get<std::string>());
+  return R;
+}
+
+const json& Named(const json& AArray, const char* AMember, const QString& AName) {
+  for (const auto& E : AArray)
+    if (QString::fromStdString(E.at(AMember).get<std::string>()) == AName) return E;
+  static const json None;
+  ADD_FAILURE() << "no " << AMember << " " << AName.toStdString();
+  return None;
+}
+
+// Collects the console lines a window receives.
+struct TLineWindow {
+  TMessageWindow Window;
+  QStringList Lines;
+  std::function<void(const QString&)> OnLine;
+  TLineWindow() {
+    Window.SetHandler([this](UINT AMsg, WPARAM, LPARAM AL) -> LRESULT {
+      QString Text;
+      bool IsError = false;
+      if (AMsg != WM_COPYDATA || !DecodeConsoleLine(AL, &Text, &IsError)) return 0;
+      Lines << (IsError ? QStringLiteral("ERROR ") : QString()) + Text;
+      if (OnLine) OnLine(Text);
+      return 1;
+    });
+  }
+};
+
+class PmGeneration : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Dir.isValid());
+    qputenv("CORVANE_SECRET_STORE", "file");
+    for (const char* V : {"XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+      Saved.append({V, qgetenv(V)});
+      QDir().mkpath(Dir.filePath(V));
+      qputenv(V, Dir.filePath(V).toUtf8());
+    }
+    Zip = Dir.filePath("aspnet20200.zip");
+    MakeZip(Zip, GoodTemplate, "2020.0.9.0");
+    Out = Dir.filePath("out");
+    QDir().mkpath(Out);
+  }
+  void TearDown() override {
+    for (const auto& [Name, Value] : Saved) qputenv(Name, Value);
+  }
+
+  QString CacheFolder() const { return Dir.filePath("XDG_DATA_HOME") + "/Corvane/aspnet20200"; }
+
+  // A project on a SQLite file made of the statements, with the template and output folder set.
+  void OpenSqlite(const QStringList& AStatements) {
+    const QString Db = Dir.filePath("awkward.db");
+    ASSERT_EQ(RunSqlite(Db, AStatements), QString());
+    ASSERT_TRUE(M.NewProject("Awkward Shop"));
+    TZKConnectionValues V;
+    V.DbName = "AWKWARD.DB";
+    V.DbType = "SQLITE";
+    V.DbPhyPath = Db;
+    ASSERT_TRUE(M.Connect(V)) << M.LastError().toStdString();
+    SetTarget();
+  }
+  void SetTarget() {
+    M.Project()->Store(PrjP_TemplateFile, Zip);
+    M.Project()->Store(PrjP_ProjectFolder, Out + "/");
+  }
+  // PrepareGeneration and GenerationScript as the run calls them; the parsed script.
+  json Generate() {
+    EXPECT_GE(M.PrepareGeneration(), 0);
+    EXPECT_EQ(M.LastError(), QString());
+    ScriptPath = M.GenerationScript();
+    EXPECT_EQ(M.LastError(), QString());
+    EXPECT_FALSE(ScriptPath.isEmpty());
+    return ScriptPath.isEmpty() ? json() : ParseFile(ScriptPath);
+  }
+
+  QTemporaryDir Dir;
+  QVector<QPair<const char*, QByteArray>> Saved;
+  QString Zip, Out, ScriptPath;
+  TModel M;
+};
+
+// --- The template cache --------------------------------------------------------------------
+
+TEST_F(PmGeneration, TemplateIsUnpackedIntoTheCacheFolderNamedAfterTheZip) {
+  QString Folder, Error;
+  bool Unpacked = false;
+  ASSERT_TRUE(TTemplateCache::Ensure(Zip, Folder, Unpacked, Error)) << Error.toStdString();
+  EXPECT_TRUE(Unpacked);
+  EXPECT_EQ(Folder, CacheFolder());
+  EXPECT_EQ(TTemplateCache::FolderOf("C:\\templates\\x.zip"), Dir.filePath("XDG_DATA_HOME") + "/Corvane/x");
+  const auto T = Tree(Folder);
+  EXPECT_EQ(T.keys(), QStringList({".corvane-template", "pages/edit.eta", "pages/list.eta", "template.json"}));
+  EXPECT_EQ(T.value("pages/list.eta"), "<h1>list</h1>\n");
+  EXPECT_EQ(T.value(".corvane-template"), "2020.0.9.0\n");
+  // Nothing is left beside the cache.
+  EXPECT_EQ(QDir(QFileInfo(Folder).absolutePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList({"aspnet20200"}));
+  QString Comment;
+  ASSERT_TRUE(TTemplateCache::ReadComment(Zip, Comment, Error));
+  EXPECT_EQ(Comment, "2020.0.9.0");
+}
+
+TEST_F(PmGeneration, ACurrentCacheStaysWithTheUsersChangesAndANewerZipReplacesIt) {
+  QString Folder, Error;
+  bool Unpacked = false;
+  ASSERT_TRUE(TTemplateCache::Ensure(Zip, Folder, Unpacked, Error)) << Error.toStdString();
+  const QString Page = Folder + "/pages/list.eta";
+  const QDateTime Unpacking = QFileInfo(Folder + "/" + TTemplateCache::StampName()).lastModified();
+  struct {
+    const char* What;
+    QString Version;
+    int ZipAgeSeconds;  // the zip's time against the unpacking
+    bool Unpacks;
+  } Cases[] = {
+      {"same zip, older than the cache", "2020.0.9.0", -3600, false},
+      {"lower version, older", "2020.0.8.0", -3600, false},
+      {"higher version, though older", "2020.0.10.0", -3600, true},
+      {"same version, zip newer than the cache", "2020.0.9.0", 3600, true},
+  };
+  for (const auto& C : Cases) {
+    pmtest::WriteAll(Page, "changed by the user\n");
+    MakeZip(Zip, GoodTemplate, C.Version);
+    QFile Z(Zip);
+    ASSERT_TRUE(Z.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(Z.setFileTime(Unpacking.addSecs(C.ZipAgeSeconds), QFileDevice::FileModificationTime));
+    Z.close();
+    ASSERT_TRUE(TTemplateCache::Ensure(Zip, Folder, Unpacked, Error)) << C.What << ": " << Error.toStdString();
+    EXPECT_EQ(Unpacked, C.Unpacks) << C.What;
+    EXPECT_EQ(pmtest::ReadAll(Page), C.Unpacks ? "<h1>list</h1>\n" : "changed by the user\n") << C.What;
+    if (C.Unpacks) {
+      EXPECT_EQ(pmtest::ReadAll(Folder + "/" + TTemplateCache::StampName()), C.Version.toUtf8() + "\n") << C.What;
+      // Back to the first state for the next case.
+      MakeZip(Zip, GoodTemplate, "2020.0.9.0");
+      QDir(Folder).removeRecursively();
+      ASSERT_TRUE(TTemplateCache::Ensure(Zip, Folder, Unpacked, Error));
+    }
+  }
+}
+
+TEST_F(PmGeneration, AZipThatWouldLeaveOrHalfWriteTheCacheFailsAndTheOldCacheStays) {
+  struct {
+    const char* What;
+    QVector<TEntry> Entries;
+    const char* Error;
+  } Cases[] = {
+      {"dot-dot", {{"pages/a.eta", "a"}, {"../escaped.txt", "x"}}, "holds a path leaving the folder: ../escaped.txt"},
+      {"dot-dot inside", {{"pages/../../escaped.txt", "x"}}, "holds a path leaving the folder: pages/../../escaped.txt"},
+      {"backslash dot-dot", {{"..\\escaped.txt", "x"}}, "holds a path leaving the folder: ..\\escaped.txt"},
+      {"absolute", {{"/tmp/escaped.txt", "x"}}, "holds an absolute path: /tmp/escaped.txt"},
+      {"drive", {{"C:/escaped.txt", "x"}}, "holds an absolute path: C:/escaped.txt"},
+      {"symbolic link", {{"pages/a.eta", "a"}, {"link", "/etc/passwd", SymLink}}, "holds a symbolic link: link"},
+      {"device", {{"null", "", Device}}, "holds a device file: null"},
+  };
+  QString Folder, Error;
+  bool Unpacked = false;
+  ASSERT_TRUE(TTemplateCache::Ensure(Zip, Folder, Unpacked, Error));
+  const auto Before = Tree(Folder);
+  for (const auto& C : Cases) {
+    const QString Bad = Dir.filePath("aspnet20200.zip");
+    MakeZip(Bad, C.Entries, "2020.0.10.0");  // newer: the cache is to be replaced
+    EXPECT_FALSE(TTemplateCache::Ensure(Bad, Folder, Unpacked, Error)) << C.What;
+    EXPECT_EQ(Error, QStringLiteral("The template %1 %2").arg(Bad, C.Error)) << C.What;
+    EXPECT_FALSE(Unpacked);
+    EXPECT_EQ(Tree(Folder), Before) << C.What;
+    EXPECT_FALSE(QFileInfo::exists(Dir.filePath("escaped.txt"))) << C.What;
+    EXPECT_FALSE(QFileInfo::exists("/tmp/escaped.txt")) << C.What;
+    EXPECT_EQ(QDir(QFileInfo(Folder).absolutePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"aspnet20200"}))
+        << C.What;
+  }
+}
+
+TEST_F(PmGeneration, ADamagedZipGivesTheErrorAndNeverAHalfWrittenCache) {
+  QString Folder, Error;
+  bool Unpacked = false;
+  ASSERT_TRUE(TTemplateCache::Ensure(Zip, Folder, Unpacked, Error));
+  const auto Before = Tree(Folder);
+
+  // A byte of the second entry's data flipped: the first entry was already written.
+  const QByteArray Marker = "SECOND-ENTRY-DATA";
+  MakeZip(Zip, {{"first.txt", "first"}, {"second.txt", Marker + Marker}}, "2020.0.10.0");
+  QByteArray Bytes = pmtest::ReadAll(Zip);
+  const int At = Bytes.indexOf(Marker);
+  ASSERT_GT(At, 0);
+  Bytes[At + 3] = 'x';
+  pmtest::WriteAll(Zip, Bytes);
+  EXPECT_FALSE(TTemplateCache::Ensure(Zip, Folder, Unpacked, Error));
+  EXPECT_TRUE(Error.startsWith(QStringLiteral("The template %1 is damaged at second.txt: ").arg(Zip))) << Error.toStdString();
+  EXPECT_EQ(Tree(Folder), Before);
+
+  // Cut short: not a zip at all any more.
+  pmtest::WriteAll(Zip, Bytes.left(Bytes.size() / 2));
+  EXPECT_FALSE(TTemplateCache::Ensure(Zip, Folder, Unpacked, Error));
+  EXPECT_TRUE(Error.startsWith(QStringLiteral("The template %1 cannot be read: ").arg(Zip))) << Error.toStdString();
+  EXPECT_EQ(Tree(Folder), Before);
+  EXPECT_EQ(QDir(QFileInfo(Folder).absolutePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList({"aspnet20200"}));
+
+  // The component reports it before anything is generated.
+  OpenSqlite({"CREATE TABLE t (id INTEGER PRIMARY KEY)"});
+  EXPECT_EQ(M.PrepareGeneration(), 0);
+  EXPECT_TRUE(M.LastError().startsWith(QStringLiteral("The template %1 cannot be read: ").arg(Zip)))
+      << M.LastError().toStdString();
+  EXPECT_EQ(M.GenerationScript(), QString());
+  EXPECT_TRUE(M.LastError().startsWith(QStringLiteral("The template %1 cannot be read: ").arg(Zip)));
+}
+
+// --- File lists -------------------------------------------------------------------------------
+
+TEST_F(PmGeneration, FileListsListThePagesOfEachObjectAndKeepTheUsersChoices) {
+  OpenSqlite({"CREATE TABLE keyed (id INTEGER PRIMARY KEY, name TEXT)", "CREATE TABLE keyless (a TEXT, b TEXT)",
+              "CREATE VIEW v AS SELECT id, name FROM keyed", "CREATE TABLE flagged (id INTEGER PRIMARY KEY)",
+              "CREATE TABLE readonlyish (id INTEGER PRIMARY KEY)"});
+  const auto D = M.Project()->Database();
+  D->Tables().Find("flagged")->Store(TblP_FileOutputFlags, QString("list=0,view=3,\"edit=2\""));
+  D->Tables().Find("readonlyish")->Store(TblP_Add, false);
+  D->Tables().Find("readonlyish")->Store(TblP_Delete, false);
+  ASSERT_TRUE(D->Tables().Find("keyed")->AddChart("Sales"));
+  EXPECT_EQ(M.PrepareGeneration(), 5) << M.LastError().toStdString();
+
+  const auto Ids = [&](const TModelFileList& L) {
+    QStringList R;
+    for (const auto& F : L.Items())
+      R << QStringLiteral("%1:%2:%3%4").arg(F->Text(FilP_FileId), F->Text(FilP_FileName)).arg(F->Bool(FilP_Generate) ? "G" : "-",
+                                                                                      F->Bool(FilP_NoHeaderFooter) ? "N" : "");
+    return R;
+  };
+  EXPECT_EQ(Ids(D->Tables().Find("keyed")->FileList()),
+            QStringList({"list:List.cshtml:G", "view:View.cshtml:G", "add:Add.cshtml:G", "edit:Edit.cshtml:G",
+                         "delete:Delete.cshtml:G"}));
+  EXPECT_EQ(Ids(D->Tables().Find("keyless")->FileList()), QStringList({"list:List.cshtml:G", "add:Add.cshtml:G"}));
+  EXPECT_EQ(Ids(D->Tables().Find("v")->FileList()), QStringList({"list:List.cshtml:G"}));
+  EXPECT_EQ(Ids(D->Tables().Find("flagged")->FileList()),
+            QStringList({"list:List.cshtml:-", "view:View.cshtml:GN", "add:Add.cshtml:G", "edit:Edit.cshtml:-N",
+                         "delete:Delete.cshtml:G"}));
+  EXPECT_EQ(Ids(D->Tables().Find("readonlyish")->FileList()), QStringList({"list:List.cshtml:G", "view:View.cshtml:G",
+                                                                           "edit:Edit.cshtml:G"}));
+  EXPECT_EQ(Ids(D->Tables().Find("keyed")->Charts().Find("Sales")->FileList()), QStringList({"rptchart:Sales.cshtml:G"}));
+  // A custom view or report whose statement or source failed gets no pages and stays out of
+  // the script; a sound report gets its page.
+  const auto Broken = D->AddTable("broken", "CUSTOMVIEW");
+  Broken->Store(TblP_StatusText, QString("no such table: gone"));
+  const auto Report = D->AddTable("sums", "REPORT");
+  Report->Store(TblP_ReportType, QString("summary"));
+  EXPECT_EQ(M.PrepareGeneration(), 7);
+  EXPECT_EQ(Ids(Broken->FileList()), QStringList());
+  EXPECT_EQ(Ids(Report->FileList()), QStringList({"report:Report.cshtml:G"}));
+  const QString Script = M.GenerationScript();
+  ASSERT_FALSE(Script.isEmpty()) << M.LastError().toStdString();
+  const json S = ParseFile(Script);
+  EXPECT_EQ(Names(S.at("objects"), "TableName"), QStringList({"keyed", "keyless", "v", "flagged", "readonlyish", "sums"}));
+  const json& Keyed = Named(S.at("objects"), "TableName", "keyed");
+  EXPECT_EQ(Keyed.at("Files").back(), json({{"FileId", "rptchart"}, {"Name", "Sales.cshtml"}, {"Flags", 1}, {"Chart", "Sales"}}));
+  ASSERT_TRUE(M.Project()->Database()->Tables().Remove("broken") && M.Project()->Database()->Tables().Remove("sums"));
+  const auto& P = M.Project()->FileList();
+  EXPECT_EQ(Ids(P), QStringList({"home:Index.cshtml:G", "layout:_Layout.cshtml:G", "program:Program.cs:G",
+                                 "csproj:Awkward Shop.csproj:G", "appsettings:appsettings.json:G", "readme:README.md:G",
+                                 "@css:site.css:G"}));
+  EXPECT_EQ(P.Find("@css")->Text(FilP_OutputFile), Out + "/wwwroot/css/site.css");
+  EXPECT_TRUE(P.Find("home")->Bool(FilP_AllowNoHeaderFooter));
+  EXPECT_FALSE(P.Find("program")->Bool(FilP_AllowNoHeaderFooter));
+
+  // The dialog's ticks survive the next preparation and the project file.
+  D->Tables().Find("keyed")->FileList().Find("edit")->Store(FilP_Generate, false);
+  D->Tables().Find("flagged")->FileList().Find("list")->Store(FilP_Generate, true);
+  M.Project()->Store(PrjP_CsprojName, QString("Shop"));
+  ASSERT_TRUE(M.Save(Dir.filePath("p.vnx"))) << M.LastError().toStdString();
+  TModel Again;
+  ASSERT_TRUE(Again.Open(Dir.filePath("p.vnx"), false)) << Again.LastError().toStdString();
+  EXPECT_EQ(Again.PrepareGeneration(), 5) << Again.LastError().toStdString();
+  const auto D2 = Again.Project()->Database();
+  EXPECT_FALSE(D2->Tables().Find("keyed")->FileList().Find("edit")->Bool(FilP_Generate));
+  EXPECT_TRUE(D2->Tables().Find("flagged")->FileList().Find("list")->Bool(FilP_Generate));
+  EXPECT_EQ(Again.Project()->FileList().Find("csproj")->Text(FilP_FileName), "Shop.csproj");
+}
+
+// --- The generation script --------------------------------------------------------------------
+
+TEST_F(PmGeneration, DemoScriptCarriesTheObjectsInDisplayOrderWithTheSettingsAndNoPassword) {
+  const QString Demo = testsupport::BinaryDir() + "/demo/demo.vnx";
+  ASSERT_TRUE(QFileInfo::exists(Demo)) << Demo.toStdString();
+  ASSERT_TRUE(QFile::copy(Demo, Dir.filePath("demo.vnx")));
+  ASSERT_TRUE(M.Open(Dir.filePath("demo.vnx"), false)) << M.LastError().toStdString();
+  SetTarget();
+  M.SetBaseFolder("/opt/corvane/share");
+  const auto D = M.Project()->Database();
+  const auto Orders = D->Tables().Find("orders");
+  const auto Products = D->Tables().Find("products");
+  ASSERT_TRUE(Orders && Products);
+  ASSERT_TRUE(Orders->Put(TblP_Caption, "Bestellungen \"2026\""));
+  ASSERT_TRUE(Orders->Put(TblP_RecPerPage, 7));
+  ASSERT_TRUE(Orders->Fields().Find("notes")->Put(FldP_List, false));
+  ASSERT_TRUE(Orders->Fields().Find("notes")->Put(FldP_EditTag, "TEXTAREA"));
+  ASSERT_TRUE(Products->Put(TblP_Generate, false));
+  // Moving customers to the end of the display order moves it in the script.
+  const auto Customers = D->Tables().Find("customers");
+  int Last = 0;
+  for (const auto& T : D->Tables().Items()) Last = std::max(Last, T->Int(TblP_DisplayOrder));
+  Customers->Store(TblP_DisplayOrder, Last + 1);
+  ++M.State()->OrderGeneration;
+  const QStringList Secrets = {"Db-Pass;word'42", "Admin-Secret-7", "Smtp-Secret-9"};
+  D->Store(DbP_DbPWD, Secrets[0]);
+  D->Store(DbP_DbConnStr, "Data Source=x;Password=" + Secrets[0]);
+  M.Project()->Store(PrjP_AdminPassword, Secrets[1]);
+  M.Project()->Store(PrjP_SMTPServerPassword, Secrets[2]);
+
+  TLineWindow Console;
+  M.Project()->Store(PrjP_ProgressWindow, Console.Window.Handle());
+  const json S = Generate();
+  ASSERT_TRUE(S.is_object());
+
+  QStringList Expected;
+  for (const auto& T : D->Tables().Items())
+    if (T->Bool(TblP_Generate)) Expected << T->Name();
+  EXPECT_FALSE(Expected.contains("products"));
+  EXPECT_EQ(Expected.last(), "customers");
+  EXPECT_EQ(Names(S.at("objects"), "TableName"), Expected);
+  EXPECT_EQ(S.at("format"), 1);
+  EXPECT_EQ(S.at("program").at("name"), "Corvane");
+
+  const json& O = Named(S.at("objects"), "TableName", "orders");
+  EXPECT_EQ(O.at("Caption"), "Bestellungen \"2026\"");
+  EXPECT_EQ(O.at("RecPerPage"), 7);
+  EXPECT_EQ(O.at("Kind"), "table");
+  EXPECT_EQ(O.at("Updatable"), true);
+  EXPECT_EQ(O.at("KeyFields"), json::array({"order_id"}));
+  EXPECT_EQ(Names(O.at("Fields"), "FieldName"), QStringList({"order_id", "customer_id", "order_date", "shipped", "notes"}));
+  const json& Notes = Named(O.at("Fields"), "FieldName", "notes");
+  EXPECT_EQ(Notes.at("List"), false);
+  EXPECT_EQ(Notes.at("EditTag"), "TEXTAREA");
+  EXPECT_EQ(Named(O.at("Fields"), "FieldName", "shipped").at("List"), true);
+  EXPECT_EQ(Named(O.at("Fields"), "FieldName", "shipped").at("NotNull"), false);
+  EXPECT_EQ(Named(O.at("Fields"), "FieldName", "order_date").at("NotNull"), true);
+  EXPECT_EQ(Notes.at("SummaryFunction"), nullptr) << "a report property does not apply to a table's field";
+  EXPECT_EQ(Names(O.at("Files"), "FileId"), QStringList({"list", "view", "add", "edit", "delete"}));
+  const json& Details = Named(S.at("objects"), "TableName", "order_details");
+  EXPECT_EQ(Details.at("KeyFields"), json::array({"order_id", "product_id"}));
+
+  const json& P = S.at("project");
+  EXPECT_EQ(P.at("ProjectName"), "demo");
+  EXPECT_EQ(P.at("OutputFolder"), Out.toStdString());
+  EXPECT_EQ(P.at("TemplateFolder"), CacheFolder().toStdString());
+  EXPECT_EQ(P.at("BaseFolder"), "/opt/corvane/share");
+  EXPECT_EQ(P.at("LogFile"), (Out + "/Corvane.log").toStdString());
+  EXPECT_EQ(P.at("ProjectFile"), Dir.filePath("demo.vnx").toStdString());
+  EXPECT_EQ(P.count("AdminPassword"), 0u);
+  EXPECT_EQ(P.count("SMTPServerPassword"), 0u);
+  EXPECT_EQ(P.at("AdminLogin"), "");
+  const json& Db = S.at("database");
+  EXPECT_EQ(Db.at("Kind"), "sqlite");
+  EXPECT_EQ(Db.at("ConnectionString"), ("Data Source=" + D->Text(DbP_DbPath)).toStdString());
+  EXPECT_EQ(Db.at("PasswordVariable"), "");
+  EXPECT_EQ(Db.count("DbPWD") + Db.count("DbConnStr"), 0u);
+  const QByteArray Whole = pmtest::ReadAll(ScriptPath);
+  for (const QString& Secret : Secrets) EXPECT_FALSE(Whole.contains(Secret.toUtf8())) << Secret.toStdString();
+  EXPECT_EQ(QFileInfo(ScriptPath).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
+
+  QStringList Wanted = {QStringLiteral("Writing generation script (%1 object(s))...").arg(Expected.size())};
+  for (const QString& T : Expected) Wanted << "Writing " + T + "...";
+  Wanted << "Generation script written to " + ScriptPath;
+  EXPECT_EQ(Console.Lines, Wanted);
+}
+
+TEST_F(PmGeneration, AwkwardSqliteNamesKeysAndColumnsTheDatabaseFills) {
+  OpenSqlite({
+      "CREATE TABLE \"Order Lines\" (\"Order ID\" INTEGER NOT NULL, \"Line\" INTEGER NOT NULL, qty INTEGER, "
+      "PRIMARY KEY (\"Order ID\", \"Line\"))",
+      "CREATE TABLE \"it's\" (id INTEGER PRIMARY KEY AUTOINCREMENT, \"naïve café\" TEXT NOT NULL, total REAL, "
+      "doubled REAL GENERATED ALWAYS AS (total * 2) VIRTUAL)",
+      "CREATE VIEW \"Straße View\" AS SELECT id, \"naïve café\" FROM \"it's\"",
+  });
+  const json S = Generate();
+  ASSERT_TRUE(S.is_object());
+  EXPECT_EQ(Names(S.at("objects"), "TableName"), QStringList({"Order Lines", "it's", "Straße View"}));
+  const json& Lines = Named(S.at("objects"), "TableName", "Order Lines");
+  EXPECT_EQ(Lines.at("KeyFields"), json::array({"Order ID", "Line"}));
+  EXPECT_EQ(Lines.at("Updatable"), true);
+  const json& Quote = Named(S.at("objects"), "TableName", "it's");
+  struct {
+    const char* Field;
+    bool AutoIncrement, DbFilled, ReadOnly, NotNull;
+  } Cases[] = {
+      {"id", true, true, true, false},
+      {"naïve café", false, false, false, true},
+      {"total", false, false, false, false},
+      {"doubled", false, true, true, false},
+  };
+  for (const auto& C : Cases) {
+    const json& F = Named(Quote.at("Fields"), "FieldName", QString::fromUtf8(C.Field));
+    EXPECT_EQ(F.at("AutoIncrement"), C.AutoIncrement) << C.Field;
+    EXPECT_EQ(F.at("DbFilled"), C.DbFilled) << C.Field;
+    EXPECT_EQ(F.at("ReadOnly"), C.ReadOnly) << C.Field;
+    EXPECT_EQ(F.at("NotNull"), C.NotNull) << C.Field;
+  }
+  const json& View = Named(S.at("objects"), "TableName", "Straße View");
+  EXPECT_EQ(View.at("Kind"), "view");
+  EXPECT_EQ(View.at("Updatable"), false);
+  EXPECT_EQ(Names(View.at("Files"), "FileId"), QStringList({"list"}));
+  for (const auto& F : View.at("Fields")) EXPECT_EQ(F.at("DbFilled"), false);
+  // The raw bytes are UTF-8, not escapes.
+  EXPECT_TRUE(pmtest::ReadAll(ScriptPath).contains("Straße View"));
+}
+
+TEST_F(PmGeneration, ObjectsDynamicLoadingLeftWithoutFieldsAreReadBeforeGenerating) {
+  const QString Db = Dir.filePath("lazy.db");
+  ASSERT_EQ(RunSqlite(Db, {"CREATE TABLE a (id INTEGER PRIMARY KEY, x TEXT)", "CREATE TABLE b (id INTEGER PRIMARY KEY)"}),
+            QString());
+  ASSERT_TRUE(M.NewProject("lazy"));
+  M.Project()->Store(PrjP_DynamicLoad, true);
+  TZKConnectionValues V;
+  V.DbType = "SQLITE";
+  V.DbPhyPath = Db;
+  ASSERT_TRUE(M.Connect(V)) << M.LastError().toStdString();
+  const auto D = M.Project()->Database();
+  ASSERT_FALSE(D->Tables().Find("a")->Bool(TblP_Loaded));
+  D->Tables().Find("b")->Store(TblP_Generate, false);
+  SetTarget();
+  const json S = Generate();
+  EXPECT_EQ(Names(Named(S.at("objects"), "TableName", "a").at("Fields"), "FieldName"), QStringList({"id", "x"}));
+  EXPECT_TRUE(D->Tables().Find("a")->Bool(TblP_Loaded));
+  EXPECT_FALSE(D->Tables().Find("b")->Bool(TblP_Loaded)) << "only what is generated is read";
+  // One that cannot be read stops the run before anything is written.
+  D->Tables().Find("b")->Store(TblP_Generate, true);
+  ASSERT_EQ(RunSqlite(Db, {"DROP TABLE b"}), QString());
+  EXPECT_EQ(M.PrepareGeneration(), 0);
+  EXPECT_EQ(M.LastError(), "Cannot read b: it is not in the database");
+}
+
+TEST_F(PmGeneration, OutputFlagsGenAllAndNoTablesAtAll) {
+  OpenSqlite({"CREATE TABLE a (id INTEGER PRIMARY KEY)", "CREATE TABLE b (id INTEGER PRIMARY KEY)"});
+  ASSERT_EQ(M.PrepareGeneration(), 2);
+  const auto A = M.Project()->Database()->Tables().Find("a");
+  A->FileList().Find("view")->Store(FilP_Generate, false);
+  A->FileList().Find("edit")->Store(FilP_NoHeaderFooter, true);
+  M.Project()->FileList().Find("program")->Store(FilP_NoHeaderFooter, true);  // not offered: no effect
+  const auto Flags = [](const json& AFiles) {
+    QStringList R;
+    for (const auto& F : AFiles) R << QString::fromStdString(F.at("FileId").get<std::string>()) + "=" + QString::number(F.at("Flags").get<int>());
+    return R;
+  };
+  json S = Generate();
+  EXPECT_EQ(Flags(Named(S.at("objects"), "TableName", "a").at("Files")),
+            QStringList({"list=1", "view=0", "add=1", "edit=3", "delete=1"}));
+  EXPECT_EQ(Named(S.at("project").at("Files"), "FileId", "program").at("Flags"), 1);
+  ASSERT_TRUE(M.SetSetting("GenAll", true));
+  S = Generate();
+  EXPECT_EQ(Flags(Named(S.at("objects"), "TableName", "a").at("Files")),
+            QStringList({"list=1", "view=1", "add=1", "edit=3", "delete=1"}));
+  ASSERT_TRUE(M.SetSetting("GenAll", false));
+
+  // No table to generate: the site still gets its other files (the dialog asked the user).
+  for (const auto& T : M.Project()->Database()->Tables().Items()) T->Store(TblP_Generate, false);
+  S = Generate();
+  EXPECT_EQ(S.at("objects"), json::array());
+  // Nothing at all: an error, and no script; so too with objects whose files are all unticked.
+  for (const auto& F : M.Project()->FileList().Items()) F->Store(FilP_Generate, false);
+  A->Store(TblP_Generate, true);
+  for (const auto& F : A->FileList().Items()) F->Store(FilP_Generate, false);
+  EXPECT_EQ(M.PrepareGeneration(), 1);
+  EXPECT_EQ(M.LastError(), "");
+  EXPECT_EQ(M.GenerationScript(), QString());
+  EXPECT_EQ(M.LastError(), "Nothing to generate: no object and no file is selected.");
+}
+
+TEST_F(PmGeneration, AbortedStopsTheScriptAndPrepareGenerationClearsIt) {
+  OpenSqlite({"CREATE TABLE a (id INTEGER PRIMARY KEY)", "CREATE TABLE b (id INTEGER PRIMARY KEY)",
+              "CREATE TABLE c (id INTEGER PRIMARY KEY)"});
+  TLineWindow Console;
+  Console.OnLine = [&](const QString& ALine) {
+    if (ALine == "Writing b...") M.SetAborted(true);
+  };
+  M.Project()->Store(PrjP_ProgressWindow, Console.Window.Handle());
+  M.SetAborted(true);
+  EXPECT_EQ(M.PrepareGeneration(), 3);
+  EXPECT_FALSE(M.Aborted());
+  EXPECT_EQ(M.GenerationScript(), QString());
+  EXPECT_EQ(M.LastError(), "") << "the run itself says \"Generation aborted by user.\"";
+  EXPECT_TRUE(M.Aborted());
+  EXPECT_EQ(Console.Lines, QStringList({"Writing generation script (3 object(s))...", "Writing a...", "Writing b..."}));
+  EXPECT_FALSE(QFileInfo::exists(M.GenerationScriptFile()));
+  Console.OnLine = nullptr;
+  EXPECT_EQ(M.PrepareGeneration(), 3);
+  EXPECT_FALSE(M.Aborted());
+  EXPECT_FALSE(M.GenerationScript().isEmpty()) << M.LastError().toStdString();
+}
+
+TEST_F(PmGeneration, WhatTheRunNeedsIsCheckedWithTheErrorTheUserReads) {
+  EXPECT_EQ(M.GenerationScript(), QString());
+  EXPECT_EQ(M.LastError(), "No project is open to generate");
+  ASSERT_TRUE(M.NewProject("p"));
+  EXPECT_EQ(M.PrepareGeneration(), 0);
+  EXPECT_EQ(M.LastError(), "Please select a database first.");
+  OpenSqlite({"CREATE TABLE a (id INTEGER PRIMARY KEY)"});
+  const QString AFile = Dir.filePath("a-file");
+  pmtest::WriteAll(AFile, "x");
+  struct {
+    const char* What;
+    QString Template, Folder;
+    QString Error;
+    bool AlsoPrepare;  // PrepareGeneration checks what is set already
+  } Cases[] = {
+      {"no template", "", Out, "Please specify template file.", false},
+      {"template missing", Dir.filePath("none.zip"), Out, Dir.filePath("none.zip") + " does not exist.", true},
+      {"no folder", Zip, "  ", "Please specify project folder.", false},
+      {"folder missing", Zip, Dir.filePath("gone/"), "The project folder " + Dir.filePath("gone") + " does not exist.", true},
+      {"folder is a file", Zip, AFile, "The project folder " + AFile + " is not a folder.", true},
+  };
+  for (const auto& C : Cases) {
+    M.Project()->Store(PrjP_TemplateFile, C.Template);
+    M.Project()->Store(PrjP_ProjectFolder, C.Folder);
+    M.PrepareGeneration();
+    EXPECT_EQ(M.LastError(), C.AlsoPrepare ? C.Error : QString()) << C.What;
+    EXPECT_EQ(M.GenerationScript(), QString()) << C.What;
+    EXPECT_EQ(M.LastError(), C.Error) << C.What;
+  }
+  // The script's own folder cannot be made.
+  SetTarget();
+  qputenv("XDG_CACHE_HOME", AFile.toUtf8());
+  EXPECT_EQ(M.GenerationScript(), QString());
+  EXPECT_TRUE(M.LastError().startsWith("Failed to create generation script: ")) << M.LastError().toStdString();
+}
+
+// --- Connection strings -------------------------------------------------------------------------
+
+TEST_F(PmGeneration, ConnectionStringsPerKindNeverHoldThePassword) {
+  ASSERT_TRUE(M.NewProject("My Shop 2"));
+  const auto D = M.Project()->EnsureDatabase();
+  struct {
+    const char* Type;
+    const char* Host;
+    const char* Port;
+    const char* Name;
+    const char* User;
+    const char* Path;
+    const char* Kind;
+    QString ConnectionString;
+    const char* Variable;
+  } Cases[] = {
+      {"SQLITE", "", "", "", "", "data/shop.db", "sqlite", "Data Source=/projects/data/shop.db", ""},
+      {"SQLITE", "", "", "", "", "/srv/a;b.db", "sqlite", "Data Source=\"/srv/a;b.db\"", ""},
+      {"PostgreSQL", "db.local", "5433", "shop", "app", "", "postgresql",
+       "Host=db.local;Port=5433;Database=shop;Username=app", "MY_SHOP_2_DB_PASSWORD"},
+      {"MySQL", "127.0.0.1", "", "my shop", "o'neil", "", "mysql", "Server=127.0.0.1;Database=my shop;User ID=\"o'neil\"",
+       "MY_SHOP_2_DB_PASSWORD"},
+      {"SQL Server", "sql1", "1434", "Shop", "sa", "", "sqlserver", "Server=sql1,1434;Database=Shop;User ID=sa",
+       "MY_SHOP_2_DB_PASSWORD"},
+      {"CONNECTIONSTRING", "", "", "", "", "", "odbc", "", ""},
+      {"ACCESS", "", "", "", "", "/x.mdb", "access", "", ""},
+  };
+  for (const auto& C : Cases) {
+    D->Store(DbP_DbType, QString(C.Type));
+    D->Store(DbP_DbHost, QString(C.Host));
+    D->Store(DbP_DbPort, QString(C.Port));
+    D->Store(DbP_DbName, QString(C.Name));
+    D->Store(DbP_DbUID, QString(C.User));
+    D->Store(DbP_DbPath, QString(C.Path));
+    D->Store(DbP_DbPWD, QString("pw;Password=x"));
+    D->Store(DbP_DbConnStr, QString("DSN=x;PWD=pw"));
+    EXPECT_EQ(TGenerationScript::DatabaseKind(*D), C.Kind) << C.Type;
+    EXPECT_EQ(TGenerationScript::ConnectionString(*D, "/projects"), C.ConnectionString) << C.Type;
+    EXPECT_EQ(TGenerationScript::PasswordVariable(*M.Project(), *D), C.Variable) << C.Type;
+  }
+}
+
+void ExpectServerScript(TModel& AModel, const char* AType, const testsupport::ServerFacts& AFacts,
+                        TScratchDb& AScratch, const QString& AExpected, const QString& AOut, const QString& AZip) {
+  ASSERT_EQ(AScratch.Exec("CREATE TABLE orders (id INTEGER PRIMARY KEY, customer VARCHAR(40) NOT NULL)"), QString());
+  ASSERT_TRUE(AModel.NewProject("srv"));
+  TZKConnectionValues V;
+  V.DbName = AScratch.Name();
+  V.DbType = AType;
+  V.DbHost = AFacts.host;
+  V.DbPort = QString::number(AFacts.port);
+  V.DbUID = AFacts.user;
+  V.DbPWD = AFacts.password;
+  ASSERT_TRUE(AModel.Connect(V)) << AModel.LastError().toStdString();
+  AModel.Project()->Store(PrjP_TemplateFile, AZip);
+  AModel.Project()->Store(PrjP_ProjectFolder, AOut);
+  EXPECT_EQ(AModel.PrepareGeneration(), 1) << AModel.LastError().toStdString();
+  const QString Path = AModel.GenerationScript();
+  ASSERT_FALSE(Path.isEmpty()) << AModel.LastError().toStdString();
+  const json S = ParseFile(Path);
+  EXPECT_EQ(S.at("database").at("ConnectionString"), AExpected.toStdString());
+  EXPECT_EQ(S.at("database").at("PasswordVariable"), "SRV_DB_PASSWORD");
+  EXPECT_EQ(Names(S.at("objects"), "TableName"), QStringList({"orders"}));
+  EXPECT_EQ(Named(S.at("objects"), "TableName", "orders").at("Updatable"), true);
+  ASSERT_FALSE(AFacts.password.isEmpty());
+  EXPECT_FALSE(pmtest::ReadAll(Path).contains(AFacts.password.toUtf8()));
+}
+
+TEST_F(PmGeneration, PostgreSqlScriptConnectsWithoutThePassword) {
+  const auto F = testsupport::PostgreSQL();
+  REQUIRE_SERVER(F, "PostgreSQL");
+  TScratchDb Scratch("QPSQL", F, {});
+  ASSERT_EQ(Scratch.Error(), QString());
+  ExpectServerScript(M, "PostgreSQL", F, Scratch,
+                     QStringLiteral("Host=%1;Port=%2;Database=%3;Username=%4").arg(F.host).arg(F.port).arg(Scratch.Name(), F.user),
+                     Out, Zip);
+}
+
+TEST_F(PmGeneration, MariaDbScriptConnectsWithoutThePassword) {
+  const auto F = testsupport::MariaDB();
+  REQUIRE_SERVER(F, "MariaDB");
+  TScratchDb Scratch("QMYSQL", F, {});
+  ASSERT_EQ(Scratch.Error(), QString());
+  ExpectServerScript(M, "MySQL", F, Scratch,
+                     QStringLiteral("Server=%1;Port=%2;Database=%3;User ID=%4").arg(F.host).arg(F.port).arg(Scratch.Name(), F.user),
+                     Out, Zip);
+}
+
+}  // namespace
