@@ -171,7 +171,8 @@ TSchemaTable TableFromTunnelXml(const TXmlNode& Table, const TTunnelKind& Kind) 
     if (!readOnly) f.ADOAttributes += 4;
     f.Required = !null && !f.AutoIncrement && !readOnly;
     f.DefaultValue = NormalizeDefault(x.Default(), f.ADODataType, Kind.ServerType, Kind.IsSqlServer);
-    if (f.NativeDataType == mtEnum || f.NativeDataType == mtSet) {
+    // Without a value list the column comes without values.
+    if ((f.NativeDataType == mtEnum || f.NativeDataType == mtSet) && x.Has("valuelist")) {
       f.FieldTagValues = EnumTagValues(x.ValueList());
     }
     if (pk) keys << f.Name;
