@@ -1,8 +1,12 @@
 // The library as COM sees it: ids, registration, the error contract and the result objects.
 #include <QFileInfo>
+#include <dlfcn.h>
+
+#include "platform/com/comserver.h"
 
 #include "platform/registry/tregistry.h"
 #include "qztesthelpers.h"
+#include "support/testsupport.h"
 
 namespace {
 
@@ -162,6 +166,32 @@ TEST(QzLibrary, FieldAndTableObjectsStoreWhatTheyAreGiven) {
   IDispatch* fields = reinterpret_cast<IDispatch*>(1);
   EXPECT_EQ(t->get_Fields(&fields), S_OK);
   EXPECT_EQ(fields, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Script and early-bound clients are built against the ids, parameters and vtable order: the
+// description stays as pinned (write the fixture again with "corvregsvr --idl libqzsqlx2.so"
+// only after a deliberate change), and the described order is the vtable order.
+TEST(QzLibrary, TheTypeDescriptionIsPinnedAndInVtableOrder) {
+  void* handle = dlopen(QZSQLX2_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_TRUE(handle) << dlerror();
+  const auto describe = reinterpret_cast<TCorvComTypeLibrary>(dlsym(handle, "CorvComTypeLibrary"));
+  ASSERT_TRUE(describe);
+  const TComTypeLibrary& library = *describe();
+  EXPECT_EQ(library.Idl().toStdString(), testsupport::ReadAll(testsupport::Fixture("schemalib/qzsqlx2.idl")).toStdString());
+  QStringList order;
+  for (const QString& line : library.Idl().split('\n')) {
+    const QString t = line.trimmed();
+    if (t.startsWith("interface ") || t.startsWith("coclass ")) order << t.section(' ', 1, 1).remove(':');
+  }
+  EXPECT_EQ(order, QStringList({"IqzSQLTables", "qzSQLTables", "IqzSQLTable", "qzSQLTable", "IqzSQLFields",
+                                "qzSQLFields", "IqzSQLField", "qzSQLField", "IqzSQL", "qzSQL", "IqzSQLQuery",
+                                "qzSQLQuery"}));
+  for (const auto& itf : library.Interfaces()) EXPECT_TRUE(itf->VtableOrderKnown()) << itf->Name().toStdString();
+  dlclose(handle);
 }
 
 }  // namespace
