@@ -1,6 +1,7 @@
 #include "schemalib/tqzsql.h"
 
 #include "datamodule/tdmunidac.h"
+#include "platform/registry/tregistry.h"
 #include "schemaengine/sqlrules.h"
 #include "schemalib/tdllform.h"
 #include "schemalib/tqzdatamodule.h"
@@ -337,21 +338,27 @@ bool TqzSQL::ParseTunnelReply(const QString& Reply, std::unique_ptr<TXMLDravikTy
   return true;
 }
 
-void TqzSQL::LoadTunnelTables() {
+bool TqzSQL::TunnelRequest(int Command, const QString* Body, bool RegistryFaultsRaise,
+                           std::unique_ptr<TXMLDravikType>* Doc) {
   THttpReply h;
   try {
-    h = TunnelHttp(TunnelUrl(tcDbOrTest), FRegPath);
-  } catch (const std::exception& e) {
-    FError = QString::fromUtf8(e.what());
-    return;
+    h = TunnelHttp(TunnelUrl(Command), FRegPath, Body);
+  } catch (const ERegistryException& e) {
+    if (RegistryFaultsRaise) throw;
+    FError = e.Message();
+    return false;
   }
   FXML = h.Reply;
   if (!h.Error.isEmpty()) {
     FError = h.Error;
-    return;
+    return false;
   }
+  return ParseTunnelReply(h.Reply, Doc);
+}
+
+void TqzSQL::LoadTunnelTables() {
   std::unique_ptr<TXMLDravikType> doc;
-  if (!ParseTunnelReply(h.Reply, &doc)) return;
+  if (!TunnelRequest(tcDbOrTest, nullptr, false, &doc)) return;
   try {
     FServerVersion = 0;
     const QString version = doc->ServerVersion();
@@ -375,14 +382,8 @@ void TqzSQL::LoadTunnelTables() {
 IDispatch* TqzSQL::TunnelGetTable(const QString& ATableName) {
   const bool all = ATableName.isEmpty();
   FError.clear();
-  const THttpReply h = TunnelHttp(TunnelUrl(tcTables), FRegPath);  // registry faults raise
-  FXML = h.Reply;
-  if (!h.Error.isEmpty()) {
-    FError = h.Error;
-    return nullptr;
-  }
   std::unique_ptr<TXMLDravikType> doc;
-  if (!ParseTunnelReply(h.Reply, &doc)) return nullptr;
+  if (!TunnelRequest(tcTables, nullptr, true, &doc)) return nullptr;
   const std::vector<const TXmlNode*> elements = doc->Tables();
   const TTunnelKind kind = TunnelKind();
   TComPtr<IqzSQLTables> tables((new TqzSQLTables())->GetInterface());
@@ -420,20 +421,8 @@ IDispatch* TqzSQL::TunnelGetView(const QString& AName, const QString& ASQL) {
   }
   const QString body = TunnelViewBody(AName, ASQL);
   FError.clear();
-  THttpReply h;
-  try {
-    h = TunnelHttp(TunnelUrl(tcCustomView), FRegPath, &body);
-  } catch (const std::exception& e) {
-    FError = QString::fromUtf8(e.what());
-    return nullptr;
-  }
-  FXML = h.Reply;
-  if (!h.Error.isEmpty()) {
-    FError = h.Error;
-    return nullptr;
-  }
   std::unique_ptr<TXMLDravikType> doc;
-  if (!ParseTunnelReply(h.Reply, &doc)) return nullptr;
+  if (!TunnelRequest(tcCustomView, &body, false, &doc)) return nullptr;
   const std::vector<const TXmlNode*> elements = doc->Tables();
   if (elements.empty()) return nullptr;
   try {

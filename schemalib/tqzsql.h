@@ -74,6 +74,10 @@ class TqzSQL : public TComObject<IqzSQL> {
   void OpenThroughDriverTunnel();
   // Reads a reply into Doc; false with Error set when it is empty or no reply document.
   bool ParseTunnelReply(const QString& Reply, std::unique_ptr<TXMLDravikType>* Doc);
+  // Sends one request and reads its reply into Doc; false with Error set on any failure. A
+  // registry value of the wrong type raises (a COM error) where RegistryFaultsRaise.
+  bool TunnelRequest(int Command, const QString* Body, bool RegistryFaultsRaise,
+                     std::unique_ptr<TXMLDravikType>* Doc);
   IDispatch* TunnelGetTable(const QString& ATableName);
   IDispatch* TunnelGetView(const QString& AName, const QString& ASQL);
 

@@ -137,3 +137,14 @@ QStringList TTunnelScript::Requests() const {
 }
 
 void TTunnelScript::SetReply(const QByteArray& Reply) const { testsupport::WriteAll(ReplyPath(), Reply); }
+
+QString FillScratch(TScratchDb& Db, const TServerCase& Case) {
+  if (!Db.Error().isEmpty()) return Db.Error();
+  for (const QString& sql : QString(Case.Script).split(";\n", Qt::SkipEmptyParts)) {
+    const QString e = Db.Exec(sql);
+    if (!e.isEmpty()) return sql + ": " + e;
+  }
+  return {};
+}
+
+std::string ServerCaseName(const ::testing::TestParamInfo<TServerCase>& Info) { return Info.param.Driver; }

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "../schemaengine/scratchdb.h"
 #include "platform/com/com.h"
 #include "schemalib/qzsqlx2.h"
 
@@ -61,3 +62,14 @@ class TTunnelScript {
   QProcess FProcess;
   QString FUrl;
 };
+
+// A server kind of the test servers with the statements of its fixture (";\n" between them).
+struct TServerCase {
+  const char* Kind;
+  const char* Driver;
+  testsupport::ServerFacts (*Facts)();
+  const char* Script;
+};
+// Runs the case's statements in the scratch database; the first failure's text, else empty.
+QString FillScratch(TScratchDb& Db, const TServerCase& Case);
+std::string ServerCaseName(const ::testing::TestParamInfo<TServerCase>& Info);

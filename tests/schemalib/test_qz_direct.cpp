@@ -245,13 +245,6 @@ TEST_F(QzDirect, AClientWithoutQtGetsTheApplicationObjectOnFirstNeed) {
 
 // ---- servers ---------------------------------------------------------------------------------
 
-struct TServerCase {
-  const char* Kind;
-  const char* Driver;
-  testsupport::ServerFacts (*Facts)();
-  const char* Script;
-};
-
 class QzServers : public ::testing::TestWithParam<TServerCase> {};
 
 TEST_P(QzServers, ListsDatabasesTablesAndReadsFields) {
@@ -259,8 +252,7 @@ TEST_P(QzServers, ListsDatabasesTablesAndReadsFields) {
   const testsupport::ServerFacts f = c.Facts();
   REQUIRE_SERVER(f, "database");
   TScratchDb db(c.Driver, f, {});
-  ASSERT_EQ(db.Error(), "");
-  for (const QString& sql : QString(c.Script).split(";\n", Qt::SkipEmptyParts)) ASSERT_EQ(db.Exec(sql), "") << sql.toStdString();
+  ASSERT_EQ(FillScratch(db, c), "");
   // No database name: the server's databases.
   TComPtr<IqzSQL> s = Connect({c.Kind, f.host, "", f.user, f.password, f.port});
   EXPECT_EQ(Error(s.Get()), "");
@@ -296,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "CREATE TABLE items (id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(40) NOT NULL DEFAULT 'new', price DECIMAL(8,2), "
                     "size ENUM('S','M','L'), pic LONGBLOB, memo TINYTEXT);\n"
                     "CREATE VIEW pricey AS SELECT id, name FROM items WHERE price > 10"}),
-    [](const ::testing::TestParamInfo<TServerCase>& i) { return std::string(i.param.Driver); });
+    ServerCaseName);
 
 TEST_F(QzDirect, OdbcListsThroughTheDriverManager) {
   if (testsupport::OdbcSysIni().isEmpty()) {

@@ -238,13 +238,6 @@ TEST(QzTunnel, TheDriversOwnTunnelIsProbedFirst) {
 
 // ---- the real servers through our tunnel script ------------------------------------------------
 
-struct TServerCase {
-  const char* Kind;
-  const char* Driver;
-  testsupport::ServerFacts (*Facts)();
-  const char* Script;
-};
-
 class QzTunnelServers : public ::testing::TestWithParam<TServerCase> {};
 
 TEST_P(QzTunnelServers, ReadsTheSameAsDirect) {
@@ -252,8 +245,7 @@ TEST_P(QzTunnelServers, ReadsTheSameAsDirect) {
   const testsupport::ServerFacts f = c.Facts();
   REQUIRE_SERVER(f, "database");
   TScratchDb db(c.Driver, f, {});
-  ASSERT_EQ(db.Error(), "");
-  for (const QString& sql : QString(c.Script).split(";\n", Qt::SkipEmptyParts)) ASSERT_EQ(db.Exec(sql), "") << sql.toStdString();
+  ASSERT_EQ(FillScratch(db, c), "");
   TTunnelScript tunnel;
   // The tunnel's own rules give other native codes, requirement marks and text defaults; the
   // server's type names keep their case.
@@ -298,6 +290,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "CREATE TABLE items (id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(40) NOT NULL DEFAULT 'it''s', price DECIMAL(8,2) DEFAULT 1.5, "
                     "size ENUM('S','M','L') DEFAULT 'M', flags SET('a','b'), pic BLOB, n INT UNSIGNED, memo TEXT);\n"
                     "CREATE VIEW pricey AS SELECT id, name FROM items WHERE price > 10"}),
-    [](const ::testing::TestParamInfo<TServerCase>& i) { return std::string(i.param.Driver); });
+    ServerCaseName);
 
 }  // namespace
