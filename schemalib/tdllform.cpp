@@ -42,11 +42,16 @@ TDLLForm* FindForm(int Form) {
   return Forms().value(Form).data();
 }
 
+// Whether Qt can open its platform here: a window system needs its display, the others
+// (offscreen, minimal, linuxfb, ...) need none. Qt ends the process when it cannot.
 bool HaveDisplay() {
-  for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-    if (!qEnvironmentVariableIsEmpty(v)) return true;
-  }
-  return false;
+  const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM").section(':', 0, 0).trimmed();
+  const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
+  const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+  if (platform.isEmpty()) return x11 || wayland;
+  if (platform.startsWith("xcb")) return x11;
+  if (platform.startsWith("wayland")) return wayland;
+  return true;
 }
 
 }  // namespace

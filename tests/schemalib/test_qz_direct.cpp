@@ -241,6 +241,13 @@ TEST_F(QzDirect, AClientWithoutQtGetsTheApplicationObjectOnFirstNeed) {
   p.start(PLAIN_CLIENT, {file});
   ASSERT_TRUE(p.waitForFinished(60000));
   EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), "tables 2 app none");
+  // A window system named without its display is no display either.
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  p.setProcessEnvironment(env);
+  p.start(PLAIN_CLIENT, {file});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), "tables 2 app none");
+  EXPECT_EQ(p.exitCode(), 0);
 }
 
 // ---- servers ---------------------------------------------------------------------------------
