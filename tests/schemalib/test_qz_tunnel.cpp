@@ -176,6 +176,16 @@ TEST(QzTunnel, TransportFailuresAndTheSafeForms) {
   TComPtr<IqzSQL> f = Connect({"SQLite", "f", "d", "", "", 0, "URL", " FILE:///tmp/x "});
   EXPECT_FALSE(GetView(f.Get(), "v", "SELECT 1"));
   EXPECT_EQ(Error(f.Get()), "Cannot connect to database via FILE:///tmp/x.");
+  // A reply cut short, or far beyond any schema, is an error text, not a crash.
+  TTunnelScript cut(true, {"--truncate", "100"});
+  cut.SetReply(Dravik("<tables><table name=\"t\"/></tables>"));
+  TComPtr<IqzSQL> c = Connect({"SQLite", "f", "d", "", "", 0, "URL", cut.Url()});
+  EXPECT_EQ(Error(c.Get()), "transfer closed with 100 bytes remaining to read");
+  EXPECT_EQ(Listed(c.Get()), QStringList());
+  TTunnelScript big(true);
+  big.SetReply(Dravik("<tables>" + QByteArray(65 << 20, ' ') + "</tables>"));
+  TComPtr<IqzSQL> b = Connect({"SQLite", "f", "d", "", "", 0, "URL", big.Url()});
+  EXPECT_EQ(Error(b.Get()), "The reply of the server is larger than 64 MiB");
   // A redirect to another scheme is refused.
   TTunnelScript redirect(false, {"--redirect", "https://127.0.0.1:1/elsewhere"});
   TComPtr<IqzSQL> r = Connect({"SQLite", "f", "d", "", "", 0, "URL", redirect.Url()});

@@ -10,6 +10,7 @@
 // --status   the HTTP status of the canned answers (200)
 // --redirect answers every request with 302 to URL
 // --probe    the text answering a GET without query (the probe), "schema tunnel" by default
+// --truncate N  announces N bytes more than the canned answers hold and closes early
 #include <QCoreApplication>
 #include <QFile>
 #include <QTcpServer>
@@ -28,6 +29,7 @@ namespace {
 struct TOptions {
   QString Log, Canned, Redirect, Probe = "schema tunnel";
   int Status = 200;
+  int Truncate = 0;
 };
 TOptions Options;
 
@@ -159,10 +161,11 @@ QByteArray Answer(const QUrlQuery& Q, const QUrlQuery& Body) {
   return out;
 }
 
-void Reply(QTcpSocket* s, int Status, const QByteArray& Body, const QByteArray& Extra = {}) {
+void Reply(QTcpSocket* s, int Status, const QByteArray& Body, const QByteArray& Extra = {}, int Missing = 0) {
   const QByteArray reason = Status == 200 ? "OK" : Status == 302 ? "Found" : Status == 404 ? "Not Found" : "Error";
   s->write("HTTP/1.1 " + QByteArray::number(Status) + " " + reason + "\r\nContent-Type: text/xml; charset=utf-8\r\n" +
-           Extra + "Content-Length: " + QByteArray::number(Body.size()) + "\r\nConnection: close\r\n\r\n" + Body);
+           Extra + "Content-Length: " + QByteArray::number(Body.size() + Missing) +
+           "\r\nConnection: close\r\n\r\n" + Body);
   s->disconnectFromHost();
 }
 
@@ -194,7 +197,7 @@ void Handle(QTcpSocket* s, QByteArray& buffer) {
   }
   if (!Options.Canned.isEmpty()) {
     QFile f(Options.Canned);
-    Reply(s, Options.Status, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
+    Reply(s, Options.Status, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(), {}, Options.Truncate);
     return;
   }
   Reply(s, 200, Answer(QUrlQuery(QString::fromLatin1(target.mid(q + 1))), QUrlQuery(QString::fromLatin1(body))));
@@ -211,6 +214,7 @@ int main(int argc, char** argv) {
     else if (a[i] == "--status") Options.Status = a[i + 1].toInt();
     else if (a[i] == "--redirect") Options.Redirect = a[i + 1];
     else if (a[i] == "--probe") Options.Probe = a[i + 1];
+    else if (a[i] == "--truncate") Options.Truncate = a[i + 1].toInt();
   }
   QTcpServer server;
   if (!server.listen(QHostAddress::LocalHost, 0)) {
