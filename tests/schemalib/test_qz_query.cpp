@@ -151,17 +151,21 @@ TEST_F(QzQuery, BindsOnlyToAnOpenConnectionAndSharesItsComponent) {
   EXPECT_TRUE(ComTakeErrorDescription().contains("has been freed"));
 }
 
-TEST(QzQueryServer, PostgreSqlByteaAndNumbers) {
-  const testsupport::ServerFacts f = testsupport::PostgreSQL();
-  REQUIRE_SERVER(f, "PostgreSQL");
-  TScratchDb db("QPSQL", f, {});
-  ASSERT_EQ(db.Exec("CREATE TABLE p (id INT, price NUMERIC(6,2), pic BYTEA, at DATE)"), "");
-  QByteArray hex = Jpeg().toHex();
-  ASSERT_EQ(db.Exec("INSERT INTO p VALUES (7, 12.5, decode('" + QString::fromLatin1(hex) + "', 'hex'), '2024-02-29')"), "");
-  TComPtr<IqzSQL> s = Connect({"PostgreSQL", f.host, db.Name(), f.user, f.password, f.port});
+class QzQueryServer : public ::testing::TestWithParam<TServerCase> {};
+
+TEST_P(QzQueryServer, NumbersDatesAndImageBlobs) {
+  const TServerCase c = GetParam();
+  const testsupport::ServerFacts f = c.Facts();
+  REQUIRE_SERVER(f, "database");
+  TScratchDb db(c.Driver, f, {});
+  ASSERT_EQ(FillScratch(db, c), "");
+  const QString hex = QString::fromLatin1(Jpeg().toHex());
+  const QString blob = QString(c.Driver) == "QPSQL" ? "decode('" + hex + "', 'hex')" : "X'" + hex + "'";
+  ASSERT_EQ(db.Exec("INSERT INTO p VALUES (7, 12.5, " + blob + ", '2024-02-29', 'memo text')"), "");
+  TComPtr<IqzSQL> s = Connect({c.Kind, f.host, db.Name(), f.user, f.password, f.port});
   ASSERT_EQ(Error(s.Get()), "");
   TComPtr<IqzSQLQuery> q = Create<IqzSQLQuery>("qzsqlx2.qzSQLQuery");
-  ASSERT_EQ(q->put_SQL(TBStr("SELECT id, price, pic, at FROM p").Get()), S_OK);
+  ASSERT_EQ(q->put_SQL(TBStr("SELECT id, price, pic, at, memo FROM p").Get()), S_OK);
   ASSERT_EQ(q->Open(), S_OK) << ComTakeErrorDescription().toStdString();
   EXPECT_EQ(Value(q.Get(), 0).ToInt(), 7);
   EXPECT_DOUBLE_EQ(Value(q.Get(), 1).ToDouble(), 12.5);
@@ -169,6 +173,21 @@ TEST(QzQueryServer, PostgreSqlByteaAndNumbers) {
   const TOleVariant at = Value(q.Get(), 3);
   EXPECT_EQ(at.Type(), VT_DATE);
   EXPECT_EQ(at.ToString(), "2024-02-29");
+  VARIANT_BOOL isBlob = -1;
+  ASSERT_EQ(q->IsBlob(4, &isBlob), S_OK);
+  EXPECT_EQ(isBlob, VARIANT_FALSE);  // a long text is no BLOB
+  EXPECT_EQ(Value(q.Get(), 4).ToString(), "memo text");
+  ASSERT_EQ(q->IsBlob(2, &isBlob), S_OK);
+  EXPECT_EQ(isBlob, VARIANT_TRUE);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, QzQueryServer,
+    ::testing::Values(
+        TServerCase{"PostgreSQL", "QPSQL", &testsupport::PostgreSQL,
+                    "CREATE TABLE p (id INT, price NUMERIC(6,2), pic BYTEA, at DATE, memo TEXT)"},
+        TServerCase{"MySQL", "QMYSQL", &testsupport::MariaDB,
+                    "CREATE TABLE p (id INT, price DECIMAL(6,2), pic LONGBLOB, at DATE, memo LONGTEXT)"}),
+    ServerCaseName);
 
 }  // namespace
