@@ -303,3 +303,36 @@ INSTANTIATE_TEST_SUITE_P(
     ServerCaseName);
 
 }  // namespace
+
+namespace {
+
+// Damaged replies, as a broken script or a proxy in between may send them: every member still
+// succeeds, and what is not read is told in Error.
+TEST(QzTunnel, DamagedRepliesNeverFailTheMembers) {
+  TTunnelScript tunnel(true);
+  const QByteArray good = Dravik(
+      "<serverversion>15.3</serverversion><tables><table name=\"t\" schema=\"s\" tabletype=\"VIEW\"><fields>"
+      "<field name=\"id\" type=\"int4\" size=\"4\" null=\"0\" primarykey=\"1\" default=\"nextval('q')\" autoincrement=\"1\" uniquekey=\"1\"/>"
+      "<field name=\"n\" type=\"citext\" size=\"-1\" null=\"1\" primarykey=\"0\" default=\"'a''b'\" autoincrement=\"0\" uniquekey=\"0\" table=\"t\"/>"
+      "</fields></table></tables>");
+  std::mt19937 random(20);
+  for (int i = 0; i < 150; ++i) {
+    const QByteArray reply = testsupport::Mutate(good, random);
+    tunnel.SetReply(reply);
+    TComPtr<IqzSQL> s = Create<IqzSQL>("qzsqlx2.qzSQL");
+    s->put_ServerType(TBStr("PostgreSQL").Get());
+    ASSERT_EQ(s->LoadDb(TBStr("h").Get(), TBStr("d").Get(), TBStr("u").Get(), TBStr("p").Get(), 5432,
+                        TBStr("URL").Get(), TBStr(tunnel.Url()).Get(), TBStr("").Get(), TBStr("").Get()),
+              S_OK)
+        << reply.toStdString();
+    TComPtr<IDispatch> t;
+    ASSERT_EQ(s->GetTable(TBStr("").Get(), t.Out()), S_OK) << reply.toStdString();
+    if (!t) {
+      EXPECT_NE(Error(s.Get()), "") << reply.toStdString();
+    }
+    TComPtr<IDispatch> v;
+    ASSERT_EQ(s->GetView(TBStr("v").Get(), TBStr("SELECT 1").Get(), v.Out()), S_OK) << reply.toStdString();
+  }
+}
+
+}  // namespace
