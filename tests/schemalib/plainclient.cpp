@@ -32,6 +32,8 @@ int main(int argc, char** argv) {
       std::printf("GetTable failed: %s\n", qPrintable(err));
     }
   }
+  // The library may go now; what it made for the client (the application object) must not.
+  CoFreeUnusedLibraries();
   CoUninitialize();
   return status;
 }

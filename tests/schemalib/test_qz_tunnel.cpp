@@ -147,6 +147,12 @@ TEST(QzTunnel, RepliesThatAreNoReplyDocumentGiveTheirErrorText) {
     }
     EXPECT_FALSE(Error(s.Get()).contains("root:")) << "an entity reached outside the reply";
   }
+  // Without a database name the reply's databases are the list, each ending in CR LF.
+  tunnel.SetReply(Dravik("<databases><database>a</database><database>b</database></databases>"));
+  TComPtr<IqzSQL> d = Connect({"MySQL", "h", " ", "u", "", 3306, "URL", tunnel.Url()});
+  EXPECT_EQ(Error(d.Get()), "");
+  EXPECT_EQ(Text([&](BSTR* b) { return d->get_DatabaseNames(b); }), "a\r\nb\r\n");
+  EXPECT_EQ(Listed(d.Get()), QStringList());
   // A table with an error stops GetTable with no result, whatever was read before.
   tunnel.SetReply(Dravik("<tables><table name=\"a\"/><table name=\"b\"><error>Table 'b' is marked as crashed</error></table></tables>"));
   TComPtr<IqzSQL> s = Connect({"SQLite", "f", "d", "", "", 0, "URL", tunnel.Url()});
