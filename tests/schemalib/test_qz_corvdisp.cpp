@@ -146,9 +146,8 @@ TEST(QzCorvdisp, AScriptReadsSchemasAndRowsDirectAndThroughTheTunnel) {
 
   const TRun run = RunProgram(CORV_DISP, {"-"}, env, script);
   const QStringList out = run.Out.split('\n');
-  const QStringList sqlite = out.mid(0, 24);
-  ASSERT_GE(out.size(), 24) << run.Out.toStdString() << run.Err.toStdString();
-  EXPECT_EQ(sqlite.mid(0, 18), QStringList({"", "2", "goods", "TABLE", "id", "3", "name", "203", "photo", "205",
+  ASSERT_GE(out.size(), 21) << run.Out.toStdString() << run.Err.toStdString();
+  EXPECT_EQ(out.mid(0, 18), QStringList({"", "2", "goods", "TABLE", "id", "3", "name", "203", "photo", "205",
                                            "named", "VIEW", "name", "203", "CUSTOMVIEW", "False", "lamp", "True"}))
       << run.Out.toStdString() << run.Err.toStdString();
   EXPECT_TRUE(out[18].contains("/app") && out[18].endsWith(".png")) << out[18].toStdString();

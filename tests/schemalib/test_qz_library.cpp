@@ -191,6 +191,23 @@ TEST(QzLibrary, TheTypeDescriptionIsPinnedAndInVtableOrder) {
                                 "qzSQLFields", "IqzSQLField", "qzSQLField", "IqzSQL", "qzSQL", "IqzSQLQuery",
                                 "qzSQLQuery"}));
   for (const auto& itf : library.Interfaces()) EXPECT_TRUE(itf->VtableOrderKnown()) << itf->Name().toStdString();
+
+  // The exports: a factory for each class id it describes, nothing for another.
+  const auto getClassObject = reinterpret_cast<TDllGetClassObject>(dlsym(handle, "DllGetClassObject"));
+  const auto canUnloadNow = reinterpret_cast<TDllCanUnloadNow>(dlsym(handle, "DllCanUnloadNow"));
+  ASSERT_TRUE(getClassObject && canUnloadNow);
+  void* p = reinterpret_cast<void*>(1);
+  EXPECT_EQ(getClassObject(LIBID_qzsqlx2, IID_IClassFactory, &p), CLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_EQ(p, nullptr);
+  EXPECT_EQ(getClassObject(CLSID_qzSQL, IID_IqzSQL, &p), E_NOINTERFACE);
+  TComPtr<IClassFactory> factory;
+  ASSERT_EQ(getClassObject(CLSID_qzSQLQuery, IID_IClassFactory, factory.OutVoid()), S_OK);
+  EXPECT_EQ(canUnloadNow(), S_FALSE);  // a referenced factory holds the library
+  TComPtr<IqzSQLQuery> q;
+  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IqzSQLQuery, q.OutVoid()), S_OK);
+  factory.Reset();
+  EXPECT_EQ(canUnloadNow(), S_FALSE);  // so does a live object
+  q.Reset();
   dlclose(handle);
 }
 
