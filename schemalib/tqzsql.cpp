@@ -8,6 +8,7 @@
 #include "schemalib/tqzsqlobjects.h"
 #include "schemalib/ttunnelhttp.h"
 #include "schemalib/ttunnelreply.h"
+#include "ui/tcursorguard.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ const TSchemaTableInfo& TqzSQL::Entry(LONG Index) const {
 HRESULT TqzSQL::LoadDb(BSTR Host, BSTR DatabaseName, BSTR User, BSTR Password, LONG Port,
                        BSTR ConnectionMethod, BSTR URL, BSTR Encoding, BSTR QuoteChr) {
   return Guard([&] {
+    TCursorGuard wait;
     FHost = BstrToQString(Host);
     FDatabaseName = BstrToQString(DatabaseName);
     FUser = BstrToQString(User);
@@ -165,6 +167,7 @@ HRESULT TqzSQL::GetTable(BSTR ATableName, IDispatch** Value) {
     CheckPointer(Value);
     *Value = nullptr;
     const QString name = BstrToQString(ATableName);
+    TCursorGuard wait;
     if (FConnectionMethod != "DIRECT") {
       *Value = TunnelGetTable(name);
       return;

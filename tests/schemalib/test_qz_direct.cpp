@@ -195,6 +195,7 @@ TEST_F(QzDirect, TheProgressFormShowsEachTableWhileAllAreRead) {
   QString caption;
   bool cancelShown = true;
   int lastPercent = -1;
+  bool waitCursor = false;
   QTimer timer;
   timer.setInterval(0);
   QObject::connect(&timer, &QTimer::timeout, [&] {
@@ -205,6 +206,7 @@ TEST_F(QzDirect, TheProgressFormShowsEachTableWhileAllAreRead) {
       lastPercent = w->findChild<QProgressBar*>("RzProgressBar1")->value();
       const QString text = w->findChild<QLabel*>("Label1")->text();
       if (!text.isEmpty() && (seen.isEmpty() || seen.last() != text)) seen << text;
+      waitCursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
     }
   });
   timer.start();
@@ -214,6 +216,8 @@ TEST_F(QzDirect, TheProgressFormShowsEachTableWhileAllAreRead) {
   EXPECT_EQ(caption, "Reading schema");
   EXPECT_FALSE(cancelShown);
   EXPECT_EQ(lastPercent, 100);
+  EXPECT_TRUE(waitCursor);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);  // restored
   ASSERT_EQ(seen.size(), 3) << seen.join("|").toStdString();
   EXPECT_EQ(seen[0], "Reading alpha...");
   EXPECT_EQ(seen[2], ("Reading " + longName + "...").left(255));
