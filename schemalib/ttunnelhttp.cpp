@@ -43,14 +43,27 @@ bool IsLoopback(const QString& Host) {
 }
 
 struct TTransfer {
+  CURL* Curl = nullptr;
   QByteArray Body;
   bool TooLarge = false;
+  bool Started = false;
   QByteArray StatusLine;
 };
 
 size_t OnBody(char* Data, size_t Size, size_t Count, void* User) {
   auto* t = static_cast<TTransfer*>(User);
   const size_t n = Size * Count;
+  if (!t->Started) {
+    // A length announced beyond the limit ends the transfer before its first byte is kept.
+    t->Started = true;
+    curl_off_t length = -1;
+    curl_easy_getinfo(t->Curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (length > MaxReplyBytes) {
+      t->TooLarge = true;
+      return 0;
+    }
+    if (length > 0) t->Body.reserve(qsizetype(length));
+  }
   if (t->Body.size() + qint64(n) > MaxReplyBytes) {
     t->TooLarge = true;
     return 0;  // ends the transfer
@@ -169,6 +182,7 @@ THttpReply TunnelHttp(const QString& Url, const QString& RegPath, const QString*
   long status = 0;
   for (int hop = 0;; ++hop) {
     t = TTransfer();
+    t.Curl = c;
     errorBuffer[0] = 0;
     curl_easy_setopt(c, CURLOPT_URL, target.constData());
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);

@@ -9,6 +9,11 @@
 
 namespace {
 
+// A host name that cannot be resolved, found so without asking any name server (a label
+// longer than 63 characters fails in the resolver itself): the tests send nothing beyond
+// 127.0.0.1.
+const QString UnknownHost = QString("n").repeated(70) + ".invalid";
+
 TComPtr<IDispatch> GetTable(IqzSQL* S, const QString& Name = {}) {
   TComPtr<IDispatch> t;
   EXPECT_EQ(S->GetTable(TBStr(Name).Get(), t.Out()), S_OK);
@@ -167,7 +172,7 @@ TEST(QzTunnel, TransportFailuresAndTheSafeForms) {
     QString Prefix;
   } cases[] = {
       {"http://127.0.0.1:1/tunnel.php", "Failed to connect to 127.0.0.1 port 1"},
-      {"https://nohost.invalid/tunnel.php", "Could not resolve host: nohost.invalid"},
+      {"https://" + UnknownHost + "/tunnel.php", "Could not resolve host: " + UnknownHost},
       {"htp://127.0.0.1/tunnel.php", "Protocol \"htp\" not supported"},
       {"file:///etc/passwd", "Protocol \"file\" not supported"},
       {"http://db.example.com/tunnel.php", "Refused to send the connection's password over plain HTTP to db.example.com"},
@@ -188,10 +193,12 @@ TEST(QzTunnel, TransportFailuresAndTheSafeForms) {
   TComPtr<IqzSQL> c = Connect({"SQLite", "f", "d", "", "", 0, "URL", cut.Url()});
   EXPECT_EQ(Error(c.Get()), "transfer closed with 100 bytes remaining to read");
   EXPECT_EQ(Listed(c.Get()), QStringList());
-  TTunnelScript big(true);
-  big.SetReply(Dravik("<tables>" + QByteArray(65 << 20, ' ') + "</tables>"));
-  TComPtr<IqzSQL> b = Connect({"SQLite", "f", "d", "", "", 0, "URL", big.Url()});
-  EXPECT_EQ(Error(b.Get()), "The reply of the server is larger than 64 MiB");
+  for (const char* announced : {"0", "1"}) {  // the length told in advance, or only at the end
+    TTunnelScript big(true, {"--pad", "65", "--nolength", announced[0] == '1' ? "0" : "1"});
+    big.SetReply("<?xml version=\"1.0\"?>\n<dravik><tables>");
+    TComPtr<IqzSQL> b = Connect({"SQLite", "f", "d", "", "", 0, "URL", big.Url()});
+    EXPECT_EQ(Error(b.Get()), "The reply of the server is larger than 64 MiB") << announced;
+  }
   // A redirect to another scheme is refused.
   TTunnelScript redirect(false, {"--redirect", "https://127.0.0.1:1/elsewhere"});
   TComPtr<IqzSQL> r = Connect({"SQLite", "f", "d", "", "", 0, "URL", redirect.Url()});
@@ -236,7 +243,7 @@ TEST(QzTunnel, TheRegistryChoosesHowErrorStatusesAreRead) {
   reg.WriteString("AllowPlainHTTP", "True");
   TComPtr<IqzSQL> p = Create<IqzSQL>("qzsqlx2.qzSQL");
   p->put_RegPath(TBStr(key).Get());
-  Load(p.Get(), {"SQLite", "f", "d", "", "", 0, "URL", "http://nohost.invalid/t"});
+  Load(p.Get(), {"SQLite", "f", "d", "", "", 0, "URL", "http://" + UnknownHost + "/t"});
   EXPECT_TRUE(Error(p.Get()).startsWith("Could not resolve host")) << Error(p.Get()).toStdString();
   reg.CloseKey();
   reg.DeleteKey(key);

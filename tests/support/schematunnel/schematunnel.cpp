@@ -11,13 +11,18 @@
 // --redirect answers every request with 302 to URL
 // --probe    the text answering a GET without query (the probe), "schema tunnel" by default
 // --truncate N  announces N bytes more than the canned answers hold and closes early
+// --pad N    sends N MiB of blanks after each canned answer
+// --nolength 1  sends no Content-Length: the answer ends when the connection closes
 #include <QCoreApplication>
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrlQuery>
 #include <QXmlStreamWriter>
+#include <cerrno>
 #include <cstdio>
+#include <poll.h>
+#include <sys/socket.h>
 
 #include "datamodule/tdmunidac.h"
 #include "schemaengine/adotypes.h"
@@ -30,6 +35,8 @@ struct TOptions {
   QString Log, Canned, Redirect, Probe = "schema tunnel";
   int Status = 200;
   int Truncate = 0;
+  int PadMiB = 0;
+  bool NoLength = false;
 };
 TOptions Options;
 
@@ -161,11 +168,35 @@ QByteArray Answer(const QUrlQuery& Q, const QUrlQuery& Body) {
   return out;
 }
 
-void Reply(QTcpSocket* s, int Status, const QByteArray& Body, const QByteArray& Extra = {}, int Missing = 0) {
+// Writes straight to the socket, blocking: the event loop's small pieces make a large reply slow.
+bool SendAll(int Fd, const char* Data, qsizetype Size) {
+  qsizetype done = 0;
+  while (done < Size) {
+    const ssize_t n = ::send(Fd, Data + done, size_t(Size - done), MSG_NOSIGNAL);
+    if (n > 0) {
+      done += n;
+    } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+      pollfd p{Fd, POLLOUT, 0};
+      if (::poll(&p, 1, 10000) <= 0) return false;
+    } else {
+      return false;  // the client went away (it may stop reading a reply it finds too large)
+    }
+  }
+  return true;
+}
+
+void Reply(QTcpSocket* s, int Status, const QByteArray& Body, const QByteArray& Extra = {}, int Missing = 0,
+           int PadMiB = 0) {
   const QByteArray reason = Status == 200 ? "OK" : Status == 302 ? "Found" : Status == 404 ? "Not Found" : "Error";
-  s->write("HTTP/1.1 " + QByteArray::number(Status) + " " + reason + "\r\nContent-Type: text/xml; charset=utf-8\r\n" +
-           Extra + "Content-Length: " + QByteArray::number(Body.size() + Missing) +
-           "\r\nConnection: close\r\n\r\n" + Body);
+  const qint64 length = Body.size() + Missing + (qint64(PadMiB) << 20);
+  const QByteArray head = "HTTP/1.1 " + QByteArray::number(Status) + " " + reason +
+                          "\r\nContent-Type: text/xml; charset=utf-8\r\n" + Extra +
+                          (Options.NoLength ? QByteArray() : "Content-Length: " + QByteArray::number(length) + "\r\n") +
+                          "Connection: close\r\n\r\n";
+  const int fd = int(s->socketDescriptor());
+  bool ok = SendAll(fd, head.constData(), head.size()) && SendAll(fd, Body.constData(), Body.size());
+  const QByteArray blanks(1 << 20, ' ');
+  for (int i = 0; ok && i < PadMiB; ++i) ok = SendAll(fd, blanks.constData(), blanks.size());
   s->disconnectFromHost();
 }
 
@@ -197,7 +228,8 @@ void Handle(QTcpSocket* s, QByteArray& buffer) {
   }
   if (!Options.Canned.isEmpty()) {
     QFile f(Options.Canned);
-    Reply(s, Options.Status, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(), {}, Options.Truncate);
+    Reply(s, Options.Status, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(), {}, Options.Truncate,
+          Options.PadMiB);
     return;
   }
   Reply(s, 200, Answer(QUrlQuery(QString::fromLatin1(target.mid(q + 1))), QUrlQuery(QString::fromLatin1(body))));
@@ -215,6 +247,8 @@ int main(int argc, char** argv) {
     else if (a[i] == "--redirect") Options.Redirect = a[i + 1];
     else if (a[i] == "--probe") Options.Probe = a[i + 1];
     else if (a[i] == "--truncate") Options.Truncate = a[i + 1].toInt();
+    else if (a[i] == "--pad") Options.PadMiB = a[i + 1].toInt();
+    else if (a[i] == "--nolength") Options.NoLength = a[i + 1] == "1";
   }
   QTcpServer server;
   if (!server.listen(QHostAddress::LocalHost, 0)) {
