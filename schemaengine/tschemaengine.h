@@ -26,6 +26,9 @@ class TSchemaEngine {
   TSchemaEngine& operator=(const TSchemaEngine&) = delete;
 
   TdmUniDac* DataModule() const { return FDm; }
+  // Reads through another data module from now on (not owned; null: the engine's own, when
+  // it made one). A client whose modules come and go points the engine at the live one.
+  void SetDataModule(TdmUniDac* DataModule) { FDm = DataModule ? DataModule : FOwnDm.get(); }
 
   // Stored in upper case; derives the server kind.
   void SetServerType(const QString& Value);
