@@ -232,6 +232,21 @@ TEST_F(SiteSqlite, ListsSortSearchAndShowLookedUpValues) {
   EXPECT_EQ(Db("SELECT COUNT(*) FROM customers"), "40");
 }
 
+TEST_F(SiteSqlite, ChoicesOfTheFieldsOwnValuesShowTheirLabels) {
+  Http http;
+  // The countries are radio buttons of value/label pairs: lists show the labels.
+  const auto rows = TableRows(http.Get(Url("/Customers")).body);
+  ASSERT_GE(rows.size(), 5);
+  EXPECT_EQ(rows[0][4], "Norge");
+  EXPECT_EQ(rows[2][4], QString::fromUtf8("Österreich, AT"));
+  EXPECT_EQ(rows[4][4], "Portugal &quot;PT&quot;");
+  const Response edit = http.Get(Url("/Customers/Edit?k0=3"));
+  EXPECT_TRUE(edit.body.contains(R"re(<input type="radio" name="Item.Country" value="Austria" checked="checked" />)re"))
+      << edit.body.toStdString();
+  EXPECT_TRUE(edit.body.contains(R"re(<input type="radio" name="Item.Country" value="Italy" />)re"));
+  EXPECT_FALSE(edit.body.contains(R"re(value="Italy" checked)re"));
+}
+
 // Reads the form, posts it with its token, and answers the response.
 Response Submit(Http& http, const QString& url, const QList<QPair<QString, QString>>& fields) {
   const Response form = http.Get(url);

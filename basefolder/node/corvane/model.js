@@ -69,6 +69,18 @@ function list(v) {
   return text(v).split(/[,;\r\n]+/).map(s => s.trim()).filter(Boolean);
 }
 
+// UserValues: items separated by "|", each the value and the label as two double-quoted texts
+// joined by "," (quotes inside doubled), with "=", "," and "|" written as &#61;, &#44; and &#124;.
+function userValues(v) {
+  const unescape = t => t.replace(/&#61;/g, '=').replace(/&#44;/g, ',').replace(/&#124;/g, '|');
+  const items = [];
+  for (const item of text(v).split('|')) {
+    const parts = [...item.matchAll(/"((?:[^"]|"")*)"/g)].map(m => unescape(m[1].replace(/""/g, '"')));
+    if (parts.length) items.push({ value: parts[0], label: parts.length > 1 ? parts[1] : parts[0] });
+  }
+  return items;
+}
+
 function dialect(database) {
   const kind = text(database.Kind).toLowerCase();
   if (UNSERVED[kind]) throw new GenerationError(UNSERVED[kind]);
@@ -128,12 +140,17 @@ function buildField(f, scope) {
     editTag,
     lookup: null,
   };
+  // The choices of a SELECT or RADIO field: a lookup table, or the field's own user values.
   const linkTable = text(f.LinkTable);
-  if (editTag === 'SELECT' && linkTable && text(f.LinkFld) && text(f.LookupSource, 'Table') !== 'Values') {
+  const chooses = editTag === 'SELECT' || editTag === 'RADIO';
+  if (chooses && text(f.LookupSource, 'Table') !== 'Values' && linkTable && text(f.LinkFld)) {
     field.lookup = { table: linkTable, value: text(f.LinkFld), display: text(f.LinkDispFld) || text(f.LinkFld) };
+  } else if (chooses && text(f.LookupSource) === 'Values') {
+    const values = userValues(f.UserValues);
+    if (values.length) field.lookup = { values };
   }
   // The control the add and edit pages show.
-  if (field.lookup) field.control = 'select';
+  if (field.lookup) field.control = editTag === 'RADIO' ? 'radio' : 'select';
   else if (editTag === 'CHECKBOX' && (type === 'bool' || type === 'int' || type === 'long')) field.control = 'checkbox';
   else if (type === 'bool') field.control = 'checkbox';
   else if (editTag === 'TEXTAREA') field.control = 'textarea';
@@ -228,4 +245,4 @@ function build(script) {
   };
 }
 
-module.exports = { build, GenerationError, cs };
+module.exports = { build, GenerationError, cs, userValues };
