@@ -66,6 +66,7 @@ function main(argv) {
         if (obj.pages[entry.page] && obj.outputs(entry.page)) plan(entry, { ...model, obj });
 
     console.log(`Generating ${model.objects.length} object(s) into ${out}`);
+    for (const line of model.skipped) console.log(`Warning: ${line}`);
     let shown = -1;
     jobs.forEach(([target, render], i) => {
       let content;
