@@ -115,17 +115,30 @@ TEST_F(Generator, PrintsGreenPercentagesAndLogsEveryWrittenFile) {
 
 TEST_F(Generator, WritesTheProviderOfTheKindAndNoPassword) {
   QJsonObject demo = Demo();
+  // A table name holding every kind's closing quote: each kind doubles its own.
+  QJsonArray objects = demo["objects"].toArray();
+  objects[0] = With(objects[0].toObject(), "TableName", "x\"y]z`w");
+  demo["objects"] = objects;
   struct Case {
     const char* kind;
     const char* package;
-  } cases[] = {{"sqlite", R"(Include="Microsoft.Data.Sqlite" Version="10.0.15")"},
-               {"postgresql", R"(Include="Npgsql" Version="10.0.3")"},
-               {"mysql", R"(Include="MySqlConnector" Version="2.6.2")"},
-               {"sqlserver", R"(Include="Microsoft.Data.SqlClient" Version="7.1.0")"}};
+    const char* from;    // as the C# literal of the record file holds it
+    const char* paging;
+  } cases[] = {{"sqlite", R"(Include="Microsoft.Data.Sqlite" Version="10.0.15")", R"("\"x\"\"y]z`w\"")", "LIMIT @take OFFSET @skip"},
+               {"postgresql", R"(Include="Npgsql" Version="10.0.3")", R"("\"public\".\"x\"\"y]z`w\"")", "LIMIT @take OFFSET @skip"},
+               {"mysql", R"(Include="MySqlConnector" Version="2.6.2")", R"("`x\"y]z``w`")", "LIMIT @take OFFSET @skip"},
+               {"sqlserver", R"(Include="Microsoft.Data.SqlClient" Version="7.1.0")", R"("[dbo].[x\"y]]z`w]")",
+                "OFFSET @skip ROWS FETCH NEXT @take ROWS ONLY"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     QJsonObject db = demo["database"].toObject();
     db["Kind"] = c.kind;
+    db.remove("QuoteStart");
+    db.remove("QuoteEnd");
+    QJsonArray withSchema = demo["objects"].toArray();
+    withSchema[0] = With(withSchema[0].toObject(), "SchemaName",
+                         QString(c.kind) == "postgresql" ? "public" : QString(c.kind) == "sqlserver" ? "dbo" : "");
+    demo["objects"] = withSchema;
     db["ConnectionString"] = "Server=db.example;Database=shop;User ID=ann";
     db["PasswordVariable"] = "SHOP_DB_PASSWORD";
     const Outcome r = GenerateJson(With(demo, "database", db));
@@ -138,6 +151,8 @@ TEST_F(Generator, WritesTheProviderOfTheKindAndNoPassword) {
     EXPECT_EQ(settings["ConnectionStrings"].toObject()["Default"].toString(), "Server=db.example;Database=shop;User ID=ann");
     EXPECT_EQ(settings["Database"].toObject()["PasswordVariable"].toString(), "SHOP_DB_PASSWORD");
     EXPECT_TRUE(Written("README.md").contains("`SHOP_DB_PASSWORD`"));
+    EXPECT_TRUE(Written("Data/XYZW.cs").contains(QString("const string From = ") + c.from + ";")) << Written("Data/XYZW.cs").toStdString();
+    EXPECT_TRUE(Written("Data/Db.cs").contains(c.paging));
   }
 }
 
