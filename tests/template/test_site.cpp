@@ -122,6 +122,9 @@ void SetUpServerSite(const QString& kind) {
   SetUpServerTable(kind);
   GenerateAndBuild(kind, kind + "-awkward.json",
                    {{"HOST", f.host}, {"PORT", QString::number(f.port)}, {"DATABASE", f.database}, {"USER", f.user}});
+  // The site reads its password from the environment only.
+  for (const QString& file : {"appsettings.json", "README.md", "Program.cs"})
+    EXPECT_FALSE(QString::fromUtf8(testsupport::ReadAll(SiteDir(kind) + "/" + file)).contains(f.password)) << file.toStdString();
 }
 
 TEST(SiteSetup, PostgreSQL) { SetUpServerSite("postgresql"); }
