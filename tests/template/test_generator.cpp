@@ -181,8 +181,14 @@ TEST_F(Generator, MakesValidDistinctIdentifiersOfAnyName) {
     o["Fields"] = list;
     return o;
   };
+  QJsonObject details = object("order details", {"a b", "A_B", "a-b", "class", "größe", "1st", "x\"y'z", "", "FromRow",
+                                                 "order detailsRecord", "gone", "sum"});
+  QJsonArray fields = details["Fields"].toArray();
+  fields[10] = With(fields[10].toObject(), "Available", false);
+  fields[11] = With(fields[11].toObject(), "IsExpression", true);
+  details["Fields"] = fields;
   demo["objects"] = QJsonArray{
-      object("order details", {"a b", "A_B", "a-b", "class", "größe", "1st", "x\"y'z", "", "FromRow", "order detailsRecord"}),
+      details,
       object("Order_Details", {"id"}),
       object("Db", {"id"}),
       object("Demo", {"id"}),
@@ -200,6 +206,8 @@ TEST_F(Generator, MakesValidDistinctIdentifiersOfAnyName) {
   const QString record = Written("Data/OrderDetails.cs");
   EXPECT_TRUE(record.contains(R"(const string From = "\"order details\"";)")) << record.toStdString();
   EXPECT_TRUE(record.contains(R"(\"x\"\"y'z\")")) << "a quote inside a name is doubled";
+  EXPECT_FALSE(record.contains(R"(\"gone\")")) << "a field gone from the database is not read";
+  EXPECT_FALSE(record.contains(R"(\"sum\")")) << "nor is an expression field";
 }
 
 TEST_F(Generator, HonoursTheOutputFlagsOfTheFileList) {

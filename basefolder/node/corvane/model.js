@@ -176,7 +176,10 @@ function buildObject(o, index, types, d, project) {
   const name = text(o.TableName);
   const cls = types.take(name, ['', 'Record', 'Table']);
   const members = new Scope([...RESERVED_MEMBERS, cls + 'Record']);
-  const fields = (Array.isArray(o.Fields) ? o.Fields : []).map(f => buildField(f, members));
+  // Fields gone from the database and expression fields have no column to read yet.
+  const fields = (Array.isArray(o.Fields) ? o.Fields : [])
+    .filter(f => bool(f.Available, true) && !bool(f.IsExpression, false))
+    .map(f => buildField(f, members));
   let keyNames = list(o.KeyFields);
   if (keyNames.length === 0) keyNames = fields.filter(f => f.primaryKey).map(f => f.name);
   const keys = keyNames.map(k => fields.find(f => f.name.toLowerCase() === k.toLowerCase())).filter(Boolean);
