@@ -31,7 +31,10 @@ fi
 command -v dotnet >/dev/null 2>&1 || echo "install-deps: warning: dotnet SDK not on PATH; generated sites cannot be built"
 
 if [ -f "$top/basefolder/node/package-lock.json" ]; then
-  if [ ! -d "$top/basefolder/node/node_modules/css-flip" ] || [ ! -d "$top/basefolder/node/node_modules/uglifycss" ]; then
+  # npm ci again whenever the lock file changed since the last install (npm keeps its copy).
+  nm=$top/basefolder/node/node_modules
+  if [ ! -d "$nm/css-flip" ] || [ ! -d "$nm/uglifycss" ] || [ ! -e "$nm/corvane/corvane.js" ] \
+     || [ ! -d "$nm/eta" ] || [ "$top/basefolder/node/package-lock.json" -nt "$nm/.package-lock.json" ]; then
     (cd "$top/basefolder/node" && npm ci --no-audit --no-fund --silent)
   fi
 fi

@@ -23,4 +23,7 @@ rm -rf "$build/test-home"; mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CA
 XDG_RUNTIME_DIR=$(mktemp -d /tmp/corvane-run.XXXXXX) || exit 1
 export XDG_RUNTIME_DIR
 export QT_QPA_PLATFORM=offscreen
+# The generated sites' NuGet packages: fetched once into the build tree and kept for later runs.
+export NUGET_PACKAGES=${NUGET_PACKAGES:-$build/nuget-cache}
+export DOTNET_CLI_TELEMETRY_OPTOUT=1 DOTNET_NOLOGO=1
 cd "$build" && ctest --output-on-failure --no-tests=error -j "${CORVANE_JOBS:-$(nproc)}" --timeout 900

@@ -1,0 +1,107 @@
+#!/usr/bin/env node
+'use strict';
+// The generator: node corvane.js <generation script>. Renders the template's files (listed in
+// its manifest.json) with Eta into the output folder, prints its progress as green "NN%" lines,
+// lists every file it wrote in the log file, and on failure prints "Error: ..." and exits 1.
+const fs = require('fs');
+const path = require('path');
+const { Eta } = require('eta');
+const { build, GenerationError } = require('./model');
+
+const green = pct => `\x1b[32m${pct}%\x1b[0m`;
+
+function readJson(file, what) {
+  let textOf;
+  try {
+    textOf = fs.readFileSync(file, 'utf8');
+  } catch (e) {
+    throw new GenerationError(`Cannot read the ${what} ${file}: ${e.code || e.message}`);
+  }
+  try {
+    return JSON.parse(textOf.replace(/^\uFEFF/, ''));
+  } catch (e) {
+    throw new GenerationError(`The ${what} ${file} is not valid JSON: ${e.message}`);
+  }
+}
+
+// Folders from the script may come with a trailing separator of either kind.
+function folder(p) {
+  return p ? path.resolve(String(p).replace(/[\\/]+$/, '') || '/') : '';
+}
+
+function main(argv) {
+  const written = [];
+  let logFile = '';
+  try {
+    if (argv.length < 1) throw new GenerationError('usage: corvane.js <generation script>');
+    const script = readJson(argv[0], 'generation script');
+    const p = script.project || {};
+    const out = folder(p.OutputFolder || p.ProjectFolder);
+    if (!out) throw new GenerationError('The generation script names no output folder.');
+    logFile = p.LogFile ? path.resolve(String(p.LogFile)) : path.join(out, 'Corvane.log');
+    const templates = folder(p.TemplateFolder || process.env.CORVANE_TEMPLATE_FOLDER);
+    if (!templates || !fs.existsSync(path.join(templates, 'manifest.json')))
+      throw new GenerationError(`The template folder ${templates || '(none)'} holds no manifest.json.`);
+    const manifest = readJson(path.join(templates, 'manifest.json'), 'template manifest');
+    const model = build(script);
+
+    const eta = new Eta({ views: templates, autoEscape: false, autoTrim: false, cache: true });
+    const source = name => {
+      const file = path.join(templates, name);
+      if (!file.startsWith(templates + path.sep)) throw new GenerationError(`Template ${name} lies outside the template.`);
+      return fs.readFileSync(file, 'utf8');
+    };
+    // Every file to write: [output path, () => content].
+    const jobs = [];
+    const plan = (entry, data) => {
+      const rel = eta.renderString(entry.output, data).trim();
+      const target = path.resolve(out, rel);
+      if (!target.startsWith(out + path.sep)) throw new GenerationError(`Output ${rel} lies outside the output folder.`);
+      if (entry.copy) jobs.push([target, () => fs.readFileSync(path.join(templates, entry.copy))]);
+      else jobs.push([target, () => eta.renderString(source(entry.template), data)]);
+    };
+    for (const entry of manifest.project || []) plan(entry, { ...model, obj: null });
+    for (const obj of model.objects)
+      for (const entry of manifest.object || [])
+        if (obj.pages[entry.page] && obj.outputs(entry.page)) plan(entry, { ...model, obj });
+
+    console.log(`Generating ${model.objects.length} object(s) into ${out}`);
+    for (const line of model.skipped) console.log(`Warning: ${line}`);
+    let shown = -1;
+    jobs.forEach(([target, render], i) => {
+      let content;
+      try {
+        content = render();
+      } catch (e) {
+        throw new GenerationError(`${path.relative(out, target)}: ${e.message}`);
+      }
+      fs.mkdirSync(path.dirname(target), { recursive: true });
+      fs.writeFileSync(target, content);
+      written.push(target);
+      const pct = Math.floor(((i + 1) * 100) / jobs.length);
+      if (pct !== shown) {
+        console.log(`${green(pct)} ${path.relative(out, target)}`);
+        shown = pct;
+      }
+    });
+    console.log(`Generated ${written.length} file(s).`);
+    return 0;
+  } catch (e) {
+    console.error('Error: ' + (e instanceof GenerationError ? e.message : (e && e.stack) || String(e)));
+    return 1;
+  } finally {
+    // Whatever was written is listed, also after a failure, so that clearing finds it.
+    if (logFile) {
+      try {
+        fs.mkdirSync(path.dirname(logFile), { recursive: true });
+        fs.writeFileSync(logFile, '\uFEFF' + written.map(f => f + '\n').join(''), 'utf8');
+      } catch (e) {
+        console.error(`Error: cannot write ${logFile}: ${e.message}`);
+        process.exitCode = 1;
+      }
+    }
+  }
+}
+
+if (require.main === module) process.exitCode = main(process.argv.slice(2)) || process.exitCode || 0;
+module.exports = { main };

@@ -1,0 +1,86 @@
+#pragma once
+// What the generator's tests share: running the real node generator on a script fixture,
+// building and starting the generated site with the real dotnet, and an HTTP client with a
+// cookie jar that posts forms with their anti-forgery tokens.
+#include <QMap>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <ostream>
+
+// Texts in test messages as text.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace sitetest {
+
+struct Outcome {
+  int exitCode = -1;
+  bool finished = false;
+  QString out, err;
+};
+
+// Runs a program to its end (or the time limit) and answers what it printed.
+Outcome RunProgram(const QString& program, const QStringList& args, const QString& folder = {},
+               const QMap<QString, QString>& env = {}, int timeoutMs = 300000);
+
+// The generator's main script, as the program finds it under the base folder.
+QString GeneratorScript();
+QString TemplateFolder();
+QString TemplateZip();
+
+// tests/fixtures/site/<name> with every @KEY@ replaced by its value, written to target.
+void WriteScript(const QString& fixture, const QMap<QString, QString>& values, const QString& target);
+// node <generator> <script>
+Outcome Generate(const QString& script);
+
+// Environment of every dotnet call: the test run's NuGet cache, no telemetry or first-run text.
+QMap<QString, QString> DotnetEnv();
+
+int FreePort();
+
+// A generated site served by `dotnet run` on 127.0.0.1 in its own process group.
+class Site {
+ public:
+  Site(const QString& folder, const QMap<QString, QString>& env = {});
+  ~Site();
+  bool Started() const { return FStarted; }
+  QString Problem() const { return FProblem; }
+  QString Url(const QString& path) const;
+
+ private:
+  QProcess FProcess;
+  int FPort = 0;
+  bool FStarted = false;
+  QString FProblem;
+};
+
+struct Response {
+  long status = 0;
+  QString body;
+  QString location;
+};
+
+class Http {
+ public:
+  Http();
+  ~Http();
+  Response Get(const QString& url);
+  // Posts fields url-encoded; with withToken the anti-forgery token of the page last read is
+  // added as the form does.
+  Response Post(const QString& url, const QList<QPair<QString, QString>>& fields, bool withToken = true);
+  QString Token() const { return FToken; }
+
+ private:
+  Response Perform(const QString& url, const QByteArray* body);
+  void* FCurl;
+  QString FToken;
+};
+
+// The rows of the first <tbody> of a page, each a list of its cells' text (tags removed,
+// entities kept as they are).
+QList<QStringList> TableRows(const QString& html);
+// The text of the validation message shown for one form field.
+QString FieldMessage(const QString& html, const QString& field);
+
+}  // namespace sitetest
