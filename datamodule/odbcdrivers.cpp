@@ -33,3 +33,23 @@ QString OdbcBraced(const QString& Value) {
   v.replace("}", "}}");
   return "{" + v + "}";
 }
+
+QStringList OdbcDataSources() {
+  QStringList names;
+  SQLHENV env = SQL_NULL_HENV;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) return names;
+  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  SQLCHAR name[SQL_MAX_DSN_LENGTH + 1];
+  SQLCHAR desc[512];
+  SQLSMALLINT nameLen = 0, descLen = 0;
+  SQLUSMALLINT direction = SQL_FETCH_FIRST;
+  while (SQL_SUCCEEDED(
+      SQLDataSources(env, direction, name, sizeof name, &nameLen, desc, sizeof desc, &descLen))) {
+    const QString dsn = QString::fromUtf8(reinterpret_cast<const char*>(name));
+    if (!names.contains(dsn, Qt::CaseInsensitive)) names << dsn;
+    direction = SQL_FETCH_NEXT;
+  }
+  SQLFreeHandle(SQL_HANDLE_ENV, env);
+  names.sort(Qt::CaseInsensitive);
+  return names;
+}
