@@ -8,6 +8,7 @@
 #include <QUuid>
 
 #include "app/core/tappstate.h"
+#include "datamodule/odbcdrivers.h"
 #include "datamodule/tdmunidac.h"
 #include "ui/tcursorguard.h"
 #include "ui/tdialogservice.h"
@@ -127,7 +128,7 @@ class TOdbcConnection {
     QString provider, source, password;
     const QString odbc = TdmUniDac::OdbcFromAdo(AConnStr, &provider, &source, &password);
     Db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), FName);
-    Db.setDatabaseName(odbc);
+    Db.setDatabaseName(QodbcConnectionString(odbc));
     if (!Db.open()) {
       const QString why = Db.lastError().text().trimmed();
       Close();
@@ -335,9 +336,24 @@ bool TViewStatements::DoView(const QString& AAction, QString& AName, QString& AS
                           kind == dbMSSQL) &&
                          db.DbConnectMethod().compare("URL", Qt::CaseInsensitive) != 0;
   TCursorGuard cursor;
-  std::unique_ptr<TOdbcConnection> odbc;
   TdmUniDac* dm = S.dmUniDac.get();
   try {
+    RunOn(AAction, AName, ASql, kind, viaModule, statement);
+    if (dm && viaModule) dm->Close();
+    return true;
+  } catch (const std::exception& e) {
+    if (dm && viaModule) dm->Close();
+    ErrorBox(AName + ": " + QString::fromUtf8(e.what()));
+    return false;
+  }
+}
+
+void TViewStatements::RunOn(const QString& AAction, QString& AName, QString& ASql, TdbType kind, bool viaModule,
+                            const TViewQuery& statement) {
+  TZKDatabase db = S.LoadedDatabase();
+  TdmUniDac* dm = S.dmUniDac.get();
+  std::unique_ptr<TOdbcConnection> odbc;
+  {
     QSqlDatabase conn;
     if (viaModule) {
       if (!dm) throw ECorvaneError(QStringLiteral("The data module is missing."));
@@ -392,12 +408,5 @@ bool TViewStatements::DoView(const QString& AAction, QString& AName, QString& AS
         }
       }
     }
-    if (dm && viaModule) dm->Close();
-    return true;
-  } catch (const std::exception& e) {
-    if (dm && viaModule) dm->Close();
-    odbc.reset();
-    ErrorBox(AName + ": " + QString::fromUtf8(e.what()));
-    return false;
   }
 }

@@ -51,6 +51,9 @@ class TViewStatements {
   TViewQuery Statement(const QString& AAction, const QString& AName, const QString& ASql, TdbType AKind) const;
 
  private:
+  // Runs the action on a connection of the kind; raises what fails.
+  void RunOn(const QString& AAction, QString& AName, QString& ASql, TdbType AKind, bool AViaModule,
+             const TViewQuery& AStatement);
   TAppState& S;
   std::function<QString()> FConnStr;
 };

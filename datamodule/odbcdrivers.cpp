@@ -53,3 +53,37 @@ QStringList OdbcDataSources() {
   names.sort(Qt::CaseInsensitive);
   return names;
 }
+
+QString OdbcDataSourceDriver(const QString& Dsn) {
+  QString driver;
+  SQLHENV env = SQL_NULL_HENV;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) return driver;
+  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  SQLCHAR name[SQL_MAX_DSN_LENGTH + 1];
+  SQLCHAR desc[512];
+  SQLSMALLINT nameLen = 0, descLen = 0;
+  SQLUSMALLINT direction = SQL_FETCH_FIRST;
+  while (SQL_SUCCEEDED(SQLDataSources(env, direction, name, sizeof name, &nameLen, desc, sizeof desc, &descLen))) {
+    // The user's source comes first and hides a system one of the same name.
+    if (QString::fromUtf8(reinterpret_cast<const char*>(name)).compare(Dsn, Qt::CaseInsensitive) == 0) {
+      driver = QString::fromUtf8(reinterpret_cast<const char*>(desc));
+      break;
+    }
+    direction = SQL_FETCH_NEXT;
+  }
+  SQLFreeHandle(SQL_HANDLE_ENV, env);
+  return driver;
+}
+
+QString QodbcConnectionString(const QString& OdbcString) {
+  // Qt's ODBC driver takes a string as a whole only when it names a DRIVER or SERVER; any
+  // other text it treats as a bare data source name and writes "DSN=" in front.
+  if (OdbcString.contains("DRIVER=", Qt::CaseInsensitive) || OdbcString.contains("SERVER=", Qt::CaseInsensitive))
+    return OdbcString;
+  QString dsn;
+  for (const auto& [key, value] : SplitConnectionString(OdbcString))
+    if (key.compare("DSN", Qt::CaseInsensitive) == 0) dsn = value;
+  if (dsn.isEmpty()) return OdbcString;
+  const QString driver = OdbcDataSourceDriver(dsn);
+  return driver.isEmpty() ? OdbcString : "DRIVER=" + OdbcBraced(driver) + ";" + OdbcString;
+}

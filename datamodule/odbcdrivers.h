@@ -16,3 +16,9 @@ QString OdbcBraced(const QString& Value);
 // The key=value parts of a connection string; a value in braces or quotes comes back whole
 // and unquoted (a doubled closing character inside counts as one), other values trimmed.
 QList<QPair<QString, QString>> SplitConnectionString(const QString& ConnectionString);
+// The driver a data source names (user sources before system ones), or empty.
+QString OdbcDataSourceDriver(const QString& Dsn);
+// An ODBC connection string as Qt's ODBC driver must be given it: a string that names a
+// data source but no driver gets that source's DRIVER in front, so the driver keeps the
+// string whole.
+QString QodbcConnectionString(const QString& OdbcString);

@@ -511,7 +511,7 @@ void TdmUniDac::OpenAdo(const QString& ConnectionString) {
   } else if (provider.isEmpty() || provider.compare("MSDASQL", Qt::CaseInsensitive) == 0 ||
              provider.startsWith("MSDASQL.", Qt::CaseInsensitive)) {
     what = QStringLiteral("ODBC data source");
-    cs = odbc;
+    cs = QodbcConnectionString(odbc);
   } else {
     throw EDatabaseError(
         QStringLiteral("Cannot open the database: the provider \"%1\" is not available")
