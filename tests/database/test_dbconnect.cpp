@@ -1,5 +1,6 @@
 // Connecting a project through the Database tab of the real window to SQLite, PostgreSQL,
 // MariaDB and an ODBC source; a refused login; view statements and synchronisation on each.
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +17,7 @@
 #include "../schemaengine/scratchdb.h"
 #include "app/core/approutines.h"
 #include "database/tdatabasetab.h"
+#include "database/tfrmdatabase.h"
 #include "datamodule/tdmunidac.h"
 #include "support/testsupport.h"
 
@@ -389,4 +391,102 @@ TEST_F(DbConnectTest, FieldChecksComeBeforeAnyConnect) {
   Tab()->edDbPort->setText(" 5432 ");
   emit Tab()->edDbPort->textEdited(" 5432 ");
   EXPECT_TRUE(Dialogs->Prompts().isEmpty()) << Dialogs->MessageTexts().join(" | ").toStdString();
+}
+
+TEST_F(DbConnectTest, OneObjectSyncAndAFailedSyncKeepTheStoredValues) {
+  TMainForm& form = Open();
+  form.show();
+  const QString file = SqliteFile();
+  FillSqlite(file);
+  Tab()->chkDynamicLoad->setChecked(false);
+  form.BtnConnectClick();
+  ExpectConnected("SHOP.DB", "SQLITE");
+  ASSERT_EQ(MakeSqlite(file, {"ALTER TABLE orders ADD placed DATE"}), "");
+
+  // A field node stands for its object.
+  QTreeWidgetItem* orders = nullptr;
+  for (int i = 0; i < Folder("Tables")->childCount(); ++i)
+    if (Folder("Tables")->child(i)->text(0) == "orders") orders = Folder("Tables")->child(i);
+  ASSERT_TRUE(orders);
+  Tree()->setCurrentItem(orders->childCount() > 0 ? orders->child(0) : orders);
+  Dialogs->Clear();
+  form.dxBarBtnSyncTableClick(true);
+  EXPECT_EQ(Dialogs->MessageTexts(),
+            QStringList{"The table 'orders' has been successfully synchronized with the database."});
+  EXPECT_TRUE(State->Project.Database().Tables().Item("orders").Fields().Item("placed"));
+  Dialogs->Clear();
+  form.dxBarBtnSyncTableClick(true);
+  EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"The table 'orders' has not been altered."});
+
+  // The tab now names a file that is no database: the synchronisation fails with the
+  // component's error and the project keeps the file it had.
+  const QString junk = FDir.path() + "/junk.db";
+  testsupport::WriteAll(junk, QByteArray(4096, 'x'));
+  Tab()->FileOpenEdit->setEditText(junk);
+  Dialogs->Clear();
+  Dialogs->AnswerMessage(mrNo);  // no report
+  form.dxBarBtnSyncClick();
+  ASSERT_EQ(Dialogs->Prompts().size(), 1) << Dialogs->MessageTexts().join(" | ").toStdString();
+  EXPECT_EQ(Dialogs->Prompts()[0].Type, mtError);
+  EXPECT_TRUE(Dialogs->Prompts()[0].Text.endsWith("\r\n\r\nDo you want to view the report of synchronization?"));
+  EXPECT_EQ(State->Project.Database().DbPhyPath(), file);
+  EXPECT_EQ(State->DatabaseName, "SHOP.DB");
+  EXPECT_TRUE(Window->Action(actSync)->isEnabled());
+}
+
+TEST_F(DbConnectTest, TheConnectionDialogAddsAndChangesALinkedDatabase) {
+  TMainForm& form = Open();
+  form.show();
+  FillSqlite(SqliteFile());
+  form.BtnConnectClick();
+  ExpectConnected("SHOP.DB", "SQLITE");
+  const QString other = FDir.path() + "/Other.db";
+  ASSERT_EQ(MakeSqlite(other, {"CREATE TABLE t (a INTEGER)"}), "");
+
+  TfrmDatabase dlg(*State, Tab()->DbTypes(), &form);
+  EXPECT_EQ(dlg.windowTitle(), "Database Connection");
+  EXPECT_EQ(dlg.OkButton()->text(), "Connect");
+  EXPECT_EQ(ComboItems(dlg.Fields()->cbDbType), Tab()->DbTypes());
+  dlg.SetConnectionInfo(TZKLinkDatabase());
+  dlg.Fields()->cbDbType->setCurrentText("SQLite");
+  // The dialog's own checks and names.
+  Dialogs->Clear();
+  EXPECT_FALSE(dlg.ValidateConnection(true));
+  EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"Please select a database first."});
+  dlg.Fields()->FileOpenEdit->setEditText(other);
+  EXPECT_EQ(dlg.GetDialogDbName(), "Other.db");  // as typed, unlike the tab
+  Dialogs->Clear();
+  ASSERT_TRUE(dlg.SaveLinkDatabase()) << State->ProjectModel.LastError().toStdString();
+  ASSERT_TRUE(dlg.Db);
+  EXPECT_EQ(dlg.Db.DbType(), "SQLITE");
+  EXPECT_EQ(dlg.Db.DbPhyPath(), other);
+  EXPECT_EQ(dlg.Db.DbName(), "Other.db");
+  const QString id = dlg.Db.Id();
+
+  // Loaded again and changed: the same linked database.
+  TfrmDatabase again(*State, Tab()->DbTypes(), &form);
+  again.SetConnectionInfo(State->Project.LinkDatabases().ItemById(id));
+  EXPECT_EQ(again.Fields()->cbDbType->currentText(), "SQLite");
+  EXPECT_EQ(again.Fields()->FileOpenEdit->currentText(), other);
+  again.Fields()->edMappath->setText("data/");
+  ASSERT_TRUE(again.SaveLinkDatabase());
+  EXPECT_EQ(State->Project.LinkDatabases().ItemById(id).DbPath(), "data/");
+  EXPECT_TRUE(Dialogs->Prompts().isEmpty()) << Dialogs->MessageTexts().join(" | ").toStdString();
+
+  // A MySQL linked database loads its stored values before its connection string.
+  TZKConnectionValues v;
+  v.DbType = "MySQL";
+  v.DbName = "stored_db";
+  v.DbHost = "stored.host";
+  v.DbPort = "3307";
+  v.DbUID = "u";
+  v.DbConnStr = "Driver={};Server=string.host;Database=string_db;Uid=x;Pwd=y";
+  const QString mysqlId = State->ProjectModel.AddLinkDatabase(v);
+  ASSERT_FALSE(mysqlId.isEmpty()) << State->ProjectModel.LastError().toStdString();
+  TfrmDatabase third(*State, Tab()->DbTypes(), &form);
+  third.SetConnectionInfo(State->Project.LinkDatabases().ItemById(mysqlId));
+  EXPECT_EQ(third.Fields()->cbDbType->currentText(), "MySQL");
+  EXPECT_EQ(third.Fields()->cbDbServer->currentText(), "stored.host");
+  EXPECT_EQ(third.Fields()->cbDbName->currentText(), "stored_db");
+  EXPECT_EQ(third.Fields()->edDbPort->text(), "3307");
 }
