@@ -214,6 +214,19 @@ TStoredConnection TStoredConnection::Of(const TZKLinkDatabase& D) {
           D.DbHost(), D.DbPort(),    D.DbUID(),  D.DbName(),    D.DbSchema()};
 }
 
+void TStoredConnection::StoreInto(TZKDatabase& D) const {
+  D.SetDbName(DbName);
+  D.SetDbType(DbType);
+  D.SetDbUID(DbUID);
+  D.SetDbPWD(DbPWD);
+  D.SetDbPath(DbPath);
+  D.SetDbPhyPath(DbPhyPath);
+  D.SetDbSchema(DbSchema);
+  D.SetDbConnStr(DbConnStr);
+  D.SetDbHost(DbHost);
+  D.SetDbPort(DbPort);
+}
+
 namespace {
 
 void SqlServerFromConnStr(const QString& C, TConnectionFields& F) {

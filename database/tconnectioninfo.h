@@ -68,6 +68,8 @@ struct TStoredConnection {
   QString DbType, DbConnStr, DbPath, DbPhyPath, DbPWD, DbHost, DbPort, DbUID, DbName, DbSchema;
   static TStoredConnection Of(const TZKDatabase& ADb);
   static TStoredConnection Of(const TZKLinkDatabase& ADb);
+  // Puts the values back into the database object.
+  void StoreInto(TZKDatabase& ADb) const;
 };
 // Fills the fields from stored values by the database's type. AOffered: the type box's
 // entries; APreferStored: the dialog's choice of the stored MySQL and PostgreSQL values over

@@ -62,16 +62,7 @@ void TDatabaseSync::dxBarBtnSyncClick() {
   const TStoredConnection before = TStoredConnection::Of(db);
   const QString nameBefore = S.DatabaseName;
   auto restore = [&] {
-    db.SetDbName(before.DbName);
-    db.SetDbType(before.DbType);
-    db.SetDbUID(before.DbUID);
-    db.SetDbPWD(before.DbPWD);
-    db.SetDbPath(before.DbPath);
-    db.SetDbPhyPath(before.DbPhyPath);
-    db.SetDbSchema(before.DbSchema);
-    db.SetDbConnStr(before.DbConnStr);
-    db.SetDbHost(before.DbHost);
-    db.SetDbPort(before.DbPort);
+    before.StoreInto(db);
     S.DatabaseName = nameBefore;
   };
   S.DatabaseName = Tab.DatabaseNameFromUI();

@@ -34,45 +34,42 @@ QString OdbcBraced(const QString& Value) {
   return "{" + v + "}";
 }
 
-QStringList OdbcDataSources() {
-  QStringList names;
-  SQLHENV env = SQL_NULL_HENV;
-  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) return names;
-  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-  SQLCHAR name[SQL_MAX_DSN_LENGTH + 1];
-  SQLCHAR desc[512];
-  SQLSMALLINT nameLen = 0, descLen = 0;
-  SQLUSMALLINT direction = SQL_FETCH_FIRST;
-  while (SQL_SUCCEEDED(
-      SQLDataSources(env, direction, name, sizeof name, &nameLen, desc, sizeof desc, &descLen))) {
-    const QString dsn = QString::fromUtf8(reinterpret_cast<const char*>(name));
-    if (!names.contains(dsn, Qt::CaseInsensitive)) names << dsn;
-    direction = SQL_FETCH_NEXT;
-  }
-  SQLFreeHandle(SQL_HANDLE_ENV, env);
-  names.sort(Qt::CaseInsensitive);
-  return names;
-}
+namespace {
 
-QString OdbcDataSourceDriver(const QString& Dsn) {
-  QString driver;
+// Every data source the driver manager lists (user sources first) with its driver's name.
+QList<QPair<QString, QString>> DataSourcesWithDrivers() {
+  QList<QPair<QString, QString>> sources;
   SQLHENV env = SQL_NULL_HENV;
-  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) return driver;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) return sources;
   SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
   SQLCHAR name[SQL_MAX_DSN_LENGTH + 1];
   SQLCHAR desc[512];
   SQLSMALLINT nameLen = 0, descLen = 0;
   SQLUSMALLINT direction = SQL_FETCH_FIRST;
   while (SQL_SUCCEEDED(SQLDataSources(env, direction, name, sizeof name, &nameLen, desc, sizeof desc, &descLen))) {
-    // The user's source comes first and hides a system one of the same name.
-    if (QString::fromUtf8(reinterpret_cast<const char*>(name)).compare(Dsn, Qt::CaseInsensitive) == 0) {
-      driver = QString::fromUtf8(reinterpret_cast<const char*>(desc));
-      break;
-    }
+    sources.append({QString::fromUtf8(reinterpret_cast<const char*>(name)),
+                    QString::fromUtf8(reinterpret_cast<const char*>(desc))});
     direction = SQL_FETCH_NEXT;
   }
   SQLFreeHandle(SQL_HANDLE_ENV, env);
-  return driver;
+  return sources;
+}
+
+}  // namespace
+
+QStringList OdbcDataSources() {
+  QStringList names;
+  for (const auto& [dsn, driver] : DataSourcesWithDrivers())
+    if (!names.contains(dsn, Qt::CaseInsensitive)) names << dsn;
+  names.sort(Qt::CaseInsensitive);
+  return names;
+}
+
+QString OdbcDataSourceDriver(const QString& Dsn) {
+  // The user's source comes first and hides a system one of the same name.
+  for (const auto& [dsn, driver] : DataSourcesWithDrivers())
+    if (dsn.compare(Dsn, Qt::CaseInsensitive) == 0) return driver;
+  return QString();
 }
 
 QString QodbcConnectionString(const QString& OdbcString) {
