@@ -287,6 +287,12 @@ TEST_F(DbConnectTest, ServersThroughTheTabWithViewsAndSync) {
     // The server's databases for the drop-down.
     Tab()->cbDbName->DropDown();
     EXPECT_TRUE(ComboItems(Tab()->cbDbName).contains(db.Name())) << ComboItems(Tab()->cbDbName).join(",").toStdString();
+    if (QString(k.Type) == "PostgreSQL") {
+      Tab()->cbSchema->DropDown();
+      EXPECT_TRUE(ComboItems(Tab()->cbSchema).contains("public")) << ComboItems(Tab()->cbSchema).join(",").toStdString();
+      EXPECT_FALSE(ComboItems(Tab()->cbSchema).contains("pg_catalog"));
+      EXPECT_FALSE(State->dmUniDac->Connected());  // the data module is left closed
+    }
     ExerciseViews(k.ViewName, true);
     ExerciseSync([&](const QString& ASql) { return db.Exec(ASql); });
     Window.reset();
@@ -489,4 +495,24 @@ TEST_F(DbConnectTest, TheConnectionDialogAddsAndChangesALinkedDatabase) {
   EXPECT_EQ(third.Fields()->cbDbServer->currentText(), "stored.host");
   EXPECT_EQ(third.Fields()->cbDbName->currentText(), "stored_db");
   EXPECT_EQ(third.Fields()->edDbPort->text(), "3307");
+}
+
+TEST_F(DbConnectTest, TheOdbcButtonMakesTheUsersOdbcIniWhenMissing) {
+  const QByteArray old = qgetenv("ODBCINI");
+  const QString ini = FDir.path() + "/user-odbc.ini";
+  qputenv("ODBCINI", ini.toUtf8());
+  TMainForm& form = Open();
+  form.show();
+  Tab()->cbDbType->setCurrentText("ODBC");
+  Dialogs->Clear();
+  Tab()->edDSNButtonClick();
+  EXPECT_TRUE(QFileInfo::exists(ini));
+  EXPECT_EQ(QFile(ini).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+  // Opened with the desktop's application where there is one (the offscreen platform has none).
+  if (Dialogs->Prompts().isEmpty())
+    EXPECT_TRUE(form.StatusText(3).contains(ini)) << form.StatusText(3).toStdString();
+  else
+    EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"No application opens " + ini + "."});
+  if (old.isNull()) qunsetenv("ODBCINI");
+  else qputenv("ODBCINI", old);
 }
