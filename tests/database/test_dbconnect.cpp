@@ -516,3 +516,41 @@ TEST_F(DbConnectTest, TheOdbcButtonMakesTheUsersOdbcIniWhenMissing) {
   if (old.isNull()) qunsetenv("ODBCINI");
   else qputenv("ODBCINI", old);
 }
+
+TEST_F(DbConnectTest, TabFieldsWriteTheProjectAndRemovingTheDatabaseEmptiesTheWindow) {
+  TMainForm& form = Open();
+  form.show();
+  FillSqlite(SqliteFile());
+  form.BtnConnectClick();
+  ExpectConnected("SHOP.DB", "SQLITE");
+  Tab()->chkDynamicLoad->setChecked(true);
+  EXPECT_TRUE(State->Project.DynamicLoad());
+  Tab()->chkDynamicLoad->setChecked(false);
+  EXPECT_FALSE(State->Project.DynamicLoad());
+  Tab()->edMappath->setText("db//data/");
+  emit Tab()->edMappath->textEdited("db//data/");
+  EXPECT_EQ(State->Project.Database().DbPath(), "db\\data\\");
+
+  // Free names go by the object list, ignoring case.
+  State->ObjectNames.Add("CustomView1", 3);
+  State->ObjectNames.Add("customview2", 3);
+  EXPECT_EQ(form.GetNewName("CustomView"), "CustomView3");
+  EXPECT_EQ(form.GetNewName("Report"), "Report1");
+
+  // Connecting the same database again asks first; Cancel keeps it.
+  Dialogs->Clear();
+  Dialogs->AnswerMessage(mrCancel);
+  form.BtnConnectClick();
+  ASSERT_EQ(Dialogs->MessageTexts().size(), 1);
+  EXPECT_TRUE(Dialogs->MessageTexts()[0].startsWith("Are you sure you want to connect to the database 'SHOP.DB' again?"));
+  EXPECT_EQ(State->ProjectModel.DatabaseCount(), 1);
+
+  form.RemoveDB(false);
+  EXPECT_EQ(State->ProjectModel.DatabaseCount(), 0);
+  EXPECT_EQ(State->DatabaseName, "");
+  EXPECT_EQ(Tree()->topLevelItemCount(), 0);
+  EXPECT_EQ(form.StatusText(0), "");
+  // Without a database nothing more happens.
+  form.RemoveDB(false);
+  EXPECT_EQ(State->ProjectModel.DatabaseCount(), 0);
+}
