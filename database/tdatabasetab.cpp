@@ -262,7 +262,7 @@ void TDatabaseTab::cbDbTypeChange() {
 void TDatabaseTab::chkOracleDirectChange() {
   if (FDialog || cbDbType->currentText() != "Oracle") return;
   const bool direct = chkOracleDirect->isChecked();
-  if (!FLoading || FState.IsProjectOpen()) FState.Model().SetSetting("OracleDirect", direct ? 1 : 0);
+  if (FState.IsProjectOpen()) FState.Model().SetSetting("OracleDirect", direct ? 1 : 0);
   SetRowVisible("lciServer", direct);
   SetRowVisible("lciPort", direct);
   if (auto* label = qobject_cast<QLabel*>(FForm->labelForField(edOracleServiceName)))
