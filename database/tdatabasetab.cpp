@@ -16,6 +16,7 @@
 #include "app/core/cleanpath.h"
 #include "app/core/tappstate.h"
 #include "database/tdatabaselists.h"
+#include "database/tserverprobe.h"
 #include "datamodule/odbcdrivers.h"
 #include "platform/registry/tsettingsstore.h"
 #include "platform/text/textroutines.h"
@@ -367,6 +368,11 @@ bool TDatabaseTab::CheckConnection(bool ACloseFirst) {
     }
   } restore{this};
   const TConnectionInfo info = ConnectionInfoFromUI();
+  bool portOk = false;
+  const int port = info.dbPort.toInt(&portOk);
+  const QString silent = ProbeServer(info.dbType, info.dbHost, portOk ? port : 0, ServerAnswerTimeout);
+  if (!silent.isEmpty())
+    throw ECorvaneError(tr("Cannot connect to database %1 on %2: %3").arg(info.dbName, info.dbHost, silent));
   model.Connect(info.Values());
   if (model.LastError().isEmpty()) {
     StoreConnectionInfo(info);

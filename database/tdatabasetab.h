@@ -45,6 +45,8 @@ class TDatabaseTab : public QWidget {
     std::function<void()> Connected;             // after a successful connect
   };
   THooks Hooks;
+  // How long Connect waits for a PostgreSQL or MySQL server's first answer.
+  int ServerAnswerTimeout = 5000;
 
   // The types offered, in this order: "Microsoft SQL Server" (only with a SQL Server ODBC
   // driver), "MySQL", "PostgreSQL", "Oracle" (only with an Oracle driver), "SQLite", "ODBC";

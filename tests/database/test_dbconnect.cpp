@@ -2,6 +2,8 @@
 // MariaDB and an ODBC source; a refused login; view statements and synchronisation on each.
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTcpServer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -553,4 +555,39 @@ TEST_F(DbConnectTest, TabFieldsWriteTheProjectAndRemovingTheDatabaseEmptiesTheWi
   // Without a database nothing more happens.
   form.RemoveDB(false);
   EXPECT_EQ(State->ProjectModel.DatabaseCount(), 0);
+}
+
+TEST_F(DbConnectTest, ASilentServerTimesOutAndLeavesTheProjectAsItWas) {
+  // Takes connections and never says a word.
+  QTcpServer silent;
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+  TMainForm& form = Open();
+  form.show();
+  FillSqlite(SqliteFile());
+  form.BtnConnectClick();
+  ExpectConnected("SHOP.DB", "SQLITE");
+  Tab()->ServerAnswerTimeout = 400;
+  for (const char* kind : {"PostgreSQL", "MySQL"}) {
+    testsupport::ServerFacts facts;
+    facts.host = "127.0.0.1";
+    facts.port = silent.serverPort();
+    facts.user = "u";
+    facts.password = "p";
+    FillServer(kind, facts, "quiet");
+    Dialogs->Clear();
+    Dialogs->AnswerMessage(mrOK);  // replace the connected database
+    QElapsedTimer timer;
+    timer.start();
+    form.BtnConnectClick();
+    EXPECT_LT(timer.elapsed(), 3000) << kind;
+    const QStringList texts = Dialogs->MessageTexts();
+    ASSERT_EQ(texts.size(), 2) << kind << texts.join(" | ").toStdString();
+    EXPECT_EQ(texts[1], QString("Cannot connect to database quiet on 127.0.0.1: the server at 127.0.0.1:%1 does not "
+                                "answer within 0.4 seconds")
+                            .arg(silent.serverPort()))
+        << kind;
+    EXPECT_EQ(State->Project.Database().DbType(), "SQLITE") << kind;
+    EXPECT_EQ(State->DatabaseName, "SHOP.DB") << kind;
+    EXPECT_TRUE(Tab()->BtnConnect->isEnabled()) << kind;
+  }
 }
