@@ -5,6 +5,7 @@
 #include "app/core/cleanpath.h"
 #include "database/tconnectioninfo.h"
 #include "database/tviewstatements.h"
+#include "support/appfixture.h"
 
 namespace {
 
@@ -273,4 +274,44 @@ TEST(FolderPaths, CleanPathAndAbsolutePaths) {
     EXPECT_TRUE(IsAbsolutePath(yes)) << yes;
   for (const char* no : {"", "x\\y", "\\x", "C:", "C:x", "\\\\srv", "\\\\?\\C:", "/etc"})
     EXPECT_FALSE(IsAbsolutePath(no)) << no;
+}
+
+namespace {
+using ViewStatementsTest = TAppFixture;
+}  // namespace
+
+TEST_F(ViewStatementsTest, StatementsPerKindQuoteNamesAndBindValues) {
+  OpenInComponent(ShopProject());
+  TZKDatabase db = State->Project.Database();
+  db.SetDbSchema(" sales , ,hr ");
+  db.SetDbName("shop");
+  TViewStatements v(*State, [] { return QString(); });
+  const QString name = "it's";
+  db.SetQuoteStart("\"");
+  db.SetQuoteEnd("\"");
+  db.SetServerVersion("150004");
+  TViewQuery q = v.Statement("SHOW", name, "", dbPostgreSQL);
+  EXPECT_EQ(q.Sql, "SELECT viewname, definition FROM pg_views WHERE viewname = ? AND schemaname NOT IN "
+                   "('pg_catalog','information_schema') AND schemaname IN (?,?) ");
+  EXPECT_EQ(q.Values, (QVariantList{"it's", "sales", "hr"}));
+  db.SetServerVersion("70200");  // no schema condition before 7.3
+  q = v.Statement("SHOW", name, "", dbPostgreSQL);
+  EXPECT_EQ(q.Sql, "SELECT viewname, definition FROM pg_views WHERE viewname = ?");
+  EXPECT_EQ(q.Values, QVariantList{"it's"});
+  EXPECT_EQ(v.Statement("ALTER", name, "SELECT 1", dbOracle).Sql, "CREATE OR REPLACE VIEW \"it's\" AS SELECT 1");
+  EXPECT_EQ(v.Statement("ALTER", name, "SELECT 1", dbMySQL).Sql, "ALTER VIEW \"it's\" AS SELECT 1");
+  q = v.Statement("SHOW", name, "", dbOracle);
+  EXPECT_EQ(q.Sql, "SELECT VIEW_NAME, TEXT FROM ALL_VIEWS WHERE VIEW_NAME = ? AND OWNER = ?");
+  EXPECT_EQ(q.Values, (QVariantList{"it's", " sales , ,hr "}));
+  db.SetQuoteStart("[");
+  db.SetQuoteEnd("]");
+  EXPECT_EQ(v.Statement("DROP", "a]b", "", dbMSSQL).Sql, "DROP VIEW [a]]b]");
+  q = v.Statement("SHOW", name, "", dbMSSQL);
+  EXPECT_TRUE(q.Sql.startsWith("SELECT TABLE_NAME, OBJECT_DEFINITION(OBJECT_ID(QUOTENAME(TABLE_SCHEMA) + '.' + "
+                               "QUOTENAME(TABLE_NAME))) FROM INFORMATION_SCHEMA.VIEWS WHERE TABLE_CATALOG = ? AND "
+                               "TABLE_NAME = ? AND TABLE_SCHEMA = ?"))
+      << q.Sql.toStdString();
+  EXPECT_EQ(q.Values, (QVariantList{"shop", "it's", " sales , ,hr "}));
+  EXPECT_TRUE(v.Statement("SHOW", name, "", dbODBC).Sql.isEmpty());
+  EXPECT_EQ(v.Statement("SHOW", name, "", dbMySQL).Sql, "SHOW CREATE VIEW [it's]");
 }
