@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QUuid>
 
+#include "app/core/cleanpath.h"
 #include "app/core/tappstate.h"
 #include "datamodule/odbcdrivers.h"
 #include "datamodule/tdmunidac.h"
@@ -165,22 +166,7 @@ QString UnquotedName(const QString& AName, const QString& AStart, const QString&
   if (AStart.isEmpty() || AEnd.isEmpty() || !AName.startsWith(AStart) || !AName.endsWith(AEnd) ||
       AName.size() < AStart.size() + AEnd.size())
     return AName;
-  if (AStart == AEnd) {
-    const QChar q = AStart[0];
-    QString r;
-    for (int i = 1; i < AName.size(); ++i) {
-      if (AName[i] == q) {
-        if (i + 1 < AName.size() && AName[i + 1] == q) {
-          r += q;
-          ++i;
-          continue;
-        }
-        break;
-      }
-      r += AName[i];
-    }
-    return r;
-  }
+  if (AStart == AEnd) return DequotedText(AName, AStart[0]);
   QString r = AName.mid(AStart.size(), AName.size() - AStart.size() - AEnd.size());
   r.replace(AEnd + AEnd, AEnd);
   return r;

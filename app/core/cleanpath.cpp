@@ -4,25 +4,6 @@
 
 namespace {
 
-// The text between a leading quote and its closing quote, a doubled quote counting as one;
-// the rest of the text when the quote is not closed.
-QString Unquoted(const QString& AText, QChar AQuote) {
-  if (!AText.startsWith(AQuote)) return AText;
-  QString r;
-  for (int i = 1; i < AText.size(); ++i) {
-    if (AText[i] == AQuote) {
-      if (i + 1 < AText.size() && AText[i + 1] == AQuote) {
-        r += AQuote;
-        ++i;
-        continue;
-      }
-      break;
-    }
-    r += AText[i];
-  }
-  return r;
-}
-
 bool IsDrivePath(const QString& APath) {
   return APath.size() > 2 && APath[0].isLetter() && APath[0].unicode() < 128 && APath[1] == ':' && APath[2] == '\\';
 }
@@ -47,7 +28,7 @@ bool IsAbsolutePath(const QString& APath) {
 }
 
 QString CleanPath(const QString& APath, const QString& ADelimiter) {
-  QString t = Unquoted(Unquoted(APath.trimmed(), '"'), '\'');
+  QString t = DequotedText(DequotedText(APath.trimmed(), '"'), '\'');
   const QString delim = IsAbsolutePath(t) ? QStringLiteral("\\") : ADelimiter;
   static const QRegularExpression doubleSlash(QStringLiteral("(?<!:)//"));
   t.replace(doubleSlash, delim);
@@ -58,4 +39,21 @@ QString CleanPath(const QString& APath, const QString& ADelimiter) {
   }
   while (!delim.isEmpty() && t.endsWith(delim)) t.chop(delim.size());
   return t.isEmpty() ? t : t + delim;
+}
+
+QString DequotedText(const QString& AText, QChar AQuote) {
+  if (!AText.startsWith(AQuote)) return AText;
+  QString r;
+  for (int i = 1; i < AText.size(); ++i) {
+    if (AText[i] == AQuote) {
+      if (i + 1 < AText.size() && AText[i + 1] == AQuote) {
+        r += AQuote;
+        ++i;
+        continue;
+      }
+      break;
+    }
+    r += AText[i];
+  }
+  return r;
 }

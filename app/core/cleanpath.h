@@ -10,3 +10,7 @@ QString CleanPath(const QString& APath, const QString& ADelimiter);
 // A drive path ("C:\...", also behind "\\?\") or a UNC path ("\\server\share", also as
 // "\\?\UNC\server\share").
 bool IsAbsolutePath(const QString& APath);
+// The text between a leading quote and its closing quote, a doubled quote counting as one;
+// the rest of the text when the quote is not closed; the text itself when it does not start
+// with the quote.
+QString DequotedText(const QString& AText, QChar AQuote);
