@@ -590,4 +590,22 @@ TEST_F(DbConnectTest, ASilentServerTimesOutAndLeavesTheProjectAsItWas) {
     EXPECT_EQ(State->DatabaseName, "SHOP.DB") << kind;
     EXPECT_TRUE(Tab()->BtnConnect->isEnabled()) << kind;
   }
+  // No server at all on the port: the driver's refusal, and the project as it was.
+  QTcpServer gone;
+  ASSERT_TRUE(gone.listen(QHostAddress::LocalHost));
+  const quint16 port = gone.serverPort();
+  gone.close();
+  testsupport::ServerFacts none;
+  none.host = "127.0.0.1";
+  none.port = port;
+  FillServer("PostgreSQL", none, "absent");
+  Dialogs->Clear();
+  Dialogs->AnswerMessage(mrOK);
+  form.BtnConnectClick();
+  ASSERT_EQ(Dialogs->MessageTexts().size(), 2);
+  EXPECT_TRUE(Dialogs->MessageTexts()[1].startsWith("Cannot connect to database absent on 127.0.0.1: "))
+      << Dialogs->MessageTexts()[1].toStdString();
+  EXPECT_TRUE(Dialogs->MessageTexts()[1].contains("refused", Qt::CaseInsensitive))
+      << Dialogs->MessageTexts()[1].toStdString();
+  EXPECT_EQ(State->Project.Database().DbType(), "SQLITE");
 }
