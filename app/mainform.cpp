@@ -15,7 +15,9 @@
 
 #include "app/html/thtmltab.h"
 #include "app/options/toptionstab.h"
+#include "database/tdatabasesync.h"
 #include "database/tdatabasetab.h"
+#include "database/tviewstatements.h"
 #include "database/tobjecttreedock.h"
 #include "features/tmasterdetaildock.h"
 #include "features/tsecuritytab.h"
@@ -113,6 +115,7 @@ void TMainForm::BuildWindow() {
     RunHandler([&] { AState == Qt::ApplicationActive ? ApplicationActivate() : ApplicationDeactivate(); });
   });
   qApp->installEventFilter(this);
+  WireDatabase();
 }
 
 void TMainForm::BuildMenus() {
@@ -143,6 +146,8 @@ void TMainForm::BuildMenus() {
   ToolsMenu = menuBar()->addMenu(tr("&Tools"));
   ToolsMenu->setObjectName("ToolsMenu");
   add(ToolsMenu, {actGenAll, actGenLast});
+  ToolsMenu->addSeparator();
+  add(ToolsMenu, {actSync, actAutoSync});
   ToolsMenu->addSeparator();
   add(ToolsMenu, {actCustomSettings});
 

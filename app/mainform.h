@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <array>
+#include <memory>
 
 #include "app/core/tappstate.h"
 #include "generation/tupdatecheck.h"
@@ -19,6 +20,7 @@ class QLabel;
 class QMenu;
 class QTabWidget;
 class QToolBar;
+class TDatabaseSync;
 class TDatabaseTab;
 class TEditTagDock;
 class TGenerateTab;
@@ -31,6 +33,7 @@ class TOptionsTab;
 class TSecurityTab;
 class TUserValuesDock;
 class TViewTagDock;
+class TViewStatements;
 
 // The window's actions, declared once in the action table (app/mainform_actions.cpp).
 enum TActionId {
@@ -40,7 +43,7 @@ enum TActionId {
   actAutoSync, actWordWrap, actGenAll, actGenLast, actViewTag, actEditTag, actTableSpecific,
   actMasterDetail, actReportFieldSettings, actXmlSettings, actRelationships, actReportSettings,
   actReportColors, actCompatibility, actPackageManager, actHelpContents, actHPage, actHelpAbout,
-  actSelectAll, actUnselectAll, actCustomSettings,
+  actSelectAll, actUnselectAll, actCustomSettings, actSync, actSyncTable,
   actCount
 };
 
@@ -151,6 +154,19 @@ class TMainForm : public QMainWindow {
   void BtnGenerateClick();
   void ObjectProperties();
   void LoadCharts(const TZKTable& ATable);
+
+  // The database: connection, synchronisation, view statements, names.
+  void BtnConnectClick();
+  bool CheckConnectionInfo(bool ACheckDb);
+  QString GetConnStr(bool ADbName) const;
+  void dxBarBtnSyncClick();
+  void dxBarBtnSyncTableClick(bool AFromCommand);
+  void dxBarBtnAutoSyncClick();
+  bool SynchronizeDB(bool ACheckLinkDb);
+  bool DoView(const QString& AAction, QString& AName, QString& ASql);
+  QString QuotedName(const QString& AName) const;
+  QString UnquotedName(const QString& AName) const;
+  QString GetNewName(const QString& ABaseName) const;
   void ThemeChange();
   void StartUpdateCheck(int ATag);
   const TUpdateCheck& UpdateCheck() const { return FUpdateCheck; }
@@ -188,6 +204,8 @@ class TMainForm : public QMainWindow {
   // After a failed open: the component's project cleared and fetched again.
   void DropProject();
   void RefillRecentMenu();
+  // Ties the Database tab, the tree, synchronisation and view statements to the window.
+  void WireDatabase();
 
   TAppState& FState;
   TMessageWindow FMessageWindow;
@@ -209,6 +227,8 @@ class TMainForm : public QMainWindow {
   TSecurityTab* FSecurityTab = nullptr;
   TGenerateTab* FGenerateTab = nullptr;
   TObjectTreeDock* FObjectTree = nullptr;
+  std::unique_ptr<TDatabaseSync> FSync;
+  std::unique_ptr<TViewStatements> FViews;
   TMasterDetailDock* FMasterDetail = nullptr;
   TViewTagDock* FViewTag = nullptr;
   TEditTagDock* FEditTag = nullptr;

@@ -47,7 +47,7 @@ const TMainForm::TActionDef TMainForm::ActionTable[] = {
   {actTables, "dxBarBtnTables", "Tables", "", kNone, picTable, false, [](TMainForm& F) { F.dxBarBtnTablesClick(); }},
   {actShowTView, "dxBarBtnShowTView", "&Database", "", kNone, picDatabase, true, [](TMainForm& F) { F.dxBarBtnShowTViewClick(); }},
   {actShowLoadedTablesOnly, "dxBarBtnShowLoadedTablesOnly", "Show Loaded Tables Only", "", kNone, picLoadedTablesOnly, true, [](TMainForm& F) { F.dxBarBtnShowLoadedTablesOnlyClick(); }},
-  {actAutoSync, "dxBarBtnAutoSync", "Auto Sync", "", kNone, picSync, true, nullptr},
+  {actAutoSync, "dxBarBtnAutoSync", "Auto Sync", "", kNone, picSync, true, [](TMainForm& F) { F.dxBarBtnAutoSyncClick(); }},
   {actWordWrap, "dxBarBtnWordWrap", "Word Wrap", "", kNone, picWordWrap, true, nullptr},
   // The keys are shown beside the captions but handled by FormShortCut, so F3 stays free
   // for the code editor.
@@ -70,6 +70,8 @@ const TMainForm::TActionDef TMainForm::ActionTable[] = {
   {actSelectAll, "miSelectAll", "Select &All", "", kNone, picSelectAll, false, [](TMainForm& F) { F.miSelectAllClick(); }},
   {actUnselectAll, "miUnselectAll", "&Unselect All", "", kNone, picUnselectAll, false, [](TMainForm& F) { F.miUnselectAllClick(); }},
   {actCustomSettings, "dxBarBtnCustomSettings", "Ad&vanced Settings", "", kNone, picAdvancedSettings, false, [](TMainForm& F) { F.dxBarBtnCustomSettingsClick(); }},
+  {actSync, "dxBarBtnSync", "&Synchronize", "", kNone, picSync, false, [](TMainForm& F) { F.dxBarBtnSyncClick(); }},
+  {actSyncTable, "dxBarBtnSyncTable", "S&ynchronize Table/View", "", kNone, picSync, false, [](TMainForm& F) { F.dxBarBtnSyncTableClick(true); }},
 };
 // clang-format on
 void TMainForm::BuildActions() {

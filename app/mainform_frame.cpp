@@ -278,7 +278,6 @@ void TMainForm::ApplicationDeactivate() { Timer4.stop(); }
 void TMainForm::TabDatabaseShow() { FDatabaseTab->TabDatabaseShow(); }
 void TMainForm::TabASPShow() { FOptionsTab->TabASPShow(); }
 void TMainForm::BrowseData() { FObjectTree->BrowseData(); }
-void TMainForm::RemoveDB(bool) { FObjectTree->Clear(); }
 void TMainForm::BtnGenerateClick() { FGenerateTab->BtnGenerateClick(); }
 void TMainForm::ObjectProperties() { FObjectTree->ObjectProperties(); }
 void TMainForm::LoadCharts(const TZKTable& ATable) { FGridPage->LoadCharts(ATable); }

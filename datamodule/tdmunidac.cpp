@@ -71,6 +71,8 @@ QString OdbcInfo(void* Dbc, SQLUSMALLINT What) {
   return QString::fromUtf8(reinterpret_cast<const char*>(buf));
 }
 
+}  // namespace
+
 // key=value parts of an ADO connection string; values may be in double quotes.
 QList<QPair<QString, QString>> SplitConnectionString(const QString& s) {
   QList<QPair<QString, QString>> parts;
@@ -114,6 +116,8 @@ QList<QPair<QString, QString>> SplitConnectionString(const QString& s) {
   }
   return parts;
 }
+
+namespace {
 
 // Drivers parse their own connection strings and not all of them know braces: a value goes
 // in braces only where it must.
@@ -507,7 +511,7 @@ void TdmUniDac::OpenAdo(const QString& ConnectionString) {
   } else if (provider.isEmpty() || provider.compare("MSDASQL", Qt::CaseInsensitive) == 0 ||
              provider.startsWith("MSDASQL.", Qt::CaseInsensitive)) {
     what = QStringLiteral("ODBC data source");
-    cs = odbc;
+    cs = QodbcConnectionString(odbc);
   } else {
     throw EDatabaseError(
         QStringLiteral("Cannot open the database: the provider \"%1\" is not available")

@@ -236,8 +236,8 @@ TEST_F(FrameTest, F9PressedInTheWindowRunsThroughTheShortcutHandler) {
   Form->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(Form));
   auto* tree = Find<QTreeWidget>("tvDatabase");
+  Form->dxBarBtnDbsClick();  // moves the focus to the type's first field
   tree->setFocus();
-  Form->dxBarBtnDbsClick();
   QTest::keyClick(tree, Qt::Key_F9);
   EXPECT_EQ(Form->CurrentSettingsTab(), Find<TGenerateTab>());
   EXPECT_FALSE(State->ProjectModel.Modified());

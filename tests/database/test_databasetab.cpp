@@ -1,6 +1,10 @@
 // The Database tab: the types offered by the installed drivers, and the choice the kind
 // predicates read.
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -70,4 +74,70 @@ TEST_F(DatabaseTabTest, TheChosenTypeIsWhatTheKindPredicatesRead) {
   box->setCurrentText("MySQL");
   EXPECT_TRUE(State->DbKind.IsMySQL());
   EXPECT_FALSE(State->DbKind.IsPostgreSQL());
+}
+
+namespace {
+
+// The tab's (or the dialog's) rows shown for the chosen type.
+QStringList ShownRows(TDatabaseTab& ATab) {
+  auto* form = ATab.findChild<QFormLayout*>();
+  QStringList shown;
+  const QList<QPair<QString, QWidget*>> fields = {
+      {"file", ATab.FileOpenEdit->parentWidget()},
+      {"path", ATab.edMappath->parentWidget()},
+      {"server", ATab.cbDbServer},
+      {"port", ATab.edDbPort},
+      {"dsn", ATab.edDSN->parentWidget()},
+      {"oracle", ATab.edOracleServiceName},
+      {"user", ATab.edUID},
+      {"password", ATab.edPWD},
+      {"database", ATab.cbDbName},
+      {"schema", ATab.cbSchema}};
+  for (const auto& [name, field] : fields)
+    if (form->isRowVisible(field)) shown << name;
+  return shown;
+}
+
+}  // namespace
+
+TEST_F(DatabaseTabTest, FieldsShownByType) {
+  const QStringList login = {"user", "password"};
+  const struct {
+    const char* Type;
+    QStringList Tab, Dialog;
+  } cases[] = {
+      {"Microsoft SQL Server", QStringList{"server", "port"} + login + QStringList{"database", "schema"},
+       QStringList{"server", "port"} + login + QStringList{"database", "schema"}},
+      {"MySQL", QStringList{"server", "port"} + login + QStringList{"database"},
+       QStringList{"server", "port"} + login + QStringList{"database"}},
+      {"PostgreSQL", QStringList{"server", "port"} + login + QStringList{"database", "schema"},
+       QStringList{"server", "port"} + login + QStringList{"database", "schema"}},
+      {"Oracle", QStringList{"oracle"} + login + QStringList{"schema"}, QStringList{"oracle"} + login + QStringList{"schema"}},
+      {"SQLite", {"file", "path"}, {"file", "path"}},
+      {"ODBC", QStringList{"dsn"} + login, QStringList{"dsn"} + login},
+  };
+  TDatabaseTab tab(*State, nullptr);
+  TDatabaseTab dialog(*State, nullptr, true);
+  for (TDatabaseTab* t : {&tab, &dialog})
+    t->cbDbType->addItems({"Microsoft SQL Server", "MySQL", "PostgreSQL", "Oracle", "SQLite", "ODBC"});
+  for (const auto& c : cases) {
+    tab.cbDbType->setCurrentText(c.Type);
+    dialog.cbDbType->setCurrentText(c.Type);
+    EXPECT_EQ(ShownRows(tab), c.Tab) << c.Type;
+    EXPECT_EQ(ShownRows(dialog), c.Dialog) << c.Type;
+  }
+  // The tab's Oracle direct mode adds server and port and names the service.
+  tab.cbDbType->setCurrentText("Oracle");
+  tab.chkOracleDirect->setChecked(true);
+  EXPECT_EQ(ShownRows(tab), QStringList({"server", "port", "oracle"}) + login + QStringList{"schema"});
+  auto* form = tab.findChild<QFormLayout*>();
+  EXPECT_EQ(qobject_cast<QLabel*>(form->labelForField(tab.edOracleServiceName))->text(), "Service name");
+  tab.chkOracleDirect->setChecked(false);
+  EXPECT_EQ(qobject_cast<QLabel*>(form->labelForField(tab.edOracleServiceName))->text(), "TNS name");
+  auto* dialogForm = dialog.findChild<QFormLayout*>();
+  EXPECT_EQ(qobject_cast<QLabel*>(dialogForm->labelForField(dialog.edOracleServiceName))->text(), "Service name");
+  // The dialog does not touch the choice the kind predicates read.
+  dialog.cbDbType->setCurrentText("MySQL");
+  EXPECT_EQ(State->DbTypeChoice, "Oracle");
+  EXPECT_FALSE(dialog.chkDynamicLoad->isVisibleTo(&dialog));
 }

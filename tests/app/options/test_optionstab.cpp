@@ -1,8 +1,14 @@
 // The options tab: its three pages in their order.
+#include <QLabel>
 #include <QTabWidget>
+#include <functional>
 
 #include "app/options/toptionstab.h"
 #include "support/appfixture.h"
+#include "support/testsupport.h"
+#include "ui/tpropeditorfactory.h"
+#include "ui/tqzmessageboxdlg.h"
+#include "ui/tpropertygrid.h"
 
 namespace {
 using OptionsTabTest = TAppFixture;
@@ -23,4 +29,140 @@ TEST_F(OptionsTabTest, ThreePagesShownByTheirPosition) {
     EXPECT_EQ(tab.CurrentPage(), page);
     EXPECT_EQ(pages->currentIndex(), int(page));
   }
+}
+
+namespace {
+
+TPropertyRow* Row(TOptionsTab& ATab, TOptionsTab::TPage APage, const char* AName) {
+  TPropertyRow* row = ATab.Grid(APage)->RowByName(AName);
+  EXPECT_NE(row, nullptr) << AName;
+  return row;
+}
+
+// Posts a value as the user finishes an edit.
+void Post(TOptionsTab& ATab, TOptionsTab::TPage APage, const char* AName, const QVariant& AValue) {
+  TPropertyRow* row = Row(ATab, APage, AName);
+  if (row) ATab.Grid(APage)->PostValue(row, AValue, true);
+}
+
+}  // namespace
+
+TEST_F(OptionsTabTest, RowsWriteTheProjectWithThePagesRules) {
+  TOptionsTab tab(*State, nullptr);
+  tab.TabASPShow();
+  EXPECT_EQ(tab.Grid(TOptionsTab::opGeneral)->RowCount(), 0);  // no project: nothing to edit
+  OpenInComponent(ShopProject());
+  TZKProject& p = State->Project;
+  p.SetRecPerPage(0);
+  p.SetPagerStyle(0);
+  p.SetMultiPageType("pills");
+  p.SetSMTPSecure("ssl");
+  p.SetExportType("all");
+  tab.TabASPShow();
+  using O = TOptionsTab;
+  // Filled from the project: a stored count below 1 becomes 1, unknown codes select nothing,
+  // texts are matched ignoring case.
+  EXPECT_EQ(p.RecPerPage(), 1);
+  EXPECT_EQ(Row(tab, O::opPageOptions, "edRecPerPageGlobal")->Value().toInt(), 1);
+  EXPECT_TRUE(Row(tab, O::opPageOptions, "cbPagerStyleGlobal")->IsNull());
+  EXPECT_EQ(Row(tab, O::opPageOptions, "cbMultiPageType")->Text(), "Pills");
+  EXPECT_EQ(Row(tab, O::opEmail, "cbSMTPSecure")->Text(), "SSL");
+  EXPECT_TRUE(Row(tab, O::opPageOptions, "cbExportType")->IsNull());
+  EXPECT_EQ(Row(tab, O::opGeneral, "ChkBxNoCache")->IsChecked(), !p.AllowCache());
+
+  const struct {
+    O::TPage Page;
+    const char* Row;
+    QVariant Value;
+    std::function<QVariant()> Stored;
+    QVariant Expected;
+  } cases[] = {
+      {O::opGeneral, "ChkBxNoCache", true, [&] { return QVariant(p.AllowCache()); }, false},
+      {O::opGeneral, "edUploadPath", "\\uploads\\\\img", [&] { return QVariant(p.UploadPath()); }, "/uploads/img/"},
+      {O::opGeneral, "edAuditTrailFolder", "C:\\logs", [&] { return QVariant(p.AuditTrailFolder()); }, "C:\\logs\\"},
+      {O::opGeneral, "edMaxFileSize", " 4096 ", [&] { return QVariant(p.Database().MaxFileSize()); }, 4096},
+      {O::opPageOptions, "edPageSizesGlobal", "10, 20 ,ALL", [&] { return QVariant(p.PageSizes()); }, "10,20,ALL"},
+      {O::opPageOptions, "cbPagerStyleGlobal", "NextPrev", [&] { return QVariant(p.PagerStyle()); }, 2},
+      {O::opPageOptions, "cbSortTypeGlobal", "Multiple column", [&] { return QVariant(p.SortType()); }, 2},
+      {O::opPageOptions, "edRecPerRowGlobal", "7", [&] { return QVariant(p.RecPerRow()); }, 7},
+      {O::opPageOptions, "edRecPerRowGlobal", "x", [&] { return QVariant(p.RecPerRow()); }, 0},
+      {O::opPageOptions, "cbExportType", "Current page", [&] { return QVariant(p.ExportType()); }, "PAGE"},
+      {O::opPageOptions, "chkMultipleDelGlobal", true, [&] { return QVariant(p.MultipleDel()); }, true},
+      {O::opEmail, "edSMTPServerPort", "", [&] { return QVariant(p.SMTPServerPort()); }, 0},
+      {O::opEmail, "edSMTPServerPort", "2525", [&] { return QVariant(p.SMTPServerPort()); }, 2525},
+      {O::opEmail, "cbSMTPSecure", "SSL", [&] { return QVariant(p.SMTPSecure()); }, "ssl"},
+      {O::opEmail, "edSMTPServerPassword", "s3;cret", [&] { return QVariant(p.SMTPServerPassword()); }, "s3;cret"},
+  };
+  for (const auto& c : cases) {
+    Post(tab, c.Page, c.Row, c.Value);
+    EXPECT_EQ(c.Stored().toString(), c.Expected.toString()) << c.Row << " " << c.Value.toString().toStdString();
+  }
+  EXPECT_TRUE(Dialogs->Prompts().isEmpty()) << Dialogs->MessageTexts().join(" | ").toStdString();
+  // The folder row shows what was stored.
+  EXPECT_EQ(Row(tab, O::opGeneral, "edUploadPath")->Text(), "/uploads/img/");
+
+  // Values that do not convert are refused with the page's message and change nothing.
+  Post(tab, O::opEmail, "edSMTPServerPort", "25x");
+  Post(tab, O::opGeneral, "edMaxFileSize", "");
+  EXPECT_EQ(Dialogs->MessageTexts(), (QStringList{"Port is not a valid integer.", "Max file size is not a valid integer"}));
+  EXPECT_EQ(p.SMTPServerPort(), 2525);
+  EXPECT_EQ(p.Database().MaxFileSize(), 4096);
+  EXPECT_EQ(Row(tab, O::opEmail, "edSMTPServerPort")->Text(), "2525");
+
+  // "Selected records" and PDF warn first, through the show-again message box.
+  TqzMessageBoxDlg box;
+  State->MessageBoxDlg = &box;
+  QStringList warnings;
+  Dialogs->Clear();
+  for (int i = 0; i < 2; ++i)
+    Dialogs->AnswerDialog([&](QDialog& dlg) {
+      QStringList texts;
+      for (QLabel* label : dlg.findChildren<QLabel*>()) texts << label->text();
+      warnings << texts.join(" ");
+      return int(QDialog::Accepted);
+    });
+  Post(tab, O::opPageOptions, "cbExportType", "Selected records");
+  Post(tab, O::opPageOptions, "chkExportPdfGlobal", true);
+  EXPECT_EQ(p.ExportType(), "SELECTED");
+  EXPECT_TRUE(p.ExportPdf());
+  ASSERT_EQ(warnings.size(), 2);
+  EXPECT_TRUE(warnings[0].contains("Note that 'Selected records' export type")) << warnings[0].toStdString();
+  EXPECT_TRUE(warnings[1].contains("Note that this feature requires PDF Export extension")) << warnings[1].toStdString();
+  // Loading again shows no PDF message.
+  Dialogs->Clear();
+  tab.TabASPShow();
+  tab.TabASPShow();
+  EXPECT_TRUE(Dialogs->Prompts().isEmpty());
+  State->MessageBoxDlg = nullptr;
+
+  // "Use database table" switches between the log folder and the table.
+  Post(tab, O::opGeneral, "chkAuditTrailToDb", true);
+  EXPECT_TRUE(p.AuditTrailToDb());
+  EXPECT_FALSE(Row(tab, O::opGeneral, "edAuditTrailFolder")->Enabled());
+  EXPECT_TRUE(Row(tab, O::opGeneral, "cbAuditTrailTable")->Enabled());
+  Post(tab, O::opGeneral, "chkAuditTrailToDb", false);
+  EXPECT_TRUE(Row(tab, O::opGeneral, "edAuditTrailFolder")->Enabled());
+  EXPECT_FALSE(Row(tab, O::opGeneral, "cbAuditTrailTable")->Enabled());
+  // The password row never shows the password.
+  TPropCell cell;
+  TPropEditorFactory::Instance().Kind(Row(tab, O::opEmail, "edSMTPServerPassword")->Kind())
+      .ShowInCell(*Row(tab, O::opEmail, "edSMTPServerPassword"), cell);
+  EXPECT_FALSE(cell.Text.contains("cret"));
+  EXPECT_FALSE(cell.Text.isEmpty());
+
+  // Saved and opened again, the pages show what was written.
+  const QString file = Home() + "/Options.vnx";
+  ASSERT_TRUE(State->ProjectModel.Save(file)) << State->ProjectModel.LastError().toStdString();
+  OpenInComponent(file);
+  tab.TabASPShow();
+  EXPECT_EQ(Row(tab, O::opGeneral, "edUploadPath")->Text(), "/uploads/img/");
+  EXPECT_EQ(Row(tab, O::opPageOptions, "edPageSizesGlobal")->Text(), "10,20,ALL");
+  EXPECT_EQ(Row(tab, O::opPageOptions, "cbSortTypeGlobal")->Text(), "Multiple column");
+  EXPECT_EQ(Row(tab, O::opPageOptions, "cbExportType")->Text(), "Selected records");
+  EXPECT_EQ(Row(tab, O::opEmail, "edSMTPServerPort")->Text(), "2525");
+  EXPECT_EQ(Row(tab, O::opEmail, "cbSMTPSecure")->Text(), "SSL");
+  EXPECT_EQ(Row(tab, O::opGeneral, "edMaxFileSize")->Text(), "4096");
+  EXPECT_TRUE(Row(tab, O::opGeneral, "ChkBxNoCache")->IsChecked());
+  EXPECT_EQ(State->Project.SMTPServerPassword(), "s3;cret");
+  EXPECT_FALSE(testsupport::ReadAll(file).contains("s3;cret"));  // the secret store keeps it
 }

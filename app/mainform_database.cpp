@@ -1,0 +1,84 @@
+// The main window's side of the database: the Database tab's hooks, removing the database,
+// synchronisation, view statements and object names (the panels do the work).
+#include <QAction>
+#include <QTreeWidget>
+
+#include "app/mainform.h"
+#include "database/tdatabasesync.h"
+#include "database/tdatabasetab.h"
+#include "database/tobjecttreedock.h"
+#include "database/tviewstatements.h"
+#include "platform/shell/shellroutines.h"
+#include "ui/tcursorguard.h"
+
+void TMainForm::WireDatabase() {
+  TDatabaseTab::THooks& hooks = FDatabaseTab->Hooks;
+  hooks.NewProj = [this] { NewProj(); };
+  hooks.RemoveDB = [this](bool ACloseApp) { RemoveDB(ACloseApp); };
+  hooks.BrowseData = [this] {
+    BrowseData();
+    FObjectTree->SelectFirst();
+  };
+  hooks.UpdateStatusBar = [this](bool AClear) { UpdateStatusBar(AClear); };
+  hooks.SetStatusText = [this](int APanel, const QString& AText) {
+    SetStatusPanel(APanel, AText, FStatusPanels[APanel].Image);
+  };
+  hooks.Connected = [this] {
+    if (FState.Project) Action(actAutoSync)->setChecked(FState.Project.AutoSync());
+    UpdateStatusBar(false);
+  };
+  FSync = std::make_unique<TDatabaseSync>(FState, *FDatabaseTab, *FObjectTree);
+  FSync->ViewReport = [this](const QString& AFile) { ShellOpen(AFile); };
+  FSync->SelectRoot = [this] {
+    FObjectTree->Tree()->setCurrentItem(nullptr);
+    ShowSettingsPage(nullptr);
+  };
+  FSync->EnableSync = [this](bool AEnabled) { Action(actSync)->setEnabled(AEnabled); };
+  FViews = std::make_unique<TViewStatements>(FState, [this] { return GetConnStr(true); });
+}
+
+void TMainForm::RemoveDB(bool ACloseApp) {
+  const TZK& model = FState.Model();
+  if (model.DatabaseCount() > 0) {
+    {
+      TCursorGuard cursor;
+      FObjectTree->setEnabled(false);
+      struct TEnable {
+        QWidget* Tree;
+        ~TEnable() { Tree->setEnabled(true); }
+      } enable{FObjectTree};
+      model.ResetConnection();
+    }
+    if (ACloseApp) return;
+    FState.DatabaseName.clear();
+    FObjectTree->Clear();
+    FState.ObjectNames.Clear();
+    UpdateStatusBar(true);
+    ShowSettingsPage(nullptr);
+    Action(actViewTag)->setEnabled(false);
+    Action(actEditTag)->setEnabled(false);
+  }
+  UpdateActions();
+}
+
+void TMainForm::BtnConnectClick() { FDatabaseTab->BtnConnectClick(); }
+bool TMainForm::CheckConnectionInfo(bool ACheckDb) { return FDatabaseTab->CheckConnectionInfo(ACheckDb); }
+QString TMainForm::GetConnStr(bool ADbName) const { return FDatabaseTab->GetConnStr(ADbName); }
+void TMainForm::dxBarBtnSyncClick() { FSync->dxBarBtnSyncClick(); }
+void TMainForm::dxBarBtnSyncTableClick(bool AFromCommand) { FSync->dxBarBtnSyncTableClick(AFromCommand); }
+void TMainForm::dxBarBtnAutoSyncClick() {
+  if (FState.Project) FState.Project.SetAutoSync(Action(actAutoSync)->isChecked());
+}
+bool TMainForm::SynchronizeDB(bool ACheckLinkDb) { return FSync->SynchronizeDB(ACheckLinkDb); }
+bool TMainForm::DoView(const QString& AAction, QString& AName, QString& ASql) {
+  return FViews->DoView(AAction, AName, ASql);
+}
+QString TMainForm::QuotedName(const QString& AName) const { return FViews->QuotedName(AName); }
+QString TMainForm::UnquotedName(const QString& AName) const { return FViews->UnquotedName(AName); }
+
+QString TMainForm::GetNewName(const QString& ABaseName) const {
+  for (int i = 1;; ++i) {
+    const QString name = ABaseName + QString::number(i);
+    if (FState.ObjectNames.IndexOf(name) < 0) return name;
+  }
+}
