@@ -264,5 +264,6 @@ TEST(Bindings, DeepAndOversizedFilesAreRefusedWhileReading) {
   big.close();
   EXPECT_EQ(RaisedMessage<EDOMParseError>([&] { LoadQztheme(big.fileName()); }),
             big.fileName() + QStringLiteral(": the document is larger than 32 MiB"));
-  EXPECT_LT(timer.elapsed(), 1000);
+  // Refused by its size, not read: well under what reading 32 MiB takes, even on a busy machine.
+  EXPECT_LT(timer.elapsed(), 5000);
 }

@@ -48,7 +48,8 @@ TEST(WinMsgCrossProcess, TenThousandLinesFromAClientWithoutEventLoopArriveIntact
   peer.start(PeerProgram(), {"send", QString::number(window.Handle()), QString::number(Count)});
   loop.exec();
 
-  ASSERT_TRUE(peer.waitForFinished(10000)) << "peer did not finish";
+  // The loop may already have seen the peer end.
+  ASSERT_TRUE(peer.state() == QProcess::NotRunning || peer.waitForFinished(10000)) << "peer did not finish";
   EXPECT_EQ(peer.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(peer.exitCode(), 0) << "a reply did not match its line";
   ASSERT_EQ(got.size(), size_t(Count) + 1);
