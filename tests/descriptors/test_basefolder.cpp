@@ -248,7 +248,11 @@ TEST(BaseFolder, ThemeStylesAndPreviewPage) {
       types.insert(style->Id(), style->Type().toUpper());
     }
 
-  const QString scss = ReadText(Base("themes/qz.scss"));
+  // The project styles as they are compiled: the variable sources, then the styles that
+  // import them.
+  const QString scss = ReadText(Base("themes/_bootstrap_variables.scss")) +
+                       ReadText(Base("themes/_adminlte_variables.scss")) +
+                       ReadText(Base("themes/qz.scss")).remove(QStringLiteral("@import \"variables\";"));
   static const QRegularExpression placeholder(QStringLiteral("\\{(\\w+)\\}"));
   QSet<QString> names;
   for (const QRegularExpressionMatch& match : placeholder.globalMatch(scss)) names << match.captured(1);
