@@ -19,6 +19,7 @@ class QLabel;
 class QMenu;
 class QTabWidget;
 class QToolBar;
+class TAMCustomAboutDialog;
 class TDatabaseTab;
 class TEditTagDock;
 class TGenerateTab;
@@ -220,6 +221,7 @@ class TMainForm : public QMainWindow {
   QMenu* HelpMenu = nullptr;
   QList<QToolBar*> FToolbarRows[3];  // the top dock's rows
   TUpdateCheck FUpdateCheck;
+  TAMCustomAboutDialog* AMCustomAboutDialog1 = nullptr;
 
   struct TStatusPanel {
     QLabel* Label = nullptr;
