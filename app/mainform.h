@@ -154,6 +154,8 @@ class TMainForm : public QMainWindow {
   void LoadCharts(const TZKTable& ATable);
   void ThemeChange();
   void StartUpdateCheck(int ATag);
+  void dxBarBtnUpdateTemplateClick();
+  void dxBarBtnDeleteTemplateCacheClick();
   const TUpdateCheck& UpdateCheck() const { return FUpdateCheck; }
 
   // The frame's timers: the passing status text, the reload on returning to the program.
@@ -220,7 +222,7 @@ class TMainForm : public QMainWindow {
   QMenu* ToolsMenu = nullptr;
   QMenu* HelpMenu = nullptr;
   QList<QToolBar*> FToolbarRows[3];  // the top dock's rows
-  TUpdateCheck FUpdateCheck;
+  TUpdateCheck FUpdateCheck{FState};
   TAMCustomAboutDialog* AMCustomAboutDialog1 = nullptr;
 
   struct TStatusPanel {

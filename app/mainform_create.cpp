@@ -164,6 +164,7 @@ void TMainForm::FormCreate() {
   FGridPage->LoadChartTypes();
 
   // 30. Update check.
+  FUpdateCheck.OnStatusPanel = [this](const QString& AText) { SetStatusPanel(3, AText, FStatusPanels[3].Image); };
   if (IsInternetConnected(FState.ProjectModel))
     StartUpdateCheck(TextToBool(settings.ReadString(kGeneral, "UpdateTemplateOnStart", "True")) ? -1 : 0);
 

@@ -285,3 +285,5 @@ void TMainForm::ObjectProperties() { FObjectTree->ObjectProperties(); }
 void TMainForm::LoadCharts(const TZKTable& ATable) { FGridPage->LoadCharts(ATable); }
 void TMainForm::ThemeChange() { FHtmlTab->ThemeChange(); }
 void TMainForm::StartUpdateCheck(int ATag) { FUpdateCheck.Start(ATag); }
+void TMainForm::dxBarBtnUpdateTemplateClick() { FUpdateCheck.Start(1); }
+void TMainForm::dxBarBtnDeleteTemplateCacheClick() { FUpdateCheck.DeleteTemplateCache(); }
