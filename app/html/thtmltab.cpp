@@ -40,6 +40,7 @@
 #include "ui/thandlerguard.h"
 #include "ui/ticontable.h"
 #include "ui/tpropertygrid.h"
+#include "ui/twebcolordlg.h"
 
 namespace {
 
@@ -281,6 +282,10 @@ QWidget* THtmlTab::BuildThemePage() {
   vgTheme->SetHeaderWidth(277);
   vgTheme->SetMinValueWidth(100);
   column->addWidget(vgTheme, 1);
+  WebColordlg1 = new TWebColordlg(this);
+  WebColordlg1->RegPath = AppSettings().RootPath();
+  connect(vgTheme, &TPropertyGrid::CustomColorRequested, this,
+          [this](TPropertyRow* ARow) { RunHandler([&] { SelectCustomColor(ARow); }); });
   connect(cbTheme, &QComboBox::activated, this, Guarded([this] { ThemeChange(); }));
   connect(import, &QPushButton::clicked, this, Guarded([this] { ImportTheme(); }));
   connect(exportButton, &QPushButton::clicked, this, Guarded([this] { ExportTheme(); }));
@@ -615,6 +620,20 @@ void THtmlTab::SetColourRowValue(TPropertyRow* ARow, bool AColourMode, const QVa
     if (ARow->Kind() != ekText) ARow->SetKind(ekText);
     ARow->SetValue(AValue);
   }
+}
+
+void THtmlTab::SelectCustomColor(TPropertyRow* ARow) {
+  QTreeWidget* tree = vgTheme->Tree();
+  const QRect rowRect = tree->visualItemRect(tree->currentItem());
+  int x = tree->viewport()->width() - TWebColorForm::WebColorFormWidth - 2;
+  if (tree->verticalScrollBar()->isVisible()) x -= 19;
+  const QPoint at = tree->viewport()->mapToGlobal(QPoint(x, rowRect.bottom() + 2));
+  WebColordlg1->ScreenLeft = at.x();
+  WebColordlg1->ScreenTop = at.y();
+  WebColordlg1->OffsetY = rowRect.height();
+  const QString picked = WebColordlg1->Execute(QString());
+  TColor color = 0;
+  if (!picked.isEmpty() && TryHtmlToColor(picked, color)) vgTheme->PostValue(ARow, ColorToHtml(color));
 }
 
 void THtmlTab::CommitThemeEditor() {

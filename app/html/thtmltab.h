@@ -23,6 +23,7 @@ class QTreeWidget;
 class TAppState;
 class TPropertyGrid;
 class TPropertyRow;
+class TWebColordlg;
 
 // One entry of the charset list: its name, the charset text and the code page.
 struct TCharsetEntry {
@@ -80,6 +81,8 @@ class THtmlTab : public QWidget {
   void ImportTheme();
   void ExportTheme();
   TPropertyGrid* ThemeGrid() const { return vgTheme; }
+  // A colour row's own colour: the web colour picker below the row, at the grid's right edge.
+  void SelectCustomColor(TPropertyRow* ARow);
   const QList<TThemeStyleDef>& ThemeDefs() const { return FDefs; }
 
   // General page.
@@ -143,6 +146,7 @@ class THtmlTab : public QWidget {
   QWidget* plWB;
   QLabel* plWBCaption;
   QWidget* FBrowser = nullptr;
+  TWebColordlg* WebColordlg1;
   QTimer Timer5;
   bool FBuilding = false;
   bool FCharsetClosing = false;

@@ -18,6 +18,7 @@
 #include "platform/registry/tsettingsstore.h"
 #include "support/appfixture.h"
 #include "ui/tpropertygrid.h"
+#include "ui/twebcolordlg.h"
 
 namespace {
 
@@ -398,4 +399,26 @@ TEST_F(HtmlTabTest, CompileStylesStoresTheUserStylesAndShowsTheSystemPage) {
   Dialogs->AnswerMessage(mrOK);
   Tab->StylesheetEditClick();
   EXPECT_EQ(Dialogs->MessageTexts().last(), "File does not exist.");
+}
+
+TEST_F(HtmlTabTest, AColourRowTakesTheColourPickedInThePicker) {
+  TPropertyRow* row = Row("ThemeLinkColor");
+  ASSERT_TRUE(Tab->ThemeGrid()->SetFocusedRow(row));
+  Dialogs->AnswerDialog([](QDialog& ADlg) {
+    auto& form = static_cast<TWebColorForm&>(ADlg);
+    ADlg.show();
+    EXPECT_EQ(form.Text(), "#000000");  // the picker starts at black
+    form.PickSwatch(5 * 6);             // red
+    return ADlg.result();
+  });
+  Tab->SelectCustomColor(row);
+  EXPECT_EQ(row->Text(), "#FF0000");
+  // Cancel keeps the row's colour.
+  Dialogs->AnswerDialog([](QDialog& ADlg) {
+    ADlg.done(mrCancel);
+    return ADlg.result();
+  });
+  Tab->SelectCustomColor(row);
+  EXPECT_EQ(row->Text(), "#FF0000");
+  EXPECT_EQ(Dialogs->Unanswered(), 0);
 }
