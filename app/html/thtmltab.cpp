@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 #ifdef CORVANE_HAVE_WEBENGINE
 #include <QWebEngineView>
+#include <unistd.h>
 #endif
 
 #include "app/core/tappstate.h"
@@ -154,6 +155,10 @@ THtmlTab::THtmlTab(TAppState& AState, QWidget* AParent) : QWidget(AParent), FSta
   plWB->layout()->setContentsMargins(0, 0, 0, 0);
   splHTML->addWidget(pcHTML);
   splHTML->addWidget(plWB);
+  splHTML->setStretchFactor(0, 1);
+  splHTML->setStretchFactor(1, 1);
+  splHTML->setChildrenCollapsible(false);
+  plWB->setMinimumWidth(200);
   connect(pcHTML, &QTabWidget::currentChanged, this, [this](int AIndex) {
     if (AIndex == hpTheme && vgTheme->isEnabled()) vgTheme->setFocus();
   });
@@ -363,8 +368,14 @@ bool THtmlTab::CreatePreviewBrowser() {
   // The browser's engine needs a real display; without one the panel says there is none.
   const QString platform = QGuiApplication::platformName();
   if (platform == "offscreen" || platform == "minimal") return false;
+  // The engine refuses to run as root inside its sandbox and ends the whole process; the
+  // sandbox is switched off only by the one who starts the program.
+  if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX") &&
+      !QCoreApplication::arguments().contains("--no-sandbox"))
+    return false;
   auto* view = new QWebEngineView(plWB);
   view->setObjectName("PreviewBrowser");
+  view->setZoomFactor(0.75);  // the sample page's layout is meant for a wider window
   plWB->layout()->addWidget(view);
   plWBCaption->hide();
   FBrowser = view;
@@ -510,6 +521,10 @@ bool THtmlTab::WritePreviewPage() {
 
 void THtmlTab::showEvent(QShowEvent* AEvent) {
   QWidget::showEvent(AEvent);
+  if (!FSplitterPlaced) {
+    FSplitterPlaced = true;
+    splHTML->setSizes({splHTML->width() / 2, splHTML->width() - splHTML->width() / 2});
+  }
   RunHandler([this] { TabHTMLShow(); });
 }
 

@@ -150,4 +150,5 @@ class THtmlTab : public QWidget {
   QTimer Timer5;
   bool FBuilding = false;
   bool FCharsetClosing = false;
+  bool FSplitterPlaced = false;
 };
