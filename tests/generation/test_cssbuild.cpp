@@ -12,11 +12,12 @@
 #include "platform/process/processroutines.h"
 #include "platform/text/efopenerror.h"
 #include "support/appfixture.h"
+#include "support/testsupport.h"
 #include "ui/tdllform.h"
 
 namespace {
 
-QString SourceBase() { return qEnvironmentVariable("CORVANE_SOURCE_DIR") + "/basefolder/"; }
+QString SourceBase() { return testsupport::SourceDir() + "/basefolder/"; }
 
 QString ReadText(const QString& APath) {
   QFile f(APath);

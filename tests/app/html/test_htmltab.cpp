@@ -17,12 +17,13 @@
 #include "app/html/thtmltab.h"
 #include "platform/registry/tsettingsstore.h"
 #include "support/appfixture.h"
+#include "support/testsupport.h"
 #include "ui/tpropertygrid.h"
 #include "ui/twebcolordlg.h"
 
 namespace {
 
-QString SourceBase() { return qEnvironmentVariable("CORVANE_SOURCE_DIR") + "/basefolder/"; }
+QString SourceBase() { return testsupport::SourceDir() + "/basefolder/"; }
 
 QString ReadText(const QString& APath) {
   QFile f(APath);
