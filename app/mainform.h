@@ -41,7 +41,7 @@ enum TActionId {
   actAutoSync, actWordWrap, actGenAll, actGenLast, actViewTag, actEditTag, actTableSpecific,
   actMasterDetail, actReportFieldSettings, actXmlSettings, actRelationships, actReportSettings,
   actReportColors, actCompatibility, actPackageManager, actHelpContents, actHPage, actHelpAbout,
-  actSelectAll, actUnselectAll, actCustomSettings,
+  actSelectAll, actUnselectAll, actCustomSettings, actUpdateTemplate, actDeleteTemplateCache,
   actCount
 };
 

@@ -70,6 +70,8 @@ const TMainForm::TActionDef TMainForm::ActionTable[] = {
   {actSelectAll, "miSelectAll", "Select &All", "", kNone, picSelectAll, false, [](TMainForm& F) { F.miSelectAllClick(); }},
   {actUnselectAll, "miUnselectAll", "&Unselect All", "", kNone, picUnselectAll, false, [](TMainForm& F) { F.miUnselectAllClick(); }},
   {actCustomSettings, "dxBarBtnCustomSettings", "Ad&vanced Settings", "", kNone, picAdvancedSettings, false, [](TMainForm& F) { F.dxBarBtnCustomSettingsClick(); }},
+  {actUpdateTemplate, "dxBarBtnUpdateTemplate", "&Update Template", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnUpdateTemplateClick(); }},
+  {actDeleteTemplateCache, "dxBarBtnDeleteTemplateCache", "&Delete Template Cache", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnDeleteTemplateCacheClick(); }},
 };
 // clang-format on
 void TMainForm::BuildActions() {
