@@ -204,7 +204,9 @@ QString ApplyThemeVariables(const QString& AText, const TZK& AModel, const QList
         QString font = AModel.Project().FontName().trimmed();
         if (font.isEmpty()) font = "$font-family-sans-serif";
         QStringList parts = font.split(',');
-        for (QString& part : parts) part = '"' + part.remove('"').remove('\\').remove(';') + '"';
+        // Inside the quotes nothing may end the string or open an interpolation.
+        static const QRegularExpression unsafe(QStringLiteral(R"(["\\;{}#])"));
+        for (QString& part : parts) part = '"' + part.remove(unsafe) + '"';
         value = parts.join(", ");
       } else if (name == "ThemeFontSizeBase") {
         const QString size = AModel.Project().FontSize();

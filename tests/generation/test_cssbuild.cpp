@@ -214,6 +214,8 @@ TEST_F(CssBuildTest, ThemeVariablesFillThePlaceholders) {
       {"{ Theme }", "{ Theme }"},
   };
   for (const auto& c : cases) EXPECT_EQ(ApplyThemeVariables(c.In, State->ProjectModel, Defs), c.Out) << c.In.toStdString();
+  State->Project.SetFontName("Evil\"; } #{1+1} {");
+  EXPECT_EQ(ApplyThemeVariables("{ThemeFontFamilyBase}", State->ProjectModel, Defs), "\"Evil  1+1 \"");
   State->Project.SetFontName("");
   State->Project.SetFontSize("large");
   EXPECT_EQ(ApplyThemeVariables("{ThemeFontFamilyBase};{ThemeFontSizeBase}", State->ProjectModel, Defs),
