@@ -172,7 +172,11 @@ THtmlTab::THtmlTab(TAppState& AState, QWidget* AParent) : QWidget(AParent), FSta
           }));
 }
 
-THtmlTab::~THtmlTab() = default;
+THtmlTab::~THtmlTab() {
+  // The splitter's place is kept for the next start, once the user could see it.
+  if (FSplitterPlaced)
+    RunSilently("splHTML", [this] { AppSettings().WriteInteger("splHTML", "Position", splHTML->sizes().value(0)); });
+}
 
 QWidget* THtmlTab::BuildGeneralPage() {
   auto* page = new QWidget(pcHTML);
@@ -523,7 +527,9 @@ void THtmlTab::showEvent(QShowEvent* AEvent) {
   QWidget::showEvent(AEvent);
   if (!FSplitterPlaced) {
     FSplitterPlaced = true;
-    splHTML->setSizes({splHTML->width() / 2, splHTML->width() - splHTML->width() / 2});
+    const int width = splHTML->width();
+    const int left = AppSettings().ReadInteger("splHTML", "Position", width / 2);
+    splHTML->setSizes({left, std::max(0, width - left)});
   }
   RunHandler([this] { TabHTMLShow(); });
 }

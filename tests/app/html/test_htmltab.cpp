@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -422,4 +423,21 @@ TEST_F(HtmlTabTest, AColourRowTakesTheColourPickedInThePicker) {
   Tab->SelectCustomColor(row);
   EXPECT_EQ(row->Text(), "#FF0000");
   EXPECT_EQ(Dialogs->Unanswered(), 0);
+}
+
+TEST_F(HtmlTabTest, TheSplitterKeepsItsPlace) {
+  int left = 0;
+  {
+    THtmlTab tab(*State, nullptr);
+    tab.resize(1000, 600);
+    tab.show();
+    auto* splitter = tab.findChild<QSplitter*>("splHTML");
+    EXPECT_NEAR(splitter->sizes().value(0), splitter->width() / 2, 10);  // half at first
+    splitter->setSizes({300, splitter->width() - 300});
+    left = splitter->sizes().value(0);
+  }
+  THtmlTab tab(*State, nullptr);
+  tab.resize(1000, 600);
+  tab.show();
+  EXPECT_EQ(tab.findChild<QSplitter*>("splHTML")->sizes().value(0), left);
 }
