@@ -8,6 +8,7 @@
 #include "ui/ticontable.h"
 
 int main(int argc, char** argv) {
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // the preview's web engine
   QApplication app(argc, argv);
   CoInitialize(nullptr);
   QApplication::setApplicationName("Corvane");

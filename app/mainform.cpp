@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -150,6 +151,13 @@ void TMainForm::BuildMenus() {
   add(ToolsMenu, {actSync, actAutoSync});
   ToolsMenu->addSeparator();
   add(ToolsMenu, {actCustomSettings});
+  add(ToolsMenu, {actUpdateTemplate, actDeleteTemplateCache});
+  // The cache can be deleted only while it is there.
+  connect(ToolsMenu, &QMenu::aboutToShow, this, [this] {
+    Action(actDeleteTemplateCache)->setEnabled(
+        FState.Project && QFileInfo(TUpdateCheck::TemplateCacheFolder(FState.Project.TemplateFile())).isDir() &&
+        !QFileInfo(FState.Project.TemplateFile()).completeBaseName().isEmpty());
+  });
 
   HelpMenu = menuBar()->addMenu(tr("&Help"));
   HelpMenu->setObjectName("HelpMenu");

@@ -21,6 +21,7 @@ class QMenu;
 class QTabWidget;
 class QToolBar;
 class TDatabaseSync;
+class TAMCustomAboutDialog;
 class TDatabaseTab;
 class TEditTagDock;
 class TGenerateTab;
@@ -43,7 +44,7 @@ enum TActionId {
   actAutoSync, actWordWrap, actGenAll, actGenLast, actViewTag, actEditTag, actTableSpecific,
   actMasterDetail, actReportFieldSettings, actXmlSettings, actRelationships, actReportSettings,
   actReportColors, actCompatibility, actPackageManager, actHelpContents, actHPage, actHelpAbout,
-  actSelectAll, actUnselectAll, actCustomSettings, actSync, actSyncTable,
+  actSelectAll, actUnselectAll, actCustomSettings, actSync, actSyncTable, actUpdateTemplate, actDeleteTemplateCache,
   actCount
 };
 
@@ -169,6 +170,8 @@ class TMainForm : public QMainWindow {
   QString GetNewName(const QString& ABaseName) const;
   void ThemeChange();
   void StartUpdateCheck(int ATag);
+  void dxBarBtnUpdateTemplateClick();
+  void dxBarBtnDeleteTemplateCacheClick();
   const TUpdateCheck& UpdateCheck() const { return FUpdateCheck; }
 
   // The frame's timers: the passing status text, the reload on returning to the program.
@@ -239,7 +242,8 @@ class TMainForm : public QMainWindow {
   QMenu* ToolsMenu = nullptr;
   QMenu* HelpMenu = nullptr;
   QList<QToolBar*> FToolbarRows[3];  // the top dock's rows
-  TUpdateCheck FUpdateCheck;
+  TUpdateCheck FUpdateCheck{FState};
+  TAMCustomAboutDialog* AMCustomAboutDialog1 = nullptr;
 
   struct TStatusPanel {
     QLabel* Label = nullptr;

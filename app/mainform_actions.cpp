@@ -72,6 +72,8 @@ const TMainForm::TActionDef TMainForm::ActionTable[] = {
   {actCustomSettings, "dxBarBtnCustomSettings", "Ad&vanced Settings", "", kNone, picAdvancedSettings, false, [](TMainForm& F) { F.dxBarBtnCustomSettingsClick(); }},
   {actSync, "dxBarBtnSync", "&Synchronize", "", kNone, picSync, false, [](TMainForm& F) { F.dxBarBtnSyncClick(); }},
   {actSyncTable, "dxBarBtnSyncTable", "S&ynchronize Table/View", "", kNone, picSync, false, [](TMainForm& F) { F.dxBarBtnSyncTableClick(true); }},
+  {actUpdateTemplate, "dxBarBtnUpdateTemplate", "&Update Template", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnUpdateTemplateClick(); }},
+  {actDeleteTemplateCache, "dxBarBtnDeleteTemplateCache", "&Delete Template Cache", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnDeleteTemplateCacheClick(); }},
 };
 // clang-format on
 void TMainForm::BuildActions() {

@@ -23,6 +23,7 @@
 #include "platform/text/textroutines.h"
 #include "settings/tgridpage.h"
 #include "settings/ttagdocks.h"
+#include "ui/tamcustomaboutdialog.h"
 #include "ui/thandlerguard.h"
 #include "ui/ticontable.h"
 #include "ui/tqzmessageboxdlg.h"
@@ -62,8 +63,13 @@ void TMainForm::FormCreate() {
                                                   {FGenerateTab, picGenerate}};
   for (const auto& [tab, picture] : tabPictures) pcSettings->setTabIcon(pcSettings->indexOf(tab), ProgramIcon(picture));
 
-  // 10. About box caption.
+  // 10. About box.
   Action(actHelpAbout)->setToolTip(QStringLiteral("Corvane v") + FState.VersionText);
+  AMCustomAboutDialog1 = new TAMCustomAboutDialog(this);
+  AMCustomAboutDialog1->Caption = QStringLiteral("About Corvane");
+  AMCustomAboutDialog1->AppName = QStringLiteral("Corvane v") + FState.VersionText;
+  AMCustomAboutDialog1->Copyright = settings.ReadString(kGeneral, "Copyright", AMCustomAboutDialog1->Copyright);
+  AMCustomAboutDialog1->Icon = windowIcon();
 
   // 11. Hidden buttons; the master/detail panel shown.
   Action(actPackageManager)->setVisible(false);
@@ -127,7 +133,8 @@ void TMainForm::FormCreate() {
 
   // 24. Code base, themes.
   FGridPage->LoadCodeBase();
-  FHtmlTab->LoadThemes();
+  // A base folder without its theme files is reported; the window opens all the same.
+  RunHandler([this] { FHtmlTab->LoadThemes(); });
 
   // 25. Menu editor ids, word wrap.
   FState.NewId = 1;
@@ -151,11 +158,13 @@ void TMainForm::FormCreate() {
 
   // 28. Font sizes for the screen.
   FGridPage->SetEditorPixelSize(ScaleForDpi(13));
+  FHtmlTab->SetEditorPixelSize(ScaleForDpi(13));
 
   // 29. Chart types of the chart inspector.
   FGridPage->LoadChartTypes();
 
   // 30. Update check.
+  FUpdateCheck.OnStatusPanel = [this](const QString& AText) { SetStatusPanel(3, AText, FStatusPanels[3].Image); };
   if (IsInternetConnected(FState.ProjectModel))
     StartUpdateCheck(TextToBool(settings.ReadString(kGeneral, "UpdateTemplateOnStart", "True")) ? -1 : 0);
 

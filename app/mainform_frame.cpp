@@ -10,6 +10,7 @@
 #include "app/core/approutines.h"
 #include "app/html/thtmltab.h"
 #include "app/mainform.h"
+#include "ui/tamcustomaboutdialog.h"
 #include "app/options/toptionstab.h"
 #include "database/tdatabasetab.h"
 #include "database/objectkinds.h"
@@ -193,7 +194,7 @@ void TMainForm::PageControl1Change() {
 }
 
 void TMainForm::PageControl2Change() {
-  if (CurrentSettingsTab() == FHtmlTab) FHtmlTab->RestartPreview();
+  if (CurrentSettingsTab() == FHtmlTab) FHtmlTab->RefreshPreview();
 }
 
 void TMainForm::dxBarBtnShowTViewClick() { FObjectTree->setVisible(Action(actShowTView)->isChecked()); }
@@ -256,7 +257,7 @@ void TMainForm::HelpContentsItemClick() { ShellOpen(FState.BaseFolder + "Corvane
 void TMainForm::OpenHelpFile(const QString& APage) { ::OpenHelpFile(FState.BaseFolder, APage); }
 void TMainForm::dxBarBtnHPageClick() { ShellOpen(FState.HomePageUrl); }
 
-void TMainForm::HelpAbout() { InformationBox(QStringLiteral("Corvane v") + FState.VersionText); }
+void TMainForm::HelpAbout() { AMCustomAboutDialog1->Execute(); }
 
 void TMainForm::FileExit() { close(); }
 
@@ -283,3 +284,5 @@ void TMainForm::ObjectProperties() { FObjectTree->ObjectProperties(); }
 void TMainForm::LoadCharts(const TZKTable& ATable) { FGridPage->LoadCharts(ATable); }
 void TMainForm::ThemeChange() { FHtmlTab->ThemeChange(); }
 void TMainForm::StartUpdateCheck(int ATag) { FUpdateCheck.Start(ATag); }
+void TMainForm::dxBarBtnUpdateTemplateClick() { FUpdateCheck.Start(1); }
+void TMainForm::dxBarBtnDeleteTemplateCacheClick() { FUpdateCheck.DeleteTemplateCache(); }

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -19,6 +21,7 @@
 #include "platform/registry/tsettingsstore.h"
 #include "platform/shell/shellroutines.h"
 #include "settings/tgridpage.h"
+#include "ui/tpropertygrid.h"
 #include "ui/tqzmessageboxdlg.h"
 
 namespace {
@@ -182,6 +185,28 @@ TEST_F(AppTest, CodeBaseOfTheProgramsBaseFolderLoads) {
   auto* events = Find<QTreeWidget>("tvEvents");
   ASSERT_GT(events->topLevelItemCount(), 0);
   EXPECT_EQ(events->topLevelItem(0)->text(0), "Server Events");
+}
+
+TEST_F(AppTest, TheThemesOfTheProgramsBaseFolderAndTheEditorFontsForTheScreen) {
+  Create();
+  auto* themes = Find<QComboBox>("cbTheme");
+  ASSERT_EQ(themes->count(), 3);
+  EXPECT_EQ(themes->itemText(0), "Forest");
+  auto* grid = Find<TPropertyGrid>("vgTheme");
+  EXPECT_NE(grid->RowByName("ThemePrimary"), nullptr);
+  for (const char* editor : {"mmStyles", "mmUserStyles"})
+    EXPECT_EQ(Find<QPlainTextEdit>(editor)->font().pixelSize(), ScaleForDpi(13)) << editor;
+  EXPECT_EQ(grid->font().pixelSize(), ScaleForDpi(13));
+  // Help > About shows the about box of the program's version.
+  QString title, name;
+  Dialogs->AnswerDialog([&](QDialog& ADlg) {
+    title = ADlg.windowTitle();
+    name = ADlg.findChild<QLabel*>("lblApplicationName")->text();
+    return int(QDialog::Accepted);
+  });
+  Window->HelpAbout();
+  EXPECT_EQ(title, "About Corvane");
+  EXPECT_EQ(name, "Corvane v" + State->VersionText);
 }
 
 TEST_F(AppTest, WithoutTheComponentTheWindowOpensAndNoUpdateCheckStarts) {

@@ -1,14 +1,18 @@
 // Tools > Advanced Settings and the help the dialogs open, with scripted answers on the real
 // component: what the registry, the project and the window hold afterwards.
 #include <QAction>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
 #include <QUrl>
 
 #include "app/settingsdialog/tfrmsetting.h"
 #include "apptest.h"
+#include "generation/tupdatecheck.h"
 #include "platform/registry/tregistry.h"
 #include "platform/registry/tsettingsstore.h"
 #include "settings/tgridpage.h"
@@ -237,3 +241,30 @@ TEST_F(ToolsTest, HelpOpensThePageOfTheHelpOrTheHelpFile) {
 }
 
 #include "test_tools.moc"
+
+TEST_F(ToolsTest, TheTemplateCacheCanBeDeletedOnlyWhileItIsThere) {
+  Form->OpenProjFile(ShopProject(), true);
+  State->Project.SetTemplateFile(Home() + "/aspnet20200.zip");
+  QMenu* tools = Form->findChild<QMenu*>("ToolsMenu");
+  ASSERT_NE(tools, nullptr);
+  QAction* remove = Form->Action(actDeleteTemplateCache);
+  EXPECT_TRUE(tools->actions().contains(Form->Action(actUpdateTemplate)));
+  EXPECT_EQ(remove->text(), "&Delete Template Cache");
+  const QString cache = TUpdateCheck::TemplateCacheFolder(State->Project.TemplateFile());
+  QDir(cache).removeRecursively();
+  emit tools->aboutToShow();
+  EXPECT_FALSE(remove->isEnabled());
+  ASSERT_TRUE(QDir().mkpath(cache + "/views"));
+  emit tools->aboutToShow();
+  ASSERT_TRUE(remove->isEnabled());
+  Dialogs->AnswerMessage(mrOK);
+  Dialogs->AnswerMessage(mrOK);
+  remove->trigger();
+  EXPECT_FALSE(QFileInfo::exists(cache));
+  EXPECT_EQ(Dialogs->MessageTexts().last(), "The template cache has been deleted successfully.");
+  // Update Template starts a check from the menu once the start-up check has been handed on
+  // (no service address: nothing is asked).
+  QCoreApplication::processEvents();
+  Form->Action(actUpdateTemplate)->trigger();
+  EXPECT_EQ(Form->UpdateCheck().Tag(), 1);
+}

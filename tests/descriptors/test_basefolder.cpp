@@ -166,10 +166,14 @@ TEST(BaseFolder, Themes) {
   EXPECT_EQ(themeIds(lte), adminlte);
 
   const QList<TThemeFileInfo> selectable = ScanThemeFiles(Base("themes"));
-  ASSERT_EQ(selectable.size(), 1);
-  EXPECT_EQ(selectable[0].Name, QStringLiteral("Silver"));
-  for (const QString& id : themeIds(LoadTheme(selectable[0].XmlFile)))
-    EXPECT_TRUE(ids.contains(id)) << id.toStdString();
+  QStringList names;
+  for (const TThemeFileInfo& theme : selectable) {
+    names << theme.Name;
+    for (const QString& id : themeIds(LoadTheme(theme.XmlFile)))
+      EXPECT_TRUE(ids.contains(id)) << theme.Name.toStdString() << " " << id.toStdString();
+  }
+  names.sort();
+  EXPECT_EQ(names, (QStringList{"Forest", "Ocean", "Silver"}));
 }
 
 TEST(BaseFolder, Extensions) {
@@ -244,7 +248,11 @@ TEST(BaseFolder, ThemeStylesAndPreviewPage) {
       types.insert(style->Id(), style->Type().toUpper());
     }
 
-  const QString scss = ReadText(Base("themes/qz.scss"));
+  // The project styles as they are compiled: the variable sources, then the styles that
+  // import them.
+  const QString scss = ReadText(Base("themes/_bootstrap_variables.scss")) +
+                       ReadText(Base("themes/_adminlte_variables.scss")) +
+                       ReadText(Base("themes/qz.scss")).remove(QStringLiteral("@import \"variables\";"));
   static const QRegularExpression placeholder(QStringLiteral("\\{(\\w+)\\}"));
   QSet<QString> names;
   for (const QRegularExpressionMatch& match : placeholder.globalMatch(scss)) names << match.captured(1);
