@@ -25,8 +25,3 @@ void TGenerateTab::GenerateAll() {
 void TGenerateTab::GenerateLast() {
   RunSilently("Generate Last Selected Files", [this] { BtnGenerateClick(); });
 }
-
-QString FindNodeFolder(const TAppState&) {
-  // The node lookup comes with the Generate tab's tool locations.
-  return QString();
-}

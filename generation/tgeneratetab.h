@@ -2,6 +2,8 @@
 // The Generate tab of the settings page and the generation commands that start from it.
 #include <QWidget>
 
+#include "generation/generationtools.h"
+
 class TAppState;
 
 class TGenerateTab : public QWidget {
@@ -22,6 +24,3 @@ class TGenerateTab : public QWidget {
   TAppState& FState;
 };
 
-// The node folder the program uses: the installed node, else the one of the base folder;
-// empty when there is none.
-QString FindNodeFolder(const TAppState& AState);
