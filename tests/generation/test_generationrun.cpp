@@ -6,12 +6,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTimer>
 
+#include "generation/tgeneratetab.h"
 #include "generationfixture.h"
 
 using GenerationRunTest = TGenerationFixture;
@@ -288,6 +290,14 @@ TEST_F(GenerationRunTest, ThePublishFolderIsClearedAfterTheUserSaysOk) {
   EXPECT_TRUE(QFile::exists(Site + "bin/output/old.dll"));
   EXPECT_FALSE(QFile::exists(Site + "build.sh")) << "Cancel ends the run before the build";
 
+  // OK: the old output goes, then the build runs.
+  Dialogs->Clear();
+  Dialogs->AnswerMessage(mrOK);
+  Run(*run);
+  EXPECT_EQ(Dialogs->MessageTexts().size(), 1);
+  EXPECT_FALSE(QDir(Site + "bin/output").exists());
+  EXPECT_TRUE(QFile::exists(Site + "build.sh"));
+
   // A publish folder outside the project folder is never deleted.
   const QString outside = Home() + "/elsewhere";
   WriteText(outside + "/approot/keep.txt", "x");
@@ -298,3 +308,25 @@ TEST_F(GenerationRunTest, ThePublishFolderIsClearedAfterTheUserSaysOk) {
   EXPECT_TRUE(QFile::exists(outside + "/approot/keep.txt"));
 }
 
+
+TEST_F(GenerationRunTest, TheGenerateButtonRunsTheDialogAndTheGeneratorFromTheTab) {
+  TGenerateTab tab(*State, nullptr);
+  Prepare(tab.Run());
+  State->SetProjectName("Shop");
+  tab.TabGenerateShow();
+  tab.TemplateFileOpenEdit->setText(Template);
+  tab.BrowEditDestFolder->setText(Site);
+  Job = QJsonObject{{"files", QJsonArray{"Index.cshtml"}}};
+  QString dialogClass;
+  Dialogs->AnswerDialog([&](QDialog& ADlg) {
+    dialogClass = ADlg.metaObject()->className();
+    EXPECT_FALSE(tab.BtnGenerate->isEnabled()) << "the button is off while the dialog is open";
+    return int(QDialog::Accepted);
+  });
+  Watch(tab.Run(), [&] { tab.BtnGenerate->click(); });
+  EXPECT_EQ(dialogClass, "TfrmGenerate");
+  EXPECT_TRUE(QFile::exists(Site + "Index.cshtml"));
+  EXPECT_EQ(ColourOf("Generation completed successfully."), kGreen);
+  EXPECT_TRUE(tab.BtnGenerate->isEnabled());
+  EXPECT_EQ(Dialogs->Unanswered(), 0);
+}
