@@ -43,8 +43,16 @@ TGenerationRun::TGenerationRun(TAppState& AState, QObject* AParent) : QObject(AP
   DotNetInfo = [] { return RunConsoleCommand(QStringLiteral("dotnet"), {QStringLiteral("--info")}, QDir::rootPath(), 120000); };
   OpenAddress = [](const QString& AAddress) { return ShellOpen(AAddress); };
   StartDotNet = [](const QStringList& AArguments, const QString& AFolder) -> qint64 {
+    // The site outlives the run; it must not hold the program's own output open.
+    QProcess site;
+    site.setProgram(QStringLiteral("dotnet"));
+    site.setArguments(AArguments);
+    site.setWorkingDirectory(AFolder);
+    site.setStandardInputFile(QProcess::nullDevice());
+    site.setStandardOutputFile(QProcess::nullDevice());
+    site.setStandardErrorFile(QProcess::nullDevice());
     qint64 pid = 0;
-    return QProcess::startDetached(QStringLiteral("dotnet"), AArguments, AFolder, &pid) ? pid : 0;
+    return site.startDetached(&pid) ? pid : 0;
   };
   FWorker.OnLines = [this](const QStringList& ALines) {
     if (FProgressForm) FProgressForm->AddChildLines(ALines);
@@ -371,7 +379,11 @@ void TGenerationRun::RunGenerator(const QString& AScriptPath) {
 bool TGenerationRun::RunChild(bool ACancellable) {
   QPushButton* cancel = FProgressForm->CancelButton();
   cancel->setEnabled(ACancellable);
-  const QString name = QFileInfo(ExecuteCommand.Program).fileName();
+  // The build script is named by its own file, not by the shell that runs it.
+  const QString name = QFileInfo(ExecuteCommand.Program == QLatin1String("/bin/sh") && !ExecuteCommand.Arguments.isEmpty()
+                                     ? ExecuteCommand.Arguments.first()
+                                     : ExecuteCommand.Program)
+                           .fileName();
   const TProcessResult result = FWorker.Execute(ExecuteCommand.Program, ExecuteCommand.Arguments,
                                                 ExecuteCommand.Directory.isEmpty() ? FState.NodeFolder
                                                                                    : ExecuteCommand.Directory);

@@ -11,12 +11,51 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QScopeGuard>
+#include <QTcpServer>
 #include <QTimer>
+#include <QtTest/QTest>
+#include <csignal>
 
 #include "generation/tgeneratetab.h"
 #include "generationfixture.h"
+#include "platform/process/processroutines.h"
 
 using GenerationRunTest = TGenerationFixture;
+
+namespace {
+
+// The major version of the installed SDK, the target framework of a project it builds.
+QString DotNetMajor() {
+  const QString version = DotNetSdkVersion(RunConsoleCommand("dotnet", {"--info"}, QDir::rootPath(), 120000));
+  return version.section('.', 0, 0);
+}
+
+// Ends a process and everything it started (the site runs as a child of "dotnet run").
+void KillTree(qint64 APid) {
+  QList<qint64> tree{APid};
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+      bool ok = false;
+      const qint64 pid = entry.toLongLong(&ok);
+      if (!ok || tree.contains(pid)) continue;
+      QFile stat("/proc/" + entry + "/stat");
+      if (!stat.open(QIODevice::ReadOnly)) continue;
+      const QByteArray text = stat.readAll();
+      const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+      if (fields.size() > 1 && tree.contains(fields.at(1).toLongLong())) {
+        tree << pid;
+        grew = true;
+      }
+    }
+  }
+  for (qint64 pid : tree) ::kill(pid_t(pid), SIGKILL);
+}
+
+}  // namespace
 
 TEST_F(GenerationRunTest, GeneratesWithTheGeneratorAndClosesTheConsoleWithoutErrors) {
   Job = QJsonObject{{"files", QJsonArray{"Pages/Index.cshtml", "wwwroot/css/site.css", "Shop.csproj"}}};
@@ -329,4 +368,57 @@ TEST_F(GenerationRunTest, TheGenerateButtonRunsTheDialogAndTheGeneratorFromTheTa
   EXPECT_EQ(ColourOf("Generation completed successfully."), kGreen);
   EXPECT_TRUE(tab.BtnGenerate->isEnabled());
   EXPECT_EQ(Dialogs->Unanswered(), 0);
+}
+
+TEST_F(GenerationRunTest, ARealSiteIsBuiltStartedAndAnswersOnTheLoopback) {
+  // The generator writes a tiny ASP.NET Core site; the run builds it with the real dotnet,
+  // starts it with "dotnet run" and hands its address over; its home page answers.
+  QTcpServer probe;
+  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+  const int port = probe.serverPort();
+  probe.close();
+  const QString url = QString("http://127.0.0.1:%1").arg(port);
+  Job = QJsonObject{
+      {"contents",
+       QJsonObject{{"Shop.csproj",
+                    "<Project Sdk=\"Microsoft.NET.Sdk.Web\"><PropertyGroup><TargetFramework>net" +
+                        DotNetMajor() + ".0</TargetFramework><ImplicitUsings>enable</ImplicitUsings></PropertyGroup></Project>\n"},
+                   {"Program.cs",
+                    "var app = WebApplication.CreateBuilder(args).Build();\n"
+                    "app.MapGet(\"/\", () => \"Shop home\");\napp.Run();\n"},
+                   {"Properties/launchSettings.json",
+                    "{\"profiles\":{\"Shop\":{\"commandName\":\"Project\",\"applicationUrl\":\"" + url + "\"}}}\n"}}}};
+  State->Project.SetCsprojName("Shop");
+  State->ProjectModel.SetSetting("HttpSysPort", QString::number(port));
+  Inputs.Browse = true;
+  auto run = MakeRun();
+  run->SiteStartPollMs = 200;
+  run->SiteSettleMs = 100;
+  QStringList opened;
+  run->OpenAddress = [&](const QString& AAddress) {
+    opened << AAddress;
+    return true;
+  };
+  Run(*run);
+  ASSERT_EQ(run->ProgressForm(), nullptr) << ShownTexts().join('\n').toStdString();
+  EXPECT_TRUE(ShownTexts().contains("The project will now be built."));
+  ASSERT_GT(run->SitePid(), 0);
+  const auto stop = qScopeGuard([&] { KillTree(run->SitePid()); });
+
+  QElapsedTimer clock;
+  clock.start();
+  while (opened.isEmpty() && clock.elapsed() < 120000) QTest::qWait(100);
+  EXPECT_EQ(opened, QStringList{QString("http://localhost:%1").arg(port)});
+  QNetworkAccessManager net;
+  QString body;
+  while (body.isEmpty() && clock.elapsed() < 120000) {
+    QNetworkReply* reply = net.get(QNetworkRequest(QUrl(url + "/")));
+    QEventLoop wait;
+    QObject::connect(reply, &QNetworkReply::finished, &wait, &QEventLoop::quit);
+    wait.exec();
+    if (reply->error() == QNetworkReply::NoError) body = QString::fromUtf8(reply->readAll());
+    reply->deleteLater();
+    if (body.isEmpty()) QTest::qWait(300);
+  }
+  EXPECT_EQ(body, "Shop home");
 }
