@@ -1,5 +1,6 @@
 #include "generation/texecuteworker.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMetaObject>
 #include <QThread>
@@ -20,13 +21,31 @@ bool TExecuteWorker::Cancel() {
 }
 
 void TExecuteWorker::Deliver() {
-  QStringList lines;
-  {
-    QMutexLocker lock(&FLock);
-    lines.swap(FQueue);
-    FDeliveryPosted = false;
+  // Lines go over in slices, and after a few milliseconds the rest waits for the next turn of
+  // the event loop, so a child that writes fast never keeps the window from answering.
+  QElapsedTimer clock;
+  clock.start();
+  for (;;) {
+    QStringList lines;
+    {
+      QMutexLocker lock(&FLock);
+      if (FQueue.size() <= kSlice) {
+        lines.swap(FQueue);
+        FDeliveryPosted = false;
+      } else {
+        lines = FQueue.mid(0, kSlice);
+        FQueue.remove(0, kSlice);
+      }
+    }
+    if (!lines.isEmpty() && OnLines) OnLines(lines);
+    {
+      QMutexLocker lock(&FLock);
+      if (FDeliveryPosted && clock.elapsed() < kSliceMs) continue;
+      if (FDeliveryPosted) QMetaObject::invokeMethod(this, &TExecuteWorker::Deliver, Qt::QueuedConnection);
+    }
+    if (FAfterDelivery) FAfterDelivery();
+    return;
   }
-  if (!lines.isEmpty() && OnLines) OnLines(lines);
 }
 
 TProcessResult TExecuteWorker::Execute(const QString& AProgram, const QStringList& AArguments, const QString& AFolder) {
@@ -57,12 +76,29 @@ TProcessResult TExecuteWorker::Execute(const QString& AProgram, const QStringLis
     }
     result = ended;
   });
-  connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+  // The wait ends when the child has ended and its last line is in.
+  bool threadDone = false;
+  const auto QuitWhenDone = [&] {
+    QMutexLocker lock(&FLock);
+    if (threadDone && FQueue.isEmpty()) loop.quit();
+  };
+  connect(thread, &QThread::finished, &loop, [&] {
+    threadDone = true;
+    {
+      QMutexLocker lock(&FLock);
+      if (!FQueue.isEmpty() && !FDeliveryPosted) {
+        FDeliveryPosted = true;
+        QMetaObject::invokeMethod(this, &TExecuteWorker::Deliver, Qt::QueuedConnection);
+      }
+    }
+    QuitWhenDone();
+  });
+  FAfterDelivery = QuitWhenDone;
   thread->start();
   loop.exec();
+  FAfterDelivery = nullptr;
   thread->wait();
   delete thread;
-  Deliver();  // the lines queued after the last delivery
   FRunning = false;
   return result;
 }

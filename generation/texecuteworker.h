@@ -32,9 +32,13 @@ class TExecuteWorker : public QObject {
  private:
   void Deliver();
 
+  static constexpr int kSlice = 200;   // lines handed over at once
+  static constexpr int kSliceMs = 15;  // time of one turn before the event loop comes again
+
   mutable QMutex FLock;
   TProcessRunner* FRunner = nullptr;  // the worker's runner while it runs (guarded by FLock)
   QStringList FQueue;                 // lines not yet handed over (guarded by FLock)
   bool FDeliveryPosted = false;       // a Deliver call is queued (guarded by FLock)
   bool FRunning = false;              // main thread only
+  std::function<void()> FAfterDelivery;  // main thread only: ends the wait once all is in
 };

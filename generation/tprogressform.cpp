@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -191,7 +192,14 @@ void TProgressForm::AddChildLines(const QStringList& ALines) {
     added = true;
   }
   edit.endEditBlock();
-  if (added) ScrollToEnd();
+  // Scrolling follows a fast child a few times a second, not per batch.
+  if (added && !FScrollPending) {
+    FScrollPending = true;
+    QTimer::singleShot(50, this, [this] {
+      FScrollPending = false;
+      ScrollToEnd();
+    });
+  }
 }
 
 void TProgressForm::SetProgress(int APercent) {

@@ -82,5 +82,5 @@ class TProgressForm : public QDialog {
   TMessageWindow FMessageWindow;
   TFormPlacement FPlacement{this, QStringLiteral("ProgressForm")};
   int FLineCount = 0;
-  bool FPlaced = false;
+  bool FScrollPending = false;
 };
