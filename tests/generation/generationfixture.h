@@ -13,6 +13,7 @@
 
 #include "generation/tgenerationrun.h"
 #include "support/appfixture.h"
+#include "support/testsupport.h"
 
 
 inline const QColor kRed(0xFF, 0, 0), kGreen(0, 0x80, 0), kBlack(0, 0, 0), kOlive(0x80, 0x80, 0);
@@ -38,8 +39,7 @@ class TGenerationFixture : public TAppFixture {
     Base = Home() + "/base/";
     const QString generator = Base + "node/node_modules/corvane/corvane.js";
     QDir().mkpath(QFileInfo(generator).absolutePath());
-    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("CORVANE_SOURCE_DIR") + "/tests/fixtures/generation/standin-generator.js",
-                            generator));
+    ASSERT_TRUE(QFile::copy(testsupport::Fixture("generation/standin-generator.js"), generator));
     State->BaseFolder = Base;
     State->NodeFolder = QFileInfo(node).absolutePath();
     OpenInComponent(ShopProject());

@@ -308,11 +308,22 @@ TEST_F(GenerationRunTest, PublishRunsTheBuildScriptWithTheRealDotnet) {
   EXPECT_EQ(ColourOf("Error: Failed to publish project."), kRed);
   EXPECT_FALSE(QDir(Site + "out dir").exists());
 
-  // A value with a line break is refused before anything runs.
+  // A value with a line break is refused before anything runs. (The certificate question
+  // comes first, and No keeps the user's certificate store as it is.)
   State->ProjectModel.SetSetting("PublishRuntime", "linux-x64\nrm -rf ~");
+  State->ProjectModel.SetSetting("UseHttpsRedirection", "True");
   QFile::remove(Site + "build.sh");
+  Dialogs->Clear();
+  Dialogs->AnswerMessage(mrNo);
   EXPECT_THROW(run->Execute(Inputs), ECorvaneError);
   EXPECT_FALSE(QFile::exists(Site + "build.sh"));
+  ASSERT_EQ(Dialogs->Prompts().size(), 1);
+  EXPECT_EQ(Dialogs->Prompts().first().Text,
+            "The project redirects to HTTPS. Trust the .NET development certificate now?\r\nThis adds it to your "
+            "certificate store.");
+  EXPECT_EQ(Dialogs->Prompts().first().Type, mtConfirmation);
+  ASSERT_NE(run->ProgressForm(), nullptr);
+  EXPECT_EQ(run->ProgressForm()->CancelButton()->text(), "Close") << "the end step ran before the error left";
 }
 
 TEST_F(GenerationRunTest, ThePublishFolderIsClearedAfterTheUserSaysOk) {
