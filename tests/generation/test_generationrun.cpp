@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -22,6 +23,7 @@
 #include "generation/tgeneratetab.h"
 #include "generationfixture.h"
 #include "platform/process/processroutines.h"
+#include "ui/tqzmessageboxdlg.h"
 
 using GenerationRunTest = TGenerationFixture;
 
@@ -432,4 +434,39 @@ TEST_F(GenerationRunTest, ARealSiteIsBuiltStartedAndAnswersOnTheLoopback) {
     if (body.isEmpty()) QTest::qWait(300);
   }
   EXPECT_EQ(body, "Shop home");
+}
+
+TEST_F(GenerationRunTest, AnUploadFieldNeedsAnUploadFolderUntilItsMessageIsSwitchedOff) {
+  Job = QJsonObject{{"files", QJsonArray{"a.txt"}}};
+  State->Project.Database().Table("orders").Fields().Item("customer").SetEditTag("FILE");
+  TqzMessageBoxDlg box;
+  box.ShowAgainBox = true;
+  State->MessageBoxDlg = &box;
+  State->ShowAgainFlags[48] = true;
+  auto run = MakeRun();
+  QStringList focused;
+  run->FocusControl = [&](const QString& AControl) { focused << AControl; };
+  QString shownText;
+  Dialogs->AnswerDialog([&](QDialog& ADlg) {
+    for (QLabel* label : ADlg.findChildren<QLabel*>()) shownText += label->text();
+    return int(QDialog::Accepted);
+  });
+  Run(*run);
+  EXPECT_EQ(focused, QStringList{"edUploadPath"});
+  EXPECT_TRUE(shownText.contains("Upload folder is unspecified. If you use file upload, please specify an upload folder "
+                                 "and setup write permission."))
+      << shownText.toStdString();
+  EXPECT_FALSE(QFile::exists(Site + "a.txt"));
+
+  // "Don't show again" ticked: the run goes on; so it does with an upload folder.
+  State->ShowAgainFlags[48] = false;
+  Run(*run);
+  EXPECT_TRUE(QFile::exists(Site + "a.txt"));
+  State->ShowAgainFlags[48] = true;
+  State->Project.SetUploadPath("uploads/");
+  QFile::remove(Site + "a.txt");
+  Run(*run);
+  EXPECT_TRUE(QFile::exists(Site + "a.txt"));
+  EXPECT_EQ(focused.size(), 1);
+  State->MessageBoxDlg = nullptr;
 }
