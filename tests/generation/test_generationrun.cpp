@@ -470,3 +470,36 @@ TEST_F(GenerationRunTest, AnUploadFieldNeedsAnUploadFolderUntilItsMessageIsSwitc
   EXPECT_EQ(focused.size(), 1);
   State->MessageBoxDlg = nullptr;
 }
+
+TEST_F(GenerationRunTest, CancelDuringTheBuildEndsTheWholeBuildAndThePublishFails) {
+  // The generated project's build runs a long step of its own; Cancel ends the script with
+  // everything it started.
+  Job = QJsonObject{{"contents", QJsonObject{{"Shop.csproj", "<Project Sdk=\"Microsoft.NET.Sdk\"><PropertyGroup><TargetFramework>net" +
+                                                                 DotNetMajor() +
+                                                                 ".0</TargetFramework></PropertyGroup>"
+                                                                 "<Target Name=\"Slow\" BeforeTargets=\"Build\">"
+                                                                 "<Exec Command=\"sleep 90\" /></Target></Project>\n"}}}};
+  Inputs.Publish = true;
+  auto run = MakeRun();
+  QTimer click;
+  QObject::connect(&click, &QTimer::timeout, [&] {
+    TProgressForm* form = run->ProgressForm();
+    if (!form || run->ExecuteCommand.Program != "/bin/sh" || !form->CancelButton()->isEnabled()) return;
+    for (const auto& line : form->Lines())
+      if (line.first.contains("Determining projects to restore")) {
+        click.stop();
+        QTimer::singleShot(1500, form->CancelButton(), &QPushButton::click);
+        return;
+      }
+  });
+  click.start(50);
+  QElapsedTimer clock;
+  clock.start();
+  Run(*run);
+  EXPECT_LT(clock.elapsed(), 60000) << "the build's own steps went on";
+  ASSERT_NE(run->ProgressForm(), nullptr);
+  const QStringList texts = ShownTexts();
+  ASSERT_GE(texts.size(), 2);
+  EXPECT_EQ(texts.mid(texts.size() - 2), QStringList({"Error: Generation aborted by user.", "Error: Failed to publish project."}));
+  EXPECT_EQ(run->ProgressForm()->CancelButton()->text(), "Close");
+}
