@@ -125,6 +125,19 @@ void TMainForm::FormCreate() {
   FState.NodeFolder = FindNodeFolder(FState);
   if (!FState.NodeFolder.isEmpty()) CheckNodeFolder(FState.NodeFolder);
 
+  // The generation run reaches the window through these.
+  TGenerationRun& run = FGenerateTab->Run();
+  run.SetStatusText = [this](const QString& AText) { SetStatusPanel(3, AText, -1); };
+  run.FocusControl = [this](const QString& AName) {
+    // The upload folder is on the options tab; the security boxes only when the settings
+    // page is shown.
+    const bool upload = AName == QLatin1String("edUploadPath");
+    if (!upload && PageControl1->currentWidget() != tsSettings) return;
+    QWidget* tab = upload ? static_cast<QWidget*>(FOptionsTab) : static_cast<QWidget*>(FSecurityTab);
+    ShowSettingsPage(tab);
+    if (QWidget* box = tab->findChild<QWidget*>(AName); box && box->isEnabled()) box->setFocus();
+  };
+
   // 22. Preview: any failure only leaves it off.
   FHtmlTab->SetUpPreview();
 

@@ -2,6 +2,7 @@
 // panels' buttons and the View menu.
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -9,6 +10,7 @@
 
 #include "app/html/thtmltab.h"
 #include "app/options/toptionstab.h"
+#include "app/core/approutines.h"
 #include "apptest.h"
 #include "database/tdatabasetab.h"
 #include "database/tobjecttreedock.h"
@@ -209,7 +211,9 @@ TEST_F(FrameTest, F9GeneratesAllOnlyWithAnOpenProjectAndLeavesItUnchanged) {
   EXPECT_FALSE(TextToBool(State->ProjectModel.GetSetting("GenAll").toString()));
   EXPECT_FALSE(State->ProjectModel.Modified());
   Form->FileNew();
-  EXPECT_TRUE(Dialogs->Prompts().isEmpty());
+  // The run itself ends at its first check (a new project has no database); nothing asked to
+  // save the project.
+  EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"Please select a database first."});
   OpenShop();
   EXPECT_TRUE(Form->FormShortCut(Qt::Key_F9, Qt::NoModifier));
   EXPECT_FALSE(State->ProjectModel.Modified());
@@ -240,7 +244,11 @@ TEST_F(FrameTest, F9PressedInTheWindowRunsThroughTheShortcutHandler) {
   tree->setFocus();
   QTest::keyClick(tree, Qt::Key_F9);
   EXPECT_EQ(Form->CurrentSettingsTab(), Find<TGenerateTab>());
-  EXPECT_FALSE(State->ProjectModel.Modified());
+  // The shown Generate tab gives the new project its default folder under the user's folder
+  // (a change of the project); the run ends at its first check.
+  EXPECT_EQ(State->Project.ProjectFolder(), Find<TGenerateTab>()->BrowEditDestFolder->text());
+  EXPECT_TRUE(State->Project.ProjectFolder().startsWith(GetUserFolder() + "WebSites"));
+  EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"Please select a database first."});
 }
 
 TEST_F(FrameTest, NavigationShowsTheSettingsPages) {

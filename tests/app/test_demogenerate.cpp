@@ -1,0 +1,78 @@
+// F9 in the window on the demo project runs the whole generation: node on a small generator
+// of the tests' own in the base folder, its lines in the console, the files in the project
+// folder under the user's folder.
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include "app/core/approutines.h"
+#include "apptest.h"
+#include "generation/tgeneratetab.h"
+#include "platform/registry/tsettingsstore.h"
+#include "platform/text/textroutines.h"
+#include "support/testsupport.h"
+
+TEST_F(AppTest, F9GeneratesTheDemoProjectThroughTheConsole) {
+  const QString demo = testsupport::BinaryDir() + "/demo/demo.vnx";
+  ASSERT_TRUE(QFileInfo::exists(demo)) << "build the demo target first";
+  QTemporaryDir temp;
+  const QString copy = temp.filePath("demo.vnx");
+  ASSERT_TRUE(QFile::copy(demo, copy));
+  QFile::copy(QFileInfo(demo).absolutePath() + "/demo.db", temp.filePath("demo.db"));
+  const QString base = temp.filePath("base/");
+  QDir().mkpath(base + "node/node_modules/corvane");
+  ASSERT_TRUE(QFile::copy(testsupport::Fixture("generation/standin-generator.js"),
+                          base + "node/node_modules/corvane/corvane.js"));
+  const QString zip = temp.filePath("aspnet.zip");
+  testsupport::WriteAll(zip, "PK");
+  AppSettings().WriteString("Settings\\Project", "Template", zip);
+
+  TMainForm& form = Create({copy});
+  form.show();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(State->ProjectName(), "demo");
+  State->BaseFolder = base;
+  State->NodeFolder = QFileInfo(QStandardPaths::findExecutable("node")).absolutePath();
+  State->Project.SetBrowse(false);
+
+  // The script names a page per object of the project, as the component's script does.
+  TGenerationRun& run = Find<TGenerateTab>()->Run();
+  run.CloseDelayMs = 100;
+  run.GenerationScript = [&](const TAppState& AState) {
+    QJsonArray files;
+    TZKDatabase db = AState.Project.Database();
+    for (int i = 1; i <= db.TableCount(); ++i) files.append("Pages/" + db.TableByIndex(i).TableName() + "/Index.cshtml");
+    const QString folder = AState.Project.ProjectFolder();
+    const QJsonObject project{{"ProjectName", "demo"}, {"OutputFolder", folder}, {"LogFile", folder + "Corvane.log"}};
+    const QString path = temp.filePath("script.json");
+    testsupport::WriteAll(path, QJsonDocument(QJsonObject{{"project", project}, {"standin", QJsonObject{{"files", files}}}}).toJson());
+    return path;
+  };
+  QList<QPair<QString, QColor>> shown;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (TProgressForm* console = run.ProgressForm()) shown = console->Lines();
+  });
+  watch.start(20);
+  EXPECT_TRUE(form.FormShortCut(Qt::Key_F9, Qt::NoModifier));
+  watch.stop();
+
+  EXPECT_TRUE(Dialogs->MessageTexts().isEmpty()) << Dialogs->MessageTexts().join('|').toStdString();
+  const QString site = GetUserFolder() + "WebSites/demo/";
+  EXPECT_EQ(State->Project.ProjectFolder(), site);
+  EXPECT_TRUE(QFile::exists(site + "Pages/order_totals/Index.cshtml"));
+  const QStringList log = QString::fromUtf8(testsupport::ReadAll(site + "Corvane.log")).split('\n', Qt::SkipEmptyParts);
+  EXPECT_EQ(log.size(), State->Project.Database().TableCount());
+  ASSERT_FALSE(shown.isEmpty());
+  EXPECT_EQ(shown.first().first, "Starting generation...");
+  EXPECT_EQ(shown.last(), qMakePair(QString("Generation completed successfully."), QColor(0, 0x80, 0)));
+  EXPECT_EQ(shown.size(), 2 + log.size() + 2);  // start, the generator's greeting, a line per file, done, result
+  EXPECT_EQ(run.ProgressForm(), nullptr);
+  EXPECT_FALSE(TextToBool(State->ProjectModel.GetSetting("GenAll").toString()));
+}
