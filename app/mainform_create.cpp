@@ -15,6 +15,7 @@
 #include "database/tobjecttreedock.h"
 #include "features/tsecuritytab.h"
 #include "features/tmasterdetaildock.h"
+#include "generation/tcssbuild.h"
 #include "generation/tgeneratetab.h"
 #include "platform/registry/tmrulist.h"
 #include "platform/registry/tregistry.h"
@@ -128,6 +129,16 @@ void TMainForm::FormCreate() {
   // The generation run reaches the window through these.
   TGenerationRun& run = FGenerateTab->Run();
   run.SetStatusText = [this](const QString& AText) { SetStatusPanel(3, AText, -1); };
+  run.StyleBuild = [this](TGenerationRun& ARun) {
+    const bool goOn = RunStyleBuild(
+        FState.Model(), FState.BaseFolder, FState.NodeFolder, ARun.ProjectFolder(),
+        [&ARun](const QString& ALine, bool AError) { ARun.AddLine(ALine, AError ? ftError : ftNormal); },
+        [&ARun] {
+          ARun.CheckGenerationAborted();
+          return false;
+        });
+    if (!goOn) ARun.EndSilently();
+  };
   run.FocusControl = [this](const QString& AName) {
     // The upload folder is on the options tab; the security boxes only when the settings
     // page is shown.

@@ -270,9 +270,4 @@ void TidyProjectFolder(const QString& AFolder, bool AClearFolder, const QString&
   }
 }
 
-QString GenerationScriptOf(const TAppState& AState) {
-  // The component writes the script when the generation asks for it; until its member is
-  // reachable here there is no script, and the run says so.
-  (void)AState;
-  return QString();
-}
+QString GenerationScriptOf(const TAppState& AState) { return AState.Model().GenerationScript(); }

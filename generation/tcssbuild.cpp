@@ -202,12 +202,17 @@ QString ApplyThemeVariables(const QString& AText, const TZK& AModel, const QList
       }
       if (name == "ThemeFontFamilyBase") {
         QString font = AModel.Project().FontName().trimmed();
-        if (font.isEmpty()) font = "$font-family-sans-serif";
-        QStringList parts = font.split(',');
-        // Inside the quotes nothing may end the string or open an interpolation.
-        static const QRegularExpression unsafe(QStringLiteral(R"(["\\;{}#])"));
-        for (QString& part : parts) part = '"' + part.remove(unsafe) + '"';
-        value = parts.join(", ");
+        if (font.isEmpty()) {
+          // No font of the project's own: the theme's stack, as a variable (quoted, it would
+          // be a font named "$font-family-sans-serif").
+          value = QStringLiteral("$font-family-sans-serif");
+        } else {
+          QStringList parts = font.split(',');
+          // Inside the quotes nothing may end the string or open an interpolation.
+          static const QRegularExpression unsafe(QStringLiteral(R"(["\\;{}#])"));
+          for (QString& part : parts) part = '"' + part.remove(unsafe) + '"';
+          value = parts.join(", ");
+        }
       } else if (name == "ThemeFontSizeBase") {
         const QString size = AModel.Project().FontSize();
         value = IsFloatText(size) && IsSafeThemeValue(size)

@@ -1,4 +1,5 @@
 #include "generation/tgeneratetab.h"
+#include "platform/shell/shellroutines.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -202,7 +203,8 @@ void TGenerateTab::TabGenerateShow() {
   if (!project) return;
   // 1. - 2.
   if (project.TemplateFile().isEmpty()) {
-    TemplateFileOpenEdit->setText(LongPathName(AppSettings().ReadString("Settings\\Project", "Template", QString())));
+    TemplateFileOpenEdit->setText(
+        LongPathName(AppSettings().ReadString("Settings\\Project", "Template", DefaultTemplateFile(FState.BaseFolder))));
     project.SetTemplateFile(TemplateFileOpenEdit->text());
   } else {
     TemplateFileOpenEdit->setText(LongPathName(project.TemplateFile()));

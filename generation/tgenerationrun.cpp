@@ -80,6 +80,8 @@ void TGenerationRun::AddLine(const QString& AText, TFontType AType) {
   if (FProgressForm) FProgressForm->AddMessageToConsole(AText, AType);
 }
 
+void TGenerationRun::EndSilently() { throw TAbort{}; }
+
 void TGenerationRun::CheckGenerationAborted() {
   if (!FState.Model().Aborted()) return;
   AddLine(QStringLiteral("Generation aborted by user."), ftError);
@@ -183,6 +185,8 @@ bool TGenerationRun::RunChecks() {
   // 9. - 10.
   TCursorGuard cursor;
   ReadViews();
+  // The script names the base folder the generator reads its own files from.
+  model.SetBaseFolder(FState.BaseFolder);
   model.PrepareGeneration();
   cursor.Restore();
   const QString error = project.LastError().trimmed();
@@ -306,6 +310,8 @@ void TGenerationRun::Generate() {
   try {
     // 15. - 16.
     const QString script = GenerationScript ? GenerationScript(FState) : QString();
+    // Saving the version below starts a new operation of the component: its error first.
+    const QString scriptError = project.LastError().trimmed();
     if (SettingBool(QStringLiteral("UseProjectVersioning"), false) && !FState.ProjectFileName().isEmpty()) {
       const bool genAll = SettingBool(QStringLiteral("GenAll"), false);
       model.SetSetting(QStringLiteral("GenAll"), false);
@@ -318,7 +324,7 @@ void TGenerationRun::Generate() {
       model.SetSetting(QStringLiteral("GenAll"), genAll);
     }
     // 17. - 18.
-    const QString error = project.LastError().trimmed();
+    const QString error = scriptError.isEmpty() ? project.LastError().trimmed() : scriptError;
     if (!error.isEmpty()) {
       AddLine(error, ftError);
     } else {

@@ -40,6 +40,8 @@ class TGenerationRun : public QObject {
   // When the component's abort flag is set: the error line "Generation aborted by user." and
   // the run ends silently. The style build calls it after each of its steps.
   void CheckGenerationAborted();
+  // Ends the run silently, as an abort does but without its line (the style build's "No").
+  [[noreturn]] void EndSilently();
   // Adds a line to the console of the run (nothing without one).
   void AddLine(const QString& AText, TFontType AType);
 

@@ -94,6 +94,15 @@ QString DefaultBaseFolder() {
   return DefaultBaseFolder(ProgramFolder(), source);
 }
 
+QString DefaultTemplateFile(const QString& baseFolder) {
+  const QString name = QStringLiteral("template/aspnet20200.zip");
+  const QString inBase = QDir::cleanPath(baseFolder + QLatin1Char('/') + name);
+  if (QFileInfo(inBase).isFile()) return inBase;
+  const QString built = QDir::cleanPath(QStringLiteral(CORVANE_SHELL_BINARY_DIR) + QLatin1Char('/') + name);
+  if (QFileInfo(built).isFile()) return built;
+  return inBase;
+}
+
 int CountProcesses(const QString& executableName) {
   if (executableName.isEmpty()) return 0;
   // The kernel keeps only the first 15 characters of a process's name.

@@ -23,6 +23,9 @@ QString ProgramFolder();    // the folder of the running executable
 // was built from); when neither exists, the installed place.
 QString DefaultBaseFolder();
 QString DefaultBaseFolder(const QString& programFolder, const QString& sourceFolder);
+// The default template when the settings name none: "template/aspnet20200.zip" of the base
+// folder; in a build tree, where the base folder is the source's, the one the build packed.
+QString DefaultTemplateFile(const QString& baseFolder);
 
 // The number of running processes whose executable name, without folder, is the name
 // (letter case ignored).

@@ -29,9 +29,7 @@ TEST_F(AppTest, F9GeneratesTheDemoProjectThroughTheConsole) {
   QDir().mkpath(base + "node/node_modules/corvane");
   ASSERT_TRUE(QFile::copy(testsupport::Fixture("generation/standin-generator.js"),
                           base + "node/node_modules/corvane/corvane.js"));
-  const QString zip = temp.filePath("aspnet.zip");
-  testsupport::WriteAll(zip, "PK");
-  AppSettings().WriteString("Settings\\Project", "Template", zip);
+  AppSettings().WriteString("Settings\\Project", "Template", testsupport::BinaryDir() + "/template/aspnet20200.zip");
 
   TMainForm& form = Create({copy});
   form.show();
@@ -44,6 +42,7 @@ TEST_F(AppTest, F9GeneratesTheDemoProjectThroughTheConsole) {
   // The script names a page per object of the project, as the component's script does.
   TGenerationRun& run = Find<TGenerateTab>()->Run();
   run.CloseDelayMs = 100;
+  run.StyleBuild = nullptr;  // the stand-in writes no styles; the next test builds them
   run.GenerationScript = [&](const TAppState& AState) {
     QJsonArray files;
     TZKDatabase db = AState.Project.Database();
@@ -75,4 +74,57 @@ TEST_F(AppTest, F9GeneratesTheDemoProjectThroughTheConsole) {
   EXPECT_EQ(shown.size(), 2 + log.size() + 2);  // start, the generator's greeting, a line per file, done, result
   EXPECT_EQ(run.ProgressForm(), nullptr);
   EXPECT_FALSE(TextToBool(State->ProjectModel.GetSetting("GenAll").toString()));
+}
+
+// The same with nothing stood in: the component writes the script, the base folder's generator
+// renders the default template the build packed, and the style build compiles the theme.
+TEST_F(AppTest, F9GeneratesTheDemoSiteWithTheRealGeneratorAndStyleBuild) {
+  const QString demo = testsupport::BinaryDir() + "/demo/demo.vnx";
+  ASSERT_TRUE(QFileInfo::exists(demo)) << "build the demo target first";
+  const QString base = testsupport::SourceDir() + "/basefolder/";
+  ASSERT_TRUE(QFileInfo::exists(base + "node/node_modules/corvane/corvane.js")) << "scripts/install-deps.sh installs it";
+  QTemporaryDir temp;
+  const QString copy = temp.filePath("demo.vnx");
+  ASSERT_TRUE(QFile::copy(demo, copy));
+  ASSERT_TRUE(QFile::copy(QFileInfo(demo).absolutePath() + "/demo.db", temp.filePath("demo.db")));
+
+  TMainForm& form = Create({copy});
+  form.show();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(State->ProjectName(), "demo");
+  State->BaseFolder = base;
+  State->NodeFolder = QFileInfo(QStandardPaths::findExecutable("node")).absolutePath();
+  State->Project.SetBrowse(false);
+  TGenerationRun& run = Find<TGenerateTab>()->Run();
+  run.CloseDelayMs = 100;
+  QList<QPair<QString, QColor>> shown;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (TProgressForm* console = run.ProgressForm()) shown = console->Lines();
+  });
+  watch.start(20);
+  EXPECT_TRUE(form.FormShortCut(Qt::Key_F9, Qt::NoModifier));
+  watch.stop();
+
+  EXPECT_TRUE(Dialogs->MessageTexts().isEmpty()) << Dialogs->MessageTexts().join('|').toStdString();
+  QStringList texts;
+  for (const auto& line : shown) texts << line.first;
+  ASSERT_FALSE(shown.isEmpty());
+  EXPECT_EQ(shown.last(), qMakePair(QString("Generation completed successfully."), QColor(0, 0x80, 0)))
+      << texts.join('\n').toStdString();
+  const QString site = State->Project.ProjectFolder();
+  EXPECT_EQ(site, GetUserFolder() + "WebSites/demo/");
+  EXPECT_TRUE(QFile::exists(site + "Program.cs"));
+  EXPECT_FALSE(QDir(site).entryList({"*.csproj"}).isEmpty());
+  // A list page per table of the demo, and the theme compiled into the site's style sheet.
+  TZKDatabase db = State->Project.Database();
+  int pages = 0;
+  for (int i = 1; i <= db.TableCount(); ++i)
+    if (db.TableByIndex(i).Generate()) pages += !QDir(site + "Pages").entryList({"*"}, QDir::Dirs | QDir::NoDotAndDotDot).isEmpty();
+  EXPECT_GT(pages, 0);
+  const QString css = QString::fromUtf8(testsupport::ReadAll(site + "wwwroot/css/site.css"));
+  EXPECT_FALSE(css.isEmpty());
+  EXPECT_FALSE(css.contains("$")) << "SCSS left uncompiled: " << css.mid(css.indexOf('$') - 200, 400).toStdString();
+  const QStringList log = QString::fromUtf8(testsupport::ReadAll(site + "Corvane.log")).split('\n', Qt::SkipEmptyParts);
+  EXPECT_GT(log.size(), db.TableCount());
 }

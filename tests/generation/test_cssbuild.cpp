@@ -219,7 +219,7 @@ TEST_F(CssBuildTest, ThemeVariablesFillThePlaceholders) {
   State->Project.SetFontName("");
   State->Project.SetFontSize("large");
   EXPECT_EQ(ApplyThemeVariables("{ThemeFontFamilyBase};{ThemeFontSizeBase}", State->ProjectModel, Defs),
-            "\"$font-family-sans-serif\";0.875rem");
+            "$font-family-sans-serif;0.875rem");
   QLocale::setDefault(QLocale::c());
 }
 
