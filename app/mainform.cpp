@@ -144,7 +144,22 @@ void TMainForm::BuildMenus() {
   ToolsMenu->setObjectName("ToolsMenu");
   add(ToolsMenu, {actGenAll, actGenLast});
   ToolsMenu->addSeparator();
-  add(ToolsMenu, {actCustomSettings});
+  add(ToolsMenu, {actSynchronize, actAutoSync});
+  ToolsMenu->addSeparator();
+  add(ToolsMenu, {actLanguages, actMultiLangEditor});
+  ToolsMenu->addSeparator();
+  add(ToolsMenu, {actExtensions, actCustomSettings, actLocaleSettings, actCopyTableSettings, actCopyFieldSettings,
+                  actSortTables});
+  ToolsMenu->addSeparator();
+  add(ToolsMenu, {actDeleteTemplateCache, actUpdateTemplate});
+  ToolsMenu->addSeparator();
+  add(ToolsMenu, {actMenuEditor});
+  ToolsMenu->addSeparator();
+  add(ToolsMenu, {actScriptsStylesheets});
+  ToolsMenu->addSeparator();
+  add(ToolsMenu, {actComposer, actNuGetPackages});
+  Action(actComposer)->setVisible(false);
+  connect(ToolsMenu, &QMenu::aboutToShow, this, Guarded([this] { ToolsMenuPopup(); }));
 
   HelpMenu = menuBar()->addMenu(tr("&Help"));
   HelpMenu->setObjectName("HelpMenu");

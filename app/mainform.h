@@ -41,6 +41,9 @@ enum TActionId {
   actMasterDetail, actReportFieldSettings, actXmlSettings, actRelationships, actReportSettings,
   actReportColors, actCompatibility, actPackageManager, actHelpContents, actHPage, actHelpAbout,
   actSelectAll, actUnselectAll, actCustomSettings,
+  actSynchronize, actLanguages, actMultiLangEditor, actExtensions, actLocaleSettings,
+  actCopyTableSettings, actCopyFieldSettings, actSortTables, actDeleteTemplateCache, actUpdateTemplate,
+  actMenuEditor, actScriptsStylesheets, actComposer, actNuGetPackages,
   actCount
 };
 
@@ -140,7 +143,14 @@ class TMainForm : public QMainWindow {
   void ApplicationDeactivate();
 
   // Tools menu.
+  void ToolsMenuPopup();
   void dxBarBtnCustomSettingsClick();
+  void dxBarBtnCopyTableSettingsClick();
+  void dxBarBtnCopyFieldSettingsClick();
+  void dxBarBtnAddPackageClick();
+  void dxBarBtnImportClick();
+  void dxBarBtnLangClick();
+  void dxBarBtnLocaleClick();
 
   // Handlers that start here and belong to a panel.
   void TabDatabaseShow();
