@@ -20,6 +20,7 @@ class QMenu;
 class QTabWidget;
 class QToolBar;
 class TDatabaseTab;
+class TfrmSetting;
 class TEditTagDock;
 class TGenerateTab;
 class TGridPage;
@@ -195,6 +196,9 @@ class TMainForm : public QMainWindow {
   // A folder given for node: true when it holds the program; otherwise says so in an error
   // box ("node (>= 10.12) not found in <folder>.").
   bool CheckNodeFolder(const QString& AFolder);
+  // The copy dialogs' caption, help and the items of their source and target rows.
+  void PrepareCopyDialog(TfrmSetting& ADialog, const QString& ACaption, const QString& AHelp,
+                         bool AIncludeCustomFiles);
   // After a failed open: the component's project cleared and fetched again.
   void DropProject();
   void RefillRecentMenu();

@@ -130,16 +130,21 @@ void TMainForm::ToolsMenuPopup() {
 void TMainForm::dxBarBtnLangClick() { TLanguages(FState).dxBarBtnLangClick(this); }
 void TMainForm::dxBarBtnLocaleClick() { TLanguages(FState).dxBarBtnLocaleClick(this); }
 
+void TMainForm::PrepareCopyDialog(TfrmSetting& ADialog, const QString& ACaption, const QString& AHelp,
+                                  bool AIncludeCustomFiles) {
+  ADialog.setWindowTitle(ACaption);
+  ADialog.Help = AHelp;
+  ADialog.OnHelp = [this](const QString& ATopic) { OpenHelpFile(ATopic); };
+  const QStringList items = QStringList{QString()} + LoadedTables(FState, AIncludeCustomFiles);
+  ADialog.rSourceTable()->SetItems(items);
+  ADialog.rTargetTable()->SetItems(items);
+}
+
 void TMainForm::dxBarBtnCopyTableSettingsClick() {
   TZKSettingDialogModel model(FState.Model());
   TfrmSetting dlg;
-  dlg.setWindowTitle("Copy Table Settings");
-  dlg.Help = "tools.htm#copyt";
-  dlg.OnHelp = [this](const QString& ATopic) { OpenHelpFile(ATopic); };
   dlg.SetModel(&model);
-  const QStringList items = QStringList{QString()} + LoadedTables(FState, true);
-  dlg.rSourceTable()->SetItems(items);
-  dlg.rTargetTable()->SetItems(items);
+  PrepareCopyDialog(dlg, "Copy Table Settings", "tools.htm#copyt", true);
   if (!dlg.Execute()) return;
   const QString source = dlg.rSourceTable()->Text();
   const QString target = dlg.rTargetTable()->Text();
@@ -154,13 +159,8 @@ void TMainForm::dxBarBtnCopyTableSettingsClick() {
 void TMainForm::dxBarBtnCopyFieldSettingsClick() {
   TZKSettingDialogModel model(FState.Model());
   TfrmSetting dlg;
-  dlg.setWindowTitle("Copy Field Settings");
-  dlg.Help = "tools.htm#copy";
-  dlg.OnHelp = [this](const QString& ATopic) { OpenHelpFile(ATopic); };
   dlg.SetModel(&model);
-  const QStringList items = QStringList{QString()} + LoadedTables(FState, false);
-  dlg.rSourceTable()->SetItems(items);
-  dlg.rTargetTable()->SetItems(items);
+  PrepareCopyDialog(dlg, "Copy Field Settings", "tools.htm#copy", false);
   if (!dlg.Execute()) return;
   const QString source = dlg.rSourceTable()->Text();
   const QString target = dlg.rTargetTable()->Text();

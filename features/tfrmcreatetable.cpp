@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 
 #include "app/core/tappstate.h"
-#include "descriptors/txmlnode.h"
 #include "platform/text/ecorvaneerror.h"
 
 namespace {
@@ -59,19 +58,23 @@ int TfrmCreateTable::AddStatement(const QString& AId) {
   return int(FStatements.size()) - 1;
 }
 
-bool TfrmCreateTable::Execute() {
-  const QString path = FState.BaseFolder + QStringLiteral("src/sql.xml");
+TXMLDocumentRef TfrmCreateTable::LoadDefinitions(const QString& ABaseFolder) {
+  const QString path = ABaseFolder + QStringLiteral("src/sql.xml");
   if (!QFileInfo::exists(path)) {
     ErrorBox("File " + path + " not found.");
-    return false;
+    return nullptr;
   }
-  TXMLDocumentRef document;
   try {
-    document = LoadXmlDocument(path);
+    return LoadXmlDocument(path);
   } catch (const EXMLBindingError&) {
     ErrorBox("Failed to load " + path + ".");
-    return false;
+    return nullptr;
   }
+}
+
+bool TfrmCreateTable::Execute() {
+  const TXMLDocumentRef document = LoadDefinitions(FState.BaseFolder);
+  if (!document) return false;
   FDocument = *document;
   const QDomElement root = FDocument.documentElement();
   FDataTypes = root.firstChildElement(QStringLiteral("datatypes"));

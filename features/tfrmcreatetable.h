@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "app/core/tdatabasekind.h"
+#include "descriptors/txmlnode.h"
 
 class QTreeWidget;
 class TAppState;
@@ -38,6 +39,10 @@ class TfrmCreateTable : public QDialog {
   // child row per field.
   QTreeWidget* tlNames() const { return FNames; }
 
+  // The template's table definitions (ABaseFolder + "src/sql.xml"); null after an error box
+  // when the file is missing ("File <path> not found.") or does not load ("Failed to load
+  // <path>.").
+  static TXMLDocumentRef LoadDefinitions(const QString& ABaseFolder);
   // Names folded as the kind stores unquoted names: lower case for MySQL and PostgreSQL,
   // upper case for Oracle, unchanged otherwise.
   static QString FoldName(TdbType AType, const QString& AName);

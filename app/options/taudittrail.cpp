@@ -1,6 +1,5 @@
 #include "app/options/taudittrail.h"
 
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -55,18 +54,8 @@ bool TAuditTrail::EditFieldNames(const QString& ABoxText, QWidget* AParent) {
     ErrorBox(QStringLiteral("Please select the Audit Trail Table first."));
     return false;
   }
-  const QString path = FState.BaseFolder + QStringLiteral("src/sql.xml");
-  if (!QFileInfo::exists(path)) {
-    ErrorBox("File " + path + " not found.");
-    return true;
-  }
-  TXMLDocumentRef document;
-  try {
-    document = LoadXmlDocument(path);
-  } catch (const EXMLBindingError&) {
-    ErrorBox("Failed to load " + path + ".");
-    return true;
-  }
+  const TXMLDocumentRef document = TfrmCreateTable::LoadDefinitions(FState.BaseFolder);
+  if (!document) return true;
   QList<QDomElement> fields;
   const QDomElement statements = document->documentElement().firstChildElement(QStringLiteral("statements"));
   for (QDomElement s = statements.firstChildElement(QStringLiteral("statement")); !s.isNull();

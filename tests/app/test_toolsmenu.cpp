@@ -7,6 +7,7 @@
 
 #include "app/settingsdialog/tfrmsetting.h"
 #include "apptest.h"
+#include "database/tobjecttreedock.h"
 #include "platform/shell/shellroutines.h"
 #include "platform/text/textroutines.h"
 #include "support/testsupport.h"
@@ -221,4 +222,38 @@ TEST_F(ToolsMenuTest, TheReportProjectImportOffersTheUpdateSettingsOnlyToVersion
   Dialogs->AnswerDialog([](QDialog&) { return int(QDialog::Rejected); });
   EXPECT_FALSE(Form->ImportReportProject("Import", report));
   EXPECT_EQ(State->Model().GetSetting("ConvertReports").toString(), "True");
+}
+
+TEST_F(ToolsMenuTest, ImportAsksForAReportProjectAndLeavesTheTreeWhenTheComponentCannotImportIt) {
+  Form->OpenProjFile(ShopProject(), false);
+  ASSERT_EQ(State->ProjectName(), "Shop");
+  QTreeWidget* tree = Find<TObjectTreeDock>()->Tree();
+  ASSERT_TRUE(tree);
+  const QString folder = Home() + "/Documents/Sorbel/Projects";
+  ASSERT_FALSE(QFileInfo::exists(folder));
+
+  // Cancelled: only the folder is made.
+  Dialogs->AnswerFile(QString());
+  Form->Action(actImport)->trigger();
+  EXPECT_TRUE(QFileInfo(folder).isDir());
+  ASSERT_EQ(Dialogs->Prompts().size(), 1);
+  EXPECT_EQ(Dialogs->Prompts().first().Options.InitialDir, folder);
+  EXPECT_EQ(Dialogs->Prompts().first().Options.Filter,
+            "ASP.NET Project Files (*.sbr)|*.SBR|PHP Project Files (*.dsr)|*.DSR|ASP Project Files (*.tsr)|*.TSR|"
+            "All Project Files (*.dsr, *.sbr, *.tsr)|*.DSR;*.SBR;*.TSR");
+
+  // Chosen and confirmed: the component refuses it, the tree stays, no message.
+  const QString report = folder + "/shop.sbr";
+  testsupport::WriteAll(report, "<Project Version=\"12.1\"/>");
+  tree->addTopLevelItem(new QTreeWidgetItem(QStringList{"marker"}));
+  const int before = tree->topLevelItemCount();
+  Dialogs->Clear();
+  Dialogs->AnswerFile(report);
+  AnswerSettings([](TfrmSetting&) {});
+  Form->Action(actImport)->trigger();
+  EXPECT_TRUE(State->Project.LastError().contains("cannot be imported")) << State->Project.LastError().toStdString();
+  EXPECT_EQ(tree->topLevelItemCount(), before);
+  EXPECT_TRUE(Dialogs->MessageTexts().isEmpty()) << Dialogs->MessageTexts().join('|').toStdString();
+  EXPECT_EQ(State->Model().GetSetting("ConvertTableSettings").toString(), "True");
+  EXPECT_EQ(Dialogs->Pending(), 0);
 }
