@@ -153,7 +153,7 @@ void TMainForm::dxBarBtnCopyTableSettingsClick() {
   // The target becomes the current table. (Refreshing its tree node and grid row comes with
   // the object tree's node lookup.)
   const TZKDatabase db = FState.LoadedDatabase();
-  if (db && !target.isEmpty() && db.IsLoaded(target)) db.Table(target);
+  if (db && !target.isEmpty() && FState.ObjectNames.IndexOf(target) >= 0) db.Table(target);
 }
 
 void TMainForm::dxBarBtnCopyFieldSettingsClick() {

@@ -125,6 +125,7 @@ TEST_F(ToolsMenuTest, CopyTableAndFieldSettingsCopyOntoTheChosenTarget) {
   });
   Form->Action(actCopyTableSettings)->trigger();
   EXPECT_EQ(offered, (QStringList{"", "orders", "customers", "empty"}));
+  EXPECT_EQ(db.Tables().CurrentTableName(), "customers");
   EXPECT_EQ(db.Table("customers").RecPerPage(), 75);
   EXPECT_EQ(db.Table("empty").RecPerPage(), 20);
 
