@@ -40,13 +40,10 @@ bool TLanguages::IsLanguageTag(const QString& AId) {
 
 QList<TLangProp> TLanguages::GetLanguageFiles() {
   const QString folder = FState.BaseFolder + QStringLiteral("languages/");
-  QStringList names;
-  for (const QFileInfo& info : QDir(folder).entryInfoList({QStringLiteral("*.xml")}, QDir::Files | QDir::Hidden | QDir::System))
-    names << info.fileName();
   // "*.xml" in any letter case, as the template's files may be named.
+  QStringList names;
   for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
-    if (info.suffix().compare(QStringLiteral("xml"), Qt::CaseInsensitive) == 0 && !names.contains(info.fileName()))
-      names << info.fileName();
+    if (info.suffix().compare(QStringLiteral("xml"), Qt::CaseInsensitive) == 0) names << info.fileName();
   names.sort(Qt::CaseInsensitive);
   if (names.isEmpty()) {
     ErrorBox("Language files not found in " + folder + ".");
