@@ -150,14 +150,20 @@ void TMainForm::BuildMenus() {
   ToolsMenu->addSeparator();
   add(ToolsMenu, {actSync, actAutoSync});
   ToolsMenu->addSeparator();
-  add(ToolsMenu, {actCustomSettings});
-  add(ToolsMenu, {actUpdateTemplate, actDeleteTemplateCache});
-  // The cache can be deleted only while it is there.
-  connect(ToolsMenu, &QMenu::aboutToShow, this, [this] {
-    Action(actDeleteTemplateCache)->setEnabled(
-        FState.Project && QFileInfo(TUpdateCheck::TemplateCacheFolder(FState.Project.TemplateFile())).isDir() &&
-        !QFileInfo(FState.Project.TemplateFile()).completeBaseName().isEmpty());
-  });
+  add(ToolsMenu, {actLanguages, actMultiLangEditor});
+  ToolsMenu->addSeparator();
+  add(ToolsMenu, {actExtensions, actCustomSettings, actLocaleSettings, actCopyTableSettings, actCopyFieldSettings,
+                  actSortTables});
+  ToolsMenu->addSeparator();
+  add(ToolsMenu, {actDeleteTemplateCache, actUpdateTemplate});
+  ToolsMenu->addSeparator();
+  add(ToolsMenu, {actMenuEditor});
+  ToolsMenu->addSeparator();
+  add(ToolsMenu, {actScriptsStylesheets});
+  ToolsMenu->addSeparator();
+  add(ToolsMenu, {actComposer, actNuGetPackages});
+  Action(actComposer)->setVisible(false);
+  connect(ToolsMenu, &QMenu::aboutToShow, this, Guarded([this] { ToolsMenuPopup(); }));
 
   HelpMenu = menuBar()->addMenu(tr("&Help"));
   HelpMenu->setObjectName("HelpMenu");

@@ -23,6 +23,7 @@ class QToolBar;
 class TDatabaseSync;
 class TAMCustomAboutDialog;
 class TDatabaseTab;
+class TfrmSetting;
 class TEditTagDock;
 class TGenerateTab;
 class TGridPage;
@@ -44,7 +45,10 @@ enum TActionId {
   actAutoSync, actWordWrap, actGenAll, actGenLast, actViewTag, actEditTag, actTableSpecific,
   actMasterDetail, actReportFieldSettings, actXmlSettings, actRelationships, actReportSettings,
   actReportColors, actCompatibility, actPackageManager, actHelpContents, actHPage, actHelpAbout,
-  actSelectAll, actUnselectAll, actCustomSettings, actSync, actSyncTable, actUpdateTemplate, actDeleteTemplateCache,
+  actSelectAll, actUnselectAll, actCustomSettings, actSync, actSyncTable,
+  actLanguages, actMultiLangEditor, actExtensions, actLocaleSettings,
+  actCopyTableSettings, actCopyFieldSettings, actSortTables, actDeleteTemplateCache, actUpdateTemplate,
+  actMenuEditor, actScriptsStylesheets, actComposer, actNuGetPackages,
   actCount
 };
 
@@ -144,7 +148,14 @@ class TMainForm : public QMainWindow {
   void ApplicationDeactivate();
 
   // Tools menu.
+  void ToolsMenuPopup();
   void dxBarBtnCustomSettingsClick();
+  void dxBarBtnCopyTableSettingsClick();
+  void dxBarBtnCopyFieldSettingsClick();
+  void dxBarBtnAddPackageClick();
+  void dxBarBtnImportClick();
+  void dxBarBtnLangClick();
+  void dxBarBtnLocaleClick();
 
   // Handlers that start here and belong to a panel.
   void TabDatabaseShow();
@@ -204,6 +215,9 @@ class TMainForm : public QMainWindow {
   // A folder given for node: true when it holds the program; otherwise says so in an error
   // box ("node (>= 10.12) not found in <folder>.").
   bool CheckNodeFolder(const QString& AFolder);
+  // The copy dialogs' caption, help and the items of their source and target rows.
+  void PrepareCopyDialog(TfrmSetting& ADialog, const QString& ACaption, const QString& AHelp,
+                         bool AIncludeCustomFiles);
   // After a failed open: the component's project cleared and fetched again.
   void DropProject();
   void RefillRecentMenu();

@@ -32,7 +32,7 @@ const TMainForm::TActionDef TMainForm::ActionTable[] = {
   {actSaveCopy, "dxBarBtnSaveCopy", "Save a Cop&y...", "", Qt::CTRL | Qt::ALT | Qt::Key_S, picSaveCopy, false, [](TMainForm& F) { F.dxBarBtnSaveCopyClick(); }},
   {actClose, "dxBarBtnClose", "&Close", "", Qt::CTRL | Qt::Key_W, picClose, false, [](TMainForm& F) { F.CloseProj(false); }},
   {actHistory, "dxBarBtnHistory", "&History", "", kNone, picHistory, false, [](TMainForm& F) { F.dxBarBtnHistoryClick(); }},
-  {actImport, "dxBarBtnImport", "&Import...", "", kNone, picImport, false, nullptr},
+  {actImport, "dxBarBtnImport", "&Import...", "", kNone, picImport, false, [](TMainForm& F) { F.dxBarBtnImportClick(); }},
   {actExit, "dxBarBtnExit", "E&xit", "", Qt::CTRL | Qt::Key_Q, picExit, false, [](TMainForm& F) { F.FileExit(); }},
   {actDbs, "dxBarBtnDbs", "Select Database", "", kNone, picDatabase, false, [](TMainForm& F) { F.dxBarBtnDbsClick(); }},
   {actCode, "dxBarBtnCode", "ASP.NET Settings", "ASP.NET Settings", kNone, picAspNetSettings, false, [](TMainForm& F) { F.dxBarBtnCodeClick(); }},
@@ -74,6 +74,18 @@ const TMainForm::TActionDef TMainForm::ActionTable[] = {
   {actSyncTable, "dxBarBtnSyncTable", "S&ynchronize Table/View", "", kNone, picSync, false, [](TMainForm& F) { F.dxBarBtnSyncTableClick(true); }},
   {actUpdateTemplate, "dxBarBtnUpdateTemplate", "&Update Template", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnUpdateTemplateClick(); }},
   {actDeleteTemplateCache, "dxBarBtnDeleteTemplateCache", "&Delete Template Cache", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnDeleteTemplateCacheClick(); }},
+  // Tools items whose commands come with their own panels have no handler yet.
+  {actLanguages, "dxBarBtnLang", "&Languages", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnLangClick(); }},
+  {actMultiLangEditor, "dxBarBtnMultiLang", "Multi-Language P&roperty Editor", "", kNone, picNone, false, nullptr},
+  {actExtensions, "dxBarBtnExt", "&Extensions", "", kNone, picNone, false, nullptr},
+  {actLocaleSettings, "dxBarBtnLocale", "L&ocale Settings", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnLocaleClick(); }},
+  {actCopyTableSettings, "dxBarBtnCopyTableSettings", "Cop&y Table Settings", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnCopyTableSettingsClick(); }},
+  {actCopyFieldSettings, "dxBarBtnCopyFieldSettings", "Copy &Field Settings", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnCopyFieldSettingsClick(); }},
+  {actSortTables, "dxBarBtnSortTables", "Sort &Tables Alphabetically", "", kNone, picNone, false, nullptr},
+  {actMenuEditor, "dxBarBtnMenuEditor", "&Menu Editor", "", kNone, picNone, false, nullptr},
+  {actScriptsStylesheets, "dxBarBtnScripts", "S&cripts && Stylesheets", "", kNone, picNone, false, nullptr},
+  {actComposer, "dxBarBtnComposer", "Co&mposer", "", kNone, picNone, false, [](TMainForm&) {}},
+  {actNuGetPackages, "dxBarBtnAddPackage", "NuGet &Packages", "", kNone, picPackages, false, [](TMainForm& F) { F.dxBarBtnAddPackageClick(); }},
 };
 // clang-format on
 void TMainForm::BuildActions() {

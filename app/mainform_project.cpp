@@ -396,11 +396,6 @@ void TMainForm::ClearProj(bool ACloseApp) {
   UpdateCaption();
 }
 
-bool TMainForm::ImportReportProject(const QString&, const QString&) {
-  // Converting a sibling product's report project comes with the Import command.
-  return false;
-}
-
 void TMainForm::dxBarBtnHistoryClick() {
   QString file = FState.ProjectFileName();
   if (file.isEmpty()) {

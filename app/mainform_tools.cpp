@@ -1,12 +1,20 @@
 // The Tools menu's program-level commands.
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <nlohmann/json.hpp>
 
+#include "app/core/approutines.h"
+#include "app/core/loadedobjects.h"
 #include "app/mainform.h"
+#include "app/options/tlanguages.h"
 #include "app/settingsdialog/tfrmsetting.h"
 #include "app/settingsdialog/tzksettingdialogmodel.h"
 #include "platform/registry/tsettingsstore.h"
+#include "platform/shell/shellroutines.h"
 #include "platform/text/ecorvaneerror.h"
+#include "platform/text/fileroutines.h"
+#include "ui/tcursorguard.h"
 #include "settings/tgridpage.h"
 #include "settings/ttagdocks.h"
 #include "ui/tregistrybinding.h"
@@ -98,4 +106,132 @@ void TMainForm::dxBarBtnCustomSettingsClick() {
       }
     }
   }
+}
+
+// What each Tools item needs, set each time the menu opens.
+void TMainForm::ToolsMenuPopup() {
+  const bool open = FState.IsProjectOpen();
+  for (TActionId id : {actGenAll, actGenLast, actSync, actAutoSync, actLanguages, actMultiLangEditor,
+                       actMenuEditor, actScriptsStylesheets, actNuGetPackages})
+    Action(id)->setEnabled(open);
+  for (TActionId id : {actExtensions, actCustomSettings, actLocaleSettings}) Action(id)->setEnabled(true);
+  const TZKDatabase db = open ? FState.Project.Database() : TZKDatabase();
+  const bool twoTables = db && db.Tables().Count() >= 2;
+  Action(actCopyTableSettings)->setEnabled(twoTables);
+  Action(actCopyFieldSettings)->setEnabled(twoTables);
+  Action(actSortTables)->setEnabled(open && FState.ProjectModel.DatabaseCount() > 0);
+  const QString templateFile = FState.Project ? FState.Project.TemplateFile() : QString();
+  const QString cache = AppDataFolder() + "/" + QFileInfo(templateFile).completeBaseName();
+  Action(actDeleteTemplateCache)->setEnabled(!templateFile.isEmpty() && QFileInfo(cache).isDir());
+  // The update check has no worker of its own yet, so none is ever running.
+  Action(actUpdateTemplate)->setEnabled(!templateFile.isEmpty() && QFileInfo(templateFile).isFile());
+}
+
+void TMainForm::dxBarBtnLangClick() { TLanguages(FState).dxBarBtnLangClick(this); }
+void TMainForm::dxBarBtnLocaleClick() { TLanguages(FState).dxBarBtnLocaleClick(this); }
+
+void TMainForm::PrepareCopyDialog(TfrmSetting& ADialog, const QString& ACaption, const QString& AHelp,
+                                  bool AIncludeCustomFiles) {
+  ADialog.setWindowTitle(ACaption);
+  ADialog.Help = AHelp;
+  ADialog.OnHelp = [this](const QString& ATopic) { OpenHelpFile(ATopic); };
+  const QStringList items = QStringList{QString()} + LoadedTables(FState, AIncludeCustomFiles);
+  ADialog.rSourceTable()->SetItems(items);
+  ADialog.rTargetTable()->SetItems(items);
+}
+
+void TMainForm::dxBarBtnCopyTableSettingsClick() {
+  TZKSettingDialogModel model(FState.Model());
+  TfrmSetting dlg;
+  dlg.SetModel(&model);
+  PrepareCopyDialog(dlg, "Copy Table Settings", "tools.htm#copyt", true);
+  if (!dlg.Execute()) return;
+  const QString source = dlg.rSourceTable()->Text();
+  const QString target = dlg.rTargetTable()->Text();
+  TCursorGuard cursor;
+  FState.Model().CopyTableSettings(source, target);
+  // The target becomes the current table. (Refreshing its tree node and grid row comes with
+  // the object tree's node lookup.)
+  const TZKDatabase db = FState.LoadedDatabase();
+  if (db && !target.isEmpty() && FState.ObjectNames.IndexOf(target) >= 0) db.Table(target);
+}
+
+void TMainForm::dxBarBtnCopyFieldSettingsClick() {
+  TZKSettingDialogModel model(FState.Model());
+  TfrmSetting dlg;
+  dlg.SetModel(&model);
+  PrepareCopyDialog(dlg, "Copy Field Settings", "tools.htm#copy", false);
+  if (!dlg.Execute()) return;
+  const QString source = dlg.rSourceTable()->Text();
+  const QString target = dlg.rTargetTable()->Text();
+  TCursorGuard cursor;
+  for (TPropertyRow* row : dlg.rTargetTable()->Children()) {
+    // A target field left without a source field has nothing to copy from.
+    if (row->Caption().isEmpty() || row->Text().isEmpty()) continue;
+    FState.Model().CopyFieldSettings(source, row->Text(), target, row->Caption());
+  }
+}
+
+void TMainForm::dxBarBtnAddPackageClick() {
+  TfrmSetting dlg(this);
+  frmSetting = &dlg;
+  dlg.setWindowTitle("NuGet Packages");
+  dlg.Help = "tools.htm#package";
+  dlg.OnHelp = [this](const QString& ATopic) { OpenHelpFile(ATopic); };
+  dlg.SetAllowAdd(true);
+  dlg.LoadFromJson(FState.Project.NuGetPackages());
+  if (!dlg.Execute()) return;
+  nlohmann::ordered_json packages = nlohmann::ordered_json::object();
+  for (TPropertyRow* row : dlg.vgSetting()->Rows())
+    if (!row->IsCategory()) packages[row->Caption().toStdString()] = row->Text().toStdString();
+  FState.Project.SetNuGetPackages(QString::fromStdString(packages.dump()));
+}
+
+void TMainForm::dxBarBtnImportClick() {
+  const QString folder = DocumentsFolder() + "/Sorbel/Projects";
+  QDir().mkpath(folder);
+  TFileDialogOptions options;
+  if (QFileInfo(folder).isDir()) options.InitialDir = folder;
+  options.Filter =
+      "ASP.NET Project Files (*.sbr)|*.SBR|PHP Project Files (*.dsr)|*.DSR|ASP Project Files (*.tsr)|*.TSR|"
+      "All Project Files (*.dsr, *.sbr, *.tsr)|*.DSR;*.SBR;*.TSR";
+  options.FileMustExist = true;
+  const QStringList chosen = DialogService().OpenFileDialog(options);
+  if (chosen.isEmpty()) return;
+  if (!ImportReportProject("Import", chosen.first())) return;
+  FState.Model().ImportProject(chosen.first());
+  if (FState.Project.LastError().isEmpty()) BrowseData();
+}
+
+bool TMainForm::ImportReportProject(const QString& AVerb, const QString& AFileName) {
+  const QString definition = FState.BaseFolder + "src/convert.xml";
+  if (!QFileInfo::exists(definition)) {
+    ErrorBox("File " + definition + " not found.");
+    return false;
+  }
+  QString text = ReadUtf8File(definition);
+  const QString project = ReadUtf8File(AFileName);
+  static const QRegularExpression version(R"re(Version="(\d+)([\d\.]+)")re");
+  const QRegularExpressionMatch match = version.match(project);
+  const bool version12 = match.hasMatch() && match.captured(1) == "12";
+  if (!version12) {
+    static const QRegularExpression offered(R"re(<setting[^>]+id="(UpdateReportProject|ReportProjectFolder)"[^>]+/>)re");
+    text.remove(offered);
+  }
+  TfrmSetting dlg;
+  dlg.setWindowTitle(AVerb + " Sorbel Project");
+  dlg.Help = "integrate.htm";
+  dlg.OnHelp = [this](const QString& ATopic) { OpenHelpFile(ATopic); };
+  dlg.SetBaseFolder(FState.BaseFolder);
+  dlg.LoadFromFile(text, false);
+  dlg.resize(dlg.width(), 300);
+  if (!dlg.Execute()) return false;
+  const TZK& model = FState.Model();
+  if (!version12) {
+    model.SetSetting("UpdateReportProject", false);
+    model.SetSetting("ReportProjectFolder", QString());
+  }
+  for (TPropertyRow* row : dlg.vgSetting()->Rows())
+    if (!row->IsCategory()) model.SetSetting(row->Name(), row->Text());
+  return true;
 }

@@ -353,11 +353,14 @@ void TfrmSetting::SetAllowAdd(bool value) {
   if (!value) return;
   ClearRows();
   FButton->setText(tr("Add"));
-  FGrid->Tree()->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(FGrid->Tree(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-    UpdatePopup();
-    FPopup->popup(FGrid->Tree()->viewport()->mapToGlobal(pos));
-  }, Qt::UniqueConnection);
+  // Connected once (a lambda cannot be a unique connection, which Qt refuses outright).
+  if (FGrid->Tree()->contextMenuPolicy() != Qt::CustomContextMenu) {
+    FGrid->Tree()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FGrid->Tree(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+      UpdatePopup();
+      FPopup->popup(FGrid->Tree()->viewport()->mapToGlobal(pos));
+    });
+  }
   FPackages->SetServiceAddress(
       AppSettings().ReadString(kGeneralSection, QStringLiteral("PackageSearchService"), QString()));
   UpdatePopup();
