@@ -76,6 +76,7 @@ void TMainForm::BuildWindow() {
 
   FObjectTree = new TObjectTreeDock(FState, this);
   addDockWidget(Qt::LeftDockWidgetArea, FObjectTree);
+  FGridPage->SetObjectTree(FObjectTree);
   FMasterDetail = new TMasterDetailDock(FState, this);
   addDockWidget(Qt::BottomDockWidgetArea, FMasterDetail);
   FViewTag = new TViewTagDock(FState, this);
@@ -103,6 +104,9 @@ void TMainForm::BuildWindow() {
   connect(FGridPage, &TGridPage::TabChanged, this, Guarded([this] { PageControl1Change(); }));
   connect(pcSettings, &QTabWidget::currentChanged, this, Guarded([this] { PageControl2Change(); }));
   connect(FObjectTree, &TPanelDock::Closed, this, Guarded([this] { dpDatabaseClose(); }));
+  connect(FGridPage, &TGridPage::GridsPageRequested, this, Guarded([this] { PageControl1->setCurrentWidget(FGridPage); }));
+  connect(FObjectTree, &TObjectTreeDock::SettingsPageRequested, this,
+          Guarded([this] { PageControl1->setCurrentWidget(tsSettings); }));
   connect(FViewTag, &TPanelDock::Closed, this, Guarded([this] { dpViewTagClose(); }));
   connect(FEditTag, &TPanelDock::Closed, this, Guarded([this] { dpEditTagClose(); }));
   connect(&FState, &TAppState::ProjectChanged, this, Guarded([this] { UpdateActions(); }));

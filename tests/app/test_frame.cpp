@@ -107,20 +107,25 @@ TEST_F(FrameTest, StatusPanelsShowDatabaseTableAndField) {
 
 TEST_F(FrameTest, SelectingInTheTreeShowsItsObjectAndFieldWithTheirPictures) {
   OpenShop();
-  auto* tree = Find<QTreeWidget>("tvDatabase");
+  auto* tree = Find<TObjectTreeDock>();
   auto picture = [this](int APanel) { return Find<QLabel>(QString("StatusPicture%1").arg(APanel))->pixmap(); };
   EXPECT_FALSE(picture(0).isNull());  // the database's
-  QTreeWidgetItem* orders = tree->topLevelItem(0)->child(0);
-  ASSERT_EQ(orders->text(0), "orders");
-  tree->setCurrentItem(orders->child(0));
+  TTreeGridNode* orders = tree->FolderNode("Tables")->Child(0);
+  ASSERT_EQ(orders->Text(0), "orders");
+  tree->SelectNode(orders->Child(0));
   EXPECT_EQ(Form->StatusText(1), "orders");
   EXPECT_EQ(Form->StatusImage(1), picTable);
   EXPECT_EQ(Form->StatusText(2), "id");
   EXPECT_EQ(Form->StatusImage(2), picKeyField);
   EXPECT_FALSE(picture(2).isNull());
-  tree->setCurrentItem(tree->topLevelItem(1)->child(0));  // the view, with no current field
+  // The view: its field grid's first row becomes the current field.
+  tree->SelectNode(tree->FolderNode("Views")->Child(0));
   EXPECT_EQ(Form->StatusText(1), "customers");
   EXPECT_EQ(Form->StatusImage(1), picView);
+  EXPECT_EQ(Form->StatusText(2), "id");
+  // A report without fields: no current field.
+  tree->SelectNode(tree->FolderNode("Reports")->Child(0));
+  EXPECT_EQ(Form->StatusText(1), "empty");
   EXPECT_EQ(Form->StatusText(2), "");
   EXPECT_TRUE(picture(2).isNull());
 }
@@ -224,7 +229,7 @@ TEST_F(FrameTest, F9GeneratesAllOnlyWithAnOpenProjectAndLeavesItUnchanged) {
   Form->show();
   Form->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(Form));
-  Find<QTreeWidget>("tvDatabase")->setFocus();
+  Find<QWidget>("tvDatabase")->setFocus();
   EXPECT_TRUE(Form->FormShortCut(Qt::Key_F3, Qt::NoModifier));
   Find<QTreeWidget>("tvEvents")->setFocus();
   EXPECT_FALSE(Form->FormShortCut(Qt::Key_F3, Qt::ShiftModifier));
@@ -235,7 +240,7 @@ TEST_F(FrameTest, F9PressedInTheWindowRunsThroughTheShortcutHandler) {
   Form->show();
   Form->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(Form));
-  auto* tree = Find<QTreeWidget>("tvDatabase");
+  auto* tree = Find<QWidget>("tvDatabase");
   tree->setFocus();
   Form->dxBarBtnDbsClick();
   QTest::keyClick(tree, Qt::Key_F9);
@@ -271,7 +276,7 @@ TEST_F(FrameTest, NavigationShowsTheSettingsPages) {
   Form->dxBarBtnDbsClick();
   Form->dxBarBtnTablesClick();
   EXPECT_FALSE(Form->GridPageShown());
-  new QTreeWidgetItem(Find<QTreeWidget>("tlTables"), {"orders"});
+  Find<TGridPage>()->TableGridModel()->AddRow(nullptr, "Tables");
   Form->dxBarBtnTablesClick();
   EXPECT_TRUE(Form->GridPageShown());
   EXPECT_FALSE(Find<QTabWidget>("pcGrid")->isTabVisible(TGridPage::gtFields));
