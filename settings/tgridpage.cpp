@@ -423,13 +423,13 @@ void TGridPage::tlTablesEndDrag() {
     auto back = qScopeGuard([this] { FState.Current.GotoBookmark(); });
     ApplyTableGridOrder(&FTables, db);
   }
-  TTreeGridNode* focused = tlTables->FocusedNode();
-  if (!focused) return;
-  tlTablesFocusedNodeChanged(focused);
-  if (focused->Level() > 0 && FTree) {
-    FTree->UpdateTreeViewOrder(focused->Parent()->Text(colTableName));
+  // The tree follows every folder (a drop moves rows of one folder; which one is not
+  // always the focused row's).
+  if (FTree) {
+    for (int f = 0; f < FTables.RowCount(); ++f) FTree->UpdateTreeViewOrder(FTables.Root()->Child(f)->Text(colTableName));
     FTree->UpdateGenerateStates(QString());
   }
+  if (TTreeGridNode* focused = tlTables->FocusedNode()) tlTablesFocusedNodeChanged(focused);
 }
 
 void TGridPage::tlFieldsFocusedNodeChanged(TTreeGridNode* ANode) {

@@ -103,6 +103,8 @@ QWidget* TTreeGridDelegate::createEditor(QWidget* AParent, const QStyleOptionVie
     case TGridColumnKind::Button:
     case TGridColumnKind::Ellipsis: {
       auto* edit = new TButtonEdit(AParent, column.Kind == TGridColumnKind::Ellipsis ? "..." : QStringLiteral("\u2026"));
+      // Enter, Esc and leaving the cell are seen in the text part; they act on the whole editor.
+      edit->Edit->installEventFilter(const_cast<TTreeGridDelegate*>(this));
       const int id = column.Id;
       connect(edit->Button, &QToolButton::clicked, FGrid, [grid = FGrid, node, id] { emit grid->ButtonClicked(node, id); });
       editor = edit;
@@ -175,20 +177,28 @@ void TTreeGridDelegate::paint(QPainter* APainter, const QStyleOptionViewItem& AO
   QStyledItemDelegate::paint(APainter, AOption, AIndex);
 }
 
+bool TTreeGridDelegate::eventFilter(QObject* AObject, QEvent* AEvent) {
+  if (auto* line = qobject_cast<QLineEdit*>(AObject))
+    if (auto* edit = dynamic_cast<TButtonEdit*>(line->parentWidget()))
+      // An editor that was closed already hears nothing more.
+      return edit == FEditor ? QStyledItemDelegate::eventFilter(edit, AEvent) : false;
+  return QStyledItemDelegate::eventFilter(AObject, AEvent);
+}
+
 bool TTreeGridDelegate::Post() {
   QWidget* editor = FEditor;
   if (!editor) return false;
   emit commitData(editor);
-  emit closeEditor(editor, QAbstractItemDelegate::NoHint);
   FEditor = nullptr;
+  emit closeEditor(editor, QAbstractItemDelegate::NoHint);
   return true;
 }
 
 void TTreeGridDelegate::Cancel() {
   QWidget* editor = FEditor;
   if (!editor) return;
-  emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
   FEditor = nullptr;
+  emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
 }
 
 TTreeGrid::TTreeGrid(QWidget* AParent) : QTreeView(AParent), FDelegate(new TTreeGridDelegate(this)) {
@@ -211,7 +221,9 @@ void TTreeGrid::SetGridModel(TTreeGridModel* AModel) {
   setModel(AModel);
   connect(AModel, &TTreeGridModel::ColumnsChanged, this, &TTreeGrid::ApplyColumns);
   connect(AModel, &TTreeGridModel::StructureRebuilt, this, &TTreeGrid::ApplyExpansion);
-  connect(AModel, &QAbstractItemModel::modelReset, this, [this] { FDelegate->Cancel(); });
+  // The view drops its editors itself when rows go; the delegate then forgets its own.
+  connect(AModel, &QAbstractItemModel::modelAboutToBeReset, this, [this] { FDelegate->Forget(); });
+  connect(AModel, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { FDelegate->Forget(); });
   connect(this, &QTreeView::expanded, this, [this](const QModelIndex& I) {
     if (auto* n = FModel->NodeOf(I)) n->Expanded = true;
   });
@@ -285,8 +297,7 @@ void TTreeGrid::AutoWidth() {
 }
 
 void TTreeGrid::currentChanged(const QModelIndex& ACurrent, const QModelIndex& APrevious) {
-  // Leaving a cell writes what was typed into it.
-  if (FDelegate->Editor() && APrevious.isValid()) FDelegate->Post();
+  // Leaving a cell writes what was typed into it (the view commits the editor it leaves).
   QTreeView::currentChanged(ACurrent, APrevious);
   if (FQuietFocus) return;
   TTreeGridNode* previous = FModel ? FModel->NodeOf(APrevious) : nullptr;
@@ -328,7 +339,7 @@ void TTreeGrid::keyPressEvent(QKeyEvent* AEvent) {
 
 void TTreeGrid::closeEditor(QWidget* AEditor, QAbstractItemDelegate::EndEditHint AHint) {
   const QModelIndex index = currentIndex();
-  if (FDelegate->Editor() == AEditor) FDelegate->Cancel();
+  if (FDelegate->Editor() == AEditor) FDelegate->Forget();
   QTreeView::closeEditor(AEditor, AHint);
   if (FModel && index.isValid()) emit EditorClosed(FModel->NodeOf(index), index.column());
 }

@@ -25,6 +25,10 @@ class TTreeGridDelegate : public QStyledItemDelegate {
   bool Post();
   // Closes the open editor without writing.
   void Cancel();
+  void Forget() { FEditor = nullptr; }
+
+ protected:
+  bool eventFilter(QObject* AObject, QEvent* AEvent) override;
 
  private:
   TTreeGrid* FGrid;
