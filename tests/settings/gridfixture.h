@@ -5,6 +5,7 @@
 
 #include "database/tobjecttreedock.h"
 #include "settings/tgridpage.h"
+#include "settings/tpropertyops.h"
 #include "support/appfixture.h"
 #include "support/shownmessages.h"
 #include "ui/tqzmessageboxdlg.h"

@@ -219,7 +219,6 @@ TEST_F(TableGridTest, TextCellsAndTheirEditingRights) {
   EXPECT_EQ(Messages->Take(),
             QStringList{"Make sure that 'Default value' is a valid C# expression. If it is a string, it must be "
                         "double-quoted."});
-  Row(0, 1)->Tag = 0;
   rules.Edited(Row(0, 1), colTableSearchDefault);
   EXPECT_TRUE(Messages->Take().isEmpty());
   // A row whose object the model lost gets no edit.
