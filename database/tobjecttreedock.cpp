@@ -5,6 +5,7 @@
 #include <QCollator>
 #include <QCursor>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -87,6 +88,7 @@ TObjectTreeDock::TObjectTreeDock(TAppState& AState, QWidget* AParent)
   TreeView1->setObjectName("tvDatabase");
   TreeView1->SetGridModel(FTree);
   TreeView1->setHeaderHidden(true);
+  TreeView1->header()->setStretchLastSection(true);
   TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
   TreeView1->viewport()->installEventFilter(this);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "database/objectkinds.h"
+#include "platform/text/textroutines.h"
 #include "ui/ticontable.h"
 
 namespace {
@@ -74,33 +75,25 @@ const TColumnDef Columns[TableColumnCount] = {
     {colEmailOnEdit, "colEmailOnEdit", "On Edit", bdEmail, K::Check, "EmailOnEdit", true},
 };
 
-QString BoolText(bool AValue) { return AValue ? QStringLiteral("True") : QStringLiteral("False"); }
-
 }  // namespace
 
 QList<TGridColumn> TableGridColumns() {
   QList<TGridColumn> columns;
   for (const TColumnDef& def : Columns) {
-    TGridColumn column;
-    column.Id = def.Id;
-    column.Name = def.Name;
-    column.Caption = def.Caption;
-    column.Band = def.Band;
-    column.Kind = def.Kind;
+    TGridColumn column = GridColumn(def.Id, def.Name, def.Caption, def.Band, def.Kind);
     if (def.Id == colTableSearchType) column.Items = {"NONE", "BASIC", "ADVANCED", "BOTH"};
     // Search and its type are never shown.
     column.Visible = def.Id != colTableSearch && def.Id != colTableSearchType;
+    // One default object per project: a folder has no default of its own.
+    column.FolderAggregate = def.Id != colDefault && def.Id != colTableSearch;
     columns << column;
   }
   return columns;
 }
 
 QList<TGridBand> TableGridBands() {
-  QList<TGridBand> bands;
-  for (const char* caption : {"Table", "General", "List", "View", "Add", "Delete", "Edit", "Multi-Update", "Search",
-                              "Audit Trail", "Email Notification"})
-    bands << TGridBand{caption, true};
-  return bands;
+  return GridBands({"Table", "General", "List", "View", "Add", "Delete", "Edit", "Multi-Update", "Search", "Audit Trail",
+                    "Email Notification"});
 }
 
 QString TableColumnProperty(int AColumn) { return QLatin1String(Columns[AColumn].Property); }
@@ -150,7 +143,7 @@ void WriteObjectRow(TTreeGridModel* AGrid, TTreeGridNode* ARow, const TZKTable& 
   for (const TColumnDef& def : Columns) {
     if (def.Kind != K::Check || !*def.Property) continue;
     const bool value = (editable || !def.Gated) && ATable.GetProperty(def.Property).toBool();
-    AGrid->SetCell(ARow, def.Id, BoolText(value));
+    AGrid->SetCell(ARow, def.Id, BoolToText(value));
   }
   AGrid->SetCell(ARow, colTableCaption, ATable.Caption());
   AGrid->SetCell(ARow, colFilter, ATable.Filter());

@@ -80,12 +80,7 @@ const QString NotUpdatable = "This field is not updatable.";
 QList<TGridColumn> FieldGridColumns() {
   QList<TGridColumn> columns;
   for (const TColumnDef& def : Columns) {
-    TGridColumn column;
-    column.Id = def.Id;
-    column.Name = def.Name;
-    column.Caption = def.Caption;
-    column.Band = def.Band;
-    column.Kind = def.Kind;
+    TGridColumn column = GridColumn(def.Id, def.Name, def.Caption, def.Band, def.Kind);
     if (def.Id == colAggregate) column.Items = {"", "TOTAL", "COUNT", "AVERAGE"};
     if (def.Id == colViewTag) column.Items = {"FORMATTED TEXT", "IMAGE"};
     if (def.Id == colEditTag) column.Items = {"", "TEXT", "PASSWORD", "RADIO", "CHECKBOX", "SELECT", "TEXTAREA", "FILE", "HIDDEN"};
@@ -96,10 +91,8 @@ QList<TGridColumn> FieldGridColumns() {
 }
 
 QList<TGridBand> FieldGridBands() {
-  QList<TGridBand> bands;
-  for (const char* caption : {"Field", "General", "List Page", "View Page", "Edit Page", "Add Page",
-                              "Multi-Update Page", "Advanced Search Page", "Report (Drilldown)"})
-    bands << TGridBand{caption, true};
+  QList<TGridBand> bands = GridBands({"Field", "General", "List Page", "View Page", "Edit Page", "Add Page",
+                                      "Multi-Update Page", "Advanced Search Page", "Report (Drilldown)"});
   bands[fbDrilldown].Visible = false;
   return bands;
 }

@@ -4,6 +4,22 @@
 #include <QPalette>
 #include <algorithm>
 
+TGridColumn GridColumn(int AId, const char* AName, const char* ACaption, int ABand, TGridColumnKind AKind) {
+  TGridColumn column;
+  column.Id = AId;
+  column.Name = QLatin1String(AName);
+  column.Caption = QLatin1String(ACaption);
+  column.Band = ABand;
+  column.Kind = AKind;
+  return column;
+}
+
+QList<TGridBand> GridBands(std::initializer_list<const char*> ACaptions) {
+  QList<TGridBand> bands;
+  for (const char* caption : ACaptions) bands << TGridBand{QLatin1String(caption), true};
+  return bands;
+}
+
 int TTreeGridNode::Level() const {
   int level = -1;
   for (const TTreeGridNode* n = this; n->FParent; n = n->FParent) ++level;
@@ -219,10 +235,10 @@ QVariant TTreeGridModel::data(const QModelIndex& AIndex, int ARole) const {
     case Qt::CheckStateRole:
       if (column == 0 && node->StatePicture > 0)  // the state box: 1 and 4 ticked, 2 and 5 not
         return node->StatePicture == 1 || node->StatePicture == 4 ? Qt::Checked : Qt::Unchecked;
-      if (!check) return {};
+      if (!check || (node->Folder && !FColumns.at(column).FolderAggregate)) return {};
       if (text == QLatin1String("True")) return Qt::Checked;
       if (text == QLatin1String("False")) return Qt::Unchecked;
-      if (node->Folder) return Qt::PartiallyChecked;
+      if (node->Folder && FColumns.at(column).FolderAggregate) return Qt::PartiallyChecked;
       return {};  // not applicable: no box
     case Qt::DecorationRole:
       if (column == 0 && node->Picture >= 0 && PictureIcon) return PictureIcon(node->Picture);

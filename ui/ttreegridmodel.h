@@ -7,6 +7,7 @@
 #include <QAbstractItemModel>
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -20,12 +21,17 @@ struct TGridColumn {
   TGridColumnKind Kind = TGridColumnKind::Text;
   QStringList Items;  // choices of list columns
   bool Visible = true;
+  bool FolderAggregate = true;  // a folder row's cell sums up its rows (else it shows no box)
 };
 
 struct TGridBand {
   QString Caption;
   bool Visible = true;
 };
+
+// A column and a grid's bands from the entries of a column table.
+TGridColumn GridColumn(int AId, const char* AName, const char* ACaption, int ABand, TGridColumnKind AKind);
+QList<TGridBand> GridBands(std::initializer_list<const char*> ACaptions);
 
 class TTreeGridNode {
  public:

@@ -198,6 +198,8 @@ TEST_F(KindsTest, GridRowsMirrorTheObjectsAndFoldersAggregate) {
   EXPECT_EQ(reports->Text(colTableAdd), "False");
   EXPECT_EQ(grid.data(grid.IndexOf(tables, colTableAdd), Qt::CheckStateRole).toInt(), Qt::PartiallyChecked);
   EXPECT_EQ(grid.data(grid.IndexOf(orders, colTableSearch), Qt::CheckStateRole), QVariant());  // not written
+  EXPECT_EQ(grid.data(grid.IndexOf(tables, colDefault), Qt::CheckStateRole), QVariant());  // a folder has no default
+  EXPECT_TRUE(grid.data(grid.IndexOf(orders, colDefault), Qt::CheckStateRole).isValid());
 
   // A custom view whose statement fails: its row's picture follows, its node keeps its own.
   TZKTable picked = Tables.Item("picked");
