@@ -1,12 +1,18 @@
 // The field grid on the real component: its fill by type, updatability and report kind,
 // the key list, the refusals and warnings, the edit tag rule, select all, the aggregate
 // box, the keyboard and the field order.
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QtTest/QTest>
 
 #include "gridfixture.h"
 #include "platform/text/textroutines.h"
+#include "projectmodel/core/tzkconnectionvalues.h"
+#include "support/testsupport.h"
 #include "ui/ticontable.h"
 
 namespace {
@@ -304,4 +310,89 @@ TEST_F(FieldGridTest, KeyboardAndFieldOrder) {
   for (int i = 1; i <= fields.Count(); ++i) order << fields.ItemByIndex(i).FieldName();
   EXPECT_EQ(order, (QStringList{"customer", "photo", "total", "calc", "blob", "id", "odd"}));
   EXPECT_EQ(fields.Item("odd").DisplayOrder(), 7);
+}
+
+namespace {
+
+// Runs statements on a PostgreSQL database of the test server.
+QString RunPg(const testsupport::ServerFacts& AFacts, const QString& ADatabase, const QStringList& AStatements) {
+  QString error;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "gridpg");
+    db.setHostName(AFacts.host);
+    db.setPort(AFacts.port);
+    db.setUserName(AFacts.user);
+    db.setPassword(AFacts.password);
+    db.setDatabaseName(ADatabase);
+    if (!db.open()) error = db.lastError().text();
+    for (const QString& statement : AStatements) {
+      QSqlQuery query(db);
+      if (error.isEmpty() && !query.exec(statement)) error = query.lastError().text() + " in " + statement;
+    }
+    db.close();
+  }
+  QSqlDatabase::removeDatabase("gridpg");
+  return error;
+}
+
+using PgGridTest = TAppFixture;
+
+}  // namespace
+
+TEST_F(PgGridTest, GridsFillFromAPostgreSqlDatabase) {
+  const auto facts = testsupport::PostgreSQL();
+  REQUIRE_SERVER(facts, "PostgreSQL");
+  const QString name = QString("grids_%1").arg(QCoreApplication::applicationPid());
+  ASSERT_EQ(RunPg(facts, facts.database, {"DROP DATABASE IF EXISTS " + name, "CREATE DATABASE " + name}), "");
+  auto drop = qScopeGuard([&] { RunPg(facts, facts.database, {"DROP DATABASE IF EXISTS " + name}); });
+  ASSERT_EQ(RunPg(facts, name,
+                  {"CREATE TABLE \"Order\" (id SERIAL PRIMARY KEY, customer VARCHAR(40) NOT NULL, photo BYTEA, "
+                   "placed DATE)",
+                   "CREATE TABLE line (order_id INTEGER, qty INTEGER)",
+                   "CREATE VIEW big AS SELECT id, customer FROM \"Order\""}),
+            "");
+  CreateComponent();
+  ASSERT_TRUE(State->ProjectModel.NewProject("Pg"));
+  State->FetchProject();
+  State->SetProjectName("Pg");
+  TZKConnectionValues values;
+  values.DbName = name;
+  values.DbType = "PostgreSQL";
+  values.DbHost = facts.host;
+  values.DbPort = QString::number(facts.port);
+  values.DbUID = facts.user;
+  values.DbPWD = facts.password;
+  ASSERT_TRUE(State->ProjectModel.Connect(values)) << State->ProjectModel.LastError().toStdString();
+  State->FetchProject();
+  TGridPage page(*State, nullptr);
+  TObjectTreeDock tree(*State, nullptr);
+  page.SetObjectTree(&tree);
+  tree.BrowseData();
+  EXPECT_EQ(tree.RootNode()->Text(0), name);
+  TTreeGridNode* order = tree.TreeModel()->FindChild(tree.FolderNode("Tables"), "Order", Qt::CaseSensitive);
+  ASSERT_NE(order, nullptr);
+  EXPECT_NE(tree.TreeModel()->FindChild(tree.FolderNode("Views"), "big", Qt::CaseSensitive), nullptr);
+  EXPECT_EQ(order->Child(0)->Picture, picKeyField);
+  // Selecting it fills the field grid with the server's types.
+  tree.SelectNode(order);
+  TTreeGridModel& fields = page.FieldModel();
+  ASSERT_EQ(fields.RowCount(), 4);
+  EXPECT_EQ(fields.Root()->Child(0)->Text(colPrimaryKey), "True");
+  EXPECT_TRUE(fields.Root()->Child(1)->Text(colDataType).startsWith("String")) << fields.Root()->Child(1)->Text(colDataType).toStdString();
+  EXPECT_EQ(fields.Root()->Child(1)->Text(colSize), "40");
+  EXPECT_TRUE(fields.Root()->Child(2)->Text(colDataType).startsWith("Binary value"));
+  EXPECT_EQ(fields.Root()->Child(2)->Text(colSearch), "");
+  // The sort clause quotes as PostgreSQL does.
+  TZKTable table = State->Project.Database().Tables().Item("Order");
+  table.Fields().Item("customer").SetSortSeq(1);
+  table.Fields().Item("customer").SetSortOrder("ASC");
+  page.ShowTableGrid();
+  TTreeGridNode* row = FindObjectRow(page.TableGridModel(), "Tables", "Order");
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->Text(colTableSort), "\"customer\" ASC");
+  // A toggle in the table grid reaches the component.
+  page.TableGridModel()->SetCell(row, colTableAdd, "False");
+  page.TableRules().CellClicked(row, colTableAdd);
+  EXPECT_TRUE(table.Add());
+  State->ProjectModel.ClearProject();
 }
