@@ -370,3 +370,19 @@ TEST_F(FrameTest, SelectAllActsOnTheHeldPicker) {
   EXPECT_FALSE(list.Checked(1));
   frmCheckList = nullptr;
 }
+
+TEST_F(FrameTest, TheMultiLanguageEditorWithoutMultiLanguageLeadsToItsOption) {
+  OpenShop();
+  State->Project.SetMultiLanguage(false);
+  Find<TGridPage>()->ShowPropertyEditor(1);
+  EXPECT_EQ(Dialogs->MessageTexts().last(),
+            "Multi-Language is not enabled. It must be enabled if you want to use Multi-Language Property Editor to set "
+            "the properties.");
+  EXPECT_FALSE(Form->GridPageShown());
+  EXPECT_EQ(Form->CurrentSettingsTab(), Find<TOptionsTab>());
+  EXPECT_EQ(Find<TOptionsTab>()->CurrentPage(), TOptionsTab::opGeneral);
+  // With it, the editor's place says that it is not there yet.
+  State->Project.SetMultiLanguage(true);
+  Find<TGridPage>()->ShowPropertyEditor(2);
+  EXPECT_EQ(Dialogs->MessageTexts().last(), "The multi-language property editor (Field Captions) is not available yet.");
+}
