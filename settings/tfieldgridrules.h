@@ -3,6 +3,7 @@
 // it does to the current field: the key list, the refusals by type and updatability, the
 // edit tag rule, the set-all commands and the row order. Functions over the component and
 // the grids' models, so they run without a window.
+#include <QMap>
 #include <QString>
 
 #include "projectmodel/wrappers/tzktable.h"
@@ -58,6 +59,8 @@ class TFieldGridRules {
   void SetAll(int AColumn, bool AValue);
   // Whether the header menu's select commands apply to a column.
   bool SetAllEnabled(int AColumn) const;
+  // The row menu's item states for the selected rows, by item name.
+  QMap<QString, bool> RowMenuStates(const QList<TTreeGridNode*>& ASelected) const;
   // The rows' order into the fields' display orders (unsupported fields after).
   void ApplyFieldGridOrder();
 

@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <QAction>
 #include <QMenu>
 #include <QScopeGuard>
 
@@ -203,6 +204,20 @@ TGridPage::TGridPage(TAppState& AState, QWidget* AParent)
     unselectAll->setEnabled(on);
   });
   AttachHeaderMenu(tlFields, FieldGridPopupMenu);
+  FieldGridMultiSelectPopupMenu = new QMenu(this);
+  FieldGridMultiSelectPopupMenu->setObjectName("FieldGridMultiSelectPopupMenu");
+  for (const auto& [name, caption] : QList<QPair<QString, QString>>{{"dxBarBtnSetFieldProp", tr("Set field properties...")},
+                                                                    {"dxBarBtnDeleteCustomFields", tr("Delete Custom Field(s)")},
+                                                                    {"dxBarBtnEditCustomField", tr("Edit Custom Field")}}) {
+    QAction* action = FieldGridMultiSelectPopupMenu->addAction(caption);
+    action->setObjectName(name);
+    connect(action, &QAction::triggered, this, Guarded([this, name] { emit CommandTriggered(name); }));
+  }
+  connect(FieldGridMultiSelectPopupMenu, &QMenu::aboutToShow, this, Guarded([this] { FieldGridMultiSelectPopupMenuPopup(); }));
+  tlFields->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(tlFields, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
+    FieldGridMultiSelectPopupMenu->popup(tlFields->viewport()->mapToGlobal(APos));
+  });
 
   pcChart = new QTabWidget(tabCharts);
   pcChart->setObjectName("pcChart");
@@ -495,6 +510,11 @@ void TGridPage::FieldButtonClicked(TTreeGridNode* ARow, int AColumn) {
     }
     InformationBox("The drill-down dialog is not available yet.");
   }
+}
+
+void TGridPage::FieldGridMultiSelectPopupMenuPopup() {
+  const QMap<QString, bool> states = FFieldRules.RowMenuStates(tlFields->SelectedNodes());
+  for (QAction* action : FieldGridMultiSelectPopupMenu->actions()) action->setEnabled(states.value(action->objectName()));
 }
 
 void TGridPage::FieldGridSetAll(bool AValue) {

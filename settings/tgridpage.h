@@ -52,6 +52,9 @@ class TGridPage : public QWidget, public TObjectTreeGrids {
   void TableButtonClicked(TTreeGridNode* ARow, int AColumn);
   void FieldButtonClicked(TTreeGridNode* ARow, int AColumn);
   void FieldGridSetAll(bool AValue);
+  // The row menu's items enabled for the selected rows.
+  void FieldGridMultiSelectPopupMenuPopup();
+  QMenu* FieldRowMenu() const { return FieldGridMultiSelectPopupMenu; }
   // The multi-language property editor on property AId.
   void ShowPropertyEditor(int AId);
 
@@ -118,6 +121,7 @@ class TGridPage : public QWidget, public TObjectTreeGrids {
   TTreeGrid* UnSupFieldGrid;
   QMenu* TableGridPopupMenu;
   QMenu* FieldGridPopupMenu;
+  QMenu* FieldGridMultiSelectPopupMenu;
   TObjectTreeDock* FTree = nullptr;
   TTableGridRules FTableRules;
   TFieldGridRules FFieldRules;

@@ -1,6 +1,8 @@
 // The field grid on the real component: its fill by type, updatability and report kind,
 // the key list, the refusals and warnings, the edit tag rule, select all, the aggregate
 // box, the keyboard and the field order.
+#include <QAction>
+#include <QMenu>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -255,6 +257,30 @@ TEST_F(FieldGridTest, SelectAllKeepsToEligibleFields) {
   Page->FieldRules().SetAll(colAdd, true);
   EXPECT_EQ(FieldRow("calc")->Text(colAdd), "");
   EXPECT_TRUE(Field("orders", "photo").Add());
+}
+
+TEST_F(FieldGridTest, RowMenuFollowsTheSelection) {
+  Select("Tables", "orders");
+  Field("orders", "calc").SetExpression("id * 2");
+  Field("orders", "total").SetExpression(" amount ");
+  TTreeGrid* grid = Page->FieldGrid();
+  grid->FocusNode(FieldRow("calc"), colFieldName);  // several rows only on the name column
+  auto states = [&] {
+    Page->FieldGridMultiSelectPopupMenuPopup();
+    QStringList on;
+    for (QAction* action : Page->FieldRowMenu()->actions())
+      if (action->isEnabled()) on << action->objectName();
+    return on;
+  };
+  EXPECT_EQ(states(), (QStringList{"dxBarBtnSetFieldProp", "dxBarBtnDeleteCustomFields", "dxBarBtnEditCustomField"}));
+  grid->selectionModel()->select(Page->FieldModel().IndexOf(FieldRow("total")),
+                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  EXPECT_EQ(states(), (QStringList{"dxBarBtnSetFieldProp", "dxBarBtnDeleteCustomFields"}));
+  grid->selectionModel()->select(Page->FieldModel().IndexOf(FieldRow("id")),
+                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  EXPECT_EQ(states(), QStringList{"dxBarBtnSetFieldProp"});  // "id" has no expression
+  grid->clearSelection();
+  EXPECT_EQ(states(), QStringList{});
 }
 
 TEST_F(FieldGridTest, TextCellsAggregateAndNotes) {
