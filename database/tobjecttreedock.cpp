@@ -92,6 +92,7 @@ TObjectTreeDock::TObjectTreeDock(TAppState& AState, QWidget* AParent)
   TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
   TreeView1->viewport()->installEventFilter(this);
+  TreeView1->viewport()->setMouseTracking(true);
   auto* layout = new QVBoxLayout(widget());
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(TreeView1);
@@ -138,6 +139,7 @@ TTreeGridNode* TObjectTreeDock::FolderNode(const QString& ACaption) const {
 TTreeGridNode* TObjectTreeDock::SelectedNode() const { return TreeView1->FocusedNode(); }
 
 void TObjectTreeDock::ClearTree() {
+  FHotStateNode = nullptr;
   FTree->Clear();
   FState.ObjectNames.Clear();
 }
@@ -446,13 +448,25 @@ void TObjectTreeDock::StateBoxClicked(TTreeGridNode* ANode) {
   if (!table) return;
   table.SetGenerate(!table.Generate());
   const bool on = table.Generate();
-  FTree->SetStatePicture(ANode, on ? stGenerated : stNotGenerated);
+  const int hot = ANode == FHotStateNode ? 3 : 0;
+  FTree->SetStatePicture(ANode, (on ? stGenerated : stNotGenerated) + hot);
   // The grid's cell follows at once, so that a click there never acts on an old value.
   if (TTreeGridNode* row = FindObjectRow(Grid(), ANode->Parent()->Text(0), ANode->Text(0))) {
     Grid()->SetCell(row, colGenerate, BoolToText(on));
     UpdateFolderRows(Grid(), colGenerate);
   }
   emit GenerateToggled(ANode->Text(0), on);
+}
+
+void TObjectTreeDock::TreeView1MouseMove(const QPoint& APos) {
+  if (FHotStateNode && (FHotStateNode->StatePicture == stHotGenerated || FHotStateNode->StatePicture == stHotNotGenerated))
+    FTree->SetStatePicture(FHotStateNode, FHotStateNode->StatePicture - 3);
+  FHotStateNode = nullptr;
+  TTreeGridNode* node = StateBoxAt(APos);
+  if (node && (node->StatePicture == stGenerated || node->StatePicture == stNotGenerated)) {
+    FTree->SetStatePicture(node, node->StatePicture + 3);
+    FHotStateNode = node;
+  }
 }
 
 void TObjectTreeDock::TreeView1NodeContextMenu(TTreeGridNode* ANode) {
@@ -578,6 +592,11 @@ bool TObjectTreeDock::eventFilter(QObject* AWatched, QEvent* AEvent) {
     else QToolTip::showText(help->globalPos(), hint, TreeView1);
     return true;
   }
+  if (AEvent->type() == QEvent::MouseMove) {
+    const QPoint pos = static_cast<QMouseEvent*>(AEvent)->position().toPoint();
+    RunHandler([&] { TreeView1MouseMove(pos); });
+  }
+  if (AEvent->type() == QEvent::Leave) RunHandler([&] { TreeView1MouseMove(QPoint(-1, -1)); });
   if (AEvent->type() == QEvent::MouseButtonRelease) {
     auto* mouse = static_cast<QMouseEvent*>(AEvent);
     const QPoint pos = mouse->position().toPoint();
@@ -589,7 +608,7 @@ bool TObjectTreeDock::eventFilter(QObject* AWatched, QEvent* AEvent) {
 TTreeGridNode* TObjectTreeDock::StateBoxAt(const QPoint& APos) const {
   const QModelIndex index = TreeView1->indexAt(APos);
   TTreeGridNode* node = FTree->NodeOf(index);
-  if (!node || node->StatePicture < 0) return nullptr;
+  if (!node || node->StatePicture <= 0 || node->Level() != 2) return nullptr;
   return StateBoxRect(node).contains(APos) ? node : nullptr;
 }
 

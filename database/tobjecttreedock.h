@@ -75,6 +75,9 @@ class TObjectTreeDock : public TPanelDock {
   QString TreeView1Hint(TTreeGridNode* ANode) const;
   // A click on a node's generate box.
   void StateBoxClicked(TTreeGridNode* ANode);
+  // The box under the mouse shows highlighted (4, 5), the one left shows plain again.
+  void TreeView1MouseMove(const QPoint& APos);
+  TTreeGridNode* HotStateNode() const { return FHotStateNode; }
   void TreeView1NodeContextMenu(TTreeGridNode* ANode);
   // The context menu's and Edit menu's item states, by item name.
   QMap<QString, bool> TreeViewPopupStates() const;
@@ -131,5 +134,6 @@ class TObjectTreeDock : public TPanelDock {
   QTimer Timer2;  // pops the menu up after the right-click selection has run
   TTreeGridModel FOwnGrid;  // the rows' home while no grid page is attached
   bool FQuietSelection = false;
-  bool FJustSelected = false;  // the click that follows a selection has nothing more to do
+  bool FJustSelected = false;
+  TTreeGridNode* FHotStateNode = nullptr;  // forgotten whenever the tree's nodes go  // the click that follows a selection has nothing more to do
 };

@@ -452,6 +452,7 @@ void TGridPage::tlFieldsFocusedNodeChanged(TTreeGridNode* ANode) {
   TZKTable table = FState.Current.GetCurrentTable();
   if (table) table.Fields().SetCurrent(ANode->Text(colFieldName));
   FState.CurrentObjectMoved();
+  LoadAutoUpdateValues();
   if (table && FTree) {
     const int folder = ObjectFolder(table);
     if (folder >= 0) FTree->SelectQuietly(FolderCaption(folder), table.TableName(), ANode->Text(colFieldName));

@@ -174,6 +174,12 @@ void TTreeGridDelegate::paint(QPainter* APainter, const QStyleOptionViewItem& AO
     style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, APainter, option.widget);
     return;
   }
+  if (AIndex.column() == 0 && (AIndex.data(Qt::UserRole).toInt() == 4 || AIndex.data(Qt::UserRole).toInt() == 5)) {
+    // A highlighted state box: the row is drawn as under the mouse.
+    QStyleOptionViewItem hot(AOption);
+    hot.state |= QStyle::State_MouseOver;
+    return QStyledItemDelegate::paint(APainter, hot, AIndex);
+  }
   QStyledItemDelegate::paint(APainter, AOption, AIndex);
 }
 

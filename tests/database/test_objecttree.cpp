@@ -310,7 +310,21 @@ TEST_F(KindsTest, StateBoxClickOnTheViewTogglesOnlyOnTheBox) {
   const QRect box = dock->Tree()->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, dock->Tree());
   QTest::mouseClick(dock->Tree()->viewport(), Qt::LeftButton, {}, box.center());
   EXPECT_FALSE(Tables.Item("orders").Generate());
-  EXPECT_EQ(orders->StatePicture, 2);
+  EXPECT_EQ(orders->StatePicture % 3, 2);
+  // Over the box it shows highlighted; away from it, plain again.
+  dock->TreeView1MouseMove(box.center());
+  EXPECT_EQ(orders->StatePicture, 5);
+  EXPECT_EQ(dock->HotStateNode(), orders);
+  dock->UpdateGenerateStates("");  // a highlighted box is left alone
+  EXPECT_EQ(orders->StatePicture, 5);
+  dock->StateBoxClicked(orders);
+  EXPECT_EQ(orders->StatePicture, 4);
+  dock->TreeView1MouseMove(rect.center() + QPoint(rect.width() / 4, 0));
+  EXPECT_EQ(orders->StatePicture, 1);
+  EXPECT_EQ(dock->HotStateNode(), nullptr);
+  dock->TreeView1MouseMove(box.center());
+  dock->BrowseData();  // the tree's nodes go: the node is forgotten
+  EXPECT_EQ(dock->HotStateNode(), nullptr);
 }
 
 TEST_F(KindsTest, HintsAndContextMenuStates) {
