@@ -117,6 +117,14 @@ TEST_F(FieldGridTest, ReportModeForSummaryReportsAndTabsByKind) {
   EXPECT_EQ(Field("sales", "region").List(), list);
   ASSERT_EQ(editor.count(), 1);
   EXPECT_EQ(editor.at(0).at(0).toString(), "dxBarBtnEditReport");
+  // Search does not apply to a value field of the crosstab: its empty cell ignores a click.
+  Field("sales", "amount").SetCrosstabValueId(1);
+  Field("sales", "amount").SetSearch(true);
+  Page->FillFieldGrid("sales", true);
+  ASSERT_EQ(FieldRow("amount")->Text(colSearch), "");
+  Click("amount", colSearch);
+  EXPECT_TRUE(Field("sales", "amount").Search());
+  EXPECT_EQ(FieldRow("amount")->Text(colSearch), "");
   EXPECT_FALSE(Page->FieldRules().SetAllEnabled(colList));
   EXPECT_TRUE(Page->FieldRules().SetAllEnabled(colView));
   EXPECT_FALSE(Page->FieldRules().SetAllEnabled(colCaption));
