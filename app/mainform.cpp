@@ -79,6 +79,7 @@ void TMainForm::BuildWindow() {
 
   FObjectTree = new TObjectTreeDock(FState, this);
   addDockWidget(Qt::LeftDockWidgetArea, FObjectTree);
+  FGridPage->SetObjectTree(FObjectTree);
   FMasterDetail = new TMasterDetailDock(FState, this);
   addDockWidget(Qt::BottomDockWidgetArea, FMasterDetail);
   FViewTag = new TViewTagDock(FState, this);
@@ -106,6 +107,16 @@ void TMainForm::BuildWindow() {
   connect(FGridPage, &TGridPage::TabChanged, this, Guarded([this] { PageControl1Change(); }));
   connect(pcSettings, &QTabWidget::currentChanged, this, Guarded([this] { PageControl2Change(); }));
   connect(FObjectTree, &TPanelDock::Closed, this, Guarded([this] { dpDatabaseClose(); }));
+  connect(FGridPage, &TGridPage::GridsPageRequested, this, Guarded([this] { PageControl1->setCurrentWidget(FGridPage); }));
+  connect(FObjectTree, &TObjectTreeDock::SettingsPageRequested, this,
+          Guarded([this] { PageControl1->setCurrentWidget(tsSettings); }));
+  // The tree's and the grids' commands are the window's actions of the same name, where one exists.
+  const auto runCommand = [this](const QString& AName) {
+    if (auto* action = findChild<QAction*>(AName, Qt::FindDirectChildrenOnly)) action->trigger();
+  };
+  connect(FObjectTree, &TObjectTreeDock::CommandTriggered, this, runCommand);
+  connect(FGridPage, &TGridPage::CommandTriggered, this, runCommand);
+  connect(FGridPage, &TGridPage::MultiLanguageOptionRequested, this, Guarded([this] { dxBarBtnCodeGeneralClick(); }));
   connect(FViewTag, &TPanelDock::Closed, this, Guarded([this] { dpViewTagClose(); }));
   connect(FEditTag, &TPanelDock::Closed, this, Guarded([this] { dpEditTagClose(); }));
   connect(&FState, &TAppState::ProjectChanged, this, Guarded([this] { UpdateActions(); }));

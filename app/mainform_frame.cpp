@@ -181,7 +181,7 @@ void TMainForm::dxBarBtnStylesClick() {
 }
 
 void TMainForm::dxBarBtnTablesClick() {
-  if (FGridPage->ShowTablesOnly()) PageControl1->setCurrentWidget(FGridPage);
+  FGridPage->ShowTableGrid();
 }
 
 void TMainForm::PageControl1Change() {
@@ -201,7 +201,7 @@ void TMainForm::dxBarBtnShowTViewClick() { FObjectTree->setVisible(Action(actSho
 
 void TMainForm::dxBarBtnShowLoadedTablesOnlyClick() {
   // The button's state is the project's setting, which the View menu shows again.
-  FState.Model().SetSetting("ShowLoadedTablesOnly", Action(actShowLoadedTablesOnly)->isChecked());
+  FObjectTree->dxBarBtnShowLoadedTablesOnlyClick(Action(actShowLoadedTablesOnly)->isChecked());
 }
 
 void TMainForm::dpDatabaseClose() {

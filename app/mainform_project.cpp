@@ -16,6 +16,7 @@
 #include "platform/text/fileroutines.h"
 #include "platform/text/textroutines.h"
 #include "platform/text/versionroutines.h"
+#include "settings/tgridpage.h"
 #include "ui/tcursorguard.h"
 #include "ui/tfrmchecklist.h"
 #include "ui/thandlerguard.h"
@@ -324,6 +325,7 @@ void TMainForm::dxBarBtnSaveCopyClick() {
 }
 
 bool TMainForm::SaveProjFile(const QString& AFileName) {
+  FGridPage->PostEditors();  // what is typed in a grid cell is saved too
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   TCursorGuard cursor;
   const TZK& model = FState.Model();

@@ -1,38 +1,139 @@
 #pragma once
-// The Database dock panel: the tree of the project's objects by kind, its context menu and
-// the timer that pops the menu up.
+// The Database dock panel: the tree of the project's objects by kind with their fields and
+// generate boxes, the rebuild that fills it and the table grid's rows together, the
+// selection that makes an object current and fills the grids, and the context menu.
+#include <QMap>
 #include <QTimer>
 
+#include "projectmodel/wrappers/tzkdatabase.h"
 #include "ui/tpaneldock.h"
+#include "ui/ttreegridmodel.h"
 
+class QAction;
 class QMenu;
-class QTreeWidget;
-class QTreeWidgetItem;
 class TAppState;
+class TTreeGrid;
 
+// What the tree asks of the grid page (the settings subsystem implements it).
+class TObjectTreeGrids {
+ public:
+  virtual ~TObjectTreeGrids() = default;
+  virtual TTreeGridModel* TableGridModel() = 0;
+  virtual void ShowTableGrid() = 0;
+  virtual void LoadTableOptions() = 0;
+  // The object name the Table tab shows.
+  virtual QString TableOptionsName() const = 0;
+  virtual void FillFieldGrid(const QString& ATableName, bool AClearFirst) = 0;
+  virtual int FieldGridRowCount() const = 0;
+  virtual void BeginFieldGridUpdate() = 0;
+  virtual void EndFieldGridUpdate() = 0;
+  // Focuses the field row of that name and runs its focus handler; false without one.
+  virtual bool FocusFieldRow(const QString& AFieldName) = 0;
+  // The tabs an object shows, the field grid fitted, the grids page in front.
+  virtual void ShowObjectPages(const TZKTable& ATable, bool AObjectNode) = 0;
+  // Open in-place editors write their values (before a rebuild or a save).
+  virtual void PostEditors() = 0;
+  // The index of the tab shown, -1 for none.
+  virtual int CurrentPageIndex() const = 0;
+  // The Fields or the Code tab is in front of the grids page.
+  virtual bool WorkingOnFieldsOrCode() const = 0;
+};
+
+// Tree levels: 0 the database, 1 the folders, 2 the objects, 3 their fields.
 class TObjectTreeDock : public TPanelDock {
   Q_OBJECT
  public:
   TObjectTreeDock(TAppState& AState, QWidget* AParent);
+  void SetGrids(TObjectTreeGrids* AGrids) { FGrids = AGrids; }
 
-  // Rebuilds the tree and ObjectNames from the project's objects, sets DatabaseName.
+  // Rebuilds tree, table grid rows and ObjectNames from the project's database.
   void BrowseData();
-  // Empties the tree (the project's database is gone from the window).
-  void Clear();
-  // The selection: an object or field node becomes the component's current object.
-  void TreeView1Change(QTreeWidgetItem* ANode);
-  // Selects the first node when there is one.
+  void ClearTree();
+  void Clear() { ClearTree(); }
+  // One object into the tree, the grid and ObjectNames (the folders must exist).
+  void AddObjectNode(const TZKTable& ATable);
+  // An object's grid row again, and when ANode is given its box and field nodes.
+  void RefreshObjectRow(const TZKTable& ATable, TTreeGridNode* ANode, TTreeGridNode* ARow);
+  TTreeGridNode* FindObjectNode(const TZKTable& ATable, bool ASelect);
+  // Selects a folder, object or field node without running the selection handling (the
+  // grids follow their own focus).
+  void SelectQuietly(const QString& AFolder, const QString& AObject = {}, const QString& AField = {});
+  // A field node's picture after its key flag changed.
+  void SetFieldNodeKey(const QString& AObject, const QString& AField, bool AKey);
+  // The generate boxes of all object nodes (AName empty) or of the first one of that name.
+  void UpdateGenerateStates(const QString& AName);
+  bool HasTableGen() const;
+  // The nodes of a folder (by caption) or, with "FIELD", of the selected object's fields,
+  // in the model's order.
+  void UpdateTreeViewOrder(const QString& AType);
+
+  // Selection handling; ANode null does nothing. Also run directly by other commands.
+  void TreeView1Change(TTreeGridNode* ANode);
+  // Selects a node (running the selection handling unless refused).
+  void SelectNode(TTreeGridNode* ANode);
+  void TreeView1Click();
+  QString TreeView1Hint(TTreeGridNode* ANode) const;
+  // A click on a node's generate box.
+  void StateBoxClicked(TTreeGridNode* ANode);
+  // The box under the mouse shows highlighted (4, 5), the one left shows plain again.
+  void TreeView1MouseMove(const QPoint& APos);
+  TTreeGridNode* HotStateNode() const { return FHotStateNode; }
+  void TreeView1NodeContextMenu(TTreeGridNode* ANode);
+  // The context menu's and Edit menu's item states, by item name.
+  QMap<QString, bool> TreeViewPopupStates() const;
+  void TreeViewPopupMenuPopup();
+  QList<QAction*> PopupActions() const { return FPopupActions; }
+  bool IsObjectNodeSelected() const;
+
+  // The loaded-tables filter.
+  bool IsShowLoadedTablesOnly() const;
+  bool IsLoaded(const QString& ATableName) const;
+  QString LoadedTables(bool AIncludeCustomFiles) const;
+  void dxBarBtnShowLoadedTablesOnlyClick(bool AOn);
+  void dxBarBtnSortTablesClick();
+
   void SelectFirst();
-  // The tree or one of its children has the focus.
   bool HasFocus() const;
-  // The properties of the selected object.
   void ObjectProperties();
 
-  QTreeWidget* Tree() const { return tvDatabase; }
+  TTreeGrid* Tree() const { return TreeView1; }
+  TTreeGridModel* TreeModel() const { return FTree; }
+  // The table grid's rows this tree fills.
+  TTreeGridModel* TableGridModel() const { return Grid(); }
+  TTreeGridNode* RootNode() const;
+  TTreeGridNode* FolderNode(const QString& ACaption) const;
+  TTreeGridNode* SelectedNode() const;
+
+  bool TreeUpdating = false;
+  int Tag = 0;  // 2: the next selection skips the on-demand load
+
+ signals:
+  // A command of the context menu was chosen (its item name).
+  void CommandTriggered(const QString& AName);
+  // The root was selected: the Settings page is to be shown.
+  void SettingsPageRequested();
+  // A click on a generate box changed an object's flag.
+  void GenerateToggled(const QString& AName, bool AOn);
+
+ protected:
+  bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
  private:
+  void NodeSelected(TTreeGridNode* APrevious, TTreeGridNode* ANode);
+  TTreeGridNode* StateBoxAt(const QPoint& APos) const;
+  QRect StateBoxRect(TTreeGridNode* ANode) const;
+  void AddFieldNodes(const TZKTable& ATable, TTreeGridNode* ANode);
+  TTreeGridModel* Grid() const;
+  TZKDatabase Database() const;
   TAppState& FState;
-  QTreeWidget* tvDatabase;
-  QMenu* TreePopupMenu;  // filled by the tree's context-menu handler
-  QTimer Timer2;         // pops TreePopupMenu up shortly after the context-menu event
+  TObjectTreeGrids* FGrids = nullptr;
+  TTreeGridModel* FTree;
+  TTreeGrid* TreeView1;
+  QMenu* TreeViewPopupMenu;
+  QList<QAction*> FPopupActions;
+  QTimer Timer2;  // pops the menu up after the right-click selection has run
+  TTreeGridModel FOwnGrid;  // the rows' home while no grid page is attached
+  bool FQuietSelection = false;
+  bool FJustSelected = false;
+  TTreeGridNode* FHotStateNode = nullptr;  // forgotten whenever the tree's nodes go  // the click that follows a selection has nothing more to do
 };

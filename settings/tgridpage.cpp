@@ -9,7 +9,16 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <QAction>
+#include <QMenu>
+#include <QScopeGuard>
+
 #include "app/core/approutines.h"
+#include "database/objectkinds.h"
+#include "settings/tpropertyops.h"
+#include "ui/tdialogservice.h"
+#include "ui/tcursorguard.h"
+#include "ui/ttreegrid.h"
 #include "app/core/tappstate.h"
 #include "descriptors/descriptorroutines.h"
 #include "ui/thandlerguard.h"
@@ -24,14 +33,6 @@ QWidget* AddPage(QTabWidget* APages, const QString& AName, const QString& ACapti
   return page;
 }
 
-QTreeWidget* AddTree(QWidget* APage, const QString& AName) {
-  auto* tree = new QTreeWidget(APage);
-  tree->setObjectName(AName);
-  auto* layout = new QVBoxLayout(APage);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(tree);
-  return tree;
-}
 
 // One tree item per node of the code-base tree; a leaf keeps its script with it.
 void AddCodeTreeNodes(QTreeWidgetItem* AParent, const QList<TCodeTreeNode>& ANodes) {
@@ -42,17 +43,61 @@ void AddCodeTreeNodes(QTreeWidgetItem* AParent, const QList<TCodeTreeNode>& ANod
   }
 }
 
+TTreeGrid* AddGrid(QWidget* APage, const QString& AName, TTreeGridModel* AModel) {
+  auto* grid = new TTreeGrid(APage);
+  grid->setObjectName(AName);
+  grid->SetGridModel(AModel);
+  AModel->PictureIcon = [](int APicture) { return ProgramIcon(APicture); };
+  auto* layout = new QVBoxLayout(APage);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(grid);
+  return grid;
+}
+
 // The column positions of a grid for the fixed ids 0 .. ACount-1.
-QList<int> ColumnPositions(QTreeWidget* AGrid, int ACount) {
+QList<int> ColumnPositions(QTreeView* AGrid, int ACount) {
   QList<int> positions;
   for (int i = 0; i < ACount; ++i)
-    positions << (i < AGrid->columnCount() ? AGrid->header()->visualIndex(i) : -1);
+    positions << (i < AGrid->model()->columnCount() ? AGrid->header()->visualIndex(i) : -1);
   return positions;
+}
+
+// The three width commands of both header menus.
+void AddWidthCommands(QMenu* AMenu, TTreeGrid* AGrid) {
+  QAction* column = AMenu->addAction(QObject::tr("&Best fit column"));
+  column->setObjectName("Bestfit1");
+  QObject::connect(column, &QAction::triggered, AGrid, Guarded([AGrid] { AGrid->BestFitColumn(AGrid->FocusedColumn()); }));
+  QObject::connect(AMenu->addAction(QObject::tr("Best &fit all columns")), &QAction::triggered, AGrid,
+                   Guarded([AGrid] { AGrid->BestFitAll(); }));
+  QObject::connect(AMenu->addAction(QObject::tr("&Auto width")), &QAction::triggered, AGrid,
+                   Guarded([AGrid] { AGrid->AutoWidth(); }));
+  QObject::connect(AMenu, &QMenu::aboutToShow, AGrid, [AGrid, column] { column->setEnabled(AGrid->FocusedColumn() >= 0); });
+}
+
+// The header menu opens at the mouse, its column focused first.
+void AttachHeaderMenu(TTreeGrid* AGrid, QMenu* AMenu) {
+  AGrid->header()->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(AGrid->header(), &QWidget::customContextMenuRequested, AGrid, [AGrid, AMenu](const QPoint& APos) {
+    RunHandler([&] {
+      const int column = AGrid->header()->logicalIndexAt(APos);
+      if (column >= 0) {
+        TTreeGridNode* node = AGrid->FocusedNode();
+        if (!node && AGrid->GridModel()->RowCount() > 0) node = AGrid->GridModel()->Root()->Child(0);
+        if (node) AGrid->FocusNode(node, column);
+      }
+      AMenu->setProperty("column", column);
+      AMenu->popup(AGrid->header()->mapToGlobal(APos));
+    });
+  });
 }
 
 }  // namespace
 
-TGridPage::TGridPage(TAppState& AState, QWidget* AParent) : QWidget(AParent), FState(AState) {
+TGridPage::TGridPage(TAppState& AState, QWidget* AParent)
+    : QWidget(AParent),
+      FState(AState),
+      FTableRules(AState, &FTables),
+      FFieldRules(AState, &FFields, &FUnsupported) {
   setObjectName("tsGrid");
   pcGrid = new QTabWidget(this);
   pcGrid->setObjectName("pcGrid");
@@ -63,16 +108,116 @@ TGridPage::TGridPage(TAppState& AState, QWidget* AParent) : QWidget(AParent), FS
   tabCharts = AddPage(pcGrid, "tabCharts", tr("Charts"), picCharts);
   tabCode = AddPage(pcGrid, "tabCode", tr("Code"), picCode);
   tabUnsupported = AddPage(pcGrid, "tabUnsupported", tr("Unsupported Fields"), picUnsupported);
-  tlTables = AddTree(tabTables, "tlTables");
-  tlTables->setHeaderLabels({tr("Table"), tr("Generate"), tr("Search")});
-  tlTables->setColumnHidden(2, true);  // "Search"
-  tlFields = AddTree(tabFields, "tlFields");
-  tlFields->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  tlFields->setHeaderLabels({tr("Field Name"), tr("Auto-Update Value")});
+  FTables.SetColumns(TableGridColumns(), TableGridBands());
+  FFields.SetColumns(FieldGridColumns(), FieldGridBands());
+  FUnsupported.SetColumns(UnsupportedFieldColumns());
+  tlTables = AddGrid(tabTables, "tlTables", &FTables);
+  tlFields = AddGrid(tabFields, "tlFields", &FFields);
+  tlFields->setRootIsDecorated(false);
+  UnSupFieldGrid = AddGrid(tabUnsupported, "UnSupFieldGrid", &FUnsupported);
+  UnSupFieldGrid->setRootIsDecorated(false);
+  UnSupFieldGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   cbAutoUpdateValue = new QComboBox(tabFields);
   cbAutoUpdateValue->setObjectName("cbAutoUpdateValue");
   cbAutoUpdateValue->hide();
-  UnSupFieldGrid = AddTree(tabUnsupported, "UnSupFieldGrid");
+  FTables.CellEditable = [this](const TTreeGridNode* ARow, int AColumn) { return FTableRules.CellEditable(ARow, AColumn); };
+  FFields.CellEditable = [](const TTreeGridNode* ARow, int AColumn) {
+    // Operators only for the types that search supports.
+    if (AColumn == colSearchOperator || AColumn == colSearchOperator2)
+      return IsSupportedFieldType(ARow->Tag);
+    return true;
+  };
+  connect(tlTables, &TTreeGrid::CellClicked, this, [this](TTreeGridNode* ARow, int AColumn) {
+    RunHandler([&] { FTableRules.CellClicked(ARow, AColumn); });
+  });
+  connect(&FTables, &TTreeGridModel::CellEdited, this, [this](TTreeGridNode* ARow, int AColumn, const QString& AText) {
+    RunHandler([&] { FTableRules.EditValueChanged(ARow, AColumn, AText); });
+  });
+  connect(tlTables, &TTreeGrid::EditorClosed, this, [this](TTreeGridNode* ARow, int AColumn) {
+    RunHandler([&] { FTableRules.Edited(ARow, AColumn); });
+  });
+  connect(tlTables, &TTreeGrid::FocusedNodeChanged, this, [this](TTreeGridNode*, TTreeGridNode* ANode) {
+    RunHandler([&] { tlTablesFocusedNodeChanged(ANode); });
+  });
+  connect(tlTables, &TTreeGrid::FocusedColumnChanged, this, [this](int AColumn) {
+    RunHandler([&] { tlTablesFocusedColumnChanged(AColumn); });
+  });
+  connect(tlTables, &TTreeGrid::ButtonClicked, this, [this](TTreeGridNode* ARow, int AColumn) {
+    RunHandler([&] { TableButtonClicked(ARow, AColumn); });
+  });
+  connect(tlTables, &TTreeGrid::NodeDoubleClicked, this, [this](TTreeGridNode* ARow, int AColumn) {
+    RunHandler([&] {
+      if (ARow && ARow->Level() > 0 && (AColumn == colFilter || AColumn == colTableSort)) TableButtonClicked(ARow, AColumn);
+    });
+  });
+  connect(tlTables, &TTreeGrid::RowsDropped, this, Guarded([this] { tlTablesEndDrag(); }));
+  connect(tlFields, &TTreeGrid::CellClicked, this, [this](TTreeGridNode* ARow, int AColumn) {
+    RunHandler([&] { FFieldRules.CellClicked(ARow, AColumn); });
+  });
+  connect(&FFields, &TTreeGridModel::CellEdited, this, [this](TTreeGridNode* ARow, int AColumn, const QString& AText) {
+    RunHandler([&] { FFieldRules.EditValueChanged(ARow, AColumn, AText); });
+  });
+  connect(tlFields, &TTreeGrid::ListCloseUp, this, [this](TTreeGridNode* ARow, int AColumn, const QString& AText) {
+    // The Edit Tag's choice was checked when the value was written.
+    if (AColumn != colEditTag) RunHandler([&] { FFieldRules.ListCloseUp(ARow, AColumn, AText); });
+  });
+  connect(tlFields, &TTreeGrid::EditorClosed, this, [this](TTreeGridNode* ARow, int AColumn) {
+    RunHandler([&] { FFieldRules.Edited(ARow, AColumn); });
+  });
+  connect(tlFields, &TTreeGrid::FocusedNodeChanged, this, [this](TTreeGridNode*, TTreeGridNode* ANode) {
+    RunHandler([&] { tlFieldsFocusedNodeChanged(ANode); });
+  });
+  connect(tlFields, &TTreeGrid::FocusedColumnChanged, this, [this](int AColumn) {
+    RunHandler([&] { tlFieldsFocusedColumnChanged(AColumn); });
+  });
+  connect(tlFields, &TTreeGrid::ButtonClicked, this, [this](TTreeGridNode* ARow, int AColumn) {
+    RunHandler([&] { FieldButtonClicked(ARow, AColumn); });
+  });
+  connect(tlFields, &TTreeGrid::RowsDropped, this, Guarded([this] { tlFieldsEndDrag(); }));
+  FFieldRules.EditReport = [this] { emit CommandTriggered("dxBarBtnEditReport"); };
+  FFieldRules.KeyPictureChanged = [this](const QString& AField, bool AKey) {
+    if (!FTree) return;
+    if (TZKTable table = FState.Current.GetCurrentTable()) FTree->SetFieldNodeKey(table.TableName(), AField, AKey);
+  };
+  FTableRules.UpdateGenerateStates = [this](const QString& AName) {
+    if (FTree) FTree->UpdateGenerateStates(AName);
+  };
+  FTableRules.ObjectLoaded = [this](const TZKTable& ATable, TTreeGridNode* ARow) {
+    if (FTree) FTree->RefreshObjectRow(ATable, FTree->FindObjectNode(ATable, false), ARow);
+  };
+
+  TableGridPopupMenu = new QMenu(this);
+  TableGridPopupMenu->setObjectName("TableGridPopupMenu");
+  AddWidthCommands(TableGridPopupMenu, tlTables);
+  AttachHeaderMenu(tlTables, TableGridPopupMenu);
+  FieldGridPopupMenu = new QMenu(this);
+  FieldGridPopupMenu->setObjectName("FieldGridPopupMenu");
+  QAction* selectAll = FieldGridPopupMenu->addAction(tr("&Select all"));
+  QAction* unselectAll = FieldGridPopupMenu->addAction(tr("&Unselect all"));
+  connect(selectAll, &QAction::triggered, this, Guarded([this] { FieldGridSetAll(true); }));
+  connect(unselectAll, &QAction::triggered, this, Guarded([this] { FieldGridSetAll(false); }));
+  FieldGridPopupMenu->addSeparator();
+  AddWidthCommands(FieldGridPopupMenu, tlFields);
+  connect(FieldGridPopupMenu, &QMenu::aboutToShow, this, [this, selectAll, unselectAll] {
+    const bool on = FFieldRules.SetAllEnabled(FieldGridPopupMenu->property("column").toInt());
+    selectAll->setEnabled(on);
+    unselectAll->setEnabled(on);
+  });
+  AttachHeaderMenu(tlFields, FieldGridPopupMenu);
+  FieldGridMultiSelectPopupMenu = new QMenu(this);
+  FieldGridMultiSelectPopupMenu->setObjectName("FieldGridMultiSelectPopupMenu");
+  for (const auto& [name, caption] : QList<QPair<QString, QString>>{{"dxBarBtnSetFieldProp", tr("Set field properties...")},
+                                                                    {"dxBarBtnDeleteCustomFields", tr("Delete Custom Field(s)")},
+                                                                    {"dxBarBtnEditCustomField", tr("Edit Custom Field")}}) {
+    QAction* action = FieldGridMultiSelectPopupMenu->addAction(caption);
+    action->setObjectName(name);
+    connect(action, &QAction::triggered, this, Guarded([this, name] { emit CommandTriggered(name); }));
+  }
+  connect(FieldGridMultiSelectPopupMenu, &QMenu::aboutToShow, this, Guarded([this] { FieldGridMultiSelectPopupMenuPopup(); }));
+  tlFields->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(tlFields, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
+    FieldGridMultiSelectPopupMenu->popup(tlFields->viewport()->mapToGlobal(APos));
+  });
 
   pcChart = new QTabWidget(tabCharts);
   pcChart->setObjectName("pcChart");
@@ -96,6 +241,13 @@ TGridPage::TGridPage(TAppState& AState, QWidget* AParent) : QWidget(AParent), FS
   connect(pcGrid, &QTabWidget::currentChanged, this, &TGridPage::TabChanged);
 }
 
+TGridPage::~TGridPage() = default;
+
+void TGridPage::SetObjectTree(TObjectTreeDock* ATree) {
+  FTree = ATree;
+  ATree->SetGrids(this);
+}
+
 TGridPage::TTab TGridPage::CurrentTab() const { return TTab(pcGrid->currentIndex()); }
 
 void TGridPage::UpdateTableGridIndexes() { FTableColumnIndex = ColumnPositions(tlTables, 48); }
@@ -105,6 +257,7 @@ void TGridPage::LoadAutoUpdateValues() {
   cbAutoUpdateValue->clear();
   cbAutoUpdateValue->addItem(QString());
   cbAutoUpdateValue->addItems(GeneralSettingList("AutoUpdateValues"));
+  FFields.SetColumnItems(colAutoUpdateValue, ComboItems(cbAutoUpdateValue));
 }
 
 QStringList TGridPage::AutoUpdateValues() const { return ComboItems(cbAutoUpdateValue); }
@@ -155,7 +308,7 @@ void TGridPage::RestorePage(int AIndex) {
 }
 
 bool TGridPage::ShowTablesOnly() {
-  if (tlTables->topLevelItemCount() == 0) return false;
+  if (FTables.RowCount() == 0) return false;
   for (QWidget* tab : {tabUnsupported, tabFields, tabTable, tabCharts, tabCode})
     pcGrid->setTabVisible(pcGrid->indexOf(tab), false);
   pcGrid->setTabVisible(pcGrid->indexOf(tabTables), true);
@@ -176,4 +329,201 @@ void TGridPage::LoadCharts(const TZKTable&) {
 
 void TGridPage::StoreEditedCode() {
   // Storing the edited code comes with the code editor.
+}
+
+void TGridPage::PostEditors() {
+  tlTables->PostEditor();
+  tlFields->PostEditor();
+}
+
+void TGridPage::ShowTableGrid() {
+  if (FTables.RowCount() == 0) return;
+  PostEditors();
+  emit GridsPageRequested();
+  FState.Current.SetBookmark();
+  {
+    auto back = qScopeGuard([this] { FState.Current.GotoBookmark(); });
+    FTableRules.RefreshAllRows();
+  }
+  tlTables->BestFitAll();
+  ShowTablesOnly();
+  if (TZKTable current = FState.Current.GetCurrentTable()) {
+    TTreeGridNode* focused = tlTables->FocusedNode();
+    const QString name = current.TableName();
+    if (!focused || focused->Text(colTableName) != name) {
+      TTreeGridNode* row = nullptr;
+      for (int f = 0; f < FTables.RowCount() && !row; ++f)
+        row = FTables.FindChild(FTables.Root()->Child(f), name, Qt::CaseInsensitive);
+      if (row) {
+        tlTables->clearSelection();
+        tlTables->FocusNode(row, -1, false);  // the focus handler stays quiet
+      }
+    }
+    LoadTableOptions();
+  }
+  emit GridsPageRequested();
+}
+
+void TGridPage::LoadTableOptions() {
+  // The option grids of the Table tab come with their own panel; the object they show is
+  // the current table.
+  const TZKTable table = FState.Current.GetCurrentTable();
+  if (table) FOptionsTableName = table.TableName();
+}
+
+void TGridPage::FillFieldGrid(const QString& ATableName, bool AClearFirst) {
+  PostEditors();
+  FFieldRules.FillFieldGrid(ATableName, AClearFirst);
+  if (FFields.RowCount() > 0 && !tlFields->FocusedNode()) tlFields->FocusNode(FFields.Root()->Child(0), colFieldName);
+  if (FFields.RowCount() == 0) FState.CurrentObjectMoved();
+  if (CurrentTab() == gtCharts)
+    if (TZKTable table = FState.Current.GetCurrentTable()) LoadCharts(table);
+}
+
+void TGridPage::BeginFieldGridUpdate() { tlFields->setUpdatesEnabled(false); }
+void TGridPage::EndFieldGridUpdate() { tlFields->setUpdatesEnabled(true); }
+
+bool TGridPage::FocusFieldRow(const QString& AFieldName) {
+  tlFields->clearSelection();
+  TTreeGridNode* row = FFields.FindChild(nullptr, AFieldName, Qt::CaseSensitive);
+  if (!row) return false;
+  tlFields->FocusNode(row, -1, true);
+  tlFieldsFocusedNodeChanged(row);
+  return true;
+}
+
+void TGridPage::ShowObjectPages(const TZKTable& ATable, bool AObjectNode) {
+  pcGrid->setTabVisible(gtTables, false);
+  if (FUnsupported.RowCount() > 0) UnSupFieldGrid->BestFitAll();
+  pcGrid->setTabVisible(gtUnsupported, FUnsupported.RowCount() > 0);
+  if (AObjectNode) tlFields->BestFitAll();
+  pcGrid->setTabVisible(gtFields, !IsCustomReport(ATable) && !IsDashboardReport(ATable));
+  pcGrid->setTabVisible(gtTable, true);
+  pcGrid->setTabVisible(gtCode, true);
+  pcGrid->setTabVisible(gtCharts, IsSummaryReport(ATable) || IsCrosstabReport(ATable));
+  emit GridsPageRequested();
+}
+
+bool TGridPage::WorkingOnFieldsOrCode() const {
+  return isVisible() && (CurrentTab() == gtFields || CurrentTab() == gtCode);
+}
+
+void TGridPage::tlTablesFocusedNodeChanged(TTreeGridNode* ANode) {
+  if (!ANode) return;
+  TZKDatabase db = FState.LoadedDatabase();
+  const bool object = ANode->Level() > 0;
+  if (object && db) {
+    db.Tables().SetCurrent(ANode->Text(colTableName));
+    FState.CurrentObjectMoved();
+  }
+  LoadTableOptions();
+  if (!FTree) return;
+  if (object) FTree->SelectQuietly(ANode->Parent()->Text(colTableName), ANode->Text(colTableName));
+  else FTree->SelectQuietly(ANode->Text(colTableName));
+}
+
+void TGridPage::tlTablesFocusedColumnChanged(int AColumn) {
+  // Several rows only while the name column is focused; rows are dragged by their name.
+  tlTables->setSelectionMode(AColumn == colTableName ? QAbstractItemView::ExtendedSelection
+                                                     : QAbstractItemView::SingleSelection);
+  tlTables->setDragEnabled(AColumn == colTableName && tlTables->Tag == 0);
+}
+
+void TGridPage::tlTablesEndDrag() {
+  TCursorGuard cursor;
+  TZKDatabase db = FState.LoadedDatabase();
+  if (!db || !FState.Current.GetCurrentTable()) return;
+  FState.Current.SetBookmark();
+  {
+    auto back = qScopeGuard([this] { FState.Current.GotoBookmark(); });
+    ApplyTableGridOrder(&FTables, db);
+  }
+  // The tree follows every folder (a drop moves rows of one folder; which one is not
+  // always the focused row's).
+  if (FTree) {
+    for (int f = 0; f < FTables.RowCount(); ++f) FTree->UpdateTreeViewOrder(FTables.Root()->Child(f)->Text(colTableName));
+    FTree->UpdateGenerateStates(QString());
+  }
+  if (TTreeGridNode* focused = tlTables->FocusedNode()) tlTablesFocusedNodeChanged(focused);
+}
+
+void TGridPage::tlFieldsFocusedNodeChanged(TTreeGridNode* ANode) {
+  if (!ANode) return;
+  TZKTable table = FState.Current.GetCurrentTable();
+  if (table) table.Fields().SetCurrent(ANode->Text(colFieldName));
+  FState.CurrentObjectMoved();
+  LoadAutoUpdateValues();
+  if (table && FTree) {
+    const int folder = ObjectFolder(table);
+    if (folder >= 0) FTree->SelectQuietly(FolderCaption(folder), table.TableName(), ANode->Text(colFieldName));
+  }
+}
+
+void TGridPage::tlFieldsFocusedColumnChanged(int AColumn) {
+  tlFields->setSelectionMode(AColumn == colFieldName ? QAbstractItemView::ExtendedSelection
+                                                     : QAbstractItemView::SingleSelection);
+  tlFields->setDragEnabled(AColumn == colFieldName && tlFields->Tag == 0);
+  if (AColumn == colAutoUpdateValue) LoadAutoUpdateValues();
+}
+
+void TGridPage::tlFieldsEndDrag() {
+  TCursorGuard cursor;
+  if (FTree) FTree->TreeUpdating = true;
+  auto done = qScopeGuard([this] {
+    if (FTree) FTree->TreeUpdating = false;
+  });
+  tlFields->clearSelection();
+  FFieldRules.ApplyFieldGridOrder();
+  done.dismiss();
+  if (FTree) FTree->TreeUpdating = false;
+  if (TTreeGridNode* focused = tlFields->FocusedNode()) tlFieldsFocusedNodeChanged(focused);
+  if (FTree) FTree->UpdateTreeViewOrder("FIELD");
+}
+
+void TGridPage::ShowPropertyEditor(int AId) {
+  if (!FState.Project || !FState.Project.MultiLanguage()) {
+    ErrorBox("Multi-Language is not enabled. It must be enabled if you want to use Multi-Language Property Editor to "
+             "set the properties.");
+    emit MultiLanguageOptionRequested();
+    return;
+  }
+  InformationBox(QString("The multi-language property editor (%1) is not available yet.").arg(PropertyEditorCaption(AId)));
+}
+
+void TGridPage::TableButtonClicked(TTreeGridNode* ARow, int AColumn) {
+  if (!ARow || ARow->Level() == 0) return;
+  if (AColumn == colTableCaption) ShowPropertyEditor(1);
+  else if (AColumn == colFilter) InformationBox("The filter editor is not available yet; type the filter in the cell.");
+  else if (AColumn == colTableSort) InformationBox("The sort editor is not available yet.");
+}
+
+void TGridPage::FieldButtonClicked(TTreeGridNode* ARow, int AColumn) {
+  if (!ARow) return;
+  if (AColumn == colCaption) ShowPropertyEditor(2);
+  else if (AColumn == colTitle) ShowPropertyEditor(3);
+  else if (AColumn == colDetailReport) {
+    TZKTable table = FState.Current.GetCurrentTable();
+    TZKField field = FState.Current.GetCurrentField();
+    if (!table || !field) return;
+    if (!IsDetailSummaryField(table, field) && !IsCrosstabField(table, field)) {
+      InformationBox("This field cannot have detail report.");
+      return;
+    }
+    InformationBox("The drill-down dialog is not available yet.");
+  }
+}
+
+void TGridPage::FieldGridMultiSelectPopupMenuPopup() {
+  const QMap<QString, bool> states = FFieldRules.RowMenuStates(tlFields->SelectedNodes());
+  for (QAction* action : FieldGridMultiSelectPopupMenu->actions()) action->setEnabled(states.value(action->objectName()));
+}
+
+void TGridPage::FieldGridSetAll(bool AValue) {
+  const int column = FieldGridPopupMenu->property("column").isValid() ? FieldGridPopupMenu->property("column").toInt()
+                                                                       : tlFields->FocusedColumn();
+  if (column < 0 || !FFieldRules.SetAllEnabled(column)) return;
+  PostEditors();
+  FState.Current.SetBookmark();
+  auto back = qScopeGuard([this] { FState.Current.GotoBookmark(); });
+  FFieldRules.SetAll(column, AValue);
 }

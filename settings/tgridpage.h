@@ -5,18 +5,65 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "database/tobjecttreedock.h"
 #include "projectmodel/wrappers/tzktable.h"
+#include "settings/tfieldgridrules.h"
+#include "settings/ttablegridrules.h"
+#include "ui/ttreegridmodel.h"
 
 class QComboBox;
+class QMenu;
+class TTreeGrid;
 class QPlainTextEdit;
 class QTabWidget;
 class QTreeWidget;
 class TAppState;
 
-class TGridPage : public QWidget {
+class TGridPage : public QWidget, public TObjectTreeGrids {
   Q_OBJECT
  public:
   TGridPage(TAppState& AState, QWidget* AParent);
+  ~TGridPage() override;
+  // The object tree the grids keep in step with (set once by the main window).
+  void SetObjectTree(TObjectTreeDock* ATree);
+
+  // What the object tree asks of the grids.
+  TTreeGridModel* TableGridModel() override { return &FTables; }
+  void ShowTableGrid() override;
+  void LoadTableOptions() override;
+  QString TableOptionsName() const override { return FOptionsTableName; }
+  void FillFieldGrid(const QString& ATableName, bool AClearFirst) override;
+  int FieldGridRowCount() const override { return FFields.RowCount(); }
+  void BeginFieldGridUpdate() override;
+  void EndFieldGridUpdate() override;
+  bool FocusFieldRow(const QString& AFieldName) override;
+  void ShowObjectPages(const TZKTable& ATable, bool AObjectNode) override;
+  void PostEditors() override;
+  int CurrentPageIndex() const override { return int(CurrentTab()); }
+  bool WorkingOnFieldsOrCode() const override;
+
+  // Grid events.
+  void tlTablesFocusedNodeChanged(TTreeGridNode* ANode);
+  void tlTablesFocusedColumnChanged(int AColumn);
+  void tlTablesEndDrag();
+  void tlFieldsFocusedNodeChanged(TTreeGridNode* ANode);
+  void tlFieldsFocusedColumnChanged(int AColumn);
+  void tlFieldsEndDrag();
+  void TableButtonClicked(TTreeGridNode* ARow, int AColumn);
+  void FieldButtonClicked(TTreeGridNode* ARow, int AColumn);
+  void FieldGridSetAll(bool AValue);
+  // The row menu's items enabled for the selected rows.
+  void FieldGridMultiSelectPopupMenuPopup();
+  QMenu* FieldRowMenu() const { return FieldGridMultiSelectPopupMenu; }
+  // The multi-language property editor on property AId.
+  void ShowPropertyEditor(int AId);
+
+  TTreeGrid* TableGrid() const { return tlTables; }
+  TTreeGrid* FieldGrid() const { return tlFields; }
+  TTreeGridModel& FieldModel() { return FFields; }
+  TTreeGridModel& UnsupportedModel() { return FUnsupported; }
+  TTableGridRules& TableRules() { return FTableRules; }
+  TFieldGridRules& FieldRules() { return FFieldRules; }
 
   enum TTab { gtTables, gtFields, gtTable, gtCharts, gtCode, gtUnsupported };
   TTab CurrentTab() const;
@@ -50,6 +97,12 @@ class TGridPage : public QWidget {
 
  signals:
   void TabChanged();
+  // The grids page is to be in front of the settings area.
+  void GridsPageRequested();
+  // The option that enables multi-language is to be shown.
+  void MultiLanguageOptionRequested();
+  // A command of another panel is asked for (its action name).
+  void CommandTriggered(const QString& AName);
 
  private:
   TAppState& FState;
@@ -60,9 +113,19 @@ class TGridPage : public QWidget {
   QWidget* tabCharts;
   QWidget* tabCode;
   QWidget* tabUnsupported;
-  QTreeWidget* tlTables;
-  QTreeWidget* tlFields;
-  QTreeWidget* UnSupFieldGrid;
+  TTreeGridModel FTables;
+  TTreeGridModel FFields;
+  TTreeGridModel FUnsupported;
+  TTreeGrid* tlTables;
+  TTreeGrid* tlFields;
+  TTreeGrid* UnSupFieldGrid;
+  QMenu* TableGridPopupMenu;
+  QMenu* FieldGridPopupMenu;
+  QMenu* FieldGridMultiSelectPopupMenu;
+  TObjectTreeDock* FTree = nullptr;
+  TTableGridRules FTableRules;
+  TFieldGridRules FFieldRules;
+  QString FOptionsTableName;
   QComboBox* cbAutoUpdateValue;
   QTabWidget* pcChart;
   QComboBox* cbChartType;

@@ -6,6 +6,7 @@
 
 #include "app/core/approutines.h"
 #include "apptest.h"
+#include "database/tobjecttreedock.h"
 #include "support/testsupport.h"
 #include "ui/tfrmchecklist.h"
 
@@ -45,13 +46,14 @@ TEST_F(DemoTest, DemoProjectOpensFromTheCommandLine) {
   EXPECT_EQ(s + e, "\"\"");
 
   // The object tree lists the tables and the view.
-  auto* tree = Find<QTreeWidget>("tvDatabase");
-  ASSERT_EQ(tree->topLevelItemCount(), 2);
-  EXPECT_EQ(tree->topLevelItem(0)->text(0), "Tables");
-  EXPECT_EQ(tree->topLevelItem(0)->childCount(), 5);
-  EXPECT_EQ(tree->topLevelItem(1)->text(0), "Views");
-  EXPECT_EQ(tree->topLevelItem(1)->child(0)->text(0), "order_totals");
-  EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
+  auto* tree = Find<TObjectTreeDock>();
+  ASSERT_NE(tree->RootNode(), nullptr);
+  EXPECT_EQ(tree->RootNode()->Text(0), "demo.db");
+  ASSERT_EQ(tree->RootNode()->ChildCount(), 6);
+  EXPECT_EQ(tree->FolderNode("Tables")->ChildCount(), 5);
+  ASSERT_EQ(tree->FolderNode("Views")->ChildCount(), 1);
+  EXPECT_EQ(tree->FolderNode("Views")->Child(0)->Text(0), "order_totals");
+  EXPECT_EQ(tree->SelectedNode(), tree->RootNode());
   EXPECT_EQ(State->ObjectNames.Count(), 6);
   EXPECT_EQ(State->ObjectNames.Kind(State->ObjectNames.IndexOf("ORDER_TOTALS")), 2);
   EXPECT_EQ(State->DatabaseName, "demo.db");

@@ -109,20 +109,25 @@ TEST_F(FrameTest, StatusPanelsShowDatabaseTableAndField) {
 
 TEST_F(FrameTest, SelectingInTheTreeShowsItsObjectAndFieldWithTheirPictures) {
   OpenShop();
-  auto* tree = Find<QTreeWidget>("tvDatabase");
+  auto* tree = Find<TObjectTreeDock>();
   auto picture = [this](int APanel) { return Find<QLabel>(QString("StatusPicture%1").arg(APanel))->pixmap(); };
   EXPECT_FALSE(picture(0).isNull());  // the database's
-  QTreeWidgetItem* orders = tree->topLevelItem(0)->child(0);
-  ASSERT_EQ(orders->text(0), "orders");
-  tree->setCurrentItem(orders->child(0));
+  TTreeGridNode* orders = tree->FolderNode("Tables")->Child(0);
+  ASSERT_EQ(orders->Text(0), "orders");
+  tree->SelectNode(orders->Child(0));
   EXPECT_EQ(Form->StatusText(1), "orders");
   EXPECT_EQ(Form->StatusImage(1), picTable);
   EXPECT_EQ(Form->StatusText(2), "id");
   EXPECT_EQ(Form->StatusImage(2), picKeyField);
   EXPECT_FALSE(picture(2).isNull());
-  tree->setCurrentItem(tree->topLevelItem(1)->child(0));  // the view, with no current field
+  // The view: its field grid's first row becomes the current field.
+  tree->SelectNode(tree->FolderNode("Views")->Child(0));
   EXPECT_EQ(Form->StatusText(1), "customers");
   EXPECT_EQ(Form->StatusImage(1), picView);
+  EXPECT_EQ(Form->StatusText(2), "id");
+  // A report without fields: no current field.
+  tree->SelectNode(tree->FolderNode("Reports")->Child(0));
+  EXPECT_EQ(Form->StatusText(1), "empty");
   EXPECT_EQ(Form->StatusText(2), "");
   EXPECT_TRUE(picture(2).isNull());
 }
@@ -228,7 +233,7 @@ TEST_F(FrameTest, F9GeneratesAllOnlyWithAnOpenProjectAndLeavesItUnchanged) {
   Form->show();
   Form->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(Form));
-  Find<QTreeWidget>("tvDatabase")->setFocus();
+  Find<QWidget>("tvDatabase")->setFocus();
   EXPECT_TRUE(Form->FormShortCut(Qt::Key_F3, Qt::NoModifier));
   Find<QTreeWidget>("tvEvents")->setFocus();
   EXPECT_FALSE(Form->FormShortCut(Qt::Key_F3, Qt::ShiftModifier));
@@ -239,7 +244,7 @@ TEST_F(FrameTest, F9PressedInTheWindowRunsThroughTheShortcutHandler) {
   Form->show();
   Form->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(Form));
-  auto* tree = Find<QTreeWidget>("tvDatabase");
+  auto* tree = Find<QWidget>("tvDatabase");
   Form->dxBarBtnDbsClick();  // moves the focus to the type's first field
   tree->setFocus();
   QTest::keyClick(tree, Qt::Key_F9);
@@ -279,7 +284,7 @@ TEST_F(FrameTest, NavigationShowsTheSettingsPages) {
   Form->dxBarBtnDbsClick();
   Form->dxBarBtnTablesClick();
   EXPECT_FALSE(Form->GridPageShown());
-  new QTreeWidgetItem(Find<QTreeWidget>("tlTables"), {"orders"});
+  Find<TGridPage>()->TableGridModel()->AddRow(nullptr, "Tables");
   Form->dxBarBtnTablesClick();
   EXPECT_TRUE(Form->GridPageShown());
   EXPECT_FALSE(Find<QTabWidget>("pcGrid")->isTabVisible(TGridPage::gtFields));
@@ -372,4 +377,20 @@ TEST_F(FrameTest, SelectAllActsOnTheHeldPicker) {
   Form->Action(actUnselectAll)->trigger();
   EXPECT_FALSE(list.Checked(1));
   frmCheckList = nullptr;
+}
+
+TEST_F(FrameTest, TheMultiLanguageEditorWithoutMultiLanguageLeadsToItsOption) {
+  OpenShop();
+  State->Project.SetMultiLanguage(false);
+  Find<TGridPage>()->ShowPropertyEditor(1);
+  EXPECT_EQ(Dialogs->MessageTexts().last(),
+            "Multi-Language is not enabled. It must be enabled if you want to use Multi-Language Property Editor to set "
+            "the properties.");
+  EXPECT_FALSE(Form->GridPageShown());
+  EXPECT_EQ(Form->CurrentSettingsTab(), Find<TOptionsTab>());
+  EXPECT_EQ(Find<TOptionsTab>()->CurrentPage(), TOptionsTab::opGeneral);
+  // With it, the editor's place says that it is not there yet.
+  State->Project.SetMultiLanguage(true);
+  Find<TGridPage>()->ShowPropertyEditor(2);
+  EXPECT_EQ(Dialogs->MessageTexts().last(), "The multi-language property editor (Field Captions) is not available yet.");
 }

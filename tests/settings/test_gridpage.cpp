@@ -6,6 +6,8 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include "ui/ttreegrid.h"
+
 #include "platform/registry/tsettingsstore.h"
 #include "settings/tgridpage.h"
 #include "support/appfixture.h"
@@ -51,7 +53,7 @@ TEST_F(GridPageTest, TabsInTheirOrderAndThePageRestore) {
 TEST_F(GridPageTest, TablesOnlyOnceTheTableGridHasRows) {
   EXPECT_FALSE(Page->ShowTablesOnly());
   for (int i = 0; i < Tabs->count(); ++i) EXPECT_TRUE(Tabs->isTabVisible(i));
-  new QTreeWidgetItem(Page->findChild<QTreeWidget*>("tlTables"), {"orders"});
+  Page->TableGridModel()->AddRow(nullptr, "Tables");
   Page->RestorePage(TGridPage::gtCode);
   EXPECT_TRUE(Page->ShowTablesOnly());
   EXPECT_EQ(Page->CurrentTab(), TGridPage::gtTables);
@@ -59,15 +61,17 @@ TEST_F(GridPageTest, TablesOnlyOnceTheTableGridHasRows) {
 }
 
 TEST_F(GridPageTest, ColumnPositionsAutoUpdateValuesAndChartTypes) {
-  auto* tables = Page->findChild<QTreeWidget*>("tlTables");
+  auto* tables = Page->findChild<TTreeGrid*>("tlTables");
   tables->header()->moveSection(0, 1);  // the user dragged "Generate" before "Table"
   Page->UpdateTableGridIndexes();
   Page->UpdateFieldGridIndexes();
   ASSERT_EQ(Page->TableColumnIndex().size(), 48);
-  EXPECT_EQ(Page->TableColumnIndex().mid(0, 4), (QList<int>{1, 0, 2, -1}));
+  EXPECT_EQ(Page->TableColumnIndex().mid(0, 4), (QList<int>{1, 0, 2, 3}));
   ASSERT_EQ(Page->FieldColumnIndex().size(), 32);
-  EXPECT_EQ(Page->FieldColumnIndex().mid(0, 3), (QList<int>{0, 1, -1}));
-  EXPECT_TRUE(tables->isColumnHidden(2));  // "Search"
+  EXPECT_EQ(Page->FieldColumnIndex().mid(0, 3), (QList<int>{0, 1, 2}));
+  EXPECT_TRUE(tables->isColumnHidden(colTableSearch));
+  EXPECT_TRUE(tables->isColumnHidden(colTableSearchType));
+  EXPECT_FALSE(tables->isColumnHidden(colTableSearchDefault));
 
   Page->LoadAutoUpdateValues();
   EXPECT_EQ(Page->AutoUpdateValues(), QStringList{""});
