@@ -1,7 +1,6 @@
 // The main window's side of the database: the Database tab's hooks, removing the database,
 // synchronisation, view statements and object names (the panels do the work).
 #include <QAction>
-#include <QTreeWidget>
 
 #include "app/mainform.h"
 #include "database/tdatabasesync.h"
@@ -30,7 +29,8 @@ void TMainForm::WireDatabase() {
   FSync = std::make_unique<TDatabaseSync>(FState, *FDatabaseTab, *FObjectTree);
   FSync->ViewReport = [this](const QString& AFile) { ShellOpen(AFile); };
   FSync->SelectRoot = [this] {
-    FObjectTree->Tree()->setCurrentItem(nullptr);
+    // The root node: the Settings page.
+    if (TTreeGridNode* root = FObjectTree->RootNode()) FObjectTree->SelectNode(root);
     ShowSettingsPage(nullptr);
   };
   FSync->EnableSync = [this](bool AEnabled) { Action(actSync)->setEnabled(AEnabled); };

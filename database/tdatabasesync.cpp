@@ -1,7 +1,7 @@
 #include "database/tdatabasesync.h"
+#include "ui/ttreegrid.h"
 
 #include <QCoreApplication>
-#include <QTreeWidget>
 
 #include "app/core/tappstate.h"
 #include "database/tdatabasetab.h"
@@ -115,24 +115,25 @@ bool TDatabaseSync::SynchronizeDB(bool ACheckLinkDb) {
   return false;
 }
 
-void TDatabaseSync::Refresh(QTreeWidgetItem* ANode, const QString& AName) {
+void TDatabaseSync::Refresh(TTreeGridNode* ANode, const QString& AName) {
   const TZK& model = S.Model();
   // The synced object's own kind decides, not whichever object happens to be current.
   TZKTable table;
   if (TZKDatabase db = S.LoadedDatabase()) table = db.Tables().Item(AName);
   if (table && table.TableType() == "LINKTABLE") model.RefreshLinkTable(AName);
   else model.RefreshTable(AName);
-  Tree.Tree()->setProperty("Tag", 2);
+  Tree.Tag = 2;  // the selection skips the on-demand load
   Tree.TreeView1Change(ANode);
-  Tree.Tree()->setProperty("Tag", 0);
+  Tree.Tag = 0;
 }
 
 void TDatabaseSync::dxBarBtnSyncTableClick(bool AFromCommand) {
-  QTreeWidgetItem* node = Tree.Tree()->currentItem();
+  TTreeGridNode* node = Tree.Tree()->FocusedNode();
   if (!node) return;
-  if (node->parent() && node->parent()->parent()) node = node->parent();  // a field: its object
-  if (!node->parent()) return;                                            // a folder
-  const QString name = node->text(0);
+  // Under the root and its folders: a field's object, or the object itself.
+  if (node->Level() == 3) node = node->Parent();
+  if (node->Level() != 2) return;
+  const QString name = node->Text(0);
   if (!AFromCommand) {
     Refresh(node, name);
     return;
@@ -141,7 +142,7 @@ void TDatabaseSync::dxBarBtnSyncTableClick(bool AFromCommand) {
   const int n = model.SynchronizeTable(name);
   if (n < 1) {
     const QString error = model.LastError().trimmed();
-    if (node->parent()->text(0) == "Linked Tables") {
+    if (node->Parent()->Text(0) == "Linked Tables") {
       TZKTable table = S.LoadedDatabase() ? S.LoadedDatabase().Tables().Item(name) : TZKTable();
       if (table && !table.StatusText().isEmpty()) {
         ErrorBox(table.StatusText());

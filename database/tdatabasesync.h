@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 
-class QTreeWidgetItem;
+class TTreeGridNode;
 class TAppState;
 class TDatabaseTab;
 class TObjectTreeDock;
@@ -30,7 +30,7 @@ class TDatabaseSync {
   bool SynchronizeDB(bool ACheckLinkDb);
 
  private:
-  void Refresh(QTreeWidgetItem* ANode, const QString& AName);
+  void Refresh(TTreeGridNode* ANode, const QString& AName);
   // The error text joined with the report question; the report on Yes.
   void OfferReport(const QString& AText, int AType);
 

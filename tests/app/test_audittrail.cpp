@@ -13,6 +13,7 @@
 #include "app/settingsdialog/tfrmsetting.h"
 #include "apptest.h"
 #include "database/tobjecttreedock.h"
+#include "ui/ttreegridmodel.h"
 #include "features/tfrmcreatetable.h"
 #include "support/testsupport.h"
 #include "ui/thandlerguard.h"
@@ -156,10 +157,8 @@ class AuditTrailTest : public AppTest {
   }
   QStringList TreeTables() const {
     QStringList names;
-    QTreeWidget* tree = Find<TObjectTreeDock>()->Tree();
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-      if (tree->topLevelItem(i)->text(0) == "Tables")
-        for (int c = 0; c < tree->topLevelItem(i)->childCount(); ++c) names << tree->topLevelItem(i)->child(c)->text(0);
+    if (TTreeGridNode* tables = Find<TObjectTreeDock>()->FolderNode("Tables"))
+      for (int c = 0; c < tables->ChildCount(); ++c) names << tables->Child(c)->Text(0);
     return names;
   }
   TMainForm* Form = nullptr;

@@ -8,6 +8,7 @@
 #include "app/settingsdialog/tfrmsetting.h"
 #include "apptest.h"
 #include "database/tobjecttreedock.h"
+#include "ui/ttreegridmodel.h"
 #include "platform/shell/shellroutines.h"
 #include "platform/text/textroutines.h"
 #include "support/testsupport.h"
@@ -228,7 +229,7 @@ TEST_F(ToolsMenuTest, TheReportProjectImportOffersTheUpdateSettingsOnlyToVersion
 TEST_F(ToolsMenuTest, ImportAsksForAReportProjectAndLeavesTheTreeWhenTheComponentCannotImportIt) {
   Form->OpenProjFile(ShopProject(), false);
   ASSERT_EQ(State->ProjectName(), "Shop");
-  QTreeWidget* tree = Find<TObjectTreeDock>()->Tree();
+  TTreeGridModel* tree = Find<TObjectTreeDock>()->TreeModel();
   ASSERT_TRUE(tree);
   const QString folder = Home() + "/Documents/Sorbel/Projects";
   ASSERT_FALSE(QFileInfo::exists(folder));
@@ -246,14 +247,14 @@ TEST_F(ToolsMenuTest, ImportAsksForAReportProjectAndLeavesTheTreeWhenTheComponen
   // Chosen and confirmed: the component refuses it, the tree stays, no message.
   const QString report = folder + "/shop.sbr";
   testsupport::WriteAll(report, "<Project Version=\"12.1\"/>");
-  tree->addTopLevelItem(new QTreeWidgetItem(QStringList{"marker"}));
-  const int before = tree->topLevelItemCount();
+  tree->AddRow(nullptr, "marker");
+  const int before = tree->rowCount();
   Dialogs->Clear();
   Dialogs->AnswerFile(report);
   AnswerSettings([](TfrmSetting&) {});
   Form->Action(actImport)->trigger();
   EXPECT_TRUE(State->Project.LastError().contains("cannot be imported")) << State->Project.LastError().toStdString();
-  EXPECT_EQ(tree->topLevelItemCount(), before);
+  EXPECT_EQ(tree->rowCount(), before);
   EXPECT_TRUE(Dialogs->MessageTexts().isEmpty()) << Dialogs->MessageTexts().join('|').toStdString();
   EXPECT_EQ(State->Model().GetSetting("ConvertTableSettings").toString(), "True");
   EXPECT_EQ(Dialogs->Pending(), 0);

@@ -43,8 +43,9 @@ class TGenerationFixture : public TAppFixture {
     State->BaseFolder = Base;
     State->NodeFolder = QFileInfo(node).absolutePath();
     OpenInComponent(ShopProject());
+    // The component unpacks the template before the run: the one the build packed.
     Template = Home() + "/aspnet.zip";
-    WriteText(Template, "PK");
+    ASSERT_TRUE(QFile::copy(testsupport::BinaryDir() + "/template/aspnet20200.zip", Template));
     Site = Home() + "/site/";
     Inputs.TemplateText = Template;
     Inputs.FolderText = Site;
