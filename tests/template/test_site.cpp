@@ -75,7 +75,7 @@ QMap<QString, QString> SiteEnv(const QString& kind) {
   return {};
 }
 
-// A field of an object of the project, failing the test when it is not there.
+// An object of the project and a field of one, failing the test when it is not there.
 std::shared_ptr<TModelTable> Object(TModel& model, const QString& name) {
   const auto table = model.Project()->Database()->Tables().Find(name);
   EXPECT_TRUE(table) << "no object " << name.toStdString();
