@@ -1,48 +1,19 @@
-// Builds the demo: runs the SQL script into a fresh SQLite database, then writes a project
-// on it whose tables and fields are read from the database's own schema.
+// Builds the demo: runs the SQL script into a fresh SQLite database, then makes a project on
+// it the way the program does (connecting reads its tables and views), with the captions,
+// edit controls and lookups that make the generated site pleasant to try.
 //   corv_makedemo <script.sql> <out.db> <out.vnx>
 #include <sqlite3.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
-#include <QRegularExpression>
 #include <cstdio>
 
+#include "projectmodel/core/tmodel.h"
 #include "projectmodel/core/tmodeldatabase.h"
 #include "projectmodel/core/tmodelfield.h"
-#include "projectmodel/core/tmodel.h"
 
 namespace {
-
-struct TColumn {
-  QString Name, DeclType;
-  bool NotNull = false;
-  bool PrimaryKey = false;
-  int KeyPosition = 0;  // 1-based place in the primary key
-};
-
-// ADO type code and size of an SQLite declared type.
-void AdoType(const QString& ADecl, int& AType, int& ASize) {
-  const QString d = ADecl.toUpper();
-  ASize = 0;
-  QRegularExpressionMatch m = QRegularExpression(R"(\((\d+))").match(d);
-  if (d.contains("BIGINT")) AType = 20;
-  else if (d.contains("INT")) AType = 3;
-  else if (d.contains("BOOL")) AType = 11;
-  else if (d.contains("CHAR")) {
-    AType = 202;
-    if (m.hasMatch()) ASize = m.captured(1).toInt();
-  } else if (d.contains("TEXT") || d.contains("CLOB")) AType = 203;
-  else if (d.contains("DATETIME") || d.contains("TIMESTAMP")) AType = 135;
-  else if (d.contains("DATE")) AType = 133;
-  else if (d.contains("REAL") || d.contains("FLOA") || d.contains("DOUB")) AType = 5;
-  else if (d.contains("NUMERIC") || d.contains("DECIMAL")) AType = 131;
-  else if (d.contains("BLOB")) AType = 205;
-  else AType = 202;  // a view column without a declared type
-}
 
 bool Exec(sqlite3* ADb, const QByteArray& ASql) {
   char* error = nullptr;
@@ -52,38 +23,97 @@ bool Exec(sqlite3* ADb, const QByteArray& ASql) {
   return false;
 }
 
-QList<QPair<QString, QString>> Objects(sqlite3* ADb) {
-  QList<QPair<QString, QString>> out;
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(ADb,
-                     "SELECT name, type FROM sqlite_master WHERE type IN ('table','view') "
-                     "AND name NOT LIKE 'sqlite_%' ORDER BY rowid",
-                     -1, &st, nullptr);
-  while (sqlite3_step(st) == SQLITE_ROW)
-    out.append({QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)))});
-  sqlite3_finalize(st);
-  return out;
-}
+struct TFieldSetting {
+  const char* Table;
+  const char* Field;
+  const char* Caption;
+  const char* EditTag;  // empty: the default
+  // A lookup table, its key and the field shown instead of the key.
+  const char* LinkTable = "";
+  const char* LinkFld = "";
+  const char* LinkDispFld = "";
+};
 
-QList<TColumn> Columns(sqlite3* ADb, const QString& ATable) {
-  QList<TColumn> out;
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(ADb, "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1)", -1, &st,
-                     nullptr);
-  QByteArray name = ATable.toUtf8();
-  sqlite3_bind_text(st, 1, name.constData(), -1, SQLITE_TRANSIENT);
-  while (sqlite3_step(st) == SQLITE_ROW) {
-    TColumn c;
-    c.Name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    c.DeclType = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
-    c.NotNull = sqlite3_column_int(st, 2) != 0;
-    c.KeyPosition = sqlite3_column_int(st, 3);
-    c.PrimaryKey = c.KeyPosition > 0;
-    out << c;
+const TFieldSetting FieldSettings[] = {
+    {"categories", "category_id", "ID", ""},
+    {"categories", "category_name", "Category", ""},
+    {"categories", "description", "Description", "TEXTAREA"},
+    {"customers", "customer_id", "ID", ""},
+    {"customers", "company", "Company", ""},
+    {"customers", "contact", "Contact", ""},
+    {"customers", "city", "City", ""},
+    {"customers", "country", "Country", "RADIO"},
+    {"customers", "email", "E-mail", ""},
+    {"customers", "active", "Active", "CHECKBOX"},
+    {"products", "product_id", "ID", ""},
+    {"products", "product_name", "Product", ""},
+    {"products", "category_id", "Category", "SELECT", "categories", "category_id", "category_name"},
+    {"products", "unit_price", "Unit price", ""},
+    {"products", "in_stock", "In stock", ""},
+    {"products", "discontinued", "Discontinued", "CHECKBOX"},
+    {"orders", "order_id", "Order", ""},
+    {"orders", "customer_id", "Customer", "SELECT", "customers", "customer_id", "company"},
+    {"orders", "order_date", "Order date", ""},
+    {"orders", "shipped", "Shipped", ""},
+    {"orders", "notes", "Notes", "TEXTAREA"},
+    {"order_details", "order_id", "Order", ""},
+    {"order_details", "product_id", "Product", "SELECT", "products", "product_id", "product_name"},
+    {"order_details", "quantity", "Quantity", ""},
+    {"order_details", "unit_price", "Unit price", ""},
+    {"order_totals", "order_id", "Order", ""},
+    {"order_totals", "company", "Customer", ""},
+    {"order_totals", "order_date", "Order date", ""},
+    {"order_totals", "total", "Total", ""},
+};
+
+const QPair<const char*, const char*> TableCaptions[] = {
+    {"categories", "Categories"}, {"customers", "Customers"},         {"products", "Products"},
+    {"orders", "Orders"},         {"order_details", "Order Details"}, {"order_totals", "Order totals"},
+};
+
+// The demo's settings; false with the reason on stderr when the project lacks what they name.
+bool Configure(TModel& AModel) {
+  auto database = AModel.Project()->Database();
+  bool ok = true;
+  const auto fail = [&](const QString& AWhat) {
+    std::fprintf(stderr, "corv_makedemo: %s\n", qPrintable(AWhat));
+    ok = false;
+  };
+  for (const auto& [name, caption] : TableCaptions) {
+    if (const auto table = database->Tables().Find(name)) table->Store(TblP_Caption, QString::fromUtf8(caption));
+    else fail(QStringLiteral("no table %1").arg(name));
   }
-  sqlite3_finalize(st);
-  return out;
+  for (const TFieldSetting& s : FieldSettings) {
+    const auto table = database->Tables().Find(s.Table);
+    const auto field = table ? table->Fields().Find(s.Field) : nullptr;
+    if (!field) {
+      fail(QStringLiteral("no field %1.%2").arg(s.Table, s.Field));
+      continue;
+    }
+    field->Store(FldP_Caption, QString::fromUtf8(s.Caption));
+    if (*s.EditTag) field->Store(FldP_EditTag, QString::fromUtf8(s.EditTag));
+    if (*s.LinkTable) {
+      field->Store(FldP_LookupSource, QStringLiteral("Table"));
+      field->Store(FldP_LinkTable, QString::fromUtf8(s.LinkTable));
+      field->Store(FldP_LinkFld, QString::fromUtf8(s.LinkFld));
+      field->Store(FldP_LinkDispFld, QString::fromUtf8(s.LinkDispFld));
+    }
+  }
+  if (!ok) return false;
+  const auto customers = database->Tables().Find("customers");
+  const auto country = customers->Fields().Find("country");
+  country->Store(FldP_LookupSource, QStringLiteral("Values"));
+  country->Store(FldP_UserValues, QString::fromUtf8(
+      R"("Norway","Norge"|"France","France"|"Austria","Österreich"|"Italy","Italia"|"Portugal","Portugal")"));
+  customers->Fields().Find("email")->Store(FldP_List, false);
+  for (const char* f : {"company", "city"}) customers->Fields().Find(f)->Store(FldP_QuickSearch, true);
+  database->Tables().Find("categories")->Fields().Find("category_name")->Store(FldP_QuickSearch, true);
+  database->Tables().Find("products")->Fields().Find("product_name")->Store(FldP_QuickSearch, true);
+  const auto project = AModel.Project();
+  project->Store(PrjP_HtmlTitle, QStringLiteral("Corvane Demo Shop"));
+  project->Store(PrjP_FooterText, QStringLiteral("Generated by Corvane"));
+  project->Store(PrjP_CsprojName, QStringLiteral("Demo"));
+  return true;
 }
 
 }  // namespace
@@ -106,47 +136,22 @@ int main(int argc, char** argv) {
   QFile::remove(dbFile);
   sqlite3* db = nullptr;
   if (sqlite3_open(dbFile.toUtf8().constData(), &db) != SQLITE_OK) return 1;
-  bool ok = Exec(db, sql.readAll());
+  const bool filled = Exec(db, sql.readAll());
+  sqlite3_close(db);
+  if (!filled) return 1;
 
   TModel model;
   model.NewProject("demo");
-  auto project = model.Project();
-  auto database = project->EnsureDatabase();
-  database->Load(DbP_Name, "demo");
-  database->Load(DbP_DbType, "SQLITE");
-  database->Load(DbP_ServerType, "SQLite");
-  database->Load(DbP_ServerVersion, QString::fromLatin1(sqlite3_libversion()));
-  database->Load(DbP_DbName, QFileInfo(dbFile).fileName());
-  database->Load(DbP_DbPath, dbFile);
-  database->Load(DbP_QuoteStart, "\"");
-  database->Load(DbP_QuoteEnd, "\"");
-  for (const auto& [name, type] : Objects(db)) {
-    const bool view = type == "view";
-    auto table = database->AddTable(name, view ? "VIEW" : "TABLE");
-    if (!table) {
-      std::fprintf(stderr, "corv_makedemo: %s\n", qPrintable(model.LastError()));
-      ok = false;
-      continue;
-    }
-    QMap<int, QString> keys;
-    for (const TColumn& c : Columns(db, name)) {
-      auto field = table->AddField(c.Name);
-      int adoType = 0, size = 0;
-      AdoType(c.DeclType, adoType, size);
-      // Updatable (4), or unknown whether updatable (8) in a view; nullable (0x20 | 0x40).
-      int flags = (view ? 8 : 4) | (c.NotNull ? 0 : 0x60);
-      field->Load(FldP_FieldType, adoType);
-      field->Load(FldP_Size, size);
-      field->Load(FldP_Flags, flags);
-      field->Load(FldP_PrimaryKey, c.PrimaryKey);
-      // The site demands what the database demands.
-      field->Load(FldP_NotNull, c.NotNull);
-      if (c.PrimaryKey) keys.insert(c.KeyPosition, c.Name);
-    }
-    table->Load(TblP_KeyFields, QStringList(keys.values()).join(','));
+  TZKConnectionValues values;
+  values.DbName = QFileInfo(dbFile).fileName();
+  values.DbType = QStringLiteral("SQLITE");
+  values.DbPath = dbFile;
+  values.DbPhyPath = dbFile;
+  if (!model.Connect(values)) {
+    std::fprintf(stderr, "corv_makedemo: %s\n", qPrintable(model.LastError()));
+    return 1;
   }
-  sqlite3_close(db);
-  if (!ok) return 1;
+  if (!Configure(model)) return 1;
 
   QFile::remove(vnxFile);
   if (!model.Save(vnxFile)) {

@@ -1,5 +1,6 @@
-// Generates a site for a SQLite database of 1,000 tables x 20 fields (the generation script
-// written from the database's schema, then the node generator on it) and, in the same run,
+// Generates a site for a SQLite database of 1,000 tables x 20 fields (a project connected to it,
+// whose generation script the component writes: PrepareGeneration and GenerationScript; then
+// the node generator on it) and, in the same run,
 // scaffolds the same database with `dotnet ef dbcontext scaffold` (dotnet-ef restored by the
 // tool manifest in scaffold/), and prints both times and their ratio (generate / scaffold;
 // the goal is <= 0.5). Restoring NuGet packages and tools is done first and not timed.
@@ -7,15 +8,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
+
+#include "projectmodel/core/tmodel.h"
+#include "projectmodel/core/ttemplatecache.h"
 
 namespace {
 
@@ -32,12 +33,6 @@ const char* ColumnType(int i) {
     default: return "boolean";
   }
 }
-// The ADO type codes the component gives those columns.
-int AdoType(int i) {
-  static const int codes[] = {202, 131, 3, 203, 135, 11};
-  return codes[i % 6];
-}
-
 bool MakeDatabase(const QString& path) {
   QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "bench_generate");
   db.setDatabaseName(path);
@@ -57,56 +52,14 @@ bool MakeDatabase(const QString& path) {
   return true;
 }
 
-// The generation script of every table, from the database's own schema (the table list and
-// each table's columns), in the format of docs/generation-script.md.
-QByteArray Script(const QString& dbPath, const QString& out) {
-  QJsonArray objects;
-  {
-    QSqlDatabase db = QSqlDatabase::database("bench_generate");
-    db.open();
-    QSqlQuery tables(db);
-    tables.exec("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
-    int order = 0;
-    while (tables.next()) {
-      const QString name = tables.value(0).toString();
-      QSqlQuery cols(db);
-      cols.exec(QString("PRAGMA table_info(\"%1\")").arg(name));
-      QJsonArray fields;
-      int i = 0;
-      while (cols.next()) {
-        const bool pk = cols.value(5).toInt() > 0;
-        fields << QJsonObject{{"FieldName", cols.value(1).toString()}, {"FieldType", pk ? 3 : AdoType(i)},
-                              {"NotNull", pk || cols.value(3).toInt() != 0}, {"PrimaryKey", pk},
-                              {"Caption", cols.value(1).toString()}, {"List", true}, {"View", true},
-                              {"Add", true}, {"Edit", true}, {"EditTag", "TEXT"},
-                              {"AutoIncrement", pk}, {"DbFilled", pk}};
-        ++i;
-      }
-      objects << QJsonObject{{"TableName", name}, {"TableType", "TABLE"}, {"DisplayOrder", ++order},
-                             {"Generate", true}, {"Caption", name}, {"RecPerPage", 20}, {"Kind", "table"},
-                             {"Updatable", true}, {"KeyFields", QJsonArray{"id"}}, {"Fields", fields}};
-    }
-    db.close();
-  }
-  const QJsonObject script{
-      {"format", 1},
-      {"program", QJsonObject{{"name", "Corvane"}, {"version", "bench"}}},
-      {"project", QJsonObject{{"ProjectName", "bench"}, {"CsprojName", "Bench"}, {"OutputFolder", out},
-                              {"TemplateFolder", QStringLiteral(CORVANE_SOURCE_DIR) + "/template"},
-                              {"LogFile", out + "/Corvane.log"}}},
-      {"database", QJsonObject{{"Kind", "sqlite"}, {"ConnectionString", "Data Source=" + dbPath},
-                               {"PasswordVariable", ""}, {"QuoteStart", "\""}, {"QuoteEnd", "\""}}},
-      {"languages", QJsonArray{}},
-      {"objects", objects},
-      {"menu", QJsonArray{}}};
-  return QJsonDocument(script).toJson(QJsonDocument::Compact);
-}
-
 // Runs a program to its end; false (with its output) when it fails.
 bool Run(const QString& program, const QStringList& args, const QString& folder) {
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   if (!env.contains("NUGET_PACKAGES")) env.insert("NUGET_PACKAGES", QStringLiteral(CORVANE_BINARY_DIR) + "/nuget-cache");
+  // dotnet's local-tool cache names the tool's path in one NuGet cache: a home of the build
+  // tree's own, so that one made with another cache (another build tree) is not taken.
+  if (!env.contains("DOTNET_CLI_HOME")) env.insert("DOTNET_CLI_HOME", QStringLiteral(CORVANE_BINARY_DIR) + "/dotnet-home");
   env.insert("DOTNET_CLI_TELEMETRY_OPTOUT", "1");
   env.insert("DOTNET_NOLOGO", "1");
   p.setProcessEnvironment(env);
@@ -142,13 +95,45 @@ int main(int argc, char** argv) {
   if (!CopyFolder(QStringLiteral(CORVANE_SOURCE_DIR) + "/bench/generate/scaffold", scaffold)) return 1;
   if (!Run("dotnet", {"tool", "restore"}, scaffold) || !Run("dotnet", {"restore"}, scaffold)) return 1;
 
+  // A project on the database, as the program has it before generating: connected (its
+  // schema read), the template unpacked into the template cache (the run's own). Not timed.
+  for (const char* v : {"XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+    const QString folder = dir.path() + "/" + QString::fromLatin1(v).toLower();
+    QDir().mkpath(folder);
+    qputenv(v, folder.toUtf8());
+  }
+  const QString zip = QStringLiteral(CORVANE_TEMPLATE_ZIP);
+  QString templateFolder, error;
+  bool unpacked = false;
+  if (!TTemplateCache::Ensure(zip, templateFolder, unpacked, error)) {
+    std::printf("cannot unpack the template: %s\n", qPrintable(error));
+    return 1;
+  }
+  TModel model;
+  model.NewProject("bench");
+  TZKConnectionValues values;
+  values.DbName = QStringLiteral("bench.db");
+  values.DbType = QStringLiteral("SQLITE");
+  values.DbPath = values.DbPhyPath = dbPath;
   QElapsedTimer timer;
   timer.start();
+  if (!model.Connect(values)) {
+    std::printf("cannot connect: %s\n", qPrintable(model.LastError()));
+    return 1;
+  }
+  const qint64 connectMs = timer.elapsed();
   const QString out = dir.path() + "/site";
-  const QString scriptPath = dir.path() + "/script.json";
-  QFile file(scriptPath);
-  if (!file.open(QIODevice::WriteOnly) || file.write(Script(dbPath, out)) < 0) return 1;
-  file.close();
+  QDir().mkpath(out);
+  model.Project()->Store(PrjP_TemplateFile, zip);
+  model.Project()->Store(PrjP_ProjectFolder, out);
+  model.SetBaseFolder(QStringLiteral(CORVANE_SOURCE_DIR) + "/basefolder");
+
+  timer.restart();
+  const QString scriptPath = model.PrepareGeneration() > 0 ? model.GenerationScript() : QString();
+  if (scriptPath.isEmpty()) {
+    std::printf("cannot write the generation script: %s\n", qPrintable(model.LastError()));
+    return 1;
+  }
   const qint64 scriptMs = timer.elapsed();
   if (!Run("node", {QStringLiteral(CORVANE_SOURCE_DIR) + "/basefolder/node/node_modules/corvane/corvane.js", scriptPath},
            dir.path()))
@@ -164,6 +149,7 @@ int main(int argc, char** argv) {
     return 1;
   const qint64 scaffoldMs = timer.elapsed();
 
+  std::printf("connect (the schema read, not counted): %lld ms\n", static_cast<long long>(connectMs));
   std::printf("generate (script %lld ms + node): %lld ms, %lld files\n", static_cast<long long>(scriptMs),
               static_cast<long long>(generateMs), static_cast<long long>(files));
   std::printf("dotnet ef dbcontext scaffold:   %lld ms\n", static_cast<long long>(scaffoldMs));

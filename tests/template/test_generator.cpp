@@ -210,6 +210,39 @@ TEST_F(Generator, MakesValidDistinctIdentifiersOfAnyName) {
   EXPECT_FALSE(record.contains(R"(\"sum\")")) << "nor is an expression field";
 }
 
+TEST_F(Generator, HoldsEachColumnInTheTypeItsProviderReads) {
+  // MySqlConnector reads TINYINT(1), MySQL's BOOLEAN, as bool; other kinds and widths stay numbers.
+  QJsonObject demo = Demo();
+  QJsonObject table = demo["objects"].toArray()[0].toObject();
+  const QJsonObject field = table["Fields"].toArray()[1].toObject();
+  struct Column {
+    const char* name;
+    int type, size;
+  } columns[] = {{"flag", 16, 1}, {"uflag", 17, 1}, {"tiny", 16, 4}, {"small", 2, 1}, {"wide", 3, 1}};
+  QJsonArray fields{table["Fields"].toArray()[0]};
+  for (const Column& c : columns)
+    fields << With(With(With(With(field, "FieldName", c.name), "FieldType", c.type), "Size", c.size), "EditTag", "CHECKBOX");
+  table["Fields"] = fields;
+  demo["objects"] = QJsonArray{table};
+  struct Case {
+    const char* kind;
+    QStringList types;  // of flag, uflag, tiny, small, wide
+  } cases[] = {{"mysql", {"bool", "bool", "int", "int", "int"}}, {"sqlite", {"int", "int", "int", "int", "int"}},
+               {"postgresql", {"int", "int", "int", "int", "int"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    QJsonObject db = demo["database"].toObject();
+    db["Kind"] = c.kind;
+    const Outcome r = GenerateJson(With(demo, "database", db));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString record = Written("Data/Categories.cs");
+    static const QRegularExpression prop(R"(public (\w+)\? (Flag|Uflag|Tiny|Small|Wide) \{ get; set; \})");
+    QStringList types;
+    for (auto m = prop.globalMatch(record); m.hasNext();) types << m.next().captured(1);
+    EXPECT_EQ(types, c.types) << record.toStdString();
+  }
+}
+
 TEST_F(Generator, HonoursTheOutputFlagsOfTheFileList) {
   QJsonObject demo = Demo();
   QJsonArray objects = demo["objects"].toArray();

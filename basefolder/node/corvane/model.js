@@ -112,8 +112,16 @@ const RESERVED_TYPES = ['Db', 'Conv', 'Data', 'Pages', 'Shared', 'Program', 'Sys
   'Index', 'Error', 'Global', 'Record', 'Table'];
 const RESERVED_MEMBERS = ['FromRow', 'Equals', 'GetHashCode', 'GetType', 'ToString', 'MemberwiseClone', 'Finalize'];
 
-function buildField(f, scope) {
-  const type = typeOf(Number(f.FieldType));
+// The type the site holds a column in: the ADO type's, except where the provider reads it as
+// another (MySqlConnector reads TINYINT(1), which is what MySQL makes of BOOLEAN, as bool).
+function fieldType(f, d) {
+  const code = Number(f.FieldType);
+  if (d.kind === 'mysql' && (code === 16 || code === 17) && Number(f.Size) === 1) return 'bool';
+  return typeOf(code);
+}
+
+function buildField(f, scope, d) {
+  const type = fieldType(f, d);
   const autoIncrement = bool(f.AutoIncrement, false);
   const dbFilled = bool(f.DbFilled, autoIncrement);
   const name = text(f.FieldName);
@@ -179,7 +187,7 @@ function buildObject(o, index, types, d, project) {
   // Fields gone from the database and expression fields have no column to read yet.
   const fields = (Array.isArray(o.Fields) ? o.Fields : [])
     .filter(f => bool(f.Available, true) && !bool(f.IsExpression, false))
-    .map(f => buildField(f, members));
+    .map(f => buildField(f, members, d));
   let keyNames = list(o.KeyFields);
   if (keyNames.length === 0) keyNames = fields.filter(f => f.primaryKey).map(f => f.name);
   const keys = keyNames.map(k => fields.find(f => f.name.toLowerCase() === k.toLowerCase())).filter(Boolean);
