@@ -2,8 +2,11 @@
 // synchronisation, view statements and object names (the panels do the work).
 #include <QAction>
 
+#include <QPushButton>
+
 #include "app/mainform.h"
 #include "database/tdatabasesync.h"
+#include "generation/tgeneratetab.h"
 #include "database/tdatabasetab.h"
 #include "database/tobjecttreedock.h"
 #include "database/tviewstatements.h"
@@ -24,6 +27,7 @@ void TMainForm::WireDatabase() {
   };
   hooks.Connected = [this] {
     if (FState.Project) Action(actAutoSync)->setChecked(FState.Project.AutoSync());
+    FGenerateTab->BtnGenerate->setEnabled(FState.Model().DatabaseCount() > 0);
     UpdateStatusBar(false);
   };
   FSync = std::make_unique<TDatabaseSync>(FState, *FDatabaseTab, *FObjectTree);
@@ -58,6 +62,7 @@ void TMainForm::RemoveDB(bool ACloseApp) {
     Action(actViewTag)->setEnabled(false);
     Action(actEditTag)->setEnabled(false);
   }
+  FGenerateTab->BtnGenerate->setEnabled(FState.Model().DatabaseCount() > 0);
   UpdateActions();
 }
 

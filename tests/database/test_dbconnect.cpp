@@ -126,6 +126,7 @@ class DbConnectTest : public AppTest {
     EXPECT_TRUE(Texts(Folder("Tables")).contains("orders", Qt::CaseInsensitive));
     EXPECT_TRUE(Texts(Folder("Views")).contains("big", Qt::CaseInsensitive));
     EXPECT_EQ(Dock()->SelectedNode(), Dock()->RootNode());
+    EXPECT_TRUE(Find<QPushButton>("BtnGenerate")->isEnabled());
   }
 
   // Create, show, alter (also a failing alter that keeps the view), drop, through DoView.
@@ -548,6 +549,7 @@ TEST_F(DbConnectTest, TabFieldsWriteTheProjectAndRemovingTheDatabaseEmptiesTheWi
   EXPECT_EQ(State->ProjectModel.DatabaseCount(), 0);
   EXPECT_EQ(State->DatabaseName, "");
   EXPECT_EQ(Dock()->TreeModel()->rowCount(), 0);
+  EXPECT_FALSE(Find<QPushButton>("BtnGenerate")->isEnabled());
   EXPECT_EQ(form.StatusText(0), "");
   // Without a database nothing more happens.
   form.RemoveDB(false);
