@@ -36,6 +36,7 @@ class TSecurityTab;
 class TUserValuesDock;
 class TViewTagDock;
 class TViewStatements;
+class TObjectCommands;
 
 // The window's actions, declared once in the action table (app/mainform_actions.cpp).
 enum TActionId {
@@ -49,6 +50,8 @@ enum TActionId {
   actLanguages, actMultiLangEditor, actExtensions, actLocaleSettings,
   actCopyTableSettings, actCopyFieldSettings, actSortTables, actDeleteTemplateCache, actUpdateTemplate,
   actMenuEditor, actScriptsStylesheets, actComposer, actNuGetPackages,
+  actProperties, actDeleteCustomView, actDeleteView, actDeleteReport, actDeleteLinkTable, actDeleteFile, actDeleteCustomField, actDeleteCustomFields,
+  actDeleteInvalidObjects,
   actCount
 };
 
@@ -179,6 +182,17 @@ class TMainForm : public QMainWindow {
   QString QuotedName(const QString& AName) const;
   QString UnquotedName(const QString& AName) const;
   QString GetNewName(const QString& ABaseName) const;
+
+  // Object commands of the tree and the grids.
+  void dxBarBtnPropertiesClick();
+  void dxBarBtnDeleteCustomViewClick();
+  void dxBarBtnDeleteFileClick();
+  void dxBarBtnDeleteCustomFieldClick();
+  // AFieldNames: the field grid's selected rows' field names, in selection order.
+  void dxBarBtnDeleteCustomFieldsClick(const QStringList& AFieldNames);
+  void dxBarBtnDeleteInvalidObjectsClick();
+  void RefreshOrphanReportPictures();
+  TObjectCommands& ObjectCommands() const { return *FObjectCommands; }
   void ThemeChange();
   void StartUpdateCheck(int ATag);
   void dxBarBtnUpdateTemplateClick();
@@ -246,6 +260,7 @@ class TMainForm : public QMainWindow {
   TObjectTreeDock* FObjectTree = nullptr;
   std::unique_ptr<TDatabaseSync> FSync;
   std::unique_ptr<TViewStatements> FViews;
+  std::unique_ptr<TObjectCommands> FObjectCommands;
   TMasterDetailDock* FMasterDetail = nullptr;
   TViewTagDock* FViewTag = nullptr;
   TEditTagDock* FEditTag = nullptr;

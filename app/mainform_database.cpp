@@ -5,6 +5,7 @@
 #include "app/mainform.h"
 #include "database/tdatabasesync.h"
 #include "database/tdatabasetab.h"
+#include "database/tobjectcommands.h"
 #include "database/tobjecttreedock.h"
 #include "database/tviewstatements.h"
 #include "platform/shell/shellroutines.h"
@@ -35,6 +36,13 @@ void TMainForm::WireDatabase() {
   };
   FSync->EnableSync = [this](bool AEnabled) { Action(actSync)->setEnabled(AEnabled); };
   FViews = std::make_unique<TViewStatements>(FState, [this] { return GetConnStr(true); });
+  FObjectCommands = std::make_unique<TObjectCommands>(FState, *FObjectTree);
+  TObjectCommands::THooks& objects = FObjectCommands->Hooks;
+  objects.DoView = [this](const QString& AAction, QString& AName, QString& ASql) {
+    return DoView(AAction, AName, ASql);
+  };
+  objects.SyncTable = [this] { dxBarBtnSyncTableClick(false); };
+  objects.ObjectsRemoved = [this] { UpdateStatusBar(false); };
 }
 
 void TMainForm::RemoveDB(bool ACloseApp) {
@@ -76,9 +84,13 @@ bool TMainForm::DoView(const QString& AAction, QString& AName, QString& ASql) {
 QString TMainForm::QuotedName(const QString& AName) const { return FViews->QuotedName(AName); }
 QString TMainForm::UnquotedName(const QString& AName) const { return FViews->UnquotedName(AName); }
 
-QString TMainForm::GetNewName(const QString& ABaseName) const {
-  for (int i = 1;; ++i) {
-    const QString name = ABaseName + QString::number(i);
-    if (FState.ObjectNames.IndexOf(name) < 0) return name;
-  }
+QString TMainForm::GetNewName(const QString& ABaseName) const { return FObjectCommands->GetNewName(ABaseName); }
+void TMainForm::dxBarBtnPropertiesClick() { FObjectCommands->dxBarBtnPropertiesClick(); }
+void TMainForm::dxBarBtnDeleteCustomViewClick() { FObjectCommands->dxBarBtnDeleteCustomViewClick(); }
+void TMainForm::dxBarBtnDeleteFileClick() { FObjectCommands->dxBarBtnDeleteFileClick(); }
+void TMainForm::dxBarBtnDeleteCustomFieldClick() { FObjectCommands->dxBarBtnDeleteCustomFieldClick(); }
+void TMainForm::dxBarBtnDeleteCustomFieldsClick(const QStringList& AFieldNames) {
+  FObjectCommands->dxBarBtnDeleteCustomFieldsClick(AFieldNames);
 }
+void TMainForm::dxBarBtnDeleteInvalidObjectsClick() { FObjectCommands->dxBarBtnDeleteInvalidObjectsClick(); }
+void TMainForm::RefreshOrphanReportPictures() { FObjectCommands->RefreshOrphanReportPictures(); }

@@ -1,0 +1,268 @@
+// The object commands in the real window on a real SQLite database: properties, removing
+// views, custom views, reports, files and custom fields, invalid objects, free names.
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include "../app/apptest.h"
+#include "database/tdatabasetab.h"
+#include "database/tfrmproperties.h"
+#include "database/tobjectcommands.h"
+#include "database/tobjecttreedock.h"
+#include "datamodule/tdmunidac.h"
+#include "ui/ttreegridmodel.h"
+
+namespace {
+
+// Runs the statements on a SQLite file; the first error, or the one-column answer rows.
+QStringList RunSqlite(const QString& APath, const QStringList& AStatements) {
+  const QString name = "oc" + QUuid::createUuid().toString();
+  QStringList result;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+    db.setDatabaseName(APath);
+    if (!db.open()) result << "error: " + db.lastError().text();
+    for (const QString& s : AStatements) {
+      QSqlQuery q(db);
+      if (!result.isEmpty() && result.first().startsWith("error")) break;
+      if (!q.exec(s)) result = {"error: " + q.lastError().text()};
+      while (q.next()) result << q.value(0).toString();
+    }
+  }
+  QSqlDatabase::removeDatabase(name);
+  return result;
+}
+
+QStringList Texts(const TTreeGridNode* AParent) {
+  QStringList texts;
+  for (int i = 0; AParent && i < AParent->ChildCount(); ++i) texts << AParent->Child(i)->Text(0);
+  return texts;
+}
+
+class ObjectCommandsTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    File = FDir.path() + "/shop.db";
+    ASSERT_EQ(RunSqlite(File, {"CREATE TABLE orders (id INTEGER PRIMARY KEY, customer VARCHAR(40))",
+                               "CREATE TABLE items (id INTEGER PRIMARY KEY, order_id INTEGER, price REAL)",
+                               "CREATE VIEW big AS SELECT id FROM orders WHERE id > 10"}),
+              QStringList());
+    State->dmUniDac = std::make_unique<TdmUniDac>();
+    Form = &Create();
+    auto* tab = Find<TDatabaseTab>("tabDatabase");
+    tab->cbDbType->setCurrentText("SQLite");
+    tab->FileOpenEdit->setEditText(File);
+    Form->BtnConnectClick();
+    ASSERT_EQ(State->ProjectModel.DatabaseCount(), 1) << Dialogs->MessageTexts().join(" | ").toStdString();
+    Dialogs->Clear();
+  }
+  TObjectTreeDock* Tree() { return Window->findChild<TObjectTreeDock*>(); }
+  TTreeGridNode* Folder(const QString& ACaption) { return Tree()->FolderNode(ACaption); }
+  TTreeGridNode* Node(const QString& AFolder, const QString& AName) {
+    TTreeGridNode* folder = Folder(AFolder);
+    return folder ? Tree()->TreeModel()->FindChild(folder, AName, Qt::CaseInsensitive) : nullptr;
+  }
+  // Selects a node quietly (the window's selection handling moves the focus on to the
+  // field grid's row) and makes its object current as the handling would.
+  void Select(TTreeGridNode* ANode) {
+    ASSERT_TRUE(ANode);
+    const TTreeGridNode* object = ANode->Level() == 3 ? ANode->Parent() : ANode;
+    Tree()->SelectQuietly(object->Parent()->Text(0), object->Text(0), ANode->Level() == 3 ? ANode->Text(0) : QString());
+    if (ANode->Level() == 1) Tree()->SelectQuietly(ANode->Text(0));
+    ASSERT_EQ(Tree()->SelectedNode(), ANode);
+    if (ANode->Level() >= 2) State->Project.Database().Table(object->Text(0));
+  }
+  void Select(const QString& AFolder, const QString& AName) {
+    ASSERT_TRUE(Node(AFolder, AName)) << AFolder.toStdString() << "/" << AName.toStdString();
+    Select(Node(AFolder, AName));
+  }
+  bool InModel(const QString& AName) { return bool(State->Project.Database().Tables().Item(AName)); }
+  // Adds a custom view through the component and shows it in the tree.
+  void AddCustomView(const QString& AName, const QString& ASql) {
+    ASSERT_TRUE(State->ProjectModel.AddCustomView(AName, ASql, false)) << State->ProjectModel.LastError().toStdString();
+    Form->BrowseData();
+  }
+  QTemporaryDir FDir;
+  QString File;
+  TMainForm* Form = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ObjectCommandsTest, DroppingAViewAsksThenDropsItInTheDatabaseAndTheProject) {
+  Select("Views", "big");
+  Dialogs->AnswerMessage(mrNo);
+  Form->dxBarBtnDeleteCustomViewClick();
+  EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"Are you sure you want to delete 'big'?"});
+  EXPECT_EQ(Dialogs->Prompts().first().Type, mtConfirmation);
+  EXPECT_EQ(Dialogs->Prompts().first().Buttons, mbYes | mbNo);
+  EXPECT_TRUE(Node("Views", "big"));
+  EXPECT_EQ(RunSqlite(File, {"SELECT name FROM sqlite_master WHERE type = 'view'"}), QStringList{"big"});
+
+  // A DROP the database refuses (the view went behind the program's back) keeps the tree.
+  ASSERT_EQ(RunSqlite(File, {"DROP VIEW big"}), QStringList());
+  Dialogs->Clear();
+  Dialogs->AnswerMessage(mrYes);
+  Form->dxBarBtnDeleteCustomViewClick();
+  ASSERT_EQ(Dialogs->MessageTexts().size(), 2);
+  EXPECT_TRUE(Dialogs->MessageTexts().last().startsWith("big: ")) << Dialogs->MessageTexts().last().toStdString();
+  EXPECT_TRUE(Node("Views", "big"));
+  EXPECT_TRUE(InModel("big"));
+  EXPECT_GE(State->ObjectNames.IndexOf("BIG"), 0);
+
+  ASSERT_EQ(RunSqlite(File, {"CREATE VIEW big AS SELECT id FROM orders"}), QStringList());
+  Dialogs->Clear();
+  Dialogs->AnswerMessage(mrYes);
+  Form->dxBarBtnDeleteCustomViewClick();
+  EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"Are you sure you want to delete 'big'?"});
+  EXPECT_FALSE(Node("Views", "big"));
+  EXPECT_FALSE(InModel("big"));
+  EXPECT_LT(State->ObjectNames.IndexOf("big"), 0);
+  EXPECT_EQ(RunSqlite(File, {"SELECT count(*) FROM sqlite_master WHERE type = 'view'"}), QStringList{"0"});
+}
+
+TEST_F(ObjectCommandsTest, DeletingACustomViewOrAReportTakesItsRelationshipsAlong) {
+  AddCustomView("CV1", "SELECT o.id, o.customer, i.price * 2 AS doubled FROM orders o JOIN items i ON i.order_id = o.id");
+  ASSERT_TRUE(State->ProjectModel.AddReport("Sales", "CV1")) << State->ProjectModel.LastError().toStdString();
+  Form->BrowseData();
+  ASSERT_TRUE(State->Project.AddRelationship("CV1", "items"));
+  ASSERT_TRUE(State->Project.AddRelationship("orders", "CV1"));
+  ASSERT_TRUE(State->Project.AddRelationship("orders", "items"));
+  ASSERT_EQ(State->Project.RelationshipCount(), 3);
+
+  Select("Custom Views", "CV1");
+  Dialogs->AnswerMessage(mrYes);
+  Form->dxBarBtnDeleteCustomViewClick();
+  EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"Are you sure you want to delete 'CV1'?"});
+  EXPECT_FALSE(Node("Custom Views", "CV1"));
+  EXPECT_FALSE(InModel("CV1"));
+  ASSERT_EQ(State->Project.RelationshipCount(), 1);
+  EXPECT_EQ(State->Project.Relationship(1).MasterTable(), "orders");
+  EXPECT_EQ(State->Project.Relationship(1).DetailTable(), "items");
+  // The report on it stays, its source now gone from the names.
+  EXPECT_TRUE(Node("Reports", "Sales"));
+  EXPECT_LT(State->ObjectNames.IndexOf(State->Project.Database().Tables().Item("Sales").SourceTable()), 0);
+
+  // A report goes the same way; anything but No goes on.
+  Select("Reports", "Sales");
+  Dialogs->Clear();
+  Dialogs->AnswerMessage(mrCancel);
+  Form->dxBarBtnDeleteCustomViewClick();
+  EXPECT_FALSE(Node("Reports", "Sales"));
+  EXPECT_FALSE(InModel("Sales"));
+  EXPECT_EQ(Dialogs->Unanswered(), 0);
+}
+
+TEST_F(ObjectCommandsTest, CustomFieldsGoFromTheTreeAndFromTheGridsSelection) {
+  ASSERT_TRUE(State->ProjectModel.AddCustomField("items", "total", "price * 2"));
+  ASSERT_TRUE(State->ProjectModel.AddCustomField("items", "half", "price / 2"));
+  ASSERT_TRUE(State->ProjectModel.AddCustomField("items", "net", "price - 1"));
+  Form->BrowseData();
+  TTreeGridNode* items = Node("Tables", "items");
+  ASSERT_TRUE(items);
+  ASSERT_TRUE(Texts(items).contains("total")) << Texts(items).join(",").toStdString();
+  Select(items->Child(Texts(items).indexOf("total")));
+  Form->dxBarBtnDeleteCustomFieldClick();
+  EXPECT_TRUE(Dialogs->Prompts().isEmpty());  // the tree's command does not ask
+  items = Node("Tables", "items");
+  EXPECT_FALSE(Texts(items).contains("total")) << Texts(items).join(",").toStdString();
+  EXPECT_FALSE(State->Project.Database().Tables().Item("items").Fields().Item("total"));
+
+  // The grid's command asks; Cancel keeps, OK deletes every selected one.
+  Select(items);
+  Dialogs->AnswerMessage(mrCancel);
+  Form->dxBarBtnDeleteCustomFieldsClick({"half", "net"});
+  EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"Delete selected Custom Field(s)?"});
+  EXPECT_EQ(Dialogs->Prompts().first().Buttons, mbOK | mbCancel);
+  EXPECT_TRUE(State->Project.Database().Tables().Item("items").Fields().Item("half"));
+  Dialogs->AnswerMessage(mrOK);
+  Form->dxBarBtnDeleteCustomFieldsClick({"half", "net"});
+  const TZKFields fields = State->Project.Database().Tables().Item("items").Fields();
+  EXPECT_FALSE(fields.Item("half"));
+  EXPECT_FALSE(fields.Item("net"));
+  EXPECT_TRUE(fields.Item("price"));
+  EXPECT_EQ(Texts(Node("Tables", "items")), (QStringList{"id", "order_id", "price"}));
+}
+
+TEST_F(ObjectCommandsTest, InvalidObjectsAreAskedForOneByOne) {
+  // Nothing invalid: nothing asked.
+  Form->dxBarBtnDeleteInvalidObjectsClick();
+  EXPECT_TRUE(Dialogs->Prompts().isEmpty());
+
+  AddCustomView("Bad1", "SELECT id FROM orders");
+  AddCustomView("Bad2", "SELECT customer FROM orders");
+  AddCustomView("Good", "SELECT id FROM items");
+  ASSERT_EQ(RunSqlite(File, {"ALTER TABLE orders RENAME TO old_orders"}), QStringList());
+  for (const char* name : {"Bad1", "Bad2"}) State->ProjectModel.RefreshCustomView(name);
+  ASSERT_FALSE(State->Project.Database().Tables().Item("Bad1").StatusText().isEmpty());
+  ASSERT_FALSE(State->Project.Database().Tables().Item("Bad2").StatusText().isEmpty());
+  ASSERT_TRUE(State->Project.Database().Tables().Item("Good").StatusText().isEmpty());
+  Form->BrowseData();
+
+  Dialogs->AnswerMessage(mrNo);
+  Dialogs->AnswerMessage(mrYes);
+  Form->dxBarBtnDeleteInvalidObjectsClick();
+  EXPECT_EQ(Dialogs->MessageTexts(),
+            (QStringList{"Are you sure you want to delete 'Bad1'?", "Are you sure you want to delete 'Bad2'?"}));
+  EXPECT_TRUE(InModel("Bad1"));
+  EXPECT_TRUE(Node("Custom Views", "Bad1"));
+  EXPECT_FALSE(InModel("Bad2"));
+  EXPECT_FALSE(Node("Custom Views", "Bad2"));
+  EXPECT_LT(State->ObjectNames.IndexOf("bad2"), 0);
+  EXPECT_TRUE(Node("Custom Views", "Good"));
+}
+
+TEST_F(ObjectCommandsTest, PropertiesShowTheStatementAndTheError) {
+  AddCustomView("Picked", "SELECT id FROM items");
+  ASSERT_EQ(RunSqlite(File, {"ALTER TABLE items RENAME TO gone"}), QStringList());
+  State->ProjectModel.RefreshCustomView("Picked");
+  const QString error = State->Project.Database().Tables().Item("Picked").StatusText();
+  ASSERT_FALSE(error.isEmpty());
+  Form->BrowseData();
+  struct TShown {
+    QString Name, Sql, Error;
+  } shown;
+  auto answer = [&](QDialog& ADialog) {
+    auto& d = dynamic_cast<TfrmProperties&>(ADialog);
+    shown = {d.lblName->text(), d.memSQL->toPlainText(), d.memError->toPlainText()};
+    return int(QDialog::Rejected);
+  };
+  const struct {
+    const char* Folder;
+    const char* Name;
+    QString Sql, Error;
+  } cases[] = {{"Tables", "orders", "", ""},
+               {"Custom Views", "Picked", "SELECT id FROM items", error},
+               {"Views", "big", "SELECT id FROM orders WHERE id > 10", ""}};
+  for (const auto& c : cases) {
+    Select(c.Folder, c.Name);
+    Dialogs->Clear();
+    Dialogs->AnswerDialog(answer);
+    Form->dxBarBtnPropertiesClick();
+    EXPECT_EQ(Dialogs->Unanswered(), 0) << c.Name << Dialogs->MessageTexts().join("|").toStdString();
+    EXPECT_EQ(shown.Name, c.Name);
+    EXPECT_EQ(shown.Sql.simplified().toStdString(), c.Sql.toStdString()) << c.Name;
+    EXPECT_EQ(shown.Error.toStdString(), c.Error.toStdString()) << c.Name;
+  }
+  // A folder selected: no dialog.
+  Select(Folder("Tables"));
+  Dialogs->Clear();
+  Form->dxBarBtnPropertiesClick();
+  EXPECT_TRUE(Dialogs->Prompts().isEmpty());
+}
+
+TEST_F(ObjectCommandsTest, NewNamesNeverClashInAnyLetterCase) {
+  EXPECT_EQ(Form->GetNewName("CustomView"), "CustomView1");
+  AddCustomView("CustomView1", "SELECT id FROM orders");
+  AddCustomView("customview2", "SELECT id FROM items");
+  EXPECT_EQ(Form->GetNewName("CustomView"), "CustomView3");
+  EXPECT_EQ(Form->GetNewName("ORDERS"), "ORDERS1");
+  AddCustomView("VIEW1", "SELECT 1 AS one");
+  ASSERT_GE(State->ObjectNames.IndexOf("view1"), 0);
+  EXPECT_EQ(Form->GetNewName("View"), "View2");
+}
