@@ -18,6 +18,7 @@
 #include "app/options/toptionstab.h"
 #include "database/tdatabasesync.h"
 #include "database/tdatabasetab.h"
+#include "database/tcustomitems.h"
 #include "database/tobjectcommands.h"
 #include "database/tviewstatements.h"
 #include "database/tobjecttreedock.h"

@@ -37,6 +37,7 @@ class TUserValuesDock;
 class TViewTagDock;
 class TViewStatements;
 class TObjectCommands;
+class TCustomItems;
 
 // The window's actions, declared once in the action table (app/mainform_actions.cpp).
 enum TActionId {
@@ -51,7 +52,7 @@ enum TActionId {
   actCopyTableSettings, actCopyFieldSettings, actSortTables, actDeleteTemplateCache, actUpdateTemplate,
   actMenuEditor, actScriptsStylesheets, actComposer, actNuGetPackages,
   actProperties, actDeleteCustomView, actDeleteView, actDeleteReport, actDeleteLinkTable, actDeleteFile, actDeleteCustomField, actDeleteCustomFields,
-  actDeleteInvalidObjects,
+  actDeleteInvalidObjects, actAddCustomField, actEditCustomField, actAddFile,
   actCount
 };
 
@@ -193,6 +194,11 @@ class TMainForm : public QMainWindow {
   void dxBarBtnDeleteInvalidObjectsClick();
   void RefreshOrphanReportPictures();
   TObjectCommands& ObjectCommands() const { return *FObjectCommands; }
+  void dxBarBtnAddCustomFieldClick();
+  void dxBarBtnEditCustomFieldClick();
+  // The field grid's Edit Custom Field: the command above.
+  void dxBarBtnEditACustomFieldClick() { dxBarBtnEditCustomFieldClick(); }
+  void dxBarBtnAddFileClick();
   void ThemeChange();
   void StartUpdateCheck(int ATag);
   void dxBarBtnUpdateTemplateClick();
@@ -261,6 +267,7 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<TDatabaseSync> FSync;
   std::unique_ptr<TViewStatements> FViews;
   std::unique_ptr<TObjectCommands> FObjectCommands;
+  std::unique_ptr<TCustomItems> FCustomItems;
   TMasterDetailDock* FMasterDetail = nullptr;
   TViewTagDock* FViewTag = nullptr;
   TEditTagDock* FEditTag = nullptr;

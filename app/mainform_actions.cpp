@@ -96,6 +96,9 @@ const TMainForm::TActionDef TMainForm::ActionTable[] = {
   // The field grid's menu runs the handler with its selection.
   {actDeleteCustomFields, "dxBarBtnDeleteCustomFields", "Delete Custom Field(s)", "", kNone, picNone, false, nullptr},
   {actDeleteInvalidObjects, "dxBarBtnDeleteInvalidObjects", "Delete Invalid Ob&jects", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnDeleteInvalidObjectsClick(); }},
+  {actAddCustomField, "dxBarBtnAddCustomField", "Add Cu&stom Field", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnAddCustomFieldClick(); }},
+  {actEditCustomField, "dxBarBtnEditCustomField", "Edi&t Custom Field", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnEditCustomFieldClick(); }},
+  {actAddFile, "dxBarBtnAddFile", "Add &File", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnAddFileClick(); }},
 };
 // clang-format on
 void TMainForm::BuildActions() {

@@ -4,6 +4,7 @@
 
 #include "app/mainform.h"
 #include "database/tdatabasesync.h"
+#include "database/tcustomitems.h"
 #include "database/tdatabasetab.h"
 #include "database/tobjectcommands.h"
 #include "database/tobjecttreedock.h"
@@ -43,6 +44,9 @@ void TMainForm::WireDatabase() {
   };
   objects.SyncTable = [this] { dxBarBtnSyncTableClick(false); };
   objects.ObjectsRemoved = [this] { UpdateStatusBar(false); };
+  FCustomItems = std::make_unique<TCustomItems>(FState, *FObjectTree);
+  FCustomItems->Hooks.SyncTable = objects.SyncTable;
+  FCustomItems->Hooks.OpenHelp = [this](const QString& ATopic) { OpenHelpFile(ATopic); };
 }
 
 void TMainForm::RemoveDB(bool ACloseApp) {
@@ -94,3 +98,6 @@ void TMainForm::dxBarBtnDeleteCustomFieldsClick(const QStringList& AFieldNames) 
 }
 void TMainForm::dxBarBtnDeleteInvalidObjectsClick() { FObjectCommands->dxBarBtnDeleteInvalidObjectsClick(); }
 void TMainForm::RefreshOrphanReportPictures() { FObjectCommands->RefreshOrphanReportPictures(); }
+void TMainForm::dxBarBtnAddCustomFieldClick() { FCustomItems->dxBarBtnAddCustomFieldClick(); }
+void TMainForm::dxBarBtnEditCustomFieldClick() { FCustomItems->dxBarBtnEditCustomFieldClick(); }
+void TMainForm::dxBarBtnAddFileClick() { FCustomItems->dxBarBtnAddFileClick(); }

@@ -9,6 +9,9 @@
 #include <QUuid>
 
 #include "../app/apptest.h"
+#include "app/settingsdialog/tfrmsetting.h"
+#include "ui/tpropertygrid.h"
+#include "ui/tpropgridrow.h"
 #include "database/tdatabasetab.h"
 #include "database/tfrmproperties.h"
 #include "database/tobjectcommands.h"
@@ -76,6 +79,7 @@ class ObjectCommandsTest : public AppTest {
     if (ANode->Level() == 1) Tree()->SelectQuietly(ANode->Text(0));
     ASSERT_EQ(Tree()->SelectedNode(), ANode);
     if (ANode->Level() >= 2) State->Project.Database().Table(object->Text(0));
+    if (ANode->Level() == 3) State->Project.Database().Table(object->Text(0)).Fields().SetCurrent(ANode->Text(0));
   }
   void Select(const QString& AFolder, const QString& AName) {
     ASSERT_TRUE(Node(AFolder, AName)) << AFolder.toStdString() << "/" << AName.toStdString();
@@ -265,4 +269,130 @@ TEST_F(ObjectCommandsTest, NewNamesNeverClashInAnyLetterCase) {
   AddCustomView("VIEW1", "SELECT 1 AS one");
   ASSERT_GE(State->ObjectNames.IndexOf("view1"), 0);
   EXPECT_EQ(Form->GetNewName("View"), "View2");
+}
+
+namespace {
+
+// Answers the settings dialog: AFill sets its rows by id, then OK runs the dialog's checks;
+// a refused OK cancels. What the dialog showed is kept in AShown.
+struct TSettingAnswer {
+  QMap<QString, QVariant> Values;
+  QString Title;
+  QStringList Rows;          // visible rows' ids
+  QStringList ReadOnlyRows;  // ids of read-only rows
+  QMap<QString, QString> Preset;
+  QStringList Checked;  // ids of ticked rows
+};
+
+void AnswerSetting(TScriptedDialogService& ADialogs, TSettingAnswer& AAnswer) {
+  ADialogs.AnswerDialog([&AAnswer](QDialog& ADialog) {
+    auto* dlg = qobject_cast<TfrmSetting*>(&ADialog);
+    EXPECT_TRUE(dlg);
+    if (!dlg) return int(QDialog::Rejected);
+    AAnswer.Title = dlg->windowTitle();
+    for (TPropertyRow* row : dlg->vgSetting()->Rows()) {
+      if (row->IsCategory()) continue;
+      if (row->Visible()) AAnswer.Rows << row->Name();
+      if (row->ReadOnly()) AAnswer.ReadOnlyRows << row->Name();
+      AAnswer.Preset[row->Name()] = row->Text();
+      if (row->IsChecked()) AAnswer.Checked << row->Name();
+    }
+    for (auto it = AAnswer.Values.cbegin(); it != AAnswer.Values.cend(); ++it)
+      if (TPropertyRow* row = dlg->vgSetting()->RowByName(it.key())) row->SetValue(it.value());
+    return dlg->CheckInput() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+  });
+}
+
+}  // namespace
+
+TEST_F(ObjectCommandsTest, CustomFieldsAreAddedWithCaptionAndExpressionAndEdited) {
+  // No current table: no dialog.
+  State->Project.Database().Tables().SetCurrent(QString());
+  if (!State->Current.GetCurrentTable()) {
+    Form->dxBarBtnAddCustomFieldClick();
+    EXPECT_TRUE(Dialogs->Prompts().isEmpty());
+  }
+  Select("Tables", "items");
+  // Refusals keep the field away, with the dialog's texts.
+  const struct {
+    const char* Name;
+    QString Message;
+  } refusals[] = {{"", "Please enter field name."},
+                  {"two words", "Invalid field name. Please use alphanumeric characters only."},
+                  {"PRICE", "Field 'PRICE' already exists."}};
+  for (const auto& r : refusals) {
+    Dialogs->Clear();
+    TSettingAnswer answer{{{"FldName", r.Name}, {"FldSQL", "price * 2"}}};
+    AnswerSetting(*Dialogs, answer);
+    Form->dxBarBtnAddCustomFieldClick();
+    EXPECT_EQ(Dialogs->MessageTexts(), QStringList{r.Message}) << r.Name;
+  }
+  EXPECT_EQ(State->Project.Database().Tables().Item("items").Fields().Count(), 3);
+
+  Dialogs->Clear();
+  TSettingAnswer add{{{"FldName", " gross "}, {"FldCaption", " Gross price "}, {"FldSQL", "price * 1.2"}}};
+  AnswerSetting(*Dialogs, add);
+  Form->dxBarBtnAddCustomFieldClick();
+  EXPECT_EQ(add.Title, "Add Custom Field");
+  EXPECT_EQ(add.Rows, (QStringList{"FldName", "FldCaption", "FldSQL"}));
+  EXPECT_TRUE(Dialogs->MessageTexts().isEmpty()) << Dialogs->MessageTexts().join("|").toStdString();
+  TZKField gross = State->Project.Database().Tables().Item("items").Fields().Item("gross");
+  ASSERT_TRUE(gross);
+  EXPECT_EQ(gross.Caption(), "Gross price");
+  EXPECT_EQ(gross.Expression(), "price * 1.2");
+  EXPECT_TRUE(Texts(Node("Tables", "items")).contains("gross")) << Texts(Node("Tables", "items")).join(",").toStdString();
+
+  // Edit: the name shown read-only, no caption row, the expression changed.
+  Select(Node("Tables", "items")->Child(Texts(Node("Tables", "items")).indexOf("gross")));
+  Dialogs->Clear();
+  TSettingAnswer edit{{{"FldSQL", "price * 1.25"}}};
+  AnswerSetting(*Dialogs, edit);
+  Form->dxBarBtnEditCustomFieldClick();
+  EXPECT_EQ(edit.Title, "Edit Custom Field");
+  EXPECT_EQ(edit.Rows, (QStringList{"FldName", "FldSQL"}));
+  EXPECT_EQ(edit.ReadOnlyRows, QStringList{"FldName"});
+  EXPECT_EQ(edit.Preset.value("FldName"), "gross");
+  EXPECT_EQ(edit.Preset.value("FldSQL"), "price * 1.2");
+  EXPECT_EQ(State->Project.Database().Tables().Item("items").Fields().Item("gross").Expression(), "price * 1.25");
+  EXPECT_EQ(State->Project.Database().Tables().Item("items").Fields().Item("gross").Caption(), "Gross price");
+}
+
+TEST_F(ObjectCommandsTest, ACustomFileIsAReportOfTypeCustomShownUnderCustomFiles) {
+  Dialogs->Clear();
+  TSettingAnswer bad{{{"FileName", "no/slash"}}};
+  AnswerSetting(*Dialogs, bad);
+  Form->dxBarBtnAddFileClick();
+  EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"Invalid file name. Please use alphanumeric characters only."});
+  Dialogs->Clear();
+  TSettingAnswer taken{{{"FileName", "ORDERS"}}};
+  AnswerSetting(*Dialogs, taken);
+  Form->dxBarBtnAddFileClick();
+  EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"File name already exists."});
+
+  Dialogs->Clear();
+  TSettingAnswer add{{{"FileName", "about"}, {"Caption", " About us "}, {"IncludeFiles", "False"}}};
+  AnswerSetting(*Dialogs, add);
+  Form->dxBarBtnAddFileClick();
+  EXPECT_EQ(add.Title, "Custom File");
+  EXPECT_EQ(add.Checked, QStringList{"IncludeFiles"});  // ticked at first
+  EXPECT_TRUE(Dialogs->MessageTexts().isEmpty()) << Dialogs->MessageTexts().join("|").toStdString();
+  const TZKTable about = State->Project.Database().Tables().Item("about");
+  ASSERT_TRUE(about);
+  EXPECT_EQ(about.TableType(), "REPORT");
+  EXPECT_EQ(about.ReportType(), "custom");
+  EXPECT_EQ(about.Caption(), "About us");
+  EXPECT_FALSE(about.IncludeCommonFiles());
+  ASSERT_TRUE(Node("Custom Files", "about"));
+  EXPECT_EQ(Tree()->SelectedNode(), Node("Custom Files", "about"));
+  EXPECT_GE(State->ObjectNames.IndexOf("ABOUT"), 0);
+
+  // And it goes with Delete File.
+  Select("Custom Files", "about");
+  Dialogs->Clear();
+  Dialogs->AnswerMessage(mrYes);
+  Form->dxBarBtnDeleteFileClick();
+  EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"Are you sure you want to delete 'about'?"});
+  EXPECT_FALSE(InModel("about"));
+  EXPECT_FALSE(Node("Custom Files", "about"));
+  EXPECT_LT(State->ObjectNames.IndexOf("about"), 0);
 }
