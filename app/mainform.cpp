@@ -68,6 +68,7 @@ void TMainForm::BuildWindow() {
   FDatabaseTab = new TDatabaseTab(FState, pcSettings);
   pcSettings->addTab(FDatabaseTab, tr("Database"));
   FOptionsTab = new TOptionsTab(FState, pcSettings);
+  FOptionsTab->Synchronize = [this] { return SynchronizeDB(false); };
   pcSettings->addTab(FOptionsTab, tr("Options"));
   FHtmlTab = new THtmlTab(FState, pcSettings);
   pcSettings->addTab(FHtmlTab, tr("HTML"));

@@ -13,6 +13,7 @@
 #include "app/options/toptionstab.h"
 #include "database/tdatabasetab.h"
 #include "database/tobjecttreedock.h"
+#include "database/tviewstatements.h"
 #include "features/tsecuritytab.h"
 #include "features/tmasterdetaildock.h"
 #include "generation/tcssbuild.h"
@@ -129,6 +130,11 @@ void TMainForm::FormCreate() {
   // The generation run reaches the window through these.
   TGenerationRun& run = FGenerateTab->Run();
   run.SetStatusText = [this](const QString& AText) { SetStatusPanel(3, AText, -1); };
+  // A view's statement as the database holds it ("" when it cannot be read).
+  run.ReadViewStatement = [this](const QString& AName) {
+    QString name = AName, sql;
+    return FViews && FViews->DoView(QStringLiteral("SHOW"), name, sql) ? sql : QString();
+  };
   run.StyleBuild = [this](TGenerationRun& ARun) {
     const bool goOn = RunStyleBuild(
         FState.Model(), FState.BaseFolder, FState.NodeFolder, ARun.ProjectFolder(),

@@ -2,9 +2,12 @@
 // synchronisation, view statements and object names (the panels do the work).
 #include <QAction>
 
+#include <QPushButton>
+
 #include "app/mainform.h"
 #include "database/tdatabasesync.h"
 #include "database/tcustomitems.h"
+#include "generation/tgeneratetab.h"
 #include "database/tdatabasetab.h"
 #include "database/tobjectcommands.h"
 #include "database/tobjecttreedock.h"
@@ -26,6 +29,7 @@ void TMainForm::WireDatabase() {
   };
   hooks.Connected = [this] {
     if (FState.Project) Action(actAutoSync)->setChecked(FState.Project.AutoSync());
+    FGenerateTab->BtnGenerate->setEnabled(FState.Model().DatabaseCount() > 0);
     UpdateStatusBar(false);
   };
   FSync = std::make_unique<TDatabaseSync>(FState, *FDatabaseTab, *FObjectTree);
@@ -70,6 +74,7 @@ void TMainForm::RemoveDB(bool ACloseApp) {
     Action(actViewTag)->setEnabled(false);
     Action(actEditTag)->setEnabled(false);
   }
+  FGenerateTab->BtnGenerate->setEnabled(FState.Model().DatabaseCount() > 0);
   UpdateActions();
 }
 

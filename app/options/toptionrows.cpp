@@ -182,7 +182,16 @@ void FillGeneralOptions(TAppState& AState, TPropertyGrid& AGrid) {
   m.Folder("edAuditTrailFolder", "Log file folder", &P::AuditTrailFolder, &P::SetAuditTrailFolder)
       ->SetHint(QObject::tr("This path should be a subfolder relative to wwwroot, e.g. \"logs/\""));
   m.Check("chkAuditTrailToDb", "Use database table", &P::AuditTrailToDb, &P::SetAuditTrailToDb);
-  m.Text("cbAuditTrailTable", "Audit trail table", &P::AuditTrailTable, &P::SetAuditTrailTable);
+  // Typed, or made by "Create Table" (the second button); the first edits its field names.
+  TPropertyRow* auditTable = m.Add(
+      "cbAuditTrailTable", "Audit trail table", ekButtonText,
+      [&AState] { return QVariant(AState.Project.AuditTrailTable()); },
+      [&AState](const QVariant& V, QString&) {
+        AState.Project.SetAuditTrailTable(V.toString().trimmed());
+        return true;
+      });
+  auditTable->SetButtonCount(2);
+  auditTable->SetHint(QObject::tr("The first button edits the table's field names; the second creates the table"));
   m.Category("grpValidation", "Validation");
   m.Check("chkClientSideValidate", "Client-side (JavaScript)", &P::ClientSideValidate, &P::SetClientSideValidate);
   m.Check("chkServerSideValidate", "Server-side", &P::ServerSideValidate, &P::SetServerSideValidate);

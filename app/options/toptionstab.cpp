@@ -4,7 +4,9 @@
 #include <QVBoxLayout>
 
 #include "app/core/tappstate.h"
+#include "app/options/taudittrail.h"
 #include "app/options/toptionrows.h"
+#include "ui/thandlerguard.h"
 #include "ui/ticontable.h"
 #include "ui/tpropertygrid.h"
 
@@ -31,6 +33,25 @@ TOptionsTab::TOptionsTab(TAppState& AState, QWidget* AParent) : QWidget(AParent)
     pcOptions->addTab(w, ProgramIcon(page.Picture), tr(page.Caption));
   }
   pcOptions->setCurrentIndex(opGeneral);
+  connect(FGrids[opGeneral], &TPropertyGrid::ButtonClicked, this, [this](TPropertyRow* ARow, int AButton) {
+    if (ARow && ARow->Name() == QLatin1String("cbAuditTrailTable")) RunHandler([&] { AuditTrailButton(AButton); });
+  });
+}
+
+void TOptionsTab::AuditTrailButton(int AButton) {
+  TPropertyGrid* grid = FGrids[opGeneral];
+  TPropertyRow* row = grid->RowByName(QStringLiteral("cbAuditTrailTable"));
+  if (!row || !FState.Project) return;
+  TAuditTrail audit(FState);
+  if (Synchronize) audit.Synchronize = Synchronize;
+  if (AButton == 0) {
+    if (!audit.EditFieldNames(row->Value().toString(), this)) grid->setFocus();
+    return;
+  }
+  const QString name = audit.CreateTable(this);
+  if (name.isEmpty()) return;
+  FState.Project.SetAuditTrailTable(name);
+  row->SetValue(name);
 }
 
 void TOptionsTab::ShowPage(TPage APage) { pcOptions->setCurrentIndex(APage); }

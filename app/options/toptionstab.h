@@ -2,6 +2,7 @@
 // The options tab ("ASP.NET") of the settings page: General Options, Page Options (Global)
 // and Email Settings, each a grid of rows bound to the open project.
 #include <QWidget>
+#include <functional>
 
 class QTabWidget;
 class TAppState;
@@ -19,9 +20,14 @@ class TOptionsTab : public QWidget {
   // project the pages are empty.
   void TabASPShow();
   TPropertyGrid* Grid(TPage APage) const { return FGrids[APage]; }
+  // The quiet synchronisation after the audit-trail table is made (the window's, which also
+  // rebuilds the object tree); the component's own when not set.
+  std::function<bool()> Synchronize;
 
  private:
   TAppState& FState;
   QTabWidget* pcOptions;
   TPropertyGrid* FGrids[3] = {};
+  // The audit-trail table row's buttons: the field names (0) and "Create Table" (1).
+  void AuditTrailButton(int AButton);
 };

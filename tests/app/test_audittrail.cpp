@@ -10,6 +10,7 @@
 
 #include "app/core/tappstate.h"
 #include "app/options/taudittrail.h"
+#include "app/options/toptionstab.h"
 #include "app/settingsdialog/tfrmsetting.h"
 #include "apptest.h"
 #include "database/tobjecttreedock.h"
@@ -452,4 +453,30 @@ TEST_F(AuditTrailTest, FieldNamesAreSettingsChosenAmongTheTablesFields) {
   EXPECT_TRUE(audit.EditFieldNames("orders"));
   EXPECT_EQ(State->Model().GetSetting("AuditTrailUser").toString(), "customer");
   EXPECT_EQ(Dialogs->Pending(), 0);
+}
+
+// The General Options page's audit-trail row: its second button makes the table through the
+// window's synchronisation and shows it; its first refuses an empty row.
+TEST_F(AuditTrailTest, TheOptionPageRowCreatesTheTableAndEditsItsFieldNames) {
+  TScratch scratch("SQLite", {}, Home());
+  ASSERT_EQ(scratch.Error(), QString());
+  Connect(scratch);
+  auto* options = Find<TOptionsTab>();
+  options->TabASPShow();
+  TPropertyGrid* grid = options->Grid(TOptionsTab::opGeneral);
+  TPropertyRow* row = grid->RowByName("cbAuditTrailTable");
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->ButtonCount(), 2);
+
+  emit grid->ButtonClicked(row, 0);
+  ASSERT_EQ(Dialogs->MessageTexts().size(), 1);
+  Dialogs->Clear();
+
+  AnswerNames("Audit Log", "AuditTrailUser", "Who");
+  emit grid->ButtonClicked(row, 1);
+  EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"Table has been created successfully."});
+  EXPECT_EQ(State->Project.AuditTrailTable(), "Audit Log");
+  EXPECT_EQ(grid->RowByName("cbAuditTrailTable")->Value().toString(), "Audit Log");
+  EXPECT_TRUE(scratch.Tables().contains("Audit Log"));
+  EXPECT_TRUE(TreeTables().contains("Audit Log")) << TreeTables().join('|').toStdString();
 }

@@ -245,6 +245,11 @@ TEST_F(ToolsTest, HelpOpensThePageOfTheHelpOrTheHelpFile) {
 TEST_F(ToolsTest, TheTemplateCacheCanBeDeletedOnlyWhileItIsThere) {
   Form->OpenProjFile(ShopProject(), true);
   State->Project.SetTemplateFile(Home() + "/aspnet20200.zip");
+  {  // Update Template needs the file
+    QFile zip(State->Project.TemplateFile());
+    ASSERT_TRUE(zip.open(QIODevice::WriteOnly));
+    zip.write("PK");
+  }
   QMenu* tools = Form->findChild<QMenu*>("ToolsMenu");
   ASSERT_NE(tools, nullptr);
   QAction* remove = Form->Action(actDeleteTemplateCache);

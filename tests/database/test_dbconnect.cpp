@@ -12,13 +12,15 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QTreeWidget>
 #include <QUuid>
 
 #include "../app/apptest.h"
 #include "../schemaengine/scratchdb.h"
 #include "app/core/approutines.h"
 #include "database/tdatabasetab.h"
+#include "database/tobjecttreedock.h"
+#include "ui/ttreegrid.h"
+#include "ui/ttreegridmodel.h"
 #include "database/tfrmdatabase.h"
 #include "datamodule/tdmunidac.h"
 #include "support/testsupport.h"
@@ -28,9 +30,9 @@ namespace {
 const QStringList kSchema = {"CREATE TABLE orders (id INTEGER PRIMARY KEY, customer VARCHAR(40))",
                              "CREATE VIEW big AS SELECT id FROM orders WHERE id > 10"};
 
-QStringList Texts(QTreeWidgetItem* AParent) {
+QStringList Texts(TTreeGridNode* AParent) {
   QStringList texts;
-  for (int i = 0; i < AParent->childCount(); ++i) texts << AParent->child(i)->text(0);
+  for (int i = 0; i < AParent->ChildCount(); ++i) texts << AParent->Child(i)->Text(0);
   return texts;
 }
 
@@ -84,12 +86,8 @@ class OdbcSources {
 class DbConnectTest : public AppTest {
  protected:
   TDatabaseTab* Tab() { return Find<TDatabaseTab>("tabDatabase"); }
-  QTreeWidget* Tree() { return Find<QTreeWidget>("tvDatabase"); }
-  QTreeWidgetItem* Folder(const QString& ACaption) {
-    for (int i = 0; i < Tree()->topLevelItemCount(); ++i)
-      if (Tree()->topLevelItem(i)->text(0) == ACaption) return Tree()->topLevelItem(i);
-    return nullptr;
-  }
+  TObjectTreeDock* Dock() { return Find<TObjectTreeDock>(); }
+  TTreeGridNode* Folder(const QString& ACaption) { return Dock()->FolderNode(ACaption); }
   // The window with the data module the program's start gives it.
   TMainForm& Open(const QStringList& AArgs = {}) {
     State->dmUniDac = std::make_unique<TdmUniDac>();
@@ -123,12 +121,12 @@ class DbConnectTest : public AppTest {
     ASSERT_EQ(State->ProjectModel.DatabaseCount(), 1) << Dialogs->MessageTexts().join(" | ").toStdString();
     EXPECT_EQ(State->DatabaseName, ADbName);
     EXPECT_EQ(State->Project.Database().DbType(), AType);
-    QTreeWidget* tree = Tree();
     ASSERT_TRUE(Folder("Tables"));
     ASSERT_TRUE(Folder("Views"));
     EXPECT_TRUE(Texts(Folder("Tables")).contains("orders", Qt::CaseInsensitive));
     EXPECT_TRUE(Texts(Folder("Views")).contains("big", Qt::CaseInsensitive));
-    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
+    EXPECT_EQ(Dock()->SelectedNode(), Dock()->RootNode());
+    EXPECT_TRUE(Find<QPushButton>("BtnGenerate")->isEnabled());
   }
 
   // Create, show, alter (also a failing alter that keeps the view), drop, through DoView.
@@ -412,11 +410,11 @@ TEST_F(DbConnectTest, OneObjectSyncAndAFailedSyncKeepTheStoredValues) {
   ASSERT_EQ(MakeSqlite(file, {"ALTER TABLE orders ADD placed DATE"}), "");
 
   // A field node stands for its object.
-  QTreeWidgetItem* orders = nullptr;
-  for (int i = 0; i < Folder("Tables")->childCount(); ++i)
-    if (Folder("Tables")->child(i)->text(0) == "orders") orders = Folder("Tables")->child(i);
+  TTreeGridNode* orders = nullptr;
+  for (int i = 0; i < Folder("Tables")->ChildCount(); ++i)
+    if (Folder("Tables")->Child(i)->Text(0) == "orders") orders = Folder("Tables")->Child(i);
   ASSERT_TRUE(orders);
-  Tree()->setCurrentItem(orders->childCount() > 0 ? orders->child(0) : orders);
+  Dock()->Tree()->FocusNode(orders->ChildCount() > 0 ? orders->Child(0) : orders);
   Dialogs->Clear();
   form.dxBarBtnSyncTableClick(true);
   EXPECT_EQ(Dialogs->MessageTexts(),
@@ -550,7 +548,8 @@ TEST_F(DbConnectTest, TabFieldsWriteTheProjectAndRemovingTheDatabaseEmptiesTheWi
   form.RemoveDB(false);
   EXPECT_EQ(State->ProjectModel.DatabaseCount(), 0);
   EXPECT_EQ(State->DatabaseName, "");
-  EXPECT_EQ(Tree()->topLevelItemCount(), 0);
+  EXPECT_EQ(Dock()->TreeModel()->rowCount(), 0);
+  EXPECT_FALSE(Find<QPushButton>("BtnGenerate")->isEnabled());
   EXPECT_EQ(form.StatusText(0), "");
   // Without a database nothing more happens.
   form.RemoveDB(false);
