@@ -191,6 +191,8 @@ class TMainForm : public QMainWindow {
   void dxBarBtnDeleteCustomFieldClick();
   // AFieldNames: the field grid's selected rows' field names, in selection order.
   void dxBarBtnDeleteCustomFieldsClick(const QStringList& AFieldNames);
+  // The field names of the field grid's selected rows, in selection order.
+  QStringList SelectedFieldNames() const;
   void dxBarBtnDeleteInvalidObjectsClick();
   void RefreshOrphanReportPictures();
   TObjectCommands& ObjectCommands() const { return *FObjectCommands; }

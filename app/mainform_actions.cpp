@@ -93,8 +93,7 @@ const TMainForm::TActionDef TMainForm::ActionTable[] = {
   {actDeleteLinkTable, "dxBarBtnDeleteLinkTable", "Delete &Linked Table", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnDeleteCustomViewClick(); }},
   {actDeleteFile, "dxBarBtnDeleteFile", "Delete F&ile", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnDeleteFileClick(); }},
   {actDeleteCustomField, "dxBarBtnDeleteCustomField", "Delete Custo&m Field", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnDeleteCustomFieldClick(); }},
-  // The field grid's menu runs the handler with its selection.
-  {actDeleteCustomFields, "dxBarBtnDeleteCustomFields", "Delete Custom Field(s)", "", kNone, picNone, false, nullptr},
+  {actDeleteCustomFields, "dxBarBtnDeleteCustomFields", "Delete Custom Field(s)", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnDeleteCustomFieldsClick(F.SelectedFieldNames()); }},
   {actDeleteInvalidObjects, "dxBarBtnDeleteInvalidObjects", "Delete Invalid Ob&jects", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnDeleteInvalidObjectsClick(); }},
   {actAddCustomField, "dxBarBtnAddCustomField", "Add Cu&stom Field", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnAddCustomFieldClick(); }},
   {actEditCustomField, "dxBarBtnEditCustomField", "Edi&t Custom Field", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnEditCustomFieldClick(); }},

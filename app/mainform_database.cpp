@@ -12,6 +12,10 @@
 #include "database/tobjectcommands.h"
 #include "database/tobjecttreedock.h"
 #include "database/tviewstatements.h"
+#include "settings/tfieldgridrules.h"
+#include "settings/tgridpage.h"
+#include "ui/ttreegrid.h"
+#include "ui/ttreegridmodel.h"
 #include "platform/shell/shellroutines.h"
 #include "ui/tcursorguard.h"
 
@@ -100,6 +104,11 @@ void TMainForm::dxBarBtnDeleteFileClick() { FObjectCommands->dxBarBtnDeleteFileC
 void TMainForm::dxBarBtnDeleteCustomFieldClick() { FObjectCommands->dxBarBtnDeleteCustomFieldClick(); }
 void TMainForm::dxBarBtnDeleteCustomFieldsClick(const QStringList& AFieldNames) {
   FObjectCommands->dxBarBtnDeleteCustomFieldsClick(AFieldNames);
+}
+QStringList TMainForm::SelectedFieldNames() const {
+  QStringList names;
+  for (const TTreeGridNode* row : FGridPage->FieldGrid()->SelectedNodes()) names << row->Text(colFieldName);
+  return names;
 }
 void TMainForm::dxBarBtnDeleteInvalidObjectsClick() { FObjectCommands->dxBarBtnDeleteInvalidObjectsClick(); }
 void TMainForm::RefreshOrphanReportPictures() { FObjectCommands->RefreshOrphanReportPictures(); }

@@ -17,6 +17,9 @@
 #include "database/tobjectcommands.h"
 #include "database/tobjecttreedock.h"
 #include "datamodule/tdmunidac.h"
+#include "settings/tfieldgridrules.h"
+#include "settings/tgridpage.h"
+#include "ui/ttreegrid.h"
 #include "ui/ttreegridmodel.h"
 
 namespace {
@@ -395,4 +398,26 @@ TEST_F(ObjectCommandsTest, ACustomFileIsAReportOfTypeCustomShownUnderCustomFiles
   EXPECT_FALSE(InModel("about"));
   EXPECT_FALSE(Node("Custom Files", "about"));
   EXPECT_LT(State->ObjectNames.IndexOf("about"), 0);
+}
+
+TEST_F(ObjectCommandsTest, TheFieldGridsMenuDeletesTheSelectedCustomFields) {
+  for (const char* name : {"a1", "b2", "c3"}) ASSERT_TRUE(State->ProjectModel.AddCustomField("items", name, "price + 1"));
+  Form->BrowseData();
+  Tree()->TreeView1Change(Node("Tables", "items"));
+  TTreeGrid* grid = Find<TGridPage>()->FieldGrid();
+  auto* model = static_cast<TTreeGridModel*>(grid->model());
+  grid->selectionModel()->clearSelection();
+  for (int i = 0; i < model->Root()->ChildCount(); ++i) {
+    TTreeGridNode* row = model->Root()->Child(i);
+    if (row->Text(colFieldName) == "c3" || row->Text(colFieldName) == "a1")
+      grid->selectionModel()->select(model->IndexOf(row), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  }
+  ASSERT_EQ(Form->SelectedFieldNames().size(), 2);
+  Dialogs->AnswerMessage(mrOK);
+  Form->Action(actDeleteCustomFields)->trigger();
+  EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"Delete selected Custom Field(s)?"});
+  const TZKFields fields = State->Project.Database().Tables().Item("items").Fields();
+  EXPECT_FALSE(fields.Item("a1"));
+  EXPECT_TRUE(fields.Item("b2"));
+  EXPECT_FALSE(fields.Item("c3"));
 }
