@@ -18,6 +18,8 @@
 #include "app/options/toptionstab.h"
 #include "database/tdatabasesync.h"
 #include "database/tdatabasetab.h"
+#include "database/tcustomitems.h"
+#include "database/tobjectcommands.h"
 #include "database/tviewstatements.h"
 #include "database/tobjecttreedock.h"
 #include "features/tmasterdetaildock.h"

@@ -36,6 +36,8 @@ class TSecurityTab;
 class TUserValuesDock;
 class TViewTagDock;
 class TViewStatements;
+class TObjectCommands;
+class TCustomItems;
 
 // The window's actions, declared once in the action table (app/mainform_actions.cpp).
 enum TActionId {
@@ -49,6 +51,8 @@ enum TActionId {
   actLanguages, actMultiLangEditor, actExtensions, actLocaleSettings,
   actCopyTableSettings, actCopyFieldSettings, actSortTables, actDeleteTemplateCache, actUpdateTemplate,
   actMenuEditor, actScriptsStylesheets, actComposer, actNuGetPackages,
+  actProperties, actDeleteCustomView, actDeleteView, actDeleteReport, actDeleteLinkTable, actDeleteFile, actDeleteCustomField, actDeleteCustomFields,
+  actDeleteInvalidObjects, actAddCustomField, actEditCustomField, actAddFile,
   actCount
 };
 
@@ -179,6 +183,24 @@ class TMainForm : public QMainWindow {
   QString QuotedName(const QString& AName) const;
   QString UnquotedName(const QString& AName) const;
   QString GetNewName(const QString& ABaseName) const;
+
+  // Object commands of the tree and the grids.
+  void dxBarBtnPropertiesClick();
+  void dxBarBtnDeleteCustomViewClick();
+  void dxBarBtnDeleteFileClick();
+  void dxBarBtnDeleteCustomFieldClick();
+  // AFieldNames: the field grid's selected rows' field names, in selection order.
+  void dxBarBtnDeleteCustomFieldsClick(const QStringList& AFieldNames);
+  // The field names of the field grid's selected rows, in selection order.
+  QStringList SelectedFieldNames() const;
+  void dxBarBtnDeleteInvalidObjectsClick();
+  void RefreshOrphanReportPictures();
+  TObjectCommands& ObjectCommands() const { return *FObjectCommands; }
+  void dxBarBtnAddCustomFieldClick();
+  void dxBarBtnEditCustomFieldClick();
+  // The field grid's Edit Custom Field: the command above.
+  void dxBarBtnEditACustomFieldClick() { dxBarBtnEditCustomFieldClick(); }
+  void dxBarBtnAddFileClick();
   void ThemeChange();
   void StartUpdateCheck(int ATag);
   void dxBarBtnUpdateTemplateClick();
@@ -246,6 +268,8 @@ class TMainForm : public QMainWindow {
   TObjectTreeDock* FObjectTree = nullptr;
   std::unique_ptr<TDatabaseSync> FSync;
   std::unique_ptr<TViewStatements> FViews;
+  std::unique_ptr<TObjectCommands> FObjectCommands;
+  std::unique_ptr<TCustomItems> FCustomItems;
   TMasterDetailDock* FMasterDetail = nullptr;
   TViewTagDock* FViewTag = nullptr;
   TEditTagDock* FEditTag = nullptr;

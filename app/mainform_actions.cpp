@@ -86,6 +86,18 @@ const TMainForm::TActionDef TMainForm::ActionTable[] = {
   {actScriptsStylesheets, "dxBarBtnScripts", "S&cripts && Stylesheets", "", kNone, picNone, false, nullptr},
   {actComposer, "dxBarBtnComposer", "Co&mposer", "", kNone, picNone, false, [](TMainForm&) {}},
   {actNuGetPackages, "dxBarBtnAddPackage", "NuGet &Packages", "", kNone, picPackages, false, [](TMainForm& F) { F.dxBarBtnAddPackageClick(); }},
+  {actProperties, "dxBarBtnProperties", "O&bject Properties", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnPropertiesClick(); }},
+  {actDeleteCustomView, "dxBarBtnDeleteCustomView", "Delete C&ustom View", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnDeleteCustomViewClick(); }},
+  {actDeleteView, "dxBarBtnDeleteView", "Dr&op View", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnDeleteCustomViewClick(); }},
+  {actDeleteReport, "dxBarBtnDeleteReport", "&Delete Report", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnDeleteCustomViewClick(); }},
+  {actDeleteLinkTable, "dxBarBtnDeleteLinkTable", "Delete &Linked Table", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnDeleteCustomViewClick(); }},
+  {actDeleteFile, "dxBarBtnDeleteFile", "Delete F&ile", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnDeleteFileClick(); }},
+  {actDeleteCustomField, "dxBarBtnDeleteCustomField", "Delete Custo&m Field", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnDeleteCustomFieldClick(); }},
+  {actDeleteCustomFields, "dxBarBtnDeleteCustomFields", "Delete Custom Field(s)", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnDeleteCustomFieldsClick(F.SelectedFieldNames()); }},
+  {actDeleteInvalidObjects, "dxBarBtnDeleteInvalidObjects", "Delete Invalid Ob&jects", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnDeleteInvalidObjectsClick(); }},
+  {actAddCustomField, "dxBarBtnAddCustomField", "Add Cu&stom Field", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnAddCustomFieldClick(); }},
+  {actEditCustomField, "dxBarBtnEditCustomField", "Edi&t Custom Field", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnEditCustomFieldClick(); }},
+  {actAddFile, "dxBarBtnAddFile", "Add &File", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnAddFileClick(); }},
 };
 // clang-format on
 void TMainForm::BuildActions() {

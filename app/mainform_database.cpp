@@ -6,10 +6,16 @@
 
 #include "app/mainform.h"
 #include "database/tdatabasesync.h"
+#include "database/tcustomitems.h"
 #include "generation/tgeneratetab.h"
 #include "database/tdatabasetab.h"
+#include "database/tobjectcommands.h"
 #include "database/tobjecttreedock.h"
 #include "database/tviewstatements.h"
+#include "settings/tfieldgridrules.h"
+#include "settings/tgridpage.h"
+#include "ui/ttreegrid.h"
+#include "ui/ttreegridmodel.h"
 #include "platform/shell/shellroutines.h"
 #include "ui/tcursorguard.h"
 
@@ -39,6 +45,16 @@ void TMainForm::WireDatabase() {
   };
   FSync->EnableSync = [this](bool AEnabled) { Action(actSync)->setEnabled(AEnabled); };
   FViews = std::make_unique<TViewStatements>(FState, [this] { return GetConnStr(true); });
+  FObjectCommands = std::make_unique<TObjectCommands>(FState, *FObjectTree);
+  TObjectCommands::THooks& objects = FObjectCommands->Hooks;
+  objects.DoView = [this](const QString& AAction, QString& AName, QString& ASql) {
+    return DoView(AAction, AName, ASql);
+  };
+  objects.SyncTable = [this] { dxBarBtnSyncTableClick(false); };
+  objects.ObjectsRemoved = [this] { UpdateStatusBar(false); };
+  FCustomItems = std::make_unique<TCustomItems>(FState, *FObjectTree);
+  FCustomItems->Hooks.SyncTable = objects.SyncTable;
+  FCustomItems->Hooks.OpenHelp = [this](const QString& ATopic) { OpenHelpFile(ATopic); };
 }
 
 void TMainForm::RemoveDB(bool ACloseApp) {
@@ -81,9 +97,21 @@ bool TMainForm::DoView(const QString& AAction, QString& AName, QString& ASql) {
 QString TMainForm::QuotedName(const QString& AName) const { return FViews->QuotedName(AName); }
 QString TMainForm::UnquotedName(const QString& AName) const { return FViews->UnquotedName(AName); }
 
-QString TMainForm::GetNewName(const QString& ABaseName) const {
-  for (int i = 1;; ++i) {
-    const QString name = ABaseName + QString::number(i);
-    if (FState.ObjectNames.IndexOf(name) < 0) return name;
-  }
+QString TMainForm::GetNewName(const QString& ABaseName) const { return FObjectCommands->GetNewName(ABaseName); }
+void TMainForm::dxBarBtnPropertiesClick() { FObjectCommands->dxBarBtnPropertiesClick(); }
+void TMainForm::dxBarBtnDeleteCustomViewClick() { FObjectCommands->dxBarBtnDeleteCustomViewClick(); }
+void TMainForm::dxBarBtnDeleteFileClick() { FObjectCommands->dxBarBtnDeleteFileClick(); }
+void TMainForm::dxBarBtnDeleteCustomFieldClick() { FObjectCommands->dxBarBtnDeleteCustomFieldClick(); }
+void TMainForm::dxBarBtnDeleteCustomFieldsClick(const QStringList& AFieldNames) {
+  FObjectCommands->dxBarBtnDeleteCustomFieldsClick(AFieldNames);
 }
+QStringList TMainForm::SelectedFieldNames() const {
+  QStringList names;
+  for (const TTreeGridNode* row : FGridPage->FieldGrid()->SelectedNodes()) names << row->Text(colFieldName);
+  return names;
+}
+void TMainForm::dxBarBtnDeleteInvalidObjectsClick() { FObjectCommands->dxBarBtnDeleteInvalidObjectsClick(); }
+void TMainForm::RefreshOrphanReportPictures() { FObjectCommands->RefreshOrphanReportPictures(); }
+void TMainForm::dxBarBtnAddCustomFieldClick() { FCustomItems->dxBarBtnAddCustomFieldClick(); }
+void TMainForm::dxBarBtnEditCustomFieldClick() { FCustomItems->dxBarBtnEditCustomFieldClick(); }
+void TMainForm::dxBarBtnAddFileClick() { FCustomItems->dxBarBtnAddFileClick(); }
