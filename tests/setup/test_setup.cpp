@@ -189,9 +189,19 @@ TEST(SetupPackage, TheUnpackedPackageInstallsAndItsProgramStartsOnTheDemo) {
   EXPECT_TRUE(R.Output.contains("nodejs")) << R.Output.toStdString();
   R = RunTool("dpkg-deb", {"-e", Deb, Dir.filePath("control")});
   ASSERT_EQ(R.Exit, 0) << R.Output.toStdString();
-  EXPECT_TRUE(QFile(Dir.filePath("control/postinst")).open(QIODevice::ReadOnly));
+  QFile postinst(Dir.filePath("control/postinst"));
+  ASSERT_TRUE(postinst.open(QIODevice::ReadOnly));
+  const QByteArray script = postinst.readAll();
+  EXPECT_TRUE(script.contains("corvsetup install"));
+  EXPECT_TRUE(script.contains("libqzutils.so"));
+  // The scripts run under /bin/sh: they must at least parse.
+  for (const char* S : {"postinst", "prerm", "postrm"}) {
+    const TRun Parsed = RunTool("/bin/sh", {"-n", Dir.filePath(QString("control/") + S)});
+    EXPECT_EQ(Parsed.Exit, 0) << S << ": " << Parsed.Output.toStdString();
+  }
   for (const char* F : {"usr/bin/corvane", "usr/bin/corvregsvr", "usr/lib/corvane/libprogress.so",
-                        "usr/lib/corvane/libcorvn17.so", "usr/share/applications/corvane.desktop",
+                        "usr/lib/corvane/libcorvn17.so", "usr/lib/corvane/libqzsqlx2.so",
+                        "usr/lib/corvane/libqzutils.so", "usr/share/applications/corvane.desktop",
                         "usr/share/mime/packages/corvane.xml", "var/lib/corvane/languages/english.xml",
                         "usr/share/corvane/src"})
     EXPECT_TRUE(QFileInfo::exists(Root + "/" + F)) << F;
