@@ -9,6 +9,8 @@
 #include <QUuid>
 
 #include "../app/apptest.h"
+#include "../schemaengine/scratchdb.h"
+#include "support/testsupport.h"
 #include "database/tcustomviewcommands.h"
 #include "database/tdatabasetab.h"
 #include "database/tfrmquerybuilder.h"
@@ -124,7 +126,8 @@ TEST_F(CustomViewsTest, TheEditorsChecksRefuseWithTheirTextsAndKeepItOpen) {
   AnswerEditor({{"Fresh", "DELETE FROM orders"}});
   Form->Action(actAddCustomView)->trigger();
   ASSERT_EQ(Dialogs->MessageTexts().size(), 1);
-  EXPECT_FALSE(Dialogs->MessageTexts().first().isEmpty());
+  EXPECT_TRUE(Dialogs->MessageTexts().first().startsWith("Cannot describe custom view Fresh: it is not a SELECT statement"))
+      << Dialogs->MessageTexts().first().toStdString();
   EXPECT_FALSE(Object("Fresh"));
   EXPECT_FALSE(Node("Custom Views", "Fresh"));
 }
@@ -286,4 +289,78 @@ TEST_F(CustomViewsTest, AddCustomViewSuggestsADatabaseViewUntilSwitchedOff) {
   AnswerEditor({}, &start);
   Form->Action(actAddCustomView)->trigger();
   EXPECT_EQ(start.value(0), "Custom View - CustomView1");
+}
+
+// The same paths on the servers: their describe, their quoting and their view statements.
+class ServerCustomViewsTest : public AppTest {};
+
+TEST_F(ServerCustomViewsTest, AddRefuseCreateAndConvertOnTheServers) {
+  const struct {
+    const char* Type;
+    const char* Driver;
+    testsupport::ServerFacts Facts;
+  } kinds[] = {{"PostgreSQL", "QPSQL", testsupport::PostgreSQL()}, {"MySQL", "QMYSQL", testsupport::MariaDB()}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.Type);
+    REQUIRE_SERVER(k.Facts, "the test");
+    TScratchDb db(k.Driver, k.Facts, QString());
+    ASSERT_EQ(db.Error(), "");
+    ASSERT_EQ(db.Exec("CREATE TABLE orders (id INTEGER PRIMARY KEY, customer VARCHAR(40))"), "");
+    ASSERT_EQ(db.Exec("CREATE TABLE items (id INTEGER PRIMARY KEY, order_id INTEGER, price REAL)"), "");
+    State->dmUniDac = std::make_unique<TdmUniDac>();
+    TMainForm& form = Create();
+    auto* tab = Find<TDatabaseTab>("tabDatabase");
+    tab->cbDbType->setCurrentText(k.Type);
+    tab->cbDbServer->setEditText(k.Facts.host);
+    tab->edDbPort->setText(QString::number(k.Facts.port));
+    tab->edUID->setText(k.Facts.user);
+    tab->edPWD->setText(k.Facts.password);
+    tab->cbDbName->setEditText(db.Name());
+    form.BtnConnectClick();
+    ASSERT_EQ(State->ProjectModel.DatabaseCount(), 1) << Dialogs->MessageTexts().join(" | ").toStdString();
+    State->ShowAgainFlags[42] = false;
+    auto answer = [&](const QString& AName, const QString& ASql) {
+      Dialogs->Clear();
+      Dialogs->AnswerDialog([AName, ASql](QDialog& ADlg) {
+        auto* qb = qobject_cast<TfrmQueryBuilder*>(&ADlg);
+        if (!qb) return int(QDialog::Rejected);
+        qb->edName->setText(AName);
+        qb->memSQL->setPlainText(ASql);
+        qb->OKClick();
+        return qb->result() == QDialog::Accepted ? int(QDialog::Accepted) : int(QDialog::Rejected);
+      });
+    };
+    answer("cv1", kJoin);
+    form.Action(actAddCustomView)->trigger();
+    EXPECT_TRUE(Dialogs->MessageTexts().isEmpty()) << Dialogs->MessageTexts().join(" | ").toStdString();
+    TZKTable cv = State->Project.Database().Tables().Item("cv1");
+    ASSERT_TRUE(cv);
+    EXPECT_EQ(FieldNames(cv), (QStringList{"id", "customer", "doubled"}));
+
+    answer("cv2", "DELETE FROM orders");
+    form.Action(actAddCustomView)->trigger();
+    ASSERT_EQ(Dialogs->MessageTexts().size(), 1);
+    EXPECT_TRUE(Dialogs->MessageTexts().first().startsWith("Cannot describe custom view cv2: it is not a SELECT statement"))
+        << Dialogs->MessageTexts().first().toStdString();
+    EXPECT_FALSE(State->Project.Database().Tables().Item("cv2"));
+    EXPECT_EQ(db.Exec("SELECT 1"), "");
+
+    answer("big", "SELECT id FROM orders WHERE id > 10");
+    form.Action(actAddView)->trigger();
+    EXPECT_TRUE(Dialogs->MessageTexts().isEmpty()) << Dialogs->MessageTexts().join(" | ").toStdString();
+    ASSERT_TRUE(State->Project.Database().Tables().Item("big"));
+    EXPECT_EQ(State->Project.Database().Tables().Item("big").TableType(), "VIEW");
+
+    Dialogs->Clear();
+    Window->findChild<TObjectTreeDock*>()->SelectQuietly("Custom Views", "cv1", QString());
+    Dialogs->AnswerMessage(mrOK);
+    form.Action(actConvertCustomView)->trigger();
+    EXPECT_EQ(Dialogs->MessageTexts().size(), 1) << Dialogs->MessageTexts().join(" | ").toStdString();
+    cv = State->Project.Database().Tables().Item("cv1");
+    ASSERT_TRUE(cv);
+    EXPECT_EQ(cv.TableType(), "VIEW");
+    EXPECT_EQ(FieldNames(cv), (QStringList{"id", "customer", "doubled"}));
+    EXPECT_EQ(db.Exec("SELECT * FROM cv1"), "");
+    Window.reset();
+  }
 }
