@@ -9,6 +9,7 @@
 #include <QUuid>
 
 #include "../app/apptest.h"
+#include "sqlitefile.h"
 #include "../schemaengine/scratchdb.h"
 #include "support/testsupport.h"
 #include "database/tcustomviewcommands.h"
@@ -20,24 +21,6 @@
 #include "ui/ttreegridmodel.h"
 
 namespace {
-
-QStringList RunSqlite(const QString& APath, const QStringList& AStatements) {
-  const QString name = "cv" + QUuid::createUuid().toString();
-  QStringList result;
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
-    db.setDatabaseName(APath);
-    if (!db.open()) result << "error: " + db.lastError().text();
-    for (const QString& s : AStatements) {
-      QSqlQuery q(db);
-      if (!result.isEmpty() && result.first().startsWith("error")) break;
-      if (!q.exec(s)) result = {"error: " + q.lastError().text()};
-      while (q.next()) result << q.value(0).toString();
-    }
-  }
-  QSqlDatabase::removeDatabase(name);
-  return result;
-}
 
 QStringList FieldNames(const TZKTable& ATable) {
   QStringList names;
