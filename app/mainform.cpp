@@ -19,6 +19,7 @@
 #include "database/tdatabasesync.h"
 #include "database/tdatabasetab.h"
 #include "database/tcustomitems.h"
+#include "database/tcustomviewcommands.h"
 #include "database/tobjectcommands.h"
 #include "database/tviewstatements.h"
 #include "database/tobjecttreedock.h"

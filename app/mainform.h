@@ -37,6 +37,7 @@ class TUserValuesDock;
 class TViewTagDock;
 class TViewStatements;
 class TObjectCommands;
+class TCustomViewCommands;
 class TCustomItems;
 
 // The window's actions, declared once in the action table (app/mainform_actions.cpp).
@@ -53,6 +54,7 @@ enum TActionId {
   actMenuEditor, actScriptsStylesheets, actComposer, actNuGetPackages,
   actProperties, actDeleteCustomView, actDeleteView, actDeleteReport, actDeleteLinkTable, actDeleteFile, actDeleteCustomField, actDeleteCustomFields,
   actDeleteInvalidObjects, actAddCustomField, actEditCustomField, actAddFile,
+  actAddCustomView, actEditCustomView, actConvertCustomView, actAddView, actAlterView,
   actCount
 };
 
@@ -196,6 +198,8 @@ class TMainForm : public QMainWindow {
   void dxBarBtnDeleteInvalidObjectsClick();
   void RefreshOrphanReportPictures();
   TObjectCommands& ObjectCommands() const { return *FObjectCommands; }
+  // Custom views and database views of the tree.
+  TCustomViewCommands& CustomViewCommands() const { return *FCustomViewCommands; }
   void dxBarBtnAddCustomFieldClick();
   void dxBarBtnEditCustomFieldClick();
   // The field grid's Edit Custom Field: the command above.
@@ -269,6 +273,7 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<TDatabaseSync> FSync;
   std::unique_ptr<TViewStatements> FViews;
   std::unique_ptr<TObjectCommands> FObjectCommands;
+  std::unique_ptr<TCustomViewCommands> FCustomViewCommands;
   std::unique_ptr<TCustomItems> FCustomItems;
   TMasterDetailDock* FMasterDetail = nullptr;
   TViewTagDock* FViewTag = nullptr;

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "app/mainform.h"
+#include "database/tcustomviewcommands.h"
 #include "ui/thandlerguard.h"
 #include "ui/ticontable.h"
 
@@ -98,6 +99,11 @@ const TMainForm::TActionDef TMainForm::ActionTable[] = {
   {actAddCustomField, "dxBarBtnAddCustomField", "Add Cu&stom Field", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnAddCustomFieldClick(); }},
   {actEditCustomField, "dxBarBtnEditCustomField", "Edi&t Custom Field", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnEditCustomFieldClick(); }},
   {actAddFile, "dxBarBtnAddFile", "Add &File", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnAddFileClick(); }},
+  {actAddCustomView, "dxBarBtnAddCustomView", "Add Custom &View", "", kNone, picNone, false, [](TMainForm& F) { F.CustomViewCommands().dxBarBtnAddCustomViewClick(); }},
+  {actEditCustomView, "dxBarBtnEditCustomView", "Edit &Custom View", "", kNone, picNone, false, [](TMainForm& F) { F.CustomViewCommands().dxBarBtnEditCustomViewClick(); }},
+  {actConvertCustomView, "dxBarBtnConvertCustomView", "Co&nvert Custom View to View", "", kNone, picNone, false, [](TMainForm& F) { F.CustomViewCommands().dxBarBtnConvertCustomViewClick(); }},
+  {actAddView, "dxBarBtnAddView", "Create Vie&w", "", kNone, picNone, false, [](TMainForm& F) { F.CustomViewCommands().dxBarBtnAddViewClick(); }},
+  {actAlterView, "dxBarBtnAlterView", "Alte&r View", "", kNone, picNone, false, [](TMainForm& F) { F.CustomViewCommands().dxBarBtnEditCustomViewClick(); }},
 };
 // clang-format on
 void TMainForm::BuildActions() {

@@ -7,6 +7,7 @@
 #include "app/mainform.h"
 #include "database/tdatabasesync.h"
 #include "database/tcustomitems.h"
+#include "database/tcustomviewcommands.h"
 #include "generation/tgeneratetab.h"
 #include "database/tdatabasetab.h"
 #include "database/tobjectcommands.h"
@@ -52,6 +53,11 @@ void TMainForm::WireDatabase() {
   };
   objects.SyncTable = [this] { dxBarBtnSyncTableClick(false); };
   objects.ObjectsRemoved = [this] { UpdateStatusBar(false); };
+  TCustomViewCommands::THooks views;
+  views.DoView = objects.DoView;
+  views.ConnStr = [this] { return GetConnStr(true); };
+  views.GetNewName = [this](const QString& ABase) { return GetNewName(ABase); };
+  FCustomViewCommands = std::make_unique<TCustomViewCommands>(FState, *FObjectTree, std::move(views));
   FCustomItems = std::make_unique<TCustomItems>(FState, *FObjectTree);
   FCustomItems->Hooks.SyncTable = objects.SyncTable;
   FCustomItems->Hooks.OpenHelp = [this](const QString& ATopic) { OpenHelpFile(ATopic); };

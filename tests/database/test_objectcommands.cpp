@@ -9,6 +9,7 @@
 #include <QUuid>
 
 #include "../app/apptest.h"
+#include "sqlitefile.h"
 #include "app/settingsdialog/tfrmsetting.h"
 #include "ui/tpropertygrid.h"
 #include "ui/tpropgridrow.h"
@@ -23,25 +24,6 @@
 #include "ui/ttreegridmodel.h"
 
 namespace {
-
-// Runs the statements on a SQLite file; the first error, or the one-column answer rows.
-QStringList RunSqlite(const QString& APath, const QStringList& AStatements) {
-  const QString name = "oc" + QUuid::createUuid().toString();
-  QStringList result;
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
-    db.setDatabaseName(APath);
-    if (!db.open()) result << "error: " + db.lastError().text();
-    for (const QString& s : AStatements) {
-      QSqlQuery q(db);
-      if (!result.isEmpty() && result.first().startsWith("error")) break;
-      if (!q.exec(s)) result = {"error: " + q.lastError().text()};
-      while (q.next()) result << q.value(0).toString();
-    }
-  }
-  QSqlDatabase::removeDatabase(name);
-  return result;
-}
 
 QStringList Texts(const TTreeGridNode* AParent) {
   QStringList texts;

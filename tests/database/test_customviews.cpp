@@ -1,0 +1,349 @@
+// Custom views and database views from the tree's commands in the real window on a real
+// SQLite database: the editor's checks, adding, editing, creating and converting.
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include "../app/apptest.h"
+#include "sqlitefile.h"
+#include "../schemaengine/scratchdb.h"
+#include "support/testsupport.h"
+#include "database/tcustomviewcommands.h"
+#include "database/tdatabasetab.h"
+#include "database/tfrmquerybuilder.h"
+#include "database/tobjecttreedock.h"
+#include "datamodule/tdmunidac.h"
+#include "ui/ttreegrid.h"
+#include "ui/ttreegridmodel.h"
+
+namespace {
+
+QStringList FieldNames(const TZKTable& ATable) {
+  QStringList names;
+  const TZKFields fields = ATable.Fields();
+  for (int i = 1; fields && i <= fields.Count(); ++i) names << fields.ItemByIndex(i).FieldName();
+  return names;
+}
+
+constexpr const char* kJoin =
+    "SELECT o.id, o.customer, i.price * 2 AS doubled FROM orders o JOIN items i ON i.order_id = o.id";
+
+class CustomViewsTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    File = FDir.path() + "/shop.db";
+    ASSERT_EQ(RunSqlite(File, {"CREATE TABLE orders (id INTEGER PRIMARY KEY, customer VARCHAR(40))",
+                               "CREATE TABLE items (id INTEGER PRIMARY KEY, order_id INTEGER, price REAL)"}),
+              QStringList());
+    State->dmUniDac = std::make_unique<TdmUniDac>();
+    Form = &Create();
+    auto* tab = Find<TDatabaseTab>("tabDatabase");
+    tab->cbDbType->setCurrentText("SQLite");
+    tab->FileOpenEdit->setEditText(File);
+    Form->BtnConnectClick();
+    ASSERT_EQ(State->ProjectModel.DatabaseCount(), 1) << Dialogs->MessageTexts().join(" | ").toStdString();
+    Dialogs->Clear();
+    State->ShowAgainFlags[42] = false;
+  }
+  TObjectTreeDock* Tree() { return Window->findChild<TObjectTreeDock*>(); }
+  TTreeGridNode* Node(const QString& AFolder, const QString& AName) {
+    TTreeGridNode* folder = Tree()->FolderNode(AFolder);
+    return folder ? Tree()->TreeModel()->FindChild(folder, AName, Qt::CaseInsensitive) : nullptr;
+  }
+  void Select(const QString& AFolder, const QString& AName) {
+    ASSERT_TRUE(Node(AFolder, AName)) << AFolder.toStdString() << "/" << AName.toStdString();
+    Tree()->SelectQuietly(AFolder, AName, QString());
+    State->Project.Database().Table(AName);
+  }
+  TZKTable Object(const QString& AName) { return State->Project.Database().Tables().Item(AName); }
+  // Answers the editor: for each try a name and statement are typed and OK pressed; the
+  // editor's answer after the last try (Cancel when it stayed open).
+  void AnswerEditor(QList<QPair<QString, QString>> ATries, QStringList* AStart = nullptr) {
+    Dialogs->AnswerDialog([this, ATries, AStart](QDialog& ADlg) {
+      auto* qb = qobject_cast<TfrmQueryBuilder*>(&ADlg);
+      if (!qb) return int(QDialog::Rejected);
+      if (AStart) *AStart = {qb->windowTitle(), qb->Name(), qb->memSQL->toPlainText(),
+                             qb->edName->isEnabled() ? "enabled" : "disabled"};
+      for (const auto& [name, sql] : ATries) {
+        qb->edName->setText(name);
+        qb->memSQL->setPlainText(sql);
+        qb->OKClick();
+        if (qb->result() == QDialog::Accepted) return int(QDialog::Accepted);
+      }
+      return int(QDialog::Rejected);
+    });
+  }
+  QTemporaryDir FDir;
+  QString File;
+  TMainForm* Form = nullptr;
+};
+
+}  // namespace
+
+TEST_F(CustomViewsTest, TheEditorsChecksRefuseWithTheirTextsAndKeepItOpen) {
+  ASSERT_TRUE(State->ProjectModel.AddCustomView("CV1", "SELECT id FROM orders", false));
+  Form->BrowseData();
+  struct TCase {
+    QString Name, Sql, Error;
+  };
+  const QList<TCase> cases = {
+      {"  ", "SELECT id FROM orders", "Please enter name for the Custom View."},
+      {"a\"b", "SELECT id FROM orders", "Custom View name must not contain non-alphanumeric characters."},
+      {"cv1", "SELECT id FROM orders", "The name \"cv1\" already exists."},
+      {"Fresh", " ;\r\n\t", "Please enter SELECT statement for the Custom View."},
+  };
+  for (const TCase& c : cases) {
+    Dialogs->Clear();
+    AnswerEditor({{c.Name, c.Sql}});
+    Form->Action(actAddCustomView)->trigger();
+    EXPECT_EQ(Dialogs->MessageTexts(), QStringList{c.Error}) << c.Name.toStdString();
+    EXPECT_FALSE(Object("Fresh")) << c.Name.toStdString();
+  }
+  // A statement that changes data is refused by the model with its own message.
+  Dialogs->Clear();
+  AnswerEditor({{"Fresh", "DELETE FROM orders"}});
+  Form->Action(actAddCustomView)->trigger();
+  ASSERT_EQ(Dialogs->MessageTexts().size(), 1);
+  EXPECT_TRUE(Dialogs->MessageTexts().first().startsWith("Cannot describe custom view Fresh: it is not a SELECT statement"))
+      << Dialogs->MessageTexts().first().toStdString();
+  EXPECT_FALSE(Object("Fresh"));
+  EXPECT_FALSE(Node("Custom Views", "Fresh"));
+}
+
+TEST_F(CustomViewsTest, AddingACustomViewDescribesItsFieldsAndShowsItsNode) {
+  QStringList start;
+  AnswerEditor({{"Sales", QString(kJoin) + " ;\n"}}, &start);
+  Form->Action(actAddCustomView)->trigger();
+  EXPECT_EQ(start, (QStringList{"Custom View - CustomView1", "CustomView1", "", "enabled"}));
+  EXPECT_TRUE(Dialogs->MessageTexts().isEmpty()) << Dialogs->MessageTexts().join(" | ").toStdString();
+  const TZKTable sales = Object("Sales");
+  ASSERT_TRUE(sales);
+  EXPECT_EQ(sales.TableType(), "CUSTOMVIEW");
+  EXPECT_EQ(sales.CustomViewStatement(), kJoin);
+  EXPECT_EQ(FieldNames(sales), (QStringList{"id", "customer", "doubled"}));
+  ASSERT_TRUE(Node("Custom Views", "Sales"));
+  // The selection lands on the new node (the window moves it on to its first field).
+  const TTreeGridNode* selected = Tree()->SelectedNode();
+  ASSERT_TRUE(selected);
+  EXPECT_TRUE(selected == Node("Custom Views", "Sales") || selected->Parent() == Node("Custom Views", "Sales"));
+  // Nothing was made in the database.
+  EXPECT_EQ(RunSqlite(File, {"SELECT count(*) FROM sqlite_master WHERE type = 'view'"}), QStringList{"0"});
+  // Cancel adds nothing; the next free name is offered.
+  Dialogs->Clear();
+  AnswerEditor({}, &start);
+  Form->Action(actAddCustomView)->trigger();
+  EXPECT_EQ(start.value(1), "CustomView1");
+  EXPECT_EQ(State->Project.Database().Tables().Count(), 3);
+}
+
+TEST_F(CustomViewsTest, EditingACustomViewRenamesItAndPointsItsReportsAtTheNewName) {
+  ASSERT_TRUE(State->ProjectModel.AddCustomView("CV1", "SELECT id FROM orders", false));
+  ASSERT_TRUE(State->ProjectModel.AddReport("Sales", "CV1")) << State->ProjectModel.LastError().toStdString();
+  Form->BrowseData();
+
+  // Unchanged name and statement: nothing changes.
+  Select("Custom Views", "CV1");
+  QStringList start;
+  AnswerEditor({{"CV1", "SELECT id FROM orders"}}, &start);
+  Form->Action(actEditCustomView)->trigger();
+  EXPECT_EQ(start, (QStringList{"Custom View - CV1", "CV1", "SELECT id FROM orders", "enabled"}));
+  EXPECT_TRUE(Object("CV1"));
+  EXPECT_EQ(Object("Sales").SourceTable(), "CV1");
+
+  Select("Custom Views", "CV1");
+  AnswerEditor({{"CV2", "SELECT id, customer FROM orders"}});
+  Form->Action(actEditCustomView)->trigger();
+  EXPECT_TRUE(Dialogs->MessageTexts().isEmpty()) << Dialogs->MessageTexts().join(" | ").toStdString();
+  EXPECT_FALSE(Object("CV1"));
+  const TZKTable cv2 = Object("CV2");
+  ASSERT_TRUE(cv2);
+  EXPECT_EQ(cv2.CustomViewStatement(), "SELECT id, customer FROM orders");
+  EXPECT_EQ(FieldNames(cv2), (QStringList{"id", "customer"}));
+  EXPECT_EQ(Object("Sales").SourceTable(), "CV2");
+  EXPECT_TRUE(Node("Custom Views", "CV2"));
+  EXPECT_FALSE(Node("Custom Views", "CV1"));
+  EXPECT_GE(State->ObjectNames.IndexOf("CV2"), 0);
+  EXPECT_LT(State->ObjectNames.IndexOf("CV1"), 0);
+
+  // A statement that no longer describes leaves the custom view with the error as its status.
+  Select("Custom Views", "CV2");
+  AnswerEditor({{"CV2", "SELECT nothing_here FROM orders"}});
+  Form->Action(actEditCustomView)->trigger();
+  EXPECT_FALSE(Object("CV2").StatusText().isEmpty());
+}
+
+TEST_F(CustomViewsTest, CreatingAndAlteringADatabaseView) {
+  QStringList start;
+  AnswerEditor({{"Big", "SELECT id FROM orders WHERE id > 10"}}, &start);
+  Form->Action(actAddView)->trigger();
+  EXPECT_EQ(start, (QStringList{"View - View1", "View1", "", "enabled"}));
+  EXPECT_TRUE(Dialogs->MessageTexts().isEmpty()) << Dialogs->MessageTexts().join(" | ").toStdString();
+  EXPECT_EQ(RunSqlite(File, {"SELECT name FROM sqlite_master WHERE type = 'view'"}), QStringList{"Big"});
+  ASSERT_TRUE(Object("Big"));
+  EXPECT_EQ(Object("Big").TableType(), "VIEW");
+  EXPECT_TRUE(Node("Views", "Big"));
+
+  // Alter: the name box is locked, the definition is read back, the new one replaces it.
+  Select("Views", "Big");
+  AnswerEditor({{"Big", "SELECT id, customer FROM orders"}}, &start);
+  Form->Action(actAlterView)->trigger();
+  EXPECT_EQ(start.value(0), "View - Big");
+  EXPECT_EQ(start.value(3), "disabled");
+  EXPECT_TRUE(start.value(2).contains("id > 10")) << start.value(2).toStdString();
+  EXPECT_TRUE(Dialogs->MessageTexts().isEmpty()) << Dialogs->MessageTexts().join(" | ").toStdString();
+  EXPECT_EQ(FieldNames(Object("Big")), (QStringList{"id", "customer"}));
+  EXPECT_EQ(RunSqlite(File, {"SELECT count(*) FROM Big"}), QStringList{"0"});
+
+  // A view the database refuses keeps the editor open with the database's message.
+  Dialogs->Clear();
+  AnswerEditor({{"Broken", "SELECT nope FROM missing_table"}});
+  Form->Action(actAddView)->trigger();
+  ASSERT_EQ(Dialogs->MessageTexts().size(), 1);
+  EXPECT_TRUE(Dialogs->MessageTexts().first().contains("no such table: main.missing_table"))
+      << Dialogs->MessageTexts().first().toStdString();
+  EXPECT_FALSE(Object("Broken"));
+  EXPECT_EQ(RunSqlite(File, {"SELECT name FROM sqlite_master WHERE type = 'view'"}), QStringList{"Big"});
+}
+
+TEST_F(CustomViewsTest, ConvertingACustomViewMakesItADatabaseView) {
+  ASSERT_TRUE(State->ProjectModel.AddCustomView("CV1", kJoin, false));
+  ASSERT_TRUE(State->ProjectModel.AddCustomView("Blank", "SELECT id FROM orders", false));
+  Object("Blank").SetCustomViewStatement("   ");
+  ASSERT_TRUE(State->ProjectModel.AddCustomView("Bad", "SELECT id FROM orders", false));
+  Object("Bad").SetCustomViewStatement("SELECT gone FROM orders");
+  State->ProjectModel.RefreshCustomView("Bad");
+  const QString badStatus = Object("Bad").StatusText();
+  ASSERT_FALSE(badStatus.isEmpty());
+  Form->BrowseData();
+
+  Select("Custom Views", "Bad");
+  Form->Action(actConvertCustomView)->trigger();
+  EXPECT_EQ(Dialogs->MessageTexts(),
+            QStringList{"The Custom View has error, please fix it first.\r\n\r\nError: " + badStatus});
+  Dialogs->Clear();
+  Select("Custom Views", "Blank");
+  Form->Action(actConvertCustomView)->trigger();
+  EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"Missing SQL."});
+
+  // Cancel on the question changes nothing.
+  Dialogs->Clear();
+  Select("Custom Views", "CV1");
+  Dialogs->AnswerMessage(mrCancel);
+  Form->Action(actConvertCustomView)->trigger();
+  EXPECT_EQ(Dialogs->MessageTexts(),
+            QStringList{"Are you sure you want to convert Custom View 'CV1' to database view? This action cannot be undone."});
+  EXPECT_EQ(Object("CV1").TableType(), "CUSTOMVIEW");
+
+  Dialogs->Clear();
+  Select("Custom Views", "CV1");
+  Dialogs->AnswerMessage(mrOK);
+  Form->Action(actConvertCustomView)->trigger();
+  EXPECT_EQ(Dialogs->MessageTexts().size(), 1) << Dialogs->MessageTexts().join(" | ").toStdString();
+  EXPECT_EQ(RunSqlite(File, {"SELECT name FROM sqlite_master WHERE type = 'view'"}), QStringList{"CV1"});
+  ASSERT_TRUE(Object("CV1"));
+  EXPECT_EQ(Object("CV1").TableType(), "VIEW");
+  EXPECT_EQ(FieldNames(Object("CV1")), (QStringList{"id", "customer", "doubled"}));
+  EXPECT_TRUE(Node("Views", "CV1"));
+  EXPECT_FALSE(Node("Custom Views", "CV1"));
+  const TTreeGridNode* selected = Tree()->SelectedNode();
+  ASSERT_TRUE(selected);
+  EXPECT_TRUE(selected == Node("Views", "CV1") || selected->Parent() == Node("Views", "CV1"));
+}
+
+TEST_F(CustomViewsTest, AddCustomViewSuggestsADatabaseViewUntilSwitchedOff) {
+  ASSERT_TRUE(State->MessageBoxDlg);
+  State->ShowAgainFlags[42] = true;
+  // Yes: the editor opens as the view editor.
+  Dialogs->AnswerDialog([](QDialog& ADlg) {
+    return qobject_cast<TfrmQueryBuilder*>(&ADlg) ? int(QDialog::Rejected) : int(mrYes);
+  });
+  QStringList start;
+  AnswerEditor({}, &start);
+  Form->Action(actAddCustomView)->trigger();
+  EXPECT_EQ(start.value(0), "View - View1");
+  EXPECT_TRUE(State->ShowAgainFlags[42]);
+  // No: the custom view editor.
+  Dialogs->AnswerDialog([](QDialog&) { return int(mrNo); });
+  AnswerEditor({}, &start);
+  Form->Action(actAddCustomView)->trigger();
+  EXPECT_EQ(start.value(0), "Custom View - CustomView1");
+}
+
+// The same paths on the servers: their describe, their quoting and their view statements.
+class ServerCustomViewsTest : public AppTest {};
+
+TEST_F(ServerCustomViewsTest, AddRefuseCreateAndConvertOnTheServers) {
+  const struct {
+    const char* Type;
+    const char* Driver;
+    testsupport::ServerFacts Facts;
+  } kinds[] = {{"PostgreSQL", "QPSQL", testsupport::PostgreSQL()}, {"MySQL", "QMYSQL", testsupport::MariaDB()}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.Type);
+    REQUIRE_SERVER(k.Facts, "the test");
+    TScratchDb db(k.Driver, k.Facts, QString());
+    ASSERT_EQ(db.Error(), "");
+    ASSERT_EQ(db.Exec("CREATE TABLE orders (id INTEGER PRIMARY KEY, customer VARCHAR(40))"), "");
+    ASSERT_EQ(db.Exec("CREATE TABLE items (id INTEGER PRIMARY KEY, order_id INTEGER, price REAL)"), "");
+    State->dmUniDac = std::make_unique<TdmUniDac>();
+    TMainForm& form = Create();
+    auto* tab = Find<TDatabaseTab>("tabDatabase");
+    tab->cbDbType->setCurrentText(k.Type);
+    tab->cbDbServer->setEditText(k.Facts.host);
+    tab->edDbPort->setText(QString::number(k.Facts.port));
+    tab->edUID->setText(k.Facts.user);
+    tab->edPWD->setText(k.Facts.password);
+    tab->cbDbName->setEditText(db.Name());
+    form.BtnConnectClick();
+    ASSERT_EQ(State->ProjectModel.DatabaseCount(), 1) << Dialogs->MessageTexts().join(" | ").toStdString();
+    State->ShowAgainFlags[42] = false;
+    auto answer = [&](const QString& AName, const QString& ASql) {
+      Dialogs->Clear();
+      Dialogs->AnswerDialog([AName, ASql](QDialog& ADlg) {
+        auto* qb = qobject_cast<TfrmQueryBuilder*>(&ADlg);
+        if (!qb) return int(QDialog::Rejected);
+        qb->edName->setText(AName);
+        qb->memSQL->setPlainText(ASql);
+        qb->OKClick();
+        return qb->result() == QDialog::Accepted ? int(QDialog::Accepted) : int(QDialog::Rejected);
+      });
+    };
+    answer("cv1", kJoin);
+    form.Action(actAddCustomView)->trigger();
+    EXPECT_TRUE(Dialogs->MessageTexts().isEmpty()) << Dialogs->MessageTexts().join(" | ").toStdString();
+    TZKTable cv = State->Project.Database().Tables().Item("cv1");
+    ASSERT_TRUE(cv);
+    EXPECT_EQ(FieldNames(cv), (QStringList{"id", "customer", "doubled"}));
+
+    answer("cv2", "DELETE FROM orders");
+    form.Action(actAddCustomView)->trigger();
+    ASSERT_EQ(Dialogs->MessageTexts().size(), 1);
+    EXPECT_TRUE(Dialogs->MessageTexts().first().startsWith("Cannot describe custom view cv2: it is not a SELECT statement"))
+        << Dialogs->MessageTexts().first().toStdString();
+    EXPECT_FALSE(State->Project.Database().Tables().Item("cv2"));
+    EXPECT_EQ(db.Exec("SELECT 1"), "");
+
+    answer("big", "SELECT id FROM orders WHERE id > 10");
+    form.Action(actAddView)->trigger();
+    EXPECT_TRUE(Dialogs->MessageTexts().isEmpty()) << Dialogs->MessageTexts().join(" | ").toStdString();
+    ASSERT_TRUE(State->Project.Database().Tables().Item("big"));
+    EXPECT_EQ(State->Project.Database().Tables().Item("big").TableType(), "VIEW");
+
+    Dialogs->Clear();
+    Window->findChild<TObjectTreeDock*>()->SelectQuietly("Custom Views", "cv1", QString());
+    Dialogs->AnswerMessage(mrOK);
+    form.Action(actConvertCustomView)->trigger();
+    EXPECT_EQ(Dialogs->MessageTexts().size(), 1) << Dialogs->MessageTexts().join(" | ").toStdString();
+    cv = State->Project.Database().Tables().Item("cv1");
+    ASSERT_TRUE(cv);
+    EXPECT_EQ(cv.TableType(), "VIEW");
+    EXPECT_EQ(FieldNames(cv), (QStringList{"id", "customer", "doubled"}));
+    EXPECT_EQ(db.Exec("SELECT * FROM cv1"), "");
+    Window.reset();
+  }
+}
