@@ -98,6 +98,7 @@ const TMainForm::TActionDef TMainForm::ActionTable[] = {
   {actAddCustomField, "dxBarBtnAddCustomField", "Add Cu&stom Field", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnAddCustomFieldClick(); }},
   {actEditCustomField, "dxBarBtnEditCustomField", "Edi&t Custom Field", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnEditCustomFieldClick(); }},
   {actAddFile, "dxBarBtnAddFile", "Add &File", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnAddFileClick(); }},
+  {actAddLinkTable, "dxBarBtnAddLinkTable", "Add Lin&ked Tables", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnAddLinkTableClick(); }},
 };
 // clang-format on
 void TMainForm::BuildActions() {
