@@ -26,6 +26,12 @@
 namespace {
 bool SameText(const QString& A, const QString& B) { return A.compare(B, Qt::CaseInsensitive) == 0; }
 bool HasText(const QString& A, const char* B) { return A.contains(QLatin1String(B), Qt::CaseInsensitive); }
+// Marks the lists being filled by the program, so their change signals are not the user's.
+struct TFilling {
+  bool& Flag;
+  explicit TFilling(bool& AFlag) : Flag(AFlag) { Flag = true; }
+  ~TFilling() { Flag = false; }
+};
 }  // namespace
 
 TfrmLinkTable::TfrmLinkTable(TAppState& AState, const QStringList& ATypes, QWidget* AParent)
@@ -86,11 +92,7 @@ bool TfrmLinkTable::Execute() {
 void TfrmLinkTable::FillDatabaseList() {
   int selected = -1;
   {
-    FFilling = true;
-    struct TDone {
-      bool& Flag;
-      ~TDone() { Flag = false; }
-    } done{FFilling};
+    const TFilling filling(FFilling);
     edDatabase->clear();
     btnRemoveDb->setEnabled(false);
     btnSyncDb->setEnabled(false);
@@ -197,11 +199,7 @@ void TfrmLinkTable::edDatabaseChange() {
   TCursorGuard cursor;
   QStringList names;
   if (!ListTables(names)) return;
-  FFilling = true;
-  struct TDone {
-    bool& Flag;
-    ~TDone() { Flag = false; }
-  } done{FFilling};
+  const TFilling filling(FFilling);
   tlTables->clear();
   for (QString name : names) {
     if (!open.isEmpty() && name.size() >= 2 && name.startsWith(open) && name.endsWith(closing))

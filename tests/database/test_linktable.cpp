@@ -11,6 +11,7 @@
 #include <QUuid>
 
 #include "../app/apptest.h"
+#include "sqlitefile.h"
 #include "database/tdatabasetab.h"
 #include "database/tfrmdatabase.h"
 #include "database/tfrmlinktable.h"
@@ -20,22 +21,6 @@
 #include "ui/ttreegridmodel.h"
 
 namespace {
-
-QString MakeSqlite(const QString& APath, const QStringList& AStatements) {
-  const QString name = "lt" + QUuid::createUuid().toString();
-  QString error;
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
-    db.setDatabaseName(APath);
-    if (!db.open()) error = db.lastError().text();
-    for (const QString& s : AStatements) {
-      QSqlQuery q(db);
-      if (error.isEmpty() && !q.exec(s)) error = q.lastError().text();
-    }
-  }
-  QSqlDatabase::removeDatabase(name);
-  return error;
-}
 
 QStringList Rows(const QTreeWidget* AList, int AColumn) {
   QStringList texts;
@@ -223,5 +208,36 @@ TEST_F(LinkTableTest, FreeLinkedNamesAndQuotedNames) {
     QString open = "x", close = "x";
     dlg.GetLinkQuotes(open, close);
     EXPECT_EQ(open + close, quotes) << type.toStdString();
+  }
+}
+
+TEST_F(LinkTableTest, CancelRebuildsTheTreeOnlyAfterASynchronize) {
+  TZKConnectionValues v;
+  v.DbType = "SQLite";
+  v.DbName = "stock.db";
+  v.DbPhyPath = Other;
+  const QString id = State->ProjectModel.AddLinkDatabase(v);
+  ASSERT_FALSE(id.isEmpty()) << State->ProjectModel.LastError().toStdString();
+  // Linked behind the tree's back: only a rebuild shows it.
+  ASSERT_TRUE(State->ProjectModel.AddLinkTable(id, "depots", "far_depots")) << State->ProjectModel.LastError().toStdString();
+  for (const bool sync : {false, true}) {
+    Dialogs->Clear();
+    QString okText;
+    Dialogs->AnswerDialog([&](QDialog& ADlg) {
+      auto& dlg = dynamic_cast<TfrmLinkTable&>(ADlg);
+      dlg.edDatabase->setCurrentIndex(0);
+      EXPECT_EQ(Rows(dlg.tlTables, TfrmLinkTable::colTableName).size(), 3);
+      if (sync) dlg.btnSyncDb->click();
+      return int(QDialog::Rejected);
+    });
+    if (sync)
+      Dialogs->AnswerDialog([&](QDialog& ADlg) {
+        okText = dynamic_cast<TfrmDatabase&>(ADlg).OkButton()->text();
+        return int(QDialog::Rejected);
+      });
+    Window->Action(actAddLinkTable)->trigger();
+    EXPECT_EQ(Dialogs->Pending(), 0);
+    EXPECT_EQ(okText, sync ? "Synchronize" : "");
+    EXPECT_EQ(LinkedInTree(), sync ? QStringList{"far_depots"} : QStringList()) << sync;
   }
 }
