@@ -183,6 +183,25 @@ TEST_F(LinkTableTest, TheComponentRefusesASecondRowUnderTheSameNameAndRemovalIsR
     EXPECT_EQ(Dialogs->MessageTexts(), expected);
     EXPECT_EQ(State->Project.LinkDatabases().Count(), 1);
   }
+  // One with nothing linked to it goes, and the list shows the rest.
+  TZKConnectionValues v;
+  v.DbType = "SQLite";
+  v.DbName = "spare.db";
+  v.DbPhyPath = Other;
+  ASSERT_FALSE(State->ProjectModel.AddLinkDatabase(v).isEmpty());
+  Dialogs->Clear();
+  TfrmLinkTable dlg(*State, Types, Window.get());
+  dlg.Db = State->Project.LinkDatabases().Item(2);
+  dlg.FillDatabaseList();
+  ASSERT_EQ(dlg.edDatabase->currentIndex(), 1);
+  EXPECT_EQ(dlg.tlTables->topLevelItemCount(), 3);
+  Dialogs->AnswerMessage(mrOK);
+  dlg.btnRemoveDb->click();
+  EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"Remove 'spare.db' from this project?"});
+  ASSERT_EQ(State->Project.LinkDatabases().Count(), 1);
+  EXPECT_EQ(State->Project.LinkDatabases().Item(1).DbName(), "stock.db");
+  EXPECT_EQ(dlg.edDatabase->count(), 1);
+  EXPECT_EQ(dlg.tlTables->topLevelItemCount(), 0);
 }
 
 TEST_F(LinkTableTest, FreeLinkedNamesAndQuotedNames) {
