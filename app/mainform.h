@@ -53,7 +53,7 @@ enum TActionId {
   actCopyTableSettings, actCopyFieldSettings, actSortTables, actDeleteTemplateCache, actUpdateTemplate,
   actMenuEditor, actScriptsStylesheets, actComposer, actNuGetPackages,
   actProperties, actDeleteCustomView, actDeleteView, actDeleteReport, actDeleteLinkTable, actDeleteFile, actDeleteCustomField, actDeleteCustomFields,
-  actDeleteInvalidObjects, actAddCustomField, actEditCustomField, actAddFile,
+  actDeleteInvalidObjects, actAddCustomField, actEditCustomField, actAddFile, actAddLinkTable,
   actAddCustomView, actEditCustomView, actConvertCustomView, actAddView, actAlterView,
   actCount
 };
@@ -190,6 +190,7 @@ class TMainForm : public QMainWindow {
   void dxBarBtnPropertiesClick();
   void dxBarBtnDeleteCustomViewClick();
   void dxBarBtnDeleteFileClick();
+  void dxBarBtnAddLinkTableClick();
   void dxBarBtnDeleteCustomFieldClick();
   // AFieldNames: the field grid's selected rows' field names, in selection order.
   void dxBarBtnDeleteCustomFieldsClick(const QStringList& AFieldNames);

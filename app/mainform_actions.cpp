@@ -104,6 +104,7 @@ const TMainForm::TActionDef TMainForm::ActionTable[] = {
   {actConvertCustomView, "dxBarBtnConvertCustomView", "Co&nvert Custom View to View", "", kNone, picNone, false, [](TMainForm& F) { F.CustomViewCommands().dxBarBtnConvertCustomViewClick(); }},
   {actAddView, "dxBarBtnAddView", "Create Vie&w", "", kNone, picNone, false, [](TMainForm& F) { F.CustomViewCommands().dxBarBtnAddViewClick(); }},
   {actAlterView, "dxBarBtnAlterView", "Alte&r View", "", kNone, picNone, false, [](TMainForm& F) { F.CustomViewCommands().dxBarBtnEditCustomViewClick(); }},
+  {actAddLinkTable, "dxBarBtnAddLinkTable", "Add Lin&ked Tables", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnAddLinkTableClick(); }},
 };
 // clang-format on
 void TMainForm::BuildActions() {

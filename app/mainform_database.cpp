@@ -10,6 +10,7 @@
 #include "database/tcustomviewcommands.h"
 #include "generation/tgeneratetab.h"
 #include "database/tdatabasetab.h"
+#include "database/tfrmlinktable.h"
 #include "database/tobjectcommands.h"
 #include "database/tobjecttreedock.h"
 #include "database/tviewstatements.h"
@@ -107,6 +108,7 @@ QString TMainForm::GetNewName(const QString& ABaseName) const { return FObjectCo
 void TMainForm::dxBarBtnPropertiesClick() { FObjectCommands->dxBarBtnPropertiesClick(); }
 void TMainForm::dxBarBtnDeleteCustomViewClick() { FObjectCommands->dxBarBtnDeleteCustomViewClick(); }
 void TMainForm::dxBarBtnDeleteFileClick() { FObjectCommands->dxBarBtnDeleteFileClick(); }
+void TMainForm::dxBarBtnAddLinkTableClick() { TfrmLinkTable::AddLinkTables(FState, *FObjectTree, FDatabaseTab->DbTypes()); }
 void TMainForm::dxBarBtnDeleteCustomFieldClick() { FObjectCommands->dxBarBtnDeleteCustomFieldClick(); }
 void TMainForm::dxBarBtnDeleteCustomFieldsClick(const QStringList& AFieldNames) {
   FObjectCommands->dxBarBtnDeleteCustomFieldsClick(AFieldNames);

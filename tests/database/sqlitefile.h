@@ -24,3 +24,9 @@ inline QStringList RunSqlite(const QString& APath, const QStringList& AStatement
   QSqlDatabase::removeDatabase(name);
   return result;
 }
+
+// Runs the statements on the file (made when missing); the first error, or empty.
+inline QString MakeSqlite(const QString& APath, const QStringList& AStatements) {
+  const QStringList result = RunSqlite(APath, AStatements);
+  return !result.isEmpty() && result.first().startsWith("error: ") ? result.first().mid(7) : QString();
+}

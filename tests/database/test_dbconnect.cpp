@@ -15,6 +15,7 @@
 #include <QUuid>
 
 #include "../app/apptest.h"
+#include "sqlitefile.h"
 #include "../schemaengine/scratchdb.h"
 #include "app/core/approutines.h"
 #include "database/tdatabasetab.h"
@@ -34,23 +35,6 @@ QStringList Texts(TTreeGridNode* AParent) {
   QStringList texts;
   for (int i = 0; i < AParent->ChildCount(); ++i) texts << AParent->Child(i)->Text(0);
   return texts;
-}
-
-// A SQLite file with the statements run on it.
-QString MakeSqlite(const QString& APath, const QStringList& AStatements) {
-  const QString name = "mk" + QUuid::createUuid().toString();
-  QString error;
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
-    db.setDatabaseName(APath);
-    if (!db.open()) error = db.lastError().text();
-    for (const QString& s : AStatements) {
-      QSqlQuery q(db);
-      if (error.isEmpty() && !q.exec(s)) error = q.lastError().text();
-    }
-  }
-  QSqlDatabase::removeDatabase(name);
-  return error;
 }
 
 // An ODBC driver registry and data source list of the test's own, with the SQLite driver.
