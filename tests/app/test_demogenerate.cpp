@@ -18,30 +18,58 @@
 #include "platform/text/textroutines.h"
 #include "support/testsupport.h"
 
-TEST_F(AppTest, F9GeneratesTheDemoProjectThroughTheConsole) {
-  const QString demo = testsupport::BinaryDir() + "/demo/demo.vnx";
-  ASSERT_TRUE(QFileInfo::exists(demo)) << "build the demo target first";
-  QTemporaryDir temp;
-  const QString copy = temp.filePath("demo.vnx");
-  ASSERT_TRUE(QFile::copy(demo, copy));
-  QFile::copy(QFileInfo(demo).absolutePath() + "/demo.db", temp.filePath("demo.db"));
-  const QString base = temp.filePath("base/");
+namespace {
+
+// The demo project copied with its database into a folder of the test's own, opened in the
+// window with the given base folder; F9 then runs a generation whose console lines are kept.
+class DemoGenerateTest : public AppTest {
+ protected:
+  void OpenDemo(const QString& ABase) {
+    const QString demo = testsupport::BinaryDir() + "/demo/demo.vnx";
+    ASSERT_TRUE(QFileInfo::exists(demo)) << "build the demo target first";
+    ASSERT_TRUE(Temp.isValid());
+    const QString copy = Temp.filePath("demo.vnx");
+    ASSERT_TRUE(QFile::copy(demo, copy));
+    ASSERT_TRUE(QFile::copy(QFileInfo(demo).absolutePath() + "/demo.db", Temp.filePath("demo.db")));
+    Form = &Create({copy});
+    Form->show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(State->ProjectName(), "demo");
+    State->BaseFolder = ABase;
+    State->NodeFolder = QFileInfo(QStandardPaths::findExecutable("node")).absolutePath();
+    State->Project.SetBrowse(false);
+    Run().CloseDelayMs = 100;
+  }
+  TGenerationRun& Run() { return Find<TGenerateTab>()->Run(); }
+  // F9, with the console's lines as they were last seen.
+  QList<QPair<QString, QColor>> PressF9() {
+    QList<QPair<QString, QColor>> shown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (TProgressForm* console = Run().ProgressForm()) shown = console->Lines();
+    });
+    watch.start(20);
+    EXPECT_TRUE(Form->FormShortCut(Qt::Key_F9, Qt::NoModifier));
+    watch.stop();
+    return shown;
+  }
+
+  QTemporaryDir Temp;
+  TMainForm* Form = nullptr;
+};
+
+}  // namespace
+
+TEST_F(DemoGenerateTest, F9GeneratesTheDemoProjectThroughTheConsole) {
+  const QString base = Temp.filePath("base/");
   QDir().mkpath(base + "node/node_modules/corvane");
   ASSERT_TRUE(QFile::copy(testsupport::Fixture("generation/standin-generator.js"),
                           base + "node/node_modules/corvane/corvane.js"));
   AppSettings().WriteString("Settings\\Project", "Template", testsupport::BinaryDir() + "/template/aspnet20200.zip");
-
-  TMainForm& form = Create({copy});
-  form.show();
-  QCoreApplication::processEvents();
-  ASSERT_EQ(State->ProjectName(), "demo");
-  State->BaseFolder = base;
-  State->NodeFolder = QFileInfo(QStandardPaths::findExecutable("node")).absolutePath();
-  State->Project.SetBrowse(false);
+  OpenDemo(base);
 
   // The script names a page per object of the project, as the component's script does.
-  TGenerationRun& run = Find<TGenerateTab>()->Run();
-  run.CloseDelayMs = 100;
+  TGenerationRun& run = Run();
   run.StyleBuild = nullptr;  // the stand-in writes no styles; the next test builds them
   run.GenerationScript = [&](const TAppState& AState) {
     QJsonArray files;
@@ -49,18 +77,11 @@ TEST_F(AppTest, F9GeneratesTheDemoProjectThroughTheConsole) {
     for (int i = 1; i <= db.TableCount(); ++i) files.append("Pages/" + db.TableByIndex(i).TableName() + "/Index.cshtml");
     const QString folder = AState.Project.ProjectFolder();
     const QJsonObject project{{"ProjectName", "demo"}, {"OutputFolder", folder}, {"LogFile", folder + "Corvane.log"}};
-    const QString path = temp.filePath("script.json");
+    const QString path = Temp.filePath("script.json");
     testsupport::WriteAll(path, QJsonDocument(QJsonObject{{"project", project}, {"standin", QJsonObject{{"files", files}}}}).toJson());
     return path;
   };
-  QList<QPair<QString, QColor>> shown;
-  QTimer watch;
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (TProgressForm* console = run.ProgressForm()) shown = console->Lines();
-  });
-  watch.start(20);
-  EXPECT_TRUE(form.FormShortCut(Qt::Key_F9, Qt::NoModifier));
-  watch.stop();
+  const QList<QPair<QString, QColor>> shown = PressF9();
 
   EXPECT_TRUE(Dialogs->MessageTexts().isEmpty()) << Dialogs->MessageTexts().join('|').toStdString();
   const QString site = GetUserFolder() + "WebSites/demo/";
@@ -78,33 +99,11 @@ TEST_F(AppTest, F9GeneratesTheDemoProjectThroughTheConsole) {
 
 // The same with nothing stood in: the component writes the script, the base folder's generator
 // renders the default template the build packed, and the style build compiles the theme.
-TEST_F(AppTest, F9GeneratesTheDemoSiteWithTheRealGeneratorAndStyleBuild) {
-  const QString demo = testsupport::BinaryDir() + "/demo/demo.vnx";
-  ASSERT_TRUE(QFileInfo::exists(demo)) << "build the demo target first";
+TEST_F(DemoGenerateTest, F9GeneratesTheDemoSiteWithTheRealGeneratorAndStyleBuild) {
   const QString base = testsupport::SourceDir() + "/basefolder/";
   ASSERT_TRUE(QFileInfo::exists(base + "node/node_modules/corvane/corvane.js")) << "scripts/install-deps.sh installs it";
-  QTemporaryDir temp;
-  const QString copy = temp.filePath("demo.vnx");
-  ASSERT_TRUE(QFile::copy(demo, copy));
-  ASSERT_TRUE(QFile::copy(QFileInfo(demo).absolutePath() + "/demo.db", temp.filePath("demo.db")));
-
-  TMainForm& form = Create({copy});
-  form.show();
-  QCoreApplication::processEvents();
-  ASSERT_EQ(State->ProjectName(), "demo");
-  State->BaseFolder = base;
-  State->NodeFolder = QFileInfo(QStandardPaths::findExecutable("node")).absolutePath();
-  State->Project.SetBrowse(false);
-  TGenerationRun& run = Find<TGenerateTab>()->Run();
-  run.CloseDelayMs = 100;
-  QList<QPair<QString, QColor>> shown;
-  QTimer watch;
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (TProgressForm* console = run.ProgressForm()) shown = console->Lines();
-  });
-  watch.start(20);
-  EXPECT_TRUE(form.FormShortCut(Qt::Key_F9, Qt::NoModifier));
-  watch.stop();
+  OpenDemo(base);
+  const QList<QPair<QString, QColor>> shown = PressF9();
 
   EXPECT_TRUE(Dialogs->MessageTexts().isEmpty()) << Dialogs->MessageTexts().join('|').toStdString();
   QStringList texts;
