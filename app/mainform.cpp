@@ -120,7 +120,8 @@ void TMainForm::BuildWindow() {
   };
   connect(FObjectTree, &TObjectTreeDock::CommandTriggered, this, runCommand);
   connect(FGridPage, &TGridPage::CommandTriggered, this, runCommand);
-  connect(FGridPage, &TGridPage::MultiLanguageOptionRequested, this, Guarded([this] { dxBarBtnCodeGeneralClick(); }));
+  connect(FGridPage, &TGridPage::PropertyEditorRequested, this,
+          [this](int AId) { RunHandler([&] { ShowPropertyEditor(AId); }); });
   connect(FViewTag, &TPanelDock::Closed, this, Guarded([this] { dpViewTagClose(); }));
   connect(FEditTag, &TPanelDock::Closed, this, Guarded([this] { dpEditTagClose(); }));
   connect(&FState, &TAppState::ProjectChanged, this, Guarded([this] { UpdateActions(); }));

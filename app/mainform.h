@@ -163,6 +163,9 @@ class TMainForm : public QMainWindow {
   void dxBarBtnLangClick();
   void dxBarBtnLocaleClick();
 
+  // The multi-language property editor, opened on property AId (1 "Table Captions" ... 19).
+  void ShowPropertyEditor(int AId);
+
   // Handlers that start here and belong to a panel.
   void TabDatabaseShow();
   void TabASPShow();

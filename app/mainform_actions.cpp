@@ -77,7 +77,7 @@ const TMainForm::TActionDef TMainForm::ActionTable[] = {
   {actDeleteTemplateCache, "dxBarBtnDeleteTemplateCache", "&Delete Template Cache", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnDeleteTemplateCacheClick(); }},
   // Tools items whose commands come with their own panels have no handler yet.
   {actLanguages, "dxBarBtnLang", "&Languages", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnLangClick(); }},
-  {actMultiLangEditor, "dxBarBtnMultiLang", "Multi-Language P&roperty Editor", "", kNone, picNone, false, nullptr},
+  {actMultiLangEditor, "dxBarBtnMultiLang", "Multi-Language P&roperty Editor", "", kNone, picNone, false, [](TMainForm& F) { F.ShowPropertyEditor(1); }},
   {actExtensions, "dxBarBtnExt", "&Extensions", "", kNone, picNone, false, nullptr},
   {actLocaleSettings, "dxBarBtnLocale", "L&ocale Settings", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnLocaleClick(); }},
   {actCopyTableSettings, "dxBarBtnCopyTableSettings", "Cop&y Table Settings", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnCopyTableSettingsClick(); }},

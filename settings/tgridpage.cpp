@@ -480,15 +480,7 @@ void TGridPage::tlFieldsEndDrag() {
   if (FTree) FTree->UpdateTreeViewOrder("FIELD");
 }
 
-void TGridPage::ShowPropertyEditor(int AId) {
-  if (!FState.Project || !FState.Project.MultiLanguage()) {
-    ErrorBox("Multi-Language is not enabled. It must be enabled if you want to use Multi-Language Property Editor to "
-             "set the properties.");
-    emit MultiLanguageOptionRequested();
-    return;
-  }
-  InformationBox(QString("The multi-language property editor (%1) is not available yet.").arg(PropertyEditorCaption(AId)));
-}
+void TGridPage::ShowPropertyEditor(int AId) { emit PropertyEditorRequested(AId); }
 
 void TGridPage::TableButtonClicked(TTreeGridNode* ARow, int AColumn) {
   if (!ARow || ARow->Level() == 0) return;

@@ -55,7 +55,7 @@ class TGridPage : public QWidget, public TObjectTreeGrids {
   // The row menu's items enabled for the selected rows.
   void FieldGridMultiSelectPopupMenuPopup();
   QMenu* FieldRowMenu() const { return FieldGridMultiSelectPopupMenu; }
-  // The multi-language property editor on property AId.
+  // The multi-language property editor on property AId (the main window opens it).
   void ShowPropertyEditor(int AId);
 
   TTreeGrid* TableGrid() const { return tlTables; }
@@ -99,8 +99,8 @@ class TGridPage : public QWidget, public TObjectTreeGrids {
   void TabChanged();
   // The grids page is to be in front of the settings area.
   void GridsPageRequested();
-  // The option that enables multi-language is to be shown.
-  void MultiLanguageOptionRequested();
+  // The multi-language property editor is asked for, on property AId.
+  void PropertyEditorRequested(int AId);
   // A command of another panel is asked for (its action name).
   void CommandTriggered(const QString& AName);
 

@@ -389,8 +389,11 @@ TEST_F(FrameTest, TheMultiLanguageEditorWithoutMultiLanguageLeadsToItsOption) {
   EXPECT_FALSE(Form->GridPageShown());
   EXPECT_EQ(Form->CurrentSettingsTab(), Find<TOptionsTab>());
   EXPECT_EQ(Find<TOptionsTab>()->CurrentPage(), TOptionsTab::opGeneral);
-  // With it, the editor's place says that it is not there yet.
+  // With it, the caption editor opens on the property.
   State->Project.SetMultiLanguage(true);
+  const int messages = int(Dialogs->MessageTexts().size());
   Find<TGridPage>()->ShowPropertyEditor(2);
-  EXPECT_EQ(Dialogs->MessageTexts().last(), "The multi-language property editor (Field Captions) is not available yet.");
+  EXPECT_EQ(Dialogs->Prompts().last().DialogClass, "TfrmCaptions");
+  EXPECT_EQ(Dialogs->Prompts().last().Caption, "Multi-Language Property Editor (Field Captions)");
+  EXPECT_EQ(Dialogs->MessageTexts().size(), messages);
 }
