@@ -122,6 +122,7 @@ void TMainForm::BuildWindow() {
   connect(FGridPage, &TGridPage::CommandTriggered, this, runCommand);
   connect(FGridPage, &TGridPage::PropertyEditorRequested, this,
           [this](int AId) { RunHandler([&] { ShowPropertyEditor(AId); }); });
+  FHtmlTab->OnPropertyEditor = [this](const QString& ACaption) { ShowPropertyEditorOn(ACaption); };
   connect(FViewTag, &TPanelDock::Closed, this, Guarded([this] { dpViewTagClose(); }));
   connect(FEditTag, &TPanelDock::Closed, this, Guarded([this] { dpEditTagClose(); }));
   connect(&FState, &TAppState::ProjectChanged, this, Guarded([this] { UpdateActions(); }));

@@ -163,8 +163,10 @@ class TMainForm : public QMainWindow {
   void dxBarBtnLangClick();
   void dxBarBtnLocaleClick();
 
-  // The multi-language property editor, opened on property AId (1 "Table Captions" ... 19).
+  // The multi-language property editor, opened on property AId (1 "Table Captions" ... 19),
+  // or on the property node of a caption ("Site Title").
   void ShowPropertyEditor(int AId);
+  void ShowPropertyEditorOn(const QString& ACaption);
 
   // Handlers that start here and belong to a panel.
   void TabDatabaseShow();

@@ -6,10 +6,12 @@
 #include "settings/tpropertyops.h"
 #include "ui/tpropertygrid.h"
 
-void TMainForm::ShowPropertyEditor(int AId) {
+void TMainForm::ShowPropertyEditor(int AId) { ShowPropertyEditorOn(PropertyEditorCaption(AId)); }
+
+void TMainForm::ShowPropertyEditorOn(const QString& ACaption) {
   if (FState.Project && FState.Project.MultiLanguage()) {
     TfrmCaptions dlg(FState, this);
-    dlg.SelectProperty(PropertyEditorCaption(AId));
+    dlg.SelectProperty(ACaption);
     dlg.Execute();
     return;
   }

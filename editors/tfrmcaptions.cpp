@@ -433,13 +433,22 @@ void TfrmCaptions::AddObject(int AId, const TZKTable& ATable) {
   }
 }
 
+QString TfrmCaptions::ProjectText(const QString& AProp) const {
+  const QString setting = FState.Model().GetSetting(AProp).toString();
+  if (!setting.isEmpty()) return setting;
+  // The HTML tab keeps the site's title and footer on the project itself.
+  if (AProp == QLatin1String("BodyTitle")) return FState.Project.HtmlTitle();
+  if (AProp == QLatin1String("FooterText")) return FState.Project.FooterText();
+  return {};
+}
+
 void TfrmCaptions::AddProjectRow(int AId) {
   const QString prop = PropertyName(AId);
   const TZKLanguage store = FState.Project.Language();
   TTreeGridNode* row = AddRow(FModel->Root(), PropertyEditorCaption(AId), imgValue);
   SetCells(row, rkProject, {}, {}, prop, [&](const QString& ALang) {
     const QString text = store.GetProjectCaption(ALang, prop);
-    return text.isEmpty() ? FState.Model().GetSetting(prop).toString() : text;
+    return text.isEmpty() ? ProjectText(prop) : text;
   });
 }
 

@@ -112,6 +112,8 @@ class TfrmCaptions : public QDialog {
   void AddObjects(int AId, const QString& AKind);
   void AddObject(int AId, const TZKTable& ATable);
   void AddProjectRow(int AId);
+  // A project property's own text: its named setting, else the project's value.
+  QString ProjectText(const QString& AProp) const;
   void AddMenuRows(TTreeGridNode* AParent, int AParentId, QList<int>& APlaced);
   int ObjectImage(const TZKTable& ATable) const;
 

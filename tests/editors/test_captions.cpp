@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include "app/apptest.h"
@@ -459,5 +460,37 @@ TEST_F(CaptionsTest, CaptionsExportAndImportGoThroughFiles) {
     ADialog.Action("miImport")->trigger();
     EXPECT_EQ(Dialogs->MessageTexts().last(), "Failed to load " + Home() + "/broken.xml");
     EXPECT_EQ(Dialogs->Prompts().last().Type, mtError);
+  });
+}
+
+TEST_F(CaptionsTest, CaptionsHtmlButtonsOpenTheSiteTextsWithTheProjectsValues) {
+  MakeMultiLanguage();
+  State->Project.SetHtmlTitle("Shop online");
+  State->Project.SetFooterText("Since 1999");
+  Store().SetProjectCaption("de-DE", "FooterText", "Seit 1999");
+  const struct {
+    const char* Button;
+    int Id;
+    const char* Row;
+  } cases[] = {{"edFooterTextButton1", 8, "Site Footer Text[9]|Since 1999|Seit 1999"},
+               {"EditHTMLTitleButton1", 7, "Site Title[9]|Shop online|Shop online"}};
+  for (const auto& c : cases) {
+    bool ran = false;
+    Dialogs->AnswerDialog([&](QDialog& ADialog) {
+      auto& dlg = static_cast<TfrmCaptions&>(ADialog);
+      ran = true;
+      EXPECT_EQ(dlg.PropertyId(), c.Id);
+      EXPECT_EQ(Dump(dlg), QStringList{c.Row});
+      return int(QDialog::Rejected);
+    });
+    QToolButton* button = Find<QToolButton>(c.Button);
+    ASSERT_NE(button, nullptr);
+    button->click();
+    EXPECT_TRUE(ran) << c.Button;
+  }
+  // A named setting of the same name comes first.
+  State->Model().SetSetting("FooterText", "From the setting");
+  Open(8, [&](TfrmCaptions& ADialog) {
+    EXPECT_EQ(Dump(ADialog), QStringList{"Site Footer Text[9]|From the setting|Seit 1999"});
   });
 }
