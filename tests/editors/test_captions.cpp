@@ -296,7 +296,9 @@ TEST_F(CaptionsTest, CaptionsEditedTextsAreWrittenAfterTheQuestionAndSurviveSave
     Dialogs->AnswerMessage(mrYes);
     ADialog.findChild<QPushButton*>("Close")->click();
   });
-  EXPECT_EQ(Dialogs->MessageTexts().last(), "Save the changes for Field Edit Tag Title?");
+  // Asked once per leaving, however many cells changed.
+  EXPECT_EQ(Dialogs->MessageTexts(), (QStringList{"Save the changes for Field Edit Tag Title?",
+                                                  "Save the changes for Field Edit Tag Title?"}));
   // Every cell of the property is written, the unchanged ones with what they showed.
   EXPECT_EQ(Store().GetFieldCaption("de-DE", "orders", "customer", "FldTitle"), "Käufer");
   EXPECT_EQ(Store().GetFieldCaption("en-US", "orders", "customer", "FldTitle"), "Buyer");
