@@ -56,6 +56,14 @@ QFont DefaultEditorFont() {
   return font;
 }
 
+// Scintilla sizes its styles in points only: a font given in pixels would draw at a size of
+// -1 points, a few pixels high. So a pixel size is turned into points for the screen here.
+QFont InPoints(QFont AFont, const QWidget* AWidget) {
+  if (AFont.pointSizeF() <= 0 && AFont.pixelSize() > 0)
+    AFont.setPointSizeF(AFont.pixelSize() * 72.0 / AWidget->logicalDpiY());
+  return AFont;
+}
+
 }  // namespace
 
 TCodeEditor::TCodeEditor(QWidget* AParent)
@@ -72,6 +80,9 @@ TCodeEditor::TCodeEditor(QWidget* AParent)
   FView->setAutoIndent(true);
   FView->setCaretLineVisible(true);
   FView->setMarginWidth(1, 0);  // no symbol margin: nothing sets markers
+  // A horizontal scroll bar only when a line is wider than the view.
+  FView->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1UL);
+  FView->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1UL);
   ApplyFont();
 }
 
@@ -97,7 +108,7 @@ void TCodeEditor::SetEditorFont(const QFont& AFont) {
 // A new scheme brings fonts of its own and sets them on the view, so the editor's font is
 // kept here and given to every scheme.
 void TCodeEditor::ApplyFont() {
-  const QFont& font = FFont;
+  const QFont font = InPoints(FFont, FView);
   FView->setFont(font);
   if (QsciLexer* lexer = FView->lexer()) {
     lexer->setDefaultFont(font);

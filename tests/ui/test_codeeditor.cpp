@@ -3,6 +3,7 @@
 // rule and the line commands.
 #include <Qsci/qscilexer.h>
 #include <Qsci/qsciscintilla.h>
+#include <Qsci/qsciscintillabase.h>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -124,17 +125,25 @@ TEST(CodeEditorAdapter, GutterAndFont) {
   editor.SetGutterVisible(true);
   EXPECT_GT(View(editor)->marginWidth(0), 0);
 
-  // Every style of the scheme draws in the editor's font, also after a change of language.
+  // Every style of the scheme draws in the editor's font, also after a change of language,
+  // and a font given in pixels draws lines of about that height.
   EXPECT_EQ(editor.EditorFont().pixelSize(), 13);
+  const auto lineHeight = [&] { return int(View(editor)->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL)); };
+  EXPECT_GE(lineHeight(), 13);
+  EXPECT_LE(lineHeight(), 20);
   QFont font = editor.EditorFont();
-  font.setPixelSize(17);
+  font.setPixelSize(26);
   editor.SetEditorFont(font);
   editor.SetLanguage(clHTML);
+  EXPECT_GE(lineHeight(), 26);
+  EXPECT_LE(lineHeight(), 36);
   QsciLexer* lexer = View(editor)->lexer();
   ASSERT_NE(lexer, nullptr);
   for (int style : {0, 1, 3, 4})
-    EXPECT_EQ(lexer->font(style).pixelSize(), 17) << style;
+    EXPECT_NEAR(lexer->font(style).pointSizeF(), 26 * 72.0 / editor.logicalDpiY(), 0.01) << style;
   EXPECT_EQ(lexer->font(1).family(), font.family());
+  editor.SetLanguage(clPlain);
+  EXPECT_GE(lineHeight(), 26);
 }
 
 TEST(CodeEditorAdapter, TabInsertsATabOrLeavesTheEditor) {
