@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -145,12 +146,21 @@ bool TfrmCodeEditor::EditFile(const QString& AFileName) {
   }
   QFile file(AFileName);
   if (!file.open(QIODevice::ReadOnly)) throw ECorvaneError("Cannot read " + AFileName + ": " + file.errorString());
-  smEditor->setPlainText(QString::fromUtf8(file.readAll()));
+  const QByteArray bytes = file.readAll();
   file.close();
+  // A file that is no UTF-8 (an older stylesheet in an 8-bit code page) is read and written
+  // back byte for byte as Latin-1, so that saving an edit does not replace its accented
+  // letters.
+  QStringDecoder utf8(QStringDecoder::Utf8);
+  QString text = utf8(bytes);
+  const bool latin1 = utf8.hasError();
+  if (latin1) text = QString::fromLatin1(bytes);
+  smEditor->setPlainText(text);
   if (!Execute()) return false;
   if (Modified()) {
+    const QString edited = smEditor->toPlainText();
     QString error;
-    if (!TAtomicFile::Write(AFileName, smEditor->toPlainText().toUtf8(), error))
+    if (!TAtomicFile::Write(AFileName, latin1 ? edited.toLatin1() : edited.toUtf8(), error))
       throw ECorvaneError("Cannot write " + AFileName + ": " + error);
   }
   return true;

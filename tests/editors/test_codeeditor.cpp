@@ -14,6 +14,7 @@
 #include "app/apptest.h"
 #include "app/html/thtmltab.h"
 #include "editors/tfrmcodeeditor.h"
+#include "platform/registry/tsettingsstore.h"
 #include "platform/text/ecorvaneerror.h"
 #include "support/testsupport.h"
 #include "ui/tcodeeditor.h"
@@ -132,6 +133,19 @@ TEST_F(CodeEditorTest, EditFileSavesOnlyAChangeClosedWithOK) {
   }
 }
 
+TEST_F(CodeEditorTest, EditFileKeepsTheBytesOfAFileThatIsNoUtf8) {
+  const QByteArray content = "/* caf\xE9 */\np { }\n";
+  const QString file = CssFile(content);
+  TfrmCodeEditor dialog(*State);
+  Answer([&](TfrmCodeEditor& ADialog) {
+    EXPECT_EQ(ADialog.smEditor->toPlainText(), QString::fromLatin1(content));
+    Type(ADialog.smEditor, "b{}");
+    return int(QDialog::Accepted);
+  });
+  EXPECT_TRUE(dialog.EditFile(file));
+  EXPECT_EQ(testsupport::ReadAll(file), "b{}" + content);
+}
+
 TEST_F(CodeEditorTest, EditStringTakesAChangeOnlyOnOK) {
   const struct {
     const char* Typed;
@@ -154,6 +168,9 @@ TEST_F(CodeEditorTest, EditStringTakesAChangeOnlyOnOK) {
     EXPECT_EQ(dialog.EditString(text), c.Answer);
     EXPECT_EQ(text, c.After);
   }
+  // The dialog keeps its place under its own key, never smaller than its smallest size.
+  EXPECT_GE(AppSettings().ReadInteger("frmCssEditor", "Width", 0), 750);
+  EXPECT_GE(AppSettings().ReadInteger("frmCssEditor", "Height", 0), 500);
 }
 
 TEST(CodeEditorLists, SplitAndJoin) {
