@@ -72,6 +72,7 @@ void TMainForm::BuildWindow() {
   FOptionsTab->Synchronize = [this] { return SynchronizeDB(false); };
   pcSettings->addTab(FOptionsTab, tr("Options"));
   FHtmlTab = new THtmlTab(FState, pcSettings);
+  FHtmlTab->OnEditStylesheet = [this](const QString& AFileName) { EditStylesheetFile(AFileName); };
   pcSettings->addTab(FHtmlTab, tr("HTML"));
   FSecurityTab = new TSecurityTab(FState, pcSettings);
   pcSettings->addTab(FSecurityTab, tr("Security"));

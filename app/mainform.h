@@ -217,6 +217,11 @@ class TMainForm : public QMainWindow {
   void dxBarBtnDeleteTemplateCacheClick();
   const TUpdateCheck& UpdateCheck() const { return FUpdateCheck; }
 
+  // The code editor dialog: the Scripts & Stylesheets command, and the HTML tab's stylesheet
+  // file edited in CSS.
+  void dxBarBtnScriptsClick();
+  void EditStylesheetFile(const QString& AFileName);
+
   // The frame's timers: the passing status text, the reload on returning to the program.
   QTimer Timer1, Timer4;
   quintptr Timer1Tag = 0;

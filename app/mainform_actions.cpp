@@ -84,7 +84,7 @@ const TMainForm::TActionDef TMainForm::ActionTable[] = {
   {actCopyFieldSettings, "dxBarBtnCopyFieldSettings", "Copy &Field Settings", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnCopyFieldSettingsClick(); }},
   {actSortTables, "dxBarBtnSortTables", "Sort &Tables Alphabetically", "", kNone, picNone, false, nullptr},
   {actMenuEditor, "dxBarBtnMenuEditor", "&Menu Editor", "", kNone, picNone, false, nullptr},
-  {actScriptsStylesheets, "dxBarBtnScripts", "S&cripts && Stylesheets", "", kNone, picNone, false, nullptr},
+  {actScriptsStylesheets, "dxBarBtnScripts", "S&cripts && Stylesheets", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnScriptsClick(); }},
   {actComposer, "dxBarBtnComposer", "Co&mposer", "", kNone, picNone, false, [](TMainForm&) {}},
   {actNuGetPackages, "dxBarBtnAddPackage", "NuGet &Packages", "", kNone, picPackages, false, [](TMainForm& F) { F.dxBarBtnAddPackageClick(); }},
   {actProperties, "dxBarBtnProperties", "O&bject Properties", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnPropertiesClick(); }},

@@ -13,7 +13,7 @@ TfrmProperties::TfrmProperties(TAppState& AState, QWidget* AParent)
     : QDialog(AParent ? AParent : DialogParent()),
       lblName(new QLabel(this)),
       lblType(new QLabel(this)),
-      memSQL(new QPlainTextEdit(this)),
+      memSQL(new TCodeEditor(this)),
       memError(new QPlainTextEdit(this)),
       FState(AState) {
   setObjectName("frmProperties");
@@ -41,6 +41,7 @@ int TfrmProperties::Execute() {
     lblName->setText(table.TableName());
     lblType->setText(table.TableType());
   }
+  memSQL->SetLanguage(FState.DbKind.IsMySQL() ? clMySQL : clSQL);
   memSQL->setPlainText(FSQL);
   memError->setPlainText(FError);
   return DialogService().ExecDialog(*this);

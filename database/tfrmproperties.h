@@ -2,6 +2,8 @@
 // The properties of the current object: its name and type, its SQL statement and its error.
 #include <QDialog>
 
+#include "ui/tcodeeditor.h"
+
 class QLabel;
 class QPlainTextEdit;
 class TAppState;
@@ -20,7 +22,7 @@ class TfrmProperties : public QDialog {
 
   QLabel* lblName;
   QLabel* lblType;
-  QPlainTextEdit* memSQL;
+  TCodeEditor* memSQL;
   QPlainTextEdit* memError;
 
  private:

@@ -3,7 +3,6 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -29,9 +28,9 @@ TfrmQueryBuilder::TfrmQueryBuilder(TAppState& AState,
   setObjectName(QStringLiteral("frmQueryBuilder"));
   edName = new QLineEdit(this);
   edName->setObjectName(QStringLiteral("edName"));
-  memSQL = new QPlainTextEdit(this);
+  memSQL = new TCodeEditor(this);
   memSQL->setObjectName(QStringLiteral("memSQL"));
-  memSQL->setFont(QFont(QStringLiteral("Monospace")));
+  memSQL->SetLanguage(clSQL);
   btnCopySettings = new QPushButton(tr("&Copy field settings from source table (when applicable)"), this);
   btnCopySettings->setCheckable(true);
   auto* form = new QFormLayout;
@@ -74,7 +73,11 @@ QString TfrmQueryBuilder::SQL() const { return NormalizedEditorSql(memSQL->toPla
 void TfrmQueryBuilder::SetSQL(const QString& ASql) { memSQL->setPlainText(ASql); }
 bool TfrmQueryBuilder::CopySettings() const { return btnCopySettings->isChecked(); }
 
-bool TfrmQueryBuilder::Execute() { return DialogService().ExecDialog(*this) == QDialog::Accepted; }
+bool TfrmQueryBuilder::Execute() {
+  // MySQL quotes names in back quotes and starts comments with "#"; the others share one scheme.
+  memSQL->SetLanguage(QBType == qbMySQL ? clMySQL : clSQL);
+  return DialogService().ExecDialog(*this) == QDialog::Accepted;
+}
 
 void TfrmQueryBuilder::Refuse(const QString& AMessage) {
   ErrorBox(AMessage);

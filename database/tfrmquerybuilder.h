@@ -7,8 +7,9 @@
 #include <QString>
 #include <functional>
 
+#include "ui/tcodeeditor.h"
+
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QLabel;
 class TAppState;
@@ -39,13 +40,14 @@ class TfrmQueryBuilder : public QDialog {
   void SetSQL(const QString& ASql);
   bool CopySettings() const;
 
-  // Modal, through the dialog service; true when it closed with OK.
+  // Modal, through the dialog service, with the SQL text coloured in QBType's syntax; true
+  // when it closed with OK.
   bool Execute();
   // The OK button: closes the editor only when the checks and the model's step pass.
   void OKClick();
 
   QLineEdit* edName;
-  QPlainTextEdit* memSQL;
+  TCodeEditor* memSQL;
   QPushButton* btnCopySettings;
 
  private:

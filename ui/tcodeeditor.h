@@ -1,0 +1,75 @@
+#pragma once
+// The program's one syntax editor: a QScintilla view behind a small interface, so callers
+// and their headers never see the editor component. It knows the languages the program edits
+// (a scheme per language), loads and hands back plain text, keeps a modified flag, can be
+// read-only, shows line numbers in a gutter or none, and lets the Tab key insert a tab or
+// move the focus on. The text API has QPlainTextEdit's names, so the editor stands in for one.
+#include <QFont>
+#include <QString>
+#include <QWidget>
+
+class TCodeEditorView;
+
+// clMySQL is SQL as MySQL writes it: back-quoted identifiers and "#" line comments.
+enum TCodeLanguage { clPlain, clSQL, clMySQL, clHTML, clCSS, clJavaScript, clCSharp };
+
+class TCodeEditor : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TCodeEditor(QWidget* AParent = nullptr);
+  ~TCodeEditor() override;
+
+  TCodeLanguage Language() const { return FLanguage; }
+  void SetLanguage(TCodeLanguage ALanguage);
+
+  QString toPlainText() const;
+  // Loads a text: the undo history goes and the editor counts as unmodified.
+  void setPlainText(const QString& AText);
+  // Replaces the whole text as an edit of the user's (undoable, marks the editor modified).
+  void ReplaceText(const QString& AText);
+
+  // Changed since the last load or SetModified(false).
+  bool IsModified() const;
+  void SetModified(bool AModified);
+
+  bool isReadOnly() const;
+  void setReadOnly(bool AReadOnly);
+
+  // Line numbers in the left margin.
+  bool GutterVisible() const { return FGutter; }
+  void SetGutterVisible(bool AVisible);
+
+  // True: Tab and Shift+Tab move the focus to the next or previous control; false (the
+  // default): Tab inserts a tab character.
+  bool TabLeavesEditor() const { return FTabLeaves; }
+  void SetTabLeavesEditor(bool ALeaves);
+
+  // A fixed-pitch font for every style of the scheme (default: the system's fixed font at a
+  // height of 13 pixels).
+  QFont EditorFont() const;
+  void SetEditorFont(const QFont& AFont);
+
+  // The cursor's line and column (0-based; the column counts characters).
+  int CursorLine() const;
+  void SetCursorPosition(int ALine, int AColumn);
+  int LineCount() const;
+
+  // Line commands on the cursor's line; each is an edit (undoable, marks modified). Moving
+  // keeps the cursor on the moved line; the first line does not move up, the last not down.
+  void MoveLineUp();
+  void MoveLineDown();
+  void DeleteLine();
+
+  // The scheme's style number of the character at AIndex of toPlainText() after the whole
+  // text is coloured; 0 (the default style) for plain text or an index outside the text.
+  int StyleAt(int AIndex) const;
+
+ private:
+  void ApplyFont();
+  void UpdateGutter();
+  TCodeEditorView* FView;
+  QFont FFont;
+  TCodeLanguage FLanguage = clPlain;
+  bool FGutter = true;
+  bool FTabLeaves = false;
+};
