@@ -505,7 +505,10 @@ void TfrmExtension::CellEdited(TTreeGrid* AGrid, TTreeGridNode* ANode, int AColu
   const int index = AColumn - FixedColumns(AGrid);
   if (!row || index < 0 || index >= AttributesOf(AGrid).size()) return;
   const TAttribute& attribute = AttributesOf(AGrid)[index];
-  QVariant value = ValueFromModel(AText, attribute);
+  // Typed colours are read strictly ("#RRGGBB" or "#RGB"); stored ones as the model keeps them.
+  const bool colorText = AText.startsWith(u'#') && HtmlToColor(AText) != clNone;
+  QVariant value = attribute.Color ? (colorText ? QVariant(ColorToHtml(HtmlToColor(AText))) : QVariant())
+                                   : ValueFromModel(AText, attribute);
   const TExtensionSetting& s = attribute.Setting;
   if (attribute.ValueType == vtInteger && value.isValid()) {
     int number = value.toInt();
@@ -514,7 +517,7 @@ void TfrmExtension::CellEdited(TTreeGrid* AGrid, TTreeGridNode* ANode, int AColu
     value = number;
   }
   // A text that does not read as the attribute's kind leaves the value as it was.
-  const bool unreadable = !AText.isEmpty() && (!value.isValid() || (attribute.Color && HtmlToColor(AText) == clNone));
+  const bool unreadable = !AText.isEmpty() && !value.isValid();
   if (!unreadable) row->Values[index] = value.isValid() && s.MaxLength > 0 ? QVariant(value.toString().left(s.MaxLength)) : value;
   ShowRow(AGrid, *row);
 }

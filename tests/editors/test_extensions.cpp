@@ -2,12 +2,15 @@
 // scripted answers: the list, enabling (project and registry), the attribute grids and what
 // they write, the two apply-to-all commands, the custom-tag settings and broken descriptors.
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include "app/mainform.h"
@@ -50,6 +53,7 @@ const QString kAttributes = R"(
       <Field>
         <Attribute name="format" desc="Format"/>
         <Attribute name="size" desc="Size" type="INTEGER" min="1" max="30" default="5"/>
+        <Attribute name="tint" desc="Tint" type="COLOR"/>
       </Field>
     </Table></Database>)";
 
@@ -239,6 +243,7 @@ TEST_F(ExtensionsTest, GridsReadAndWriteThroughTheComponent) {
   ASSERT_TRUE(Model().SetExtensionProperty("Picker", "step", 8));
   ASSERT_TRUE(Model().SetExtensionTableProperty("Picker", "customers", "label", "People"));
   ASSERT_TRUE(Model().SetExtensionFieldProperty("Picker", "orders", "customer", "size", 12));
+  ASSERT_TRUE(Model().SetExtensionFieldProperty("Picker", "orders", "id", "tint", "#ff0000"));
 
   TfrmExtension& D = Make();
   Run(D, [&](TfrmExtension&) {
@@ -277,6 +282,15 @@ TEST_F(ExtensionsTest, GridsReadAndWriteThroughTheComponent) {
     Edit(D.tvFields, D.FieldRows()[3].Node, "format", "yyyy");
     Edit(D.tvFields, D.FieldRows()[4].Node, "size", "many");  // not a number: unchanged
     EXPECT_EQ(D.FieldRows()[4].Node->Text(ColumnOf(D.tvFields, "size")), "5");
+    EXPECT_EQ(D.FieldRows()[0].Node->Text(ColumnOf(D.tvFields, "tint")), "#FF0000");
+    Edit(D.tvFields, D.FieldRows()[1].Node, "tint", "red");  // not a colour text: unchanged
+    EXPECT_EQ(D.FieldRows()[1].Node->Text(ColumnOf(D.tvFields, "tint")), "");
+    // Del empties the focused cell.
+    D.pcExt->setCurrentIndex(1);
+    D.tvTables->FocusNode(D.TableRows()[1].Node, ColumnOf(D.tvTables, "label"));
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(D.tvTables, &del);
+    EXPECT_EQ(D.TableRows()[1].Node->Text(ColumnOf(D.tvTables, "label")), "");
   });
   EXPECT_TRUE(Dialogs->MessageTexts().isEmpty()) << Dialogs->MessageTexts().join("\n").toStdString();
   // Written when the dialog closed.
@@ -284,12 +298,34 @@ TEST_F(ExtensionsTest, GridsReadAndWriteThroughTheComponent) {
   EXPECT_EQ(Model().GetExtensionProperty("Picker", "color").toString(), "#00FF00");
   EXPECT_EQ(Model().GetExtensionProperty("Picker", "flag").toBool(), true);
   EXPECT_EQ(Model().GetExtensionTableProperty("Picker", "orders", "label").toString(), "Orders here");
-  EXPECT_EQ(Model().GetExtensionTableProperty("Picker", "customers", "label").toString(), "People");
+  EXPECT_TRUE(Model().GetExtensionTableProperty("Picker", "customers", "label").toString().isEmpty());
+  EXPECT_EQ(Model().GetExtensionFieldProperty("Picker", "orders", "id", "tint").toString(), "#FF0000");
   EXPECT_EQ(Model().GetExtensionTableProperty("Picker", "empty", "inline").toBool(), true);
   EXPECT_EQ(Model().GetExtensionTableProperty("Picker", "orders", "inline").toBool(), false);
   EXPECT_EQ(Model().GetExtensionFieldProperty("Picker", "customers", "id", "size").toInt(), 30);
   EXPECT_EQ(Model().GetExtensionFieldProperty("Picker", "customers", "name", "format").toString(), "yyyy");
   EXPECT_EQ(Model().GetExtensionFieldProperty("Picker", "orders", "customer", "size").toInt(), 12);
+}
+
+TEST_F(ExtensionsTest, LeavingAGridWritesItBack) {
+  Extension("p.xml", "picker", "Picker", "Widget", kAttributes);
+  OpenInComponent(ShopProject());
+  TfrmExtension& D = Make();
+  Run(D, [&](TfrmExtension&) {
+    D.show();
+    QApplication::setActiveWindow(&D);
+    EnterAdvanced(D, "Picker");
+    D.vgProject->Tree()->setFocus();
+    D.vgProject->PostValue(D.ProjectRow("step"), 9);
+    D.btnOK->setFocus();
+    EXPECT_EQ(Model().GetExtensionProperty("Picker", "step").toInt(), 9);
+    D.pcExt->setCurrentIndex(1);
+    D.tvTables->setFocus();
+    Edit(D.tvTables, D.TableRows()[0].Node, "label", "left");
+    EXPECT_TRUE(Model().GetExtensionTableProperty("Picker", "orders", "label").toString().isEmpty());
+    D.btnOK->setFocus();
+    EXPECT_EQ(Model().GetExtensionTableProperty("Picker", "orders", "label").toString(), "left");
+  });
 }
 
 TEST_F(ExtensionsTest, PickerTypesListOnlyTheFieldsTheyServe) {
@@ -377,7 +413,9 @@ TEST_F(ExtensionsTest, ApplyToAllAsksAndNoLeavesTheRows) {
     // On the Project page neither asks.
     D.pcExt->setCurrentIndex(0);
     window.miApplyRowToAll()->trigger();
-    return int(QDialog::Accepted);
+    // Without Cancel, Escape closes as OK does.
+    D.reject();
+    return D.result();
   });
   window.Action(actExtensions)->trigger();
   EXPECT_EQ(frmExtension, nullptr);
@@ -468,11 +506,14 @@ TEST_F(ExtensionsTest, ABrokenDescriptorSaysSoAndLosesNothing) {
 
 TEST_F(ExtensionsTest, CustomTagModeKeepsSettingsAsJson) {
   const QString project = R"(<Attribute name="flag" type="BOOLEAN"/><Attribute name="size" type="INTEGER"/>
-      <Attribute name="ratio" type="DOUBLE"/><Attribute name="tint" type="COLOR"/><Attribute name="note"/>)";
+      <Attribute name="ratio" type="DOUBLE"/><Attribute name="tint" type="COLOR"/><Attribute name="note"/>
+      <Attribute name="target" type="FIELD"/>)";
   Extension("t1.xml", "t1", "First", "Tag", project, {}, {}, "customviewtags");
   Extension("t2.xml", "t2", "Second", "Tag", project, {}, {}, "customviewtags");
   Extension("x.xml", "x", "Other", "Widget");  // of the extensions folder: not listed here
   OpenInComponent(ShopProject());
+  State->ObjectNames.Add("orders", 1);  // as the object tree lists it
+  State->LoadedDatabase().Table("orders");  // the current table
   TfrmExtension& D = Make("custom view tag");
   D.SetSettings(R"({"id":"T2","name":"Second","flag":true,"size":5,"ratio":0.5,"tint":"#0000ff","note":null})");
   Run(D, [&](TfrmExtension&) {
@@ -487,9 +528,11 @@ TEST_F(ExtensionsTest, CustomTagModeKeepsSettingsAsJson) {
     ASSERT_EQ(D.pcMain->currentIndex(), 1);
     EXPECT_FALSE(D.pcExt->isTabVisible(1));
     EXPECT_EQ(D.ProjectRow("tint")->Value(), QVariant("#0000FF"));
+    EXPECT_EQ(D.ProjectRow("target")->Kind(), ekList);
+    EXPECT_EQ(D.ProjectRow("target")->Items(), QStringList({"", "id", "customer"}));
     D.vgProject->PostValue(D.ProjectRow("size"), 6);
     EXPECT_EQ(D.Settings(),
-              R"({"id":"t2","name":"Second","flag":true,"size":6,"ratio":0.5,"tint":"#0000FF","note":null})");
+              R"({"id":"t2","name":"Second","flag":true,"size":6,"ratio":0.5,"tint":"#0000FF","note":null,"target":null})");
     // A template that is not chosen has no settings.
     D.pcMain->setCurrentIndex(0);
     D.tvExt->FocusNode(D.EntryNode("First"));
