@@ -198,6 +198,10 @@ TfrmExtension::TfrmExtension(TAppState& AState, QWidget* AParent)
 
 TfrmExtension::~TfrmExtension() {
   if (frmExtension == this) frmExtension = nullptr;
+  // The widgets and models go after this body: what they signal on the way (focus, current
+  // rows) must not reach the handlers of a dialog that is gone.
+  disconnect(qApp, nullptr, this, nullptr);
+  for (QObject* child : findChildren<QObject*>()) disconnect(child, nullptr, this, nullptr);
 }
 
 void TfrmExtension::reject() {
