@@ -167,6 +167,12 @@ class TMainForm : public QMainWindow {
   // or on the property node of a caption ("Site Title").
   void ShowPropertyEditor(int AId);
   void ShowPropertyEditorOn(const QString& ACaption);
+  // Tools > Extensions, and the two items the dialog's Tables and Fields grids borrow.
+  void dxBarBtnExtClick();
+  void miApplyColToAllClick();
+  void miApplyRowToAllClick();
+  QAction* miApplyColToAll() const { return FApplyColToAll; }
+  QAction* miApplyRowToAll() const { return FApplyRowToAll; }
 
   // Handlers that start here and belong to a panel.
   void TabDatabaseShow();
@@ -298,6 +304,9 @@ class TMainForm : public QMainWindow {
   QList<QToolBar*> FToolbarRows[3];  // the top dock's rows
   TUpdateCheck FUpdateCheck{FState};
   TAMCustomAboutDialog* AMCustomAboutDialog1 = nullptr;
+  // The Extensions dialog's popup items (made with the first run of the dialog).
+  QAction* FApplyColToAll = nullptr;
+  QAction* FApplyRowToAll = nullptr;
 
   struct TStatusPanel {
     QLabel* Label = nullptr;

@@ -78,7 +78,7 @@ const TMainForm::TActionDef TMainForm::ActionTable[] = {
   // Tools items whose commands come with their own panels have no handler yet.
   {actLanguages, "dxBarBtnLang", "&Languages", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnLangClick(); }},
   {actMultiLangEditor, "dxBarBtnMultiLang", "Multi-Language P&roperty Editor", "", kNone, picNone, false, [](TMainForm& F) { F.ShowPropertyEditor(1); }},
-  {actExtensions, "dxBarBtnExt", "&Extensions", "", kNone, picNone, false, nullptr},
+  {actExtensions, "dxBarBtnExt", "&Extensions", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnExtClick(); }},
   {actLocaleSettings, "dxBarBtnLocale", "L&ocale Settings", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnLocaleClick(); }},
   {actCopyTableSettings, "dxBarBtnCopyTableSettings", "Cop&y Table Settings", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnCopyTableSettingsClick(); }},
   {actCopyFieldSettings, "dxBarBtnCopyFieldSettings", "Copy &Field Settings", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnCopyFieldSettingsClick(); }},

@@ -1,6 +1,8 @@
 // The Tools menu's program-level commands.
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <nlohmann/json.hpp>
 
@@ -10,11 +12,13 @@
 #include "app/options/tlanguages.h"
 #include "app/settingsdialog/tfrmsetting.h"
 #include "app/settingsdialog/tzksettingdialogmodel.h"
+#include "editors/tfrmextension.h"
 #include "platform/registry/tsettingsstore.h"
 #include "platform/shell/shellroutines.h"
 #include "platform/text/ecorvaneerror.h"
 #include "platform/text/fileroutines.h"
 #include "ui/tcursorguard.h"
+#include "ui/thandlerguard.h"
 #include "settings/tgridpage.h"
 #include "settings/ttagdocks.h"
 #include "ui/tregistrybinding.h"
@@ -234,4 +238,29 @@ bool TMainForm::ImportReportProject(const QString& AVerb, const QString& AFileNa
   for (TPropertyRow* row : dlg.vgSetting()->Rows())
     if (!row->IsCategory()) model.SetSetting(row->Name(), row->Text());
   return true;
+}
+
+void TMainForm::dxBarBtnExtClick() {
+  if (!FApplyColToAll) {
+    FApplyColToAll = new QAction(tr("Apply current property to all rows"), this);
+    FApplyColToAll->setObjectName(QStringLiteral("miApplyColToAll"));
+    connect(FApplyColToAll, &QAction::triggered, this, Guarded([this] { miApplyColToAllClick(); }));
+    FApplyRowToAll = new QAction(tr("Apply all properties of current row to all rows"), this);
+    FApplyRowToAll->setObjectName(QStringLiteral("miApplyRowToAll"));
+    connect(FApplyRowToAll, &QAction::triggered, this, Guarded([this] { miApplyRowToAllClick(); }));
+  }
+  // The dialog is reachable through frmExtension while it runs, and goes on every way out.
+  std::unique_ptr<TfrmExtension> dialog = std::make_unique<TfrmExtension>(FState, this);
+  frmExtension = dialog.get();
+  dialog->btnCancel->hide();
+  dialog->SetGridPopupItems(FApplyColToAll, FApplyRowToAll);
+  dialog->Execute();
+}
+
+void TMainForm::miApplyColToAllClick() {
+  if (frmExtension) frmExtension->ApplyColToAll();
+}
+
+void TMainForm::miApplyRowToAllClick() {
+  if (frmExtension) frmExtension->ApplyRowToAll();
 }
