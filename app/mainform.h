@@ -212,6 +212,10 @@ class TMainForm : public QMainWindow {
   void dxBarBtnDeleteTemplateCacheClick();
   const TUpdateCheck& UpdateCheck() const { return FUpdateCheck; }
 
+  // The menu editor (Tools > Menu Editor) and its multi-language entry.
+  void dxBarBtnMenuEditorClick();
+  void MenuEditorPropertyEditorHook(int AId);
+
   // The frame's timers: the passing status text, the reload on returning to the program.
   QTimer Timer1, Timer4;
   quintptr Timer1Tag = 0;
