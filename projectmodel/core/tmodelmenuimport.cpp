@@ -104,7 +104,17 @@ bool TModel::ImportRelatedMenu(const QString& AFileName) {
     V.Source = projectId;
     const int parent = newIds.value(item.SourceParentId, -1);
     V.ParentId = parent == V.Id ? -1 : parent;
-    if (V.ParentId == -1) V.DisplayOrder += lastRootOrder;
+  }
+  // The imported roots keep their own order and follow the menu's roots.
+  QList<TImportedItem*> roots;
+  for (TImportedItem& item : items)
+    if (item.Values.ParentId == -1) roots << &item;
+  std::stable_sort(roots.begin(), roots.end(), [](const TImportedItem* A, const TImportedItem* B) {
+    return A->Values.DisplayOrder < B->Values.DisplayOrder;
+  });
+  for (int i = 0; i < roots.size(); ++i) roots.at(i)->Values.DisplayOrder = lastRootOrder + 100 * (i + 1);
+  for (const TImportedItem& item : items) {
+    const TModelMenuItemValues& V = item.Values;
     const auto M = FProject->AddMenuItem(V);
     if (!M) return false;
     M->Store(MnuP_Type, item.Type);
