@@ -508,6 +508,27 @@ TEST_F(MenuEditorTest, TheStateBoxAndTheStoredFilterOfCheckedItems) {
   EXPECT_FALSE(AppSettings().ReadBool("Settings\\General", "FilterMenuItems", true));
 }
 
+TEST_F(MenuEditorTest, RowsDraggedAmongTheirSiblingsKeepTheNewOrderAndHiddenSiblingsTheirPlace) {
+  AddItems({{80, -1, 100, "First", "", true}, {81, -1, 200, "Hidden", "", true}, {82, -1, 300, "Third", "", true},
+            {83, -1, 400, "Fourth", "", true}});
+  TZKMenuItem hidden = ItemOf(81);
+  hidden.SetShow(false);
+  AppSettings().WriteBool("Settings\\General", "FilterMenuItems", true);
+  RunEditor([&](TfrmDbTree& ADialog) {
+    EXPECT_EQ(GridTree(ADialog.Grid()->Root()), "First,Third,Fourth");
+    // Fourth dropped before First.
+    ASSERT_TRUE(TTreeGrid::DropRows(ADialog.Grid(), {ADialog.NodeOfId(83)}, ADialog.NodeOfId(80)));
+    emit ADialog.tlMenu->RowsDropped();
+    EXPECT_EQ(GridTree(ADialog.Grid()->Root()), "Fourth,First,Third");
+    // Edit opens the focused cell's editor.
+    ADialog.FocusId(82);
+    ADialog.btnEdit->trigger();
+    EXPECT_TRUE(ADialog.tlMenu->Editing());
+  });
+  ExpectNoMessages();
+  EXPECT_EQ(ProjectMenu(), "Fourth@0,Hidden@0,First@0,Third@0");
+}
+
 TEST_F(MenuEditorTest, MultiLanguageOpensThePropertyEditorOfTheMenuTexts) {
   ShopMenu();
   State->Project.SetMultiLanguage(false);
