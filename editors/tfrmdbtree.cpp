@@ -315,7 +315,7 @@ void TfrmDbTree::CellEdited(TTreeGridNode* ANode, int AColumn, const QString& AT
 
 void TfrmDbTree::CellClicked(TTreeGridNode* ANode, int AColumn) {
   TMenuRow* row = ANode ? Table().Find(ANode->Tag) : nullptr;
-  if (!row) return;
+  if (!row || (AColumn != colAnonymous && AColumn != colGroup && AColumn != colNavbar)) return;
   tlMenu->PostEditor();
   QStringList warnings;
   if (AColumn == colAnonymous) {
@@ -323,11 +323,9 @@ void TfrmDbTree::CellClicked(TTreeGridNode* ANode, int AColumn) {
   } else if (AColumn == colGroup) {
     row->Group = !row->Group;
     if (row->Group) warnings = Table().GroupTitleWarnings(row->Id);
-  } else if (AColumn == colNavbar) {
+  } else {
     row->Navbar = !row->Navbar;
     if (row->Navbar) warnings = Table().NavbarWarnings(row->Id);
-  } else {
-    return;
   }
   FillRow(ANode, row->Id);
   if (!warnings.isEmpty()) WarningBox(warnings.join("\n\n"));

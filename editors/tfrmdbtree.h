@@ -4,6 +4,7 @@
 // move and filter the rows, the import of a related report project's menu items and the
 // multi-language captions of the menu.
 #include <QDialog>
+#include <QSet>
 #include <functional>
 
 #include "ui/ttreegrid.h"
