@@ -592,6 +592,23 @@ TEST_F(MenuEditorImportTest, TheVersionAndTheRootOfTheRelatedFileAreChecked) {
     EXPECT_EQ(Dialogs->MessageTexts(), *c.Message ? QStringList{c.Message} : QStringList());
     EXPECT_EQ(State->Project.MenuItemCount(), *c.Message ? 5 : 7);
   }
+  // A file that cannot be parsed (or that declares a document type) is reported and imports nothing.
+  for (const QByteArray& content :
+       {QByteArray("<Project Version=\"12\"><MenuItem></Project>"),
+        QByteArray("<!DOCTYPE Project [<!ENTITY x SYSTEM \"file:///etc/hostname\">]><Project Version=\"12\">&x;</Project>")}) {
+    SCOPED_TRACE(content.toStdString());
+    Dialogs->Clear();
+    const QString file = Home() + "/Documents/Sorbel/Projects/broken.sbr";
+    testsupport::WriteAll(file, content);
+    RunEditor([&](TfrmDbTree& ADialog) {
+      ADialog.RelatedProject.clear();
+      Dialogs->AnswerFile(file);
+      ADialog.btnImport->trigger();
+    }, false);
+    ASSERT_EQ(Dialogs->MessageTexts().size(), 1);
+    EXPECT_TRUE(Dialogs->MessageTexts().first().contains("broken.sbr")) << Dialogs->MessageTexts().first().toStdString();
+    EXPECT_EQ(State->Project.MenuItemCount(), 7);
+  }
 }
 
 TEST_F(MenuEditorImportTest, ImportedItemsJoinTheMenuAndAreRemovedTogether) {
