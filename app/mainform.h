@@ -227,6 +227,8 @@ class TMainForm : public QMainWindow {
   // file edited in CSS.
   void dxBarBtnScriptsClick();
   void EditStylesheetFile(const QString& AFileName);
+  // The menu editor (Tools > Menu Editor).
+  void dxBarBtnMenuEditorClick();
 
   // The frame's timers: the passing status text, the reload on returning to the program.
   QTimer Timer1, Timer4;

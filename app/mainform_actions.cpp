@@ -83,7 +83,7 @@ const TMainForm::TActionDef TMainForm::ActionTable[] = {
   {actCopyTableSettings, "dxBarBtnCopyTableSettings", "Cop&y Table Settings", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnCopyTableSettingsClick(); }},
   {actCopyFieldSettings, "dxBarBtnCopyFieldSettings", "Copy &Field Settings", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnCopyFieldSettingsClick(); }},
   {actSortTables, "dxBarBtnSortTables", "Sort &Tables Alphabetically", "", kNone, picNone, false, nullptr},
-  {actMenuEditor, "dxBarBtnMenuEditor", "&Menu Editor", "", kNone, picNone, false, nullptr},
+  {actMenuEditor, "dxBarBtnMenuEditor", "&Menu Editor", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnMenuEditorClick(); }},
   {actScriptsStylesheets, "dxBarBtnScripts", "S&cripts && Stylesheets", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnScriptsClick(); }},
   {actComposer, "dxBarBtnComposer", "Co&mposer", "", kNone, picNone, false, [](TMainForm&) {}},
   {actNuGetPackages, "dxBarBtnAddPackage", "NuGet &Packages", "", kNone, picPackages, false, [](TMainForm& F) { F.dxBarBtnAddPackageClick(); }},

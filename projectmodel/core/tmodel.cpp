@@ -325,13 +325,6 @@ bool TModel::ImportProject(const QString& AFileName) {
   return FState->Fail(QStringLiteral("%1 is a project file of another product; it cannot be imported yet.").arg(AFileName));
 }
 
-bool TModel::ImportRelatedMenu(const QString& AFileName) {
-  Begin();
-  if (!QFileInfo::exists(AFileName)) return FState->Fail(QStringLiteral("File %1 not found").arg(AFileName));
-  return FState->Fail(
-      QStringLiteral("%1 is a project file of another product; its menu items cannot be imported yet.").arg(AFileName));
-}
-
 QString TModel::AddLinkDatabase(const TZKConnectionValues& AValues) {
   Begin();
   auto L = std::make_shared<TModelLinkDatabase>(FState);

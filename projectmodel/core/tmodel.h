@@ -87,9 +87,12 @@ class TModel {
   // changed here and not saved yet stays, and so does one whose entry went away. Nothing the
   // window shows changes.
   void Reload();
-  // Projects and menu items of the sibling products: their project files cannot be read
-  // yet, so both answer false with a LastError naming the file.
+  // Projects of the sibling products: their project files cannot be read yet, so this
+  // answers false with a LastError naming the file.
   bool ImportProject(const QString& AFileName);
+  // The menu items of a related report project (root "Project", version 11 or later, its
+  // "MenuItem" elements) join the menu with new ids, their Source the project's "ProjID"
+  // ("Sorbel" without one); an earlier import of that project is replaced.
   bool ImportRelatedMenu(const QString& AFileName);
 
   // The project's database. Connect opens it through the data module and reads its tables

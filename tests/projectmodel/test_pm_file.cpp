@@ -282,14 +282,15 @@ TEST_F(PmFile, SiblingProductFilesCannotBeOpenedYet) {
   }
   EXPECT_FALSE(M.IsProjectOpen());
 
-  // Importing a sibling's project or its menu items fails the same way and changes nothing.
+  // Importing a sibling's project fails the same way and changes nothing; a file that is not
+  // a report project gives no menu items either.
   pmtest::BuildTables(M, {"Orders"}, 1);
   const auto Before = M.Project();
   const QString F = Path("old.sbr");
   EXPECT_FALSE(M.ImportProject(F));
   EXPECT_TRUE(M.LastError().contains("cannot be imported yet") && M.LastError().contains(F)) << M.LastError().toStdString();
   EXPECT_FALSE(M.ImportRelatedMenu(F));
-  EXPECT_TRUE(M.LastError().contains("menu items cannot be imported yet") && M.LastError().contains(F));
+  EXPECT_TRUE(M.LastError().contains("is not a Sorbel project file") && M.LastError().contains(F));
   EXPECT_FALSE(M.ImportRelatedMenu(Path("missing.sbr")));
   EXPECT_TRUE(M.LastError().contains("not found"));
   EXPECT_EQ(M.Project(), Before);

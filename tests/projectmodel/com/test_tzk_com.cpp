@@ -432,11 +432,12 @@ TEST_F(TzkCom, HistoryThroughTheInterface) {
   ASSERT_TRUE(Model.Open(File, true));
   EXPECT_EQ(Model.Project().HtmlTitle(), "first");
 
-  // A sibling's project or menu cannot be imported yet: false, and the root's LastError says so.
+  // A sibling's project cannot be imported yet, and a project of our own holds no related
+  // menu: false, and the root's LastError says so.
   EXPECT_FALSE(Model.ImportProject(File));
   EXPECT_TRUE(Model.Project().LastError().contains("cannot be imported yet"));
   EXPECT_FALSE(Model.ImportRelatedMenu(File));
-  EXPECT_TRUE(Model.LastError().contains("menu items cannot be imported yet"));
+  EXPECT_TRUE(Model.LastError().contains("is not a Sorbel project file"));
 }
 
 // The library's description as IDL, split into each interface's members (an attribute line
