@@ -255,11 +255,8 @@ bool IsLanguageTag(const QString& AId) {
 bool Language(const TModelProject& AProject, const QString& AFolder, const QString& AFile, bool ADefault, json& AJson,
               QString& AProblem) {
   try {
+    // The binding refuses a root of another name.
     const IXMLQzlanguageType L = LoadQzlanguage(QDir(AFolder).filePath(AFile));
-    if (L->NodeName() != QLatin1String("qz-language")) {
-      AProblem = QStringLiteral("Language file %1 is no language file.").arg(AFile);
-      return false;
-    }
     if (!IsLanguageTag(L->Id())) {
       AProblem = QStringLiteral("Language file %1 has no valid language id: \"%2\".").arg(AFile, L->Id());
       return false;
