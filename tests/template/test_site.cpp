@@ -72,7 +72,10 @@ void Exec(const QString& kind, const QString& sql) {
 // The servers' sites read the password from the variable the component names after the project.
 const char* kServerProject = "awkward";
 QMap<QString, QString> SiteEnv(const QString& kind) {
-  if (kind == "postgresql") return {{"AWKWARD_DB_PASSWORD", testsupport::PostgreSQL().password}};
+  // The linked database on PostgreSQL reads its own password from its own variable.
+  if (kind == "postgresql")
+    return {{"AWKWARD_DB_PASSWORD", testsupport::PostgreSQL().password},
+            {"AWKWARD_STOCK_DB_PASSWORD", testsupport::PostgreSQL().password}};
   if (kind == "mysql") return {{"AWKWARD_DB_PASSWORD", testsupport::MariaDB().password}};
   return {};
 }
@@ -302,6 +305,21 @@ void SetUpServerSite(const QString& kind) {
   model.Project()->Store(PrjP_HtmlTitle, QStringLiteral("Awkward names"));
   SetObject(model, table, TblP_Caption, "Order lines");
   SetObject(model, table, TblP_RecPerPage, 5);
+  if (kind == "postgresql") {
+    // A table linked from the server through a connection of its own (its schema, its password
+    // variable).
+    Exec(kind, "DROP SCHEMA IF EXISTS site_stock CASCADE");
+    Exec(kind, "CREATE SCHEMA site_stock");
+    Exec(kind, "CREATE TABLE site_stock.suppliers (supplier_id SERIAL PRIMARY KEY, name VARCHAR(40) NOT NULL, city VARCHAR(40))");
+    Exec(kind, "INSERT INTO site_stock.suppliers (name, city) VALUES ('Nordkost', 'Tromsø'), ('Alpenhof', NULL)");
+    TZKConnectionValues link = values;
+    link.DbSchema = "site_stock";
+    const QString linkId = model.AddLinkDatabase(link);
+    ASSERT_FALSE(linkId.isEmpty()) << model.LastError().toStdString();
+    model.Project()->LinkDatabases().Find(linkId)->Store(LdbP_DbVar, QString("stock"));
+    ASSERT_TRUE(model.AddLinkTable(linkId, "suppliers", "Stock suppliers")) << model.LastError().toStdString();
+    SetObject(model, "Stock suppliers", TblP_Generate, true);
+  }
   Set(model, table, QString::fromUtf8("größe"), FldP_Caption, QString::fromUtf8("Größe"));
   Set(model, table, QString::fromUtf8("größe"), FldP_QuickSearch, true);
   Set(model, table, "done", FldP_EditTag, "CHECKBOX");
@@ -809,6 +827,23 @@ class SitePostgreSQL : public SiteServer {
   static void SetUpTestSuite() { Start("postgresql"); }
 };
 TEST_F(SitePostgreSQL, ListsAddsEditsAndDeletesInATableWithAnAwkwardName) { ListsAddsEditsAndDeletes(); }
+
+TEST_F(SitePostgreSQL, ListsAndAddsToALinkedTableThroughItsOwnConnection) {
+  Http http;
+  Response r = http.Get(Url("/StockSuppliers"));
+  ASSERT_EQ(r.status, 200) << r.body.left(2000).toStdString();
+  const auto rows = TableRows(r.body);
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_EQ(rows[0].mid(0, 3), (QStringList{"1", "Nordkost", QString::fromUtf8("Tromsø")}));
+  EXPECT_EQ(rows[1].mid(0, 3), (QStringList{"2", "Alpenhof", ""}));
+  r = Submit(http, Url("/StockSuppliers/Create"), {{"Item.Name", "Mare"}, {"Item.City", "Bari"}});
+  ASSERT_EQ(r.status, 302) << r.body.toStdString();
+  EXPECT_EQ(Db("SELECT city FROM site_stock.suppliers WHERE name = 'Mare'"), "Bari");
+  EXPECT_EQ(Db("SELECT COUNT(*) FROM site_stock.suppliers"), "3");
+  const QString settings = QString::fromUtf8(testsupport::ReadAll(SiteDir(Kind) + "/appsettings.json"));
+  EXPECT_TRUE(settings.contains(R"("PasswordVariable": "AWKWARD_STOCK_DB_PASSWORD")")) << settings.toStdString();
+  EXPECT_TRUE(settings.contains("Search Path=site_stock"));
+}
 
 class SiteMariaDB : public SiteServer {
  protected:
