@@ -1,5 +1,7 @@
 #include "projectmodel/core/tgenerationscript.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -420,6 +422,9 @@ QByteArray TGenerationScript::Build(const TModelProject& AProject, const TPaths&
       return QByteArray();
     }
   }
+  // The default's own file may be the one that could not be read: then the first listed is.
+  if (!Languages.empty() && std::none_of(Languages.begin(), Languages.end(), [](const json& L) { return L["Default"].get<bool>(); }))
+    Languages.front()["Default"] = true;
   Member("languages", Languages);
 
   Text += ",\"objects\":[";

@@ -698,6 +698,7 @@ TEST_F(PmGeneration, LanguagesCarryTheirPhrasesAndCaptionsAndUnreadableFilesAreL
       {"b.xml", "", {"b.xml"}, "b.xml"},
       {"b.xml,A.XML", "a.xml", {"b.xml", "A.XML"}, "A.XML"},
       {"\"b.xml\"", "A.XML", {"A.XML", "b.xml"}, "A.XML"},  // the default added first
+      {"b.xml", "dtd.xml", {"b.xml"}, "b.xml"},  // the default's file unreadable: the first left
       {"b.xml,dtd.xml,caps.xml,badid.xml,broken.xml,gone.xml", "b.xml", {"b.xml"}, "b.xml"},
   };
   for (const Case& C : Cases) {

@@ -233,6 +233,7 @@ TEST(SiteSetup, Sqlite) {
   menu(3, "Products", 2, "products", false);
   menu(4, "Help", -1, "https://example.com/help?a=1&b=2", true);
   menu(5, "Script", -1, "javascript:alert(1)", true);
+  menu(7, "Elsewhere", -1, "//evil.example/x", true);
   menu(6, "Hidden", -1, "orders", false, false, false);
 
   // What the suite varies beyond the demo's own settings.
@@ -617,7 +618,7 @@ TEST_F(SiteSqlite, MenuShowsTheProjectsMenuItemsInTheChosenLanguage) {
   const QStringList english = MenuTexts(http.Get(Url("/")).body);
   EXPECT_EQ(english, (QStringList{"Our customers /Customers", "[Shop]", "Products /Products",
                                   "Help https://example.com/help?a=1&amp;b=2"}))
-      << "the unsafe address and the hidden item are left out";
+      << "the unsafe addresses and the hidden item are left out";
   const QStringList german = MenuTexts(http.Get(Url("/?lang=de-DE")).body);
   EXPECT_EQ(german, (QStringList{"Unsere Kunden /Customers", "[Laden]", "Products /Products",
                                  "Help https://example.com/help?a=1&amp;b=2"}));

@@ -317,7 +317,8 @@ function menuTree(script, objects) {
     .sort((a, b) => (Number(a.DisplayOrder) || 0) - (Number(b.DisplayOrder) || 0));
   const target = m => {
     const url = text(m.Url).trim();
-    if (bool(m.CustomUrl, false)) return /^(https?:\/\/|\/(?!\/)|[^:]*$)/i.test(url) && url ? { href: url } : null;
+    // An http(s) address, a path on the site, or a relative one: no other scheme and no "//host".
+    if (bool(m.CustomUrl, false)) return /^(https?:\/\/\S+|\/(?![\/\\])\S*|(?![\/\\])[^:\s]+)$/i.test(url) ? { href: url } : null;
     const obj = objects.find(o => o.name.toLowerCase() === url.toLowerCase());
     return obj ? { href: '~/' + obj.cls, obj } : null;
   };
