@@ -214,6 +214,8 @@ TEST(SiteSetup, Sqlite) {
   captions.SetFieldCaption("de-DE", "PARTNER SUPPLIERS", "name", "FldCaption", "Name (de)");
   captions.SetMenuCaption("de-DE", "1", "MenuText", "Unsere Kunden");
   captions.SetMenuCaption("de-DE", "2", "MenuText", "Laden");
+  captions.SetProjectCaption("de-DE", "BodyTitle", "Demo-Laden");
+  captions.SetProjectCaption("de-DE", "FooterText", "Erzeugt von Corvane");
   // The menu: an object, a group with one, a safe and an unsafe custom address, a hidden item.
   const auto menu = [&](int id, const char* text, int parent, const char* url, bool custom, bool group = false,
                         bool show = true) {
@@ -524,6 +526,9 @@ TEST_F(SiteSqlite, ListsTheRowsOfACustomViewWithAJoinAndComputedColumns) {
   EXPECT_EQ(SortedRows(TableRows(r.body), 4), expected);
   EXPECT_TRUE(r.body.contains(QString("%1 record(s)").arg(expected.size())));
   EXPECT_FALSE(r.body.contains("/OrderLines/Create")) << "a custom view is read only";
+  // A database view's computed column is listed as well.
+  EXPECT_EQ(SortedRows(TableRows(http.Get(Url("/CustomerCities")).body), 2),
+            SortedRows(Connect("sqlite"), R"(SELECT city, customers FROM "customer cities")"));
 }
 
 TEST_F(SiteSqlite, ListsAndChangesALinkedTableThroughItsOwnDatabase) {
@@ -592,6 +597,12 @@ TEST_F(SiteSqlite, ShowsTheDefaultLanguageAndSwitchesToTheChosenOne) {
     // The choice is kept for the next pages.
     EXPECT_TRUE(http.Get(Url("/Products")).body.contains(QString::fromUtf8(c.products)));
   }
+  // The site's title and footer in the chosen language.
+  Response home = http.Get(Url("/?lang=de-DE"));
+  EXPECT_TRUE(home.body.contains(R"(<a class="brand" href="/">Demo-Laden</a>)")) << home.body.left(1500).toStdString();
+  EXPECT_TRUE(home.body.contains(R"(<footer class="site-footer">Erzeugt von Corvane</footer>)"));
+  home = http.Get(Url("/?lang=en-US"));
+  EXPECT_TRUE(home.body.contains(R"(<a class="brand" href="/">Corvane Demo Shop</a>)"));
   // A visitor who never chose, and one whose only request names an unknown id, see English.
   Http fresh;
   EXPECT_TRUE(fresh.Get(Url("/Customers?lang=xx")).body.contains("<h1>Customers</h1>"));
