@@ -322,6 +322,13 @@ void SetUpServerSite(const QString& kind) {
     model.Project()->LinkDatabases().Find(linkId)->Store(LdbP_DbVar, QString("stock"));
     ASSERT_TRUE(model.AddLinkTable(linkId, "suppliers", "Stock suppliers")) << model.LastError().toStdString();
     SetObject(model, "Stock suppliers", TblP_Generate, true);
+    // A custom view on the server with a join and computed columns.
+    ASSERT_TRUE(model.AddCustomView("supplier codes",
+                                    "SELECT s.name, upper(s.name) || '!' AS shout, s.supplier_id * 10 + t.supplier_id AS code "
+                                    "FROM site_stock.suppliers s JOIN site_stock.suppliers t ON t.supplier_id = s.supplier_id",
+                                    false))
+        << model.LastError().toStdString();
+    SetObject(model, "supplier codes", TblP_Generate, true);
   }
   Set(model, table, QString::fromUtf8("größe"), FldP_Caption, QString::fromUtf8("Größe"));
   Set(model, table, QString::fromUtf8("größe"), FldP_QuickSearch, true);
@@ -855,6 +862,16 @@ TEST_F(SitePostgreSQL, ListsAndAddsToALinkedTableThroughItsOwnConnection) {
   const QString settings = QString::fromUtf8(testsupport::ReadAll(SiteDir(Kind) + "/appsettings.json"));
   EXPECT_TRUE(settings.contains(R"("PasswordVariable": "AWKWARD_STOCK_DB_PASSWORD")")) << settings.toStdString();
   EXPECT_TRUE(settings.contains("Search Path=site_stock"));
+}
+
+TEST_F(SitePostgreSQL, ListsTheRowsOfACustomViewWithAJoinAndComputedColumns) {
+  Http http;
+  const Response r = http.Get(Url("/SupplierCodes"));
+  ASSERT_EQ(r.status, 200) << r.body.left(2000).toStdString();
+  const QStringList expected =
+      SortedRows(Connect(Kind), "SELECT s.name, upper(s.name) || '!', s.supplier_id * 11 FROM site_stock.suppliers s");
+  ASSERT_GE(expected.size(), 2);
+  EXPECT_EQ(SortedRows(TableRows(r.body), 3), expected);
 }
 
 class SiteMariaDB : public SiteServer {
