@@ -212,6 +212,9 @@ TSchemaTable GetSqliteTable(const TReadContext& C, const QString& AName, const Q
     f.NativeDataType = SqliteAffinityCode(declType);
     f.DataTypeName = declType;
     TFieldType ft = SqliteDeclTypeToFieldType(declType);
+    // An expression of a view or custom view declares no type: its values may be of any kind,
+    // so it is text, which shows every value, not the BLOB a column without a type would be.
+    if (originTable.isEmpty() && declType.trimmed().isEmpty()) ft = ftWideMemo;
     if (f.AutoIncrement) ft = ftAutoInc;
     f.ADODataType = FieldTypeToAdoType(ft);
     if (!custom && !view && !originTable.isEmpty()) {

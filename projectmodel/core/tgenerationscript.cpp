@@ -1,11 +1,17 @@
 #include "projectmodel/core/tgenerationscript.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <nlohmann/json.hpp>
 
+#include "descriptors/qzlanguage.h"
+#include "platform/text/ecorvaneerror.h"
+#include "platform/text/listroutines.h"
 #include "projectmodel/core/tfileplan.h"
+#include "projectmodel/core/tzkconnectionvalues.h"
 #include "schemaengine/adotypes.h"
 #include "schemaengine/tserverkind.h"
 
@@ -174,11 +180,113 @@ void DefaultQuotes(const QString& AKind, QString& AStart, QString& AEnd) {
     AStart = AEnd = QStringLiteral("\"");
 }
 
+// The project name as the start of an environment variable's name: upper case, every run of
+// other characters than A-Z and 0-9 as "_".
+QString VariableName(const QString& AText) {
+  QString Name = AText.toUpper();
+  Name.replace(QRegularExpression(QStringLiteral("[^A-Z0-9]+")), QStringLiteral("_"));
+  Name.remove(QRegularExpression(QStringLiteral("^_+|_+$")));
+  return Name;
+}
+
+QString ServerTypeOf(const TModelObject& ADatabase) {
+  return ADatabase.Text(ADatabase.Kind() == PmkLinkDatabase ? int(LdbP_ServerType) : int(DbP_ServerType));
+}
+
+// The connection members the site reads for a database (the project's own or a linked one).
+void ConnectionMembers(json& AJson, const TModelObject& ADatabase, const QString& AKind, const QString& AProjectFolder,
+                       const QString& APasswordVariable, QString AStart, QString AEnd) {
+  AJson["Kind"] = Utf8(AKind);
+  AJson["ConnectionString"] = Utf8(TGenerationScript::ConnectionString(ADatabase, AProjectFolder));
+  AJson["PasswordVariable"] = Utf8(APasswordVariable);
+  if (AStart.isEmpty() || AEnd.isEmpty()) DefaultQuotes(AKind, AStart, AEnd);
+  AJson["QuoteStart"] = Utf8(AStart);
+  AJson["QuoteEnd"] = Utf8(AEnd);
+}
+
+bool NeedsPassword(const QString& AKind) {
+  return AKind != QLatin1String("sqlite") && AKind != QLatin1String("access") && AKind != QLatin1String("odbc");
+}
+
+// The captions the component keeps for one language, by scope: "project" {property: text},
+// "menu" {item id: {property: text}}, "tables" {object: {property: text}}, "fields" {object:
+// {field: {property: text}}}, "charts" {object: {chart: {property: text}}}.
+json Captions(const TModelLanguage& AStore, const QString& ALanguageId) {
+  json Project = json::object(), Menu = json::object(), Tables = json::object(), Fields = json::object(),
+       Charts = json::object();
+  for (const TModelCaption& C : AStore.Entries()) {
+    if (C.Language.compare(ALanguageId, Qt::CaseInsensitive) != 0) continue;
+    const std::string Prop = Utf8(C.Property), Text = Utf8(C.Text);
+    if (C.Scope == QLatin1String("project")) Project[Prop] = Text;
+    else if (C.Scope == QLatin1String("menu")) Menu[Utf8(C.Table)][Prop] = Text;
+    else if (C.Scope == QLatin1String("table")) Tables[Utf8(C.Table)][Prop] = Text;
+    else if (C.Scope == QLatin1String("field")) Fields[Utf8(C.Table)][Utf8(C.Item)][Prop] = Text;
+    else if (C.Scope == QLatin1String("chart")) Charts[Utf8(C.Table)][Utf8(C.Item)][Prop] = Text;
+  }
+  return {{"project", Project}, {"menu", Menu}, {"tables", Tables}, {"fields", Fields}, {"charts", Charts}};
+}
+
+// The language files the script lists: the project's languages in their order, with the default
+// among them. Without a default that is one of them, the first listed is; a project that names
+// no language at all takes the first language file of the base folder, as the default-language
+// box does.
+QStringList LanguageFiles(const TModelProject& AProject, const QString& AFolder, QString& ADefault) {
+  QStringList Files = FromCommaText(AProject.Text(PrjP_Languages));
+  for (QString& F : Files) F = F.trimmed();
+  Files.removeAll(QString());
+  ADefault = AProject.Text(PrjP_DefaultLanguage).trimmed();
+  if (!ADefault.isEmpty() && !Files.contains(ADefault, Qt::CaseInsensitive)) Files.prepend(ADefault);
+  if (Files.isEmpty()) {
+    QStringList Names;
+    for (const QFileInfo& I : QDir(AFolder).entryInfoList(QDir::Files))
+      if (I.suffix().compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0) Names << I.fileName();
+    Names.sort(Qt::CaseInsensitive);
+    if (!Names.isEmpty()) Files << Names.first();
+  }
+  if (ADefault.isEmpty() && !Files.isEmpty()) ADefault = Files.first();
+  return Files;
+}
+
+bool IsLanguageTag(const QString& AId) {
+  static const QRegularExpression Tag(QStringLiteral("^[A-Za-z]{2,8}(-[A-Za-z0-9]{1,8})*$"));
+  return Tag.match(AId).hasMatch();
+}
+
+// One language: its file's identity and phrases (read by the binding, which refuses DTDs and
+// entities) and the captions kept for its id. A file that cannot be read is reported and left out.
+bool Language(const TModelProject& AProject, const QString& AFolder, const QString& AFile, bool ADefault, json& AJson,
+              QString& AProblem) {
+  try {
+    // The binding refuses a root of another name.
+    const IXMLQzlanguageType L = LoadQzlanguage(QDir(AFolder).filePath(AFile));
+    if (!IsLanguageTag(L->Id())) {
+      AProblem = QStringLiteral("Language file %1 has no valid language id: \"%2\".").arg(AFile, L->Id());
+      return false;
+    }
+    json Phrases = json::object();
+    for (int I = 0; I < L->Count(); ++I) {
+      const IXMLPhraseType P = L->Phrase(I);
+      if (!P->Id().isEmpty()) Phrases[Utf8(P->Id())] = Utf8(P->Value());
+    }
+    AJson = {{"Id", Utf8(AFile)},
+             {"Default", ADefault},
+             {"LanguageId", Utf8(L->Id())},
+             {"Name", Utf8(L->Name())},
+             {"Desc", Utf8(L->Desc())},
+             {"Phrases", std::move(Phrases)},
+             {"Captions", Captions(AProject.Language(), L->Id())}};
+    return true;
+  } catch (const ECorvaneError& E) {
+    AProblem = QStringLiteral("Language file %1 cannot be read: %2").arg(AFile, E.Message());
+    return false;
+  }
+}
+
 }  // namespace
 
-QString TGenerationScript::DatabaseKind(const TModelDatabase& ADatabase) {
-  QString Type = ADatabase.Text(DbP_DbType);
-  if (Type.isEmpty()) Type = ADatabase.Text(DbP_ServerType);
+QString TGenerationScript::DatabaseKind(const TModelObject& ADatabase) {
+  QString Type = TZKConnectionValues::Of(ADatabase).DbType;
+  if (Type.isEmpty()) Type = ServerTypeOf(ADatabase);
   if (Type.compare(QLatin1String("CONNECTIONSTRING"), Qt::CaseInsensitive) == 0) return QStringLiteral("odbc");
   const TServerKind K = TServerKind::FromServerType(Type);
   if (K.IsSqlite) return QStringLiteral("sqlite");
@@ -190,15 +298,16 @@ QString TGenerationScript::DatabaseKind(const TModelDatabase& ADatabase) {
   return QStringLiteral("odbc");
 }
 
-QString TGenerationScript::ConnectionString(const TModelDatabase& ADatabase, const QString& AProjectFolder) {
+QString TGenerationScript::ConnectionString(const TModelObject& ADatabase, const QString& AProjectFolder) {
   const QString Kind = DatabaseKind(ADatabase);
-  const QString Host = ADatabase.Text(DbP_DbHost).trimmed();
-  const QString Port = ADatabase.Text(DbP_DbPort).trimmed();
-  const QString Name = ADatabase.Text(DbP_DbName);
-  const QString User = ADatabase.Text(DbP_DbUID);
+  const TZKConnectionValues V = TZKConnectionValues::Of(ADatabase);
+  const QString Host = V.DbHost.trimmed();
+  const QString Port = V.DbPort.trimmed();
+  const QString Name = V.DbName;
+  const QString User = V.DbUID;
   if (Kind == QLatin1String("sqlite")) {
-    QString File = ADatabase.Text(DbP_DbPhyPath);
-    if (File.isEmpty()) File = ADatabase.Text(DbP_DbPath);
+    QString File = V.DbPhyPath;
+    if (File.isEmpty()) File = V.DbPath;
     File.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (!File.isEmpty() && QDir::isRelativePath(File) && !AProjectFolder.isEmpty())
       File = QDir(AProjectFolder).absoluteFilePath(File);
@@ -209,7 +318,7 @@ QString TGenerationScript::ConnectionString(const TModelDatabase& ADatabase, con
                  {QStringLiteral("Port"), Port},
                  {QStringLiteral("Database"), Name},
                  {QStringLiteral("Username"), User},
-                 {QStringLiteral("Search Path"), ADatabase.Text(DbP_DbSchema)}});
+                 {QStringLiteral("Search Path"), V.DbSchema}});
   if (Kind == QLatin1String("mysql"))
     return Join({{QStringLiteral("Server"), Host},
                  {QStringLiteral("Port"), Port},
@@ -223,14 +332,36 @@ QString TGenerationScript::ConnectionString(const TModelDatabase& ADatabase, con
 }
 
 QString TGenerationScript::PasswordVariable(const TModelProject& AProject, const TModelDatabase& ADatabase) {
-  const QString Kind = DatabaseKind(ADatabase);
-  if (Kind == QLatin1String("sqlite") || Kind == QLatin1String("access") || Kind == QLatin1String("odbc")) return QString();
-  QString Name = AProject.Text(PrjP_ProjectName).toUpper();
-  Name.replace(QRegularExpression(QStringLiteral("[^A-Z0-9]+")), QStringLiteral("_"));
-  Name.remove(QRegularExpression(QStringLiteral("^_+|_+$")));
+  if (!NeedsPassword(DatabaseKind(ADatabase))) return QString();
+  QString Name = VariableName(AProject.Text(PrjP_ProjectName));
   if (Name.isEmpty()) Name = QStringLiteral("CORVANE");
   if (Name[0].isDigit()) Name.prepend(QStringLiteral("SITE_"));
   return Name + QStringLiteral("_DB_PASSWORD");
+}
+
+QStringList TGenerationScript::LinkPasswordVariables(const TModelProject& AProject) {
+  QString Project = VariableName(AProject.Text(PrjP_ProjectName));
+  if (Project.isEmpty()) Project = QStringLiteral("CORVANE");
+  if (Project[0].isDigit()) Project.prepend(QStringLiteral("SITE_"));
+  QStringList Used, R;
+  if (const auto D = AProject.Database()) Used << PasswordVariable(AProject, *D);
+  int Position = 0;
+  for (const auto& L : AProject.LinkDatabases().Items()) {
+    ++Position;
+    if (!NeedsPassword(DatabaseKind(*L))) {
+      R << QString();
+      continue;
+    }
+    QString Part = VariableName(L->Text(LdbP_DbVar));
+    if (Part.isEmpty()) Part = VariableName(L->Text(LdbP_DbName));
+    if (Part.isEmpty()) Part = QStringLiteral("LINK%1").arg(Position);
+    const QString Base = Project + QLatin1Char('_') + Part;
+    QString Name = Base + QStringLiteral("_DB_PASSWORD");
+    for (int N = 2; Used.contains(Name); ++N) Name = Base + QStringLiteral("_%1_DB_PASSWORD").arg(N);
+    Used << Name;
+    R << Name;
+  }
+  return R;
 }
 
 QByteArray TGenerationScript::Build(const TModelProject& AProject, const TPaths& APaths, bool AGenAll,
@@ -259,24 +390,41 @@ QByteArray TGenerationScript::Build(const TModelProject& AProject, const TPaths&
   Member("project", Project);
 
   const auto D = AProject.Database();
+  const QString ProjectFolder = QFileInfo(APaths.ProjectFile).absolutePath();
   json Database = json::object();
   if (D) {
     Database = Props(*D);
-    const QString Kind = DatabaseKind(*D);
-    Database["Kind"] = Utf8(Kind);
-    Database["ConnectionString"] = Utf8(ConnectionString(*D, QFileInfo(APaths.ProjectFile).absolutePath()));
-    Database["PasswordVariable"] = Utf8(PasswordVariable(AProject, *D));
-    QString Start = D->Text(DbP_QuoteStart), End = D->Text(DbP_QuoteEnd);
-    if (Start.isEmpty() || End.isEmpty()) DefaultQuotes(Kind, Start, End);
-    Database["QuoteStart"] = Utf8(Start);
-    Database["QuoteEnd"] = Utf8(End);
+    ConnectionMembers(Database, *D, DatabaseKind(*D), ProjectFolder, PasswordVariable(AProject, *D),
+                      D->Text(DbP_QuoteStart), D->Text(DbP_QuoteEnd));
   }
   Member("database", Database);
 
+  json Links = json::array();
+  const QStringList LinkVariables = LinkPasswordVariables(AProject);
+  for (size_t I = 0; I < AProject.LinkDatabases().Items().size(); ++I) {
+    const auto& L = *AProject.LinkDatabases().Items()[I];
+    json Link = Props(L);
+    ConnectionMembers(Link, L, DatabaseKind(L), ProjectFolder, LinkVariables.value(qsizetype(I)), QString(), QString());
+    Links.push_back(std::move(Link));
+  }
+  Member("linkDatabases", Links);
+
   json Languages = json::array();
-  const QString Default = AProject.Text(PrjP_DefaultLanguage).trimmed();
-  for (const QString& L : AProject.Text(PrjP_Languages).split(QRegularExpression(QStringLiteral("[,;|\\s]+")), Qt::SkipEmptyParts))
-    Languages.push_back({{"Id", Utf8(L)}, {"Default", L.compare(Default, Qt::CaseInsensitive) == 0}});
+  const QString LanguageFolder = QDir(APaths.BaseFolder).filePath(QStringLiteral("languages"));
+  QString Default;
+  for (const QString& F : LanguageFiles(AProject, LanguageFolder, Default)) {
+    json L;
+    QString Problem;
+    if (Language(AProject, LanguageFolder, F, F.compare(Default, Qt::CaseInsensitive) == 0, L, Problem))
+      Languages.push_back(std::move(L));
+    else if (AProgress && !AProgress(Problem)) {
+      AStopped = true;
+      return QByteArray();
+    }
+  }
+  // The default's own file may be the one that could not be read: then the first listed is.
+  if (!Languages.empty() && std::none_of(Languages.begin(), Languages.end(), [](const json& L) { return L["Default"].get<bool>(); }))
+    Languages.front()["Default"] = true;
   Member("languages", Languages);
 
   Text += ",\"objects\":[";

@@ -3,6 +3,7 @@
 // It holds every setting of the objects to generate and never a password.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "projectmodel/core/tmodelproject.h"
@@ -19,14 +20,19 @@ class TGenerationScript {
   };
 
   // The kind of database: "sqlite", "postgresql", "mysql", "sqlserver", "oracle", "access", "odbc".
-  static QString DatabaseKind(const TModelDatabase& ADatabase);
+  // ADatabase: the project's database or a linked one.
+  static QString DatabaseKind(const TModelObject& ADatabase);
   // The connection string for the site's ADO.NET provider of the kind, without the password;
   // a relative SQLite file is taken from AProjectFolder. Empty for kinds the site cannot reach
   // (Oracle, Access, ODBC: an ODBC string may hold a password).
-  static QString ConnectionString(const TModelDatabase& ADatabase, const QString& AProjectFolder);
+  static QString ConnectionString(const TModelObject& ADatabase, const QString& AProjectFolder);
   // The environment variable the site reads the database password from; empty for kinds
   // without one.
   static QString PasswordVariable(const TModelProject& AProject, const TModelDatabase& ADatabase);
+  // The variables of the linked databases, one per linked database in their order ("" for kinds
+  // without a password): the project's part, then the database's DbVar (else its name, else
+  // "LINK" and its position), then "_DB_PASSWORD"; each distinct from the others and the main one.
+  static QStringList LinkPasswordVariables(const TModelProject& AProject);
 
   // The script's text. AProgress gets one line per object written and answers false to stop;
   // then the text is empty and AStopped true.

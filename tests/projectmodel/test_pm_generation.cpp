@@ -19,6 +19,7 @@
 #include "platform/winmsg/tmessagewindow.h"
 #include "projectmodel/core/tfileplan.h"
 #include "projectmodel/core/tgenerationscript.h"
+#include "projectmodel/core/tmodellanguage.h"
 #include "projectmodel/core/ttemplatecache.h"
 #include "support/testsupport.h"
 
@@ -654,6 +655,144 @@ TEST_F(PmGeneration, ConnectionStringsPerKindNeverHoldThePassword) {
     EXPECT_EQ(TGenerationScript::ConnectionString(*D, "/projects"), C.ConnectionString) << C.Type;
     EXPECT_EQ(TGenerationScript::PasswordVariable(*M.Project(), *D), C.Variable) << C.Type;
   }
+}
+
+// --- Languages and linked databases in the script -------------------------------------------
+
+QString LanguageXml(const char* ARoot, const char* AId, const char* AName, const QString& APhrases = {}) {
+  return QString("<?xml version=\"1.0\" encoding=\"UTF-8\"?><%1 id=\"%2\" name=\"%3\" desc=\"%3 desc\">%4</%1>")
+      .arg(ARoot, AId, AName, APhrases);
+}
+
+TEST_F(PmGeneration, LanguagesCarryTheirPhrasesAndCaptionsAndUnreadableFilesAreLeftOut) {
+  OpenSqlite({"CREATE TABLE shop (id INTEGER PRIMARY KEY, title TEXT)"});
+  const QString Base = Dir.filePath("base");
+  QDir().mkpath(Base + "/languages");
+  const auto Add = [&](const char* AFile, const QString& AText) {
+    testsupport::WriteAll(Base + "/languages/" + AFile, AText.toUtf8());
+  };
+  Add("b.xml", LanguageXml("qz-language", "de-DE", "Deutsch",
+                           R"(<phrase id="AddBtn" value="Hinzufügen"/><phrase id="Quote" value="&quot;{0}&quot; &amp; mehr"/>)"));
+  Add("A.XML", LanguageXml("qz-language", "en", "English", R"(<phrase id="AddBtn" value="Add"/>)"));
+  Add("dtd.xml", "<?xml version=\"1.0\"?><!DOCTYPE qz-language [<!ENTITY e SYSTEM \"file:///etc/hostname\">]>"
+                 "<qz-language id=\"it\" name=\"&e;\"><phrase id=\"AddBtn\" value=\"&e;\"/></qz-language>");
+  Add("caps.xml", LanguageXml("QZ-LANGUAGE", "fr", "Caps"));
+  Add("badid.xml", LanguageXml("qz-language", "en US&lt;", "Bad id"));
+  Add("broken.xml", "<qz-language id=\"es\"");
+  M.SetBaseFolder(Base);
+  TModelLanguage& Store = M.Project()->Language();
+  Store.SetTableCaption("de-DE", "shop", "TblCaption", "Laden");
+  Store.SetFieldCaption("de-de", "SHOP", "title", "FldCaption", "Titel");
+  Store.SetMenuCaption("de-DE", "3", "MenuText", "Menü");
+  Store.SetProjectCaption("de-DE", "BodyTitle", "Mein Laden");
+  Store.SetTableCaption("en", "shop", "TblCaption", "Shop");
+  Store.SetTableCaption("it", "shop", "TblCaption", "Negozio");
+
+  struct Case {
+    const char* Languages;
+    const char* Default;
+    QStringList Ids;      // the files listed, in order
+    const char* Chosen;   // the one with Default true
+  } Cases[] = {
+      {"", "", {"A.XML"}, "A.XML"},  // none named: the folder's first file, ignoring case
+      {"b.xml", "", {"b.xml"}, "b.xml"},
+      {"b.xml,A.XML", "a.xml", {"b.xml", "A.XML"}, "A.XML"},
+      {"\"b.xml\"", "A.XML", {"A.XML", "b.xml"}, "A.XML"},  // the default added first
+      {"b.xml", "dtd.xml", {"b.xml"}, "b.xml"},  // the default's file unreadable: the first left
+      {"b.xml,dtd.xml,caps.xml,badid.xml,broken.xml,gone.xml", "b.xml", {"b.xml"}, "b.xml"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Languages);
+    M.Project()->Store(PrjP_Languages, QString(C.Languages));
+    M.Project()->Store(PrjP_DefaultLanguage, QString(C.Default));
+    TLineWindow Console;
+    M.Project()->Store(PrjP_ProgressWindow, Console.Window.Handle());
+    const json S = Generate();
+    ASSERT_TRUE(S.is_object());
+    QStringList Ids, Chosen;
+    for (const json& L : S["languages"]) {
+      Ids << QString::fromStdString(L["Id"].get<std::string>());
+      if (L["Default"].get<bool>()) Chosen << Ids.last();
+    }
+    EXPECT_EQ(Ids, C.Ids);
+    EXPECT_EQ(Chosen, QStringList{C.Chosen});
+    if (QString(C.Languages).contains("dtd")) {
+      const QString Lines = Console.Lines.join('\n');
+      for (const char* File : {"dtd.xml", "caps.xml", "badid.xml", "broken.xml", "gone.xml"})
+        EXPECT_TRUE(Lines.contains(QString("Language file %1 ").arg(File))) << File << "\n" << Lines.toStdString();
+      EXPECT_TRUE(Lines.contains("Language file dtd.xml cannot be read: ")) << "the binding refuses its DTD";
+      EXPECT_TRUE(Lines.contains("Language file caps.xml cannot be read: ")) << "the root's name compares exactly";
+      EXPECT_TRUE(Lines.contains("Language file badid.xml has no valid language id: \"en US<\"."));
+      const QString Text = QString::fromUtf8(testsupport::ReadAll(ScriptPath));
+      EXPECT_FALSE(Text.contains("Negozio")) << "no captions of a language that is left out";
+    }
+  }
+  // The last script: the German file with its identity, phrases and captions.
+  const json S = ParseFile(ScriptPath);
+  const json& L = S["languages"][0];
+  EXPECT_EQ(L["LanguageId"], "de-DE");
+  EXPECT_EQ(L["Name"], "Deutsch");
+  EXPECT_EQ(L["Desc"], "Deutsch desc");
+  EXPECT_EQ(L["Phrases"].dump(), R"({"AddBtn":"Hinzufügen","Quote":"\"{0}\" & mehr"})");
+  EXPECT_EQ(L["Captions"].dump(),
+            R"({"project":{"BodyTitle":"Mein Laden"},"menu":{"3":{"MenuText":"Menü"}},)"
+            R"("tables":{"shop":{"TblCaption":"Laden"}},"fields":{"SHOP":{"title":{"FldCaption":"Titel"}}},"charts":{}})");
+}
+
+TEST_F(PmGeneration, LinkedDatabasesCarryTheirConnectionsAndAPasswordVariableEachButNoPassword) {
+  OpenSqlite({"CREATE TABLE shop (id INTEGER PRIMARY KEY)"});
+  M.Project()->Store(PrjP_ProjectName, QString("My Shop"));
+  const QString Secret = "Link;Pass'word-77";
+  struct Case {
+    const char* Type;
+    const char* Var;
+    const char* Name;
+    const char* Path;
+    const char* Kind;
+    QString ConnectionString;
+    const char* Variable;
+  } Cases[] = {
+      {"PostgreSQL", "stock", "inventory", "", "postgresql", "Host=pg.local;Port=5432;Database=inventory;Username=app;Search Path=sales",
+       "MY_SHOP_STOCK_DB_PASSWORD"},
+      {"MySQL", "", "crm db", "", "mysql", "Server=pg.local;Port=5432;Database=crm db;User ID=app", "MY_SHOP_CRM_DB_DB_PASSWORD"},
+      {"MySQL", "Stock!", "other", "", "mysql", "Server=pg.local;Port=5432;Database=other;User ID=app",
+       "MY_SHOP_STOCK_2_DB_PASSWORD"},
+      {"PostgreSQL", "", "", "", "postgresql", "Host=pg.local;Port=5432;Username=app;Search Path=sales", "MY_SHOP_LINK4_DB_PASSWORD"},
+      {"SQLite", "", "", "data/linked.db", "sqlite", "Data Source=" + Dir.path() + "/data/linked.db", ""},
+  };
+  QStringList Ids;
+  for (const Case& C : Cases) {
+    TZKConnectionValues V;
+    V.DbType = C.Type;
+    V.DbName = C.Name;
+    V.DbHost = "pg.local";
+    V.DbPort = "5432";
+    V.DbUID = "app";
+    V.DbPWD = Secret;
+    V.DbConnStr = "Password=" + Secret;
+    V.DbSchema = QString(C.Kind) == "postgresql" ? "sales" : "";
+    V.DbPhyPath = C.Path;
+    if (QString(C.Kind) == "sqlite") V.DbHost = V.DbPort = V.DbUID = QString();
+    Ids << M.AddLinkDatabase(V);
+    ASSERT_FALSE(Ids.last().isEmpty()) << M.LastError().toStdString();
+    M.Project()->LinkDatabases().Find(Ids.last())->Store(LdbP_DbVar, QString(C.Var));
+  }
+  ASSERT_TRUE(M.Save(Dir.filePath("shop.vnx"))) << M.LastError().toStdString();
+  const json S = Generate();
+  ASSERT_TRUE(S.is_object());
+  ASSERT_EQ(S["linkDatabases"].size(), std::size(Cases));
+  for (size_t I = 0; I < std::size(Cases); ++I) {
+    const Case& C = Cases[I];
+    SCOPED_TRACE(C.Name);
+    const json& L = S["linkDatabases"][I];
+    EXPECT_EQ(L["Id"], Ids[qsizetype(I)].toStdString());
+    EXPECT_EQ(L["Kind"], C.Kind);
+    EXPECT_EQ(QString::fromStdString(L["ConnectionString"].get<std::string>()), C.ConnectionString);
+    EXPECT_EQ(L["PasswordVariable"], C.Variable);
+    EXPECT_EQ(L["QuoteStart"], QString(C.Kind) == "mysql" ? "`" : "\"");
+    EXPECT_FALSE(L.contains("DbPWD") || L.contains("DbConnStr"));
+  }
+  EXPECT_FALSE(QString::fromUtf8(testsupport::ReadAll(ScriptPath)).contains("Pass'word")) << "no password anywhere";
 }
 
 void ExpectServerScript(TModel& AModel, const char* AType, const testsupport::ServerFacts& AFacts,

@@ -7,6 +7,7 @@
 
 #include "datamodule/tdmunidac.h"
 #include "scratchdb.h"
+#include "schemaengine/adotypes.h"
 #include "schemaengine/tschemaengine.h"
 
 namespace {
@@ -212,4 +213,21 @@ TEST(SqliteColumnKinds, ReadsExpressionsGeneratedColumnsKeyOrderAndViews) {
   const auto v = e.GetView("kind_view");
   ASSERT_TRUE(v) << e.Error().toStdString();
   ExpectKeylessView(*v, "id");
+}
+
+TEST(SqliteColumnKinds, ExpressionsWithoutADeclaredTypeAreTextNotBinary) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("kinds.db");
+  ASSERT_EQ(MakeSqliteFile(path, "db/sqlite_column_kinds.sql"), "");
+  TSchemaEngine e;
+  e.SetServerType("SQLite");
+  e.LoadDb(path, "", "", "", 0);
+  ASSERT_EQ(e.Error(), "");
+  const auto t = e.GetView("lines", "SELECT k.id, k.id * 10 AS code, 'x' || k.id AS label, CAST(k.id AS REAL) AS r "
+                                    "FROM kinds k");
+  ASSERT_TRUE(t) << e.Error().toStdString();
+  EXPECT_EQ(t->Field("id")->ADODataType, adInteger);
+  EXPECT_EQ(t->Field("code")->ADODataType, adLongVarWChar) << "computed: any kind of value";
+  EXPECT_EQ(t->Field("label")->ADODataType, adLongVarWChar);
+  EXPECT_EQ(t->Field("r")->ADODataType, adLongVarWChar) << "a cast declares no type either";
 }

@@ -288,6 +288,99 @@ TEST_F(Generator, ReadOnlyObjectsGetNoEditingPages) {
   EXPECT_FALSE(QFile::exists(Out() + "/Pages/Customers/Details.cshtml")) << "no key, no record page";
 }
 
+TEST_F(Generator, LinkedTablesUseTheirOwnDatabaseOrAreLeftOutWithAWarning) {
+  QJsonObject demo = Demo();
+  QJsonArray objects = demo["objects"].toArray();
+  // categories becomes a table linked from PostgreSQL under another name; products looks it up.
+  QJsonObject categories = objects[0].toObject();
+  categories["TableName"] = "Linked categories";
+  categories["Kind"] = "linktable";
+  categories["TableType"] = "LINKTABLE";
+  categories["LinkDatabaseId"] = "{PG}";
+  categories["SourceTable"] = "cat\"egories";
+  categories["SchemaName"] = "stock";
+  objects[0] = categories;
+  QJsonObject products = objects[2].toObject();
+  QJsonArray fields = products["Fields"].toArray();
+  fields[2] = With(fields[2].toObject(), "LinkTable", "LINKED CATEGORIES");
+  products["Fields"] = fields;
+  objects[2] = products;
+  QJsonObject odbc = objects[1].toObject();
+  odbc["TableName"] = "odbc customers";
+  odbc["Kind"] = "linktable";
+  odbc["LinkDatabaseId"] = "{ODBC}";
+  QJsonObject lost = objects[3].toObject();
+  lost["TableName"] = "lost orders";
+  lost["Kind"] = "linktable";
+  lost["LinkDatabaseId"] = "{GONE}";
+  objects.append(odbc);
+  objects.append(lost);
+  demo["objects"] = objects;
+  demo["linkDatabases"] = QJsonArray{
+      QJsonObject{{"Id", "{ODBC}"}, {"Kind", "odbc"}, {"ConnectionString", ""}, {"PasswordVariable", ""}},
+      QJsonObject{{"Id", "{pg}"}, {"Kind", "postgresql"}, {"ConnectionString", "Host=h;Database=inv;Username=u"},
+                  {"PasswordVariable", "DEMO_STOCK_DB_PASSWORD"}},
+  };
+  const Outcome r = GenerateJson(demo);
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.out.contains("Warning: odbc customers: ODBC databases cannot be generated")) << r.out.toStdString();
+  EXPECT_TRUE(r.out.contains("Warning: lost orders: its linked database {GONE} is not in the project.")) << r.out.toStdString();
+  EXPECT_FALSE(QFile::exists(Out() + "/Pages/OdbcCustomers/Index.cshtml"));
+  EXPECT_FALSE(QFile::exists(Out() + "/Pages/LostOrders/Index.cshtml"));
+  // Its own database: its provider beside the main one, the kind's quotes, its connection.
+  const QString record = Written("Data/LinkedCategories.cs");
+  EXPECT_TRUE(record.contains(R"(const string From = "\"stock\".\"cat\"\"egories\"";)")) << record.toStdString();
+  EXPECT_TRUE(record.contains("await LinkDb2.ScalarAsync(")) << "the second linked database of the script";
+  EXPECT_TRUE(record.contains("await LinkDb2.ExecuteAsync(")) << "a linked table is written like a table";
+  EXPECT_TRUE(QFile::exists(Out() + "/Pages/LinkedCategories/Edit.cshtml"));
+  EXPECT_TRUE(Written("Data/Products.cs").contains(
+      R"(await LinkDb2.RowsAsync("SELECT \"category_id\" AS v, \"category_name\" AS t FROM \"stock\".\"cat\"\"egories\" ORDER BY 2")"))
+      << "a lookup reads its table where it lives";
+  const QString csproj = Written("Demo.csproj");
+  EXPECT_TRUE(csproj.contains(R"(Include="Microsoft.Data.Sqlite")") && csproj.contains(R"(Include="Npgsql")")) << csproj.toStdString();
+  EXPECT_TRUE(Written("Data/Db.cs").contains("public static class LinkDb2"));
+  EXPECT_FALSE(Written("Data/Db.cs").contains("LinkDb1")) << "a database no page reads gets no class";
+  const QJsonObject settings = QJsonDocument::fromJson(Written("appsettings.json").toUtf8()).object();
+  EXPECT_EQ(settings["ConnectionStrings"].toObject()["Link2"].toString(), "Host=h;Database=inv;Username=u");
+  EXPECT_EQ(settings["Database"].toObject()["Links"].toObject()["Link2"].toObject()["PasswordVariable"].toString(),
+            "DEMO_STOCK_DB_PASSWORD");
+  EXPECT_TRUE(Written("Program.cs").contains(R"(app.Configuration["Database:Links:Link2:PasswordVariable"])"));
+  EXPECT_TRUE(Written("README.md").contains("`DEMO_STOCK_DB_PASSWORD`"));
+}
+
+TEST_F(Generator, PhrasesFallBackToTheDefaultLanguageAndOnlyTheDefaultShowsWithoutMultiLanguage) {
+  QJsonObject demo = Demo();
+  const auto language = [](const char* file, const char* id, bool isDefault, const QJsonObject& phrases) {
+    return QJsonObject{{"Id", file}, {"Default", isDefault}, {"LanguageId", id}, {"Name", id}, {"Phrases", phrases},
+                       {"Captions", QJsonObject{{"tables", QJsonObject{{"CATEGORIES", QJsonObject{{"tblcaption", QString(id) + " cats"}}}}}}}};
+  };
+  demo["languages"] = QJsonArray{language("a.xml", "xx", false, {{"AddBtn", "xx-add"}}),
+                                 language("b.xml", "yy", true, {{"AddBtn", "yy-add"}, {"Search", "yy-search"}})};
+  struct Case {
+    bool multi;
+    const char* languages;  // as the site lists them
+    const char* search;     // the Search phrase's row
+    const char* caption;
+  } cases[] = {
+      {true, R"(("xx", "xx"),)" "\n" R"(        ("yy", "yy"),)", R"(["Search"] = new[] { "yy-search", "yy-search" },)",
+       R"(["t:Categories"] = new[] { "xx cats", "yy cats" },)"},
+      {false, R"(("yy", "yy"),)", R"(["Search"] = new[] { "yy-search" },)", R"(["t:Categories"] = new[] { "yy cats" },)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.multi);
+    QJsonObject project = demo["project"].toObject();
+    project["MultiLanguage"] = c.multi;
+    const Outcome r = GenerateJson(With(demo, "project", project));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString texts = Written("Data/Texts.cs");
+    EXPECT_TRUE(texts.contains(c.languages)) << texts.toStdString();
+    EXPECT_TRUE(texts.contains(c.search)) << "a phrase the language lacks is the default's";
+    EXPECT_TRUE(texts.contains(c.caption)) << "names and properties of captions ignore case";
+    EXPECT_TRUE(texts.contains(QString("public static readonly bool MultiLanguage = %1;").arg(c.multi ? "true" : "false")));
+    EXPECT_TRUE(texts.contains(R"(public static readonly string DefaultLanguage = "yy";)"));
+  }
+}
+
 TEST(TemplateZip, HoldsTheTemplateWithItsVersionAsComment) {
   int error = 0;
   zip_t* z = zip_open(TemplateZip().toUtf8().constData(), ZIP_RDONLY, &error);

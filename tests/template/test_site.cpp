@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QUrl>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "projectmodel/core/tmodel.h"
 #include "projectmodel/core/tmodeldatabase.h"
 #include "projectmodel/core/tmodelfield.h"
+#include "projectmodel/core/tmodellanguage.h"
 #include "support/testsupport.h"
 #include "template/sitesupport.h"
 
@@ -70,7 +72,10 @@ void Exec(const QString& kind, const QString& sql) {
 // The servers' sites read the password from the variable the component names after the project.
 const char* kServerProject = "awkward";
 QMap<QString, QString> SiteEnv(const QString& kind) {
-  if (kind == "postgresql") return {{"AWKWARD_DB_PASSWORD", testsupport::PostgreSQL().password}};
+  // The linked database on PostgreSQL reads its own password from its own variable.
+  if (kind == "postgresql")
+    return {{"AWKWARD_DB_PASSWORD", testsupport::PostgreSQL().password},
+            {"AWKWARD_STOCK_DB_PASSWORD", testsupport::PostgreSQL().password}};
   if (kind == "mysql") return {{"AWKWARD_DB_PASSWORD", testsupport::MariaDB().password}};
   return {};
 }
@@ -132,7 +137,10 @@ void GenerateAndBuild(const QString& kind, TModel& model) {
 // The objects of the site, in the display order the home page shows.
 const QStringList kSqliteObjects = {"categories", "customers", "products", "orders", "order_details", "order_totals",
                                     "select", "customer cities", "Expensive products", "Sales by customer",
-                                    "order details"};
+                                    "order details", "order lines", "Partner suppliers"};
+
+// The second SQLite database the site links a table from.
+QString LinkedDb() { return SitesDir() + "/sqlite/linked.db"; }
 
 TEST(SiteSetup, Sqlite) {
   QDir().mkpath(SitesDir() + "/sqlite");
@@ -163,6 +171,72 @@ TEST(SiteSetup, Sqlite) {
       << model.LastError().toStdString();
   // A report: the template has no pages for it yet, so the site must do without.
   ASSERT_TRUE(model.AddReport("Sales by customer", "customers")) << model.LastError().toStdString();
+  // A custom view with a join and computed columns.
+  ASSERT_TRUE(model.AddCustomView("order lines",
+                                  "SELECT d.order_id, p.product_name, d.quantity * 10 + d.order_id AS code, "
+                                  "p.product_name || ' x' || d.quantity AS label "
+                                  "FROM order_details d JOIN products p ON p.product_id = d.product_id",
+                                  false))
+      << model.LastError().toStdString();
+  SetObject(model, "order lines", TblP_RecPerPage, 1000);
+  Set(model, "order lines", "label", FldP_Caption, "Line");
+
+  // A table linked from a second SQLite database, under a project name of its own.
+  QFile::remove(LinkedDb());
+  {
+    QSqlDatabase linked = QSqlDatabase::addDatabase("QSQLITE", "site-linked-setup");
+    linked.setDatabaseName(LinkedDb());
+    ASSERT_TRUE(linked.open());
+    QSqlQuery q(linked);
+    ASSERT_TRUE(q.exec("CREATE TABLE suppliers (supplier_id INTEGER PRIMARY KEY, name TEXT NOT NULL, city TEXT)"));
+    ASSERT_TRUE(q.exec(QString::fromUtf8("INSERT INTO suppliers VALUES (1, 'Nordkost', 'Tromsø'), (2, 'Alpenhof', 'Graz'), "
+                                         "(3, 'Mare', 'Bari')")));
+    linked.close();
+  }
+  QSqlDatabase::removeDatabase("site-linked-setup");
+  TZKConnectionValues link;
+  link.DbType = "SQLite";
+  link.DbName = "linked";
+  link.DbPhyPath = LinkedDb();
+  const QString linkId = model.AddLinkDatabase(link);
+  ASSERT_FALSE(linkId.isEmpty()) << model.LastError().toStdString();
+  ASSERT_TRUE(model.AddLinkTable(linkId, "suppliers", "Partner suppliers")) << model.LastError().toStdString();
+
+  // Two languages, English the default, with German captions for some objects, fields and
+  // menu items; the rest fall back to their own settings.
+  model.Project()->Store(PrjP_MultiLanguage, true);
+  model.Project()->Store(PrjP_Languages, "english.xml,german.xml");
+  model.Project()->Store(PrjP_DefaultLanguage, "english.xml");
+  TModelLanguage& captions = model.Project()->Language();
+  captions.SetTableCaption("de-DE", "customers", "TblCaption", "Kunden");
+  captions.SetFieldCaption("de-DE", "customers", "company", "FldCaption", "Firma");
+  captions.SetTableCaption("de-DE", "Partner suppliers", "TblCaption", "Lieferanten");
+  captions.SetFieldCaption("de-DE", "PARTNER SUPPLIERS", "name", "FldCaption", "Name (de)");
+  captions.SetMenuCaption("de-DE", "1", "MenuText", "Unsere Kunden");
+  captions.SetMenuCaption("de-DE", "2", "MenuText", "Laden");
+  captions.SetProjectCaption("de-DE", "BodyTitle", "Demo-Laden");
+  captions.SetProjectCaption("de-DE", "FooterText", "Erzeugt von Corvane");
+  // The menu: an object, a group with one, a safe and an unsafe custom address, a hidden item.
+  const auto menu = [&](int id, const char* text, int parent, const char* url, bool custom, bool group = false,
+                        bool show = true) {
+    TModelMenuItemValues v;
+    v.Id = id;
+    v.Text = text;
+    v.ParentId = parent;
+    v.Url = url;
+    v.CustomUrl = custom;
+    v.Group = group;
+    v.Show = show;
+    v.DisplayOrder = id;
+    ASSERT_TRUE(model.Project()->AddMenuItem(v)) << model.LastError().toStdString();
+  };
+  menu(1, "Our customers", -1, "customers", false);
+  menu(2, "Shop", -1, "", false, true);
+  menu(3, "Products", 2, "products", false);
+  menu(4, "Help", -1, "https://example.com/help?a=1&b=2", true);
+  menu(5, "Script", -1, "javascript:alert(1)", true);
+  menu(7, "Elsewhere", -1, "//evil.example/x", true);
+  menu(6, "Hidden", -1, "orders", false, false, false);
 
   // What the suite varies beyond the demo's own settings.
   SetObject(model, "customers", TblP_RecPerPage, 15);
@@ -234,6 +308,28 @@ void SetUpServerSite(const QString& kind) {
   model.Project()->Store(PrjP_HtmlTitle, QStringLiteral("Awkward names"));
   SetObject(model, table, TblP_Caption, "Order lines");
   SetObject(model, table, TblP_RecPerPage, 5);
+  if (kind == "postgresql") {
+    // A table linked from the server through a connection of its own (its schema, its password
+    // variable).
+    Exec(kind, "DROP SCHEMA IF EXISTS site_stock CASCADE");
+    Exec(kind, "CREATE SCHEMA site_stock");
+    Exec(kind, "CREATE TABLE site_stock.suppliers (supplier_id SERIAL PRIMARY KEY, name VARCHAR(40) NOT NULL, city VARCHAR(40))");
+    Exec(kind, "INSERT INTO site_stock.suppliers (name, city) VALUES ('Nordkost', 'Tromsø'), ('Alpenhof', NULL)");
+    TZKConnectionValues link = values;
+    link.DbSchema = "site_stock";
+    const QString linkId = model.AddLinkDatabase(link);
+    ASSERT_FALSE(linkId.isEmpty()) << model.LastError().toStdString();
+    model.Project()->LinkDatabases().Find(linkId)->Store(LdbP_DbVar, QString("stock"));
+    ASSERT_TRUE(model.AddLinkTable(linkId, "suppliers", "Stock suppliers")) << model.LastError().toStdString();
+    SetObject(model, "Stock suppliers", TblP_Generate, true);
+    // A custom view on the server with a join and computed columns.
+    ASSERT_TRUE(model.AddCustomView("supplier codes",
+                                    "SELECT s.name, upper(s.name) || '!' AS shout, s.supplier_id * 10 + t.supplier_id AS code "
+                                    "FROM site_stock.suppliers s JOIN site_stock.suppliers t ON t.supplier_id = s.supplier_id",
+                                    false))
+        << model.LastError().toStdString();
+    SetObject(model, "supplier codes", TblP_Generate, true);
+  }
   Set(model, table, QString::fromUtf8("größe"), FldP_Caption, QString::fromUtf8("Größe"));
   Set(model, table, QString::fromUtf8("größe"), FldP_QuickSearch, true);
   Set(model, table, "done", FldP_EditTag, "CHECKBOX");
@@ -282,7 +378,7 @@ TEST_F(SiteSqlite, HomePageListsTheObjectsInDisplayOrderWithTheirCaptions) {
   for (auto m = item.globalMatch(main); m.hasNext();) captions << m.next().captured(2);
   EXPECT_EQ(captions, (QStringList{"Categories", "Customers", "Products", "Orders &lt;&amp;&gt; &quot;all&quot;",
                                    "Order Details", "Order totals", "Select", "Customer cities", "Expensive products",
-                                   "Order details (notes)"}))
+                                   "Order details (notes)", "order lines", "Partner suppliers"}))
       << "the report is not generated by this template";
 }
 
@@ -387,6 +483,163 @@ Response Submit(Http& http, const QString& url, const QList<QPair<QString, QStri
   EXPECT_EQ(form.status, 200) << url.toStdString();
   EXPECT_FALSE(http.Token().isEmpty());
   return http.Post(url, fields);
+}
+
+// Every row of a query, its columns joined by "|", sorted.
+QStringList SortedRows(QSqlDatabase db, const QString& sql) {
+  QSqlQuery q(db);
+  EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+  QStringList rows;
+  while (q.next()) {
+    QStringList cells;
+    for (int i = 0; i < q.record().count(); ++i) cells << q.value(i).toString();
+    rows << cells.join('|');
+  }
+  rows.sort();
+  return rows;
+}
+QStringList SortedRows(const QList<QStringList>& rows, int columns) {
+  QStringList r;
+  for (const QStringList& cells : rows) r << cells.mid(0, columns).join('|');
+  r.sort();
+  return r;
+}
+
+QSqlDatabase Linked() {
+  if (QSqlDatabase::contains("site-linked")) return QSqlDatabase::database("site-linked");
+  QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "site-linked");
+  db.setDatabaseName(LinkedDb());
+  db.open();
+  return db;
+}
+QString LinkedValue(const QString& sql) {
+  QSqlQuery q(Linked());
+  if (!q.exec(sql)) {
+    ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    return {};
+  }
+  return q.next() ? q.value(0).toString() : QString();
+}
+
+TEST_F(SiteSqlite, ListsTheRowsOfACustomViewWithAJoinAndComputedColumns) {
+  Http http;
+  const Response r = http.Get(Url("/OrderLines"));
+  ASSERT_EQ(r.status, 200);
+  EXPECT_TRUE(r.body.contains("<th><a href=\"/OrderLines?sort=Label&amp;p=1\">Line</a>")) << "the field's caption";
+  const QStringList expected = SortedRows(
+      Connect("sqlite"), "SELECT d.order_id, p.product_name, d.quantity * 10 + d.order_id, p.product_name || ' x' || d.quantity "
+                         "FROM order_details d JOIN products p ON p.product_id = d.product_id");
+  ASSERT_GT(expected.size(), 30);
+  EXPECT_EQ(SortedRows(TableRows(r.body), 4), expected);
+  EXPECT_TRUE(r.body.contains(QString("%1 record(s)").arg(expected.size())));
+  EXPECT_FALSE(r.body.contains("/OrderLines/Create")) << "a custom view is read only";
+  // A database view's computed column is listed as well.
+  EXPECT_EQ(SortedRows(TableRows(http.Get(Url("/CustomerCities")).body), 2),
+            SortedRows(Connect("sqlite"), R"(SELECT city, customers FROM "customer cities")"));
+}
+
+TEST_F(SiteSqlite, ListsAndChangesALinkedTableThroughItsOwnDatabase) {
+  Http http;
+  Response r = http.Get(Url("/PartnerSuppliers"));
+  ASSERT_EQ(r.status, 200);
+  EXPECT_EQ(SortedRows(TableRows(r.body), 3), SortedRows(Linked(), "SELECT supplier_id, name, city FROM suppliers"));
+  EXPECT_EQ(TableRows(r.body).value(0).value(2), QString::fromUtf8("Tromsø"));
+  EXPECT_EQ(Db("SELECT COUNT(*) FROM sqlite_master WHERE name = 'suppliers'"), "0") << "the main database has no such table";
+
+  r = Submit(http, Url("/PartnerSuppliers/Create"), {{"Item.Name", "Neu & Co"}, {"Item.City", "Kiel"}});
+  ASSERT_EQ(r.status, 302) << r.body.toStdString();
+  const QString id = LinkedValue("SELECT supplier_id FROM suppliers WHERE name = 'Neu & Co'");
+  ASSERT_FALSE(id.isEmpty()) << "added to the linked database";
+  r = Submit(http, Url("/PartnerSuppliers/Edit?k0=" + id), {{"Item.Name", "Neu & Co"}, {"Item.City", "Lübeck"}});
+  ASSERT_EQ(r.status, 302) << r.body.toStdString();
+  EXPECT_EQ(LinkedValue("SELECT city FROM suppliers WHERE supplier_id = " + id), QString::fromUtf8("Lübeck"));
+  http.Get(Url("/PartnerSuppliers/Delete?k0=" + id));
+  r = http.Post(Url("/PartnerSuppliers/Delete?k0=" + id), {});
+  ASSERT_EQ(r.status, 302);
+  EXPECT_EQ(LinkedValue("SELECT COUNT(*) FROM suppliers"), "3");
+}
+
+// The texts of the site's menu, in order.
+QStringList MenuTexts(const QString& html) {
+  const qsizetype start = html.indexOf("<nav class=\"site-menu\">");
+  const QString nav = html.mid(start, html.indexOf("</nav>", start) - start);
+  static const QRegularExpression item(R"re(<(?:a href="([^"]*)"|span class="menu-group")>([^<]*)<)re");
+  QStringList texts;
+  for (auto m = item.globalMatch(nav); m.hasNext();) {
+    const auto match = m.next();
+    texts << (match.captured(1).isEmpty() ? "[" + match.captured(2) + "]" : match.captured(2) + " " + match.captured(1));
+  }
+  return texts;
+}
+
+TEST_F(SiteSqlite, ShowsTheDefaultLanguageAndSwitchesToTheChosenOne) {
+  Http http;
+  struct Case {
+    const char* query;       // asked for on the customers list
+    const char* lang;        // the page's language
+    QStringList texts;       // heading, first column, add button, count, menu
+    const char* products;    // the products list afterwards: the add button
+  } cases[] = {
+      {"", "en-US",
+       {"<h1>Customers</h1>", ">Company</a>", ">Add</a>", "40 record(s)", "Page 1 of 3"}, ">Add</a>"},
+      {"?lang=de-DE", "de-DE",
+       {"<h1>Kunden</h1>", ">Firma</a>", ">Hinzuf\u00fcgen</a>", "40 Datens\u00e4tze", "Seite 1 von 3"}, ">Hinzuf\u00fcgen</a>"},
+      // Unknown or malformed ids are ignored: the language chosen before stays.
+      {"?lang=fr-FR", "de-DE", {"<h1>Kunden</h1>"}, ">Hinzuf\u00fcgen</a>"},
+      {"?lang=%3Cscript%3E", "de-DE", {"<h1>Kunden</h1>"}, ">Hinzuf\u00fcgen</a>"},
+      // Any letter case of a known id.
+      {"?lang=EN-us", "en-US", {"<h1>Customers</h1>", ">Company</a>"}, ">Add</a>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    const Response r = http.Get(Url(QString("/Customers") + c.query));
+    ASSERT_EQ(r.status, 200);
+    EXPECT_TRUE(r.body.contains(QString("<html lang=\"%1\">").arg(c.lang))) << r.body.left(200).toStdString();
+    for (const QString& t : c.texts) EXPECT_TRUE(r.body.contains(t)) << t.toStdString();
+    EXPECT_FALSE(r.body.contains("script%3E")) << "an unknown id is never written back";
+    // The switch names both languages, the current one marked.
+    EXPECT_TRUE(r.body.contains(QString(R"(<a href="?lang=de-DE" hreflang="de-DE"%1>Deutsch</a>)")
+                                    .arg(QString(c.lang) == "de-DE" ? R"( class="current")" : "")));
+    EXPECT_TRUE(r.body.contains(R"(hreflang="en-US")"));
+    // The choice is kept for the next pages.
+    EXPECT_TRUE(http.Get(Url("/Products")).body.contains(QString::fromUtf8(c.products)));
+  }
+  // The site's title and footer in the chosen language.
+  Response home = http.Get(Url("/?lang=de-DE"));
+  EXPECT_TRUE(home.body.contains(R"(<a class="brand" href="/">Demo-Laden</a>)")) << home.body.left(1500).toStdString();
+  EXPECT_TRUE(home.body.contains(R"(<footer class="site-footer">Erzeugt von Corvane</footer>)"));
+  home = http.Get(Url("/?lang=en-US"));
+  EXPECT_TRUE(home.body.contains(R"(<a class="brand" href="/">Corvane Demo Shop</a>)"));
+  // A visitor who never chose, and one whose only request names an unknown id, see English.
+  Http fresh;
+  EXPECT_TRUE(fresh.Get(Url("/Customers?lang=xx")).body.contains("<h1>Customers</h1>"));
+  EXPECT_TRUE(fresh.Get(Url("/Customers")).body.contains("<html lang=\"en-US\">"));
+
+  // Phrases with values inside, and the captions in the server's own messages.
+  http.Get(Url("/Customers?lang=de-DE"));
+  Response r = Submit(http, Url("/Customers/Create"), {{"Item.Company", " "}, {"Item.Active", "false"}});
+  ASSERT_EQ(r.status, 200);
+  EXPECT_EQ(FieldMessage(r.body, "Item.Company"), "Firma ist erforderlich.");
+  EXPECT_TRUE(r.body.contains(QString::fromUtf8("<h1>Kunden hinzufügen</h1>")));
+  // A linked table's captions come from the store as well, its names matched ignoring case.
+  r = http.Get(Url("/PartnerSuppliers"));
+  EXPECT_TRUE(r.body.contains("<h1>Lieferanten</h1>"));
+  EXPECT_TRUE(r.body.contains(">Name (de)</a>"));
+  // Yes and No of the check boxes are phrases too.
+  const QStringList row = TableRows(http.Get(Url("/Customers")).body).value(0);
+  EXPECT_TRUE(row.contains("Ja") || row.contains("Nein")) << row.join(", ").toStdString();
+  EXPECT_FALSE(row.contains("Yes") || row.contains("No"));
+}
+
+TEST_F(SiteSqlite, MenuShowsTheProjectsMenuItemsInTheChosenLanguage) {
+  Http http;
+  const QStringList english = MenuTexts(http.Get(Url("/")).body);
+  EXPECT_EQ(english, (QStringList{"Our customers /Customers", "[Shop]", "Products /Products",
+                                  "Help https://example.com/help?a=1&amp;b=2"}))
+      << "the unsafe addresses and the hidden item are left out";
+  const QStringList german = MenuTexts(http.Get(Url("/?lang=de-DE")).body);
+  EXPECT_EQ(german, (QStringList{"Unsere Kunden /Customers", "[Laden]", "Products /Products",
+                                 "Help https://example.com/help?a=1&amp;b=2"}));
 }
 
 TEST_F(SiteSqlite, AddsEditsAndDeletesARecordThroughTheForms) {
@@ -593,6 +846,33 @@ class SitePostgreSQL : public SiteServer {
   static void SetUpTestSuite() { Start("postgresql"); }
 };
 TEST_F(SitePostgreSQL, ListsAddsEditsAndDeletesInATableWithAnAwkwardName) { ListsAddsEditsAndDeletes(); }
+
+TEST_F(SitePostgreSQL, ListsAndAddsToALinkedTableThroughItsOwnConnection) {
+  Http http;
+  Response r = http.Get(Url("/StockSuppliers"));
+  ASSERT_EQ(r.status, 200) << r.body.left(2000).toStdString();
+  const auto rows = TableRows(r.body);
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_EQ(rows[0].mid(0, 3), (QStringList{"1", "Nordkost", QString::fromUtf8("Tromsø")}));
+  EXPECT_EQ(rows[1].mid(0, 3), (QStringList{"2", "Alpenhof", ""}));
+  r = Submit(http, Url("/StockSuppliers/Create"), {{"Item.Name", "Mare"}, {"Item.City", "Bari"}});
+  ASSERT_EQ(r.status, 302) << r.body.toStdString();
+  EXPECT_EQ(Db("SELECT city FROM site_stock.suppliers WHERE name = 'Mare'"), "Bari");
+  EXPECT_EQ(Db("SELECT COUNT(*) FROM site_stock.suppliers"), "3");
+  const QString settings = QString::fromUtf8(testsupport::ReadAll(SiteDir(Kind) + "/appsettings.json"));
+  EXPECT_TRUE(settings.contains(R"("PasswordVariable": "AWKWARD_STOCK_DB_PASSWORD")")) << settings.toStdString();
+  EXPECT_TRUE(settings.contains("Search Path=site_stock"));
+}
+
+TEST_F(SitePostgreSQL, ListsTheRowsOfACustomViewWithAJoinAndComputedColumns) {
+  Http http;
+  const Response r = http.Get(Url("/SupplierCodes"));
+  ASSERT_EQ(r.status, 200) << r.body.left(2000).toStdString();
+  const QStringList expected =
+      SortedRows(Connect(Kind), "SELECT s.name, upper(s.name) || '!', s.supplier_id * 11 FROM site_stock.suppliers s");
+  ASSERT_GE(expected.size(), 2);
+  EXPECT_EQ(SortedRows(TableRows(r.body), 3), expected);
+}
 
 class SiteMariaDB : public SiteServer {
  protected:
