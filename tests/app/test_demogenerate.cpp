@@ -124,6 +124,11 @@ TEST_F(DemoGenerateTest, F9GeneratesTheDemoSiteWithTheRealGeneratorAndStyleBuild
   const QString css = QString::fromUtf8(testsupport::ReadAll(site + "wwwroot/css/site.css"));
   EXPECT_FALSE(css.isEmpty());
   EXPECT_FALSE(css.contains("$")) << "SCSS left uncompiled: " << css.mid(css.indexOf('$') - 200, 400).toStdString();
+  // The theme does not take the place of the template's page structure: both are linked.
+  EXPECT_TRUE(QString::fromUtf8(testsupport::ReadAll(site + "wwwroot/css/layout.css")).contains(".site-header"));
+  const QString layout = QString::fromUtf8(testsupport::ReadAll(site + "Pages/Shared/_Layout.cshtml"));
+  EXPECT_LT(layout.indexOf("~/css/layout.css"), layout.indexOf("~/css/site.css"));
+  EXPECT_GE(layout.indexOf("~/css/layout.css"), 0);
   const QStringList log = QString::fromUtf8(testsupport::ReadAll(site + "Corvane.log")).split('\n', Qt::SkipEmptyParts);
   EXPECT_GT(log.size(), db.TableCount());
 }
