@@ -127,10 +127,8 @@ TEST_F(CustomViewsTest, AddingACustomViewDescribesItsFieldsAndShowsItsNode) {
   EXPECT_EQ(sales.CustomViewStatement(), kJoin);
   EXPECT_EQ(FieldNames(sales), (QStringList{"id", "customer", "doubled"}));
   ASSERT_TRUE(Node("Custom Views", "Sales"));
-  // The selection lands on the new node (the window moves it on to its first field).
-  const TTreeGridNode* selected = Tree()->SelectedNode();
-  ASSERT_TRUE(selected);
-  EXPECT_TRUE(selected == Node("Custom Views", "Sales") || selected->Parent() == Node("Custom Views", "Sales"));
+  // The selection lands on the new node, and stays there while the grid focuses a field.
+  EXPECT_EQ(Tree()->SelectedNode(), Node("Custom Views", "Sales"));
   // Nothing was made in the database.
   EXPECT_EQ(RunSqlite(File, {"SELECT count(*) FROM sqlite_master WHERE type = 'view'"}), QStringList{"0"});
   // Cancel adds nothing; the next free name is offered.
@@ -250,9 +248,7 @@ TEST_F(CustomViewsTest, ConvertingACustomViewMakesItADatabaseView) {
   EXPECT_EQ(FieldNames(Object("CV1")), (QStringList{"id", "customer", "doubled"}));
   EXPECT_TRUE(Node("Views", "CV1"));
   EXPECT_FALSE(Node("Custom Views", "CV1"));
-  const TTreeGridNode* selected = Tree()->SelectedNode();
-  ASSERT_TRUE(selected);
-  EXPECT_TRUE(selected == Node("Views", "CV1") || selected->Parent() == Node("Views", "CV1"));
+  EXPECT_EQ(Tree()->SelectedNode(), Node("Views", "CV1"));
 }
 
 TEST_F(CustomViewsTest, AddCustomViewSuggestsADatabaseViewUntilSwitchedOff) {

@@ -142,10 +142,10 @@ TEST_F(LinkTableTest, ATableOfASecondDatabaseIsLinkedThroughTheDialogAndShownInT
   EXPECT_EQ(linked.TableType(), "LINKTABLE");
   EXPECT_EQ(linked.LinkDatabaseId(), State->Project.LinkDatabases().Item(1).Id());
   EXPECT_GE(State->ObjectNames.IndexOf("stock_orders"), 0);
-  // The first added table's node is selected (the window then moves on to its first field).
+  // The first added table's node is selected.
   const TTreeGridNode* selected = Tree()->SelectedNode();
   ASSERT_TRUE(selected);
-  if (selected->Level() == 3) selected = selected->Parent();
+  ASSERT_EQ(selected->Level(), 2);
   EXPECT_EQ(selected->Parent()->Text(0), "Linked Tables");
   EXPECT_TRUE(selected->Text(0) == "stock_orders" || selected->Text(0) == "depots") << selected->Text(0).toStdString();
 }

@@ -17,6 +17,7 @@
 #include "database/tfrmproperties.h"
 #include "database/tobjectcommands.h"
 #include "database/tobjecttreedock.h"
+#include "database/ttablegridrows.h"
 #include "datamodule/tdmunidac.h"
 #include "settings/tfieldgridrules.h"
 #include "settings/tgridpage.h"
@@ -402,4 +403,155 @@ TEST_F(ObjectCommandsTest, TheFieldGridsMenuDeletesTheSelectedCustomFields) {
   EXPECT_FALSE(fields.Item("a1"));
   EXPECT_TRUE(fields.Item("b2"));
   EXPECT_FALSE(fields.Item("c3"));
+}
+
+TEST_F(ObjectCommandsTest, EditingACustomFileRenamesItInAnyLetterCaseButNotOntoAnotherName) {
+  ASSERT_TRUE(State->ProjectModel.AddReport("about", QString()));
+  TZKTable about = State->Project.Database().Tables().Item("about");
+  about.SetReportType("custom");
+  about.SetCaption("About");
+  about.SetIncludeCommonFiles(false);
+  ASSERT_TRUE(State->ProjectModel.AddReport("contact", QString()));
+  State->Project.Database().Tables().Item("contact").SetReportType("custom");
+  Form->BrowseData();
+  auto edit = [&](TSettingAnswer& AAnswer, const QString& AFile = "about") {
+    Select("Custom Files", AFile);
+    Dialogs->Clear();
+    AnswerSetting(*Dialogs, AAnswer);
+    Form->Action(actEditFile)->trigger();
+  };
+  // Names of other objects, in any letter case, are refused with the dialog's text.
+  for (const char* taken : {"orders", "CONTACT", "Big"}) {
+    TSettingAnswer answer{{{"FileName", taken}}};
+    edit(answer);
+    EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"File name already exists."}) << taken;
+    EXPECT_TRUE(Node("Custom Files", "about")) << taken;
+  }
+  TSettingAnswer invalid{{{"FileName", "a/b"}}};
+  edit(invalid);
+  EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"Invalid file name. Please use alphanumeric characters only."});
+
+  // Unchanged name: the caption and the layout change, the name stays everywhere.
+  TSettingAnswer same{{{"FileName", "about"}, {"Caption", " About us "}, {"IncludeFiles", "True"}}};
+  edit(same);
+  EXPECT_EQ(same.Title, "Custom File");
+  EXPECT_EQ(same.Preset.value("FileName"), "about");
+  EXPECT_EQ(same.Preset.value("Caption"), "About");
+  EXPECT_FALSE(same.Checked.contains("IncludeFiles"));
+  EXPECT_TRUE(Dialogs->MessageTexts().isEmpty()) << Dialogs->MessageTexts().join("|").toStdString();
+  about = State->Project.Database().Tables().Item("about");
+  EXPECT_EQ(about.TableName(), "about");
+  EXPECT_EQ(about.Caption(), "About us");
+  EXPECT_TRUE(about.IncludeCommonFiles());
+  EXPECT_EQ(Texts(Folder("Custom Files")), (QStringList{"about", "contact"}));
+
+  // Only the letter case changes: a rename in the model, the names, the tree and the grid.
+  TSettingAnswer upper{{{"FileName", "About"}}};
+  edit(upper);
+  EXPECT_TRUE(Dialogs->MessageTexts().isEmpty()) << Dialogs->MessageTexts().join("|").toStdString();
+  about = State->Project.Database().Tables().Item("about");
+  ASSERT_TRUE(about);
+  EXPECT_EQ(about.TableName(), "About");
+  EXPECT_EQ(about.ReportType(), "custom");
+  EXPECT_EQ(Texts(Folder("Custom Files")), (QStringList{"About", "contact"}));
+  const int index = State->ObjectNames.IndexOf("about");
+  ASSERT_GE(index, 0);
+  EXPECT_EQ(State->ObjectNames.Name(index), "About");
+  EXPECT_EQ(State->ObjectNames.Kind(index), 5);
+  const TTreeGridNode* row = FindObjectRow(Tree()->TableGridModel(), "Custom Files", "about");
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->Text(colTableName), "About");
+  EXPECT_EQ(Tree()->SelectedNode(), Node("Custom Files", "About"));
+  EXPECT_EQ(State->Current.GetCurrentTable().TableName(), "About");
+
+  // A new name; the other file keeps its own.
+  TSettingAnswer info{{{"FileName", " info "}}};
+  edit(info, "About");
+  EXPECT_TRUE(Dialogs->MessageTexts().isEmpty()) << Dialogs->MessageTexts().join("|").toStdString();
+  EXPECT_FALSE(InModel("About"));
+  ASSERT_TRUE(InModel("info"));
+  EXPECT_EQ(State->Project.Database().Tables().Item("info").Caption(), "About us");
+  EXPECT_EQ(Texts(Folder("Custom Files")), (QStringList{"info", "contact"}));
+  EXPECT_LT(State->ObjectNames.IndexOf("about"), 0);
+
+  // Cancel changes nothing.
+  Select("Custom Files", "info");
+  Dialogs->Clear();
+  Dialogs->AnswerDialog([](QDialog& ADialog) {
+    if (TPropertyRow* row = qobject_cast<TfrmSetting*>(&ADialog)->vgSetting()->RowByName("FileName")) row->SetValue("gone");
+    return int(QDialog::Rejected);
+  });
+  Form->Action(actEditFile)->trigger();
+  EXPECT_TRUE(InModel("info"));
+  EXPECT_FALSE(InModel("gone"));
+}
+
+TEST_F(ObjectCommandsTest, SelectingAnObjectKeepsItsNodeSelectedWhileTheFieldGridFocusesItsFirstRow) {
+  TTreeGrid* fields = Find<TGridPage>()->FieldGrid();
+  auto* model = static_cast<TTreeGridModel*>(fields->model());
+  for (const auto& [folder, name, first] : {std::tuple{"Tables", "items", "id"}, std::tuple{"Views", "big", "id"},
+                                            std::tuple{"Tables", "orders", "id"}}) {
+    Tree()->SelectNode(Node(folder, name));
+    EXPECT_EQ(Tree()->SelectedNode(), Node(folder, name)) << name;
+    ASSERT_TRUE(State->Current.GetCurrentTable()) << name;
+    EXPECT_EQ(State->Current.GetCurrentTable().TableName(), name);
+    // The grid shows the object's fields with the first one focused and current.
+    ASSERT_TRUE(fields->FocusedNode()) << name;
+    EXPECT_EQ(fields->FocusedNode()->Text(colFieldName), first) << name;
+    EXPECT_EQ(State->Current.GetCurrentField().FieldName(), first) << name;
+  }
+  // A field node stays the selected one, its field current.
+  TTreeGridNode* items = Node("Tables", "items");
+  TTreeGridNode* price = Tree()->TreeModel()->FindChild(items, "price", Qt::CaseInsensitive);
+  ASSERT_TRUE(price);
+  Tree()->SelectNode(price);
+  EXPECT_EQ(Tree()->SelectedNode(), price);
+  EXPECT_EQ(State->Current.GetCurrentField().FieldName(), "price");
+  EXPECT_EQ(fields->FocusedNode()->Text(colFieldName), "price");
+  // The user focusing a row of the field grid still moves the tree to that field.
+  TTreeGridNode* orderId = model->FindChild(nullptr, "order_id", Qt::CaseSensitive);
+  ASSERT_TRUE(orderId);
+  fields->FocusNode(orderId, colFieldName);
+  EXPECT_EQ(Tree()->SelectedNode(), Tree()->TreeModel()->FindChild(items, "order_id", Qt::CaseInsensitive));
+  EXPECT_EQ(State->Current.GetCurrentField().FieldName(), "order_id");
+}
+
+TEST_F(ObjectCommandsTest, ToolsSortTablesNumbersEveryKindInOneAlphabeticalSequence) {
+  AddCustomView("alpha", "SELECT id FROM orders");
+  ASSERT_TRUE(State->ProjectModel.AddReport("Zed", "orders"));
+  ASSERT_TRUE(State->ProjectModel.AddReport("Contact", QString()));
+  State->Project.Database().Tables().Item("Contact").SetReportType("custom");
+  Form->BrowseData();
+  auto order = [this] {
+    QStringList names;
+    const TZKTables tables = State->Project.Database().Tables();
+    for (int i = 1; i <= tables.Count(); ++i) names << tables.ItemByIndex(i).TableName();
+    return names;
+  };
+  const QStringList before = order();
+  Form->ToolsMenuPopup();
+  ASSERT_TRUE(Form->Action(actSortTables)->isEnabled());
+  Tree()->SelectNode(Node("Tables", "orders"));
+  ASSERT_TRUE(Form->GridPageShown());
+  Dialogs->AnswerMessage(mrNo);
+  Form->Action(actSortTables)->trigger();
+  EXPECT_EQ(Dialogs->MessageTexts(),
+            QStringList{"Are you sure you want to sort the tables alphabetically? Existing display order of tables will "
+                        "be lost.\r\nFields and menu items will NOT be affected. This action cannot be undone."});
+  EXPECT_EQ(Dialogs->Prompts().first().Buttons, mbYes | mbNo);
+  EXPECT_EQ(order(), before);
+  EXPECT_TRUE(Form->GridPageShown());
+
+  Dialogs->Clear();
+  Dialogs->AnswerMessage(mrYes);
+  Form->Action(actSortTables)->trigger();
+  EXPECT_EQ(order(), (QStringList{"alpha", "big", "Contact", "items", "orders", "Zed"}));
+  EXPECT_EQ(State->Project.Database().Tables().Item("Contact").DisplayOrder(), 3);
+  EXPECT_EQ(Texts(Folder("Tables")), (QStringList{"items", "orders"}));
+  EXPECT_EQ(Tree()->SelectedNode(), Tree()->RootNode());
+  EXPECT_FALSE(Form->GridPageShown());  // the Settings page
+  // Without a database the command is off.
+  Form->RemoveDB(false);
+  Form->ToolsMenuPopup();
+  EXPECT_FALSE(Form->Action(actSortTables)->isEnabled());
 }
