@@ -251,6 +251,97 @@ TEST_F(CustomViewsTest, ConvertingACustomViewMakesItADatabaseView) {
   EXPECT_EQ(Tree()->SelectedNode(), Node("Views", "CV1"));
 }
 
+// A database that keeps a new view's name in its own letter case (as one that folds names
+// does): every place that named the custom view follows the view's name.
+TEST_F(CustomViewsTest, AConversionThatChangesTheLetterCaseRepointsEveryReference) {
+  ASSERT_TRUE(State->ProjectModel.AddCustomView("cv1", kJoin, false));
+  ASSERT_TRUE(State->ProjectModel.AddReport("Sales", "cv1")) << State->ProjectModel.LastError().toStdString();
+  TZKDatabase db = State->Project.Database();
+  State->Project.SetSecurityTable("cv1");
+  State->Project.SetAuditTrailTable("cv1");
+  db.SetUserLevelTable("cv1");
+  db.SetUserLevelPrivTable("cv1");
+  db.Tables().Item("orders").Fields().Item("customer").SetLinkTable("cv1");
+  TZKRelationship master = State->Project.AddRelationship("cv1", "items");
+  ASSERT_TRUE(master);
+  master.AddFieldPair("id", "order_id");
+  ASSERT_TRUE(State->Project.AddRelationship("orders", "cv1"));
+  ASSERT_TRUE(State->Project.AddRelationship("orders", "items"));
+  Form->BrowseData();
+
+  TCustomViewCommands::THooks hooks;
+  hooks.DoView = [this](const QString& AAction, QString& AName, QString& ASql) {
+    AName = AName.toUpper();
+    return Form->DoView(AAction, AName, ASql);
+  };
+  hooks.ConnStr = [this] { return Form->GetConnStr(true); };
+  hooks.GetNewName = [this](const QString& ABase) { return Form->GetNewName(ABase); };
+  TCustomViewCommands commands(*State, *Tree(), hooks);
+  Select("Custom Views", "cv1");
+  Dialogs->AnswerMessage(mrOK);
+  commands.dxBarBtnConvertCustomViewClick();
+  EXPECT_EQ(Dialogs->MessageTexts().size(), 1) << Dialogs->MessageTexts().join(" | ").toStdString();
+  EXPECT_EQ(RunSqlite(File, {"SELECT name FROM sqlite_master WHERE type = 'view'"}), QStringList{"CV1"});
+  const TZKTable view = Object("cv1");
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view.TableName(), "CV1");
+  EXPECT_EQ(view.TableType(), "VIEW");
+  EXPECT_EQ(State->Project.SecurityTable(), "CV1");
+  EXPECT_EQ(State->Project.AuditTrailTable(), "CV1");
+  EXPECT_EQ(db.UserLevelTable(), "CV1");
+  EXPECT_EQ(db.UserLevelPrivTable(), "CV1");
+  EXPECT_EQ(Object("Sales").SourceTable(), "CV1");
+  EXPECT_EQ(Object("orders").Fields().Item("customer").LinkTable(), "CV1");
+  QStringList pairs;
+  for (int i = 1; i <= State->Project.RelationshipCount(); ++i) {
+    const TZKRelationship r = State->Project.Relationship(i);
+    pairs << r.MasterTable() + ">" + r.DetailTable();
+  }
+  pairs.sort();
+  EXPECT_EQ(pairs, (QStringList{"CV1>items", "orders>CV1", "orders>items"}));
+  const TZKRelationship moved = State->Project.Relationship(1);
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(moved.MasterTable(), "CV1");
+  EXPECT_EQ(moved.FieldCount(), 1);
+  EXPECT_EQ(moved.DetailField(1), "order_id");
+  ASSERT_TRUE(Node("Views", "CV1"));
+  EXPECT_EQ(Node("Views", "CV1")->Text(0), "CV1");
+  EXPECT_EQ(Tree()->SelectedNode(), Node("Views", "CV1"));
+  EXPECT_GE(State->ObjectNames.IndexOf("CV1"), 0);
+  EXPECT_EQ(State->ObjectNames.Name(State->ObjectNames.IndexOf("CV1")), "CV1");
+}
+
+// Renaming in the editor: only the letter case, or onto a name in use (refused by the editor
+// in any letter case, which stays open).
+TEST_F(CustomViewsTest, EditingACustomViewsNameInLetterCaseOnlyAndOntoANameInUse) {
+  ASSERT_TRUE(State->ProjectModel.AddCustomView("cv1", "SELECT id FROM orders", false));
+  ASSERT_TRUE(State->ProjectModel.AddCustomView("Other", "SELECT id FROM items", false));
+  ASSERT_TRUE(State->ProjectModel.AddReport("Sales", "cv1"));
+  ASSERT_TRUE(State->Project.AddRelationship("cv1", "items"));
+  Form->BrowseData();
+  for (const char* taken : {"ORDERS", "other", "Sales"}) {
+    Dialogs->Clear();
+    Select("Custom Views", "cv1");
+    AnswerEditor({{taken, "SELECT id FROM orders"}});
+    Form->Action(actEditCustomView)->trigger();
+    EXPECT_EQ(Dialogs->MessageTexts(), QStringList{QString("The name \"%1\" already exists.").arg(taken)}) << taken;
+    EXPECT_EQ(Object("cv1").TableName(), "cv1") << taken;
+  }
+  Dialogs->Clear();
+  Select("Custom Views", "cv1");
+  AnswerEditor({{"CV1", "SELECT id FROM orders"}});
+  Form->Action(actEditCustomView)->trigger();
+  EXPECT_TRUE(Dialogs->MessageTexts().isEmpty()) << Dialogs->MessageTexts().join(" | ").toStdString();
+  ASSERT_TRUE(Object("cv1"));
+  EXPECT_EQ(Object("cv1").TableName(), "CV1");
+  EXPECT_EQ(Object("cv1").CustomViewStatement(), "SELECT id FROM orders");
+  EXPECT_EQ(Object("Sales").SourceTable(), "CV1");
+  EXPECT_EQ(State->Project.Relationship(1).MasterTable(), "CV1");
+  ASSERT_TRUE(Node("Custom Views", "CV1"));
+  EXPECT_EQ(Node("Custom Views", "CV1")->Text(0), "CV1");
+  EXPECT_EQ(State->ObjectNames.Name(State->ObjectNames.IndexOf("cv1")), "CV1");
+}
+
 TEST_F(CustomViewsTest, AddCustomViewSuggestsADatabaseViewUntilSwitchedOff) {
   ASSERT_TRUE(State->MessageBoxDlg);
   State->ShowAgainFlags[42] = true;
