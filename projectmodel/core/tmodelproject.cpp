@@ -100,6 +100,10 @@ bool TModelProject::RemoveTable(const QString& AName) {
   for (const auto& R : std::vector<std::shared_ptr<TModelRelationship>>(FRelationships.Items()))
     if (R->MasterTable().compare(Name, Qt::CaseInsensitive) == 0 || R->DetailTable().compare(Name, Qt::CaseInsensitive) == 0)
       FRelationships.Remove(R->ListKey());
+  // Reports built on it have no source any more: they show as invalid, as a refresh would say.
+  for (const auto& R : FDatabase->Tables().Items())
+    if (R->TableType() == QLatin1String("REPORT") && R->Text(TblP_SourceTable).compare(Name, Qt::CaseInsensitive) == 0)
+      R->Store(TblP_StatusText, QStringLiteral("Source table %1 not found").arg(R->Text(TblP_SourceTable)));
   // The menu items that open the object would link to a page the site no longer has; items
   // under one move up to its parent rather than go with it.
   for (const auto& M : std::vector<std::shared_ptr<TModelMenuItem>>(FMenus.Items())) {

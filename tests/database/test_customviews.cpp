@@ -342,6 +342,51 @@ TEST_F(CustomViewsTest, EditingACustomViewsNameInLetterCaseOnlyAndOntoANameInUse
   EXPECT_EQ(State->ObjectNames.Name(State->ObjectNames.IndexOf("cv1")), "CV1");
 }
 
+// The database refuses the statement as a view's (SQLite takes no parameters in one), though
+// it describes as a query: a failed ALTER keeps the old view in the database (dropped and made
+// again inside one transaction), the model, the reports and the current objects; a failed
+// CREATE keeps the custom view.
+TEST_F(CustomViewsTest, AViewStatementTheDatabaseRefusesChangesNothing) {
+  const QString withParameter = "SELECT id, customer FROM orders WHERE id > ?";
+  ASSERT_EQ(RunSqlite(File, {"CREATE VIEW big AS SELECT id FROM orders WHERE id > 10"}), QStringList());
+  ASSERT_TRUE(State->ProjectModel.AddDatabaseView("big", "SELECT id FROM orders WHERE id > 10", false))
+      << State->ProjectModel.LastError().toStdString();
+  ASSERT_TRUE(State->ProjectModel.AddReport("BigReport", "big"));
+  ASSERT_TRUE(State->ProjectModel.AddCustomView("cvp", "SELECT id FROM orders", false));
+  Object("cvp").SetCustomViewStatement(withParameter);
+  ASSERT_TRUE(State->ProjectModel.RefreshCustomView("cvp")) << State->ProjectModel.LastError().toStdString();
+  ASSERT_EQ(Object("cvp").StatusText(), "");
+  Form->BrowseData();
+
+  Select("Views", "big");
+  TZKTable orders = State->Project.Database().Table("orders");
+  orders.Fields().SetCurrent("customer");
+  AnswerEditor({{"big", withParameter}});
+  Form->Action(actAlterView)->trigger();
+  ASSERT_EQ(Dialogs->MessageTexts().size(), 1) << Dialogs->MessageTexts().join(" | ").toStdString();
+  EXPECT_TRUE(Dialogs->MessageTexts().first().startsWith("big: ")) << Dialogs->MessageTexts().first().toStdString();
+  EXPECT_EQ(RunSqlite(File, {"SELECT sql FROM sqlite_master WHERE name = 'big'"}),
+            QStringList{"CREATE VIEW big AS SELECT id FROM orders WHERE id > 10"});
+  EXPECT_EQ(FieldNames(Object("big")), QStringList{"id"});
+  EXPECT_EQ(Object("BigReport").SourceTable(), "big");
+  EXPECT_TRUE(Node("Views", "big"));
+  ASSERT_TRUE(State->Current.GetCurrentTable());
+  EXPECT_EQ(State->Current.GetCurrentTable().TableName(), "orders");
+  EXPECT_EQ(State->Current.GetCurrentField().FieldName(), "customer");
+
+  Dialogs->Clear();
+  Select("Custom Views", "cvp");
+  Dialogs->AnswerMessage(mrOK);
+  Form->Action(actConvertCustomView)->trigger();
+  ASSERT_EQ(Dialogs->MessageTexts().size(), 2) << Dialogs->MessageTexts().join(" | ").toStdString();
+  EXPECT_TRUE(Dialogs->MessageTexts().last().startsWith("cvp: ")) << Dialogs->MessageTexts().last().toStdString();
+  EXPECT_EQ(Object("cvp").TableType(), "CUSTOMVIEW");
+  EXPECT_EQ(Object("cvp").CustomViewStatement(), withParameter);
+  EXPECT_TRUE(Node("Custom Views", "cvp"));
+  EXPECT_FALSE(Node("Views", "cvp"));
+  EXPECT_EQ(RunSqlite(File, {"SELECT count(*) FROM sqlite_master WHERE name = 'cvp'"}), QStringList{"0"});
+}
+
 TEST_F(CustomViewsTest, AddCustomViewSuggestsADatabaseViewUntilSwitchedOff) {
   ASSERT_TRUE(State->MessageBoxDlg);
   State->ShowAgainFlags[42] = true;

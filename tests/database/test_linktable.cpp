@@ -20,6 +20,7 @@
 #include "database/tfrmlinktable.h"
 #include "database/tobjecttreedock.h"
 #include "datamodule/tdmunidac.h"
+#include "ui/ticontable.h"
 #include "ui/ttreegrid.h"
 #include "ui/ttreegridmodel.h"
 
@@ -475,4 +476,47 @@ TEST_F(LinkTableTest, TheSchemaListingStatementAndASqlServerDatabaseWithASchema)
   QString open, close;
   dlg.GetLinkQuotes(open, close);
   EXPECT_EQ(open + close, "");  // by the server type, which the values leave empty
+}
+
+// Deleting a linked table takes its relationships; its report shows as invalid. A database
+// with one linked table left is refused with the singular text.
+TEST_F(LinkTableTest, DeletingALinkedTableAndTheRefusalWithOneTableLinked) {
+  TZKConnectionValues v;
+  v.DbType = "SQLite";
+  v.DbName = "stock.db";
+  v.DbPhyPath = Other;
+  const QString id = State->ProjectModel.AddLinkDatabase(v);
+  ASSERT_FALSE(id.isEmpty()) << State->ProjectModel.LastError().toStdString();
+  ASSERT_TRUE(State->ProjectModel.AddLinkTable(id, "depots", "far_depots"));
+  ASSERT_TRUE(State->ProjectModel.AddLinkTable(id, "orders", "far_orders"));
+  ASSERT_TRUE(State->ProjectModel.AddReport("DepotReport", "far_depots"));
+  State->Project.Database().Tables().Item("DepotReport").SetReportType("summary");
+  ASSERT_TRUE(State->Project.AddRelationship("far_depots", "items"));
+  ASSERT_TRUE(State->Project.AddRelationship("orders", "far_depots"));
+  ASSERT_TRUE(State->Project.AddRelationship("orders", "items"));
+  Form->BrowseData();
+  TTreeGridNode* node = Tree()->TreeModel()->FindChild(Tree()->FolderNode("Linked Tables"), "far_depots", Qt::CaseInsensitive);
+  ASSERT_TRUE(node);
+  Tree()->SelectQuietly("Linked Tables", "far_depots");
+  Dialogs->AnswerMessage(mrYes);
+  Window->Action(actDeleteLinkTable)->trigger();
+  EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"Are you sure you want to delete 'far_depots'?"});
+  EXPECT_FALSE(State->Project.Database().Tables().Item("far_depots"));
+  EXPECT_EQ(LinkedInTree(), QStringList{"far_orders"});
+  ASSERT_EQ(State->Project.RelationshipCount(), 1);
+  EXPECT_EQ(State->Project.Relationship(1).MasterTable(), "orders");
+  const TTreeGridNode* report = Tree()->TreeModel()->FindChild(Tree()->FolderNode("Reports"), "DepotReport", Qt::CaseInsensitive);
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->Picture, picInvalidSummaryReport);
+
+  Dialogs->Clear();
+  TfrmLinkTable dlg(*State, Types, Window.get());
+  dlg.Db = State->Project.LinkDatabases().Item(1);
+  dlg.FillDatabaseList();
+  Dialogs->AnswerMessage(mrOK);
+  dlg.btnRemoveDb->click();
+  EXPECT_EQ(Dialogs->MessageTexts(), (QStringList{"Remove 'stock.db' from this project?",
+                                                  "The database cannot be removed since the following table is linked "
+                                                  "to it: far_orders"}));
+  EXPECT_EQ(State->Project.LinkDatabases().Count(), 1);
 }

@@ -21,6 +21,7 @@
 #include "datamodule/tdmunidac.h"
 #include "settings/tfieldgridrules.h"
 #include "settings/tgridpage.h"
+#include "ui/ticontable.h"
 #include "ui/ttreegrid.h"
 #include "ui/ttreegridmodel.h"
 
@@ -119,11 +120,13 @@ TEST_F(ObjectCommandsTest, DroppingAViewAsksThenDropsItInTheDatabaseAndTheProjec
 TEST_F(ObjectCommandsTest, DeletingACustomViewOrAReportTakesItsRelationshipsAlong) {
   AddCustomView("CV1", "SELECT o.id, o.customer, i.price * 2 AS doubled FROM orders o JOIN items i ON i.order_id = o.id");
   ASSERT_TRUE(State->ProjectModel.AddReport("Sales", "CV1")) << State->ProjectModel.LastError().toStdString();
+  State->Project.Database().Tables().Item("Sales").SetReportType("summary");
   Form->BrowseData();
   ASSERT_TRUE(State->Project.AddRelationship("CV1", "items"));
   ASSERT_TRUE(State->Project.AddRelationship("orders", "CV1"));
   ASSERT_TRUE(State->Project.AddRelationship("orders", "items"));
   ASSERT_EQ(State->Project.RelationshipCount(), 3);
+  EXPECT_EQ(Node("Reports", "Sales")->Picture, picSummaryReport);
 
   Select("Custom Views", "CV1");
   Dialogs->AnswerMessage(mrYes);
@@ -134,9 +137,11 @@ TEST_F(ObjectCommandsTest, DeletingACustomViewOrAReportTakesItsRelationshipsAlon
   ASSERT_EQ(State->Project.RelationshipCount(), 1);
   EXPECT_EQ(State->Project.Relationship(1).MasterTable(), "orders");
   EXPECT_EQ(State->Project.Relationship(1).DetailTable(), "items");
-  // The report on it stays, its source now gone from the names.
-  EXPECT_TRUE(Node("Reports", "Sales"));
+  // The report on it stays, its source now gone from the names, and shows as invalid.
+  ASSERT_TRUE(Node("Reports", "Sales"));
   EXPECT_LT(State->ObjectNames.IndexOf(State->Project.Database().Tables().Item("Sales").SourceTable()), 0);
+  EXPECT_EQ(State->Project.Database().Tables().Item("Sales").StatusText(), "Source table CV1 not found");
+  EXPECT_EQ(Node("Reports", "Sales")->Picture, picInvalidSummaryReport);
 
   // A report goes the same way; anything but No goes on.
   Select("Reports", "Sales");
@@ -554,4 +559,19 @@ TEST_F(ObjectCommandsTest, ToolsSortTablesNumbersEveryKindInOneAlphabeticalSeque
   Form->RemoveDB(false);
   Form->ToolsMenuPopup();
   EXPECT_FALSE(Form->Action(actSortTables)->isEnabled());
+}
+
+TEST_F(ObjectCommandsTest, EditingAFieldTheModelRefusesKeepsTheDialogsTextAndTheField) {
+  Select(Node("Tables", "items")->Child(Texts(Node("Tables", "items")).indexOf("price")));
+  TSettingAnswer edit{{{"FldSQL", "price * 3"}}};
+  AnswerSetting(*Dialogs, edit);
+  Form->dxBarBtnEditCustomFieldClick();
+  EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"Failed to edit Custom Field.\r\nprice is not a custom field"});
+  EXPECT_EQ(State->Project.Database().Tables().Item("items").Fields().Item("price").Expression(), "");
+  // Without a current field nothing is shown.
+  Dialogs->Clear();
+  State->Project.Database().Table("items").Fields().SetCurrent(QString());
+  ASSERT_FALSE(State->Current.GetCurrentField());
+  Form->dxBarBtnEditCustomFieldClick();
+  EXPECT_TRUE(Dialogs->Prompts().isEmpty());
 }
