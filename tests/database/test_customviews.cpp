@@ -406,6 +406,36 @@ TEST_F(CustomViewsTest, AddCustomViewSuggestsADatabaseViewUntilSwitchedOff) {
   EXPECT_EQ(start.value(0), "Custom View - CustomView1");
 }
 
+// MySQL before 5.0.1 has no views: the suggestion is not made there (a version that is no
+// number counts as 0); every other kind and later versions get it.
+TEST_F(CustomViewsTest, TheViewSuggestionFollowsTheServersVersionOnMySql) {
+  TZKDatabase db = State->Project.Database();
+  const struct {
+    const char* ServerType;
+    const char* Version;
+    bool Asked;
+  } cases[] = {{"MySQL", "50000", false}, {"MySQL", "50001", true}, {"MySQL", "", false},
+               {"MySQL", "5.7", false},   {"MySQL", "100611", true}, {"SQLite", "", true}};
+  for (const auto& c : cases) {
+    db.SetServerType(c.ServerType);
+    db.SetServerVersion(c.Version);
+    State->ShowAgainFlags[42] = true;
+    Dialogs->Clear();
+    QStringList asked;
+    if (c.Asked)  // the suggestion's box, answered No
+      Dialogs->AnswerDialog([&asked](QDialog& ADlg) {
+        asked << ADlg.metaObject()->className();
+        return qobject_cast<TfrmQueryBuilder*>(&ADlg) ? int(QDialog::Rejected) : int(mrNo);
+      });
+    QStringList start;
+    AnswerEditor({}, &start);
+    Form->Action(actAddCustomView)->trigger();
+    EXPECT_EQ(Dialogs->Pending(), 0) << c.ServerType << " " << c.Version;
+    if (c.Asked) EXPECT_FALSE(asked.contains("TfrmQueryBuilder")) << c.ServerType << " " << c.Version;
+    EXPECT_EQ(start.value(0), "Custom View - CustomView1") << c.ServerType << " " << c.Version;
+  }
+}
+
 // The same paths on the servers: their describe, their quoting and their view statements.
 class ServerCustomViewsTest : public AppTest {};
 
