@@ -9,6 +9,7 @@
 #include <QUuid>
 
 #include "../app/apptest.h"
+#include "serverkinds.h"
 #include "sqlitefile.h"
 #include "../schemaengine/scratchdb.h"
 #include "support/testsupport.h"
@@ -440,12 +441,7 @@ TEST_F(CustomViewsTest, TheViewSuggestionFollowsTheServersVersionOnMySql) {
 class ServerCustomViewsTest : public AppTest {};
 
 TEST_F(ServerCustomViewsTest, AddRefuseCreateAndConvertOnTheServers) {
-  const struct {
-    const char* Type;
-    const char* Driver;
-    testsupport::ServerFacts Facts;
-  } kinds[] = {{"PostgreSQL", "QPSQL", testsupport::PostgreSQL()}, {"MySQL", "QMYSQL", testsupport::MariaDB()}};
-  for (const auto& k : kinds) {
+  for (const TServerKind& k : ServerKinds()) {
     SCOPED_TRACE(k.Type);
     REQUIRE_SERVER(k.Facts, "the test");
     TScratchDb db(k.Driver, k.Facts, QString());

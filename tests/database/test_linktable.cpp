@@ -13,6 +13,7 @@
 
 #include "../app/apptest.h"
 #include "../schemaengine/scratchdb.h"
+#include "serverkinds.h"
 #include "sqlitefile.h"
 #include "database/tdatabasetab.h"
 #include "support/testsupport.h"
@@ -77,6 +78,14 @@ class LinkTableTest : public AppTest {
       Ok(dlg);
       return dlg.result();
     });
+  }
+  // The second SQLite database as a linked database of the project; its id.
+  QString AddStock() {
+    TZKConnectionValues v;
+    v.DbType = "SQLite";
+    v.DbName = "stock.db";
+    v.DbPhyPath = Other;
+    return State->ProjectModel.AddLinkDatabase(v);
   }
   void Check(QTreeWidgetItem* ARow, bool AOn) {
     ASSERT_TRUE(ARow);
@@ -235,11 +244,7 @@ TEST_F(LinkTableTest, FreeLinkedNamesAndQuotedNames) {
 }
 
 TEST_F(LinkTableTest, CancelRebuildsTheTreeOnlyAfterASynchronize) {
-  TZKConnectionValues v;
-  v.DbType = "SQLite";
-  v.DbName = "stock.db";
-  v.DbPhyPath = Other;
-  const QString id = State->ProjectModel.AddLinkDatabase(v);
+  const QString id = AddStock();
   ASSERT_FALSE(id.isEmpty()) << State->ProjectModel.LastError().toStdString();
   // Linked behind the tree's back: only a rebuild shows it.
   ASSERT_TRUE(State->ProjectModel.AddLinkTable(id, "depots", "far_depots")) << State->ProjectModel.LastError().toStdString();
@@ -290,12 +295,7 @@ void AnswerServerConnection(TScriptedDialogService& ADialogs, const QString& ATy
 // A second database on each server: its tables listed through the dialog, one linked and
 // read, then synchronised after the table changed on the server.
 TEST_F(LinkTableTest, TablesOfADatabaseOnTheServersAreListedLinkedAndSynchronised) {
-  const struct {
-    const char* Type;
-    const char* Driver;
-    testsupport::ServerFacts Facts;
-  } kinds[] = {{"PostgreSQL", "QPSQL", testsupport::PostgreSQL()}, {"MySQL", "QMYSQL", testsupport::MariaDB()}};
-  for (const auto& k : kinds) {
+  for (const TServerKind& k : ServerKinds()) {
     SCOPED_TRACE(k.Type);
     REQUIRE_SERVER(k.Facts, "the test");
     TScratchDb far(k.Driver, k.Facts, QString());
@@ -481,11 +481,7 @@ TEST_F(LinkTableTest, TheSchemaListingStatementAndASqlServerDatabaseWithASchema)
 // Deleting a linked table takes its relationships; its report shows as invalid. A database
 // with one linked table left is refused with the singular text.
 TEST_F(LinkTableTest, DeletingALinkedTableAndTheRefusalWithOneTableLinked) {
-  TZKConnectionValues v;
-  v.DbType = "SQLite";
-  v.DbName = "stock.db";
-  v.DbPhyPath = Other;
-  const QString id = State->ProjectModel.AddLinkDatabase(v);
+  const QString id = AddStock();
   ASSERT_FALSE(id.isEmpty()) << State->ProjectModel.LastError().toStdString();
   ASSERT_TRUE(State->ProjectModel.AddLinkTable(id, "depots", "far_depots"));
   ASSERT_TRUE(State->ProjectModel.AddLinkTable(id, "orders", "far_orders"));
