@@ -3,6 +3,7 @@
 #include "app/core/tappstate.h"
 #include "app/settingsdialog/tfrmsetting.h"
 #include "app/settingsdialog/tzksettingdialogmodel.h"
+#include "database/objectkinds.h"
 #include "database/tobjecttreedock.h"
 #include "database/ttablegridrows.h"
 #include "ui/tdialogservice.h"
@@ -122,7 +123,7 @@ void TCustomItems::dxBarBtnAddFileClick() {
 void TCustomItems::dxBarBtnEditFileClick() {
   TZKDatabase db = S.LoadedDatabase();
   TZKTable table = S.Current.GetCurrentTable();
-  if (!db || !table) return;
+  if (!db || !table || GetReportType(table) != okCustomFile) return;
   const QString oldName = table.TableName();
   TZKSettingDialogModel model(S.Model());
   TfrmSetting dialog;

@@ -400,6 +400,14 @@ void TObjectTreeDock::TreeView1Change(TTreeGridNode* ANode) {
           if (!table) return;
         }
         RefreshObjectRow(table, objectNode, FindObjectRow(Grid(), FolderCaptionOfKind(type), name));
+        // The field nodes were made anew: a selected one went with them, and the object
+        // it stood for stays selected.
+        TTreeGridNode* selected = SelectedNode();
+        if (selected != objectNode && (!selected || selected->Parent() != objectNode)) {
+          FQuietSelection = true;
+          auto restore = qScopeGuard([this] { FQuietSelection = false; });
+          TreeView1->FocusNode(objectNode, 0, false);
+        }
       }
     }
     if (FGrids) FGrids->LoadTableOptions();

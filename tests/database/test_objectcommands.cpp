@@ -425,6 +425,10 @@ TEST_F(ObjectCommandsTest, EditingACustomFileRenamesItInAnyLetterCaseButNotOntoA
     AnswerSetting(*Dialogs, AAnswer);
     Form->Action(actEditFile)->trigger();
   };
+  // Only a custom file is edited here.
+  Select("Tables", "orders");
+  Form->Action(actEditFile)->trigger();
+  EXPECT_TRUE(Dialogs->Prompts().isEmpty());
   // Names of other objects, in any letter case, are refused with the dialog's text.
   for (const char* taken : {"orders", "CONTACT", "Big"}) {
     TSettingAnswer answer{{{"FileName", taken}}};
@@ -513,6 +517,15 @@ TEST_F(ObjectCommandsTest, SelectingAnObjectKeepsItsNodeSelectedWhileTheFieldGri
   EXPECT_EQ(Tree()->SelectedNode(), price);
   EXPECT_EQ(State->Current.GetCurrentField().FieldName(), "price");
   EXPECT_EQ(fields->FocusedNode()->Text(colFieldName), "price");
+  // The refresh of synchronising makes the field nodes anew: the object they stood for stays
+  // selected, so the command finds it again.
+  Form->dxBarBtnSyncTableClick(false);
+  EXPECT_EQ(Tree()->SelectedNode(), Node("Tables", "items"));
+  Form->dxBarBtnSyncTableClick(false);
+  EXPECT_EQ(Tree()->SelectedNode(), Node("Tables", "items"));
+  price = Tree()->TreeModel()->FindChild(Node("Tables", "items"), "price", Qt::CaseInsensitive);
+  ASSERT_TRUE(price);
+  Tree()->SelectNode(price);
   // The user focusing a row of the field grid still moves the tree to that field.
   TTreeGridNode* orderId = model->FindChild(nullptr, "order_id", Qt::CaseSensitive);
   ASSERT_TRUE(orderId);
