@@ -1,5 +1,6 @@
 // The object commands in the real window on a real SQLite database: properties, removing
 // views, custom views, reports, files and custom fields, invalid objects, free names.
+#include <QAction>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSqlDatabase>
@@ -419,11 +420,17 @@ TEST_F(ObjectCommandsTest, EditingACustomFileRenamesItInAnyLetterCaseButNotOntoA
   ASSERT_TRUE(State->ProjectModel.AddReport("contact", QString()));
   State->Project.Database().Tables().Item("contact").SetReportType("custom");
   Form->BrowseData();
+  // Through the tree's context menu, as the user starts it.
   auto edit = [&](TSettingAnswer& AAnswer, const QString& AFile = "about") {
     Select("Custom Files", AFile);
     Dialogs->Clear();
     AnswerSetting(*Dialogs, AAnswer);
-    Form->Action(actEditFile)->trigger();
+    Tree()->TreeViewPopupMenuPopup();
+    for (QAction* action : Tree()->PopupActions())
+      if (action->objectName() == "dxBarBtnEditFile") {
+        EXPECT_TRUE(action->isEnabled());
+        action->trigger();
+      }
   };
   // Only a custom file is edited here.
   Select("Tables", "orders");
