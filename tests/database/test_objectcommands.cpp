@@ -128,6 +128,14 @@ TEST_F(ObjectCommandsTest, DeletingACustomViewOrAReportTakesItsRelationshipsAlon
   ASSERT_TRUE(State->Project.AddRelationship("orders", "items"));
   ASSERT_EQ(State->Project.RelationshipCount(), 3);
   EXPECT_EQ(Node("Reports", "Sales")->Picture, picSummaryReport);
+  // A menu item that opens it, and one that opens another object.
+  for (const auto& [id, url] : {std::pair{31, "CV1"}, std::pair{32, "orders"}}) {
+    TZKMenuItemValues item;
+    item.Id = id;
+    item.Text = url;
+    item.Url = url;
+    ASSERT_TRUE(State->Project.AddMenuItem(item)) << State->ProjectModel.LastError().toStdString();
+  }
 
   Select("Custom Views", "CV1");
   Dialogs->AnswerMessage(mrYes);
@@ -138,6 +146,8 @@ TEST_F(ObjectCommandsTest, DeletingACustomViewOrAReportTakesItsRelationshipsAlon
   ASSERT_EQ(State->Project.RelationshipCount(), 1);
   EXPECT_EQ(State->Project.Relationship(1).MasterTable(), "orders");
   EXPECT_EQ(State->Project.Relationship(1).DetailTable(), "items");
+  EXPECT_FALSE(State->Project.HasMenuItem(31));
+  EXPECT_TRUE(State->Project.HasMenuItem(32));
   // The report on it stays, its source now gone from the names, and shows as invalid.
   ASSERT_TRUE(Node("Reports", "Sales"));
   EXPECT_LT(State->ObjectNames.IndexOf(State->Project.Database().Tables().Item("Sales").SourceTable()), 0);
