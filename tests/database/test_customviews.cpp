@@ -502,6 +502,23 @@ TEST_F(ServerCustomViewsTest, AddRefuseCreateAndConvertOnTheServers) {
     EXPECT_EQ(cv.TableType(), "VIEW");
     EXPECT_EQ(FieldNames(cv), (QStringList{"id", "customer", "doubled"}));
     EXPECT_EQ(db.Exec("SELECT * FROM cv1"), "");
+
+    // Dropping the view: asked first, No keeps it; Yes drops it in the database and the project.
+    auto* tree = Window->findChild<TObjectTreeDock*>();
+    for (const int answer : {int(mrNo), int(mrYes)}) {
+      Dialogs->Clear();
+      tree->SelectQuietly("Views", "big", QString());
+      Dialogs->AnswerMessage(answer);
+      form.Action(actDeleteView)->trigger();
+      EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"Are you sure you want to delete 'big'?"});
+      if (answer == mrNo) {
+        EXPECT_TRUE(State->Project.Database().Tables().Item("big"));
+        EXPECT_EQ(db.Exec("SELECT * FROM big"), "");
+      }
+    }
+    EXPECT_FALSE(State->Project.Database().Tables().Item("big"));
+    EXPECT_NE(db.Exec("SELECT * FROM big"), "");
+    EXPECT_EQ(db.Exec("SELECT * FROM cv1"), "");
     Window.reset();
   }
 }
