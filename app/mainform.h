@@ -55,6 +55,7 @@ enum TActionId {
   actProperties, actDeleteCustomView, actDeleteView, actDeleteReport, actDeleteLinkTable, actDeleteFile, actDeleteCustomField, actDeleteCustomFields,
   actDeleteInvalidObjects, actAddCustomField, actEditCustomField, actAddFile, actAddLinkTable,
   actAddCustomView, actEditCustomView, actConvertCustomView, actAddView, actAlterView,
+  actEditFile,
   actCount
 };
 
@@ -217,6 +218,9 @@ class TMainForm : public QMainWindow {
   // The field grid's Edit Custom Field: the command above.
   void dxBarBtnEditACustomFieldClick() { dxBarBtnEditCustomFieldClick(); }
   void dxBarBtnAddFileClick();
+  // The object tree's own commands (sorting) and the custom files' editing.
+  TObjectTreeDock& ObjectTree() const { return *FObjectTree; }
+  TCustomItems& CustomItems() const { return *FCustomItems; }
   void ThemeChange();
   void StartUpdateCheck(int ATag);
   void dxBarBtnUpdateTemplateClick();

@@ -4,7 +4,9 @@
 #include <iterator>
 
 #include "app/mainform.h"
+#include "database/tcustomitems.h"
 #include "database/tcustomviewcommands.h"
+#include "database/tobjecttreedock.h"
 #include "ui/thandlerguard.h"
 #include "ui/ticontable.h"
 
@@ -82,7 +84,7 @@ const TMainForm::TActionDef TMainForm::ActionTable[] = {
   {actLocaleSettings, "dxBarBtnLocale", "L&ocale Settings", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnLocaleClick(); }},
   {actCopyTableSettings, "dxBarBtnCopyTableSettings", "Cop&y Table Settings", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnCopyTableSettingsClick(); }},
   {actCopyFieldSettings, "dxBarBtnCopyFieldSettings", "Copy &Field Settings", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnCopyFieldSettingsClick(); }},
-  {actSortTables, "dxBarBtnSortTables", "Sort &Tables Alphabetically", "", kNone, picNone, false, nullptr},
+  {actSortTables, "dxBarBtnSortTables", "Sort &Tables Alphabetically", "", kNone, picNone, false, [](TMainForm& F) { F.ObjectTree().dxBarBtnSortTablesClick(); }},
   {actMenuEditor, "dxBarBtnMenuEditor", "&Menu Editor", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnMenuEditorClick(); }},
   {actScriptsStylesheets, "dxBarBtnScripts", "S&cripts && Stylesheets", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnScriptsClick(); }},
   {actComposer, "dxBarBtnComposer", "Co&mposer", "", kNone, picNone, false, [](TMainForm&) {}},
@@ -105,6 +107,7 @@ const TMainForm::TActionDef TMainForm::ActionTable[] = {
   {actAddView, "dxBarBtnAddView", "Create Vie&w", "", kNone, picNone, false, [](TMainForm& F) { F.CustomViewCommands().dxBarBtnAddViewClick(); }},
   {actAlterView, "dxBarBtnAlterView", "Alte&r View", "", kNone, picNone, false, [](TMainForm& F) { F.CustomViewCommands().dxBarBtnEditCustomViewClick(); }},
   {actAddLinkTable, "dxBarBtnAddLinkTable", "Add Lin&ked Tables", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnAddLinkTableClick(); }},
+  {actEditFile, "dxBarBtnEditFile", "&Edit File", "", kNone, picNone, false, [](TMainForm& F) { F.CustomItems().dxBarBtnEditFileClick(); }},
 };
 // clang-format on
 void TMainForm::BuildActions() {

@@ -3,8 +3,10 @@
 #include "app/core/tappstate.h"
 #include "app/settingsdialog/tfrmsetting.h"
 #include "app/settingsdialog/tzksettingdialogmodel.h"
+#include "database/objectkinds.h"
 #include "database/tobjecttreedock.h"
 #include "database/ttablegridrows.h"
+#include "ui/tdialogservice.h"
 #include "ui/tpropertygrid.h"
 #include "ui/tpropgridrow.h"
 #include "ui/ttreegridmodel.h"
@@ -116,4 +118,53 @@ void TCustomItems::dxBarBtnAddFileClick() {
     if (TTreeGridNode* node = FTree.TreeModel()->FindChild(folder, name, Qt::CaseInsensitive)) FTree.SelectNode(node);
   if (TTreeGridNode* row = FindFolderRow(grid, QStringLiteral("Custom Files"))) row->Expanded = true;
   UpdateAllFolderRows(grid);
+}
+
+void TCustomItems::dxBarBtnEditFileClick() {
+  TZKDatabase db = S.LoadedDatabase();
+  TZKTable table = S.Current.GetCurrentTable();
+  if (!db || !table || GetReportType(table) != okCustomFile) return;
+  const QString oldName = table.TableName();
+  TZKSettingDialogModel model(S.Model());
+  TfrmSetting dialog;
+  dialog.SetModel(&model);
+  dialog.Tag = 1;  // editing: the file's own name passes the uniqueness check, in any letter case
+  Prepare(dialog, QStringLiteral("Custom File"), true);
+  TPropertyGrid* grid = dialog.vgSetting();
+  if (TPropertyRow* row = grid->RowByName("FileName")) row->SetValue(oldName);
+  if (TPropertyRow* row = grid->RowByName("Caption")) row->SetValue(table.Caption());
+  if (TPropertyRow* row = grid->RowByName("IncludeFiles"))
+    row->SetValue(table.IncludeCommonFiles() ? QStringLiteral("True") : QStringLiteral("False"));
+  bool accepted = false;
+  {
+    // The current table and field come back whether or not the dialog was confirmed; the
+    // changes below are made on the object itself, after that.
+    S.Current.SetBookmark();
+    struct TRestore {
+      TCurrentObjects& C;
+      ~TRestore() { C.GotoBookmark(); }
+    } restore{S.Current};
+    accepted = dialog.Execute();
+  }
+  if (!accepted) return;
+  const QString newName = RowValue(dialog, "FileName");
+  table.SetCaption(RowValue(dialog, "Caption"));
+  const TPropertyRow* include = grid->RowByName("IncludeFiles");
+  table.SetIncludeCommonFiles(include && !include->IsNull() && include->IsChecked());
+  const QString folder = QStringLiteral("Custom Files");
+  if (newName != oldName) {
+    // A rename that changes only the letter case is a rename too.
+    TZKTables tables = db.Tables();
+    if (!tables || !tables.Rename(oldName, newName)) return ErrorBox(S.Model().LastError());
+    // The tree, the grid rows and ObjectNames take the new name together.
+    FTree.BrowseData();
+  }
+  const TZKTable renamed = db.Tables().Item(newName);
+  TTreeGridNode* folderNode = FTree.FolderNode(folder);
+  TTreeGridNode* node = folderNode ? FTree.TreeModel()->FindChild(folderNode, newName, Qt::CaseSensitive) : nullptr;
+  if (!renamed || !node) return;
+  FTree.RefreshObjectRow(renamed, node, FindObjectRow(FTree.TableGridModel(), folder, newName));
+  // Selecting runs the selection handling; the node selected already runs it directly.
+  if (FTree.SelectedNode() != node) FTree.SelectNode(node);
+  else FTree.TreeView1Change(node);
 }

@@ -24,6 +24,8 @@ class TCustomItems {
   void dxBarBtnAddCustomFieldClick();
   void dxBarBtnEditCustomFieldClick();
   void dxBarBtnAddFileClick();
+  // The current object, a custom file: its name, caption and layout.
+  void dxBarBtnEditFileClick();
 
  private:
   // Caption, document, help topic and size of the dialog as each command shows it.

@@ -170,7 +170,7 @@ void TCustomViewCommands::RenameReferences(const QString& AOld, const QString& A
         if (const TZKField field = fields.ItemByIndex(f); field && field.LinkTable() == AOld) field.SetLinkTable(ANew);
     }
   }
-  // Relationships keep their ends: the model offers no way to re-point one yet.
+  // The relationships' ends the component re-points itself when the conversion renames.
 }
 
 void TCustomViewCommands::dxBarBtnConvertCustomViewClick() {

@@ -34,6 +34,12 @@ struct TFilling {
 };
 }  // namespace
 
+QString LinkSchemaTablesStatement() {
+  return QStringLiteral(
+      "SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = ? "
+      "AND TABLE_TYPE IN ('BASE TABLE', 'VIEW') ORDER BY TABLE_NAME");
+}
+
 TfrmLinkTable::TfrmLinkTable(TAppState& AState, const QStringList& ATypes, QWidget* AParent)
     : QDialog(AParent), FState(AState), FTypes(ATypes) {
   setObjectName("frmLinkTable");
@@ -171,11 +177,13 @@ bool TfrmLinkTable::ListTables(QStringList& ANames) {
       QSqlQuery q(c);
       if (!q.exec("ALTER SESSION SET CURRENT_SCHEMA = " + schema)) throw EDatabaseError(q.lastError().text());
     }
-    if (IsLinkMSSQL() && !schema.isEmpty()) {
+    // PostgreSQL's own list holds every schema's tables, those of other schemas prefixed,
+    // which the component cannot link from this database: only the schema's own are listed,
+    // "public" where none is given (as the connection's search path has it).
+    if ((IsLinkMSSQL() && !schema.isEmpty()) || IsLinkPostgreSQL()) {
       QSqlQuery q(c);
-      q.prepare("SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = ? "
-                "AND TABLE_TYPE IN ('BASE TABLE', 'VIEW')");
-      q.addBindValue(schema);
+      q.prepare(LinkSchemaTablesStatement());
+      q.addBindValue(IsLinkPostgreSQL() && schema.trimmed().isEmpty() ? QStringLiteral("public") : schema.trimmed());
       if (!q.exec()) throw EDatabaseError(q.lastError().text());
       while (q.next()) ANames << q.value(0).toString();
     } else {

@@ -13,6 +13,10 @@ class QTreeWidgetItem;
 class TAppState;
 class TObjectTreeDock;
 
+// The statement that lists one schema's tables and views (SQL Server, PostgreSQL), its one
+// value the schema's name.
+QString LinkSchemaTablesStatement();
+
 class TfrmLinkTable : public QDialog {
   Q_OBJECT
  public:

@@ -320,6 +320,9 @@ void TObjectTreeDock::UpdateTreeViewOrder(const QString& AType) {
 void TObjectTreeDock::SelectNode(TTreeGridNode* ANode) { TreeView1->FocusNode(ANode, 0, true); }
 
 void TObjectTreeDock::SelectQuietly(const QString& AFolder, const QString& AObject, const QString& AField) {
+  // While the tree's own selection fills the grids, the field grid focusing its first row
+  // must not move the tree from the object the user chose to that field.
+  if (TreeUpdating) return;
   TTreeGridNode* node = FolderNode(AFolder);
   if (node && !AObject.isEmpty()) node = FTree->FindChild(node, AObject, Qt::CaseInsensitive);
   if (node && !AField.isEmpty()) node = FTree->FindChild(node, AField, Qt::CaseInsensitive);
@@ -397,6 +400,14 @@ void TObjectTreeDock::TreeView1Change(TTreeGridNode* ANode) {
           if (!table) return;
         }
         RefreshObjectRow(table, objectNode, FindObjectRow(Grid(), FolderCaptionOfKind(type), name));
+        // The field nodes were made anew: a selected one went with them, and the object
+        // it stood for stays selected.
+        TTreeGridNode* selected = SelectedNode();
+        if (selected != objectNode && (!selected || selected->Parent() != objectNode)) {
+          FQuietSelection = true;
+          auto restore = qScopeGuard([this] { FQuietSelection = false; });
+          TreeView1->FocusNode(objectNode, 0, false);
+        }
       }
     }
     if (FGrids) FGrids->LoadTableOptions();

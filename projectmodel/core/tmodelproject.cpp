@@ -1,5 +1,9 @@
 #include "projectmodel/core/tmodelproject.h"
 
+#include <algorithm>
+#include <QSet>
+#include <functional>
+
 TModelProject::TModelProject(TModelStatePtr AState)
     : TModelObject(PmkProject, AState),
       FLinkDatabases(AState),
@@ -96,6 +100,30 @@ bool TModelProject::RemoveTable(const QString& AName) {
   for (const auto& R : std::vector<std::shared_ptr<TModelRelationship>>(FRelationships.Items()))
     if (R->MasterTable().compare(Name, Qt::CaseInsensitive) == 0 || R->DetailTable().compare(Name, Qt::CaseInsensitive) == 0)
       FRelationships.Remove(R->ListKey());
+  // Reports built on it have no source any more: they show as invalid, as a refresh would say.
+  for (const auto& R : FDatabase->Tables().Items())
+    if (R->TableType() == QLatin1String("REPORT") && R->Text(TblP_SourceTable).compare(Name, Qt::CaseInsensitive) == 0)
+      R->Store(TblP_StatusText, QStringLiteral("Source table %1 not found").arg(R->Text(TblP_SourceTable)));
+  // The menu items that open the object would link to a page the site no longer has; items
+  // under one move up to its parent rather than go with it.
+  for (const auto& M : std::vector<std::shared_ptr<TModelMenuItem>>(FMenus.Items())) {
+    if (M->Bool(MnuP_CustomUrl) || M->Text(MnuP_Url).compare(Name, Qt::CaseInsensitive) != 0) continue;
+    const int Id = M->Int(MnuP_Id), Parent = M->Int(MnuP_ParentId);
+    // Every item below it stands one level higher (each once, whatever a file's parents say).
+    QSet<int> Seen{Id};
+    std::function<void(int)> Raise = [&](int AParent) {
+      for (const auto& C : FMenus.Items())
+        if (C->Int(MnuP_ParentId) == AParent && !Seen.contains(C->Int(MnuP_Id))) {
+          Seen.insert(C->Int(MnuP_Id));
+          C->Store(MnuP_Level, std::max(0, C->Int(MnuP_Level) - 1));
+          Raise(C->Int(MnuP_Id));
+        }
+    };
+    Raise(Id);
+    for (const auto& C : FMenus.Items())
+      if (C->Int(MnuP_ParentId) == Id) C->Store(MnuP_ParentId, Parent);
+    FMenus.Remove(M->ListKey());
+  }
   FState->Modified = true;
   return true;
 }

@@ -9,6 +9,7 @@
 #include <QUuid>
 
 #include "../app/apptest.h"
+#include "serverkinds.h"
 #include "sqlitefile.h"
 #include "../schemaengine/scratchdb.h"
 #include "support/testsupport.h"
@@ -127,10 +128,8 @@ TEST_F(CustomViewsTest, AddingACustomViewDescribesItsFieldsAndShowsItsNode) {
   EXPECT_EQ(sales.CustomViewStatement(), kJoin);
   EXPECT_EQ(FieldNames(sales), (QStringList{"id", "customer", "doubled"}));
   ASSERT_TRUE(Node("Custom Views", "Sales"));
-  // The selection lands on the new node (the window moves it on to its first field).
-  const TTreeGridNode* selected = Tree()->SelectedNode();
-  ASSERT_TRUE(selected);
-  EXPECT_TRUE(selected == Node("Custom Views", "Sales") || selected->Parent() == Node("Custom Views", "Sales"));
+  // The selection lands on the new node, and stays there while the grid focuses a field.
+  EXPECT_EQ(Tree()->SelectedNode(), Node("Custom Views", "Sales"));
   // Nothing was made in the database.
   EXPECT_EQ(RunSqlite(File, {"SELECT count(*) FROM sqlite_master WHERE type = 'view'"}), QStringList{"0"});
   // Cancel adds nothing; the next free name is offered.
@@ -250,9 +249,143 @@ TEST_F(CustomViewsTest, ConvertingACustomViewMakesItADatabaseView) {
   EXPECT_EQ(FieldNames(Object("CV1")), (QStringList{"id", "customer", "doubled"}));
   EXPECT_TRUE(Node("Views", "CV1"));
   EXPECT_FALSE(Node("Custom Views", "CV1"));
-  const TTreeGridNode* selected = Tree()->SelectedNode();
-  ASSERT_TRUE(selected);
-  EXPECT_TRUE(selected == Node("Views", "CV1") || selected->Parent() == Node("Views", "CV1"));
+  EXPECT_EQ(Tree()->SelectedNode(), Node("Views", "CV1"));
+}
+
+// A database that keeps a new view's name in its own letter case (as one that folds names
+// does): every place that named the custom view follows the view's name.
+TEST_F(CustomViewsTest, AConversionThatChangesTheLetterCaseRepointsEveryReference) {
+  ASSERT_TRUE(State->ProjectModel.AddCustomView("cv1", kJoin, false));
+  ASSERT_TRUE(State->ProjectModel.AddReport("Sales", "cv1")) << State->ProjectModel.LastError().toStdString();
+  TZKDatabase db = State->Project.Database();
+  State->Project.SetSecurityTable("cv1");
+  State->Project.SetAuditTrailTable("cv1");
+  db.SetUserLevelTable("cv1");
+  db.SetUserLevelPrivTable("cv1");
+  db.Tables().Item("orders").Fields().Item("customer").SetLinkTable("cv1");
+  TZKRelationship master = State->Project.AddRelationship("cv1", "items");
+  ASSERT_TRUE(master);
+  master.AddFieldPair("id", "order_id");
+  ASSERT_TRUE(State->Project.AddRelationship("orders", "cv1"));
+  ASSERT_TRUE(State->Project.AddRelationship("orders", "items"));
+  Form->BrowseData();
+
+  TCustomViewCommands::THooks hooks;
+  hooks.DoView = [this](const QString& AAction, QString& AName, QString& ASql) {
+    AName = AName.toUpper();
+    return Form->DoView(AAction, AName, ASql);
+  };
+  hooks.ConnStr = [this] { return Form->GetConnStr(true); };
+  hooks.GetNewName = [this](const QString& ABase) { return Form->GetNewName(ABase); };
+  TCustomViewCommands commands(*State, *Tree(), hooks);
+  Select("Custom Views", "cv1");
+  Dialogs->AnswerMessage(mrOK);
+  commands.dxBarBtnConvertCustomViewClick();
+  EXPECT_EQ(Dialogs->MessageTexts().size(), 1) << Dialogs->MessageTexts().join(" | ").toStdString();
+  EXPECT_EQ(RunSqlite(File, {"SELECT name FROM sqlite_master WHERE type = 'view'"}), QStringList{"CV1"});
+  const TZKTable view = Object("cv1");
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view.TableName(), "CV1");
+  EXPECT_EQ(view.TableType(), "VIEW");
+  EXPECT_EQ(State->Project.SecurityTable(), "CV1");
+  EXPECT_EQ(State->Project.AuditTrailTable(), "CV1");
+  EXPECT_EQ(db.UserLevelTable(), "CV1");
+  EXPECT_EQ(db.UserLevelPrivTable(), "CV1");
+  EXPECT_EQ(Object("Sales").SourceTable(), "CV1");
+  EXPECT_EQ(Object("orders").Fields().Item("customer").LinkTable(), "CV1");
+  QStringList pairs;
+  for (int i = 1; i <= State->Project.RelationshipCount(); ++i) {
+    const TZKRelationship r = State->Project.Relationship(i);
+    pairs << r.MasterTable() + ">" + r.DetailTable();
+  }
+  pairs.sort();
+  EXPECT_EQ(pairs, (QStringList{"CV1>items", "orders>CV1", "orders>items"}));
+  const TZKRelationship moved = State->Project.Relationship(1);
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(moved.MasterTable(), "CV1");
+  EXPECT_EQ(moved.FieldCount(), 1);
+  EXPECT_EQ(moved.DetailField(1), "order_id");
+  ASSERT_TRUE(Node("Views", "CV1"));
+  EXPECT_EQ(Node("Views", "CV1")->Text(0), "CV1");
+  EXPECT_EQ(Tree()->SelectedNode(), Node("Views", "CV1"));
+  EXPECT_GE(State->ObjectNames.IndexOf("CV1"), 0);
+  EXPECT_EQ(State->ObjectNames.Name(State->ObjectNames.IndexOf("CV1")), "CV1");
+}
+
+// Renaming in the editor: only the letter case, or onto a name in use (refused by the editor
+// in any letter case, which stays open).
+TEST_F(CustomViewsTest, EditingACustomViewsNameInLetterCaseOnlyAndOntoANameInUse) {
+  ASSERT_TRUE(State->ProjectModel.AddCustomView("cv1", "SELECT id FROM orders", false));
+  ASSERT_TRUE(State->ProjectModel.AddCustomView("Other", "SELECT id FROM items", false));
+  ASSERT_TRUE(State->ProjectModel.AddReport("Sales", "cv1"));
+  ASSERT_TRUE(State->Project.AddRelationship("cv1", "items"));
+  Form->BrowseData();
+  for (const char* taken : {"ORDERS", "other", "Sales"}) {
+    Dialogs->Clear();
+    Select("Custom Views", "cv1");
+    AnswerEditor({{taken, "SELECT id FROM orders"}});
+    Form->Action(actEditCustomView)->trigger();
+    EXPECT_EQ(Dialogs->MessageTexts(), QStringList{QString("The name \"%1\" already exists.").arg(taken)}) << taken;
+    EXPECT_EQ(Object("cv1").TableName(), "cv1") << taken;
+  }
+  Dialogs->Clear();
+  Select("Custom Views", "cv1");
+  AnswerEditor({{"CV1", "SELECT id FROM orders"}});
+  Form->Action(actEditCustomView)->trigger();
+  EXPECT_TRUE(Dialogs->MessageTexts().isEmpty()) << Dialogs->MessageTexts().join(" | ").toStdString();
+  ASSERT_TRUE(Object("cv1"));
+  EXPECT_EQ(Object("cv1").TableName(), "CV1");
+  EXPECT_EQ(Object("cv1").CustomViewStatement(), "SELECT id FROM orders");
+  EXPECT_EQ(Object("Sales").SourceTable(), "CV1");
+  EXPECT_EQ(State->Project.Relationship(1).MasterTable(), "CV1");
+  ASSERT_TRUE(Node("Custom Views", "CV1"));
+  EXPECT_EQ(Node("Custom Views", "CV1")->Text(0), "CV1");
+  EXPECT_EQ(State->ObjectNames.Name(State->ObjectNames.IndexOf("cv1")), "CV1");
+}
+
+// The database refuses the statement as a view's (SQLite takes no parameters in one), though
+// it describes as a query: a failed ALTER keeps the old view in the database (dropped and made
+// again inside one transaction), the model, the reports and the current objects; a failed
+// CREATE keeps the custom view.
+TEST_F(CustomViewsTest, AViewStatementTheDatabaseRefusesChangesNothing) {
+  const QString withParameter = "SELECT id, customer FROM orders WHERE id > ?";
+  ASSERT_EQ(RunSqlite(File, {"CREATE VIEW big AS SELECT id FROM orders WHERE id > 10"}), QStringList());
+  ASSERT_TRUE(State->ProjectModel.AddDatabaseView("big", "SELECT id FROM orders WHERE id > 10", false))
+      << State->ProjectModel.LastError().toStdString();
+  ASSERT_TRUE(State->ProjectModel.AddReport("BigReport", "big"));
+  ASSERT_TRUE(State->ProjectModel.AddCustomView("cvp", "SELECT id FROM orders", false));
+  Object("cvp").SetCustomViewStatement(withParameter);
+  ASSERT_TRUE(State->ProjectModel.RefreshCustomView("cvp")) << State->ProjectModel.LastError().toStdString();
+  ASSERT_EQ(Object("cvp").StatusText(), "");
+  Form->BrowseData();
+
+  Select("Views", "big");
+  TZKTable orders = State->Project.Database().Table("orders");
+  orders.Fields().SetCurrent("customer");
+  AnswerEditor({{"big", withParameter}});
+  Form->Action(actAlterView)->trigger();
+  ASSERT_EQ(Dialogs->MessageTexts().size(), 1) << Dialogs->MessageTexts().join(" | ").toStdString();
+  EXPECT_TRUE(Dialogs->MessageTexts().first().startsWith("big: ")) << Dialogs->MessageTexts().first().toStdString();
+  EXPECT_EQ(RunSqlite(File, {"SELECT sql FROM sqlite_master WHERE name = 'big'"}),
+            QStringList{"CREATE VIEW big AS SELECT id FROM orders WHERE id > 10"});
+  EXPECT_EQ(FieldNames(Object("big")), QStringList{"id"});
+  EXPECT_EQ(Object("BigReport").SourceTable(), "big");
+  EXPECT_TRUE(Node("Views", "big"));
+  ASSERT_TRUE(State->Current.GetCurrentTable());
+  EXPECT_EQ(State->Current.GetCurrentTable().TableName(), "orders");
+  EXPECT_EQ(State->Current.GetCurrentField().FieldName(), "customer");
+
+  Dialogs->Clear();
+  Select("Custom Views", "cvp");
+  Dialogs->AnswerMessage(mrOK);
+  Form->Action(actConvertCustomView)->trigger();
+  ASSERT_EQ(Dialogs->MessageTexts().size(), 2) << Dialogs->MessageTexts().join(" | ").toStdString();
+  EXPECT_TRUE(Dialogs->MessageTexts().last().startsWith("cvp: ")) << Dialogs->MessageTexts().last().toStdString();
+  EXPECT_EQ(Object("cvp").TableType(), "CUSTOMVIEW");
+  EXPECT_EQ(Object("cvp").CustomViewStatement(), withParameter);
+  EXPECT_TRUE(Node("Custom Views", "cvp"));
+  EXPECT_FALSE(Node("Views", "cvp"));
+  EXPECT_EQ(RunSqlite(File, {"SELECT count(*) FROM sqlite_master WHERE name = 'cvp'"}), QStringList{"0"});
 }
 
 TEST_F(CustomViewsTest, AddCustomViewSuggestsADatabaseViewUntilSwitchedOff) {
@@ -274,16 +407,41 @@ TEST_F(CustomViewsTest, AddCustomViewSuggestsADatabaseViewUntilSwitchedOff) {
   EXPECT_EQ(start.value(0), "Custom View - CustomView1");
 }
 
+// MySQL before 5.0.1 has no views: the suggestion is not made there (a version that is no
+// number counts as 0); every other kind and later versions get it.
+TEST_F(CustomViewsTest, TheViewSuggestionFollowsTheServersVersionOnMySql) {
+  TZKDatabase db = State->Project.Database();
+  const struct {
+    const char* ServerType;
+    const char* Version;
+    bool Asked;
+  } cases[] = {{"MySQL", "50000", false}, {"MySQL", "50001", true}, {"MySQL", "", false},
+               {"MySQL", "5.7", false},   {"MySQL", "100611", true}, {"SQLite", "", true}};
+  for (const auto& c : cases) {
+    db.SetServerType(c.ServerType);
+    db.SetServerVersion(c.Version);
+    State->ShowAgainFlags[42] = true;
+    Dialogs->Clear();
+    QStringList asked;
+    if (c.Asked)  // the suggestion's box, answered No
+      Dialogs->AnswerDialog([&asked](QDialog& ADlg) {
+        asked << ADlg.metaObject()->className();
+        return qobject_cast<TfrmQueryBuilder*>(&ADlg) ? int(QDialog::Rejected) : int(mrNo);
+      });
+    QStringList start;
+    AnswerEditor({}, &start);
+    Form->Action(actAddCustomView)->trigger();
+    EXPECT_EQ(Dialogs->Pending(), 0) << c.ServerType << " " << c.Version;
+    if (c.Asked) EXPECT_FALSE(asked.contains("TfrmQueryBuilder")) << c.ServerType << " " << c.Version;
+    EXPECT_EQ(start.value(0), "Custom View - CustomView1") << c.ServerType << " " << c.Version;
+  }
+}
+
 // The same paths on the servers: their describe, their quoting and their view statements.
 class ServerCustomViewsTest : public AppTest {};
 
 TEST_F(ServerCustomViewsTest, AddRefuseCreateAndConvertOnTheServers) {
-  const struct {
-    const char* Type;
-    const char* Driver;
-    testsupport::ServerFacts Facts;
-  } kinds[] = {{"PostgreSQL", "QPSQL", testsupport::PostgreSQL()}, {"MySQL", "QMYSQL", testsupport::MariaDB()}};
-  for (const auto& k : kinds) {
+  for (const TServerKind& k : ServerKinds()) {
     SCOPED_TRACE(k.Type);
     REQUIRE_SERVER(k.Facts, "the test");
     TScratchDb db(k.Driver, k.Facts, QString());
@@ -343,6 +501,23 @@ TEST_F(ServerCustomViewsTest, AddRefuseCreateAndConvertOnTheServers) {
     ASSERT_TRUE(cv);
     EXPECT_EQ(cv.TableType(), "VIEW");
     EXPECT_EQ(FieldNames(cv), (QStringList{"id", "customer", "doubled"}));
+    EXPECT_EQ(db.Exec("SELECT * FROM cv1"), "");
+
+    // Dropping the view: asked first, No keeps it; Yes drops it in the database and the project.
+    auto* tree = Window->findChild<TObjectTreeDock*>();
+    for (const int answer : {int(mrNo), int(mrYes)}) {
+      Dialogs->Clear();
+      tree->SelectQuietly("Views", "big", QString());
+      Dialogs->AnswerMessage(answer);
+      form.Action(actDeleteView)->trigger();
+      EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"Are you sure you want to delete 'big'?"});
+      if (answer == mrNo) {
+        EXPECT_TRUE(State->Project.Database().Tables().Item("big"));
+        EXPECT_EQ(db.Exec("SELECT * FROM big"), "");
+      }
+    }
+    EXPECT_FALSE(State->Project.Database().Tables().Item("big"));
+    EXPECT_NE(db.Exec("SELECT * FROM big"), "");
     EXPECT_EQ(db.Exec("SELECT * FROM cv1"), "");
     Window.reset();
   }

@@ -2,6 +2,7 @@
 // tables linked under names of their own, the names it refuses and the tree afterwards.
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -11,12 +12,16 @@
 #include <QUuid>
 
 #include "../app/apptest.h"
+#include "../schemaengine/scratchdb.h"
+#include "serverkinds.h"
 #include "sqlitefile.h"
 #include "database/tdatabasetab.h"
+#include "support/testsupport.h"
 #include "database/tfrmdatabase.h"
 #include "database/tfrmlinktable.h"
 #include "database/tobjecttreedock.h"
 #include "datamodule/tdmunidac.h"
+#include "ui/ticontable.h"
 #include "ui/ttreegrid.h"
 #include "ui/ttreegridmodel.h"
 
@@ -73,6 +78,14 @@ class LinkTableTest : public AppTest {
       Ok(dlg);
       return dlg.result();
     });
+  }
+  // The second SQLite database as a linked database of the project; its id.
+  QString AddStock() {
+    TZKConnectionValues v;
+    v.DbType = "SQLite";
+    v.DbName = "stock.db";
+    v.DbPhyPath = Other;
+    return State->ProjectModel.AddLinkDatabase(v);
   }
   void Check(QTreeWidgetItem* ARow, bool AOn) {
     ASSERT_TRUE(ARow);
@@ -142,10 +155,10 @@ TEST_F(LinkTableTest, ATableOfASecondDatabaseIsLinkedThroughTheDialogAndShownInT
   EXPECT_EQ(linked.TableType(), "LINKTABLE");
   EXPECT_EQ(linked.LinkDatabaseId(), State->Project.LinkDatabases().Item(1).Id());
   EXPECT_GE(State->ObjectNames.IndexOf("stock_orders"), 0);
-  // The first added table's node is selected (the window then moves on to its first field).
+  // The first added table's node is selected.
   const TTreeGridNode* selected = Tree()->SelectedNode();
   ASSERT_TRUE(selected);
-  if (selected->Level() == 3) selected = selected->Parent();
+  ASSERT_EQ(selected->Level(), 2);
   EXPECT_EQ(selected->Parent()->Text(0), "Linked Tables");
   EXPECT_TRUE(selected->Text(0) == "stock_orders" || selected->Text(0) == "depots") << selected->Text(0).toStdString();
 }
@@ -231,11 +244,7 @@ TEST_F(LinkTableTest, FreeLinkedNamesAndQuotedNames) {
 }
 
 TEST_F(LinkTableTest, CancelRebuildsTheTreeOnlyAfterASynchronize) {
-  TZKConnectionValues v;
-  v.DbType = "SQLite";
-  v.DbName = "stock.db";
-  v.DbPhyPath = Other;
-  const QString id = State->ProjectModel.AddLinkDatabase(v);
+  const QString id = AddStock();
   ASSERT_FALSE(id.isEmpty()) << State->ProjectModel.LastError().toStdString();
   // Linked behind the tree's back: only a rebuild shows it.
   ASSERT_TRUE(State->ProjectModel.AddLinkTable(id, "depots", "far_depots")) << State->ProjectModel.LastError().toStdString();
@@ -259,4 +268,251 @@ TEST_F(LinkTableTest, CancelRebuildsTheTreeOnlyAfterASynchronize) {
     EXPECT_EQ(okText, sync ? "Synchronize" : "");
     EXPECT_EQ(LinkedInTree(), sync ? QStringList{"far_depots"} : QStringList()) << sync;
   }
+}
+
+namespace {
+
+// The connection dialog's answer for a database on a test server.
+void AnswerServerConnection(TScriptedDialogService& ADialogs, const QString& AType, const testsupport::ServerFacts& AFacts,
+                            const QString& ADatabase, const QString& ASchema = QString()) {
+  ADialogs.AnswerDialog([=](QDialog& ADlg) {
+    auto& dlg = dynamic_cast<TfrmDatabase&>(ADlg);
+    TDatabaseTab* f = dlg.Fields();
+    f->cbDbType->setCurrentText(AType);
+    f->cbDbServer->setEditText(AFacts.host);
+    f->edDbPort->setText(QString::number(AFacts.port));
+    f->edUID->setText(AFacts.user);
+    f->edPWD->setText(AFacts.password);
+    f->cbDbName->setEditText(ADatabase);
+    if (!ASchema.isEmpty()) f->cbSchema->setEditText(ASchema);
+    dlg.findChild<QDialogButtonBox*>("DlgBtns")->button(QDialogButtonBox::Ok)->click();
+    return dlg.result();
+  });
+}
+
+}  // namespace
+
+// A second database on each server: its tables listed through the dialog, one linked and
+// read, then synchronised after the table changed on the server.
+TEST_F(LinkTableTest, TablesOfADatabaseOnTheServersAreListedLinkedAndSynchronised) {
+  for (const TServerKind& k : ServerKinds()) {
+    SCOPED_TRACE(k.Type);
+    REQUIRE_SERVER(k.Facts, "the test");
+    TScratchDb far(k.Driver, k.Facts, QString());
+    ASSERT_EQ(far.Error(), "");
+    ASSERT_EQ(far.Exec("CREATE TABLE stock (code VARCHAR(8) PRIMARY KEY, qty INTEGER)"), "");
+    ASSERT_EQ(far.Exec("CREATE TABLE orders (id INTEGER PRIMARY KEY)"), "");
+    ASSERT_EQ(far.Exec("CREATE VIEW low_stock AS SELECT code FROM stock WHERE qty < 5"), "");
+    QStringList listed, errors;
+    Dialogs->Clear();
+    Dialogs->AnswerDialog([&](QDialog& ADlg) {
+      auto& dlg = dynamic_cast<TfrmLinkTable&>(ADlg);
+      dlg.btnAddDb->click();
+      errors = Dialogs->MessageTexts();
+      listed = Rows(dlg.tlTables, TfrmLinkTable::colTableName);
+      Check(Row(dlg.tlTables, "stock"), true);
+      Check(Row(dlg.tlTables, "orders"), true);
+      Ok(dlg);
+      return dlg.result();
+    });
+    AnswerServerConnection(*Dialogs, k.Type, k.Facts, far.Name());
+    Window->Action(actAddLinkTable)->trigger();
+    EXPECT_EQ(errors, QStringList());
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"low_stock", "orders", "stock"}));
+    EXPECT_EQ(Dialogs->MessageTexts(), QStringList()) << Dialogs->MessageTexts().join(" | ").toStdString();
+    const TZKLinkDatabase linkDb = State->Project.LinkDatabases().Item(State->Project.LinkDatabases().Count());
+    ASSERT_TRUE(linkDb);
+    EXPECT_EQ(linkDb.DbName(), far.Name());
+    const TZKTable stock = State->Project.Database().Tables().Item("stock");
+    ASSERT_TRUE(stock);
+    EXPECT_EQ(stock.TableType(), "LINKTABLE");
+    EXPECT_EQ(stock.LinkDatabaseId(), linkDb.Id());
+    QStringList fields;
+    for (int i = 1; i <= stock.Fields().Count(); ++i) fields << stock.Fields().ItemByIndex(i).FieldName();
+    EXPECT_EQ(fields, (QStringList{"code", "qty"}));
+    // The project's own orders holds the name: the second one came in as orders2.
+    ASSERT_TRUE(State->Project.Database().Tables().Item("orders2"));
+    EXPECT_EQ(State->Project.Database().Tables().Item("orders2").SourceTable(), "orders");
+    QStringList inTree = LinkedInTree();
+    inTree.sort();
+    EXPECT_EQ(inTree, (QStringList{"orders2", "stock"}));
+
+    // Synchronise: the dialog's Synchronize keeps the connection, the tree is rebuilt, and
+    // the model's synchronisation reads the new column.
+    ASSERT_EQ(far.Exec("ALTER TABLE stock ADD COLUMN depot VARCHAR(20)"), "");
+    Dialogs->Clear();
+    Dialogs->AnswerDialog([&](QDialog& ADlg) {
+      auto& dlg = dynamic_cast<TfrmLinkTable&>(ADlg);
+      dlg.edDatabase->setCurrentIndex(dlg.edDatabase->count() - 1);
+      dlg.btnSyncDb->click();
+      return int(QDialog::Rejected);
+    });
+    Dialogs->AnswerDialog([&](QDialog& ADlg) {
+      auto& dlg = dynamic_cast<TfrmDatabase&>(ADlg);
+      EXPECT_EQ(dlg.Fields()->cbDbName->currentText(), far.Name());
+      dlg.OkButton()->click();
+      return dlg.result();
+    });
+    Window->Action(actAddLinkTable)->trigger();
+    EXPECT_EQ(Dialogs->MessageTexts(), QStringList()) << Dialogs->MessageTexts().join(" | ").toStdString();
+    ASSERT_TRUE(State->ProjectModel.RefreshLinkTable("stock")) << State->ProjectModel.LastError().toStdString();
+    EXPECT_TRUE(State->Project.Database().Tables().Item("stock").Fields().Item("depot"));
+    // Gone again before the next kind: its linked tables go with it.
+    ASSERT_TRUE(State->ProjectModel.RemoveLinkDatabase(linkDb.Id()));
+    Form->BrowseData();
+  }
+}
+
+// A PostgreSQL database with a schema chosen: the schema's tables, under their plain names,
+// each one the component can link.
+TEST_F(LinkTableTest, APostgreSqlSchemaListsOnlyItsOwnTables) {
+  const testsupport::ServerFacts facts = testsupport::PostgreSQL();
+  REQUIRE_SERVER(facts, "PostgreSQL");
+  TScratchDb far("QPSQL", facts, QString());
+  ASSERT_EQ(far.Error(), "");
+  ASSERT_EQ(far.Exec("CREATE TABLE stock (code VARCHAR(8) PRIMARY KEY)"), "");
+  ASSERT_EQ(far.Exec("CREATE SCHEMA depot"), "");
+  ASSERT_EQ(far.Exec("CREATE TABLE depot.bins (bin INTEGER PRIMARY KEY, place VARCHAR(20))"), "");
+  ASSERT_EQ(far.Exec("CREATE VIEW depot.big_bins AS SELECT bin FROM depot.bins WHERE bin > 100"), "");
+  QStringList listed, entry;
+  Dialogs->AnswerDialog([&](QDialog& ADlg) {
+    auto& dlg = dynamic_cast<TfrmLinkTable&>(ADlg);
+    dlg.btnAddDb->click();
+    entry << dlg.edDatabase->currentText();
+    listed = Rows(dlg.tlTables, TfrmLinkTable::colTableName);
+    Check(Row(dlg.tlTables, "bins"), true);
+    Ok(dlg);
+    return dlg.result();
+  });
+  AnswerServerConnection(*Dialogs, "PostgreSQL", facts, far.Name(), "depot");
+  Window->Action(actAddLinkTable)->trigger();
+  EXPECT_EQ(Dialogs->MessageTexts(), QStringList()) << Dialogs->MessageTexts().join(" | ").toStdString();
+  ASSERT_EQ(entry.size(), 1);
+  EXPECT_TRUE(entry.first().endsWith(", type: PostgreSQL, schema: depot)")) << entry.first().toStdString();
+  listed.sort();
+  EXPECT_EQ(listed, (QStringList{"big_bins", "bins"}));
+  const TZKTable bins = State->Project.Database().Tables().Item("bins");
+  ASSERT_TRUE(bins);
+  EXPECT_EQ(bins.Fields().Count(), 2);
+  EXPECT_EQ(LinkedInTree(), QStringList{"bins"});
+}
+
+// SQL Server's schema listing, where no server runs here: its statement, run on the
+// information schema of the two servers that have one, lists exactly the schema's tables
+// and views; the dialog names the database with its schema and reports a failed listing.
+TEST_F(LinkTableTest, TheSchemaListingStatementAndASqlServerDatabaseWithASchema) {
+  EXPECT_EQ(LinkSchemaTablesStatement(),
+            "SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = ? AND TABLE_TYPE IN ('BASE TABLE', "
+            "'VIEW') ORDER BY TABLE_NAME");
+  const struct {
+    const char* Driver;
+    testsupport::ServerFacts Facts;
+    bool Schema;  // a schema inside the database (PostgreSQL) or the database itself (MariaDB)
+  } kinds[] = {{"QPSQL", testsupport::PostgreSQL(), true}, {"QMYSQL", testsupport::MariaDB(), false}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.Driver);
+    REQUIRE_SERVER(k.Facts, "the test");
+    TScratchDb far(k.Driver, k.Facts, QString());
+    TScratchDb other(k.Driver, k.Facts, QString());
+    ASSERT_EQ(far.Error(), "");
+    ASSERT_EQ(other.Error(), "");
+    ASSERT_EQ(other.Exec("CREATE TABLE elsewhere (id INTEGER)"), "");
+    QString schema = far.Name();
+    if (k.Schema) {
+      schema = "sales";
+      ASSERT_EQ(far.Exec("CREATE TABLE outside (id INTEGER)"), "");
+      ASSERT_EQ(far.Exec("CREATE SCHEMA sales"), "");
+    }
+    const QString prefix = k.Schema ? "sales." : "";
+    ASSERT_EQ(far.Exec("CREATE TABLE " + prefix + "regions (id INTEGER)"), "");
+    ASSERT_EQ(far.Exec("CREATE TABLE " + prefix + "agents (id INTEGER, region INTEGER)"), "");
+    ASSERT_EQ(far.Exec("CREATE VIEW " + prefix + "busy_agents AS SELECT id FROM " + prefix + "agents"), "");
+    QSqlDatabase db = QSqlDatabase::addDatabase(k.Driver, "schema_listing");
+    {
+      db.setHostName(k.Facts.host);
+      db.setPort(k.Facts.port);
+      db.setUserName(k.Facts.user);
+      db.setPassword(k.Facts.password);
+      db.setDatabaseName(far.Name());
+      ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+      QSqlQuery q(db);
+      ASSERT_TRUE(q.prepare(LinkSchemaTablesStatement())) << q.lastError().text().toStdString();
+      q.addBindValue(schema);
+      ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+      QStringList names;
+      while (q.next()) names << q.value(0).toString();
+      EXPECT_EQ(names, (QStringList{"agents", "busy_agents", "regions"}));
+      db.close();
+    }
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase("schema_listing");
+  }
+
+  TZKConnectionValues v;
+  v.DbType = "Microsoft SQL Server";
+  v.DbName = "crm";
+  v.DbSchema = "sales";
+  v.DbHost = "127.0.0.1";
+  v.DbPort = "1";
+  v.DbUID = "sa";
+  const QString id = State->ProjectModel.AddLinkDatabase(v);
+  ASSERT_FALSE(id.isEmpty()) << State->ProjectModel.LastError().toStdString();
+  TfrmLinkTable dlg(*State, Types, Window.get());
+  dlg.FillDatabaseList();
+  ASSERT_EQ(dlg.edDatabase->count(), 1);
+  const QString var = State->Project.LinkDatabases().Item(1).DbVar();
+  EXPECT_EQ(dlg.edDatabase->itemText(0), "crm (var: " + var + ", type: Microsoft SQL Server, schema: sales)");
+  new QTreeWidgetItem(dlg.tlTables, {"kept"});
+  Dialogs->Clear();
+  dlg.edDatabase->setCurrentIndex(0);
+  ASSERT_EQ(Dialogs->MessageTexts().size(), 1);
+  const QString error = Dialogs->MessageTexts().first();
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_EQ(error, error.trimmed());
+  EXPECT_EQ(Dialogs->Prompts().first().Type, mtError);
+  EXPECT_EQ(Rows(dlg.tlTables, TfrmLinkTable::colTableName), QStringList{"kept"});
+  EXPECT_TRUE(dlg.IsLinkMSSQL());
+  QString open, close;
+  dlg.GetLinkQuotes(open, close);
+  EXPECT_EQ(open + close, "");  // by the server type, which the values leave empty
+}
+
+// Deleting a linked table takes its relationships; its report shows as invalid. A database
+// with one linked table left is refused with the singular text.
+TEST_F(LinkTableTest, DeletingALinkedTableAndTheRefusalWithOneTableLinked) {
+  const QString id = AddStock();
+  ASSERT_FALSE(id.isEmpty()) << State->ProjectModel.LastError().toStdString();
+  ASSERT_TRUE(State->ProjectModel.AddLinkTable(id, "depots", "far_depots"));
+  ASSERT_TRUE(State->ProjectModel.AddLinkTable(id, "orders", "far_orders"));
+  ASSERT_TRUE(State->ProjectModel.AddReport("DepotReport", "far_depots"));
+  State->Project.Database().Tables().Item("DepotReport").SetReportType("summary");
+  ASSERT_TRUE(State->Project.AddRelationship("far_depots", "items"));
+  ASSERT_TRUE(State->Project.AddRelationship("orders", "far_depots"));
+  ASSERT_TRUE(State->Project.AddRelationship("orders", "items"));
+  Form->BrowseData();
+  TTreeGridNode* node = Tree()->TreeModel()->FindChild(Tree()->FolderNode("Linked Tables"), "far_depots", Qt::CaseInsensitive);
+  ASSERT_TRUE(node);
+  Tree()->SelectQuietly("Linked Tables", "far_depots");
+  Dialogs->AnswerMessage(mrYes);
+  Window->Action(actDeleteLinkTable)->trigger();
+  EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"Are you sure you want to delete 'far_depots'?"});
+  EXPECT_FALSE(State->Project.Database().Tables().Item("far_depots"));
+  EXPECT_EQ(LinkedInTree(), QStringList{"far_orders"});
+  ASSERT_EQ(State->Project.RelationshipCount(), 1);
+  EXPECT_EQ(State->Project.Relationship(1).MasterTable(), "orders");
+  const TTreeGridNode* report = Tree()->TreeModel()->FindChild(Tree()->FolderNode("Reports"), "DepotReport", Qt::CaseInsensitive);
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->Picture, picInvalidSummaryReport);
+
+  Dialogs->Clear();
+  TfrmLinkTable dlg(*State, Types, Window.get());
+  dlg.Db = State->Project.LinkDatabases().Item(1);
+  dlg.FillDatabaseList();
+  Dialogs->AnswerMessage(mrOK);
+  dlg.btnRemoveDb->click();
+  EXPECT_EQ(Dialogs->MessageTexts(), (QStringList{"Remove 'stock.db' from this project?",
+                                                  "The database cannot be removed since the following table is linked "
+                                                  "to it: far_orders"}));
+  EXPECT_EQ(State->Project.LinkDatabases().Count(), 1);
 }

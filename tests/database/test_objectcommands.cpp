@@ -1,5 +1,6 @@
 // The object commands in the real window on a real SQLite database: properties, removing
 // views, custom views, reports, files and custom fields, invalid objects, free names.
+#include <QAction>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSqlDatabase>
@@ -17,9 +18,11 @@
 #include "database/tfrmproperties.h"
 #include "database/tobjectcommands.h"
 #include "database/tobjecttreedock.h"
+#include "database/ttablegridrows.h"
 #include "datamodule/tdmunidac.h"
 #include "settings/tfieldgridrules.h"
 #include "settings/tgridpage.h"
+#include "ui/ticontable.h"
 #include "ui/ttreegrid.h"
 #include "ui/ttreegridmodel.h"
 
@@ -118,11 +121,21 @@ TEST_F(ObjectCommandsTest, DroppingAViewAsksThenDropsItInTheDatabaseAndTheProjec
 TEST_F(ObjectCommandsTest, DeletingACustomViewOrAReportTakesItsRelationshipsAlong) {
   AddCustomView("CV1", "SELECT o.id, o.customer, i.price * 2 AS doubled FROM orders o JOIN items i ON i.order_id = o.id");
   ASSERT_TRUE(State->ProjectModel.AddReport("Sales", "CV1")) << State->ProjectModel.LastError().toStdString();
+  State->Project.Database().Tables().Item("Sales").SetReportType("summary");
   Form->BrowseData();
   ASSERT_TRUE(State->Project.AddRelationship("CV1", "items"));
   ASSERT_TRUE(State->Project.AddRelationship("orders", "CV1"));
   ASSERT_TRUE(State->Project.AddRelationship("orders", "items"));
   ASSERT_EQ(State->Project.RelationshipCount(), 3);
+  EXPECT_EQ(Node("Reports", "Sales")->Picture, picSummaryReport);
+  // A menu item that opens it, and one that opens another object.
+  for (const auto& [id, url] : {std::pair{31, "CV1"}, std::pair{32, "orders"}}) {
+    TZKMenuItemValues item;
+    item.Id = id;
+    item.Text = url;
+    item.Url = url;
+    ASSERT_TRUE(State->Project.AddMenuItem(item)) << State->ProjectModel.LastError().toStdString();
+  }
 
   Select("Custom Views", "CV1");
   Dialogs->AnswerMessage(mrYes);
@@ -133,9 +146,13 @@ TEST_F(ObjectCommandsTest, DeletingACustomViewOrAReportTakesItsRelationshipsAlon
   ASSERT_EQ(State->Project.RelationshipCount(), 1);
   EXPECT_EQ(State->Project.Relationship(1).MasterTable(), "orders");
   EXPECT_EQ(State->Project.Relationship(1).DetailTable(), "items");
-  // The report on it stays, its source now gone from the names.
-  EXPECT_TRUE(Node("Reports", "Sales"));
+  EXPECT_FALSE(State->Project.HasMenuItem(31));
+  EXPECT_TRUE(State->Project.HasMenuItem(32));
+  // The report on it stays, its source now gone from the names, and shows as invalid.
+  ASSERT_TRUE(Node("Reports", "Sales"));
   EXPECT_LT(State->ObjectNames.IndexOf(State->Project.Database().Tables().Item("Sales").SourceTable()), 0);
+  EXPECT_EQ(State->Project.Database().Tables().Item("Sales").StatusText(), "Source table CV1 not found");
+  EXPECT_EQ(Node("Reports", "Sales")->Picture, picInvalidSummaryReport);
 
   // A report goes the same way; anything but No goes on.
   Select("Reports", "Sales");
@@ -402,4 +419,189 @@ TEST_F(ObjectCommandsTest, TheFieldGridsMenuDeletesTheSelectedCustomFields) {
   EXPECT_FALSE(fields.Item("a1"));
   EXPECT_TRUE(fields.Item("b2"));
   EXPECT_FALSE(fields.Item("c3"));
+}
+
+TEST_F(ObjectCommandsTest, EditingACustomFileRenamesItInAnyLetterCaseButNotOntoAnotherName) {
+  ASSERT_TRUE(State->ProjectModel.AddReport("about", QString()));
+  TZKTable about = State->Project.Database().Tables().Item("about");
+  about.SetReportType("custom");
+  about.SetCaption("About");
+  about.SetIncludeCommonFiles(false);
+  ASSERT_TRUE(State->ProjectModel.AddReport("contact", QString()));
+  State->Project.Database().Tables().Item("contact").SetReportType("custom");
+  Form->BrowseData();
+  // Through the tree's context menu, as the user starts it.
+  auto edit = [&](TSettingAnswer& AAnswer, const QString& AFile = "about") {
+    Select("Custom Files", AFile);
+    Dialogs->Clear();
+    AnswerSetting(*Dialogs, AAnswer);
+    Tree()->TreeViewPopupMenuPopup();
+    for (QAction* action : Tree()->PopupActions())
+      if (action->objectName() == "dxBarBtnEditFile") {
+        EXPECT_TRUE(action->isEnabled());
+        action->trigger();
+      }
+  };
+  // Only a custom file is edited here.
+  Select("Tables", "orders");
+  Form->Action(actEditFile)->trigger();
+  EXPECT_TRUE(Dialogs->Prompts().isEmpty());
+  // Names of other objects, in any letter case, are refused with the dialog's text.
+  for (const char* taken : {"orders", "CONTACT", "Big"}) {
+    TSettingAnswer answer{{{"FileName", taken}}};
+    edit(answer);
+    EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"File name already exists."}) << taken;
+    EXPECT_TRUE(Node("Custom Files", "about")) << taken;
+  }
+  TSettingAnswer invalid{{{"FileName", "a/b"}}};
+  edit(invalid);
+  EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"Invalid file name. Please use alphanumeric characters only."});
+
+  // Unchanged name: the caption and the layout change, the name stays everywhere.
+  TSettingAnswer same{{{"FileName", "about"}, {"Caption", " About us "}, {"IncludeFiles", "True"}}};
+  edit(same);
+  EXPECT_EQ(same.Title, "Custom File");
+  EXPECT_EQ(same.Preset.value("FileName"), "about");
+  EXPECT_EQ(same.Preset.value("Caption"), "About");
+  EXPECT_FALSE(same.Checked.contains("IncludeFiles"));
+  EXPECT_TRUE(Dialogs->MessageTexts().isEmpty()) << Dialogs->MessageTexts().join("|").toStdString();
+  about = State->Project.Database().Tables().Item("about");
+  EXPECT_EQ(about.TableName(), "about");
+  EXPECT_EQ(about.Caption(), "About us");
+  EXPECT_TRUE(about.IncludeCommonFiles());
+  EXPECT_EQ(Texts(Folder("Custom Files")), (QStringList{"about", "contact"}));
+
+  // Only the letter case changes: a rename in the model, the names, the tree and the grid.
+  TSettingAnswer upper{{{"FileName", "About"}}};
+  edit(upper);
+  EXPECT_TRUE(Dialogs->MessageTexts().isEmpty()) << Dialogs->MessageTexts().join("|").toStdString();
+  about = State->Project.Database().Tables().Item("about");
+  ASSERT_TRUE(about);
+  EXPECT_EQ(about.TableName(), "About");
+  EXPECT_EQ(about.ReportType(), "custom");
+  EXPECT_EQ(Texts(Folder("Custom Files")), (QStringList{"About", "contact"}));
+  const int index = State->ObjectNames.IndexOf("about");
+  ASSERT_GE(index, 0);
+  EXPECT_EQ(State->ObjectNames.Name(index), "About");
+  EXPECT_EQ(State->ObjectNames.Kind(index), 5);
+  const TTreeGridNode* row = FindObjectRow(Tree()->TableGridModel(), "Custom Files", "about");
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->Text(colTableName), "About");
+  EXPECT_EQ(Tree()->SelectedNode(), Node("Custom Files", "About"));
+  EXPECT_EQ(State->Current.GetCurrentTable().TableName(), "About");
+
+  // A new name; the other file keeps its own.
+  TSettingAnswer info{{{"FileName", " info "}}};
+  edit(info, "About");
+  EXPECT_TRUE(Dialogs->MessageTexts().isEmpty()) << Dialogs->MessageTexts().join("|").toStdString();
+  EXPECT_FALSE(InModel("About"));
+  ASSERT_TRUE(InModel("info"));
+  EXPECT_EQ(State->Project.Database().Tables().Item("info").Caption(), "About us");
+  EXPECT_EQ(Texts(Folder("Custom Files")), (QStringList{"info", "contact"}));
+  EXPECT_LT(State->ObjectNames.IndexOf("about"), 0);
+
+  // Cancel changes nothing.
+  Select("Custom Files", "info");
+  Dialogs->Clear();
+  Dialogs->AnswerDialog([](QDialog& ADialog) {
+    if (TPropertyRow* row = qobject_cast<TfrmSetting*>(&ADialog)->vgSetting()->RowByName("FileName")) row->SetValue("gone");
+    return int(QDialog::Rejected);
+  });
+  Form->Action(actEditFile)->trigger();
+  EXPECT_TRUE(InModel("info"));
+  EXPECT_FALSE(InModel("gone"));
+}
+
+TEST_F(ObjectCommandsTest, SelectingAnObjectKeepsItsNodeSelectedWhileTheFieldGridFocusesItsFirstRow) {
+  TTreeGrid* fields = Find<TGridPage>()->FieldGrid();
+  auto* model = static_cast<TTreeGridModel*>(fields->model());
+  for (const auto& [folder, name, first] : {std::tuple{"Tables", "items", "id"}, std::tuple{"Views", "big", "id"},
+                                            std::tuple{"Tables", "orders", "id"}}) {
+    Tree()->SelectNode(Node(folder, name));
+    EXPECT_EQ(Tree()->SelectedNode(), Node(folder, name)) << name;
+    ASSERT_TRUE(State->Current.GetCurrentTable()) << name;
+    EXPECT_EQ(State->Current.GetCurrentTable().TableName(), name);
+    // The grid shows the object's fields with the first one focused and current.
+    ASSERT_TRUE(fields->FocusedNode()) << name;
+    EXPECT_EQ(fields->FocusedNode()->Text(colFieldName), first) << name;
+    EXPECT_EQ(State->Current.GetCurrentField().FieldName(), first) << name;
+  }
+  // A field node stays the selected one, its field current.
+  TTreeGridNode* items = Node("Tables", "items");
+  TTreeGridNode* price = Tree()->TreeModel()->FindChild(items, "price", Qt::CaseInsensitive);
+  ASSERT_TRUE(price);
+  Tree()->SelectNode(price);
+  EXPECT_EQ(Tree()->SelectedNode(), price);
+  EXPECT_EQ(State->Current.GetCurrentField().FieldName(), "price");
+  EXPECT_EQ(fields->FocusedNode()->Text(colFieldName), "price");
+  // The refresh of synchronising makes the field nodes anew: the object they stood for stays
+  // selected, so the command finds it again.
+  Form->dxBarBtnSyncTableClick(false);
+  EXPECT_EQ(Tree()->SelectedNode(), Node("Tables", "items"));
+  Form->dxBarBtnSyncTableClick(false);
+  EXPECT_EQ(Tree()->SelectedNode(), Node("Tables", "items"));
+  price = Tree()->TreeModel()->FindChild(Node("Tables", "items"), "price", Qt::CaseInsensitive);
+  ASSERT_TRUE(price);
+  Tree()->SelectNode(price);
+  // The user focusing a row of the field grid still moves the tree to that field.
+  TTreeGridNode* orderId = model->FindChild(nullptr, "order_id", Qt::CaseSensitive);
+  ASSERT_TRUE(orderId);
+  fields->FocusNode(orderId, colFieldName);
+  EXPECT_EQ(Tree()->SelectedNode(), Tree()->TreeModel()->FindChild(items, "order_id", Qt::CaseInsensitive));
+  EXPECT_EQ(State->Current.GetCurrentField().FieldName(), "order_id");
+}
+
+TEST_F(ObjectCommandsTest, ToolsSortTablesNumbersEveryKindInOneAlphabeticalSequence) {
+  AddCustomView("alpha", "SELECT id FROM orders");
+  ASSERT_TRUE(State->ProjectModel.AddReport("Zed", "orders"));
+  ASSERT_TRUE(State->ProjectModel.AddReport("Contact", QString()));
+  State->Project.Database().Tables().Item("Contact").SetReportType("custom");
+  Form->BrowseData();
+  auto order = [this] {
+    QStringList names;
+    const TZKTables tables = State->Project.Database().Tables();
+    for (int i = 1; i <= tables.Count(); ++i) names << tables.ItemByIndex(i).TableName();
+    return names;
+  };
+  const QStringList before = order();
+  Form->ToolsMenuPopup();
+  ASSERT_TRUE(Form->Action(actSortTables)->isEnabled());
+  Tree()->SelectNode(Node("Tables", "orders"));
+  ASSERT_TRUE(Form->GridPageShown());
+  Dialogs->AnswerMessage(mrNo);
+  Form->Action(actSortTables)->trigger();
+  EXPECT_EQ(Dialogs->MessageTexts(),
+            QStringList{"Are you sure you want to sort the tables alphabetically? Existing display order of tables will "
+                        "be lost.\r\nFields and menu items will NOT be affected. This action cannot be undone."});
+  EXPECT_EQ(Dialogs->Prompts().first().Buttons, mbYes | mbNo);
+  EXPECT_EQ(order(), before);
+  EXPECT_TRUE(Form->GridPageShown());
+
+  Dialogs->Clear();
+  Dialogs->AnswerMessage(mrYes);
+  Form->Action(actSortTables)->trigger();
+  EXPECT_EQ(order(), (QStringList{"alpha", "big", "Contact", "items", "orders", "Zed"}));
+  EXPECT_EQ(State->Project.Database().Tables().Item("Contact").DisplayOrder(), 3);
+  EXPECT_EQ(Texts(Folder("Tables")), (QStringList{"items", "orders"}));
+  EXPECT_EQ(Tree()->SelectedNode(), Tree()->RootNode());
+  EXPECT_FALSE(Form->GridPageShown());  // the Settings page
+  // Without a database the command is off.
+  Form->RemoveDB(false);
+  Form->ToolsMenuPopup();
+  EXPECT_FALSE(Form->Action(actSortTables)->isEnabled());
+}
+
+TEST_F(ObjectCommandsTest, EditingAFieldTheModelRefusesKeepsTheDialogsTextAndTheField) {
+  Select(Node("Tables", "items")->Child(Texts(Node("Tables", "items")).indexOf("price")));
+  TSettingAnswer edit{{{"FldSQL", "price * 3"}}};
+  AnswerSetting(*Dialogs, edit);
+  Form->dxBarBtnEditCustomFieldClick();
+  EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"Failed to edit Custom Field.\r\nprice is not a custom field"});
+  EXPECT_EQ(State->Project.Database().Tables().Item("items").Fields().Item("price").Expression(), "");
+  // Without a current field nothing is shown.
+  Dialogs->Clear();
+  State->Project.Database().Table("items").Fields().SetCurrent(QString());
+  ASSERT_FALSE(State->Current.GetCurrentField());
+  Form->dxBarBtnEditCustomFieldClick();
+  EXPECT_TRUE(Dialogs->Prompts().isEmpty());
 }

@@ -63,6 +63,52 @@ TEST(PmObjects, RelationshipsByTheirPairOfTables) {
   EXPECT_EQ(P->Relationships().Count(), 1);
 }
 
+// Removing an object takes its relationships, its charts and the menu items that open it;
+// items below such an item move up to its parent, custom links stay.
+TEST(PmObjects, RemovingAnObjectTakesItsMenuItemsAndCharts) {
+  TModel M;
+  pmtest::BuildTables(M, {"Orders", "Lines"}, 1);
+  const auto P = M.Project();
+  ASSERT_TRUE(M.AddChart("Sales", "Orders")) << M.LastError().toStdString();
+  P->AddRelationship("Orders", "Lines");
+  auto add = [&](int AId, const QString& AUrl, int AParent, int ALevel, bool ACustom = false) {
+    TModelMenuItemValues V;
+    V.Id = AId;
+    V.Text = "item" + QString::number(AId);
+    V.Url = AUrl;
+    V.ParentId = AParent;
+    V.Level = ALevel;
+    V.CustomUrl = ACustom;
+    V.DisplayOrder = AId;
+    ASSERT_TRUE(P->AddMenuItem(V));
+  };
+  add(1, "", -1, 0);           // a group
+  add(2, "orders", 1, 1);      // opens Orders (any letter case)
+  add(3, "Lines", 2, 2);       // below it
+  add(4, "Sub", 3, 3);         // and below that
+  add(5, "Orders", -1, 0, true);  // a custom link that only reads like the name
+  ASSERT_TRUE(P->RemoveTable("ORDERS"));
+  EXPECT_FALSE(P->HasMenuItem(2));
+  ASSERT_TRUE(P->HasMenuItem(3));
+  EXPECT_EQ(P->Menus().Find("3")->Int(MnuP_ParentId), 1);
+  EXPECT_EQ(P->Menus().Find("3")->Int(MnuP_Level), 1);
+  EXPECT_EQ(P->Menus().Find("4")->Int(MnuP_ParentId), 3);
+  EXPECT_EQ(P->Menus().Find("4")->Int(MnuP_Level), 2);
+  EXPECT_TRUE(P->HasMenuItem(1));
+  EXPECT_TRUE(P->HasMenuItem(5));
+  EXPECT_EQ(P->Relationships().Count(), 0);
+  // The chart went with its object: a new object of the name starts without it.
+  ASSERT_TRUE(P->Database()->AddTable("Orders", "TABLE"));
+  EXPECT_EQ(P->Database()->Tables().Find("Orders")->Charts().Count(), 0);
+  // A file whose parents go round in a circle still ends.
+  add(6, "Lines", 7, 1);
+  add(7, "", 6, 1);
+  ASSERT_TRUE(P->RemoveTable("Lines"));
+  EXPECT_FALSE(P->HasMenuItem(6));
+  EXPECT_FALSE(P->HasMenuItem(3));
+  EXPECT_TRUE(P->HasMenuItem(7));
+}
+
 // How the relationship editor writes one table's relationships back: clear, remove the
 // table's own, then add again every pair that can hold one. The other tables' stay.
 TEST(PmObjects, RewritingOneTablesRelationshipsKeepsTheOthers) {
