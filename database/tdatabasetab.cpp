@@ -53,6 +53,14 @@ bool Is32BitInteger(const QString& AText) {
 
 }  // namespace
 
+QString SecurityTypeWithoutDatabase(const QString& AType) {
+  // The boxes as the Security tab loads them.
+  const bool hardCode = AType == QLatin1String("Hard Code") || AType == QLatin1String("Both");
+  const bool useTable = AType == QLatin1String("Use Table") || AType == QLatin1String("Both");
+  if (hardCode) return QStringLiteral("Hard Code");
+  return useTable ? QStringLiteral("None") : QString();
+}
+
 void TDropDownCombo::DropDown() {
   if (OnDropDown) RunHandler(OnDropDown);
 }

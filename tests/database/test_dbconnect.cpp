@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -529,15 +530,38 @@ TEST_F(DbConnectTest, TabFieldsWriteTheProjectAndRemovingTheDatabaseEmptiesTheWi
   EXPECT_TRUE(Dialogs->MessageTexts()[0].startsWith("Are you sure you want to connect to the database 'SHOP.DB' again?"));
   EXPECT_EQ(State->ProjectModel.DatabaseCount(), 1);
 
-  form.RemoveDB(false);
+  // The remove command asks first; Cancel keeps the database.
+  const QString question = "Are you sure you want to remove database 'SHOP.DB' from this project?\r\n\r\n"
+                           "WARNING: If you proceed, all current settings (except project level settings) will be lost.";
+  State->Project.SetSecurityType("Both");
+  Dialogs->Clear();
+  Dialogs->AnswerMessage(mrCancel);
+  form.RemoveDatabaseClick();
+  EXPECT_EQ(Dialogs->MessageTexts(), QStringList{question});
+  EXPECT_EQ(State->ProjectModel.DatabaseCount(), 1);
+  auto* settings = Find<QTabWidget>("pcSettings");
+  ASSERT_TRUE(settings);
+  settings->setCurrentIndex(settings->indexOf(Tab()) == 0 ? 1 : 0);
+  Dialogs->Clear();
+  Dialogs->AnswerMessage(mrOK);
+  form.RemoveDatabaseClick();
+  EXPECT_EQ(Dialogs->MessageTexts(), QStringList{question});
   EXPECT_EQ(State->ProjectModel.DatabaseCount(), 0);
   EXPECT_EQ(State->DatabaseName, "");
   EXPECT_EQ(Dock()->TreeModel()->rowCount(), 0);
   EXPECT_FALSE(Find<QPushButton>("BtnGenerate")->isEnabled());
   EXPECT_EQ(form.StatusText(0), "");
-  // Without a database nothing more happens.
+  EXPECT_EQ(settings->currentWidget(), Tab());
+  // The user table went with the database; the hard-coded administrator stays.
+  EXPECT_EQ(State->Project.SecurityType(), "Hard Code");
+  // Without a database nothing more happens: no question, the security type alone.
+  State->Project.SetSecurityType("Use Table");
+  Dialogs->Clear();
+  form.RemoveDatabaseClick();
   form.RemoveDB(false);
+  EXPECT_TRUE(Dialogs->Prompts().isEmpty());
   EXPECT_EQ(State->ProjectModel.DatabaseCount(), 0);
+  EXPECT_EQ(State->Project.SecurityType(), "Use Table");
 }
 
 TEST_F(DbConnectTest, ASilentServerTimesOutAndLeavesTheProjectAsItWas) {
