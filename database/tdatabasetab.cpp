@@ -15,6 +15,7 @@
 #include "app/core/approutines.h"
 #include "app/core/cleanpath.h"
 #include "app/core/tappstate.h"
+#include "database/tbackgroundread.h"
 #include "database/tdatabaselists.h"
 #include "database/tserverprobe.h"
 #include "datamodule/odbcdrivers.h"
@@ -378,10 +379,18 @@ bool TDatabaseTab::CheckConnection(bool ACloseFirst) {
   const TConnectionInfo info = ConnectionInfoFromUI();
   bool portOk = false;
   const int port = info.dbPort.toInt(&portOk);
-  const QString silent = ProbeServer(info.dbType, info.dbHost, portOk ? port : 0, ServerAnswerTimeout);
+  // The server is asked first whether it answers at all, then the component reads it; both
+  // off the window's thread.
+  const TZKConnectionValues values = info.Values();
+  QString silent;
+  ReadAside(
+      [&] {
+        silent = ProbeServer(info.dbType, info.dbHost, portOk ? port : 0, ServerAnswerTimeout);
+        if (silent.isEmpty()) model.Connect(values);
+      },
+      Hooks.Busy);
   if (!silent.isEmpty())
     throw ECorvaneError(tr("Cannot connect to database %1 on %2: %3").arg(info.dbName, info.dbHost, silent));
-  model.Connect(info.Values());
   if (model.LastError().isEmpty()) {
     StoreConnectionInfo(info);
     if (Hooks.SetStatusText) Hooks.SetStatusText(0, FState.DatabaseName + "  ");
@@ -475,7 +484,9 @@ void TDatabaseTab::cbDbNameDropDown() {
   cbDbName->clear();
   TCursorGuard cursor;
   QString error;
-  const QStringList names = DatabaseNames(FState.Model(), Fields(), error);
+  const TConnectionFields fields = Fields();
+  QStringList names;
+  ReadAside([&] { names = DatabaseNames(FState.Model(), fields, error); }, Hooks.Busy);
   if (!error.isEmpty()) {
     cursor.Restore();
     ErrorBox(error);
@@ -498,7 +509,10 @@ void TDatabaseTab::cbSchemaDropDown() {
   TCursorGuard cursor;
   QStringList partial;
   try {
-    cbSchema->addItems(SchemaNames(*FState.dmUniDac, Fields(), FDialog, &partial));
+    const TConnectionFields fields = Fields();
+    QStringList names;
+    ReadAside([&] { names = SchemaNames(*FState.dmUniDac, fields, FDialog, &partial); }, Hooks.Busy);
+    cbSchema->addItems(names);
   } catch (const std::exception& e) {
     cbSchema->addItems(partial);
     cursor.Restore();

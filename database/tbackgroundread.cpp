@@ -1,0 +1,118 @@
+#include "database/tbackgroundread.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QThread>
+#include <atomic>
+#include <exception>
+
+#include "platform/text/ecorvaneerror.h"
+
+namespace {
+
+bool GReading = false;
+std::atomic<int> GHeld{0};
+
+// Turns the user's input away from every object while a read runs; a window asked to close
+// stays open.
+class TInputGuard : public QObject {
+ protected:
+  bool eventFilter(QObject* AWatched, QEvent* AEvent) override {
+    switch (AEvent->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+      case QEvent::Wheel:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::Shortcut:  // a command's key: the question before it (ShortcutOverride) runs nothing
+      case QEvent::ContextMenu:
+      case QEvent::TouchBegin:
+      case QEvent::TouchUpdate:
+      case QEvent::TouchEnd:
+      case QEvent::TabletPress:
+      case QEvent::TabletRelease:
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+      case QEvent::Drop:
+        ++GHeld;
+        return true;
+      case QEvent::Close:
+        ++GHeld;
+        AEvent->ignore();
+        return true;
+      default:
+        return QObject::eventFilter(AWatched, AEvent);
+    }
+  }
+};
+
+// The database thread: started on first use, ended when the application object goes.
+// The work is handed to an object that lives there.
+QThread* GThread = nullptr;
+QObject* GContext = nullptr;
+
+void EndDatabaseThread() {
+  if (!GThread) return;
+  GThread->quit();
+  GThread->wait();
+  delete GContext;
+  delete GThread;
+  GContext = nullptr;
+  GThread = nullptr;
+}
+
+QObject* DatabaseThread() {
+  if (!GThread) {
+    GThread = new QThread;
+    GThread->setObjectName(QStringLiteral("database reads"));
+    GContext = new QObject;
+    GContext->moveToThread(GThread);
+    GThread->start();
+    qAddPostRoutine(EndDatabaseThread);
+  }
+  return GContext;
+}
+
+}  // namespace
+
+bool ReadingAside() { return GReading; }
+int InputHeldAside() { return GHeld; }
+
+void ReadAside(const std::function<void()>& AWork, const std::function<void(bool)>& ABusy) {
+  if (GReading) throw ECorvaneError(QStringLiteral("Another database read is still running."));
+  if (!QCoreApplication::instance()) {
+    AWork();
+    return;
+  }
+  GReading = true;
+  struct TDone {
+    const std::function<void(bool)>& Busy;
+    ~TDone() {
+      GReading = false;
+      if (Busy) Busy(false);
+    }
+  } done{ABusy};
+  if (ABusy) ABusy(true);
+  std::exception_ptr failure;
+  {
+    TInputGuard guard;
+    QCoreApplication::instance()->installEventFilter(&guard);
+    QEventLoop loop;
+    QMetaObject::invokeMethod(
+        DatabaseThread(),
+        [&] {
+          try {
+            AWork();
+          } catch (...) {
+            failure = std::current_exception();  // raised again on the caller's thread
+          }
+          QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+    loop.exec();
+  }
+  if (failure) std::rethrow_exception(failure);
+}
