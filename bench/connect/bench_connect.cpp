@@ -145,6 +145,10 @@ int main(int argc, char** argv) {
   if (!Run(Env("DATABASE"), {"CREATE DATABASE " + name}, false)) return 1;
   if (Run(name, Schema())) {
     std::printf("Connecting %d tables x %d columns from the Database tab\n", kTables, kColumns);
+    // The first read of a database just made pays the server's cold caches: one bare read
+    // first, so that the reads compared all find them warm.
+    int warmFields = 0;
+    std::printf("first bare read (warming the server): %.3f s\n", BareRead(name, &warmFields));
     TScriptedDialogService dialogs;
     TAppState state;
     state.dmUniDac = std::make_unique<TdmUniDac>();
@@ -165,6 +169,10 @@ int main(int argc, char** argv) {
       form.BtnConnectClick();
       const double connect = timer.nsecsElapsed() / 1e9;
       const QString connectAnswers = answering->Stop();
+      // The part of the connect that is the window's own: the tree built again.
+      timer.restart();
+      form.BrowseData();
+      const double tree = timer.nsecsElapsed() / 1e9;
       const int objects = state.ProjectModel.DatabaseCount() > 0 ? state.Project.Database().Tables().Count() : 0;
       if (!dialogs.MessageTexts().isEmpty()) std::printf("  said: %s\n", qPrintable(dialogs.MessageTexts().join(" | ")));
 
@@ -187,6 +195,7 @@ int main(int argc, char** argv) {
                   objects, sync, read, fields);
       std::printf("ratio connect/read: %.2f   sync/read: %.2f   (goal <= 1.5)\n", read > 0 ? connect / read : 0.0,
                   read > 0 ? sync / read : 0.0);
+      std::printf("of the tab connect, the tree: %.3f s\n", tree);
       std::printf("window during the connect: %s\n", qPrintable(connectAnswers));
       std::printf("window during the sync: %s\n", qPrintable(syncAnswers));
     }

@@ -138,6 +138,16 @@ class DbConnectTest : public AppTest {
     EXPECT_TRUE(Find<QPushButton>("BtnGenerate")->isEnabled());
   }
 
+  // The window connected to the SQLite shop through the tab; the tree's tables.
+  QStringList ConnectToShop() {
+    TMainForm& form = Open();
+    form.show();
+    FillSqlite(SqliteFile());
+    form.BtnConnectClick();
+    ExpectConnected("SHOP.DB", "SQLITE");
+    return Texts(Folder("Tables"));
+  }
+
   // Create, show, alter (also a failing alter that keeps the view), drop, through DoView.
   // ACanShow false: an ODBC source, whose kind has no SHOW and takes ALTER VIEW as it is.
   void ExerciseViews(const QString& AName, bool ACanShow) {
@@ -340,12 +350,8 @@ TEST_F(DbConnectTest, OdbcSourceThroughTheTab) {
 TEST_F(DbConnectTest, ARefusedLoginLeavesTheProjectAsItWas) {
   const testsupport::ServerFacts pg = testsupport::PostgreSQL();
   REQUIRE_SERVER(pg, "PostgreSQL");
-  TMainForm& form = Open();
-  form.show();
-  FillSqlite(SqliteFile());
-  form.BtnConnectClick();
-  ExpectConnected("SHOP.DB", "SQLITE");
-  const QStringList before = Texts(Folder("Tables"));
+  const QStringList before = ConnectToShop();
+  TMainForm& form = *Window;
 
   testsupport::ServerFacts wrong = pg;
   wrong.password = "not-" + pg.password;
@@ -744,12 +750,8 @@ TEST_F(DbConnectTest, TheDemoProjectConnectsThroughTheTabToEachKind) {
 }
 
 TEST_F(DbConnectTest, WrongPasswordAndUnknownHostLeaveTheProjectAsItWas) {
-  TMainForm& form = Open();
-  form.show();
-  FillSqlite(SqliteFile());
-  form.BtnConnectClick();
-  ExpectConnected("SHOP.DB", "SQLITE");
-  const QStringList before = Texts(Folder("Tables"));
+  const QStringList before = ConnectToShop();
+  TMainForm& form = *Window;
   // The unknown host has an empty label, which the resolver refuses without asking a name
   // server, so nothing leaves this machine.
   const QString nowhere = "no-such-host..invalid";
