@@ -40,18 +40,7 @@ void TMainForm::WireDatabase() {
     FGenerateTab->BtnGenerate->setEnabled(FState.Model().DatabaseCount() > 0);
     UpdateStatusBar(false);
   };
-  // While a read runs off the window's thread, the reload timer, which calls the component,
-  // waits for it.
-  hooks.Busy = [this, waiting = std::make_shared<bool>(false)](bool ABusy) {
-    if (ABusy) {
-      *waiting = Timer4.isActive();
-      Timer4.stop();
-    } else if (*waiting) {
-      Timer4.start();
-    }
-  };
   FSync = std::make_unique<TDatabaseSync>(FState, *FDatabaseTab, *FObjectTree);
-  FSync->Busy = hooks.Busy;
   FSync->ViewReport = [this](const QString& AFile) { ShellOpen(AFile); };
   FSync->SelectRoot = [this] {
     // The root node: the Settings page.

@@ -81,7 +81,7 @@ QObject* DatabaseThread() {
 bool ReadingAside() { return GReading; }
 int InputHeldAside() { return GHeld; }
 
-void ReadAside(const std::function<void()>& AWork, const std::function<void(bool)>& ABusy) {
+void ReadAside(const std::function<void()>& AWork) {
   if (GReading) throw ECorvaneError(QStringLiteral("Another database read is still running."));
   if (!QCoreApplication::instance()) {
     AWork();
@@ -89,13 +89,8 @@ void ReadAside(const std::function<void()>& AWork, const std::function<void(bool
   }
   GReading = true;
   struct TDone {
-    const std::function<void(bool)>& Busy;
-    ~TDone() {
-      GReading = false;
-      if (Busy) Busy(false);
-    }
-  } done{ABusy};
-  if (ABusy) ABusy(true);
+    ~TDone() { GReading = false; }
+  } done;
   std::exception_ptr failure;
   {
     TInputGuard guard;

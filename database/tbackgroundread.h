@@ -9,11 +9,11 @@
 #include <functional>
 
 // Runs AWork on the database thread and returns when it is done; what AWork raises is raised
-// here. ABusy(true) before the work and ABusy(false) after it, on the caller's thread (the
-// window stops what it would run on a timer). Without an application object there is no
-// event loop to wait in, and the work runs on the caller's thread.
-void ReadAside(const std::function<void()>& AWork, const std::function<void(bool)>& ABusy = {});
+// here. Without an application object there is no event loop to wait in, and the work runs on
+// the caller's thread.
+void ReadAside(const std::function<void()>& AWork);
 
-// Whether a read runs now, and how many input events were turned away while reads ran.
+// Whether a read runs now (a timer that would call the component waits while it does), and
+// how many input events were turned away while reads ran.
 bool ReadingAside();
 int InputHeldAside();

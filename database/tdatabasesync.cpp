@@ -71,7 +71,7 @@ void TDatabaseSync::dxBarBtnSyncClick() {
   int n = 0;
   {
     TCursorGuard cursor;
-    ReadAside([&] { n = model.Synchronize(); }, Busy);
+    ReadAside([&] { n = model.Synchronize(); });
   }
   const QString error = model.LastError().trimmed();
   if (n >= 1) {
@@ -105,7 +105,7 @@ bool TDatabaseSync::SynchronizeDB(bool ACheckLinkDb) {
   const TZK& model = S.Model();
   {
     TCursorGuard cursor;
-    ReadAside([&] { model.SynchronizeDatabase(ACheckLinkDb); }, Busy);
+    ReadAside([&] { model.SynchronizeDatabase(ACheckLinkDb); });
   }
   if (model.LastError().isEmpty()) {
     Tree.BrowseData();
@@ -143,7 +143,7 @@ void TDatabaseSync::dxBarBtnSyncTableClick(bool AFromCommand) {
   int n = 0;
   {
     TCursorGuard cursor;
-    ReadAside([&] { n = model.SynchronizeTable(name); }, Busy);
+    ReadAside([&] { n = model.SynchronizeTable(name); });
   }
   if (n < 1) {
     const QString error = model.LastError().trimmed();

@@ -20,8 +20,6 @@ class TDatabaseSync {
   std::function<void()> SelectRoot;
   // Enables or disables the Synchronize command while it runs.
   std::function<void(bool)> EnableSync;
-  // A read off the window's thread starts (true) or ends.
-  std::function<void(bool)> Busy;
 
   // The project's database type and the type box allow a synchronisation.
   static bool TypeAllowed(const QString& ABoxText, const QString& ADbType, const QString& AConnStr);

@@ -387,8 +387,7 @@ bool TDatabaseTab::CheckConnection(bool ACloseFirst) {
       [&] {
         silent = ProbeServer(info.dbType, info.dbHost, portOk ? port : 0, ServerAnswerTimeout);
         if (silent.isEmpty()) model.Connect(values);
-      },
-      Hooks.Busy);
+      });
   if (!silent.isEmpty())
     throw ECorvaneError(tr("Cannot connect to database %1 on %2: %3").arg(info.dbName, info.dbHost, silent));
   if (model.LastError().isEmpty()) {
@@ -486,7 +485,7 @@ void TDatabaseTab::cbDbNameDropDown() {
   QString error;
   const TConnectionFields fields = Fields();
   QStringList names;
-  ReadAside([&] { names = DatabaseNames(FState.Model(), fields, error); }, Hooks.Busy);
+  ReadAside([&] { names = DatabaseNames(FState.Model(), fields, error); });
   if (!error.isEmpty()) {
     cursor.Restore();
     ErrorBox(error);
@@ -511,7 +510,7 @@ void TDatabaseTab::cbSchemaDropDown() {
   try {
     const TConnectionFields fields = Fields();
     QStringList names;
-    ReadAside([&] { names = SchemaNames(*FState.dmUniDac, fields, FDialog, &partial); }, Hooks.Busy);
+    ReadAside([&] { names = SchemaNames(*FState.dmUniDac, fields, FDialog, &partial); });
     cbSchema->addItems(names);
   } catch (const std::exception& e) {
     cbSchema->addItems(partial);

@@ -48,7 +48,6 @@ class TDatabaseTab : public QWidget {
     std::function<void(bool)> UpdateStatusBar;
     std::function<void(int, const QString&)> SetStatusText;
     std::function<void()> Connected;             // after a successful connect
-    std::function<void(bool)> Busy;              // a read off the window's thread starts (true) or ends
   };
   THooks Hooks;
   // How long Connect waits for a PostgreSQL or MySQL server's first answer.
