@@ -92,22 +92,26 @@ void ReadAside(const std::function<void()>& AWork) {
     ~TDone() { GReading = false; }
   } done;
   std::exception_ptr failure;
+  std::atomic<bool> finished{false};
   {
     TInputGuard guard;
-    QCoreApplication::instance()->installEventFilter(&guard);
-    QEventLoop loop;
+    QCoreApplication* app = QCoreApplication::instance();
+    app->installEventFilter(&guard);
     QMetaObject::invokeMethod(
         DatabaseThread(),
-        [&] {
+        [&failure, &finished, &AWork, app] {
           try {
             AWork();
           } catch (...) {
             failure = std::current_exception();  // raised again on the caller's thread
           }
-          QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+          finished = true;  // from here on nothing of the caller's is touched
+          QMetaObject::invokeMethod(app, [] {}, Qt::QueuedConnection);  // wakes the caller
         },
         Qt::QueuedConnection);
-    loop.exec();
+    // Events are handled until the work is done; a request to quit the application does not
+    // end the wait while the work still uses what this function holds.
+    while (!finished) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
   if (failure) std::rethrow_exception(failure);
 }
