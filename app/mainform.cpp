@@ -16,6 +16,7 @@
 
 #include "app/html/thtmltab.h"
 #include "app/options/toptionstab.h"
+#include "database/tbackgroundread.h"
 #include "database/tdatabasesync.h"
 #include "database/tdatabasetab.h"
 #include "database/tcustomitems.h"
@@ -257,6 +258,8 @@ void TMainForm::BuildTimers() {
           }));
   connect(&Timer4, &QTimer::timeout, this, Guarded([this] {
             Timer4.stop();
+            // The component is busy on the database thread: ask again later.
+            if (ReadingAside()) return Timer4.start();
             if (FState.ProjectModel) FState.ProjectModel.Reload();
           }));
 }

@@ -187,6 +187,10 @@ class TMainForm : public QMainWindow {
 
   // The database: connection, synchronisation, view statements, names.
   void BtnConnectClick();
+  // Removing the project's database after a warning (no control of the window runs it), and
+  // showing the Database tab loaded again.
+  void RemoveDatabaseClick();
+  void ShowDatabaseTabClick();
   bool CheckConnectionInfo(bool ACheckDb);
   QString GetConnStr(bool ADbName) const;
   void dxBarBtnSyncClick();

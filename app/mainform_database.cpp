@@ -3,6 +3,7 @@
 #include <QAction>
 
 #include <QPushButton>
+#include <QTabWidget>
 
 #include "app/mainform.h"
 #include "database/tdatabasesync.h"
@@ -20,6 +21,7 @@
 #include "ui/ttreegridmodel.h"
 #include "platform/shell/shellroutines.h"
 #include "ui/tcursorguard.h"
+#include "ui/tdialogservice.h"
 
 void TMainForm::WireDatabase() {
   TDatabaseTab::THooks& hooks = FDatabaseTab->Hooks;
@@ -77,6 +79,7 @@ void TMainForm::RemoveDB(bool ACloseApp) {
       model.ResetConnection();
     }
     if (ACloseApp) return;
+    if (FState.Project) FState.Project.SetSecurityType(SecurityTypeWithoutDatabase(FState.Project.SecurityType()));
     FState.DatabaseName.clear();
     FObjectTree->Clear();
     FState.ObjectNames.Clear();
@@ -88,6 +91,18 @@ void TMainForm::RemoveDB(bool ACloseApp) {
   FGenerateTab->BtnGenerate->setEnabled(FState.Model().DatabaseCount() > 0);
   UpdateActions();
 }
+
+void TMainForm::RemoveDatabaseClick() {
+  if (FState.DatabaseName.isEmpty()) return;
+  const QString text =
+      tr("Are you sure you want to remove database '%1' from this project?").arg(FState.DatabaseName) + "\r\n\r\n" +
+      tr("WARNING: If you proceed, all current settings (except project level settings) will be lost.");
+  if (MessageDlg(text, mtWarning, mbOK | mbCancel) != mrOK) return;
+  RemoveDB(false);
+  if (PageControl1->currentWidget() == tsSettings) ShowDatabaseTab();
+}
+
+void TMainForm::ShowDatabaseTabClick() { ShowDatabaseTab(); }
 
 void TMainForm::BtnConnectClick() { FDatabaseTab->BtnConnectClick(); }
 bool TMainForm::CheckConnectionInfo(bool ACheckDb) { return FDatabaseTab->CheckConnectionInfo(ACheckDb); }

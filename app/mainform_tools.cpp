@@ -10,6 +10,7 @@
 #include "app/core/loadedobjects.h"
 #include "app/mainform.h"
 #include "app/options/tlanguages.h"
+#include "app/options/toptionstab.h"
 #include "app/settingsdialog/tfrmsetting.h"
 #include "app/settingsdialog/tzksettingdialogmodel.h"
 #include "editors/tfrmextension.h"
@@ -131,7 +132,7 @@ void TMainForm::ToolsMenuPopup() {
   Action(actUpdateTemplate)->setEnabled(!templateFile.isEmpty() && QFileInfo(templateFile).isFile());
 }
 
-void TMainForm::dxBarBtnLangClick() { TLanguages(FState).dxBarBtnLangClick(this); }
+void TMainForm::dxBarBtnLangClick() { FOptionsTab->dxBarBtnLangClick(); }
 void TMainForm::dxBarBtnLocaleClick() { TLanguages(FState).dxBarBtnLocaleClick(this); }
 
 void TMainForm::PrepareCopyDialog(TfrmSetting& ADialog, const QString& ACaption, const QString& AHelp,

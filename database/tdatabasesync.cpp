@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 
 #include "app/core/tappstate.h"
+#include "database/tbackgroundread.h"
 #include "database/tdatabasetab.h"
 #include "database/tobjecttreedock.h"
 #include "ui/tcursorguard.h"
@@ -67,10 +68,10 @@ void TDatabaseSync::dxBarBtnSyncClick() {
   };
   S.DatabaseName = Tab.DatabaseNameFromUI();
   Tab.StoreConnectionInfo(Tab.ConnectionInfoFromUI());
-  int n;
+  int n = 0;
   {
     TCursorGuard cursor;
-    n = model.Synchronize();
+    ReadAside([&] { n = model.Synchronize(); });
   }
   const QString error = model.LastError().trimmed();
   if (n >= 1) {
@@ -104,7 +105,7 @@ bool TDatabaseSync::SynchronizeDB(bool ACheckLinkDb) {
   const TZK& model = S.Model();
   {
     TCursorGuard cursor;
-    model.SynchronizeDatabase(ACheckLinkDb);
+    ReadAside([&] { model.SynchronizeDatabase(ACheckLinkDb); });
   }
   if (model.LastError().isEmpty()) {
     Tree.BrowseData();
@@ -139,7 +140,11 @@ void TDatabaseSync::dxBarBtnSyncTableClick(bool AFromCommand) {
     return;
   }
   const TZK& model = S.Model();
-  const int n = model.SynchronizeTable(name);
+  int n = 0;
+  {
+    TCursorGuard cursor;
+    ReadAside([&] { n = model.SynchronizeTable(name); });
+  }
   if (n < 1) {
     const QString error = model.LastError().trimmed();
     if (node->Parent()->Text(0) == "Linked Tables") {

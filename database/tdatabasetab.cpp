@@ -15,6 +15,7 @@
 #include "app/core/approutines.h"
 #include "app/core/cleanpath.h"
 #include "app/core/tappstate.h"
+#include "database/tbackgroundread.h"
 #include "database/tdatabaselists.h"
 #include "database/tserverprobe.h"
 #include "datamodule/odbcdrivers.h"
@@ -52,6 +53,14 @@ bool Is32BitInteger(const QString& AText) {
 }
 
 }  // namespace
+
+QString SecurityTypeWithoutDatabase(const QString& AType) {
+  // The boxes as the Security tab loads them.
+  const bool hardCode = AType == QLatin1String("Hard Code") || AType == QLatin1String("Both");
+  const bool useTable = AType == QLatin1String("Use Table") || AType == QLatin1String("Both");
+  if (hardCode) return QStringLiteral("Hard Code");
+  return useTable ? QStringLiteral("None") : QString();
+}
 
 void TDropDownCombo::DropDown() {
   if (OnDropDown) RunHandler(OnDropDown);
@@ -370,10 +379,17 @@ bool TDatabaseTab::CheckConnection(bool ACloseFirst) {
   const TConnectionInfo info = ConnectionInfoFromUI();
   bool portOk = false;
   const int port = info.dbPort.toInt(&portOk);
-  const QString silent = ProbeServer(info.dbType, info.dbHost, portOk ? port : 0, ServerAnswerTimeout);
+  // The server is asked first whether it answers at all, then the component reads it; both
+  // off the window's thread.
+  const TZKConnectionValues values = info.Values();
+  QString silent;
+  ReadAside(
+      [&] {
+        silent = ProbeServer(info.dbType, info.dbHost, portOk ? port : 0, ServerAnswerTimeout);
+        if (silent.isEmpty()) model.Connect(values);
+      });
   if (!silent.isEmpty())
     throw ECorvaneError(tr("Cannot connect to database %1 on %2: %3").arg(info.dbName, info.dbHost, silent));
-  model.Connect(info.Values());
   if (model.LastError().isEmpty()) {
     StoreConnectionInfo(info);
     if (Hooks.SetStatusText) Hooks.SetStatusText(0, FState.DatabaseName + "  ");
@@ -467,7 +483,9 @@ void TDatabaseTab::cbDbNameDropDown() {
   cbDbName->clear();
   TCursorGuard cursor;
   QString error;
-  const QStringList names = DatabaseNames(FState.Model(), Fields(), error);
+  const TConnectionFields fields = Fields();
+  QStringList names;
+  ReadAside([&] { names = DatabaseNames(FState.Model(), fields, error); });
   if (!error.isEmpty()) {
     cursor.Restore();
     ErrorBox(error);
@@ -490,7 +508,10 @@ void TDatabaseTab::cbSchemaDropDown() {
   TCursorGuard cursor;
   QStringList partial;
   try {
-    cbSchema->addItems(SchemaNames(*FState.dmUniDac, Fields(), FDialog, &partial));
+    const TConnectionFields fields = Fields();
+    QStringList names;
+    ReadAside([&] { names = SchemaNames(*FState.dmUniDac, fields, FDialog, &partial); });
+    cbSchema->addItems(names);
   } catch (const std::exception& e) {
     cbSchema->addItems(partial);
     cursor.Restore();

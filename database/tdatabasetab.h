@@ -26,6 +26,11 @@ class TDropDownCombo : public QComboBox {
   void DropDown();
 };
 
+// The project's security type once its database is gone, as the Security tab's two boxes
+// give it: the user table goes with the database, the hard-coded administrator stays
+// ("Use Table" becomes "None", "Both" and "Hard Code" become "Hard Code", anything else empty).
+QString SecurityTypeWithoutDatabase(const QString& AType);
+
 class TDatabaseTab : public QWidget {
   Q_OBJECT
  public:

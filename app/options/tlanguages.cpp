@@ -1,6 +1,5 @@
 #include "app/options/tlanguages.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -84,32 +83,32 @@ QList<TLanguages::TLanguageFile> TLanguages::UsableFiles(const QList<TLangProp>&
   return result;
 }
 
-void TLanguages::cbDefLangDropDown(QComboBox* ABox) {
+QList<TLanguageItem> TLanguages::cbDefLangDropDown() {
   const QList<TLangProp> files = GetLanguageFiles();
-  ABox->clear();
   const bool multi = FState.Project.MultiLanguage();
+  QList<TLanguageItem> items;
   for (const TLanguageFile& file : UsableFiles(files))
-    if (!multi || file.Prop.Selected) ABox->addItem(file.Name, file.Prop.XmlFile);
+    if (!multi || file.Prop.Selected) items << TLanguageItem{file.Name, file.Prop.XmlFile};
+  return items;
 }
 
-void TLanguages::cbDefLangChange(QComboBox* ABox) {
-  if (ABox->currentIndex() < 0) return;
-  FState.Project.SetDefaultLanguage(ABox->currentData().toString());
+void TLanguages::cbDefLangChange(const TLanguageItem* AItem) {
+  if (AItem) FState.Project.SetDefaultLanguage(AItem->XmlFile);
 }
 
-void TLanguages::SelectDefaultLanguage(QComboBox* ABox) {
-  cbDefLangDropDown(ABox);
+int TLanguages::SelectDefaultLanguage(QList<TLanguageItem>& AItems) {
+  AItems = cbDefLangDropDown();
   const QString current = FState.Project.DefaultLanguage();
   int index = -1;
-  for (int i = 0; i < ABox->count(); ++i) {
-    if (ABox->itemData(i).toString().compare(current, Qt::CaseInsensitive) == 0) {
+  for (int i = 0; i < AItems.size(); ++i) {
+    if (AItems[i].XmlFile.compare(current, Qt::CaseInsensitive) == 0) {
       index = i;
       break;
     }
   }
-  if (index < 0 && ABox->count() > 0) index = 0;
-  ABox->setCurrentIndex(index);
-  cbDefLangChange(ABox);
+  if (index < 0 && !AItems.isEmpty()) index = 0;
+  cbDefLangChange(index >= 0 ? &AItems[index] : nullptr);
+  return index;
 }
 
 void TLanguages::chkMultiLangPropertiesChange(bool AChecked) {

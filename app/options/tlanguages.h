@@ -6,7 +6,6 @@
 #include <QString>
 #include <functional>
 
-class QComboBox;
 class QWidget;
 class TAppState;
 
@@ -18,12 +17,18 @@ struct TLangProp {
   bool Selected = false;
 };
 
+// One item of the default-language box: the language's name and its file.
+struct TLanguageItem {
+  QString Name;
+  QString XmlFile;
+};
+
 class TLanguages {
  public:
   explicit TLanguages(TAppState& AState);
 
-  // Refills and selects the default-language box where one is shown (the option page sets
-  // it); Tools > Languages and the multi-language switch call it.
+  // Refills and selects the default-language box where one is shown (the option page's row
+  // sets it); Tools > Languages and the multi-language switch call it.
   std::function<void()> RefreshDefaultLanguage;
 
   // The language files in name order, case ignored, each marked when the project uses it.
@@ -34,15 +39,15 @@ class TLanguages {
   // 8 letters or digits, each after a "-".
   static bool IsLanguageTag(const QString& AId);
 
-  // The default-language box: its items (text = the file's name attribute, data = the file)
-  // are the language files that load as languages with a well-formed id; with multi-language
-  // on only the project's languages.
-  void cbDefLangDropDown(QComboBox* ABox);
+  // The default-language box's items (the file's name attribute and the file): the language
+  // files that load as languages with a well-formed id; with multi-language on only the
+  // project's languages.
+  QList<TLanguageItem> cbDefLangDropDown();
   // The chosen item becomes the project's default language (no item: nothing is written).
-  void cbDefLangChange(QComboBox* ABox);
-  // Refills the box and selects the project's default language, or the first item when it
-  // is not there (which then becomes the default).
-  void SelectDefaultLanguage(QComboBox* ABox);
+  void cbDefLangChange(const TLanguageItem* AItem);
+  // Refills the items and selects the project's default language, or the first item when it
+  // is not there (which then becomes the default); the index chosen, -1 for none.
+  int SelectDefaultLanguage(QList<TLanguageItem>& AItems);
   // The "Multi-language" box changed: on also sets code page 65001 and charset "utf-8",
   // tells show-again message 33 and refreshes the default language.
   void chkMultiLangPropertiesChange(bool AChecked);

@@ -4,6 +4,7 @@
 
 #include "app/core/cleanpath.h"
 #include "app/core/tappstate.h"
+#include "app/options/tlanguages.h"
 #include "ui/tpropeditorfactory.h"
 #include "ui/tpropertygrid.h"
 #include "ui/tpropgrideditor.h"
@@ -32,6 +33,53 @@ class TPasswordEditor : public TPropValueEditor {
  private:
   QLineEdit* FEdit = nullptr;
 };
+
+// "Default language": the row shows a language's name and stores its file; its items are the
+// default-language box's, kept here so that a name can be turned back into its file.
+class TDefaultLanguageBinding : public TPropertyBinding {
+ public:
+  explicit TDefaultLanguageBinding(TAppState& AState) : S(AState) {}
+  QString Name() const override { return QStringLiteral("cbDefLang"); }
+  QString Caption() const override { return QObject::tr("Default language"); }
+  TPropEditorKind Kind() const override { return ekList; }
+  QVariant Read() const override {
+    const QString file = S.Project.DefaultLanguage();
+    for (const TLanguageItem& item : FItems)
+      if (item.XmlFile.compare(file, Qt::CaseInsensitive) == 0) return item.Name;
+    return {};
+  }
+  bool Write(const QVariant& AValue, QString&) override {
+    // No item chosen, or a name no longer listed: nothing is written.
+    for (const TLanguageItem& item : FItems)
+      if (!AValue.isNull() && item.Name == AValue.toString()) {
+        TLanguages(S).cbDefLangChange(&item);
+        break;
+      }
+    return true;
+  }
+  void DropDown(TPropertyRow& ARow) {
+    FItems = TLanguages(S).cbDefLangDropDown();
+    ShowItems(ARow);
+  }
+  void Select(TPropertyRow& ARow) {
+    TLanguages(S).SelectDefaultLanguage(FItems);
+    ShowItems(ARow);
+    ARow.SetValue(Read());
+  }
+
+ private:
+  void ShowItems(TPropertyRow& ARow) const {
+    QStringList names;
+    for (const TLanguageItem& item : FItems) names << item.Name;
+    ARow.SetItems(names);
+  }
+  TAppState& S;
+  QList<TLanguageItem> FItems;
+};
+
+TDefaultLanguageBinding* DefaultLanguageOf(TPropertyRow* ARow) {
+  return ARow ? dynamic_cast<TDefaultLanguageBinding*>(ARow->Binding()) : nullptr;
+}
 
 // The rows of one page, made against the state's project.
 class TRowMaker {
@@ -153,6 +201,19 @@ void FillGeneralOptions(TAppState& AState, TPropertyGrid& AGrid) {
          return true;
        })
       ->SetCheckValues(true, false);
+  // Filled without the switch's handler, so that loading neither changes the charset nor
+  // shows its message.
+  m.Add(
+       "chkMultiLang", "Multi-language", ekCheck, [&AState] { return QVariant(AState.Project.MultiLanguage()); },
+       [&AState, &AGrid](const QVariant& V, QString&) {
+         TLanguages languages(AState);
+         languages.RefreshDefaultLanguage = [&AGrid] { SelectDefaultLanguage(AGrid); };
+         languages.chkMultiLangPropertiesChange(V.toBool());
+         return true;
+       })
+      ->SetCheckValues(true, false);
+  AGrid.AddBoundRow(std::make_unique<TDefaultLanguageBinding>(AState))->SetButtonCount(1);
+  SelectDefaultLanguage(AGrid);
   m.Category("grpFileUpload", "File Upload");
   m.Add(
       "edMaxFileSize", "Max file size (bytes)", ekText,
@@ -196,6 +257,16 @@ void FillGeneralOptions(TAppState& AState, TPropertyGrid& AGrid) {
   m.Check("chkClientSideValidate", "Client-side (JavaScript)", &P::ClientSideValidate, &P::SetClientSideValidate);
   m.Check("chkServerSideValidate", "Server-side", &P::ServerSideValidate, &P::SetServerSideValidate);
   ApplyAuditTrailRule(AGrid);
+}
+
+void DefaultLanguageDropDown(TPropertyGrid& AGrid) {
+  TPropertyRow* row = AGrid.RowByName(QStringLiteral("cbDefLang"));
+  if (TDefaultLanguageBinding* binding = DefaultLanguageOf(row)) binding->DropDown(*row);
+}
+
+void SelectDefaultLanguage(TPropertyGrid& AGrid) {
+  TPropertyRow* row = AGrid.RowByName(QStringLiteral("cbDefLang"));
+  if (TDefaultLanguageBinding* binding = DefaultLanguageOf(row)) binding->Select(*row);
 }
 
 void ApplyAuditTrailRule(TPropertyGrid& AGrid) {

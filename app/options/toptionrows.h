@@ -41,5 +41,9 @@ class TFunctionBinding : public TPropertyBinding {
 void FillGeneralOptions(TAppState& AState, TPropertyGrid& AGrid);
 void FillPageOptions(TAppState& AState, TPropertyGrid& AGrid);
 void FillEmailSettings(TAppState& AState, TPropertyGrid& AGrid);
+// The "Default language" row: its items refilled (before it opens), or refilled with the
+// project's default language selected (which the row then stores).
+void DefaultLanguageDropDown(TPropertyGrid& AGrid);
+void SelectDefaultLanguage(TPropertyGrid& AGrid);
 // "Use database table": the log folder or the table, whichever the box leaves in use.
 void ApplyAuditTrailRule(TPropertyGrid& AGrid);

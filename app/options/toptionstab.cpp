@@ -1,10 +1,13 @@
 #include "app/options/toptionstab.h"
 
+#include <QMouseEvent>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "app/core/tappstate.h"
 #include "app/options/taudittrail.h"
+#include "app/options/tlanguages.h"
 #include "app/options/toptionrows.h"
 #include "ui/thandlerguard.h"
 #include "ui/ticontable.h"
@@ -33,9 +36,38 @@ TOptionsTab::TOptionsTab(TAppState& AState, QWidget* AParent) : QWidget(AParent)
     pcOptions->addTab(w, ProgramIcon(page.Picture), tr(page.Caption));
   }
   pcOptions->setCurrentIndex(opGeneral);
-  connect(FGrids[opGeneral], &TPropertyGrid::ButtonClicked, this, [this](TPropertyRow* ARow, int AButton) {
-    if (ARow && ARow->Name() == QLatin1String("cbAuditTrailTable")) RunHandler([&] { AuditTrailButton(AButton); });
+  TPropertyGrid* general = FGrids[opGeneral];
+  connect(general, &TPropertyGrid::ButtonClicked, this, [this](TPropertyRow* ARow, int AButton) {
+    if (!ARow) return;
+    if (ARow->Name() == QLatin1String("cbAuditTrailTable")) RunHandler([&] { AuditTrailButton(AButton); });
+    if (ARow->Name() == QLatin1String("cbDefLang")) RunHandler([this] { dxBarBtnLangClick(); });
   });
+  // The default-language list is made anew each time it opens.
+  general->OnEditing = [general](TPropertyRow* ARow) {
+    if (ARow->Name() == QLatin1String("cbDefLang")) RunHandler([general] { DefaultLanguageDropDown(*general); });
+    return true;
+  };
+  general->Tree()->setMouseTracking(true);
+  general->Tree()->viewport()->installEventFilter(this);
+}
+
+void TOptionsTab::dxBarBtnLangClick() {
+  TLanguages languages(FState);
+  languages.RefreshDefaultLanguage = [this] {
+    if (isVisible() && CurrentPage() == opGeneral) SelectDefaultLanguage(*FGrids[opGeneral]);
+  };
+  languages.dxBarBtnLangClick(window());
+}
+
+bool TOptionsTab::eventFilter(QObject* AWatched, QEvent* AEvent) {
+  TPropertyGrid* general = FGrids[opGeneral];
+  if (AEvent->type() == QEvent::MouseMove && AWatched == general->Tree()->viewport()) {
+    const QTreeWidgetItem* item = general->Tree()->itemAt(static_cast<QMouseEvent*>(AEvent)->position().toPoint());
+    TPropertyRow* row = item ? general->RowByCaption(item->text(0)) : nullptr;
+    if (row && (row->Name() == QLatin1String("edUploadPath") || row->Name() == QLatin1String("edAuditTrailFolder")))
+      FState.ShowPassingStatus(row->Hint(), quintptr(row));
+  }
+  return QWidget::eventFilter(AWatched, AEvent);
 }
 
 void TOptionsTab::AuditTrailButton(int AButton) {

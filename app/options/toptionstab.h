@@ -20,6 +20,9 @@ class TOptionsTab : public QWidget {
   // project the pages are empty.
   void TabASPShow();
   TPropertyGrid* Grid(TPage APage) const { return FGrids[APage]; }
+  // Tools > Languages; the default-language row follows when the General Options page is
+  // in front.
+  void dxBarBtnLangClick();
   // The quiet synchronisation after the audit-trail table is made (the window's, which also
   // rebuilds the object tree); the component's own when not set.
   std::function<bool()> Synchronize;
@@ -30,4 +33,8 @@ class TOptionsTab : public QWidget {
   TPropertyGrid* FGrids[3] = {};
   // The audit-trail table row's buttons: the field names (0) and "Create Table" (1).
   void AuditTrailButton(int AButton);
+
+ protected:
+  // The folder rows' path hints, in the status bar while the mouse is over them.
+  bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 };

@@ -2,18 +2,24 @@
 // Database tab of the real window (the component reading every table), then synchronises it
 // from the tab after 50 changes, beside a bare schema read of the same database (the schema
 // engine reading every table's fields) in the same run; prints the times and the ratios (the
-// goal is <= 1.5). Needs the test server facts (CORVANE_TEST_PG_*).
+// goal is <= 1.5). Meanwhile a timer ticks every 10 ms and posts a key press to the window:
+// the ticks, the longest gap between two and the key presses the window took in show that it
+// answers while the database is read. Needs the test server facts (CORVANE_TEST_PG_*).
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "app/mainform.h"
+#include "database/tbackgroundread.h"
 #include "database/tdatabasetab.h"
 #include "datamodule/tdmunidac.h"
 #include "schemaengine/tschemaengine.h"
@@ -65,6 +71,42 @@ QStringList Schema() {
   return r;
 }
 
+// Ticks of the window's event loop while a command runs, each with a key press handed to the
+// window as the window system hands it one; the ones the window took in while reading.
+class TAnswering {
+ public:
+  explicit TAnswering(QWidget* AWindow) {
+    FHeld = InputHeldAside();
+    FClock.start();
+    FTimer.setInterval(10);
+    QObject::connect(&FTimer, &QTimer::timeout, [this, AWindow] {
+      const qint64 now = FClock.elapsed();
+      FLongest = std::max(FLongest, now - FLast);
+      FLast = now;
+      ++FTicks;
+      QKeyEvent key(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+      QCoreApplication::sendEvent(AWindow, &key);
+      ++FPosted;
+    });
+    FTimer.start();
+  }
+  QString Stop() {
+    FTimer.stop();
+    FLongest = std::max(FLongest, FClock.elapsed() - FLast);
+    return QStringLiteral("%1 ticks, longest gap %2 ms, %3 of %4 key presses taken in while reading")
+        .arg(FTicks)
+        .arg(FLongest)
+        .arg(InputHeldAside() - FHeld)
+        .arg(FPosted);
+  }
+
+ private:
+  QTimer FTimer;
+  QElapsedTimer FClock;
+  qint64 FLast = 0, FLongest = 0;
+  int FTicks = 0, FPosted = 0, FHeld = 0;
+};
+
 double BareRead(const QString& ADb, int* AFields) {
   QElapsedTimer timer;
   timer.start();
@@ -103,6 +145,10 @@ int main(int argc, char** argv) {
   if (!Run(Env("DATABASE"), {"CREATE DATABASE " + name}, false)) return 1;
   if (Run(name, Schema())) {
     std::printf("Connecting %d tables x %d columns from the Database tab\n", kTables, kColumns);
+    // The first read of a database just made pays the server's cold caches: one bare read
+    // first, so that the reads compared all find them warm.
+    int warmFields = 0;
+    std::printf("first bare read (warming the server): %.3f s\n", BareRead(name, &warmFields));
     TScriptedDialogService dialogs;
     TAppState state;
     state.dmUniDac = std::make_unique<TdmUniDac>();
@@ -118,9 +164,15 @@ int main(int argc, char** argv) {
       tab->cbDbName->setEditText(name);
       tab->cbSchema->setEditText("public");
       QElapsedTimer timer;
+      std::optional<TAnswering> answering(std::in_place, &form);
       timer.start();
       form.BtnConnectClick();
       const double connect = timer.nsecsElapsed() / 1e9;
+      const QString connectAnswers = answering->Stop();
+      // The part of the connect that is the window's own: the tree built again.
+      timer.restart();
+      form.BrowseData();
+      const double tree = timer.nsecsElapsed() / 1e9;
       const int objects = state.ProjectModel.DatabaseCount() > 0 ? state.Project.Database().Tables().Count() : 0;
       if (!dialogs.MessageTexts().isEmpty()) std::printf("  said: %s\n", qPrintable(dialogs.MessageTexts().join(" | ")));
 
@@ -132,16 +184,20 @@ int main(int argc, char** argv) {
       dialogs.Clear();
       dialogs.AnswerMessage(mrYes);  // merge
       dialogs.AnswerMessage(mrNo);   // no report
+      answering.emplace(&form);
       timer.restart();
       form.dxBarBtnSyncClick();
       const double sync = timer.nsecsElapsed() / 1e9;
+      const QString syncAnswers = answering->Stop();
       int fields = 0;
       const double read = BareRead(name, &fields);
       std::printf("tab connect: %.3f s (%d objects)   tab sync: %.3f s   bare read: %.3f s (%d fields)\n", connect,
                   objects, sync, read, fields);
       std::printf("ratio connect/read: %.2f   sync/read: %.2f   (goal <= 1.5)\n", read > 0 ? connect / read : 0.0,
                   read > 0 ? sync / read : 0.0);
-      std::printf("the window's thread runs the connect and the sync: input waits for them\n");
+      std::printf("of the tab connect, the tree: %.3f s\n", tree);
+      std::printf("window during the connect: %s\n", qPrintable(connectAnswers));
+      std::printf("window during the sync: %s\n", qPrintable(syncAnswers));
     }
   }
   Run(Env("DATABASE"), {"DROP DATABASE " + name + " WITH (FORCE)"}, false);

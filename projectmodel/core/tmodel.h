@@ -7,7 +7,9 @@
 #include <QStringList>
 #include <QVector>
 #include <functional>
+#include <map>
 #include <memory>
+#include <thread>
 #include <optional>
 
 #include "projectmodel/core/tprojectbackups.h"
@@ -249,7 +251,13 @@ class TModel {
   qint32 FOwnerWindow = 0;
   // Where the report of a project not saved yet goes: a file of this model's own.
   QString FUnsavedSyncReport;
-  std::shared_ptr<TSchemaEngine> FEngine;
-  QStringList FEngineKey;
+  // The open connection of each thread that reads the database, with the values it was made
+  // with: a connection is used only on the thread that opened it (a client may read on a
+  // thread of its own, one call at a time).
+  struct TOpenEngine {
+    std::shared_ptr<TSchemaEngine> Engine;
+    QStringList Key;
+  };
+  std::map<std::thread::id, TOpenEngine> FEngines;
   QString FSyncDatabaseName;
 };

@@ -132,8 +132,7 @@ bool TModel::Connect(const TZKConnectionValues& AValues) {
 
   DropDatabase();
   FProject->SetDatabase(D);
-  FEngine = E;
-  FEngineKey = ConnectionKey(TZKConnectionValues::Of(*D));
+  FEngines[std::this_thread::get_id()] = {E, ConnectionKey(TZKConnectionValues::Of(*D))};
   FState->Modified = true;
   Begin();
   if (!Unread.isEmpty())
@@ -144,7 +143,9 @@ bool TModel::Connect(const TZKConnectionValues& AValues) {
 
 void TModel::ResetConnection() {
   Begin();
-  FEngine.reset();
+  // This thread's connection closes here; another thread's no longer matches the project and
+  // is closed on that thread when it next reads.
+  FEngines.erase(std::this_thread::get_id());
   DropDatabase();
 }
 
@@ -164,17 +165,17 @@ TSchemaEngine* TModel::Engine() {
   }
   // Another project, or values changed since: connect anew.
   const TZKConnectionValues V = TZKConnectionValues::Of(*D);
-  if (FEngine && FEngineKey == ConnectionKey(V)) return FEngine.get();
-  FEngine.reset();
+  TOpenEngine& Open = FEngines[std::this_thread::get_id()];
+  if (Open.Engine && Open.Key == ConnectionKey(V)) return Open.Engine.get();
+  Open = {};
   auto E = std::make_shared<TSchemaEngine>();
   const QString Error = OpenEngine(*E, V);
   if (!Error.isEmpty()) {
     FState->Fail(Error);
     return nullptr;
   }
-  FEngine = E;
-  FEngineKey = ConnectionKey(V);
-  return FEngine.get();
+  Open = {E, ConnectionKey(V)};
+  return E.get();
 }
 
 bool TModel::ReadFields(TModelTable& ATable) {

@@ -2,7 +2,6 @@
 // default-language box, the multi-language switch, Tools > Languages, captions through
 // export, import, save and open, and Tools > Locale Settings on a real locale file.
 #include <QCheckBox>
-#include <QComboBox>
 #include <QPushButton>
 
 #include "app/options/tlanguages.h"
@@ -66,9 +65,9 @@ class LanguagesTest : public AppTest {
     Form->Action(actLanguages)->trigger();
     return rows;
   }
-  static QStringList Items(const QComboBox& ABox) {
+  static QStringList Items(const QList<TLanguageItem>& AItems) {
     QStringList items;
-    for (int i = 0; i < ABox.count(); ++i) items << ABox.itemText(i) + "=" + ABox.itemData(i).toString();
+    for (const TLanguageItem& item : AItems) items << item.Name + "=" + item.XmlFile;
     return items;
   }
   TMainForm* Form = nullptr;
@@ -104,26 +103,24 @@ TEST_F(LanguagesTest, TheDefaultBoxOffersUsableLanguagesAndKeepsTheDefaultAmongT
   NewProject();
   AddLanguages();
   TLanguages languages(*State);
-  QComboBox box;
+  QList<TLanguageItem> box;
   State->Project.SetDefaultLanguage("nosuch.xml");
-  languages.SelectDefaultLanguage(&box);
+  EXPECT_EQ(languages.SelectDefaultLanguage(box), 0);
   EXPECT_EQ(Items(box), (QStringList{"English=english.xml", "Deutsch=German.XML"}));
-  EXPECT_EQ(box.currentIndex(), 0);
   EXPECT_EQ(State->Project.DefaultLanguage(), "english.xml");
 
   State->Project.SetDefaultLanguage("german.xml");
-  languages.SelectDefaultLanguage(&box);
-  EXPECT_EQ(box.currentText(), "Deutsch");
+  EXPECT_EQ(languages.SelectDefaultLanguage(box), 1);
+  EXPECT_EQ(box[1].Name, "Deutsch");
   EXPECT_EQ(State->Project.DefaultLanguage(), "German.XML");
 
   // Multi-language on: only the project's languages.
   State->Project.SetMultiLanguage(true);
   State->Project.SetLanguages("german.xml");
-  languages.cbDefLangDropDown(&box);
-  EXPECT_EQ(Items(box), QStringList{"Deutsch=German.XML"});
+  EXPECT_EQ(Items(languages.cbDefLangDropDown()), QStringList{"Deutsch=German.XML"});
   State->Project.SetLanguages("");
-  languages.SelectDefaultLanguage(&box);
-  EXPECT_EQ(box.count(), 0);
+  EXPECT_EQ(languages.SelectDefaultLanguage(box), -1);
+  EXPECT_TRUE(box.isEmpty());
   EXPECT_EQ(State->Project.DefaultLanguage(), "German.XML");  // nothing written from no item
 }
 

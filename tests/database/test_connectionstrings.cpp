@@ -4,6 +4,7 @@
 
 #include "app/core/cleanpath.h"
 #include "database/tconnectioninfo.h"
+#include "database/tdatabasetab.h"
 #include "database/tviewstatements.h"
 #include "support/appfixture.h"
 
@@ -252,6 +253,15 @@ TEST(ViewStatementText, OneStatementOnly) {
     EXPECT_TRUE(SingleStatementProblem(ok).isEmpty()) << ok;
   for (const char* bad : {"SELECT 1; DROP TABLE t", "SELECT 1;SELECT 2", "SELECT ';'; DELETE FROM t"})
     EXPECT_EQ(SingleStatementProblem(bad), "The view's statement must be one SELECT statement.") << bad;
+}
+
+TEST(ConnectionStrings, SecurityTypeOnceTheDatabaseIsGone) {
+  const struct {
+    const char* Before;
+    const char* After;
+  } cases[] = {{"Use Table", "None"}, {"Both", "Hard Code"}, {"Hard Code", "Hard Code"},
+               {"None", ""},          {"", ""},              {"both", ""}};
+  for (const auto& c : cases) EXPECT_EQ(SecurityTypeWithoutDatabase(c.Before), c.After) << c.Before;
 }
 
 TEST(FolderPaths, CleanPathAndAbsolutePaths) {

@@ -6,8 +6,11 @@
 #include <QTcpServer>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -18,7 +21,9 @@
 #include "sqlitefile.h"
 #include "../schemaengine/scratchdb.h"
 #include "app/core/approutines.h"
+#include "database/tbackgroundread.h"
 #include "database/tdatabasetab.h"
+#include "database/ttablegridrows.h"
 #include "database/tobjecttreedock.h"
 #include "ui/ttreegrid.h"
 #include "ui/ttreegridmodel.h"
@@ -67,6 +72,26 @@ class OdbcSources {
   QList<QPair<const char*, QByteArray>> FOld;
 };
 
+// The demo's tables and view as a server kind writes them (no rows).
+QStringList DemoSchema(bool APostgreSql) {
+  const QString sql = QString::fromUtf8(testsupport::ReadAll(testsupport::SourceDir() + "/demo/demo.sql"));
+  QStringList statements;
+  for (const QString& part : sql.split(';')) {
+    QStringList lines;
+    for (const QString& line : part.split('\n'))
+      if (!line.trimmed().startsWith("--")) lines << line;
+    QString s = lines.join('\n').trimmed();
+    if (!s.startsWith("CREATE")) continue;
+    if (APostgreSql) {
+      s.replace("BOOLEAN NOT NULL DEFAULT 1", "BOOLEAN NOT NULL DEFAULT TRUE");
+      s.replace("BOOLEAN NOT NULL DEFAULT 0", "BOOLEAN NOT NULL DEFAULT FALSE");
+      s.replace("DATETIME", "TIMESTAMP");
+    }
+    statements << s;
+  }
+  return statements;
+}
+
 class DbConnectTest : public AppTest {
  protected:
   TDatabaseTab* Tab() { return Find<TDatabaseTab>("tabDatabase"); }
@@ -111,6 +136,16 @@ class DbConnectTest : public AppTest {
     EXPECT_TRUE(Texts(Folder("Views")).contains("big", Qt::CaseInsensitive));
     EXPECT_EQ(Dock()->SelectedNode(), Dock()->RootNode());
     EXPECT_TRUE(Find<QPushButton>("BtnGenerate")->isEnabled());
+  }
+
+  // The window connected to the SQLite shop through the tab; the tree's tables.
+  QStringList ConnectToShop() {
+    TMainForm& form = Open();
+    form.show();
+    FillSqlite(SqliteFile());
+    form.BtnConnectClick();
+    ExpectConnected("SHOP.DB", "SQLITE");
+    return Texts(Folder("Tables"));
   }
 
   // Create, show, alter (also a failing alter that keeps the view), drop, through DoView.
@@ -301,18 +336,22 @@ TEST_F(DbConnectTest, OdbcSourceThroughTheTab) {
   EXPECT_EQ(Tab()->cbDbType->currentText(), "ODBC");
   EXPECT_EQ(Tab()->edDSN->currentText(), "CORV_SHOP");
   EXPECT_EQ(Tab()->edPWD->text(), "p;w}=d");
+  // The source tells no identifier quote: an odd name is refused before anything runs.
+  QString odd = "it's an \"odbc\" view";
+  QString select = "SELECT id FROM orders";
+  Dialogs->Clear();
+  EXPECT_FALSE(form.DoView("CREATE", odd, select));
+  EXPECT_EQ(Dialogs->MessageTexts(),
+            QStringList{odd + ": The database has no identifier quotes, so a view name must be letters, digits and \"_\"."});
   ExerciseViews("odbc_view", false);
+  ExerciseSync([&](const QString& ASql) { return MakeSqlite(file, {ASql}); });
 }
 
 TEST_F(DbConnectTest, ARefusedLoginLeavesTheProjectAsItWas) {
   const testsupport::ServerFacts pg = testsupport::PostgreSQL();
   REQUIRE_SERVER(pg, "PostgreSQL");
-  TMainForm& form = Open();
-  form.show();
-  FillSqlite(SqliteFile());
-  form.BtnConnectClick();
-  ExpectConnected("SHOP.DB", "SQLITE");
-  const QStringList before = Texts(Folder("Tables"));
+  const QStringList before = ConnectToShop();
+  TMainForm& form = *Window;
 
   testsupport::ServerFacts wrong = pg;
   wrong.password = "not-" + pg.password;
@@ -529,15 +568,38 @@ TEST_F(DbConnectTest, TabFieldsWriteTheProjectAndRemovingTheDatabaseEmptiesTheWi
   EXPECT_TRUE(Dialogs->MessageTexts()[0].startsWith("Are you sure you want to connect to the database 'SHOP.DB' again?"));
   EXPECT_EQ(State->ProjectModel.DatabaseCount(), 1);
 
-  form.RemoveDB(false);
+  // The remove command asks first; Cancel keeps the database.
+  const QString question = "Are you sure you want to remove database 'SHOP.DB' from this project?\r\n\r\n"
+                           "WARNING: If you proceed, all current settings (except project level settings) will be lost.";
+  State->Project.SetSecurityType("Both");
+  Dialogs->Clear();
+  Dialogs->AnswerMessage(mrCancel);
+  form.RemoveDatabaseClick();
+  EXPECT_EQ(Dialogs->MessageTexts(), QStringList{question});
+  EXPECT_EQ(State->ProjectModel.DatabaseCount(), 1);
+  auto* settings = Find<QTabWidget>("pcSettings");
+  ASSERT_TRUE(settings);
+  settings->setCurrentIndex(settings->indexOf(Tab()) == 0 ? 1 : 0);
+  Dialogs->Clear();
+  Dialogs->AnswerMessage(mrOK);
+  form.RemoveDatabaseClick();
+  EXPECT_EQ(Dialogs->MessageTexts(), QStringList{question});
   EXPECT_EQ(State->ProjectModel.DatabaseCount(), 0);
   EXPECT_EQ(State->DatabaseName, "");
   EXPECT_EQ(Dock()->TreeModel()->rowCount(), 0);
   EXPECT_FALSE(Find<QPushButton>("BtnGenerate")->isEnabled());
   EXPECT_EQ(form.StatusText(0), "");
-  // Without a database nothing more happens.
+  EXPECT_EQ(settings->currentWidget(), Tab());
+  // The user table went with the database; the hard-coded administrator stays.
+  EXPECT_EQ(State->Project.SecurityType(), "Hard Code");
+  // Without a database nothing more happens: no question, the security type alone.
+  State->Project.SetSecurityType("Use Table");
+  Dialogs->Clear();
+  form.RemoveDatabaseClick();
   form.RemoveDB(false);
+  EXPECT_TRUE(Dialogs->Prompts().isEmpty());
   EXPECT_EQ(State->ProjectModel.DatabaseCount(), 0);
+  EXPECT_EQ(State->Project.SecurityType(), "Use Table");
 }
 
 TEST_F(DbConnectTest, ASilentServerTimesOutAndLeavesTheProjectAsItWas) {
@@ -550,6 +612,21 @@ TEST_F(DbConnectTest, ASilentServerTimesOutAndLeavesTheProjectAsItWas) {
   form.BtnConnectClick();
   ExpectConnected("SHOP.DB", "SQLITE");
   Tab()->ServerAnswerTimeout = 400;
+  // The window keeps answering while it waits: its timers tick, the input it takes in is
+  // turned away, and a request to close it is refused until the connect is over.
+  int ticks = 0;
+  bool reading = false;
+  const int held = InputHeldAside();
+  QTimer ticker;
+  ticker.setInterval(20);
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    ++ticks;
+    reading = reading || ReadingAside();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QCoreApplication::sendEvent(&form, &key);
+    if (ticks == 3) EXPECT_FALSE(form.close());
+  });
+  ticker.start();
   for (const char* kind : {"PostgreSQL", "MySQL"}) {
     testsupport::ServerFacts facts;
     facts.host = "127.0.0.1";
@@ -573,6 +650,11 @@ TEST_F(DbConnectTest, ASilentServerTimesOutAndLeavesTheProjectAsItWas) {
     EXPECT_EQ(State->DatabaseName, "SHOP.DB") << kind;
     EXPECT_TRUE(Tab()->BtnConnect->isEnabled()) << kind;
   }
+  ticker.stop();
+  EXPECT_GE(ticks, 10);
+  EXPECT_TRUE(reading);
+  EXPECT_GE(InputHeldAside() - held, 10);
+  EXPECT_TRUE(form.isVisible());
   // No server at all on the port: the driver's refusal, and the project as it was.
   QTcpServer gone;
   ASSERT_TRUE(gone.listen(QHostAddress::LocalHost));
@@ -591,4 +673,128 @@ TEST_F(DbConnectTest, ASilentServerTimesOutAndLeavesTheProjectAsItWas) {
   EXPECT_TRUE(Dialogs->MessageTexts()[1].contains("refused", Qt::CaseInsensitive))
       << Dialogs->MessageTexts()[1].toStdString();
   EXPECT_EQ(State->Project.Database().DbType(), "SQLITE");
+}
+
+TEST_F(DbConnectTest, TheDemoProjectConnectsThroughTheTabToEachKind) {
+  const QString demo = testsupport::BinaryDir() + "/demo/demo.vnx";
+  ASSERT_TRUE(QFileInfo::exists(demo));
+  const QString copy = FDir.path() + "/demo.vnx";
+  const QString file = FDir.path() + "/demo.db";
+  ASSERT_TRUE(QFile::copy(demo, copy));
+  ASSERT_TRUE(QFile::copy(QFileInfo(demo).absolutePath() + "/demo.db", file));
+  TMainForm& form = Open({copy});
+  form.show();
+  QCoreApplication::processEvents();
+  const QStringList tables = {"categories", "customers", "order_details", "orders", "products"};
+
+  std::vector<std::unique_ptr<TScratchDb>> servers;
+  std::unique_ptr<OdbcSources> sources;
+  const struct {
+    const char* Type;
+    const char* Stored;
+  } kinds[] = {{"SQLite", "SQLITE"}, {"PostgreSQL", "PostgreSQL"}, {"MySQL", "MySQL"}, {"ODBC", "ODBC"}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.Type);
+    const QString type = k.Type;
+    if (type == "SQLite") {
+      FillSqlite(file);
+      Tab()->chkDynamicLoad->setChecked(false);  // every object read, so every one is shown
+    } else if (type == "ODBC") {
+      if (!QFileInfo::exists(OdbcSources::Driver())) continue;
+      sources = std::make_unique<OdbcSources>("corv_demo", file);
+      Tab()->cbDbType->setCurrentText("ODBC");
+      Tab()->edDSN->setEditText("corv_demo");
+      Tab()->cbSchema->setEditText("");
+      Tab()->edUID->clear();
+      Tab()->edPWD->clear();
+    } else {
+      const bool pg = type == "PostgreSQL";
+      const testsupport::ServerFacts facts = pg ? testsupport::PostgreSQL() : testsupport::MariaDB();
+      if (!facts.available) {
+        ASSERT_FALSE(testsupport::InCI()) << k.Type << " server is not running (CI requires it)";
+        continue;
+      }
+      servers.push_back(std::make_unique<TScratchDb>(pg ? "QPSQL" : "QMYSQL", facts, QString()));
+      ASSERT_EQ(servers.back()->Error(), "");
+      for (const QString& statement : DemoSchema(pg)) ASSERT_EQ(servers.back()->Exec(statement), "") << statement.toStdString();
+      FillServer(type, facts, servers.back()->Name());
+      if (pg) Tab()->cbSchema->setEditText("public");
+    }
+    Dialogs->Clear();
+    Dialogs->AnswerMessage(mrOK);  // replace the project's database
+    form.BtnConnectClick();
+    ASSERT_EQ(Dialogs->MessageTexts().size(), 1) << Dialogs->MessageTexts().join(" | ").toStdString();
+    EXPECT_TRUE(Dialogs->MessageTexts()[0].startsWith("Are you sure you want to ")) << Dialogs->MessageTexts()[0].toStdString();
+    ASSERT_EQ(State->ProjectModel.DatabaseCount(), 1);
+    EXPECT_EQ(State->Project.Database().DbType(), k.Stored);
+    ASSERT_TRUE(Folder("Tables"));
+    ASSERT_TRUE(Folder("Views"));
+    QStringList listed;
+    for (const QString& name : Texts(Folder("Tables"))) listed << name.toLower();
+    listed.sort();
+    EXPECT_EQ(listed, tables);
+    EXPECT_EQ(Texts(Folder("Views")).join(",").toLower(), "order_totals");
+    // Every object with its generate box ticked, in the tree and in the table grid.
+    for (TTreeGridNode* folder : {Folder("Tables"), Folder("Views")})
+      for (int i = 0; i < folder->ChildCount(); ++i) EXPECT_EQ(folder->Child(i)->StatePicture, 1) << folder->Child(i)->Text(0).toStdString();
+    TTreeGridModel& grid = *Dock()->TableGridModel();
+    int rows = 0;
+    for (int f = 0; f < grid.Root()->ChildCount(); ++f)
+      for (int i = 0; i < grid.Root()->Child(f)->ChildCount(); ++i) {
+        TTreeGridNode* row = grid.Root()->Child(f)->Child(i);
+        EXPECT_EQ(row->Text(colGenerate), "True") << row->Text(colTableName).toStdString();
+        ++rows;
+      }
+    EXPECT_EQ(rows, 6);
+  }
+}
+
+TEST_F(DbConnectTest, WrongPasswordAndUnknownHostLeaveTheProjectAsItWas) {
+  const QStringList before = ConnectToShop();
+  TMainForm& form = *Window;
+  // The unknown host has an empty label, which the resolver refuses without asking a name
+  // server, so nothing leaves this machine.
+  const QString nowhere = "no-such-host..invalid";
+  const struct {
+    const char* Type;
+    testsupport::ServerFacts Facts;
+    bool WrongPassword;
+    const char* Says;
+  } cases[] = {
+      {"PostgreSQL", testsupport::PostgreSQL(), true, "password authentication failed"},
+      {"MySQL", testsupport::MariaDB(), true, "Access denied"},
+      {"PostgreSQL", testsupport::PostgreSQL(), false, "could not translate host name"},
+      {"MySQL", testsupport::MariaDB(), false, "Unknown"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Type) + (c.WrongPassword ? " wrong password" : " unknown host"));
+    testsupport::ServerFacts facts = c.Facts;
+    if (c.WrongPassword) {
+      if (!facts.available) {
+        ASSERT_FALSE(testsupport::InCI()) << c.Type << " server is not running (CI requires it)";
+        continue;
+      }
+      facts.password = "not-" + facts.password;
+    } else {
+      facts.host = nowhere;
+      facts.port = 5432;
+      facts.user = "u";
+      facts.password = "p";
+    }
+    const QString db = facts.database.isEmpty() ? QString("corv") : facts.database;
+    FillServer(c.Type, facts, db);
+    Dialogs->Clear();
+    Dialogs->AnswerMessage(mrOK);  // replace the connected database
+    form.BtnConnectClick();
+    const QStringList texts = Dialogs->MessageTexts();
+    ASSERT_EQ(texts.size(), 2) << texts.join(" | ").toStdString();
+    EXPECT_EQ(Dialogs->Prompts()[1].Type, mtError);
+    EXPECT_TRUE(texts[1].startsWith("Cannot connect to database " + db + " on " + facts.host + ": ")) << texts[1].toStdString();
+    EXPECT_TRUE(texts[1].contains(c.Says, Qt::CaseInsensitive)) << texts[1].toStdString();
+    EXPECT_FALSE(texts[1].contains(facts.password)) << texts[1].toStdString();
+    EXPECT_EQ(State->Project.Database().DbType(), "SQLITE");
+    EXPECT_EQ(State->DatabaseName, "SHOP.DB");
+    EXPECT_EQ(Texts(Folder("Tables")), before);
+    EXPECT_TRUE(Tab()->BtnConnect->isEnabled());
+  }
 }

@@ -1,6 +1,9 @@
 // The options tab: its three pages in their order.
+#include <QCoreApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <functional>
 
 #include "app/options/toptionstab.h"
@@ -52,7 +55,9 @@ TEST_F(OptionsTabTest, RowsWriteTheProjectWithThePagesRules) {
   tab.TabASPShow();
   EXPECT_EQ(tab.Grid(TOptionsTab::opGeneral)->RowCount(), 0);  // no project: nothing to edit
   OpenInComponent(ShopProject());
+  State->BaseFolder = testsupport::SourceDir() + "/basefolder/";
   TZKProject& p = State->Project;
+  p.SetDefaultLanguage("nosuch.xml");
   p.SetRecPerPage(0);
   p.SetPagerStyle(0);
   p.SetMultiPageType("pills");
@@ -69,6 +74,11 @@ TEST_F(OptionsTabTest, RowsWriteTheProjectWithThePagesRules) {
   EXPECT_EQ(Row(tab, O::opEmail, "cbSMTPSecure")->Text(), "SSL");
   EXPECT_TRUE(Row(tab, O::opPageOptions, "cbExportType")->IsNull());
   EXPECT_EQ(Row(tab, O::opGeneral, "ChkBxNoCache")->IsChecked(), !p.AllowCache());
+  // The default language not among the languages: the first becomes the default.
+  EXPECT_EQ(Row(tab, O::opGeneral, "cbDefLang")->Items(), (QStringList{"English", "Deutsch"}));
+  EXPECT_EQ(Row(tab, O::opGeneral, "cbDefLang")->Text(), "English");
+  EXPECT_EQ(p.DefaultLanguage(), "english.xml");
+  EXPECT_EQ(tab.Grid(O::opGeneral)->RowByCaption("Multi-language"), Row(tab, O::opGeneral, "chkMultiLang"));
 
   const struct {
     O::TPage Page;
@@ -78,6 +88,8 @@ TEST_F(OptionsTabTest, RowsWriteTheProjectWithThePagesRules) {
     QVariant Expected;
   } cases[] = {
       {O::opGeneral, "ChkBxNoCache", true, [&] { return QVariant(p.AllowCache()); }, false},
+      {O::opGeneral, "cbDefLang", "Deutsch", [&] { return QVariant(p.DefaultLanguage()); }, "german.xml"},
+      {O::opGeneral, "cbDefLang", QVariant(), [&] { return QVariant(p.DefaultLanguage()); }, "german.xml"},
       {O::opGeneral, "edUploadPath", "\\uploads\\\\img", [&] { return QVariant(p.UploadPath()); }, "/uploads/img/"},
       {O::opGeneral, "edAuditTrailFolder", "C:\\logs", [&] { return QVariant(p.AuditTrailFolder()); }, "C:\\logs\\"},
       {O::opGeneral, "edMaxFileSize", " 4096 ", [&] { return QVariant(p.Database().MaxFileSize()); }, 4096},
@@ -135,6 +147,51 @@ TEST_F(OptionsTabTest, RowsWriteTheProjectWithThePagesRules) {
   EXPECT_TRUE(Dialogs->Prompts().isEmpty());
   State->MessageBoxDlg = nullptr;
 
+  // Multi-language: on sets the charset, tells message 33 and leaves only the project's
+  // languages for the default; loading with it on changes nothing and says nothing.
+  p.SetCodePage(1252);
+  p.SetHtmlCharset("windows-1252");
+  p.SetLanguages("german.xml");
+  State->MessageBoxDlg = &box;
+  State->ShowAgainFlags[33] = true;
+  warnings.clear();
+  Dialogs->Clear();
+  Dialogs->AnswerDialog([&](QDialog& dlg) {
+    for (QLabel* label : dlg.findChildren<QLabel*>()) warnings << label->text();
+    return int(QDialog::Accepted);
+  });
+  Post(tab, O::opGeneral, "chkMultiLang", true);
+  EXPECT_TRUE(p.MultiLanguage());
+  EXPECT_EQ(p.CodePage(), 65001);
+  EXPECT_EQ(p.HtmlCharset(), "utf-8");
+  EXPECT_TRUE(warnings.join(" ").contains("multi-language to work properly")) << warnings.join(" ").toStdString();
+  EXPECT_EQ(Row(tab, O::opGeneral, "cbDefLang")->Items(), QStringList{"Deutsch"});
+  EXPECT_EQ(Row(tab, O::opGeneral, "cbDefLang")->Text(), "Deutsch");
+  p.SetCodePage(1252);
+  Dialogs->Clear();
+  tab.TabASPShow();
+  EXPECT_TRUE(Row(tab, O::opGeneral, "chkMultiLang")->IsChecked());
+  EXPECT_EQ(p.CodePage(), 1252);
+  EXPECT_TRUE(Dialogs->Prompts().isEmpty());
+  State->MessageBoxDlg = nullptr;
+
+  // The folder rows put their hints into the status bar while the mouse is over them.
+  QStringList hints;
+  QObject::connect(State.get(), &TAppState::PassingStatus, [&](const QString& AText, quintptr) { hints << AText; });
+  QTreeWidget* tree = tab.Grid(O::opGeneral)->Tree();
+  tab.resize(600, 800);
+  tab.show();
+  for (const char* caption : {"Upload folder", "Log file folder", "Allowed file types"}) {
+    const QList<QTreeWidgetItem*> items = tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive, 0);
+    ASSERT_EQ(items.size(), 1) << caption;
+    const QPointF at = tree->visualItemRect(items.first()).center();
+    QMouseEvent move(QEvent::MouseMove, at, tree->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(tree->viewport(), &move);
+  }
+  EXPECT_EQ(hints, (QStringList{"This path should be relative to wwwroot, e.g. \"uploads/\"",
+                                "This path should be a subfolder relative to wwwroot, e.g. \"logs/\""}));
+
   // "Use database table" switches between the log folder and the table.
   Post(tab, O::opGeneral, "chkAuditTrailToDb", true);
   EXPECT_TRUE(p.AuditTrailToDb());
@@ -163,6 +220,9 @@ TEST_F(OptionsTabTest, RowsWriteTheProjectWithThePagesRules) {
   EXPECT_EQ(Row(tab, O::opEmail, "cbSMTPSecure")->Text(), "SSL");
   EXPECT_EQ(Row(tab, O::opGeneral, "edMaxFileSize")->Text(), "4096");
   EXPECT_TRUE(Row(tab, O::opGeneral, "ChkBxNoCache")->IsChecked());
+  EXPECT_TRUE(Row(tab, O::opGeneral, "chkMultiLang")->IsChecked());
+  EXPECT_EQ(Row(tab, O::opGeneral, "cbDefLang")->Text(), "Deutsch");
+  EXPECT_EQ(State->Project.DefaultLanguage(), "german.xml");
   EXPECT_EQ(State->Project.SMTPServerPassword(), "s3;cret");
   EXPECT_FALSE(testsupport::ReadAll(file).contains("s3;cret"));  // the secret store keeps it
 }
