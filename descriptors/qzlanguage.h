@@ -33,3 +33,7 @@ class TXMLQzlanguageType : public TXMLNodeCollection {
 };
 
 IXMLQzlanguageType LoadQzlanguage(const QString& fileName);
+
+// True for an id a language file may carry: a well-formed language tag ("en", "de-CH",
+// "zh-Hant-TW"); captions are kept under it and sites accept it, so nothing else is taken.
+bool IsLanguageTag(const QString& AId);

@@ -32,10 +32,7 @@ bool ContainsIgnoringCase(const QStringList& AList, const QString& AText) {
 
 TLanguages::TLanguages(TAppState& AState) : FState(AState) {}
 
-bool TLanguages::IsLanguageTag(const QString& AId) {
-  static const QRegularExpression tag(QStringLiteral("^[A-Za-z]{2,8}(-[A-Za-z0-9]{1,8})*$"));
-  return tag.match(AId).hasMatch();
-}
+bool TLanguages::IsLanguageTag(const QString& AId) { return ::IsLanguageTag(AId); }
 
 QList<TLangProp> TLanguages::GetLanguageFiles() {
   const QString folder = FState.BaseFolder + QStringLiteral("languages/");

@@ -247,11 +247,6 @@ QStringList LanguageFiles(const TModelProject& AProject, const QString& AFolder,
   return Files;
 }
 
-bool IsLanguageTag(const QString& AId) {
-  static const QRegularExpression Tag(QStringLiteral("^[A-Za-z]{2,8}(-[A-Za-z0-9]{1,8})*$"));
-  return Tag.match(AId).hasMatch();
-}
-
 // One language: its file's identity and phrases (read by the binding, which refuses DTDs and
 // entities) and the captions kept for its id. A file that cannot be read is reported and left out.
 bool Language(const TModelProject& AProject, const QString& AFolder, const QString& AFile, bool ADefault, json& AJson,

@@ -139,16 +139,17 @@ TEST_F(CaptionsTest, CaptionsEntryRefusesWithoutMultiLanguageAndLeadsToTheOption
   EXPECT_EQ(Form->CurrentSettingsTab(), Find<TOptionsTab>());
   EXPECT_EQ(Find<TOptionsTab>()->CurrentPage(), TOptionsTab::opGeneral);
 
-  // With the option's row on the page, it gets the focus (from another page of the tab).
+  // The option's row gets the focus (from another page of the tab).
   Find<TOptionsTab>()->ShowPage(TOptionsTab::opEmail);
   TPropertyGrid* grid = Find<TOptionsTab>()->Grid(TOptionsTab::opGeneral);
-  if (!grid->RowByCaption("Multi-language")) grid->AddRow("chkMultiLangProbe", "Multi-language", ekCheck);
+  ASSERT_NE(grid->RowByCaption("Multi-language"), nullptr);
   grid->SetFocusedRow(grid->Rows().first());
   Find<TGridPage>()->ShowPropertyEditor(4);
   EXPECT_EQ(Dialogs->MessageTexts(), (QStringList{kRefusal, kRefusal}));
   EXPECT_EQ(Find<TOptionsTab>()->CurrentPage(), TOptionsTab::opGeneral);
   ASSERT_NE(grid->FocusedRow(), nullptr);
   EXPECT_EQ(grid->FocusedRow()->Caption(), "Multi-language");
+  EXPECT_EQ(grid->FocusedRow()->Name(), "chkMultiLang");
   for (const auto& prompt : Dialogs->Prompts()) EXPECT_NE(prompt.Kind, TScriptedDialogService::dkDialog);
 }
 
