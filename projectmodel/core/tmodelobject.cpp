@@ -10,7 +10,7 @@ QVariant TModelObject::Value(int AIndex) const {
 
 void TModelObject::Store(int AIndex, const QVariant& AValue) {
   const QVariant Old = Value(AIndex);
-  if (FValues.size() <= size_t(AIndex)) FValues.resize(FProps->Count());
+  if (FValues.size() <= size_t(AIndex)) FValues.resize(size_t(AIndex) + 1);
   FValues[AIndex] = AValue;
   const bool Changed = Old.metaType() != AValue.metaType() || Old != AValue;
   if (Changed) {
@@ -21,7 +21,7 @@ void TModelObject::Store(int AIndex, const QVariant& AValue) {
 }
 
 void TModelObject::Load(int AIndex, const QVariant& AValue) {
-  if (FValues.size() <= size_t(AIndex)) FValues.resize(FProps->Count());
+  if (FValues.size() <= size_t(AIndex)) FValues.resize(size_t(AIndex) + 1);
   FValues[AIndex] = AValue;
 }
 
