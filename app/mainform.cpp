@@ -16,7 +16,7 @@
 
 #include "app/html/thtmltab.h"
 #include "app/options/toptionstab.h"
-#include "database/tbackgroundread.h"
+#include "app/core/tbackgroundread.h"
 #include "database/tdatabasesync.h"
 #include "database/tdatabasetab.h"
 #include "database/tcustomitems.h"

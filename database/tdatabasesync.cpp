@@ -4,7 +4,7 @@
 #include <QCoreApplication>
 
 #include "app/core/tappstate.h"
-#include "database/tbackgroundread.h"
+#include "app/core/tbackgroundread.h"
 #include "database/tdatabasetab.h"
 #include "database/tobjecttreedock.h"
 #include "ui/tcursorguard.h"

@@ -15,7 +15,7 @@
 #include "app/core/approutines.h"
 #include "app/core/cleanpath.h"
 #include "app/core/tappstate.h"
-#include "database/tbackgroundread.h"
+#include "app/core/tbackgroundread.h"
 #include "database/tdatabaselists.h"
 #include "database/tserverprobe.h"
 #include "datamodule/odbcdrivers.h"

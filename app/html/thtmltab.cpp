@@ -31,6 +31,7 @@
 #include <unistd.h>
 #endif
 
+#include "app/core/tbackgroundread.h"
 #include "app/core/tappstate.h"
 #include "platform/registry/tsettingsstore.h"
 #include "platform/text/colorroutines.h"
@@ -167,6 +168,8 @@ THtmlTab::THtmlTab(TAppState& AState, QWidget* AParent) : QWidget(AParent), FSta
   Timer5.setSingleShot(false);
   connect(&Timer5, &QTimer::timeout, this, Guarded([this] {
             Timer5.stop();
+            // The preview reads the project, which the database thread may be changing.
+            if (ReadingAside()) return Timer5.start();
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             TimedPreview();
           }));

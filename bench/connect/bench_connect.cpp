@@ -19,7 +19,7 @@
 #include <optional>
 
 #include "app/mainform.h"
-#include "database/tbackgroundread.h"
+#include "app/core/tbackgroundread.h"
 #include "database/tdatabasetab.h"
 #include "datamodule/tdmunidac.h"
 #include "schemaengine/tschemaengine.h"

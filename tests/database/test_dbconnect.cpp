@@ -21,7 +21,7 @@
 #include "sqlitefile.h"
 #include "../schemaengine/scratchdb.h"
 #include "app/core/approutines.h"
-#include "database/tbackgroundread.h"
+#include "app/core/tbackgroundread.h"
 #include "database/tdatabasetab.h"
 #include "database/ttablegridrows.h"
 #include "database/tobjecttreedock.h"

@@ -1,4 +1,4 @@
-#include "database/tbackgroundread.h"
+#include "app/core/tbackgroundread.h"
 
 #include <QCoreApplication>
 #include <QEvent>
