@@ -17,11 +17,6 @@ struct TImportedItem {
   TModelMenuItemValues Values;
 };
 
-bool TrueText(const QString& AText) {
-  return AText.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || AText == QLatin1String("1") ||
-         AText == QLatin1String("-1");
-}
-
 }  // namespace
 
 bool TModel::ImportRelatedMenu(const QString& AFileName) {
@@ -64,16 +59,16 @@ bool TModel::ImportRelatedMenu(const QString& AFileName) {
       TModelMenuItemValues& V = item.Values;
       V.Text = value("Text");
       V.Url = value("Url");
-      V.CustomUrl = TrueText(value("CustomUrl"));
+      V.CustomUrl = TextToBool(value("CustomUrl"));
       V.Level = value("Level").toInt();
-      V.Show = value("Show").isEmpty() || TrueText(value("Show"));
+      V.Show = value("Show").isEmpty() || TextToBool(value("Show"));
       V.DisplayOrder = value("DisplayOrder").toInt();
       V.ExtUrl = value("ExtUrl");
       V.Anonymous = value("Anonymous").toInt();
       V.Security = value("Security");
-      V.Group = TrueText(value("Group"));
+      V.Group = TextToBool(value("Group"));
       V.IconClass = value("IconClass");
-      V.Navbar = TrueText(value("Navbar"));
+      V.Navbar = TextToBool(value("Navbar"));
       items << item;
     }
   }
