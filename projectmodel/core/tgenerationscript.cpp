@@ -204,6 +204,15 @@ void ConnectionMembers(json& AJson, const TModelObject& ADatabase, const QString
   AJson["QuoteEnd"] = Utf8(AEnd);
 }
 
+// The start of every password variable of the project: its name as a variable's, "CORVANE"
+// without one, "SITE_" before a leading digit.
+QString ProjectVariablePart(const TModelProject& AProject) {
+  QString Name = VariableName(AProject.Text(PrjP_ProjectName));
+  if (Name.isEmpty()) Name = QStringLiteral("CORVANE");
+  if (Name[0].isDigit()) Name.prepend(QStringLiteral("SITE_"));
+  return Name;
+}
+
 bool NeedsPassword(const QString& AKind) {
   return AKind != QLatin1String("sqlite") && AKind != QLatin1String("access") && AKind != QLatin1String("odbc");
 }
@@ -328,16 +337,11 @@ QString TGenerationScript::ConnectionString(const TModelObject& ADatabase, const
 
 QString TGenerationScript::PasswordVariable(const TModelProject& AProject, const TModelDatabase& ADatabase) {
   if (!NeedsPassword(DatabaseKind(ADatabase))) return QString();
-  QString Name = VariableName(AProject.Text(PrjP_ProjectName));
-  if (Name.isEmpty()) Name = QStringLiteral("CORVANE");
-  if (Name[0].isDigit()) Name.prepend(QStringLiteral("SITE_"));
-  return Name + QStringLiteral("_DB_PASSWORD");
+  return ProjectVariablePart(AProject) + QStringLiteral("_DB_PASSWORD");
 }
 
 QStringList TGenerationScript::LinkPasswordVariables(const TModelProject& AProject) {
-  QString Project = VariableName(AProject.Text(PrjP_ProjectName));
-  if (Project.isEmpty()) Project = QStringLiteral("CORVANE");
-  if (Project[0].isDigit()) Project.prepend(QStringLiteral("SITE_"));
+  const QString Project = ProjectVariablePart(AProject);
   QStringList Used, R;
   if (const auto D = AProject.Database()) Used << PasswordVariable(AProject, *D);
   int Position = 0;
