@@ -304,9 +304,8 @@ function lowerKeys(v, depth = 0) {
 }
 function captionOf(lang, path, property) {
   let v = lang.captions;
-  for (const p of path) v = v && typeof v === 'object' ? v[String(p).toLowerCase()] : undefined;
-  const found = v && typeof v === 'object' ? Object.entries(v).find(([k]) => k.toLowerCase() === property.toLowerCase()) : null;
-  return found && text(found[1]) ? text(found[1]) : null;
+  for (const p of [...path, property]) v = v && typeof v === 'object' ? v[String(p).toLowerCase()] : undefined;
+  return text(v) || null;
 }
 
 // The menu of the site: the project's shown menu items as a tree, each pointing to a generated
