@@ -1,5 +1,7 @@
 #include "database/tcustomitems.h"
 
+#include <QScopeGuard>
+
 #include "app/core/tappstate.h"
 #include "app/settingsdialog/tfrmsetting.h"
 #include "app/settingsdialog/tzksettingdialogmodel.h"
@@ -140,10 +142,7 @@ void TCustomItems::dxBarBtnEditFileClick() {
     // The current table and field come back whether or not the dialog was confirmed; the
     // changes below are made on the object itself, after that.
     S.Current.SetBookmark();
-    struct TRestore {
-      TCurrentObjects& C;
-      ~TRestore() { C.GotoBookmark(); }
-    } restore{S.Current};
+    auto restore = qScopeGuard([this] { S.Current.GotoBookmark(); });
     accepted = dialog.Execute();
   }
   if (!accepted) return;

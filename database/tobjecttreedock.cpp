@@ -326,10 +326,13 @@ void TObjectTreeDock::SelectQuietly(const QString& AFolder, const QString& AObje
   TTreeGridNode* node = FolderNode(AFolder);
   if (node && !AObject.isEmpty()) node = FTree->FindChild(node, AObject, Qt::CaseInsensitive);
   if (node && !AField.isEmpty()) node = FTree->FindChild(node, AField, Qt::CaseInsensitive);
-  if (!node) return;
+  if (node) FocusQuietly(node);
+}
+
+void TObjectTreeDock::FocusQuietly(TTreeGridNode* ANode) {
   FQuietSelection = true;
   auto restore = qScopeGuard([this] { FQuietSelection = false; });
-  TreeView1->FocusNode(node, 0, false);
+  TreeView1->FocusNode(ANode, 0, false);
 }
 
 void TObjectTreeDock::SetFieldNodeKey(const QString& AObject, const QString& AField, bool AKey) {
@@ -344,9 +347,7 @@ void TObjectTreeDock::NodeSelected(TTreeGridNode* APrevious, TTreeGridNode* ANod
   if (FQuietSelection || !ANode) return;
   // Objects and fields cannot be selected while the grids are being filled or dragged.
   if (ANode->Level() >= 2 && TreeUpdating) {
-    FQuietSelection = true;
-    auto restore = qScopeGuard([this] { FQuietSelection = false; });
-    if (APrevious) TreeView1->FocusNode(APrevious, 0, false);
+    if (APrevious) FocusQuietly(APrevious);
     return;
   }
   FJustSelected = true;
@@ -403,11 +404,7 @@ void TObjectTreeDock::TreeView1Change(TTreeGridNode* ANode) {
         // The field nodes were made anew: a selected one went with them, and the object
         // it stood for stays selected.
         TTreeGridNode* selected = SelectedNode();
-        if (selected != objectNode && (!selected || selected->Parent() != objectNode)) {
-          FQuietSelection = true;
-          auto restore = qScopeGuard([this] { FQuietSelection = false; });
-          TreeView1->FocusNode(objectNode, 0, false);
-        }
+        if (selected != objectNode && (!selected || selected->Parent() != objectNode)) FocusQuietly(objectNode);
       }
     }
     if (FGrids) FGrids->LoadTableOptions();

@@ -133,6 +133,8 @@ class TObjectTreeDock : public TPanelDock {
   QList<QAction*> FPopupActions;
   QTimer Timer2;  // pops the menu up after the right-click selection has run
   TTreeGridModel FOwnGrid;  // the rows' home while no grid page is attached
+  // Focuses ANode without running the selection handling.
+  void FocusQuietly(TTreeGridNode* ANode);
   bool FQuietSelection = false;
   bool FJustSelected = false;
   TTreeGridNode* FHotStateNode = nullptr;  // forgotten whenever the tree's nodes go  // the click that follows a selection has nothing more to do

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QScopeGuard>
 #include <QThread>
 #include <atomic>
 #include <exception>
@@ -88,9 +89,7 @@ void ReadAside(const std::function<void()>& AWork) {
     return;
   }
   GReading = true;
-  struct TDone {
-    ~TDone() { GReading = false; }
-  } done;
+  auto done = qScopeGuard([] { GReading = false; });
   std::exception_ptr failure;
   std::atomic<bool> finished{false};
   {

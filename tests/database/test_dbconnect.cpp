@@ -779,7 +779,7 @@ TEST_F(DbConnectTest, WrongPasswordAndUnknownHostLeaveTheProjectAsItWas) {
       facts.host = nowhere;
       facts.port = 5432;
       facts.user = "u";
-      facts.password = "p";
+      facts.password = "unused-s3cret";
     }
     const QString db = facts.database.isEmpty() ? QString("corv") : facts.database;
     FillServer(c.Type, facts, db);
