@@ -136,6 +136,6 @@ class TObjectTreeDock : public TPanelDock {
   // Focuses ANode without running the selection handling.
   void FocusQuietly(TTreeGridNode* ANode);
   bool FQuietSelection = false;
-  bool FJustSelected = false;
-  TTreeGridNode* FHotStateNode = nullptr;  // forgotten whenever the tree's nodes go  // the click that follows a selection has nothing more to do
+  bool FJustSelected = false;  // the click that follows a selection has nothing more to do
+  TTreeGridNode* FHotStateNode = nullptr;  // forgotten whenever the tree's nodes go
 };
