@@ -158,9 +158,12 @@ void TMenuTable::Place(int AId, int AParentId, int APos) {
   QList<int> list = AllChildren(AParentId);
   list.removeAll(AId);
   list.insert(std::clamp(APos, 0, int(list.size())), AId);
-  Find(AId)->ParentId = AParentId;
-  for (int i = 0; i < list.size(); ++i) {
-    TMenuRow* row = Find(list.at(i));
+  Number(list, AParentId);
+}
+
+void TMenuTable::Number(const QList<int>& AChildren, int AParentId) {
+  for (int i = 0; i < AChildren.size(); ++i) {
+    TMenuRow* row = Find(AChildren.at(i));
     row->DisplayOrder = 100 * (i + 1);
     row->ParentId = AParentId;
   }
@@ -191,17 +194,11 @@ bool TMenuTable::MoveUp(int AId) {
   if (at <= 0) return false;
   const int before = order.at(at - 1);
   const int parent = ParentOf(before);
-  if (Depth(AId) < Depth(before)) {
-    // The row before lies inside the previous sibling's subtree: join it as the last child
-    // of that row's parent.
-    QList<int> list = AllChildren(parent);
-    list.removeAll(AId);
-    Place(AId, parent, int(list.size()));
-  } else {
-    QList<int> list = AllChildren(parent);
-    list.removeAll(AId);
-    Place(AId, parent, int(list.indexOf(before)));
-  }
+  QList<int> list = AllChildren(parent);
+  list.removeAll(AId);
+  // When the row before lies inside the previous sibling's subtree, the row joins it as the
+  // last child of that row's parent; else it goes before that row.
+  Place(AId, parent, Depth(AId) < Depth(before) ? int(list.size()) : int(list.indexOf(before)));
   return true;
 }
 
@@ -243,11 +240,7 @@ void TMenuTable::ReorderChildren(int AParentId, const QList<int>& AShownOrder) {
   int next = 0;
   for (int& id : list)
     if (Visible(id) && next < AShownOrder.size()) id = AShownOrder.at(next++);
-  for (int i = 0; i < list.size(); ++i) {
-    TMenuRow* row = Find(list.at(i));
-    row->DisplayOrder = 100 * (i + 1);
-    row->ParentId = AParentId;
-  }
+  Number(list, AParentId);
 }
 
 void TMenuTable::SaveNodeLevels() {

@@ -109,6 +109,8 @@ class TMenuTable {
   // Puts AId among the children of AParentId at position APos of that list (without AId)
   // and numbers the list 100, 200, ...
   void Place(int AId, int AParentId, int APos);
+  // The rows of AChildren get display orders 100, 200, ... in that order and AParentId.
+  void Number(const QList<int>& AChildren, int AParentId);
   int IndexOfRow(int AId) const;
 
   QList<TMenuRow> FRows;
