@@ -37,7 +37,7 @@ const TMenuRow* TMenuTable::Find(int AId) const {
   return at < 0 ? nullptr : &FRows.at(at);
 }
 
-int TMenuTable::StoredParent(int AId) const {
+int TMenuTable::ParentOf(int AId) const {
   const TMenuRow* row = Find(AId);
   if (!row || row->ParentId == AId || !Find(row->ParentId)) return -1;
   // A row whose parents lead back to itself would hang nowhere: it stands at the root.
@@ -55,7 +55,7 @@ bool TMenuTable::Visible(int AId) const {
   const TMenuRow* row = Find(AId);
   if (!row) return false;
   if (!FFiltered) return true;
-  for (int at = AId, steps = 0; at != -1 && steps <= FRows.size(); at = StoredParent(at), ++steps) {
+  for (int at = AId, steps = 0; at != -1 && steps <= FRows.size(); at = ParentOf(at), ++steps) {
     const TMenuRow* up = Find(at);
     if (!up || !up->Show) return false;
   }
@@ -65,15 +65,13 @@ bool TMenuTable::Visible(int AId) const {
 QList<int> TMenuTable::AllChildren(int AParentId) const {
   QList<int> positions;
   for (int i = 0; i < FRows.size(); ++i)
-    if (StoredParent(FRows.at(i).Id) == AParentId) positions << i;
+    if (ParentOf(FRows.at(i).Id) == AParentId) positions << i;
   std::stable_sort(positions.begin(), positions.end(),
                    [this](int A, int B) { return FRows.at(A).DisplayOrder < FRows.at(B).DisplayOrder; });
   QList<int> ids;
   for (int at : positions) ids << FRows.at(at).Id;
   return ids;
 }
-
-int TMenuTable::ParentOf(int AId) const { return StoredParent(AId); }
 
 QList<int> TMenuTable::Children(int AParentId) const {
   QList<int> ids = AllChildren(AParentId);
@@ -83,7 +81,7 @@ QList<int> TMenuTable::Children(int AParentId) const {
 
 int TMenuTable::Depth(int AId) const {
   int depth = 0;
-  for (int at = StoredParent(AId); at != -1 && depth <= FRows.size(); at = StoredParent(at)) ++depth;
+  for (int at = ParentOf(AId); at != -1 && depth <= FRows.size(); at = ParentOf(at)) ++depth;
   return depth;
 }
 
@@ -132,7 +130,7 @@ int TMenuTable::NextDisplayOrder(int AParentId) const {
 int TMenuTable::AddItem(bool AChild, int AFocusedId, const QString& ADescription) {
   const TMenuRow* focused = Find(AFocusedId);
   int parent = -1;
-  if (focused) parent = AChild ? focused->Id : StoredParent(focused->Id);
+  if (focused) parent = AChild ? focused->Id : ParentOf(focused->Id);
   TMenuRow row = NewRecord();
   row.Text = NewItemName(ADescription);
   row.Show = true;
@@ -145,7 +143,7 @@ int TMenuTable::AddItem(bool AChild, int AFocusedId, const QString& ADescription
 
 bool TMenuTable::Delete(int AId) {
   if (!Find(AId)) return false;
-  const int parent = StoredParent(AId);
+  const int parent = ParentOf(AId);
   int pos = int(AllChildren(parent).indexOf(AId));
   const QList<int> children = AllChildren(AId);
   FRows.removeAt(IndexOfRow(AId));
