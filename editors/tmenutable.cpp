@@ -200,13 +200,19 @@ bool TMenuTable::MoveUp(int AId) {
   return true;
 }
 
+int TMenuTable::AfterSubtree(const QList<int>& AOrder, int AAt) const {
+  const int depth = Depth(AOrder.at(AAt));
+  int next = AAt + 1;
+  while (next < AOrder.size() && Depth(AOrder.at(next)) > depth) ++next;
+  return next;
+}
+
 bool TMenuTable::MoveDown(int AId) {
   const QList<int> order = TreeOrder();
   const int at = int(order.indexOf(AId));
   if (at < 0) return false;
   const int depth = Depth(AId);
-  int next = at + 1;
-  while (next < order.size() && Depth(order.at(next)) > depth) ++next;
+  const int next = AfterSubtree(order, at);
   if (next >= order.size()) return false;
   const int after = order.at(next);
   if (Depth(after) < depth) {
@@ -267,9 +273,7 @@ TMenuButtons TMenuTable::Buttons(int AFocusedId) const {
   const QList<int> order = TreeOrder();
   const int at = int(order.indexOf(AFocusedId));
   buttons.MoveUp = at > 0;
-  int next = at + 1;
-  while (next < order.size() && Depth(order.at(next)) > Depth(AFocusedId)) ++next;
-  buttons.MoveDown = next < order.size();
+  buttons.MoveDown = AfterSubtree(order, at) < order.size();
   return buttons;
 }
 

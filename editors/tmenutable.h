@@ -112,6 +112,8 @@ class TMenuTable {
   // The rows of AChildren get display orders 100, 200, ... in that order and AParentId.
   void Number(const QList<int>& AChildren, int AParentId);
   int IndexOfRow(int AId) const;
+  // The position in AOrder (TreeOrder()) of the first row after the subtree of the row at AAt.
+  int AfterSubtree(const QList<int>& AOrder, int AAt) const;
 
   QList<TMenuRow> FRows;
   int& FNextId;
