@@ -125,8 +125,7 @@ bool TfrmDbTree::Execute() {
   btnShowChecked->setChecked(filtered);
   Table().SetFiltered(filtered);
   FCollapsed.clear();
-  const QList<int> order = Table().TreeOrder();
-  Rebuild(order.isEmpty() ? 0 : order.first());
+  Rebuild(FocusAfterChange(0));
   tlMenu->BestFitAll();
   UpdateMenuEditorButtons();
   const bool ok = DialogService().ExecDialog(*this) == QDialog::Accepted;
@@ -150,6 +149,12 @@ TTreeGridNode* TfrmDbTree::NodeOfId(int AId) const {
     return nullptr;
   };
   return find(FGrid->Root());
+}
+
+int TfrmDbTree::FocusAfterChange(int AFocused) const {
+  if (AFocused && Table().Visible(AFocused)) return AFocused;
+  const QList<int> order = Table().TreeOrder();
+  return order.isEmpty() ? 0 : order.first();
 }
 
 int TfrmDbTree::FocusedId() const {
@@ -273,8 +278,7 @@ void TfrmDbTree::ApplyFilter(bool AOn) {
   PostAndSaveLevels();
   const int focused = FocusedId();
   Table().SetFiltered(AOn);
-  const QList<int> order = Table().TreeOrder();
-  Rebuild(Table().Visible(focused) ? focused : order.isEmpty() ? 0 : order.first());
+  Rebuild(FocusAfterChange(focused));
 }
 
 void TfrmDbTree::ShowCheckedClick() {
@@ -332,8 +336,7 @@ void TfrmDbTree::StateBoxClicked(TTreeGridNode* ANode) {
   row->Show = !row->Show;
   // Under the filter an unchecked row leaves the tree.
   if (Table().Filtered() && !row->Show) {
-    const QList<int> order = Table().TreeOrder();
-    Rebuild(order.isEmpty() ? 0 : order.first());
+    Rebuild(FocusAfterChange(0));
   } else {
     FGrid->SetStatePicture(ANode, row->Show ? stShown : stHidden);
   }
@@ -476,7 +479,6 @@ void TfrmDbTree::ReloadMenuItems() {
   const int focused = FocusedId();
   FEditor.ReloadMenuItems();
   FCollapsed.clear();
-  const QList<int> order = Table().TreeOrder();
-  Rebuild(Table().Visible(focused) ? focused : order.isEmpty() ? 0 : order.first());
+  Rebuild(FocusAfterChange(focused));
   tlMenu->BestFitAll();
 }

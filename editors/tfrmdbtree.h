@@ -90,6 +90,9 @@ class TfrmDbTree : public QDialog {
   TMenuTable& Table() const;
   // Draws the tree from the table again, keeping collapsed rows collapsed; focuses AFocusId.
   void Rebuild(int AFocusId);
+  // The row to focus after the rows changed: AFocused while it is shown, else the first
+  // shown row (0 for none).
+  int FocusAfterChange(int AFocused) const;
   void FillRow(TTreeGridNode* ANode, int AId);
   void CellEdited(TTreeGridNode* ANode, int AColumn, const QString& AText);
   void RowsDropped();

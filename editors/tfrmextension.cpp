@@ -228,12 +228,16 @@ bool TfrmExtension::Execute() {
   FormShow();
   const bool ok = DialogService().ExecDialog(*this) == QDialog::Accepted;
   // Closing writes the grids back, OK or not (the extensions mode has no Cancel).
+  WriteAllRows();
+  return ok;
+}
+
+void TfrmExtension::WriteAllRows() {
   tvTables->PostEditor();
   tvFields->PostEditor();
   WriteProjectRows();
   WriteTableRows();
   WriteFieldRows();
-  return ok;
 }
 
 void TfrmExtension::FormShow() {
@@ -365,11 +369,7 @@ void TfrmExtension::pcMainChanging(int AIndex) {
   if (FChangingPage) return;
   if (AIndex != 1) {
     // Leaving the page leaves its grids.
-    tvTables->PostEditor();
-    tvFields->PostEditor();
-    WriteProjectRows();
-    WriteTableRows();
-    WriteFieldRows();
+    WriteAllRows();
     return;
   }
   const TExtensionEntry* entry = FocusedEntry();

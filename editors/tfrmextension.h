@@ -130,6 +130,8 @@ class TfrmExtension : public QDialog {
   enum TPage { pgProject, pgTables, pgFields };
   void FormShow();
   void FocusChanged();
+  // The open cell edits posted and the three grids written back.
+  void WriteAllRows();
   void pcMainChanging(int AIndex);
   void pcExtChange();
   void BuildAttributeGrids(const IXMLQzextensionType& ADescriptor);

@@ -37,7 +37,7 @@ const TMenuRow* TMenuTable::Find(int AId) const {
   return at < 0 ? nullptr : &FRows.at(at);
 }
 
-int TMenuTable::StoredParent(int AId) const {
+int TMenuTable::ParentOf(int AId) const {
   const TMenuRow* row = Find(AId);
   if (!row || row->ParentId == AId || !Find(row->ParentId)) return -1;
   // A row whose parents lead back to itself would hang nowhere: it stands at the root.
@@ -55,7 +55,7 @@ bool TMenuTable::Visible(int AId) const {
   const TMenuRow* row = Find(AId);
   if (!row) return false;
   if (!FFiltered) return true;
-  for (int at = AId, steps = 0; at != -1 && steps <= FRows.size(); at = StoredParent(at), ++steps) {
+  for (int at = AId, steps = 0; at != -1 && steps <= FRows.size(); at = ParentOf(at), ++steps) {
     const TMenuRow* up = Find(at);
     if (!up || !up->Show) return false;
   }
@@ -65,15 +65,13 @@ bool TMenuTable::Visible(int AId) const {
 QList<int> TMenuTable::AllChildren(int AParentId) const {
   QList<int> positions;
   for (int i = 0; i < FRows.size(); ++i)
-    if (StoredParent(FRows.at(i).Id) == AParentId) positions << i;
+    if (ParentOf(FRows.at(i).Id) == AParentId) positions << i;
   std::stable_sort(positions.begin(), positions.end(),
                    [this](int A, int B) { return FRows.at(A).DisplayOrder < FRows.at(B).DisplayOrder; });
   QList<int> ids;
   for (int at : positions) ids << FRows.at(at).Id;
   return ids;
 }
-
-int TMenuTable::ParentOf(int AId) const { return StoredParent(AId); }
 
 QList<int> TMenuTable::Children(int AParentId) const {
   QList<int> ids = AllChildren(AParentId);
@@ -83,7 +81,7 @@ QList<int> TMenuTable::Children(int AParentId) const {
 
 int TMenuTable::Depth(int AId) const {
   int depth = 0;
-  for (int at = StoredParent(AId); at != -1 && depth <= FRows.size(); at = StoredParent(at)) ++depth;
+  for (int at = ParentOf(AId); at != -1 && depth <= FRows.size(); at = ParentOf(at)) ++depth;
   return depth;
 }
 
@@ -132,7 +130,7 @@ int TMenuTable::NextDisplayOrder(int AParentId) const {
 int TMenuTable::AddItem(bool AChild, int AFocusedId, const QString& ADescription) {
   const TMenuRow* focused = Find(AFocusedId);
   int parent = -1;
-  if (focused) parent = AChild ? focused->Id : StoredParent(focused->Id);
+  if (focused) parent = AChild ? focused->Id : ParentOf(focused->Id);
   TMenuRow row = NewRecord();
   row.Text = NewItemName(ADescription);
   row.Show = true;
@@ -145,7 +143,7 @@ int TMenuTable::AddItem(bool AChild, int AFocusedId, const QString& ADescription
 
 bool TMenuTable::Delete(int AId) {
   if (!Find(AId)) return false;
-  const int parent = StoredParent(AId);
+  const int parent = ParentOf(AId);
   int pos = int(AllChildren(parent).indexOf(AId));
   const QList<int> children = AllChildren(AId);
   FRows.removeAt(IndexOfRow(AId));
@@ -158,9 +156,12 @@ void TMenuTable::Place(int AId, int AParentId, int APos) {
   QList<int> list = AllChildren(AParentId);
   list.removeAll(AId);
   list.insert(std::clamp(APos, 0, int(list.size())), AId);
-  Find(AId)->ParentId = AParentId;
-  for (int i = 0; i < list.size(); ++i) {
-    TMenuRow* row = Find(list.at(i));
+  Number(list, AParentId);
+}
+
+void TMenuTable::Number(const QList<int>& AChildren, int AParentId) {
+  for (int i = 0; i < AChildren.size(); ++i) {
+    TMenuRow* row = Find(AChildren.at(i));
     row->DisplayOrder = 100 * (i + 1);
     row->ParentId = AParentId;
   }
@@ -191,18 +192,19 @@ bool TMenuTable::MoveUp(int AId) {
   if (at <= 0) return false;
   const int before = order.at(at - 1);
   const int parent = ParentOf(before);
-  if (Depth(AId) < Depth(before)) {
-    // The row before lies inside the previous sibling's subtree: join it as the last child
-    // of that row's parent.
-    QList<int> list = AllChildren(parent);
-    list.removeAll(AId);
-    Place(AId, parent, int(list.size()));
-  } else {
-    QList<int> list = AllChildren(parent);
-    list.removeAll(AId);
-    Place(AId, parent, int(list.indexOf(before)));
-  }
+  QList<int> list = AllChildren(parent);
+  list.removeAll(AId);
+  // When the row before lies inside the previous sibling's subtree, the row joins it as the
+  // last child of that row's parent; else it goes before that row.
+  Place(AId, parent, Depth(AId) < Depth(before) ? int(list.size()) : int(list.indexOf(before)));
   return true;
+}
+
+int TMenuTable::AfterSubtree(const QList<int>& AOrder, int AAt) const {
+  const int depth = Depth(AOrder.at(AAt));
+  int next = AAt + 1;
+  while (next < AOrder.size() && Depth(AOrder.at(next)) > depth) ++next;
+  return next;
 }
 
 bool TMenuTable::MoveDown(int AId) {
@@ -210,8 +212,7 @@ bool TMenuTable::MoveDown(int AId) {
   const int at = int(order.indexOf(AId));
   if (at < 0) return false;
   const int depth = Depth(AId);
-  int next = at + 1;
-  while (next < order.size() && Depth(order.at(next)) > depth) ++next;
+  const int next = AfterSubtree(order, at);
   if (next >= order.size()) return false;
   const int after = order.at(next);
   if (Depth(after) < depth) {
@@ -243,11 +244,7 @@ void TMenuTable::ReorderChildren(int AParentId, const QList<int>& AShownOrder) {
   int next = 0;
   for (int& id : list)
     if (Visible(id) && next < AShownOrder.size()) id = AShownOrder.at(next++);
-  for (int i = 0; i < list.size(); ++i) {
-    TMenuRow* row = Find(list.at(i));
-    row->DisplayOrder = 100 * (i + 1);
-    row->ParentId = AParentId;
-  }
+  Number(list, AParentId);
 }
 
 void TMenuTable::SaveNodeLevels() {
@@ -276,9 +273,7 @@ TMenuButtons TMenuTable::Buttons(int AFocusedId) const {
   const QList<int> order = TreeOrder();
   const int at = int(order.indexOf(AFocusedId));
   buttons.MoveUp = at > 0;
-  int next = at + 1;
-  while (next < order.size() && Depth(order.at(next)) > Depth(AFocusedId)) ++next;
-  buttons.MoveDown = next < order.size();
+  buttons.MoveDown = AfterSubtree(order, at) < order.size();
   return buttons;
 }
 

@@ -61,9 +61,11 @@ class TMenuTable {
   void SetFiltered(bool AOn) { FFiltered = AOn; }
   bool Visible(int AId) const;
 
-  // The tree as shown: the parent (-1 at the root), the shown children in display order, the
-  // depth (0 at the root) and every shown row depth first.
+  // The parent as stored when it names a row outside a loop, else -1 (every row, shown or not;
+  // a shown row's parent is shown too).
   int ParentOf(int AId) const;
+  // The tree as shown: the shown children in display order, the depth (0 at the root) and
+  // every shown row depth first.
   QList<int> Children(int AParentId) const;
   int Depth(int AId) const;
   QList<int> TreeOrder() const;
@@ -102,14 +104,16 @@ class TMenuTable {
   QStringList NavbarWarnings(int AId) const;
 
  private:
-  // The parent as stored when it names a row outside a loop, else -1 (every row, shown or not).
-  int StoredParent(int AId) const;
   // Every child of a parent, shown or not, in display order.
   QList<int> AllChildren(int AParentId) const;
   // Puts AId among the children of AParentId at position APos of that list (without AId)
   // and numbers the list 100, 200, ...
   void Place(int AId, int AParentId, int APos);
+  // The rows of AChildren get display orders 100, 200, ... in that order and AParentId.
+  void Number(const QList<int>& AChildren, int AParentId);
   int IndexOfRow(int AId) const;
+  // The position in AOrder (TreeOrder()) of the first row after the subtree of the row at AAt.
+  int AfterSubtree(const QList<int>& AOrder, int AAt) const;
 
   QList<TMenuRow> FRows;
   int& FNextId;

@@ -120,8 +120,8 @@ void TCodeEditor::ApplyFont() {
 
 void TCodeEditor::UpdateGutter() {
   FView->setMarginLineNumbers(0, FGutter);
-  FView->setMarginWidth(0, FGutter ? QStringLiteral("00000") : QString());
-  if (!FGutter) FView->setMarginWidth(0, 0);
+  if (FGutter) FView->setMarginWidth(0, QStringLiteral("00000"));
+  else FView->setMarginWidth(0, 0);
 }
 
 void TCodeEditor::SetGutterVisible(bool AVisible) {
