@@ -84,20 +84,6 @@ int ProgramPicture(int AImage) {
   }
 }
 
-// The rows of a tree in display order (depth first).
-void Walk(TTreeGridNode* AParent, const std::function<void(TTreeGridNode*)>& AVisit) {
-  for (int i = 0; i < AParent->ChildCount(); ++i) {
-    AVisit(AParent->Child(i));
-    Walk(AParent->Child(i), AVisit);
-  }
-}
-
-QList<TTreeGridNode*> AllRows(TTreeGridModel* AModel) {
-  QList<TTreeGridNode*> rows;
-  Walk(AModel->Root(), [&](TTreeGridNode* ANode) { rows << ANode; });
-  return rows;
-}
-
 struct TMenuEntry {
   int Id;
   int ParentId;
@@ -264,7 +250,7 @@ void TfrmCaptions::ClearGrid() {
 
 QStringList TfrmCaptions::Snapshot() const {
   QStringList texts;
-  for (TTreeGridNode* node : AllRows(FModel))
+  for (TTreeGridNode* node : FModel->AllRows())
     for (int c = 0; c < FModel->ColumnCount(); ++c) texts << node->Text(c);
   return texts;
 }
@@ -484,7 +470,7 @@ void TfrmCaptions::SaveProperty(int AId) {
     return;
   TCursorGuard cursor;
   const TZKLanguage store = FState.Project.Language();
-  for (TTreeGridNode* node : AllRows(FModel)) {
+  for (TTreeGridNode* node : FModel->AllRows()) {
     if (node->Tag <= 0) continue;
     const TRowCells& row = FRows.at(size_t(node->Tag - 1));
     for (int j = 0; j < row.Cells.size(); ++j) {
@@ -601,7 +587,7 @@ void TfrmCaptions::miFindCurChange(const QString& AText) {
     FGrid->selectionModel()->clear();
     return;
   }
-  const QList<TTreeGridNode*> rows = AllRows(FModel);
+  const QList<TTreeGridNode*> rows = FModel->AllRows();
   for (TTreeGridNode* node : rows) {
     if (node->Text(0).contains(AText, Qt::CaseInsensitive)) {
       FGrid->FocusNode(node, 0);
@@ -613,7 +599,7 @@ void TfrmCaptions::miFindCurChange(const QString& AText) {
 
 void TfrmCaptions::miNextClick() {
   if (FFindText.isEmpty()) return;
-  const QList<TTreeGridNode*> rows = AllRows(FModel);
+  const QList<TTreeGridNode*> rows = FModel->AllRows();
   for (int i = int(rows.indexOf(FGrid->FocusedNode())) + 1; i < rows.size(); ++i) {
     if (rows.at(i)->Text(0).contains(FFindText, Qt::CaseInsensitive)) {
       FGrid->FocusNode(rows.at(i), 0);
@@ -624,7 +610,7 @@ void TfrmCaptions::miNextClick() {
 
 void TfrmCaptions::miPrevClick() {
   if (FFindText.isEmpty()) return;
-  const QList<TTreeGridNode*> rows = AllRows(FModel);
+  const QList<TTreeGridNode*> rows = FModel->AllRows();
   const int focused = int(rows.indexOf(FGrid->FocusedNode()));
   for (int i = (focused < 0 ? int(rows.size()) : focused) - 1; i >= 0; --i) {
     if (rows.at(i)->Text(0).contains(FFindText, Qt::CaseInsensitive)) {
@@ -637,12 +623,12 @@ void TfrmCaptions::miPrevClick() {
 void TfrmCaptions::miFindExit() { FFind->setText(FFindText); }
 
 void TfrmCaptions::miFullExpandClick() {
-  for (TTreeGridNode* node : AllRows(FModel)) node->Expanded = true;
+  for (TTreeGridNode* node : FModel->AllRows()) node->Expanded = true;
   FGrid->expandAll();
 }
 
 void TfrmCaptions::miFullCollapseClick() {
-  for (TTreeGridNode* node : AllRows(FModel)) node->Expanded = false;
+  for (TTreeGridNode* node : FModel->AllRows()) node->Expanded = false;
   FGrid->collapseAll();
 }
 

@@ -140,15 +140,7 @@ void TfrmDbTree::PostAndSaveLevels() {
 }
 
 TTreeGridNode* TfrmDbTree::NodeOfId(int AId) const {
-  std::function<TTreeGridNode*(TTreeGridNode*)> find = [&](TTreeGridNode* AParent) -> TTreeGridNode* {
-    for (int i = 0; i < AParent->ChildCount(); ++i) {
-      TTreeGridNode* node = AParent->Child(i);
-      if (node->Tag == AId) return node;
-      if (TTreeGridNode* found = find(node)) return found;
-    }
-    return nullptr;
-  };
-  return find(FGrid->Root());
+  return FGrid->FindRow([AId](const TTreeGridNode* ANode) { return ANode->Tag == AId; });
 }
 
 int TfrmDbTree::FocusAfterChange(int AFocused) const {
@@ -183,15 +175,10 @@ void TfrmDbTree::FillRow(TTreeGridNode* ANode, int AId) {
 
 void TfrmDbTree::Rebuild(int AFocusId) {
   // Rows collapsed now stay collapsed; the others (and new ones) are expanded.
-  std::function<void(TTreeGridNode*)> keep = [&](TTreeGridNode* AParent) {
-    for (int i = 0; i < AParent->ChildCount(); ++i) {
-      TTreeGridNode* node = AParent->Child(i);
-      if (node->ChildCount() > 0 && !tlMenu->isExpanded(FGrid->IndexOf(node))) FCollapsed.insert(node->Tag);
-      else FCollapsed.remove(node->Tag);
-      keep(node);
-    }
-  };
-  keep(FGrid->Root());
+  for (const TTreeGridNode* node : FGrid->AllRows()) {
+    if (node->ChildCount() > 0 && !tlMenu->isExpanded(FGrid->IndexOf(node))) FCollapsed.insert(node->Tag);
+    else FCollapsed.remove(node->Tag);
+  }
   FGrid->BeginUpdate();
   FGrid->Clear();
   std::function<void(TTreeGridNode*, int)> fill = [&](TTreeGridNode* AParent, int AParentId) {

@@ -316,15 +316,8 @@ void TfrmExtension::LoadExtensions() {
 }
 
 TTreeGridNode* TfrmExtension::EntryNode(const QString& AName) const {
-  std::function<TTreeGridNode*(TTreeGridNode*)> find = [&](TTreeGridNode* AParent) -> TTreeGridNode* {
-    for (int i = 0; i < AParent->ChildCount(); ++i) {
-      TTreeGridNode* node = AParent->Child(i);
-      if (!node->Folder && node->Text(colName) == AName) return node;
-      if (TTreeGridNode* found = find(node)) return found;
-    }
-    return nullptr;
-  };
-  return find(FListModel->Root());
+  return FListModel->FindRow(
+      [&AName](const TTreeGridNode* ANode) { return !ANode->Folder && ANode->Text(colName) == AName; });
 }
 
 const TExtensionEntry* TfrmExtension::FocusedEntry() const {

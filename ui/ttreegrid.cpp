@@ -251,15 +251,8 @@ void TTreeGrid::ApplyColumns() {
 }
 
 void TTreeGrid::ApplyExpansion() {
-  std::function<void(TTreeGridNode*)> walk = [&](TTreeGridNode* AParent) {
-    for (int i = 0; i < AParent->ChildCount(); ++i) {
-      TTreeGridNode* node = AParent->Child(i);
-      if (node->ChildCount() == 0) continue;
-      setExpanded(FModel->IndexOf(node), node->Expanded);
-      walk(node);
-    }
-  };
-  walk(FModel->Root());
+  for (const TTreeGridNode* node : FModel->AllRows())
+    if (node->ChildCount() > 0) setExpanded(FModel->IndexOf(node), node->Expanded);
 }
 
 TTreeGridNode* TTreeGrid::FocusedNode() const { return FModel ? FModel->NodeOf(currentIndex()) : nullptr; }

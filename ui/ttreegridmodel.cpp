@@ -181,6 +181,29 @@ void TTreeGridModel::EndUpdate() {
   FStructureChanged = FCellsChanged = false;
 }
 
+QList<TTreeGridNode*> TTreeGridModel::AllRows() const {
+  QList<TTreeGridNode*> rows;
+  std::function<void(const TTreeGridNode*)> walk = [&](const TTreeGridNode* AParent) {
+    for (const auto& child : AParent->FChildren) {
+      rows << child.get();
+      walk(child.get());
+    }
+  };
+  walk(FRoot.get());
+  return rows;
+}
+
+TTreeGridNode* TTreeGridModel::FindRow(const std::function<bool(const TTreeGridNode*)>& AMatch) const {
+  std::function<TTreeGridNode*(const TTreeGridNode*)> find = [&](const TTreeGridNode* AParent) -> TTreeGridNode* {
+    for (const auto& child : AParent->FChildren) {
+      if (AMatch(child.get())) return child.get();
+      if (TTreeGridNode* found = find(child.get())) return found;
+    }
+    return nullptr;
+  };
+  return find(FRoot.get());
+}
+
 TTreeGridNode* TTreeGridModel::FindChild(const TTreeGridNode* AParent, const QString& AText, Qt::CaseSensitivity ACase,
                                          int AColumn) const {
   if (!AParent) AParent = FRoot.get();

@@ -93,6 +93,10 @@ class TTreeGridModel : public QAbstractItemModel {
   bool Updating() const { return FUpdate > 0; }
 
   // First child of AParent whose cell in AColumn equals AText.
+  // Every row below the root in display order (depth first), and the first of them AMatch
+  // takes (nullptr: none).
+  QList<TTreeGridNode*> AllRows() const;
+  TTreeGridNode* FindRow(const std::function<bool(const TTreeGridNode*)>& AMatch) const;
   TTreeGridNode* FindChild(const TTreeGridNode* AParent, const QString& AText, Qt::CaseSensitivity ACase,
                            int AColumn = 0) const;
   TTreeGridNode* NodeOf(const QModelIndex& AIndex) const;

@@ -35,17 +35,12 @@ QByteArray LanguageXml(const QString& AId, const QString& AName, const QString& 
 // language on rows that have cells.
 QStringList Dump(const TfrmCaptions& ADialog) {
   QStringList lines;
-  std::function<void(TTreeGridNode*)> walk = [&](TTreeGridNode* AParent) {
-    for (int i = 0; i < AParent->ChildCount(); ++i) {
-      TTreeGridNode* node = AParent->Child(i);
-      QString line = QString(node->Level() * 2, u' ') + node->Text(0) + "[" + QString::number(node->Picture) + "]";
-      if (ADialog.CellProp(node, 1))
-        for (int c = 1; c < ADialog.GridModel()->ColumnCount(); ++c) line += "|" + node->Text(c);
-      lines << line;
-      walk(node);
-    }
-  };
-  walk(ADialog.GridModel()->Root());
+  for (TTreeGridNode* node : ADialog.GridModel()->AllRows()) {
+    QString line = QString(node->Level() * 2, u' ') + node->Text(0) + "[" + QString::number(node->Picture) + "]";
+    if (ADialog.CellProp(node, 1))
+      for (int c = 1; c < ADialog.GridModel()->ColumnCount(); ++c) line += "|" + node->Text(c);
+    lines << line;
+  }
   return lines;
 }
 

@@ -62,6 +62,26 @@ TEST(TreeGridModel, PassesTheModelTesterThroughFillsMovesAndRemovals) {
   EXPECT_EQ(model.RowCount(), 0);
 }
 
+TEST(TreeGridModel, AllRowsInDisplayOrderAndTheFirstMatchingRow) {
+  TTreeGridModel model;
+  model.SetColumns(Columns());
+  TTreeGridNode* first = model.AddRow(nullptr, "first");
+  TTreeGridNode* inner = model.AddRow(first, "inner");
+  model.AddRow(inner, "deep");
+  model.AddRow(first, "sibling");
+  model.AddRow(nullptr, "second");
+  QStringList order;
+  for (const TTreeGridNode* node : model.AllRows()) order << node->Text(0);
+  EXPECT_EQ(order, (QStringList{"first", "inner", "deep", "sibling", "second"}));
+  model.SetCell(model.Root()->Child(1), 2, "x");
+  model.SetCell(inner->Child(0), 2, "x");
+  // Depth first: the nested row comes before the later top-level one.
+  const TTreeGridNode* found = model.FindRow([](const TTreeGridNode* ANode) { return ANode->Text(2) == "x"; });
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->Text(0), "deep");
+  EXPECT_EQ(model.FindRow([](const TTreeGridNode* ANode) { return ANode->Text(0) == "none"; }), nullptr);
+}
+
 TEST(TreeGridModel, CheckCellsMixedStateAndEditing) {
   TTreeGridModel model;
   model.SetColumns(Columns());
