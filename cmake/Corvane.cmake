@@ -49,3 +49,12 @@ function(corvane_test)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};CORVANE_BINARY_DIR=${CMAKE_BINARY_DIR}"
                TIMEOUT 600 ${A_PROPERTIES})
 endfunction()
+
+# corvane_folder_library(NAME <target> [LIBS ...]): a shared library of every source in the
+# current folder, so a new file needs no edit here.
+function(corvane_folder_library)
+  cmake_parse_arguments(A "" "NAME" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  corvane_library(NAME ${A_NAME} SHARED SOURCES ${sources} LIBS ${A_LIBS})
+endfunction()

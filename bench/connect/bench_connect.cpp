@@ -18,13 +18,13 @@
 #include <cstdio>
 #include <optional>
 
-#include "app/mainform.h"
-#include "app/core/tbackgroundread.h"
-#include "database/tdatabasetab.h"
-#include "datamodule/tdmunidac.h"
-#include "schemaengine/tschemaengine.h"
+#include "program/shell/mainform.h"
+#include "program/core/tbackgroundread.h"
+#include "program/panels/database/tdatabasetab.h"
+#include "libs/datamodule/tdmunidac.h"
+#include "libs/schemaengine/tschemaengine.h"
 #include "support/appfixture.h"
-#include "ui/tscripteddialogservice.h"
+#include "libs/ui/tscripteddialogservice.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "generation/texecuteworker.h"
-#include "generation/tprogressform.h"
-#include "platform/process/processroutines.h"
-#include "projectmodel/wrappers/tzk.h"
+#include "program/panels/generate/texecuteworker.h"
+#include "program/panels/generate/tprogressform.h"
+#include "libs/platform/process/processroutines.h"
+#include "projectmodel/api/tzk.h"
 
 namespace {
 

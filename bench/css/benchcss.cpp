@@ -11,12 +11,12 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "descriptors/qztheme.h"
-#include "generation/tcssbuild.h"
-#include "platform/com/comapi.h"
-#include "platform/process/processroutines.h"
-#include "platform/text/fileroutines.h"
-#include "projectmodel/wrappers/cotzk.h"
+#include "libs/descriptors/qztheme.h"
+#include "program/core/tcssbuild.h"
+#include "libs/platform/com/comapi.h"
+#include "libs/platform/process/processroutines.h"
+#include "libs/platform/text/fileroutines.h"
+#include "projectmodel/api/cotzk.h"
 
 namespace {
 

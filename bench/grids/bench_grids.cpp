@@ -12,13 +12,13 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/core/tappstate.h"
-#include "database/tobjecttreedock.h"
-#include "platform/com/comapi.h"
-#include "projectmodel/wrappers/cotzk.h"
-#include "settings/tgridpage.h"
-#include "ui/tscripteddialogservice.h"
-#include "ui/ttreegrid.h"
+#include "program/core/tappstate.h"
+#include "program/panels/database/tobjecttreedock.h"
+#include "libs/platform/com/comapi.h"
+#include "projectmodel/api/cotzk.h"
+#include "program/panels/grids/tgridpage.h"
+#include "libs/ui/tscripteddialogservice.h"
+#include "libs/ui/ttreegrid.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <dlfcn.h>
 
-#include "platform/com/com.h"
-#include "platform/com/comserver.h"
-#include "schemaengine/tschemaengine.h"
+#include "libs/platform/com/com.h"
+#include "libs/platform/com/comserver.h"
+#include "libs/schemaengine/tschemaengine.h"
 
 namespace {
 

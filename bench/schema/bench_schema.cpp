@@ -10,7 +10,7 @@
 #include <QSqlQuery>
 #include <cstdio>
 
-#include "schemaengine/tschemaengine.h"
+#include "libs/schemaengine/tschemaengine.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <cstdlib>
 
-#include "sqlparser/tsqlparser.h"
+#include "libs/sqlparser/tsqlparser.h"
 
 namespace {
 

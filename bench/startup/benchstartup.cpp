@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/mainform.h"
-#include "platform/com/comapi.h"
-#include "ui/tscripteddialogservice.h"
+#include "program/shell/mainform.h"
+#include "libs/platform/com/comapi.h"
+#include "libs/ui/tscripteddialogservice.h"
 
 namespace {
 

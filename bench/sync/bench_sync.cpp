@@ -14,7 +14,7 @@
 #include <functional>
 
 #include "projectmodel/core/tmodel.h"
-#include "schemaengine/tschemaengine.h"
+#include "libs/schemaengine/tschemaengine.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "platform/winmsg/tmessagewindow.h"
+#include "libs/platform/winmsg/tmessagewindow.h"
 
 namespace {
 

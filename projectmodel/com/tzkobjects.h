@@ -8,9 +8,9 @@
 #include <memory>
 #include <type_traits>
 
-#include "platform/com/com.h"
-#include "platform/com/tcomenumvariant.h"
-#include "projectmodel/com/tzkinterfaces.h"
+#include "libs/platform/com/com.h"
+#include "libs/platform/com/tcomenumvariant.h"
+#include "projectmodel/api/tzkinterfaces.h"
 #include "projectmodel/com/tzkserver.h"
 #include "projectmodel/core/tmodel.h"
 #include "projectmodel/core/tmodelcollection.h"

@@ -3,7 +3,7 @@
 // the choice of each object's base and core object comes from the property and member tables.
 #include "projectmodel/com/tzkserver.h"
 
-#include "platform/com/comserver.h"
+#include "libs/platform/com/comserver.h"
 #include "projectmodel/com/tzkobjects.h"
 
 namespace {
@@ -41,7 +41,7 @@ class TZKFileItemObj : public TZKPropObject<_TZKFileItem, TModelFileItem> {
  public:
   using TZKPropObject::TZKPropObject;
 #define PM_PROP(N, T, D, F, A, K) TZK_IMPL_##F(N, T, FilP_##N)
-#include "projectmodel/core/props_fileitem.def"
+#include "projectmodel/api/props_fileitem.def"
 #undef PM_PROP
 };
 TZK_SERVES(std::shared_ptr<TModelFileItem>, TZKFileItemObj);
@@ -51,7 +51,7 @@ class TZKFileListObj : public TZKCollectionObj<_TZKFileList, TModelFileItems> {
  public:
   using TZKCollectionObj::TZKCollectionObj;
 #define TZK_CURRENT TZKFileList
-#include "projectmodel/com/tzkrows.inc"
+#include "projectmodel/api/tzkrows.inc"
 };
 TZK_SERVES(TModelFileList, TZKFileListObj);
 
@@ -59,7 +59,7 @@ class TZKDashboardItemObj : public TZKPropObject<_TZKDashboardItem, TModelDashbo
  public:
   using TZKPropObject::TZKPropObject;
 #define PM_PROP(N, T, D, F, A, K) TZK_IMPL_##F(N, T, DshP_##N)
-#include "projectmodel/core/props_dashboarditem.def"
+#include "projectmodel/api/props_dashboarditem.def"
 #undef PM_PROP
 };
 TZK_SERVES(std::shared_ptr<TModelDashboardItem>, TZKDashboardItemObj);
@@ -68,10 +68,10 @@ class TZKFieldObj : public TZKPropObject<_TZKField, TModelField> {
  public:
   using TZKPropObject::TZKPropObject;
 #define PM_PROP(N, T, D, F, A, K) TZK_IMPL_##F(N, T, FldP_##N)
-#include "projectmodel/core/props_field.def"
+#include "projectmodel/api/props_field.def"
 #undef PM_PROP
 #define TZK_CURRENT TZKField
-#include "projectmodel/com/tzkrows.inc"
+#include "projectmodel/api/tzkrows.inc"
 };
 TZK_SERVES(std::shared_ptr<TModelField>, TZKFieldObj);
 
@@ -79,7 +79,7 @@ class TZKFieldsObj : public TZKCollectionObj<_TZKFields, TModelFields> {
  public:
   using TZKCollectionObj::TZKCollectionObj;
 #define TZK_CURRENT TZKFields
-#include "projectmodel/com/tzkrows.inc"
+#include "projectmodel/api/tzkrows.inc"
 };
 TZK_SERVES(TModelList<TModelField>, TZKFieldsObj);
 
@@ -87,10 +87,10 @@ class TZKChartObj : public TZKPropObject<_TZKChart, TModelChart> {
  public:
   using TZKPropObject::TZKPropObject;
 #define PM_PROP(N, T, D, F, A, K) TZK_IMPL_##F(N, T, ChtP_##N)
-#include "projectmodel/core/props_chart.def"
+#include "projectmodel/api/props_chart.def"
 #undef PM_PROP
 #define TZK_CURRENT TZKChart
-#include "projectmodel/com/tzkrows.inc"
+#include "projectmodel/api/tzkrows.inc"
 };
 TZK_SERVES(std::shared_ptr<TModelChart>, TZKChartObj);
 
@@ -98,7 +98,7 @@ class TZKChartsObj : public TZKCollectionObj<_TZKCharts, TModelCharts> {
  public:
   using TZKCollectionObj::TZKCollectionObj;
 #define TZK_CURRENT TZKCharts
-#include "projectmodel/com/tzkrows.inc"
+#include "projectmodel/api/tzkrows.inc"
 };
 TZK_SERVES(TModelList<TModelChart>, TZKChartsObj);
 
@@ -106,10 +106,10 @@ class TZKTableObj : public TZKPropObject<_TZKTable, TModelTable> {
  public:
   using TZKPropObject::TZKPropObject;
 #define PM_PROP(N, T, D, F, A, K) TZK_IMPL_##F(N, T, TblP_##N)
-#include "projectmodel/core/props_table.def"
+#include "projectmodel/api/props_table.def"
 #undef PM_PROP
 #define TZK_CURRENT TZKTable
-#include "projectmodel/com/tzkrows.inc"
+#include "projectmodel/api/tzkrows.inc"
 };
 TZK_SERVES(std::shared_ptr<TModelTable>, TZKTableObj);
 
@@ -117,7 +117,7 @@ class TZKTablesObj : public TZKCollectionObj<_TZKTables, TModelTables> {
  public:
   using TZKCollectionObj::TZKCollectionObj;
 #define TZK_CURRENT TZKTables
-#include "projectmodel/com/tzkrows.inc"
+#include "projectmodel/api/tzkrows.inc"
 };
 TZK_SERVES(TModelList<TModelTable>, TZKTablesObj);
 
@@ -125,10 +125,10 @@ class TZKDatabaseObj : public TZKPropObject<_TZKDatabase, TModelDatabase> {
  public:
   using TZKPropObject::TZKPropObject;
 #define PM_PROP(N, T, D, F, A, K) TZK_IMPL_##F(N, T, DbP_##N)
-#include "projectmodel/core/props_database.def"
+#include "projectmodel/api/props_database.def"
 #undef PM_PROP
 #define TZK_CURRENT TZKDatabase
-#include "projectmodel/com/tzkrows.inc"
+#include "projectmodel/api/tzkrows.inc"
 };
 TZK_SERVES(std::shared_ptr<TModelDatabase>, TZKDatabaseObj);
 
@@ -136,7 +136,7 @@ class TZKMenuItemObj : public TZKPropObject<_TZKMenuItem, TModelMenuItem> {
  public:
   using TZKPropObject::TZKPropObject;
 #define PM_PROP(N, T, D, F, A, K) TZK_IMPL_##F(N, T, MnuP_##N)
-#include "projectmodel/core/props_menuitem.def"
+#include "projectmodel/api/props_menuitem.def"
 #undef PM_PROP
 };
 TZK_SERVES(std::shared_ptr<TModelMenuItem>, TZKMenuItemObj);
@@ -145,7 +145,7 @@ class TZKMenusObj : public TZKCollectionObj<_TZKMenus, TModelMenus> {
  public:
   using TZKCollectionObj::TZKCollectionObj;
 #define TZK_CURRENT TZKMenus
-#include "projectmodel/com/tzkrows.inc"
+#include "projectmodel/api/tzkrows.inc"
 };
 TZK_SERVES(TModelList<TModelMenuItem>, TZKMenusObj);
 
@@ -153,7 +153,7 @@ class TZKLinkDatabaseObj : public TZKPropObject<_TZKLinkDatabase, TModelLinkData
  public:
   using TZKPropObject::TZKPropObject;
 #define PM_PROP(N, T, D, F, A, K) TZK_IMPL_##F(N, T, LdbP_##N)
-#include "projectmodel/core/props_linkdatabase.def"
+#include "projectmodel/api/props_linkdatabase.def"
 #undef PM_PROP
 };
 TZK_SERVES(std::shared_ptr<TModelLinkDatabase>, TZKLinkDatabaseObj);
@@ -162,7 +162,7 @@ class TZKDatabasesObj : public TZKCollectionObj<_TZKDatabases, TModelLinkDatabas
  public:
   using TZKCollectionObj::TZKCollectionObj;
 #define TZK_CURRENT TZKDatabases
-#include "projectmodel/com/tzkrows.inc"
+#include "projectmodel/api/tzkrows.inc"
 };
 TZK_SERVES(TModelList<TModelLinkDatabase>, TZKDatabasesObj);
 
@@ -170,10 +170,10 @@ class TZKRelationshipObj : public TZKPropObject<_TZKRelationship, TModelRelation
  public:
   using TZKPropObject::TZKPropObject;
 #define PM_PROP(N, T, D, F, A, K) TZK_IMPL_##F(N, T, RelP_##N)
-#include "projectmodel/core/props_relationship.def"
+#include "projectmodel/api/props_relationship.def"
 #undef PM_PROP
 #define TZK_CURRENT TZKRelationship
-#include "projectmodel/com/tzkrows.inc"
+#include "projectmodel/api/tzkrows.inc"
 };
 TZK_SERVES(std::shared_ptr<TModelRelationship>, TZKRelationshipObj);
 
@@ -181,7 +181,7 @@ class TZKScriptObj : public TZKPropObject<_TZKScript, TModelScript> {
  public:
   using TZKPropObject::TZKPropObject;
 #define PM_PROP(N, T, D, F, A, K) TZK_IMPL_##F(N, T, ScrP_##N)
-#include "projectmodel/core/props_script.def"
+#include "projectmodel/api/props_script.def"
 #undef PM_PROP
 };
 TZK_SERVES(std::shared_ptr<TModelScript>, TZKScriptObj);
@@ -190,7 +190,7 @@ class TZKBackupObj : public TZKPropObject<_TZKBackup, TModelBackup> {
  public:
   using TZKPropObject::TZKPropObject;
 #define TZK_CURRENT TZKBackup
-#include "projectmodel/com/tzkrows.inc"
+#include "projectmodel/api/tzkrows.inc"
 };
 TZK_SERVES(std::shared_ptr<TModelBackup>, TZKBackupObj);
 
@@ -198,7 +198,7 @@ class TZKExtensionObj : public TZKPropObject<_TZKExtension, TModelExtension> {
  public:
   using TZKPropObject::TZKPropObject;
 #define PM_PROP(N, T, D, F, A, K) TZK_IMPL_##F(N, T, ExtP_##N)
-#include "projectmodel/core/props_extension.def"
+#include "projectmodel/api/props_extension.def"
 #undef PM_PROP
 };
 TZK_SERVES(std::shared_ptr<TModelExtension>, TZKExtensionObj);
@@ -207,7 +207,7 @@ class TZKExtensionsObj : public TZKCollectionObj<_TZKExtensions, TModelExtension
  public:
   using TZKCollectionObj::TZKCollectionObj;
 #define TZK_CURRENT TZKExtensions
-#include "projectmodel/com/tzkrows.inc"
+#include "projectmodel/api/tzkrows.inc"
 };
 TZK_SERVES(TModelList<TModelExtension>, TZKExtensionsObj);
 
@@ -215,7 +215,7 @@ class TZKLanguageObj : public TZKPartObject<_TZKLanguage, TModelLanguage> {
  public:
   using TZKPartObject::TZKPartObject;
 #define TZK_CURRENT TZKLanguage
-#include "projectmodel/com/tzkrows.inc"
+#include "projectmodel/api/tzkrows.inc"
 };
 TZK_SERVES(TModelLanguage, TZKLanguageObj);
 
@@ -223,10 +223,10 @@ class TZKProjectObj : public TZKPropObject<_TZKProject, TModelProject> {
  public:
   using TZKPropObject::TZKPropObject;
 #define PM_PROP(N, T, D, F, A, K) TZK_IMPL_##F(N, T, PrjP_##N)
-#include "projectmodel/core/props_project.def"
+#include "projectmodel/api/props_project.def"
 #undef PM_PROP
 #define TZK_CURRENT TZKProject
-#include "projectmodel/com/tzkrows.inc"
+#include "projectmodel/api/tzkrows.inc"
 };
 TZK_SERVES(std::shared_ptr<TModelProject>, TZKProjectObj);
 
@@ -237,7 +237,7 @@ class TZKObj : public TZKBase<_TZK> {
   TModel& Impl() const { return *FModel; }
   const TModelPtr& ImplPtr() const { return FModel; }
 #define TZK_CURRENT TZK
-#include "projectmodel/com/tzkrows.inc"
+#include "projectmodel/api/tzkrows.inc"
 };
 
 #undef TZK_CONTEXT
@@ -274,135 +274,135 @@ void Describe(TComTypeLibrary& L) {
   {
     auto B = L.AddInterface<_TZK>(QStringLiteral("_TZK"));
 #define TZK_CURRENT TZK
-#include "projectmodel/com/tzkrows.inc"
+#include "projectmodel/api/tzkrows.inc"
   }
   {
     auto B = L.AddInterface<_TZKProject>(QStringLiteral("_TZKProject"));
 #define PM_PROP(N, T, D, F, A, K) TZK_DESC_##F(_TZKProject, N, PrjP_##N)
-#include "projectmodel/core/props_project.def"
+#include "projectmodel/api/props_project.def"
 #undef PM_PROP
 #define TZK_CURRENT TZKProject
-#include "projectmodel/com/tzkrows.inc"
+#include "projectmodel/api/tzkrows.inc"
   }
   {
     auto B = L.AddInterface<_TZKDatabase>(QStringLiteral("_TZKDatabase"));
 #define PM_PROP(N, T, D, F, A, K) TZK_DESC_##F(_TZKDatabase, N, DbP_##N)
-#include "projectmodel/core/props_database.def"
+#include "projectmodel/api/props_database.def"
 #undef PM_PROP
 #define TZK_CURRENT TZKDatabase
-#include "projectmodel/com/tzkrows.inc"
+#include "projectmodel/api/tzkrows.inc"
   }
   {
     auto B = L.AddInterface<_TZKTables>(QStringLiteral("_TZKTables"));
 #define TZK_CURRENT TZKTables
-#include "projectmodel/com/tzkrows.inc"
+#include "projectmodel/api/tzkrows.inc"
   }
   {
     auto B = L.AddInterface<_TZKTable>(QStringLiteral("_TZKTable"));
 #define PM_PROP(N, T, D, F, A, K) TZK_DESC_##F(_TZKTable, N, TblP_##N)
-#include "projectmodel/core/props_table.def"
+#include "projectmodel/api/props_table.def"
 #undef PM_PROP
 #define TZK_CURRENT TZKTable
-#include "projectmodel/com/tzkrows.inc"
+#include "projectmodel/api/tzkrows.inc"
   }
   {
     auto B = L.AddInterface<_TZKFields>(QStringLiteral("_TZKFields"));
 #define TZK_CURRENT TZKFields
-#include "projectmodel/com/tzkrows.inc"
+#include "projectmodel/api/tzkrows.inc"
   }
   {
     auto B = L.AddInterface<_TZKField>(QStringLiteral("_TZKField"));
 #define PM_PROP(N, T, D, F, A, K) TZK_DESC_##F(_TZKField, N, FldP_##N)
-#include "projectmodel/core/props_field.def"
+#include "projectmodel/api/props_field.def"
 #undef PM_PROP
 #define TZK_CURRENT TZKField
-#include "projectmodel/com/tzkrows.inc"
+#include "projectmodel/api/tzkrows.inc"
   }
   {
     auto B = L.AddInterface<_TZKCharts>(QStringLiteral("_TZKCharts"));
 #define TZK_CURRENT TZKCharts
-#include "projectmodel/com/tzkrows.inc"
+#include "projectmodel/api/tzkrows.inc"
   }
   {
     auto B = L.AddInterface<_TZKChart>(QStringLiteral("_TZKChart"));
 #define PM_PROP(N, T, D, F, A, K) TZK_DESC_##F(_TZKChart, N, ChtP_##N)
-#include "projectmodel/core/props_chart.def"
+#include "projectmodel/api/props_chart.def"
 #undef PM_PROP
 #define TZK_CURRENT TZKChart
-#include "projectmodel/com/tzkrows.inc"
+#include "projectmodel/api/tzkrows.inc"
   }
   {
     auto B = L.AddInterface<_TZKMenus>(QStringLiteral("_TZKMenus"));
 #define TZK_CURRENT TZKMenus
-#include "projectmodel/com/tzkrows.inc"
+#include "projectmodel/api/tzkrows.inc"
   }
   {
     auto B = L.AddInterface<_TZKMenuItem>(QStringLiteral("_TZKMenuItem"));
 #define PM_PROP(N, T, D, F, A, K) TZK_DESC_##F(_TZKMenuItem, N, MnuP_##N)
-#include "projectmodel/core/props_menuitem.def"
+#include "projectmodel/api/props_menuitem.def"
 #undef PM_PROP
   }
   {
     auto B = L.AddInterface<_TZKLanguage>(QStringLiteral("_TZKLanguage"));
 #define TZK_CURRENT TZKLanguage
-#include "projectmodel/com/tzkrows.inc"
+#include "projectmodel/api/tzkrows.inc"
   }
   {
     auto B = L.AddInterface<_TZKDatabases>(QStringLiteral("_TZKDatabases"));
 #define TZK_CURRENT TZKDatabases
-#include "projectmodel/com/tzkrows.inc"
+#include "projectmodel/api/tzkrows.inc"
   }
   {
     auto B = L.AddInterface<_TZKLinkDatabase>(QStringLiteral("_TZKLinkDatabase"));
 #define PM_PROP(N, T, D, F, A, K) TZK_DESC_##F(_TZKLinkDatabase, N, LdbP_##N)
-#include "projectmodel/core/props_linkdatabase.def"
+#include "projectmodel/api/props_linkdatabase.def"
 #undef PM_PROP
   }
   {
     auto B = L.AddInterface<_TZKRelationship>(QStringLiteral("_TZKRelationship"));
 #define PM_PROP(N, T, D, F, A, K) TZK_DESC_##F(_TZKRelationship, N, RelP_##N)
-#include "projectmodel/core/props_relationship.def"
+#include "projectmodel/api/props_relationship.def"
 #undef PM_PROP
 #define TZK_CURRENT TZKRelationship
-#include "projectmodel/com/tzkrows.inc"
+#include "projectmodel/api/tzkrows.inc"
   }
   {
     auto B = L.AddInterface<_TZKScript>(QStringLiteral("_TZKScript"));
 #define PM_PROP(N, T, D, F, A, K) TZK_DESC_##F(_TZKScript, N, ScrP_##N)
-#include "projectmodel/core/props_script.def"
+#include "projectmodel/api/props_script.def"
 #undef PM_PROP
   }
   {
     auto B = L.AddInterface<_TZKBackup>(QStringLiteral("_TZKBackup"));
 #define TZK_CURRENT TZKBackup
-#include "projectmodel/com/tzkrows.inc"
+#include "projectmodel/api/tzkrows.inc"
   }
   {
     auto B = L.AddInterface<_TZKExtensions>(QStringLiteral("_TZKExtensions"));
 #define TZK_CURRENT TZKExtensions
-#include "projectmodel/com/tzkrows.inc"
+#include "projectmodel/api/tzkrows.inc"
   }
   {
     auto B = L.AddInterface<_TZKExtension>(QStringLiteral("_TZKExtension"));
 #define PM_PROP(N, T, D, F, A, K) TZK_DESC_##F(_TZKExtension, N, ExtP_##N)
-#include "projectmodel/core/props_extension.def"
+#include "projectmodel/api/props_extension.def"
 #undef PM_PROP
   }
   {
     auto B = L.AddInterface<_TZKFileList>(QStringLiteral("_TZKFileList"));
 #define TZK_CURRENT TZKFileList
-#include "projectmodel/com/tzkrows.inc"
+#include "projectmodel/api/tzkrows.inc"
   }
   {
     auto B = L.AddInterface<_TZKFileItem>(QStringLiteral("_TZKFileItem"));
 #define PM_PROP(N, T, D, F, A, K) TZK_DESC_##F(_TZKFileItem, N, FilP_##N)
-#include "projectmodel/core/props_fileitem.def"
+#include "projectmodel/api/props_fileitem.def"
 #undef PM_PROP
   }
   {
     auto B = L.AddInterface<_TZKDashboardItem>(QStringLiteral("_TZKDashboardItem"));
 #define PM_PROP(N, T, D, F, A, K) TZK_DESC_##F(_TZKDashboardItem, N, DshP_##N)
-#include "projectmodel/core/props_dashboarditem.def"
+#include "projectmodel/api/props_dashboarditem.def"
 #undef PM_PROP
   }
 

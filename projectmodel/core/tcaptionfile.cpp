@@ -5,7 +5,7 @@
 #include <QVector>
 #include <QXmlStreamReader>
 
-#include "platform/files/tatomicfile.h"
+#include "libs/platform/files/tatomicfile.h"
 #include "projectmodel/core/tescapingxmlwriter.h"
 
 namespace {

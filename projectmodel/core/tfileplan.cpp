@@ -2,7 +2,7 @@
 
 #include <QHash>
 
-#include "platform/text/listroutines.h"
+#include "libs/platform/text/listroutines.h"
 
 namespace fileplan {
 

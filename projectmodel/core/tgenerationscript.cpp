@@ -7,13 +7,13 @@
 #include <QRegularExpression>
 #include <nlohmann/json.hpp>
 
-#include "descriptors/qzlanguage.h"
-#include "platform/text/ecorvaneerror.h"
-#include "platform/text/listroutines.h"
+#include "libs/descriptors/qzlanguage.h"
+#include "libs/platform/text/ecorvaneerror.h"
+#include "libs/platform/text/listroutines.h"
 #include "projectmodel/core/tfileplan.h"
-#include "projectmodel/core/tzkconnectionvalues.h"
-#include "schemaengine/adotypes.h"
-#include "schemaengine/tserverkind.h"
+#include "projectmodel/api/tzkconnectionvalues.h"
+#include "libs/schemaengine/adotypes.h"
+#include "libs/schemaengine/tserverkind.h"
 
 using json = nlohmann::ordered_json;
 

@@ -6,8 +6,8 @@
 #include <QUuid>
 #include <type_traits>
 
-#include "platform/files/tatomicfile.h"
-#include "platform/registry/tsettingsstore.h"
+#include "libs/platform/files/tatomicfile.h"
+#include "libs/platform/registry/tsettingsstore.h"
 #include "projectmodel/core/tcaptionfile.h"
 #include "projectmodel/core/tsecretstore.h"
 #include "projectmodel/core/tvnxfile.h"

@@ -15,7 +15,7 @@
 #include "projectmodel/core/tprojectbackups.h"
 #include "projectmodel/core/tsecretstore.h"
 #include "projectmodel/core/tmodelproject.h"
-#include "projectmodel/core/tzkconnectionvalues.h"
+#include "projectmodel/api/tzkconnectionvalues.h"
 
 class TSchemaEngine;
 struct TSchemaTable;

@@ -6,12 +6,12 @@
 #include <QTemporaryFile>
 #include <climits>
 
-#include "datamodule/tdmunidac.h"
-#include "platform/files/tatomicfile.h"
+#include "libs/datamodule/tdmunidac.h"
+#include "libs/platform/files/tatomicfile.h"
 #include "projectmodel/core/tmodel.h"
 #include "projectmodel/core/tmodeldatabase.h"
-#include "schemaengine/tschemaengine.h"
-#include "sqlparser/tsqlparser.h"
+#include "libs/schemaengine/tschemaengine.h"
+#include "libs/sqlparser/tsqlparser.h"
 
 namespace {
 

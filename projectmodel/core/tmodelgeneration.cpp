@@ -6,9 +6,9 @@
 #include <QTemporaryFile>
 #include <algorithm>
 
-#include "platform/files/tatomicfile.h"
-#include "platform/text/textroutines.h"
-#include "platform/winmsg/winmsg.h"
+#include "libs/platform/files/tatomicfile.h"
+#include "libs/platform/text/textroutines.h"
+#include "libs/platform/winmsg/winmsg.h"
 #include "projectmodel/core/tfileplan.h"
 #include "projectmodel/core/tgenerationscript.h"
 #include "projectmodel/core/tmodel.h"

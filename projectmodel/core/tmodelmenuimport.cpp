@@ -5,7 +5,7 @@
 #include <QXmlStreamReader>
 #include <algorithm>
 
-#include "platform/text/textroutines.h"
+#include "libs/platform/text/textroutines.h"
 #include "projectmodel/core/tmodel.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QVariant>
 #include <vector>
 
-#include "projectmodel/core/tmodelpropdef.h"
+#include "projectmodel/api/tmodelpropdef.h"
 #include "projectmodel/core/tmodelstate.h"
 
 class TModelObject {

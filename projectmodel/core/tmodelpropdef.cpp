@@ -1,4 +1,4 @@
-#include "projectmodel/core/tmodelpropdef.h"
+#include "projectmodel/api/tmodelpropdef.h"
 
 #include <cmath>
 #include <limits>
@@ -7,40 +7,40 @@ namespace {
 
 #define PM_PROP(N, T, D, F, A, K) {#N, T, D, F, A, K},
 const TModelPropDef ProjectDefs[] = {
-#include "projectmodel/core/props_project.def"
+#include "projectmodel/api/props_project.def"
 };
 const TModelPropDef DatabaseDefs[] = {
-#include "projectmodel/core/props_database.def"
+#include "projectmodel/api/props_database.def"
 };
 const TModelPropDef LinkDatabaseDefs[] = {
-#include "projectmodel/core/props_linkdatabase.def"
+#include "projectmodel/api/props_linkdatabase.def"
 };
 const TModelPropDef TableDefs[] = {
-#include "projectmodel/core/props_table.def"
+#include "projectmodel/api/props_table.def"
 };
 const TModelPropDef FieldDefs[] = {
-#include "projectmodel/core/props_field.def"
+#include "projectmodel/api/props_field.def"
 };
 const TModelPropDef ChartDefs[] = {
-#include "projectmodel/core/props_chart.def"
+#include "projectmodel/api/props_chart.def"
 };
 const TModelPropDef RelationshipDefs[] = {
-#include "projectmodel/core/props_relationship.def"
+#include "projectmodel/api/props_relationship.def"
 };
 const TModelPropDef MenuItemDefs[] = {
-#include "projectmodel/core/props_menuitem.def"
+#include "projectmodel/api/props_menuitem.def"
 };
 const TModelPropDef DashboardItemDefs[] = {
-#include "projectmodel/core/props_dashboarditem.def"
+#include "projectmodel/api/props_dashboarditem.def"
 };
 const TModelPropDef FileItemDefs[] = {
-#include "projectmodel/core/props_fileitem.def"
+#include "projectmodel/api/props_fileitem.def"
 };
 const TModelPropDef ExtensionDefs[] = {
-#include "projectmodel/core/props_extension.def"
+#include "projectmodel/api/props_extension.def"
 };
 const TModelPropDef ScriptDefs[] = {
-#include "projectmodel/core/props_script.def"
+#include "projectmodel/api/props_script.def"
 };
 #undef PM_PROP
 

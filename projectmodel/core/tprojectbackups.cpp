@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include "platform/files/tatomicfile.h"
+#include "libs/platform/files/tatomicfile.h"
 #include "projectmodel/core/tvnxfile.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <atomic>
 #include <unistd.h>
 
-#include "platform/files/tatomicfile.h"
+#include "libs/platform/files/tatomicfile.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "platform/text/versionroutines.h"
+#include "libs/platform/text/versionroutines.h"
 
 namespace {
 

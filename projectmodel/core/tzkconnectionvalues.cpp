@@ -1,4 +1,4 @@
-#include "projectmodel/core/tzkconnectionvalues.h"
+#include "projectmodel/api/tzkconnectionvalues.h"
 
 #include "projectmodel/core/tmodelobject.h"
 

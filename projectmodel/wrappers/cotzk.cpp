@@ -1,6 +1,6 @@
-#include "projectmodel/wrappers/cotzk.h"
+#include "projectmodel/api/cotzk.h"
 
-#include "platform/com/comapi.h"
+#include "libs/platform/com/comapi.h"
 
 TZK CoTZK::Create() {
   CoInitialize(nullptr);

@@ -1,6 +1,6 @@
-#include "projectmodel/wrappers/tzkwrapper.h"
+#include "projectmodel/api/tzkwrapper.h"
 
-#include "platform/com/comapi.h"
+#include "libs/platform/com/comapi.h"
 
 void ZKCheck(HRESULT AResult) {
   if (SUCCEEDED(AResult)) return;

@@ -8,10 +8,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "../schemaengine/scratchdb.h"
+#include "libs/schemaengine/scratchdb.h"
 #include "pmtesthelpers.h"
 #include "projectmodel/core/tmodeldatabase.h"
-#include "schemaengine/tschemaengine.h"
+#include "libs/schemaengine/tschemaengine.h"
 #include "support/testsupport.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/files/tatomicfile.h"
+#include "libs/platform/files/tatomicfile.h"
 #include "pmtesthelpers.h"
 #include "projectmodel/core/tsecretstore.h"
 #include "support/testsupport.h"

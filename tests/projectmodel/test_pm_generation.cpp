@@ -14,9 +14,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "../schemaengine/scratchdb.h"
+#include "libs/schemaengine/scratchdb.h"
 #include "pmtesthelpers.h"
-#include "platform/winmsg/tmessagewindow.h"
+#include "libs/platform/winmsg/tmessagewindow.h"
 #include "projectmodel/core/tfileplan.h"
 #include "projectmodel/core/tgenerationscript.h"
 #include "projectmodel/core/tmodellanguage.h"

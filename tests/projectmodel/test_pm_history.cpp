@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "pmtesthelpers.h"
-#include "platform/registry/tsettingsstore.h"
+#include "libs/platform/registry/tsettingsstore.h"
 #include "projectmodel/core/tprojectbackups.h"
 #include "support/testsupport.h"
 

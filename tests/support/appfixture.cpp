@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QProcess>
 
-#include "platform/registry/tregistry.h"
+#include "libs/platform/registry/tregistry.h"
 
 namespace testsupport {
 

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "app/core/tappstate.h"
-#include "ui/tscripteddialogservice.h"
+#include "program/core/tappstate.h"
+#include "libs/ui/tscripteddialogservice.h"
 
 namespace testsupport {
 

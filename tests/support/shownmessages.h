@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QStringList>
 
-#include "ui/tscripteddialogservice.h"
+#include "libs/ui/tscripteddialogservice.h"
 
 class TShownMessages {
  public:

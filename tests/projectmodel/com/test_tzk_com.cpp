@@ -11,9 +11,9 @@
 #include <zip.h>
 #include <gtest/gtest.h>
 
-#include "platform/com/com.h"
-#include "platform/com/comserver.h"
-#include "projectmodel/wrappers/tzkclient.h"
+#include "libs/platform/com/com.h"
+#include "libs/platform/com/comserver.h"
+#include "projectmodel/api/tzkclient.h"
 #include "support/testsupport.h"
 
 namespace {

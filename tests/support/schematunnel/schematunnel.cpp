@@ -24,10 +24,10 @@
 #include <poll.h>
 #include <sys/socket.h>
 
-#include "datamodule/tdmunidac.h"
-#include "schemaengine/adotypes.h"
-#include "schemaengine/sqlrules.h"
-#include "schemaengine/tschemaengine.h"
+#include "libs/datamodule/tdmunidac.h"
+#include "libs/schemaengine/adotypes.h"
+#include "libs/schemaengine/sqlrules.h"
+#include "libs/schemaengine/tschemaengine.h"
 
 namespace {
 

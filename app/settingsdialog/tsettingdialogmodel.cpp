@@ -1,9 +1,0 @@
-#include "app/settingsdialog/tsettingdialogmodel.h"
-
-#include "ui/tpropertybinding.h"
-
-TSettingDialogModel::~TSettingDialogModel() = default;
-
-std::unique_ptr<TPropertyBinding> TSettingDialogModel::SettingBinding(const QString&, const QVariant&) {
-  return nullptr;
-}

@@ -1,4 +1,0 @@
-#include "datamodule/edatabaseerror.h"
-
-EDatabaseError::EDatabaseError(const QString& Message)
-    : ECorvaneError(Message) {}

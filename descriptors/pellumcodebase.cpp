@@ -1,5 +1,0 @@
-#include "descriptors/pellumcodebase.h"
-
-IXMLPellumcodebaseType LoadPellumcodebase(const QString& fileName) {
-  return LoadXmlRoot<TXMLPellumcodebaseType>(fileName, QStringLiteral("corvane.codebase"));
-}

@@ -1,5 +1,0 @@
-#include "descriptors/qzcode.h"
-
-IXMLQzcodeType LoadQzcode(const QString& fileName) {
-  return LoadXmlRoot<TXMLQzcodeType>(fileName, QStringLiteral("qz-code"));
-}

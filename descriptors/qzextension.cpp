@@ -1,5 +1,0 @@
-#include "descriptors/qzextension.h"
-
-IXMLQzextensionType LoadQzextension(const QString& fileName) {
-  return LoadXmlRoot<TXMLQzextensionType>(fileName, QStringLiteral("qz-extension"));
-}

@@ -1,0 +1,4 @@
+#include "libs/datamodule/edatabaseerror.h"
+
+EDatabaseError::EDatabaseError(const QString& Message)
+    : ECorvaneError(Message) {}

@@ -1,0 +1,5 @@
+#include "libs/descriptors/pellumcodebase.h"
+
+IXMLPellumcodebaseType LoadPellumcodebase(const QString& fileName) {
+  return LoadXmlRoot<TXMLPellumcodebaseType>(fileName, QStringLiteral("corvane.codebase"));
+}

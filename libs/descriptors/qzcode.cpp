@@ -1,0 +1,5 @@
+#include "libs/descriptors/qzcode.h"
+
+IXMLQzcodeType LoadQzcode(const QString& fileName) {
+  return LoadXmlRoot<TXMLQzcodeType>(fileName, QStringLiteral("qz-code"));
+}

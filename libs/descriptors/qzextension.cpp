@@ -1,0 +1,5 @@
+#include "libs/descriptors/qzextension.h"
+
+IXMLQzextensionType LoadQzextension(const QString& fileName) {
+  return LoadXmlRoot<TXMLQzextensionType>(fileName, QStringLiteral("qz-extension"));
+}

@@ -1,0 +1,299 @@
+#include "libs/platform/com/tcominterfaceinfo.h"
+
+#include <exception>
+
+#include "libs/platform/com/ecomerror.h"
+
+TComParamSpec ComOptional(const QString& name) {
+  TComParamSpec spec(name);
+  spec.Optional = true;
+  return spec;
+}
+
+TComParamSpec ComOptional(const QString& name, const TOleVariant& defaultValue) {
+  TComParamSpec spec(name);
+  spec.Optional = true;
+  spec.HasDefault = true;
+  spec.Default = defaultValue;
+  return spec;
+}
+
+namespace {
+QString FromOle(LPOLESTR s) { return s ? QString::fromUtf16(s) : QString(); }
+
+bool IsMissing(const VARIANT* v) {
+  return v && v->vt == VT_ERROR && v->scode == DISP_E_PARAMNOTFOUND;
+}
+
+// A zero value of the parameter's type, for a result cell or a left-out optional argument.
+void ZeroOfType(VARIANT* cell, VARTYPE base) {
+  VariantInit(cell);
+  if (base != VT_VARIANT) cell->vt = base;
+}
+
+// Writes a result back through a by-reference argument, in the type the reference has.
+// `value` is consumed.
+HRESULT StoreByRef(VARIANT* arg, VARIANT* value) {
+  if (arg->vt == (VT_BYREF | VT_VARIANT)) {
+    if (!arg->pvarVal) return E_POINTER;
+    VariantClear(arg->pvarVal);
+    std::memcpy(arg->pvarVal, value, sizeof(VARIANT));
+    VariantInit(value);
+    return S_OK;
+  }
+  const VARTYPE base = VARTYPE(arg->vt & ~VT_BYREF);
+  if (!arg->byref) return E_POINTER;
+  TOleVariant typed;
+  if (value->vt == base) {
+    std::memcpy(static_cast<VARIANT*>(&typed), value, sizeof(VARIANT));
+    VariantInit(value);
+  } else {
+    const HRESULT hr = VariantChangeType(&typed, value, 0, base);
+    VariantClear(value);
+    if (FAILED(hr)) return hr;
+  }
+  switch (base) {
+    case VT_BSTR:
+      SysFreeString(*arg->pbstrVal);
+      *arg->pbstrVal = typed.bstrVal;
+      break;
+    case VT_DISPATCH:
+    case VT_UNKNOWN:
+      if (*arg->ppunkVal) (*arg->ppunkVal)->Release();
+      *arg->ppunkVal = typed.punkVal;
+      break;
+    case VT_DECIMAL: {
+      DECIMAL d = typed.decVal;
+      d.wReserved = 0;
+      *arg->pdecVal = d;
+      break;
+    }
+    case VT_I1: case VT_UI1: *arg->pbVal = typed.bVal; break;
+    case VT_I2: case VT_UI2: case VT_BOOL: *arg->piVal = typed.iVal; break;
+    case VT_I4: case VT_UI4: case VT_INT: case VT_UINT: case VT_ERROR: case VT_R4:
+      *arg->plVal = typed.lVal;
+      break;
+    case VT_I8: case VT_UI8: case VT_R8: case VT_CY: case VT_DATE:
+      *arg->pllVal = typed.llVal;
+      break;
+    default: return DISP_E_BADVARTYPE;
+  }
+  VariantInit(&typed);  // ownership went to the reference
+  return S_OK;
+}
+
+// Slots own their values; cleared however the call ends.
+struct TCells {
+  explicit TCells(int n) : Values(size_t(n)) {
+    for (VARIANT& v : Values) VariantInit(&v);
+  }
+  ~TCells() {
+    for (VARIANT& v : Values) VariantClear(&v);
+  }
+  std::vector<VARIANT> Values;
+};
+
+void FillExcepInfo(EXCEPINFO* info, HRESULT hr) {
+  std::memset(info, 0, sizeof *info);
+  info->scode = hr;
+  IErrorInfo* error = nullptr;
+  if (GetErrorInfo(0, &error) == S_OK && error) {
+    error->GetSource(&info->bstrSource);
+    error->GetDescription(&info->bstrDescription);
+    error->GetHelpFile(&info->bstrHelpFile);
+    error->GetHelpContext(&info->dwHelpContext);
+    error->Release();
+  }
+}
+}  // namespace
+
+TComInterfaceInfo::TComInterfaceInfo(const QString& name, REFIID iid, const QString& helpString)
+    : FName(name), FIid(iid), FHelpString(helpString) {}
+
+void TComInterfaceInfo::AddMember(TComMemberInfo member) { FMembers.push_back(std::move(member)); }
+
+const TComMemberInfo* TComInterfaceInfo::FindMember(DISPID id, WORD flags) const {
+  for (const TComMemberInfo& m : FMembers)
+    if (m.DispId == id && (m.Kind & flags)) return &m;
+  return nullptr;
+}
+
+const TComMemberInfo* TComInterfaceInfo::FindMemberByName(const QString& name) const {
+  for (const TComMemberInfo& m : FMembers)
+    if (m.Name.compare(name, Qt::CaseInsensitive) == 0) return &m;
+  return nullptr;
+}
+
+bool TComInterfaceInfo::VtableOrderKnown() const {
+  int last = -1;
+  for (const TComMemberInfo& m : FMembers) {
+    if (m.VtableSlot < 0 || m.VtableSlot <= last) return false;
+    last = m.VtableSlot;
+  }
+  return true;
+}
+
+HRESULT TComInterfaceInfo::GetIDsOfNames(LPOLESTR* rgszNames, UINT cNames,
+                                         DISPID* rgDispId) const {
+  if (!rgszNames || !rgDispId) return E_INVALIDARG;
+  if (cNames == 0) return S_OK;
+  for (UINT i = 0; i < cNames; ++i) rgDispId[i] = DISPID_UNKNOWN;
+  const TComMemberInfo* member = FindMemberByName(FromOle(rgszNames[0]));
+  if (!member) return DISP_E_UNKNOWNNAME;
+  rgDispId[0] = member->DispId;
+  HRESULT hr = S_OK;
+  for (UINT i = 1; i < cNames; ++i) {
+    const QString name = FromOle(rgszNames[i]);
+    // A property's get and put share the id; a name may stand in either's parameters.
+    for (const TComMemberInfo& m : FMembers) {
+      if (m.DispId != member->DispId || rgDispId[i] != DISPID_UNKNOWN) continue;
+      for (int p = 0; p < m.Params.size(); ++p) {
+        if (!(m.Params[p].Flags & pfRetval) &&
+            m.Params[p].Name.compare(name, Qt::CaseInsensitive) == 0) {
+          rgDispId[i] = DISPID(p);
+          break;
+        }
+      }
+    }
+    if (rgDispId[i] == DISPID_UNKNOWN) hr = DISP_E_UNKNOWNNAME;
+  }
+  return hr;
+}
+
+HRESULT TComInterfaceInfo::Invoke(IDispatch* self, DISPID dispIdMember, REFIID riid, WORD wFlags,
+                                  DISPPARAMS* pDispParams, VARIANT* pVarResult,
+                                  EXCEPINFO* pExcepInfo, UINT* puArgErr,
+                                  const QString& source) const {
+  if (riid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
+  if (pVarResult) VariantInit(pVarResult);
+  DISPPARAMS none = {nullptr, nullptr, 0, 0};
+  DISPPARAMS* dp = pDispParams ? pDispParams : &none;
+  if ((dp->cArgs && !dp->rgvarg) || dp->cNamedArgs > dp->cArgs ||
+      (dp->cNamedArgs && !dp->rgdispidNamedArgs))
+    return E_INVALIDARG;
+  const TComMemberInfo* m = FindMember(dispIdMember, wFlags);
+  if (!m) return DISP_E_MEMBERNOTFOUND;
+
+  const bool isPut = (m->Kind & (mkPropertyPut | mkPropertyPutRef)) != 0;
+  const int paramCount = int(m->Params.size());
+  const int inputs = paramCount - (m->HasRetval() ? 1 : 0);
+  std::vector<int> argFor(size_t(paramCount), -1);  // index into rgvarg per parameter
+  const int cArgs = int(dp->cArgs);
+  const int cNamed = int(dp->cNamedArgs);
+  auto argError = [&](int index, HRESULT hr) {
+    if (puArgErr) *puArgErr = UINT(index);
+    return hr;
+  };
+
+  int positional = cArgs - cNamed;
+  int fillable = inputs;
+  if (isPut) {
+    if (inputs == 0) return DISP_E_BADPARAMCOUNT;
+    fillable = inputs - 1;
+    int valueArg = -1;
+    for (int k = 0; k < cNamed; ++k)
+      if (dp->rgdispidNamedArgs[k] == DISPID_PROPERTYPUT) valueArg = k;
+    if (valueArg < 0) {  // the value is the last positional argument
+      if (positional == 0) return DISP_E_PARAMNOTOPTIONAL;
+      valueArg = cNamed;
+      --positional;
+    }
+    argFor[size_t(inputs - 1)] = valueArg;
+  }
+  if (positional > fillable) return DISP_E_BADPARAMCOUNT;
+  for (int i = 0; i < positional; ++i) argFor[size_t(i)] = cArgs - 1 - i;
+  for (int k = 0; k < cNamed; ++k) {
+    const DISPID id = dp->rgdispidNamedArgs[k];
+    if (id == DISPID_PROPERTYPUT && isPut) continue;
+    if (id < 0 || id >= fillable || argFor[size_t(id)] >= 0)
+      return argError(k, DISP_E_PARAMNOTFOUND);
+    argFor[size_t(id)] = k;
+  }
+
+  TCells cells(paramCount);
+  for (int i = 0; i < paramCount; ++i) {
+    const TComParamInfo& p = m->Params[i];
+    VARIANT* cell = &cells.Values[size_t(i)];
+    const VARTYPE base = p.BaseType();
+    if (p.Flags & pfRetval) {
+      ZeroOfType(cell, base);
+      continue;
+    }
+    VARIANT* arg = argFor[size_t(i)] >= 0 ? &dp->rgvarg[argFor[size_t(i)]] : nullptr;
+    const bool missing = !arg || (IsMissing(arg) && (base != VT_VARIANT || (p.Flags & pfHasDefault)));
+    if (missing) {
+      if (p.Flags & pfHasDefault) {
+        const HRESULT hr = base == VT_VARIANT ? VariantCopy(cell, &p.Default)
+                                              : VariantChangeType(cell, &p.Default, 0, base);
+        if (FAILED(hr)) return hr;
+      } else if (p.Flags & pfOptional) {
+        if (base == VT_VARIANT) {
+          cell->vt = VT_ERROR;
+          cell->scode = DISP_E_PARAMNOTFOUND;
+        } else {
+          ZeroOfType(cell, base);
+        }
+      } else {
+        return cNamed ? DISP_E_PARAMNOTOPTIONAL : DISP_E_BADPARAMCOUNT;
+      }
+    } else {
+      HRESULT hr = base == VT_VARIANT ? VariantCopyInd(cell, arg)
+                                      : VariantChangeType(cell, arg, 0, base);
+      if (FAILED(hr)) {
+        return argError(argFor[size_t(i)],
+                        hr == DISP_E_OVERFLOW ? DISP_E_OVERFLOW : DISP_E_TYPEMISMATCH);
+      }
+      if (p.InterfaceId && cell->punkVal) {
+        void* itf = nullptr;
+        hr = cell->punkVal->QueryInterface(*p.InterfaceId, &itf);
+        cell->punkVal->Release();
+        cell->punkVal = static_cast<IUnknown*>(itf);
+        if (FAILED(hr)) {
+          cell->vt = VT_EMPTY;
+          return argError(argFor[size_t(i)], DISP_E_TYPEMISMATCH);
+        }
+      }
+    }
+  }
+
+  // Stale error information would otherwise pass for this call's.
+  SetErrorInfo(0, nullptr);
+  HRESULT hr = S_OK;
+  try {
+    hr = m->Invoker(self, cells.Values.data());
+  } catch (const EComError& e) {
+    ComSetErrorInfo(e.Message(), source, FIid, e.HelpContext());
+    hr = e.Code() < 0 ? e.Code() : E_UNEXPECTED;  // a failure never passes for a success
+  } catch (const std::exception& e) {
+    ComSetErrorInfo(QString::fromUtf8(e.what()), source, FIid);
+    hr = E_UNEXPECTED;
+  } catch (...) {
+    ComSetErrorInfo(QStringLiteral("Unexpected failure"), source, FIid);
+    hr = E_UNEXPECTED;
+  }
+  if (FAILED(hr)) {
+    if (!pExcepInfo) return hr;
+    FillExcepInfo(pExcepInfo, hr);
+    return DISP_E_EXCEPTION;
+  }
+
+  for (int i = 0; i < paramCount; ++i) {
+    const TComParamInfo& p = m->Params[i];
+    VARIANT* cell = &cells.Values[size_t(i)];
+    if (p.Flags & pfRetval) {
+      if (pVarResult) {
+        std::memcpy(pVarResult, cell, sizeof(VARIANT));
+        VariantInit(cell);
+      }
+      continue;
+    }
+    if (!(p.Flags & pfOut)) continue;
+    const int a = argFor[size_t(i)];
+    if (a < 0) continue;
+    VARIANT* arg = &dp->rgvarg[a];
+    if (!(arg->vt & VT_BYREF)) continue;  // passed by value: the result has nowhere to go
+    const HRESULT stored = StoreByRef(arg, cell);
+    if (FAILED(stored)) return argError(a, DISP_E_TYPEMISMATCH);
+  }
+  return hr;
+}

@@ -1,0 +1,72 @@
+#include "libs/platform/text/versionroutines.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+// Wrapping 32-bit arithmetic, as the version numbers have always been computed.
+qint32 Pack(quint32 a, quint32 b, quint32 c, quint32 d) {
+  return static_cast<qint32>(a * 1000000u + b * 10000u + c * 100u + d);
+}
+}  // namespace
+
+qint32 VersionToNumber(const QString& text) {
+  static const QRegularExpression re(QStringLiteral(R"(^(\d+)(?:\.(\d+)(?:\.(\d+)(?:\.(\d+))?)?)?)"));
+  const QRegularExpressionMatch m = re.match(text);
+  if (!m.hasMatch()) return 0;
+  quint32 parts[4] = {0, 0, 0, 0};
+  for (int i = 0; i < 4; ++i) {
+    if (!m.hasCaptured(i + 1)) continue;
+    bool ok = false;
+    const qint32 v = m.capturedView(i + 1).toInt(&ok);
+    if (!ok) return 0;
+    parts[i] = static_cast<quint32>(v);
+  }
+  return Pack(parts[0], parts[1], parts[2], parts[3]);
+}
+
+qint32 PackVersion(qint32 a, qint32 b, qint32 c, qint32 d) {
+  return Pack(static_cast<quint32>(a), static_cast<quint32>(b), static_cast<quint32>(c),
+              static_cast<quint32>(d));
+}
+
+bool GetFileVersion(const QString& fileName, int& major, int& minor, int& release, int& build) {
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const qint64 size = file.size();
+  const uchar* data = size > 0 ? file.map(0, size) : nullptr;
+  if (!data) return false;
+  const auto printable = [](uchar c) { return c >= 0x20 && c < 0x7f; };
+  const auto digit = [](uchar c) { return c >= '0' && c <= '9'; };
+  bool found = false;
+  for (qint64 i = 0; i + 6 <= size && !found; ++i) {
+    if (data[i] != 'v' || (i > 0 && printable(data[i - 1])) || !digit(data[i + 1])) continue;
+    int parts[4] = {0, 0, 0, 0};
+    int count = 0;
+    qint64 j = i + 1;
+    bool ok = true;
+    while (ok && count < 4) {
+      if (j >= size || !digit(data[j])) {
+        ok = false;
+        break;
+      }
+      qint64 value = 0;
+      while (j < size && digit(data[j]) && value <= 0xFFFF) value = value * 10 + (data[j++] - '0');
+      if (value > 0xFFFF) ok = false;
+      parts[count++] = int(value);
+      if (j < size && data[j] == '.') {
+        ++j;
+      } else {
+        break;
+      }
+    }
+    if (!ok || count < 3 || (j < size && printable(data[j]))) continue;
+    major = parts[0];
+    minor = parts[1];
+    release = parts[2];
+    build = parts[3];
+    found = true;
+  }
+  file.unmap(const_cast<uchar*>(data));
+  return found;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Inside the engine: what each reader gets, and the readers and list loaders per kind.
+// Readers raise EDatabaseError with the message for the connection object's error text.
+#include <QChar>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "libs/datamodule/edatabaseerror.h"
+#include "libs/schemaengine/tschematable.h"
+#include "libs/schemaengine/tschematableinfo.h"
+#include "libs/schemaengine/tserverkind.h"
+
+class TdmUniDac;
+// Catalog rows read ahead for many tables at once (GetTable over all tables); opaque here.
+struct TCatalogCache;
+
+struct TReadContext {
+  TdmUniDac* Dm = nullptr;
+  QString ServerType;
+  TServerKind Kind;
+  QChar Quote;
+  QString Schema;
+  int ServerVersion = 0;
+  std::shared_ptr<TCatalogCache> Cache;
+};
+
+struct TListResult {
+  std::vector<TSchemaTableInfo> Tables;
+  QStringList Databases;
+};
+
+// List loaders: fill Out as far as they get; raise on failure.
+void LoadPostgreSqlList(const TReadContext& C, const QString& DatabaseName, TListResult& Out);
+void LoadMySqlList(const TReadContext& C, const QString& DatabaseName, TListResult& Out);
+void LoadSqliteList(const TReadContext& C, TListResult& Out);
+void LoadOdbcList(const TReadContext& C, const QString& DatabaseName, TListResult& Out);
+void LoadSqlServerList(const TReadContext& C, const QString& DatabaseName, TListResult& Out);
+void LoadOracleList(const TReadContext& C, const QString& DatabaseName, TListResult& Out);
+
+TSchemaTable GetPostgreSqlTable(const TReadContext& C, const QString& AName, const QString& ASQL);
+TSchemaTable GetMySqlTable(const TReadContext& C, const QString& AName, const QString& ASQL);
+TSchemaTable GetSqliteTable(const TReadContext& C, const QString& AName, const QString& ASQL);
+TSchemaTable GetAdoTable(const TReadContext& C, const QString& AName, const QString& ASQL);
+TSchemaTable GetSqlServerTable(const TReadContext& C, const QString& AName, const QString& ASQL);
+TSchemaTable GetOracleTable(const TReadContext& C, const QString& AName, const QString& ASQL);
+
+// Reads the catalog of the listed tables ahead in a few statements, or gives null where the
+// kind reads table by table.
+std::shared_ptr<TCatalogCache> PrefetchCatalog(const TReadContext& C,
+                                               const std::vector<TSchemaTableInfo>& Tables);
+
+// The normalised custom-view statement, refused when it holds more than one statement.
+QString CustomViewStatement(const QString& ASQL, bool BackslashEscapes);

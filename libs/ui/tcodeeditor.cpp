@@ -1,0 +1,189 @@
+#include "libs/ui/tcodeeditor.h"
+
+#include <Qsci/qscilexercsharp.h>
+#include <Qsci/qscilexercss.h>
+#include <Qsci/qscilexerhtml.h>
+#include <Qsci/qscilexerjavascript.h>
+#include <Qsci/qscilexersql.h>
+#include <Qsci/qsciscintilla.h>
+#include <QFontDatabase>
+#include <QVBoxLayout>
+
+// The QScintilla view itself; only the Tab rule is its own.
+class TCodeEditorView : public QsciScintilla {
+ public:
+  using QsciScintilla::QsciScintilla;
+  bool TabLeaves = false;
+
+ protected:
+  // QScintilla keeps Tab for itself while the text is writable; with TabLeaves the
+  // widget's ordinary focus chain takes it.
+  bool focusNextPrevChild(bool ANext) override {
+    return TabLeaves ? QWidget::focusNextPrevChild(ANext) : QsciScintilla::focusNextPrevChild(ANext);
+  }
+};
+
+namespace {
+
+QsciLexer* NewLexer(TCodeLanguage ALanguage, QObject* AParent) {
+  switch (ALanguage) {
+    case clPlain:
+      return nullptr;
+    case clSQL:
+      return new QsciLexerSQL(AParent);
+    case clMySQL: {
+      auto* lexer = new QsciLexerSQL(AParent);
+      lexer->setQuotedIdentifiers(true);
+      lexer->setHashComments(true);
+      return lexer;
+    }
+    case clHTML:
+      return new QsciLexerHTML(AParent);
+    case clCSS:
+      return new QsciLexerCSS(AParent);
+    case clJavaScript:
+      return new QsciLexerJavaScript(AParent);
+    case clCSharp:
+      return new QsciLexerCSharp(AParent);
+  }
+  return nullptr;
+}
+
+QFont DefaultEditorFont() {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  font.setStyleHint(QFont::Monospace);
+  font.setPixelSize(13);
+  return font;
+}
+
+// Scintilla sizes its styles in points only: a font given in pixels would draw at a size of
+// -1 points, a few pixels high. So a pixel size is turned into points for the screen here.
+QFont InPoints(QFont AFont, const QWidget* AWidget) {
+  if (AFont.pointSizeF() <= 0 && AFont.pixelSize() > 0)
+    AFont.setPointSizeF(AFont.pixelSize() * 72.0 / AWidget->logicalDpiY());
+  return AFont;
+}
+
+}  // namespace
+
+TCodeEditor::TCodeEditor(QWidget* AParent)
+    : QWidget(AParent), FView(new TCodeEditorView(this)), FFont(DefaultEditorFont()) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(FView);
+  setFocusProxy(FView);
+  FView->setObjectName(QStringLiteral("CodeView"));
+  FView->setUtf8(true);
+  FView->setEolMode(QsciScintilla::EolUnix);
+  FView->setTabWidth(4);
+  FView->setIndentationsUseTabs(true);
+  FView->setAutoIndent(true);
+  FView->setCaretLineVisible(true);
+  FView->setMarginWidth(1, 0);  // no symbol margin: nothing sets markers
+  // A horizontal scroll bar only when a line is wider than the view.
+  FView->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1UL);
+  FView->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1UL);
+  ApplyFont();
+}
+
+TCodeEditor::~TCodeEditor() = default;
+
+void TCodeEditor::SetLanguage(TCodeLanguage ALanguage) {
+  QsciLexer* old = FView->lexer();
+  FLanguage = ALanguage;
+  FView->setLexer(NewLexer(ALanguage, FView));
+  delete old;
+  // Without a scheme the old scheme's colours would stay on the text.
+  if (ALanguage == clPlain) FView->SendScintilla(QsciScintillaBase::SCI_CLEARDOCUMENTSTYLE);
+  ApplyFont();
+}
+
+QFont TCodeEditor::EditorFont() const { return FFont; }
+
+void TCodeEditor::SetEditorFont(const QFont& AFont) {
+  FFont = AFont;
+  ApplyFont();
+}
+
+// A new scheme brings fonts of its own and sets them on the view, so the editor's font is
+// kept here and given to every scheme.
+void TCodeEditor::ApplyFont() {
+  const QFont font = InPoints(FFont, FView);
+  FView->setFont(font);
+  if (QsciLexer* lexer = FView->lexer()) {
+    lexer->setDefaultFont(font);
+    lexer->setFont(font, -1);  // every style of the scheme
+  }
+  FView->setMarginsFont(font);
+  UpdateGutter();
+}
+
+void TCodeEditor::UpdateGutter() {
+  FView->setMarginLineNumbers(0, FGutter);
+  if (FGutter) FView->setMarginWidth(0, QStringLiteral("00000"));
+  else FView->setMarginWidth(0, 0);
+}
+
+void TCodeEditor::SetGutterVisible(bool AVisible) {
+  FGutter = AVisible;
+  UpdateGutter();
+}
+
+void TCodeEditor::SetTabLeavesEditor(bool ALeaves) {
+  FTabLeaves = ALeaves;
+  FView->TabLeaves = ALeaves;
+}
+
+QString TCodeEditor::toPlainText() const { return FView->text(); }
+
+void TCodeEditor::setPlainText(const QString& AText) {
+  FView->setText(AText);
+  FView->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+  FView->setModified(false);
+}
+
+void TCodeEditor::ReplaceText(const QString& AText) {
+  FView->selectAll();
+  FView->replaceSelectedText(AText);
+}
+
+bool TCodeEditor::IsModified() const { return FView->isModified(); }
+void TCodeEditor::SetModified(bool AModified) { FView->setModified(AModified); }
+bool TCodeEditor::isReadOnly() const { return FView->isReadOnly(); }
+void TCodeEditor::setReadOnly(bool AReadOnly) { FView->setReadOnly(AReadOnly); }
+
+int TCodeEditor::CursorLine() const {
+  int line = 0, index = 0;
+  FView->getCursorPosition(&line, &index);
+  return line;
+}
+
+void TCodeEditor::SetCursorPosition(int ALine, int AColumn) { FView->setCursorPosition(ALine, AColumn); }
+
+int TCodeEditor::LineCount() const { return FView->lines(); }
+
+void TCodeEditor::MoveLineUp() {
+  int line = 0, index = 0;
+  FView->getCursorPosition(&line, &index);
+  if (line <= 0) return;
+  FView->SendScintilla(QsciScintillaBase::SCI_MOVESELECTEDLINESUP);
+  FView->setCursorPosition(line - 1, index);
+}
+
+void TCodeEditor::MoveLineDown() {
+  int line = 0, index = 0;
+  FView->getCursorPosition(&line, &index);
+  if (line >= FView->lines() - 1) return;
+  FView->SendScintilla(QsciScintillaBase::SCI_MOVESELECTEDLINESDOWN);
+  FView->setCursorPosition(line + 1, index);
+}
+
+void TCodeEditor::DeleteLine() { FView->SendScintilla(QsciScintillaBase::SCI_LINEDELETE); }
+
+int TCodeEditor::StyleAt(int AIndex) const {
+  const QString text = FView->text();
+  if (AIndex < 0 || AIndex >= text.size()) return 0;
+  FView->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
+  const long position = long(text.left(AIndex).toUtf8().size());
+  return int(FView->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(position)));
+}

@@ -1,0 +1,3 @@
+#include "libs/ui/tpropertybinding.h"
+
+TPropertyBinding::~TPropertyBinding() = default;

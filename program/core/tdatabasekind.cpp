@@ -1,0 +1,84 @@
+#include "program/core/tdatabasekind.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "program/core/tappstate.h"
+
+
+TdbType TDatabaseKind::GetDbType() const {
+  TZKDatabase db = S.LoadedDatabase();
+  if (!db) return dbOther;
+  const QString s = db.ServerType();
+  const QString d = db.DbType();
+  auto has = [&](const char* text) { return s.contains(QLatin1String(text), Qt::CaseInsensitive); };
+  auto is = [&](const char* text) { return d.compare(QLatin1String(text), Qt::CaseInsensitive) == 0; };
+  if (has("MySQL") || is("MySQL")) return dbMySQL;
+  if (has("PostgreSQL") || is("PostgreSQL")) return dbPostgreSQL;
+  if (has("JET") || has("ACCESS") || is("ACCESS")) return dbAccess;
+  if (has("SQL") && has("MICROSOFT")) return dbMSSQL;
+  if (has("Oracle") || is("Oracle")) return dbOracle;
+  if (has("SQLite") || is("SQLite")) return dbSQLite;
+  if (has("ODBC") || is("ODBC")) return dbODBC;
+  return dbOther;
+}
+
+QString TDatabaseKind::LoadedDbType() const {
+  TZKDatabase db = S.LoadedDatabase();
+  return db ? db.DbType() : QString();
+}
+
+bool TDatabaseKind::IsMySQL() const {
+  return S.DbTypeChoice == "MySQL" || LoadedDbType().compare("MySQL", Qt::CaseInsensitive) == 0;
+}
+bool TDatabaseKind::IsPostgreSQL() const {
+  return S.DbTypeChoice == "PostgreSQL" || LoadedDbType().compare("PostgreSQL", Qt::CaseInsensitive) == 0;
+}
+bool TDatabaseKind::IsOracle() const {
+  return S.DbTypeChoice == "Oracle" || LoadedDbType().compare("Oracle", Qt::CaseInsensitive) == 0;
+}
+bool TDatabaseKind::IsMSSQL() const {
+  return S.DbTypeChoice == "Microsoft SQL Server" ||
+         LoadedDbType().contains("Microsoft SQL Server", Qt::CaseInsensitive);
+}
+bool TDatabaseKind::IsSQLite() const { return LoadedDbType().compare("SQLite", Qt::CaseInsensitive) == 0; }
+
+void TDatabaseKind::GetSQLQuote(QString& sDlmtS, QString& sDlmtE) const {
+  switch (GetDbType()) {
+    case dbAccess:
+    case dbMSSQL:
+      sDlmtS = "[";
+      sDlmtE = "]";
+      break;
+    case dbMySQL:
+      sDlmtS = sDlmtE = "`";
+      break;
+    case dbOracle:
+    case dbPostgreSQL:
+    case dbSQLite:
+      sDlmtS = sDlmtE = "\"";
+      break;
+    default:
+      sDlmtS.clear();
+      sDlmtE.clear();
+  }
+}
+
+QString TDatabaseKind::CurrentSchemaStatement() const {
+  TZKDatabase db = S.LoadedDatabase();
+  if (!db) return QString();
+  QString schema = db.DbSchema();
+  if (schema.trimmed().isEmpty() || GetDbType() != dbOracle) return QString();
+  QString quoteStart, quoteEnd;
+  GetSQLQuote(quoteStart, quoteEnd);
+  if (!quoteEnd.isEmpty()) schema.replace(quoteEnd, quoteEnd + quoteEnd);
+  return "ALTER SESSION SET CURRENT_SCHEMA = " + quoteStart + schema + quoteEnd;
+}
+
+void TDatabaseKind::ADOConnectionAfterConnect(QSqlDatabase& ASender) const {
+  const QString statement = CurrentSchemaStatement();
+  if (statement.isEmpty()) return;
+  QSqlQuery query(ASender);
+  if (!query.exec(statement)) throw ECorvaneError(query.lastError().text());
+}

@@ -1,0 +1,118 @@
+#include "program/panels/database/tfrmquerybuilder.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+#include "program/core/tappstate.h"
+#include "libs/ui/tdialogservice.h"
+
+QString NormalizedEditorSql(const QString& AText) {
+  QString text = AText;
+  static const QRegularExpression breaks(QStringLiteral("\r\n|[\r\n\t\v]|\\x{0000}"));
+  static const QRegularExpression blanks(QStringLiteral(" {2,}"));
+  text.replace(breaks, QStringLiteral(" "));
+  text.replace(blanks, QStringLiteral(" "));
+  text = text.trimmed();
+  while (text.endsWith(';')) text = text.chopped(1).trimmed();
+  return text;
+}
+
+TfrmQueryBuilder::TfrmQueryBuilder(TAppState& AState,
+                                   std::function<bool(const QString&, QString&, QString&)> ADoView,
+                                   QWidget* AParent)
+    : QDialog(AParent), S(AState), FDoView(std::move(ADoView)) {
+  setObjectName(QStringLiteral("frmQueryBuilder"));
+  edName = new QLineEdit(this);
+  edName->setObjectName(QStringLiteral("edName"));
+  memSQL = new TCodeEditor(this);
+  memSQL->setObjectName(QStringLiteral("memSQL"));
+  memSQL->SetLanguage(clSQL);
+  btnCopySettings = new QPushButton(tr("&Copy field settings from source table (when applicable)"), this);
+  btnCopySettings->setCheckable(true);
+  auto* form = new QFormLayout;
+  form->addRow(tr("Name:"), edName);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+  connect(buttons, &QDialogButtonBox::accepted, this, &TfrmQueryBuilder::OKClick);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(form);
+  layout->addWidget(memSQL, 1);
+  layout->addWidget(btnCopySettings);
+  layout->addWidget(buttons);
+  resize(720, 480);
+  UpdateCaption();
+}
+
+QString TfrmQueryBuilder::ModeCaption() const {
+  return FMode == qbView ? QStringLiteral("View") : QStringLiteral("Custom View");
+}
+
+void TfrmQueryBuilder::UpdateCaption() {
+  const QString name = edName->text();
+  setWindowTitle(name.isEmpty() ? ModeCaption() : ModeCaption() + " - " + name);
+}
+
+void TfrmQueryBuilder::SetQBMode(TqbMode AMode) {
+  FMode = AMode;
+  UpdateCaption();
+}
+
+QString TfrmQueryBuilder::Name() const { return edName->text(); }
+
+void TfrmQueryBuilder::SetName(const QString& AName) {
+  edName->setText(AName);
+  FStartName = AName;
+  UpdateCaption();
+}
+
+QString TfrmQueryBuilder::SQL() const { return NormalizedEditorSql(memSQL->toPlainText()); }
+void TfrmQueryBuilder::SetSQL(const QString& ASql) { memSQL->setPlainText(ASql); }
+bool TfrmQueryBuilder::CopySettings() const { return btnCopySettings->isChecked(); }
+
+bool TfrmQueryBuilder::Execute() {
+  // MySQL quotes names in back quotes and starts comments with "#"; the others share one scheme.
+  memSQL->SetLanguage(QBType == qbMySQL ? clMySQL : clSQL);
+  return DialogService().ExecDialog(*this) == QDialog::Accepted;
+}
+
+void TfrmQueryBuilder::Refuse(const QString& AMessage) {
+  ErrorBox(AMessage);
+  edName->setFocus();
+}
+
+void TfrmQueryBuilder::OKClick() {
+  QString name = edName->text().trimmed();
+  if (name.isEmpty()) return Refuse(QStringLiteral("Please enter name for the Custom View."));
+  if (name.contains('"')) return Refuse(QStringLiteral("Custom View name must not contain non-alphanumeric characters."));
+  const bool unchanged = EditMode && name.compare(FStartName, Qt::CaseInsensitive) == 0;
+  if (!unchanged && S.ObjectNames.IndexOf(name) >= 0)
+    return Refuse("The name \"" + name + "\" already exists.");
+  QString sql = SQL();
+  if (sql.isEmpty()) return Refuse(QStringLiteral("Please enter SELECT statement for the Custom View."));
+  if (EditMode) {
+    // An existing object: the caller applies a new name or statement.
+    accept();
+    return;
+  }
+  const TZK& model = S.Model();
+  if (FMode == qbCustomView) {
+    model.AddCustomView(name, sql, CopySettings());
+  } else {
+    if (!FDoView || !FDoView(QStringLiteral("CREATE"), name, sql)) return;
+    edName->setText(name);
+    if (!model.AddDatabaseView(name, sql, CopySettings())) {
+      // The view was made a moment ago; one the project cannot read must not stay behind
+      // in the database under a name the next try would find taken.
+      const QString error = model.LastError();
+      QString none;
+      FDoView(QStringLiteral("DROP"), name, none);
+      return Refuse(error);
+    }
+  }
+  if (const QString error = model.LastError(); !error.isEmpty()) return Refuse(error);
+  accept();
+}

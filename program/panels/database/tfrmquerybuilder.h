@@ -1,0 +1,62 @@
+#pragma once
+// The view and custom-view editor: a name and the SQL text. OK checks the name and the
+// statement; a new custom view is added to the model (which describes the statement without
+// running it), a new view is made in the database first and then added. Callers set the
+// properties before every run and read Name and SQL after OK.
+#include <QDialog>
+#include <QString>
+#include <functional>
+
+#include "libs/ui/tcodeeditor.h"
+
+class QLineEdit;
+class QPushButton;
+class QLabel;
+class TAppState;
+
+enum TqbMode { qbView, qbCustomView };
+enum TqbType { qbAccess, qbMSSQL, qbMySQL, qbOracle, qbPostgreSQL, qbSQLite, qbSQL };
+
+// A statement as the editor hands it back: trimmed, trailing ";" removed, line breaks, NUL,
+// tabs and vertical tabs made blanks and runs of blanks made one.
+QString NormalizedEditorSql(const QString& AText);
+
+class TfrmQueryBuilder : public QDialog {
+  Q_OBJECT
+ public:
+  // ADoView: the view statements of the project's database (TViewStatements::DoView).
+  TfrmQueryBuilder(TAppState& AState, std::function<bool(const QString&, QString&, QString&)> ADoView,
+                   QWidget* AParent = nullptr);
+
+  TqbMode QBMode() const { return FMode; }
+  void SetQBMode(TqbMode AMode);
+  TqbType QBType = qbSQL;
+  QString ConnectionString;
+  bool EditMode = false;
+
+  QString Name() const;
+  void SetName(const QString& AName);
+  QString SQL() const;
+  void SetSQL(const QString& ASql);
+  bool CopySettings() const;
+
+  // Modal, through the dialog service, with the SQL text coloured in QBType's syntax; true
+  // when it closed with OK.
+  bool Execute();
+  // The OK button: closes the editor only when the checks and the model's step pass.
+  void OKClick();
+
+  QLineEdit* edName;
+  TCodeEditor* memSQL;
+  QPushButton* btnCopySettings;
+
+ private:
+  QString ModeCaption() const;
+  void UpdateCaption();
+  // An error box with the focus back on the name box.
+  void Refuse(const QString& AMessage);
+  TAppState& S;
+  std::function<bool(const QString&, QString&, QString&)> FDoView;
+  TqbMode FMode = qbCustomView;
+  QString FStartName;
+};

@@ -1,0 +1,641 @@
+#include "program/panels/database/tobjecttreedock.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCollator>
+#include <QCursor>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScopeGuard>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include "program/core/fieldpredicates.h"
+#include "program/core/tappstate.h"
+#include "program/core/objectkinds.h"
+#include "program/core/ttablegridrows.h"
+#include "libs/platform/text/textroutines.h"
+#include "libs/ui/tcursorguard.h"
+#include "libs/ui/thandlerguard.h"
+#include "libs/ui/ticontable.h"
+#include "libs/ui/ttreegrid.h"
+
+namespace {
+
+enum { stGenerated = 1, stNotGenerated = 2, stHotGenerated = 4, stHotNotGenerated = 5 };
+
+// The menu's items in their order; an empty name is a separator.
+struct TMenuItem {
+  const char* Name;
+  const char* Caption;
+};
+const TMenuItem PopupItems[] = {
+    {"dxBarBtnSyncTable", "S&ynchronize Table/View"},
+    {"", ""},
+    {"dxBarBtnAddCustomField", "Add Cu&stom Field"},
+    {"dxBarBtnDeleteCustomField", "Delete Custo&m Field"},
+    {"dxBarBtnEditCustomField", "Edi&t Custom Field"},
+    {"", ""},
+    {"dxBarBtnAddLinkTable", "Add Lin&ked Tables"},
+    {"dxBarBtnDeleteLinkTable", "Delete &Linked Table"},
+    {"", ""},
+    {"dxBarBtnAddView", "Create Vie&w"},
+    {"dxBarBtnAlterView", "Alte&r View"},
+    {"dxBarBtnDeleteView", "Dr&op View"},
+    {"", ""},
+    {"dxBarBtnAddCustomView", "Add Custom &View"},
+    {"dxBarBtnDeleteCustomView", "Delete C&ustom View"},
+    {"dxBarBtnEditCustomView", "Edit &Custom View"},
+    {"dxBarBtnConvertCustomView", "Co&nvert Custom View to View"},
+    {"", ""},
+    {"dxBarBtnAddReport", "&Add Summary Report"},
+    {"dxBarBtnAddReportC", "Add Crosstab Report"},
+    {"dxBarBtnAddReportD", "Add Dashboard Report"},
+    {"dxBarBtnDeleteReport", "&Delete Report"},
+    {"dxBarBtnEditReport", "Edit Re&port"},
+    {"", ""},
+    {"dxBarBtnAddFile", "Add &File"},
+    {"dxBarBtnDeleteFile", "Delete F&ile"},
+    {"dxBarBtnEditFile", "&Edit File"},
+    {"", ""},
+    {"dxBarBtnProperties", "O&bject Properties"},
+    {"dxBarBtnDeleteInvalidObjects", "Delete Invalid Ob&jects"},
+};
+
+QString FolderCaptionOfKind(const QString& AType) {
+  if (AType == QLatin1String("VIEW")) return "Views";
+  if (AType == QLatin1String("LINKTABLE")) return "Linked Tables";
+  return "Tables";
+}
+
+}  // namespace
+
+TObjectTreeDock::TObjectTreeDock(TAppState& AState, QWidget* AParent)
+    : TPanelDock("dpDatabase", tr("Database"), AParent),
+      FState(AState),
+      FTree(new TTreeGridModel(this)),
+      TreeView1(new TTreeGrid(widget())),
+      TreeViewPopupMenu(new QMenu(this)) {
+  TGridColumn column;
+  column.Name = "colNode";
+  column.Kind = TGridColumnKind::ReadOnly;
+  FTree->SetColumns({column});
+  FTree->PictureIcon = [](int APicture) { return ProgramIcon(APicture); };
+  FOwnGrid.SetColumns(TableGridColumns(), TableGridBands());
+  TreeView1->setObjectName("tvDatabase");
+  TreeView1->SetGridModel(FTree);
+  TreeView1->setHeaderHidden(true);
+  TreeView1->header()->setStretchLastSection(true);
+  TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+  TreeView1->viewport()->installEventFilter(this);
+  TreeView1->viewport()->setMouseTracking(true);
+  auto* layout = new QVBoxLayout(widget());
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(TreeView1);
+  connect(TreeView1, &TTreeGrid::FocusedNodeChanged, this,
+          [this](TTreeGridNode* APrevious, TTreeGridNode* ANode) { RunHandler([&] { NodeSelected(APrevious, ANode); }); });
+  connect(TreeView1, &QTreeView::clicked, this, Guarded([this] { TreeView1Click(); }));
+  connect(TreeView1, &QTreeView::customContextMenuRequested, this, [this](const QPoint& APos) {
+    RunHandler([&] { TreeView1NodeContextMenu(FTree->NodeOf(TreeView1->indexAt(APos))); });
+  });
+  connect(TreeView1, &TTreeGrid::NodeDoubleClicked, this, Guarded([this] { emit CommandTriggered("dxBarBtnEditReport"); }));
+  TreeViewPopupMenu->setObjectName("TreeViewPopupMenu");
+  for (const TMenuItem& item : PopupItems) {
+    if (!*item.Name) {
+      TreeViewPopupMenu->addSeparator();
+      continue;
+    }
+    QAction* action = TreeViewPopupMenu->addAction(tr(item.Caption));
+    action->setObjectName(item.Name);
+    const QString name = item.Name;
+    connect(action, &QAction::triggered, this, Guarded([this, name] { emit CommandTriggered(name); }));
+    FPopupActions << action;
+  }
+  connect(TreeViewPopupMenu, &QMenu::aboutToShow, this, Guarded([this] { TreeViewPopupMenuPopup(); }));
+  Timer2.setInterval(50);
+  Timer2.setSingleShot(true);
+  connect(&Timer2, &QTimer::timeout, this, Guarded([this] { TreeViewPopupMenu->popup(QCursor::pos()); }));
+}
+
+TTreeGridModel* TObjectTreeDock::Grid() const {
+  return FGrids ? FGrids->TableGridModel() : const_cast<TTreeGridModel*>(&FOwnGrid);
+}
+
+TZKDatabase TObjectTreeDock::Database() const { return FState.LoadedDatabase(); }
+
+TTreeGridNode* TObjectTreeDock::RootNode() const {
+  return FTree->RowCount() > 0 ? FTree->Root()->Child(0) : nullptr;
+}
+
+TTreeGridNode* TObjectTreeDock::FolderNode(const QString& ACaption) const {
+  TTreeGridNode* root = RootNode();
+  return root ? FTree->FindChild(root, ACaption, Qt::CaseInsensitive) : nullptr;
+}
+
+TTreeGridNode* TObjectTreeDock::SelectedNode() const { return TreeView1->FocusedNode(); }
+
+void TObjectTreeDock::ClearTree() {
+  FHotStateNode = nullptr;
+  FTree->Clear();
+  FState.ObjectNames.Clear();
+}
+
+void TObjectTreeDock::BrowseData() {
+  TCursorGuard cursor;
+  if (FGrids) FGrids->PostEditors();
+  ClearTree();
+  TTreeGridModel* grid = Grid();
+  grid->BeginUpdate();
+  auto gridDone = qScopeGuard([grid] { grid->EndUpdate(); });
+  grid->Clear();
+  TZKDatabase db = Database();
+  if (!db) {
+    FState.DatabaseName.clear();
+    return;
+  }
+  const QString type = db.DbType();
+  QString name;
+  if (type == QLatin1String("ACCESS")) name = QFileInfo(QString(db.DbPhyPath()).replace('\\', '/')).fileName();
+  else if (type == QLatin1String("CONNECTIONSTRING")) name = db.DbConnStr();
+  else name = db.DbName();
+  FState.DatabaseName = name;
+
+  FTree->BeginUpdate();
+  auto treeDone = qScopeGuard([this] { FTree->EndUpdate(); });
+  TTreeGridNode* root = FTree->AddRow(nullptr, name);
+  root->Picture = picDatabase;
+  root->Expanded = true;
+  for (int f = 0; f < FolderCount; ++f) {
+    TTreeGridNode* folder = FTree->AddRow(root, FolderCaption(f));
+    folder->Picture = FolderPicture(f);
+    folder->Expanded = true;
+    TTreeGridNode* row = grid->AddRow(nullptr, FolderCaption(f));
+    row->Folder = true;
+    row->Picture = FolderPicture(f);
+    row->Expanded = true;
+    for (int column : TableCheckColumns())
+      if (column != colGenerate) grid->SetCell(row, column, "False");
+  }
+  const bool loadedOnly = IsShowLoadedTablesOnly();
+  TZKTables tables = db.Tables();
+  const int count = tables ? tables.Count() : 0;
+  for (int i = 1; i <= count; ++i) {
+    TZKTable table = tables.ItemByIndex(i);
+    if (table && (!loadedOnly || table.Loaded())) AddObjectNode(table);
+    // Paint and input go on while a large project fills.
+    if (i % 64 == 0) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+  UpdateAllFolderRows(grid);
+  treeDone.dismiss();
+  FTree->EndUpdate();
+  FState.CurrentObjectMoved();
+}
+
+void TObjectTreeDock::AddObjectNode(const TZKTable& ATable) {
+  const QString name = ATable.TableName();
+  const int folder = ObjectFolder(ATable);
+  if (folder < 0) {
+    FState.ObjectNames.Add(name, okOther);
+    return;
+  }
+  TTreeGridNode* folderNode = FolderNode(FolderCaption(folder));
+  TTreeGridNode* folderRow = FindFolderRow(Grid(), FolderCaption(folder));
+  if (!folderNode || !folderRow) return;
+  TTreeGridNode* node = FTree->AddRow(folderNode, name);
+  TTreeGridNode* row = Grid()->AddRow(folderRow, name);
+  FTree->SetPicture(node, ObjectPicture(ATable));
+  RefreshObjectRow(ATable, node, row);
+  FState.ObjectNames.Add(name, ObjectKind(ATable));
+}
+
+void TObjectTreeDock::AddFieldNodes(const TZKTable& ATable, TTreeGridNode* ANode) {
+  TZKFields fields = ATable.Fields();
+  const int count = fields ? fields.Count() : 0;
+  for (int i = 1; i <= count; ++i) {
+    TZKField field = fields.ItemByIndex(i);
+    if (!field || !field.Available()) continue;
+    TTreeGridNode* child = FTree->AddRow(ANode, field.FieldName());
+    FTree->SetPicture(child, IsPrimaryKeyField(FieldFacts(field), nullptr) ? picKeyField : picField);
+  }
+}
+
+void TObjectTreeDock::RefreshObjectRow(const TZKTable& ATable, TTreeGridNode* ANode, TTreeGridNode* ARow) {
+  if (!ATable || !ARow) return;
+  if (ANode) {
+    FTree->DeleteChildren(ANode);
+    FTree->SetStatePicture(ANode, ATable.Generate() ? stGenerated : stNotGenerated);
+    // A linked table in error is drawn greyed.
+    FTree->SetEnabled(ANode, ATable.TableType() != QLatin1String("LINKTABLE") || ATable.StatusText().isEmpty());
+  }
+  if (ObjectFolder(ATable) < 0) return;
+  if (ANode) {
+    AddFieldNodes(ATable, ANode);
+    ANode->Expanded = false;
+    TreeView1->collapse(FTree->IndexOf(ANode));
+  }
+  QString quoteStart, quoteEnd;
+  FState.DbKind.GetSQLQuote(quoteStart, quoteEnd);
+  TTreeGridModel* grid = Grid();
+  grid->BeginUpdate();
+  WriteObjectRow(grid, ARow, ATable, GetTableSortClause(ATable, quoteStart, quoteEnd), true);
+  grid->EndUpdate();
+}
+
+TTreeGridNode* TObjectTreeDock::FindObjectNode(const TZKTable& ATable, bool ASelect) {
+  if (!ATable) return nullptr;
+  const int folder = ObjectFolder(ATable);
+  if (folder < 0) return nullptr;
+  TTreeGridNode* folderNode = FolderNode(FolderCaption(folder));
+  TTreeGridNode* node = folderNode ? FTree->FindChild(folderNode, ATable.TableName(), Qt::CaseInsensitive) : nullptr;
+  if (node && ASelect) SelectNode(node);
+  return node;
+}
+
+void TObjectTreeDock::UpdateGenerateStates(const QString& AName) {
+  TZKDatabase db = Database();
+  TTreeGridNode* root = RootNode();
+  if (!db || !root) return;
+  TZKTables tables = db.Tables();
+  for (int f = 0; f < root->ChildCount(); ++f) {
+    TTreeGridNode* folder = root->Child(f);
+    for (int i = 0; i < folder->ChildCount(); ++i) {
+      TTreeGridNode* node = folder->Child(i);
+      const bool match = AName.isEmpty() || node->Text(0) == AName;
+      if (!match) continue;
+      // A highlighted or absent box is left alone.
+      if (node->StatePicture == stGenerated || node->StatePicture == stNotGenerated) {
+        TZKTable table = tables.Item(node->Text(0));
+        FTree->SetStatePicture(node, !table ? -1 : table.Generate() ? stGenerated : stNotGenerated);
+      }
+      if (!AName.isEmpty()) return;
+    }
+  }
+}
+
+bool TObjectTreeDock::HasTableGen() const {
+  TZKDatabase db = Database();
+  TZKTables tables = db ? db.Tables() : TZKTables();
+  const int count = tables ? tables.Count() : 0;
+  for (int i = 1; i <= count; ++i)
+    if (TZKTable table = tables.ItemByIndex(i); table && table.Generate()) return true;
+  return false;
+}
+
+void TObjectTreeDock::UpdateTreeViewOrder(const QString& AType) {
+  TZKDatabase db = Database();
+  if (!db) return;
+  TZKTables tables = db.Tables();
+  if (AType != QLatin1String("FIELD")) {
+    const int folderIndex = FolderOfCaption(AType);
+    TTreeGridNode* folder = folderIndex >= 0 ? FolderNode(AType) : nullptr;
+    if (!folder) return;
+    const QString tag = FolderTypeTag(folderIndex);
+    for (int i = 1, count = tables.Count(); i <= count; ++i) {
+      TZKTable table = tables.ItemByIndex(i);
+      if (!table || table.TableType() != tag) continue;
+      if (TTreeGridNode* node = FTree->FindChild(folder, table.TableName(), Qt::CaseInsensitive))
+        FTree->MoveRow(node, folder->ChildCount());
+    }
+    TreeView1->ApplyExpansion();
+    return;
+  }
+  TTreeGridNode* node = SelectedNode();
+  if (!node || node->Level() < 2) return;
+  if (node->Level() == 3) node = node->Parent();
+  TZKTable current = FState.Current.GetCurrentTable();
+  if (!current || current.TableName() != node->Text(0)) return;
+  TZKFields fields = current.Fields();
+  for (int i = 1, count = fields.Count(); i <= count; ++i) {
+    TZKField field = fields.ItemByIndex(i);
+    if (!field) continue;
+    if (TTreeGridNode* child = FTree->FindChild(node, field.FieldName(), Qt::CaseInsensitive))
+      FTree->MoveRow(child, node->ChildCount());
+  }
+}
+
+void TObjectTreeDock::SelectNode(TTreeGridNode* ANode) { TreeView1->FocusNode(ANode, 0, true); }
+
+void TObjectTreeDock::SelectQuietly(const QString& AFolder, const QString& AObject, const QString& AField) {
+  // While the tree's own selection fills the grids, the field grid focusing its first row
+  // must not move the tree from the object the user chose to that field.
+  if (TreeUpdating) return;
+  TTreeGridNode* node = FolderNode(AFolder);
+  if (node && !AObject.isEmpty()) node = FTree->FindChild(node, AObject, Qt::CaseInsensitive);
+  if (node && !AField.isEmpty()) node = FTree->FindChild(node, AField, Qt::CaseInsensitive);
+  if (node) FocusQuietly(node);
+}
+
+void TObjectTreeDock::FocusQuietly(TTreeGridNode* ANode) {
+  FQuietSelection = true;
+  auto restore = qScopeGuard([this] { FQuietSelection = false; });
+  TreeView1->FocusNode(ANode, 0, false);
+}
+
+void TObjectTreeDock::SetFieldNodeKey(const QString& AObject, const QString& AField, bool AKey) {
+  TZKDatabase db = Database();
+  TZKTable table = db ? db.Tables().Item(AObject) : TZKTable();
+  TTreeGridNode* node = FindObjectNode(table, false);
+  if (TTreeGridNode* field = node ? FTree->FindChild(node, AField, Qt::CaseInsensitive) : nullptr)
+    FTree->SetPicture(field, AKey ? picKeyField : picField);
+}
+
+void TObjectTreeDock::NodeSelected(TTreeGridNode* APrevious, TTreeGridNode* ANode) {
+  if (FQuietSelection || !ANode) return;
+  // Objects and fields cannot be selected while the grids are being filled or dragged.
+  if (ANode->Level() >= 2 && TreeUpdating) {
+    if (APrevious) FocusQuietly(APrevious);
+    return;
+  }
+  FJustSelected = true;
+  TreeView1Change(ANode);
+}
+
+void TObjectTreeDock::TreeView1Change(TTreeGridNode* ANode) {
+  if (TreeUpdating || !ANode) return;
+  const int page = FGrids ? FGrids->CurrentPageIndex() : -1;
+  const int level = ANode->Level();
+  if (level == 0) {
+    emit SettingsPageRequested();
+    return;
+  }
+  if (level == 1) {
+    if (FolderOfCaption(ANode->Text(0)) < 0) return;
+    if (FGrids) FGrids->ShowTableGrid();
+    FState.CurrentObjectMoved();
+    return;
+  }
+  const bool fieldNode = level == 3;
+  TTreeGridNode* objectNode = fieldNode ? ANode->Parent() : ANode;
+  const QString name = objectNode->Text(0);
+  TZKDatabase db = Database();
+  if (!db || FState.ObjectNames.IndexOf(name) < 0) return;
+  const TZKTable previous = FState.Current.GetCurrentTable();
+  const QString previousName = previous ? previous.TableName() : QString();
+  TZKTable table = db.Table(name);  // makes it current
+  if (!table) return;
+  if (FGrids) FGrids->BeginFieldGridUpdate();
+  TreeUpdating = true;
+  auto done = qScopeGuard([this] {
+    if (FGrids) FGrids->EndFieldGridUpdate();
+    TreeUpdating = false;
+  });
+  bool refill = true;
+  if (!fieldNode) {
+    const QString type = table.TableType();
+    if (type == QLatin1String("TABLE") || type == QLatin1String("VIEW") || type == QLatin1String("LINKTABLE")) {
+      if (!table.Loaded() || Tag == 2) {
+        if (Tag == 2) {
+          Tag = 0;
+        } else {
+          FState.Current.LoadTable(name);
+          const QString error = FState.Project.LastError();
+          if (!error.isEmpty()) {
+            ErrorBox(error);
+            return;
+          }
+          table = db.Table(name);
+          if (!table) return;
+        }
+        RefreshObjectRow(table, objectNode, FindObjectRow(Grid(), FolderCaptionOfKind(type), name));
+        // The field nodes were made anew: a selected one went with them, and the object
+        // it stood for stays selected.
+        TTreeGridNode* selected = SelectedNode();
+        if (selected != objectNode && (!selected || selected->Parent() != objectNode)) FocusQuietly(objectNode);
+      }
+    }
+    if (FGrids) FGrids->LoadTableOptions();
+  } else {
+    if (FGrids && FGrids->TableOptionsName() != table.TableName()) FGrids->LoadTableOptions();
+    if (previous && previousName == table.TableName()) refill = FGrids && FGrids->FieldGridRowCount() == 0;
+  }
+  if (refill && FGrids) FGrids->FillFieldGrid(name, true);
+  if (fieldNode && FGrids) {
+    const TZKField current = FState.Current.GetCurrentField();
+    if (!current || current.FieldName() != ANode->Text(0)) FGrids->FocusFieldRow(ANode->Text(0));
+  }
+  // Without the grids (or a row for it) the field node still makes its field current.
+  if (fieldNode) table.Fields().SetCurrent(ANode->Text(0));
+  if (FGrids) FGrids->ShowObjectPages(table, !fieldNode);
+  done.dismiss();
+  if (FGrids) FGrids->EndFieldGridUpdate();
+  TreeUpdating = false;
+  FState.CurrentObjectMoved();
+  if (FState.MainWindowHandle) PostMessage(FState.MainWindowHandle, WM_RESTOREPAGE, WPARAM(page), 0);
+}
+
+void TObjectTreeDock::TreeView1Click() {
+  // A click on the selected node shows its pages again, unless the user works on the Fields
+  // or Code tab; a click that selected the node has run the selection already.
+  const bool justSelected = FJustSelected;
+  FJustSelected = false;
+  if (justSelected || !FState.IsProjectOpen() || FState.ProjectModel.DatabaseCount() <= 0) return;
+  TTreeGridNode* node = SelectedNode();
+  if (!node || Tag == 1) return;
+  if (FGrids && FGrids->WorkingOnFieldsOrCode()) return;
+  TreeView1Change(node);
+}
+
+QString TObjectTreeDock::TreeView1Hint(TTreeGridNode* ANode) const {
+  if (!ANode || ANode->Level() != 2) return {};
+  const QString folder = ANode->Parent()->Text(0);
+  if (folder == QLatin1String("Tables") || folder == QLatin1String("Views")) return {};
+  TZKDatabase db = Database();
+  TZKTable table = db ? db.Tables().Item(ANode->Text(0)) : TZKTable();
+  if (!table || table.StatusText().isEmpty()) return {};
+  return "Error: " + table.StatusText();
+}
+
+void TObjectTreeDock::StateBoxClicked(TTreeGridNode* ANode) {
+  if (!ANode || ANode->Level() != 2) return;
+  TZKDatabase db = Database();
+  TZKTable table = db ? db.Tables().Item(ANode->Text(0)) : TZKTable();
+  if (!table) return;
+  table.SetGenerate(!table.Generate());
+  const bool on = table.Generate();
+  const int hot = ANode == FHotStateNode ? 3 : 0;
+  FTree->SetStatePicture(ANode, (on ? stGenerated : stNotGenerated) + hot);
+  // The grid's cell follows at once, so that a click there never acts on an old value.
+  if (TTreeGridNode* row = FindObjectRow(Grid(), ANode->Parent()->Text(0), ANode->Text(0))) {
+    Grid()->SetCell(row, colGenerate, BoolToText(on));
+    UpdateFolderRows(Grid(), colGenerate);
+  }
+  emit GenerateToggled(ANode->Text(0), on);
+}
+
+void TObjectTreeDock::TreeView1MouseMove(const QPoint& APos) {
+  if (FHotStateNode && (FHotStateNode->StatePicture == stHotGenerated || FHotStateNode->StatePicture == stHotNotGenerated))
+    FTree->SetStatePicture(FHotStateNode, FHotStateNode->StatePicture - 3);
+  FHotStateNode = nullptr;
+  TTreeGridNode* node = StateBoxAt(APos);
+  if (node && (node->StatePicture == stGenerated || node->StatePicture == stNotGenerated)) {
+    FTree->SetStatePicture(node, node->StatePicture + 3);
+    FHotStateNode = node;
+  }
+}
+
+void TObjectTreeDock::TreeView1NodeContextMenu(TTreeGridNode* ANode) {
+  if (ANode) {
+    SelectNode(ANode);
+    if (ANode->Level() == 2) {
+      const TZKTable current = FState.Current.GetCurrentTable();
+      if (!current || current.TableName() != ANode->Text(0)) {
+        TZKDatabase db = Database();
+        if (!db || !db.Table(ANode->Text(0))) return;
+      }
+    }
+  }
+  Timer2.start();
+}
+
+bool TObjectTreeDock::IsObjectNodeSelected() const {
+  TTreeGridNode* node = SelectedNode();
+  return node && (node->Level() == 0 || node->Level() == 2);
+}
+
+QMap<QString, bool> TObjectTreeDock::TreeViewPopupStates() const {
+  QMap<QString, bool> states;
+  const bool open = FState.IsProjectOpen() && FState.ProjectModel.DatabaseCount() > 0;
+  TTreeGridNode* node = SelectedNode();
+  const int level = node ? node->Level() : -1;
+  const QString folder = level == 2 ? node->Parent()->Text(0) : QString();
+  bool customField = false;
+  if (level == 3)
+    if (const TZKField field = FState.Current.GetCurrentField()) customField = !field.Expression().trimmed().isEmpty();
+  for (const char* name : {"dxBarBtnAddView", "dxBarBtnAddCustomView", "dxBarBtnAddReport", "dxBarBtnAddReportC",
+                           "dxBarBtnAddReportD", "dxBarBtnAddFile", "dxBarBtnAddLinkTable"})
+    states[name] = open;
+  states["dxBarBtnSyncTable"] = states["dxBarBtnAddCustomField"] = level == 2;
+  states["dxBarBtnDeleteCustomField"] = states["dxBarBtnEditCustomField"] = customField;
+  states["dxBarBtnAlterView"] = states["dxBarBtnDeleteView"] = folder == QLatin1String("Views");
+  for (const char* name : {"dxBarBtnDeleteCustomView", "dxBarBtnEditCustomView", "dxBarBtnConvertCustomView"})
+    states[name] = folder == QLatin1String("Custom Views");
+  states["dxBarBtnDeleteReport"] = states["dxBarBtnEditReport"] = folder == QLatin1String("Reports");
+  states["dxBarBtnDeleteFile"] = states["dxBarBtnEditFile"] = folder == QLatin1String("Custom Files");
+  states["dxBarBtnDeleteLinkTable"] = folder == QLatin1String("Linked Tables");
+  states["dxBarBtnProperties"] = IsObjectNodeSelected();
+  bool invalid = false;
+  if (TTreeGridNode* root = RootNode())
+    for (int f = 0; f < root->ChildCount() && !invalid; ++f)
+      for (int i = 0; i < root->Child(f)->ChildCount() && !invalid; ++i) {
+        const TTreeGridNode* n = root->Child(f)->Child(i);
+        invalid = n->Picture == picInvalidSummaryReport || n->Picture == picInvalidCustomView || !n->Enabled;
+      }
+  states["dxBarBtnDeleteInvalidObjects"] = invalid;
+  return states;
+}
+
+void TObjectTreeDock::TreeViewPopupMenuPopup() {
+  const QMap<QString, bool> states = TreeViewPopupStates();
+  for (QAction* action : FPopupActions) action->setEnabled(states.value(action->objectName()));
+}
+
+bool TObjectTreeDock::IsShowLoadedTablesOnly() const {
+  if (!FState.Project || !FState.Project.DynamicLoad()) return false;
+  const QString value = FState.ProjectModel.GetSetting("ShowLoadedTablesOnly").toString().trimmed();
+  if (value.compare("True", Qt::CaseInsensitive) == 0) return true;
+  if (value.compare("False", Qt::CaseInsensitive) == 0) return false;
+  bool number = false;
+  const double n = value.toDouble(&number);
+  return number && n != 0;
+}
+
+bool TObjectTreeDock::IsLoaded(const QString& ATableName) const {
+  if (!IsShowLoadedTablesOnly()) return true;
+  TZKDatabase db = Database();
+  return db && db.IsLoaded(ATableName);
+}
+
+QString TObjectTreeDock::LoadedTables(bool AIncludeCustomFiles) const {
+  QString result;
+  for (int i = 0; i < FState.ObjectNames.Count(); ++i) {
+    if (FState.ObjectNames.Kind(i) == okCustomFile && !AIncludeCustomFiles) continue;
+    if (IsLoaded(FState.ObjectNames.Name(i))) result += FState.ObjectNames.Name(i) + "\r\n";
+  }
+  return result;
+}
+
+void TObjectTreeDock::dxBarBtnShowLoadedTablesOnlyClick(bool AOn) {
+  FState.Model().SetSetting("ShowLoadedTablesOnly", AOn);
+  const TZKTable current = FState.Current.GetCurrentTable();
+  BrowseData();
+  if (!current) return;
+  if (FState.Project.DynamicLoad() && !current.Loaded()) {
+    TTreeGridNode* tables = FolderNode("Tables");
+    if (tables && tables->ChildCount() > 0) SelectNode(tables->Child(0));
+    return;
+  }
+  FindObjectNode(current, true);
+}
+
+void TObjectTreeDock::dxBarBtnSortTablesClick() {
+  if (MessageDlg("Are you sure you want to sort the tables alphabetically? Existing display order of tables will be "
+                 "lost.\r\nFields and menu items will NOT be affected. This action cannot be undone.",
+                 mtConfirmation, mbYes | mbNo) == mrNo)
+    return;
+  TZKDatabase db = Database();
+  if (!db) return;
+  TZKTables tables = db.Tables();
+  QStringList names;
+  for (int i = 1, count = tables.Count(); i <= count; ++i)
+    if (TZKTable table = tables.ItemByIndex(i)) names << table.TableName();
+  QCollator collator;
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  std::stable_sort(names.begin(), names.end(), [&](const QString& A, const QString& B) { return collator.compare(A, B) < 0; });
+  for (int j = 0; j < names.size(); ++j)
+    if (TZKTable table = tables.Item(names.at(j))) table.SetDisplayOrder(j + 1);
+  BrowseData();
+  if (TTreeGridNode* root = RootNode()) SelectNode(root);
+}
+
+bool TObjectTreeDock::eventFilter(QObject* AWatched, QEvent* AEvent) {
+  if (AWatched != TreeView1->viewport()) return TPanelDock::eventFilter(AWatched, AEvent);
+  if (AEvent->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(AEvent);
+    const QString hint = TreeView1Hint(FTree->NodeOf(TreeView1->indexAt(help->pos())));
+    if (hint.isEmpty()) QToolTip::hideText();
+    else QToolTip::showText(help->globalPos(), hint, TreeView1);
+    return true;
+  }
+  if (AEvent->type() == QEvent::MouseMove) {
+    const QPoint pos = static_cast<QMouseEvent*>(AEvent)->position().toPoint();
+    RunHandler([&] { TreeView1MouseMove(pos); });
+  }
+  if (AEvent->type() == QEvent::Leave) RunHandler([&] { TreeView1MouseMove(QPoint(-1, -1)); });
+  if (AEvent->type() == QEvent::MouseButtonRelease) {
+    auto* mouse = static_cast<QMouseEvent*>(AEvent);
+    const QPoint pos = mouse->position().toPoint();
+    if (TTreeGridNode* node = StateBoxAt(pos)) RunHandler([&] { StateBoxClicked(node); });
+  }
+  return TPanelDock::eventFilter(AWatched, AEvent);
+}
+
+TTreeGridNode* TObjectTreeDock::StateBoxAt(const QPoint& APos) const {
+  const QModelIndex index = TreeView1->indexAt(APos);
+  TTreeGridNode* node = FTree->NodeOf(index);
+  if (!node || node->StatePicture <= 0 || node->Level() != 2) return nullptr;
+  return StateBoxRect(node).contains(APos) ? node : nullptr;
+}
+
+QRect TObjectTreeDock::StateBoxRect(TTreeGridNode* ANode) const {
+  QStyleOptionViewItem option;
+  option.initFrom(TreeView1);
+  option.rect = TreeView1->visualRect(FTree->IndexOf(ANode));
+  option.features |= QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+  option.text = ANode->Text(0);
+  return TreeView1->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, TreeView1);
+}
+
+void TObjectTreeDock::SelectFirst() {
+  if (TTreeGridNode* root = RootNode()) SelectNode(root);
+}
+
+bool TObjectTreeDock::HasFocus() const {
+  QWidget* focus = QApplication::focusWidget();
+  return focus && (focus == TreeView1 || TreeView1->isAncestorOf(focus));
+}
+
+void TObjectTreeDock::ObjectProperties() { emit CommandTriggered("dxBarBtnProperties"); }

@@ -1,0 +1,257 @@
+#include "program/panels/generate/tprogressform.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "libs/ui/thandlerguard.h"
+
+namespace {
+
+const QRegularExpression& PercentPattern() {
+  static const QRegularExpression re(QStringLiteral("\\x1b\\[32m(\\d+)%\\x1b\\[0m"),
+                                     QRegularExpression::CaseInsensitiveOption);
+  return re;
+}
+
+const QRegularExpression& ColourPattern() {
+  static const QRegularExpression re(QStringLiteral("\\x1B\\[\\d+m"), QRegularExpression::CaseInsensitiveOption);
+  return re;
+}
+
+const QRegularExpression& WarningPattern() {
+  static const QRegularExpression re(QStringLiteral("^Warning:\\s"), QRegularExpression::CaseInsensitiveOption);
+  return re;
+}
+
+// Lines of node, of the generator and of the .NET build that report an error.
+const QList<QRegularExpression>& ErrorPatterns() {
+  static const QList<QRegularExpression> list = {
+      QRegularExpression(QStringLiteral("^\\[?(Eval|Internal|Syntax|Range|Reference|Type|URI)Error")),
+      QRegularExpression(QStringLiteral("^Error:\\s")),
+      QRegularExpression(QStringLiteral("error\\sCS\\d{4}")),
+      QRegularExpression(QStringLiteral("^MSBUILD\\s:\\serror")),
+      QRegularExpression(QStringLiteral("\\.js:\\d+:\\d+\\)?$")),
+      QRegularExpression(QStringLiteral("\\(<anonymous>\\)$")),
+  };
+  return list;
+}
+
+}  // namespace
+
+TConsoleLine ParseConsoleLine(const QString& AText, TFontType AFontType) {
+  TConsoleLine line;
+  QString text = AText;
+  const QRegularExpressionMatch match = PercentPattern().match(text);
+  if (match.hasMatch()) {
+    const QString whole = match.captured(0);
+    text.replace(whole, QString());
+    bool ok = false;
+    const int percent = match.captured(1).toInt(&ok);
+    // A number too long for an integer still means "past the end".
+    line.Percent = ok ? percent : 100;
+  }
+  text.remove(ColourPattern());
+  qsizetype end = text.size();
+  while (end > 0 && (text.at(end - 1).isSpace() || text.at(end - 1).category() == QChar::Other_Control)) --end;
+  text.truncate(end);
+  if (text.isEmpty()) return line;
+
+  switch (AFontType) {
+    case ftError:
+      line.Text = QStringLiteral("Error: ") + text;
+      line.Kind = ftError;
+      line.IsError = true;
+      return line;
+    case ftSuccess:
+      line.Text = text;
+      line.Kind = ftSuccess;
+      return line;
+    default:
+      break;
+  }
+  line.Text = text;
+  if (AFontType == ftWarning || WarningPattern().match(text).hasMatch()) {
+    line.Kind = ftWarning;
+    return line;
+  }
+  for (const QRegularExpression& re : ErrorPatterns()) {
+    if (re.match(text).hasMatch()) {
+      line.Kind = ftError;
+      line.IsError = true;
+      return line;
+    }
+  }
+  line.Kind = ftNormal;
+  return line;
+}
+
+QColor ConsoleColor(TFontType AKind) {
+  switch (AKind) {
+    case ftError:
+      return QColor(0xFF, 0x00, 0x00);
+    case ftSuccess:
+      return QColor(0x00, 0x80, 0x00);
+    case ftWarning:
+      return QColor(0x80, 0x80, 0x00);
+    case ftNormal:
+      break;
+  }
+  return QColor(0x00, 0x00, 0x00);
+}
+
+TProgressForm::TProgressForm(const TZK& AModel, QWidget* AParent)
+    : QDialog(AParent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
+      FModel(AModel) {
+  setObjectName(QStringLiteral("ProgressForm"));
+  setMinimumSize(600, 450);
+  setModal(false);
+  auto* layout = new QVBoxLayout(this);
+  FConsole = new QPlainTextEdit(this);
+  FConsole->setObjectName(QStringLiteral("reConsole"));
+  FConsole->setReadOnly(true);
+  FConsole->setLineWrapMode(QPlainTextEdit::NoWrap);
+  FConsole->setUndoRedoEnabled(false);
+  FConsole->clear();
+  FProgress = new QProgressBar(this);
+  FProgress->setObjectName(QStringLiteral("ProgressBar"));
+  FProgress->setRange(0, 100);
+  FProgress->setValue(0);
+  FCancel = new QPushButton(tr("Cancel"), this);
+  FCancel->setObjectName(QStringLiteral("btnCancel"));
+  layout->addWidget(FConsole, 1);
+  layout->addWidget(FProgress);
+  layout->addWidget(FCancel, 0, Qt::AlignHCenter);
+  connect(FCancel, &QPushButton::clicked, this, Guarded([this] { btnCancelClick(); }));
+
+  FMessageWindow.SetHandler([this](UINT AMsg, WPARAM, LPARAM ALParam) -> LRESULT {
+    if (AMsg != WM_COPYDATA) return 0;
+    QString text;
+    bool isError = false;
+    if (DecodeConsoleLine(ALParam, &text, &isError)) AddMessageToConsole(text, isError ? ftError : ftNormal);
+    return 0;
+  });
+  FPlacement.Restore();
+}
+
+TProgressForm::~TProgressForm() {
+  if (isVisible()) FPlacement.Save();
+}
+
+void TProgressForm::Append(const TConsoleLine& ALine) {
+  QTextCharFormat format;
+  format.setForeground(ConsoleColor(ALine.Kind));
+  QTextCursor cursor(FConsole->document());
+  cursor.movePosition(QTextCursor::End);
+  if (FLineCount > 0) cursor.insertBlock();
+  cursor.insertText(ALine.Text, format);
+  ++FLineCount;
+  if (ALine.IsError) HasError = true;
+}
+
+void TProgressForm::ScrollToEnd() {
+  QScrollBar* bar = FConsole->verticalScrollBar();
+  bar->setValue(bar->maximum());
+}
+
+void TProgressForm::AddMessageToConsole(const QString& AText, TFontType AFontType) {
+  const TConsoleLine line = ParseConsoleLine(AText, AFontType);
+  if (line.Percent >= 0) SetProgress(line.Percent);
+  if (line.Text.isEmpty()) return;
+  Append(line);
+  ScrollToEnd();
+  // Lets the console repaint, and adds a line message that arrived meanwhile after this one.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TProgressForm::AddMessageToConsole() {
+  if (ConsoleMessage.isEmpty()) return;
+  const QString text = ConsoleMessage;
+  ConsoleMessage.clear();
+  AddMessageToConsole(text, ftNormal);
+}
+
+void TProgressForm::AddChildLines(const QStringList& ALines) {
+  bool added = false;
+  QTextCursor edit(FConsole->document());
+  edit.beginEditBlock();
+  for (const QString& text : ALines) {
+    const TConsoleLine line = ParseConsoleLine(text, ftNormal);
+    if (line.Percent >= 0) SetProgress(line.Percent);
+    if (line.Text.isEmpty()) continue;
+    Append(line);
+    added = true;
+  }
+  edit.endEditBlock();
+  // Scrolling follows a fast child a few times a second, not per batch.
+  if (added && !FScrollPending) {
+    FScrollPending = true;
+    QTimer::singleShot(50, this, [this] {
+      FScrollPending = false;
+      ScrollToEnd();
+    });
+  }
+}
+
+void TProgressForm::SetProgress(int APercent) {
+  FProgress->setValue(std::clamp(APercent, 0, 100));
+  // The desktop offers no taskbar progress; only its reset at the end is passed on.
+  if (APercent >= 100 && OnNoProgress) OnNoProgress();
+}
+
+void TProgressForm::btnCancelClick() {
+  if (Aborted) {
+    close();
+    return;
+  }
+  FCancel->setEnabled(false);
+  if (FModel) FModel.SetAborted(true);
+  if (IsWorkerRunning && IsWorkerRunning()) {
+    bool ended = false;
+    try {
+      ended = CancelWorker && CancelWorker();
+    } catch (...) {
+      FCancel->setText(tr("Close"));
+      FCancel->setEnabled(true);
+      throw;
+    }
+    AddMessageToConsole(ended ? QStringLiteral("Generation aborted by user.") : QStringLiteral("Failed to abort generation."),
+                        ftError);
+    FCancel->setText(tr("Close"));
+    FCancel->setEnabled(true);
+    Aborted = true;
+    return;
+  }
+  close();
+}
+
+QList<QPair<QString, QColor>> TProgressForm::Lines() const {
+  QList<QPair<QString, QColor>> lines;
+  if (FLineCount == 0) return lines;
+  for (QTextBlock block = FConsole->document()->begin(); block.isValid(); block = block.next()) {
+    QColor colour = ConsoleColor(ftNormal);
+    const auto formats = block.textFormats();
+    if (!formats.isEmpty()) colour = formats.first().format.foreground().color();
+    lines.append({block.text(), colour});
+  }
+  return lines;
+}
+
+void TProgressForm::closeEvent(QCloseEvent* AEvent) {
+  FPlacement.Save();
+  // (QDialog would go through reject(), which the console refuses.)
+  QWidget::closeEvent(AEvent);
+}
+
+void TProgressForm::reject() {
+  // Escape does not close the console: only its button does.
+}

@@ -1,0 +1,521 @@
+#include "program/panels/grids/tgridpage.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <QAction>
+#include <QMenu>
+#include <QScopeGuard>
+
+#include "program/core/approutines.h"
+#include "program/core/objectkinds.h"
+#include "program/core/tpropertyops.h"
+#include "libs/ui/tdialogservice.h"
+#include "libs/ui/tcursorguard.h"
+#include "libs/ui/ttreegrid.h"
+#include "program/core/tappstate.h"
+#include "libs/descriptors/descriptorroutines.h"
+#include "libs/ui/thandlerguard.h"
+#include "libs/ui/ticontable.h"
+
+namespace {
+
+QWidget* AddPage(QTabWidget* APages, const QString& AName, const QString& ACaption, int APicture = picNone) {
+  auto* page = new QWidget(APages);
+  page->setObjectName(AName);
+  APages->addTab(page, ProgramIcon(APicture), ACaption);
+  return page;
+}
+
+
+// One tree item per node of the code-base tree; a leaf keeps its script with it.
+void AddCodeTreeNodes(QTreeWidgetItem* AParent, const QList<TCodeTreeNode>& ANodes) {
+  for (const TCodeTreeNode& node : ANodes) {
+    auto* item = new QTreeWidgetItem(AParent, {node.Caption});
+    if (node.Script) item->setData(0, Qt::UserRole, QVariant::fromValue(*node.Script));
+    AddCodeTreeNodes(item, node.Children);
+  }
+}
+
+TTreeGrid* AddGrid(QWidget* APage, const QString& AName, TTreeGridModel* AModel) {
+  auto* grid = new TTreeGrid(APage);
+  grid->setObjectName(AName);
+  grid->SetGridModel(AModel);
+  AModel->PictureIcon = [](int APicture) { return ProgramIcon(APicture); };
+  auto* layout = new QVBoxLayout(APage);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(grid);
+  return grid;
+}
+
+// The column positions of a grid for the fixed ids 0 .. ACount-1.
+QList<int> ColumnPositions(QTreeView* AGrid, int ACount) {
+  QList<int> positions;
+  for (int i = 0; i < ACount; ++i)
+    positions << (i < AGrid->model()->columnCount() ? AGrid->header()->visualIndex(i) : -1);
+  return positions;
+}
+
+// The three width commands of both header menus.
+void AddWidthCommands(QMenu* AMenu, TTreeGrid* AGrid) {
+  QAction* column = AMenu->addAction(QObject::tr("&Best fit column"));
+  column->setObjectName("Bestfit1");
+  QObject::connect(column, &QAction::triggered, AGrid, Guarded([AGrid] { AGrid->BestFitColumn(AGrid->FocusedColumn()); }));
+  QObject::connect(AMenu->addAction(QObject::tr("Best &fit all columns")), &QAction::triggered, AGrid,
+                   Guarded([AGrid] { AGrid->BestFitAll(); }));
+  QObject::connect(AMenu->addAction(QObject::tr("&Auto width")), &QAction::triggered, AGrid,
+                   Guarded([AGrid] { AGrid->AutoWidth(); }));
+  QObject::connect(AMenu, &QMenu::aboutToShow, AGrid, [AGrid, column] { column->setEnabled(AGrid->FocusedColumn() >= 0); });
+}
+
+// The header menu opens at the mouse, its column focused first.
+void AttachHeaderMenu(TTreeGrid* AGrid, QMenu* AMenu) {
+  AGrid->header()->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(AGrid->header(), &QWidget::customContextMenuRequested, AGrid, [AGrid, AMenu](const QPoint& APos) {
+    RunHandler([&] {
+      const int column = AGrid->header()->logicalIndexAt(APos);
+      if (column >= 0) {
+        TTreeGridNode* node = AGrid->FocusedNode();
+        if (!node && AGrid->GridModel()->RowCount() > 0) node = AGrid->GridModel()->Root()->Child(0);
+        if (node) AGrid->FocusNode(node, column);
+      }
+      AMenu->setProperty("column", column);
+      AMenu->popup(AGrid->header()->mapToGlobal(APos));
+    });
+  });
+}
+
+}  // namespace
+
+TGridPage::TGridPage(TAppState& AState, QWidget* AParent)
+    : QWidget(AParent),
+      FState(AState),
+      FTableRules(AState, &FTables),
+      FFieldRules(AState, &FFields, &FUnsupported) {
+  setObjectName("tsGrid");
+  pcGrid = new QTabWidget(this);
+  pcGrid->setObjectName("pcGrid");
+  (new QVBoxLayout(this))->addWidget(pcGrid);
+  tabTables = AddPage(pcGrid, "tabTables", tr("Tables"), picTablesFolder);
+  tabFields = AddPage(pcGrid, "tabFields", tr("Fields"), picField);
+  tabTable = AddPage(pcGrid, "tabTable", tr("Table"), picTable);
+  tabCharts = AddPage(pcGrid, "tabCharts", tr("Charts"), picCharts);
+  tabCode = AddPage(pcGrid, "tabCode", tr("Code"), picCode);
+  tabUnsupported = AddPage(pcGrid, "tabUnsupported", tr("Unsupported Fields"), picUnsupported);
+  FTables.SetColumns(TableGridColumns(), TableGridBands());
+  FFields.SetColumns(FieldGridColumns(), FieldGridBands());
+  FUnsupported.SetColumns(UnsupportedFieldColumns());
+  tlTables = AddGrid(tabTables, "tlTables", &FTables);
+  tlFields = AddGrid(tabFields, "tlFields", &FFields);
+  tlFields->setRootIsDecorated(false);
+  UnSupFieldGrid = AddGrid(tabUnsupported, "UnSupFieldGrid", &FUnsupported);
+  UnSupFieldGrid->setRootIsDecorated(false);
+  UnSupFieldGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  cbAutoUpdateValue = new QComboBox(tabFields);
+  cbAutoUpdateValue->setObjectName("cbAutoUpdateValue");
+  cbAutoUpdateValue->hide();
+  FTables.CellEditable = [this](const TTreeGridNode* ARow, int AColumn) { return FTableRules.CellEditable(ARow, AColumn); };
+  FFields.CellEditable = [](const TTreeGridNode* ARow, int AColumn) {
+    // Operators only for the types that search supports.
+    if (AColumn == colSearchOperator || AColumn == colSearchOperator2)
+      return IsSupportedFieldType(ARow->Tag);
+    return true;
+  };
+  connect(tlTables, &TTreeGrid::CellClicked, this, [this](TTreeGridNode* ARow, int AColumn) {
+    RunHandler([&] { FTableRules.CellClicked(ARow, AColumn); });
+  });
+  connect(&FTables, &TTreeGridModel::CellEdited, this, [this](TTreeGridNode* ARow, int AColumn, const QString& AText) {
+    RunHandler([&] { FTableRules.EditValueChanged(ARow, AColumn, AText); });
+  });
+  connect(tlTables, &TTreeGrid::EditorClosed, this, [this](TTreeGridNode* ARow, int AColumn) {
+    RunHandler([&] { FTableRules.Edited(ARow, AColumn); });
+  });
+  connect(tlTables, &TTreeGrid::FocusedNodeChanged, this, [this](TTreeGridNode*, TTreeGridNode* ANode) {
+    RunHandler([&] { tlTablesFocusedNodeChanged(ANode); });
+  });
+  connect(tlTables, &TTreeGrid::FocusedColumnChanged, this, [this](int AColumn) {
+    RunHandler([&] { tlTablesFocusedColumnChanged(AColumn); });
+  });
+  connect(tlTables, &TTreeGrid::ButtonClicked, this, [this](TTreeGridNode* ARow, int AColumn) {
+    RunHandler([&] { TableButtonClicked(ARow, AColumn); });
+  });
+  connect(tlTables, &TTreeGrid::NodeDoubleClicked, this, [this](TTreeGridNode* ARow, int AColumn) {
+    RunHandler([&] {
+      if (ARow && ARow->Level() > 0 && (AColumn == colFilter || AColumn == colTableSort)) TableButtonClicked(ARow, AColumn);
+    });
+  });
+  connect(tlTables, &TTreeGrid::RowsDropped, this, Guarded([this] { tlTablesEndDrag(); }));
+  connect(tlFields, &TTreeGrid::CellClicked, this, [this](TTreeGridNode* ARow, int AColumn) {
+    RunHandler([&] { FFieldRules.CellClicked(ARow, AColumn); });
+  });
+  connect(&FFields, &TTreeGridModel::CellEdited, this, [this](TTreeGridNode* ARow, int AColumn, const QString& AText) {
+    RunHandler([&] { FFieldRules.EditValueChanged(ARow, AColumn, AText); });
+  });
+  connect(tlFields, &TTreeGrid::ListCloseUp, this, [this](TTreeGridNode* ARow, int AColumn, const QString& AText) {
+    // The Edit Tag's choice was checked when the value was written.
+    if (AColumn != colEditTag) RunHandler([&] { FFieldRules.ListCloseUp(ARow, AColumn, AText); });
+  });
+  connect(tlFields, &TTreeGrid::EditorClosed, this, [this](TTreeGridNode* ARow, int AColumn) {
+    RunHandler([&] { FFieldRules.Edited(ARow, AColumn); });
+  });
+  connect(tlFields, &TTreeGrid::FocusedNodeChanged, this, [this](TTreeGridNode*, TTreeGridNode* ANode) {
+    RunHandler([&] { tlFieldsFocusedNodeChanged(ANode); });
+  });
+  connect(tlFields, &TTreeGrid::FocusedColumnChanged, this, [this](int AColumn) {
+    RunHandler([&] { tlFieldsFocusedColumnChanged(AColumn); });
+  });
+  connect(tlFields, &TTreeGrid::ButtonClicked, this, [this](TTreeGridNode* ARow, int AColumn) {
+    RunHandler([&] { FieldButtonClicked(ARow, AColumn); });
+  });
+  connect(tlFields, &TTreeGrid::RowsDropped, this, Guarded([this] { tlFieldsEndDrag(); }));
+  FFieldRules.EditReport = [this] { emit CommandTriggered("dxBarBtnEditReport"); };
+  FFieldRules.KeyPictureChanged = [this](const QString& AField, bool AKey) {
+    if (!FTree) return;
+    if (TZKTable table = FState.Current.GetCurrentTable()) FTree->SetFieldNodeKey(table.TableName(), AField, AKey);
+  };
+  FTableRules.UpdateGenerateStates = [this](const QString& AName) {
+    if (FTree) FTree->UpdateGenerateStates(AName);
+  };
+  FTableRules.ObjectLoaded = [this](const TZKTable& ATable, TTreeGridNode* ARow) {
+    if (FTree) FTree->RefreshObject(ATable, ARow);
+  };
+
+  TableGridPopupMenu = new QMenu(this);
+  TableGridPopupMenu->setObjectName("TableGridPopupMenu");
+  AddWidthCommands(TableGridPopupMenu, tlTables);
+  AttachHeaderMenu(tlTables, TableGridPopupMenu);
+  FieldGridPopupMenu = new QMenu(this);
+  FieldGridPopupMenu->setObjectName("FieldGridPopupMenu");
+  QAction* selectAll = FieldGridPopupMenu->addAction(tr("&Select all"));
+  QAction* unselectAll = FieldGridPopupMenu->addAction(tr("&Unselect all"));
+  connect(selectAll, &QAction::triggered, this, Guarded([this] { FieldGridSetAll(true); }));
+  connect(unselectAll, &QAction::triggered, this, Guarded([this] { FieldGridSetAll(false); }));
+  FieldGridPopupMenu->addSeparator();
+  AddWidthCommands(FieldGridPopupMenu, tlFields);
+  connect(FieldGridPopupMenu, &QMenu::aboutToShow, this, [this, selectAll, unselectAll] {
+    const bool on = FFieldRules.SetAllEnabled(FieldGridPopupMenu->property("column").toInt());
+    selectAll->setEnabled(on);
+    unselectAll->setEnabled(on);
+  });
+  AttachHeaderMenu(tlFields, FieldGridPopupMenu);
+  FieldGridMultiSelectPopupMenu = new QMenu(this);
+  FieldGridMultiSelectPopupMenu->setObjectName("FieldGridMultiSelectPopupMenu");
+  for (const auto& [name, caption] : QList<QPair<QString, QString>>{{"dxBarBtnSetFieldProp", tr("Set field properties...")},
+                                                                    {"dxBarBtnDeleteCustomFields", tr("Delete Custom Field(s)")},
+                                                                    {"dxBarBtnEditCustomField", tr("Edit Custom Field")}}) {
+    QAction* action = FieldGridMultiSelectPopupMenu->addAction(caption);
+    action->setObjectName(name);
+    connect(action, &QAction::triggered, this, Guarded([this, name] { emit CommandTriggered(name); }));
+  }
+  connect(FieldGridMultiSelectPopupMenu, &QMenu::aboutToShow, this, Guarded([this] { FieldGridMultiSelectPopupMenuPopup(); }));
+  tlFields->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(tlFields, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
+    FieldGridMultiSelectPopupMenu->popup(tlFields->viewport()->mapToGlobal(APos));
+  });
+
+  pcChart = new QTabWidget(tabCharts);
+  pcChart->setObjectName("pcChart");
+  (new QVBoxLayout(tabCharts))->addWidget(pcChart);
+  QWidget* chartGeneral = AddPage(pcChart, "tabChartGeneral", tr("General"));
+  cbChartType = new QComboBox(chartGeneral);
+  cbChartType->setObjectName("cbChartType");
+
+  auto* codeLayout = new QHBoxLayout(tabCode);
+  tvEvents = new QTreeWidget(tabCode);
+  tvEvents->setObjectName("tvEvents");
+  tvEvents->setHeaderHidden(true);
+  smEvent = new QPlainTextEdit(tabCode);
+  smEvent->setObjectName("smEvent");
+  codeLayout->addWidget(tvEvents, 1);
+  codeLayout->addWidget(smEvent, 3);
+
+  pcGrid->setCurrentWidget(tabTables);
+  Timer3.setInterval(250);
+  connect(&Timer3, &QTimer::timeout, this, Guarded([this] { StoreEditedCode(); }));
+  connect(pcGrid, &QTabWidget::currentChanged, this, &TGridPage::TabChanged);
+}
+
+TGridPage::~TGridPage() = default;
+
+void TGridPage::SetObjectTree(TObjectTreeLink* ATree) {
+  FTree = ATree;
+  ATree->SetGrids(this);
+}
+
+TGridPage::TTab TGridPage::CurrentTab() const { return TTab(pcGrid->currentIndex()); }
+
+void TGridPage::UpdateTableGridIndexes() { FTableColumnIndex = ColumnPositions(tlTables, 48); }
+void TGridPage::UpdateFieldGridIndexes() { FFieldColumnIndex = ColumnPositions(tlFields, 32); }
+
+void TGridPage::LoadAutoUpdateValues() {
+  cbAutoUpdateValue->clear();
+  cbAutoUpdateValue->addItem(QString());
+  cbAutoUpdateValue->addItems(GeneralSettingList("AutoUpdateValues"));
+  FFields.SetColumnItems(colAutoUpdateValue, ComboItems(cbAutoUpdateValue));
+}
+
+QStringList TGridPage::AutoUpdateValues() const { return ComboItems(cbAutoUpdateValue); }
+
+void TGridPage::LoadCodeBase() {
+  // The code base's families, script kinds, page groups and scripts; the code editor adds the
+  // editing.
+  tvEvents->clear();
+  FState.CodeBase.reset();
+  try {
+    FState.CodeBase = LoadPellumcodebase(FState.BaseFolder + "src/aspnetcodebase.xml");
+  } catch (const std::exception& e) {
+    // Without a readable code base the Code tab stays empty; start-up goes on.
+    qInfo().noquote() << "no code base:" << ExceptionText(e);
+    return;
+  }
+  AddCodeTreeNodes(tvEvents->invisibleRootItem(), BuildCodeBaseTree(FState.CodeBase));
+  tvEvents->expandAll();
+  if (tvEvents->topLevelItemCount() > 0) tvEvents->setCurrentItem(tvEvents->topLevelItem(0));
+}
+
+void TGridPage::LoadChartTypes() {
+  cbChartType->clear();
+  for (int id : FState.ChartTypes) cbChartType->addItem(FState.ChartTypeNames.value(id), id);
+}
+
+void TGridPage::SetWordWrap(bool AWrap) {
+  smEvent->setLineWrapMode(AWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+}
+
+void TGridPage::SetEditorPixelSize(int ASize) {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  font.setPixelSize(ASize);
+  smEvent->setFont(font);
+}
+
+void TGridPage::RestorePage(int AIndex) {
+  if (AIndex >= 0 && AIndex < pcGrid->count() && pcGrid->isTabVisible(AIndex)) {
+    pcGrid->setCurrentIndex(AIndex);
+    return;
+  }
+  for (int i = 0; i < pcGrid->count(); ++i) {
+    if (pcGrid->isTabVisible(i)) {
+      pcGrid->setCurrentIndex(i);
+      return;
+    }
+  }
+}
+
+bool TGridPage::ShowTablesOnly() {
+  if (FTables.RowCount() == 0) return false;
+  for (QWidget* tab : {tabUnsupported, tabFields, tabTable, tabCharts, tabCode})
+    pcGrid->setTabVisible(pcGrid->indexOf(tab), false);
+  pcGrid->setTabVisible(pcGrid->indexOf(tabTables), true);
+  pcGrid->setCurrentWidget(tabTables);
+  return true;
+}
+
+void TGridPage::ShowFirstChartTab() { pcChart->setCurrentIndex(0); }
+
+bool TGridPage::TableGridHasFocus() const {
+  QWidget* focus = QApplication::focusWidget();
+  return focus && (focus == tlTables || tlTables->isAncestorOf(focus));
+}
+
+void TGridPage::LoadCharts(const TZKTable&) {
+  // The chart inspector's loading comes with the charts' own issue.
+}
+
+void TGridPage::StoreEditedCode() {
+  // Storing the edited code comes with the code editor.
+}
+
+void TGridPage::PostEditors() {
+  tlTables->PostEditor();
+  tlFields->PostEditor();
+}
+
+void TGridPage::ShowTableGrid() {
+  if (FTables.RowCount() == 0) return;
+  PostEditors();
+  emit GridsPageRequested();
+  FState.Current.SetBookmark();
+  {
+    auto back = qScopeGuard([this] { FState.Current.GotoBookmark(); });
+    FTableRules.RefreshAllRows();
+  }
+  tlTables->BestFitAll();
+  ShowTablesOnly();
+  if (TZKTable current = FState.Current.GetCurrentTable()) {
+    TTreeGridNode* focused = tlTables->FocusedNode();
+    const QString name = current.TableName();
+    if (!focused || focused->Text(colTableName) != name) {
+      TTreeGridNode* row = nullptr;
+      for (int f = 0; f < FTables.RowCount() && !row; ++f)
+        row = FTables.FindChild(FTables.Root()->Child(f), name, Qt::CaseInsensitive);
+      if (row) {
+        tlTables->clearSelection();
+        tlTables->FocusNode(row, -1, false);  // the focus handler stays quiet
+      }
+    }
+    LoadTableOptions();
+  }
+  emit GridsPageRequested();
+}
+
+void TGridPage::LoadTableOptions() {
+  // The option grids of the Table tab come with their own panel; the object they show is
+  // the current table.
+  const TZKTable table = FState.Current.GetCurrentTable();
+  if (table) FOptionsTableName = table.TableName();
+}
+
+void TGridPage::FillFieldGrid(const QString& ATableName, bool AClearFirst) {
+  PostEditors();
+  FFieldRules.FillFieldGrid(ATableName, AClearFirst);
+  if (FFields.RowCount() > 0 && !tlFields->FocusedNode()) tlFields->FocusNode(FFields.Root()->Child(0), colFieldName);
+  if (FFields.RowCount() == 0) FState.CurrentObjectMoved();
+  if (CurrentTab() == gtCharts)
+    if (TZKTable table = FState.Current.GetCurrentTable()) LoadCharts(table);
+}
+
+void TGridPage::BeginFieldGridUpdate() { tlFields->setUpdatesEnabled(false); }
+void TGridPage::EndFieldGridUpdate() { tlFields->setUpdatesEnabled(true); }
+
+bool TGridPage::FocusFieldRow(const QString& AFieldName) {
+  tlFields->clearSelection();
+  TTreeGridNode* row = FFields.FindChild(nullptr, AFieldName, Qt::CaseSensitive);
+  if (!row) return false;
+  tlFields->FocusNode(row, -1, true);
+  tlFieldsFocusedNodeChanged(row);
+  return true;
+}
+
+void TGridPage::ShowObjectPages(const TZKTable& ATable, bool AObjectNode) {
+  pcGrid->setTabVisible(gtTables, false);
+  if (FUnsupported.RowCount() > 0) UnSupFieldGrid->BestFitAll();
+  pcGrid->setTabVisible(gtUnsupported, FUnsupported.RowCount() > 0);
+  if (AObjectNode) tlFields->BestFitAll();
+  pcGrid->setTabVisible(gtFields, !IsCustomReport(ATable) && !IsDashboardReport(ATable));
+  pcGrid->setTabVisible(gtTable, true);
+  pcGrid->setTabVisible(gtCode, true);
+  pcGrid->setTabVisible(gtCharts, IsSummaryReport(ATable) || IsCrosstabReport(ATable));
+  emit GridsPageRequested();
+}
+
+bool TGridPage::WorkingOnFieldsOrCode() const {
+  return isVisible() && (CurrentTab() == gtFields || CurrentTab() == gtCode);
+}
+
+void TGridPage::tlTablesFocusedNodeChanged(TTreeGridNode* ANode) {
+  if (!ANode) return;
+  TZKDatabase db = FState.LoadedDatabase();
+  const bool object = ANode->Level() > 0;
+  if (object && db) {
+    db.Tables().SetCurrent(ANode->Text(colTableName));
+    FState.CurrentObjectMoved();
+  }
+  LoadTableOptions();
+  if (!FTree) return;
+  if (object) FTree->SelectQuietly(ANode->Parent()->Text(colTableName), ANode->Text(colTableName));
+  else FTree->SelectQuietly(ANode->Text(colTableName));
+}
+
+void TGridPage::tlTablesFocusedColumnChanged(int AColumn) {
+  // Several rows only while the name column is focused; rows are dragged by their name.
+  tlTables->setSelectionMode(AColumn == colTableName ? QAbstractItemView::ExtendedSelection
+                                                     : QAbstractItemView::SingleSelection);
+  tlTables->setDragEnabled(AColumn == colTableName && tlTables->Tag == 0);
+}
+
+void TGridPage::tlTablesEndDrag() {
+  TCursorGuard cursor;
+  TZKDatabase db = FState.LoadedDatabase();
+  if (!db || !FState.Current.GetCurrentTable()) return;
+  FState.Current.SetBookmark();
+  {
+    auto back = qScopeGuard([this] { FState.Current.GotoBookmark(); });
+    ApplyTableGridOrder(&FTables, db);
+  }
+  // The tree follows every folder (a drop moves rows of one folder; which one is not
+  // always the focused row's).
+  if (FTree) {
+    for (int f = 0; f < FTables.RowCount(); ++f) FTree->UpdateTreeViewOrder(FTables.Root()->Child(f)->Text(colTableName));
+    FTree->UpdateGenerateStates(QString());
+  }
+  if (TTreeGridNode* focused = tlTables->FocusedNode()) tlTablesFocusedNodeChanged(focused);
+}
+
+void TGridPage::tlFieldsFocusedNodeChanged(TTreeGridNode* ANode) {
+  if (!ANode) return;
+  TZKTable table = FState.Current.GetCurrentTable();
+  if (table) table.Fields().SetCurrent(ANode->Text(colFieldName));
+  FState.CurrentObjectMoved();
+  LoadAutoUpdateValues();
+  if (table && FTree) {
+    const int folder = ObjectFolder(table);
+    if (folder >= 0) FTree->SelectQuietly(FolderCaption(folder), table.TableName(), ANode->Text(colFieldName));
+  }
+}
+
+void TGridPage::tlFieldsFocusedColumnChanged(int AColumn) {
+  tlFields->setSelectionMode(AColumn == colFieldName ? QAbstractItemView::ExtendedSelection
+                                                     : QAbstractItemView::SingleSelection);
+  tlFields->setDragEnabled(AColumn == colFieldName && tlFields->Tag == 0);
+  if (AColumn == colAutoUpdateValue) LoadAutoUpdateValues();
+}
+
+void TGridPage::tlFieldsEndDrag() {
+  TCursorGuard cursor;
+  if (FTree) FTree->SetTreeUpdating(true);
+  auto done = qScopeGuard([this] {
+    if (FTree) FTree->SetTreeUpdating(false);
+  });
+  tlFields->clearSelection();
+  FFieldRules.ApplyFieldGridOrder();
+  done.dismiss();
+  if (FTree) FTree->SetTreeUpdating(false);
+  if (TTreeGridNode* focused = tlFields->FocusedNode()) tlFieldsFocusedNodeChanged(focused);
+  if (FTree) FTree->UpdateTreeViewOrder("FIELD");
+}
+
+void TGridPage::ShowPropertyEditor(int AId) { emit PropertyEditorRequested(AId); }
+
+void TGridPage::TableButtonClicked(TTreeGridNode* ARow, int AColumn) {
+  if (!ARow || ARow->Level() == 0) return;
+  if (AColumn == colTableCaption) ShowPropertyEditor(1);
+  else if (AColumn == colFilter) InformationBox("The filter editor is not available yet; type the filter in the cell.");
+  else if (AColumn == colTableSort) InformationBox("The sort editor is not available yet.");
+}
+
+void TGridPage::FieldButtonClicked(TTreeGridNode* ARow, int AColumn) {
+  if (!ARow) return;
+  if (AColumn == colCaption) ShowPropertyEditor(2);
+  else if (AColumn == colTitle) ShowPropertyEditor(3);
+  else if (AColumn == colDetailReport) {
+    TZKTable table = FState.Current.GetCurrentTable();
+    TZKField field = FState.Current.GetCurrentField();
+    if (!table || !field) return;
+    if (!IsDetailSummaryField(table, field) && !IsCrosstabField(table, field)) {
+      InformationBox("This field cannot have detail report.");
+      return;
+    }
+    InformationBox("The drill-down dialog is not available yet.");
+  }
+}
+
+void TGridPage::FieldGridMultiSelectPopupMenuPopup() {
+  const QMap<QString, bool> states = FFieldRules.RowMenuStates(tlFields->SelectedNodes());
+  for (QAction* action : FieldGridMultiSelectPopupMenu->actions()) action->setEnabled(states.value(action->objectName()));
+}
+
+void TGridPage::FieldGridSetAll(bool AValue) {
+  const int column = FieldGridPopupMenu->property("column").isValid() ? FieldGridPopupMenu->property("column").toInt()
+                                                                       : tlFields->FocusedColumn();
+  if (column < 0 || !FFieldRules.SetAllEnabled(column)) return;
+  PostEditors();
+  FState.Current.SetBookmark();
+  auto back = qScopeGuard([this] { FState.Current.GotoBookmark(); });
+  FFieldRules.SetAll(column, AValue);
+}

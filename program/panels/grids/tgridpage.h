@@ -1,0 +1,137 @@
+#pragma once
+// The grid page of the main window: the Tables, Fields, Table, Charts, Code and Unsupported
+// Fields tabs with their grids, the chart inspector and the code tree and editor.
+#include <QList>
+#include <QTimer>
+#include <QWidget>
+
+#include "program/core/tpanellinks.h"
+#include "projectmodel/api/tzktable.h"
+#include "program/panels/grids/tfieldgridrules.h"
+#include "program/panels/grids/ttablegridrules.h"
+#include "libs/ui/ttreegridmodel.h"
+
+class QComboBox;
+class QMenu;
+class TTreeGrid;
+class QPlainTextEdit;
+class QTabWidget;
+class QTreeWidget;
+class TAppState;
+
+class TGridPage : public QWidget, public TObjectTreeGrids {
+  Q_OBJECT
+ public:
+  TGridPage(TAppState& AState, QWidget* AParent);
+  ~TGridPage() override;
+  // The object tree the grids keep in step with (set once by the main window).
+  void SetObjectTree(TObjectTreeLink* ATree);
+
+  // What the object tree asks of the grids.
+  TTreeGridModel* TableGridModel() override { return &FTables; }
+  void ShowTableGrid() override;
+  void LoadTableOptions() override;
+  QString TableOptionsName() const override { return FOptionsTableName; }
+  void FillFieldGrid(const QString& ATableName, bool AClearFirst) override;
+  int FieldGridRowCount() const override { return FFields.RowCount(); }
+  void BeginFieldGridUpdate() override;
+  void EndFieldGridUpdate() override;
+  bool FocusFieldRow(const QString& AFieldName) override;
+  void ShowObjectPages(const TZKTable& ATable, bool AObjectNode) override;
+  void PostEditors() override;
+  int CurrentPageIndex() const override { return int(CurrentTab()); }
+  bool WorkingOnFieldsOrCode() const override;
+
+  // Grid events.
+  void tlTablesFocusedNodeChanged(TTreeGridNode* ANode);
+  void tlTablesFocusedColumnChanged(int AColumn);
+  void tlTablesEndDrag();
+  void tlFieldsFocusedNodeChanged(TTreeGridNode* ANode);
+  void tlFieldsFocusedColumnChanged(int AColumn);
+  void tlFieldsEndDrag();
+  void TableButtonClicked(TTreeGridNode* ARow, int AColumn);
+  void FieldButtonClicked(TTreeGridNode* ARow, int AColumn);
+  void FieldGridSetAll(bool AValue);
+  // The row menu's items enabled for the selected rows.
+  void FieldGridMultiSelectPopupMenuPopup();
+  QMenu* FieldRowMenu() const { return FieldGridMultiSelectPopupMenu; }
+  // The multi-language property editor on property AId (the main window opens it).
+  void ShowPropertyEditor(int AId);
+
+  TTreeGrid* TableGrid() const { return tlTables; }
+  TTreeGrid* FieldGrid() const { return tlFields; }
+  TTreeGridModel& FieldModel() { return FFields; }
+  TTreeGridModel& UnsupportedModel() { return FUnsupported; }
+  TTableGridRules& TableRules() { return FTableRules; }
+  TFieldGridRules& FieldRules() { return FFieldRules; }
+
+  enum TTab { gtTables, gtFields, gtTable, gtCharts, gtCode, gtUnsupported };
+  TTab CurrentTab() const;
+
+  // The grids' column positions by fixed column id (-1: no such column), recorded at start.
+  void UpdateTableGridIndexes();
+  void UpdateFieldGridIndexes();
+  const QList<int>& TableColumnIndex() const { return FTableColumnIndex; }
+  const QList<int>& FieldColumnIndex() const { return FFieldColumnIndex; }
+  // The auto-update values the field grid offers: an empty entry, then the registry's list.
+  void LoadAutoUpdateValues();
+  QStringList AutoUpdateValues() const;
+  // The code base's tree on the Code tab, from the base folder (empty when unreadable).
+  void LoadCodeBase();
+  // The chart inspector's type row from the state's chart types.
+  void LoadChartTypes();
+  void SetWordWrap(bool AWrap);
+  void SetEditorPixelSize(int ASize);
+
+  // Shows the page of AIndex when its tab is visible, else the first visible one.
+  void RestorePage(int AIndex);
+  // Only the Tables tab, shown; false (nothing changed) while the table grid is empty.
+  bool ShowTablesOnly();
+  // The chart page control on its first tab.
+  void ShowFirstChartTab();
+  // The table grid or one of its children has the focus.
+  bool TableGridHasFocus() const;
+
+  void LoadCharts(const TZKTable& ATable);
+  void StoreEditedCode();
+
+ signals:
+  void TabChanged();
+  // The grids page is to be in front of the settings area.
+  void GridsPageRequested();
+  // The multi-language property editor is asked for, on property AId.
+  void PropertyEditorRequested(int AId);
+  // A command of another panel is asked for (its action name).
+  void CommandTriggered(const QString& AName);
+
+ private:
+  TAppState& FState;
+  QTabWidget* pcGrid;
+  QWidget* tabTables;
+  QWidget* tabFields;
+  QWidget* tabTable;
+  QWidget* tabCharts;
+  QWidget* tabCode;
+  QWidget* tabUnsupported;
+  TTreeGridModel FTables;
+  TTreeGridModel FFields;
+  TTreeGridModel FUnsupported;
+  TTreeGrid* tlTables;
+  TTreeGrid* tlFields;
+  TTreeGrid* UnSupFieldGrid;
+  QMenu* TableGridPopupMenu;
+  QMenu* FieldGridPopupMenu;
+  QMenu* FieldGridMultiSelectPopupMenu;
+  TObjectTreeLink* FTree = nullptr;
+  TTableGridRules FTableRules;
+  TFieldGridRules FFieldRules;
+  QString FOptionsTableName;
+  QComboBox* cbAutoUpdateValue;
+  QTabWidget* pcChart;
+  QComboBox* cbChartType;
+  QTreeWidget* tvEvents;
+  QPlainTextEdit* smEvent;
+  QTimer Timer3;  // stores the code being edited
+  QList<int> FTableColumnIndex;
+  QList<int> FFieldColumnIndex;
+};

@@ -1,0 +1,3 @@
+#include "program/panels/security/tsecuritytab.h"
+
+TSecurityTab::TSecurityTab(TAppState&, QWidget* AParent) : QWidget(AParent) { setObjectName("tabSecurity"); }

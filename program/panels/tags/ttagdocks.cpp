@@ -1,0 +1,28 @@
+#include "program/panels/tags/ttagdocks.h"
+
+#include <QComboBox>
+
+#include "program/core/approutines.h"
+#include "program/core/tappstate.h"
+
+TViewTagDock::TViewTagDock(TAppState&, QWidget* AParent) : TPanelDock("dpViewTag", tr("View Tag"), AParent) {}
+
+TEditTagDock::TEditTagDock(TAppState& AState, QWidget* AParent)
+    : TPanelDock("dpEditTag", tr("Edit Tag"), AParent), FState(AState), cbValidation(new QComboBox(widget())) {
+  cbValidation->setObjectName("cbValidation");
+}
+
+void TEditTagDock::LoadValidationFormats() {
+  cbValidation->clear();
+  for (const QString& name : FState.ValidationNames)
+    if (!name.isEmpty()) cbValidation->addItem(name);
+  cbValidation->addItems(GeneralSettingList("CustomValidationFunctions"));
+}
+
+QStringList TEditTagDock::ValidationFormats() const { return ComboItems(cbValidation); }
+
+TUserValuesDock::TUserValuesDock(TAppState&, QWidget* AParent)
+    : TPanelDock("dpUserValues", tr("User Values"), AParent) {}
+
+TLookupTableDock::TLookupTableDock(TAppState&, QWidget* AParent)
+    : TPanelDock("dpLookupTable", tr("Lookup Table"), AParent) {}

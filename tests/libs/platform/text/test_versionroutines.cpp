@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <vector>
+
+#include "libs/platform/text/versionroutines.h"
+
+TEST(VersionToNumber, ReadsUpToFourPartsAtTheStart) {
+  const struct {
+    const char* text;
+    qint32 number;
+  } cases[] = {
+      {"10", 10000000},
+      {"10.12.0-beta", 10120000},
+      {"1.2.3.4", 1020304},
+      {"1.2.3.4.5", 1020304},
+      {"2020.0.9", 2020000900},
+      {"2.1.1", 2010100},
+      {"3.1.", 3010000},
+      {"v10.1", 0},
+      {"", 0},
+      {" 1.2", 0},
+      {"99999999999.1", 0},  // a part beyond 32 bits does not read
+  };
+  for (const auto& c : cases) EXPECT_EQ(VersionToNumber(QString::fromUtf8(c.text)), c.number) << c.text;
+}
+
+TEST(VersionToNumber, ComparesAsPackedNumbers) {
+  EXPECT_EQ(VersionToNumber("2.1.1"), PackVersion(2, 1, 1, 0));
+  EXPECT_LT(VersionToNumber("2.1.0"), VersionToNumber("2.1.1"));
+  EXPECT_LT(VersionToNumber("9.99"), VersionToNumber("10.0"));
+  EXPECT_EQ(PackVersion(2020, 0, 9, 0), 2020000900);
+}
+
+TEST(VersionToNumber, SumsIn32BitArithmetic) {
+  // 3000 * 1000000 does not fit; the sum wraps as it always has.
+  EXPECT_EQ(VersionToNumber("3000"), static_cast<qint32>(3000000000u));
+  EXPECT_EQ(PackVersion(3000, 0, 0, 0), static_cast<qint32>(3000000000u));
+}
+
+TEST(GetFileVersion, ReadsTheVersionStringBetweenNonPrintableBytes) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const struct {
+    QByteArray bytes;
+    bool found;
+    int major, minor, release, build;
+  } cases[] = {
+      {QByteArray("ELF\0\1v10.12.0\0rest", 18), true, 10, 12, 0, 0},
+      {QByteArray("v20.20.2\0", 9), true, 20, 20, 2, 0},                 // at the very start
+      {QByteArray("\0v1.2.3.4", 9), true, 1, 2, 3, 4},                   // at the very end
+      {QByteArray("\0v8.1\0\0v9.1.2\0", 14), true, 9, 1, 2, 0},          // two parts are no version
+      {QByteArray("name v10.12.0\0\0v11.0.0\0", 23), true, 11, 0, 0, 0}, // text before it
+      {QByteArray("\0v10.12.0-pre\0", 14), false, 0, 0, 0, 0},           // text after it
+      {QByteArray("\0v1.2.3.4.5\0", 12), false, 0, 0, 0, 0},
+      {QByteArray("\0v1.2.3.\0", 9), false, 0, 0, 0, 0},
+      {QByteArray("\0v65536.0.0\0", 12), false, 0, 0, 0, 0},             // a part beyond a word
+      {QByteArray("\0v65535.0.0\0", 12), true, 65535, 0, 0, 0},
+      {QByteArray("\0V10.12.0\0", 10), false, 0, 0, 0, 0},
+      {QByteArray(), false, 0, 0, 0, 0},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const QString name = dir.filePath(QString("f%1").arg(n++));
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(c.bytes);
+    f.close();
+    int v[4] = {-1, -1, -1, -1};  // what the caller set stays when nothing is found
+    EXPECT_EQ(GetFileVersion(name, v[0], v[1], v[2], v[3]), c.found) << n;
+    if (c.found) {
+      EXPECT_EQ(v[0], c.major) << n;
+      EXPECT_EQ(v[1], c.minor) << n;
+      EXPECT_EQ(v[2], c.release) << n;
+      EXPECT_EQ(v[3], c.build) << n;
+    } else {
+      EXPECT_EQ(std::vector<int>(v, v + 4), std::vector<int>(4, -1)) << n;
+    }
+  }
+  int v[4] = {7, 7, 7, 7};
+  EXPECT_FALSE(GetFileVersion(dir.filePath("missing"), v[0], v[1], v[2], v[3]));
+  EXPECT_EQ(v[0], 7);
+}
+
+TEST(GetFileVersion, ReadsTheVersionNodeReports) {
+  const QString node = QStandardPaths::findExecutable("node");
+  if (node.isEmpty()) GTEST_SKIP() << "no node on PATH";
+  QProcess p;
+  p.start(node, {"--version"});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  const QString reported = QString::fromLatin1(p.readAllStandardOutput()).trimmed();
+  ASSERT_TRUE(reported.startsWith('v')) << reported.toStdString();
+  int v[4] = {0, 0, 0, 0};
+  ASSERT_TRUE(GetFileVersion(node, v[0], v[1], v[2], v[3]));
+  EXPECT_EQ(QString("v%1.%2.%3").arg(v[0]).arg(v[1]).arg(v[2]), reported);
+  EXPECT_EQ(PackVersion(v[0], v[1], v[2], v[3]), VersionToNumber(reported.mid(1)));
+}

@@ -1,0 +1,328 @@
+// Messages between two processes: this test process and the winmsg_peer program.
+#include <QEventLoop>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "libs/platform/winmsg/tmessagewindow.h"
+#include "libs/platform/winmsg/winmsgwire.h"
+#include "winmsgpeer.h"
+
+using namespace winmsgtest;
+using namespace std::chrono;
+
+TEST(WinMsgCrossProcess, TenThousandLinesFromAClientWithoutEventLoopArriveIntactAndInOrder) {
+  constexpr int Count = 10000;
+  const QByteArray last = Utf16Bytes("posted last");
+  struct TLine {
+    std::intptr_t DwData;
+    QByteArray Bytes;
+  };
+  std::vector<TLine> got;
+  got.reserve(Count + 1);
+  QEventLoop loop;
+  TMessageWindow window;
+  window.SetHandler([&](UINT msg, WPARAM, LPARAM lParam) -> LRESULT {
+    if (msg != WM_COPYDATA) return 0;
+    const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    got.push_back({cds->dwData, QByteArray(static_cast<const char*>(cds->lpData), cds->cbData)});
+    if (got.back().Bytes == last) loop.quit();
+    QString text;
+    bool isError = false;
+    return DecodeConsoleLine(lParam, &text, &isError) ? LineReply(text, isError) : 0;
+  });
+
+  QProcess peer;
+  peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+  peer.start(PeerProgram(), {"send", QString::number(window.Handle()), QString::number(Count)});
+  loop.exec();
+
+  // The loop may already have seen the peer end.
+  ASSERT_TRUE(peer.state() == QProcess::NotRunning || peer.waitForFinished(10000)) << "peer did not finish";
+  EXPECT_EQ(peer.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(peer.exitCode(), 0) << "a reply did not match its line";
+  ASSERT_EQ(got.size(), size_t(Count) + 1);
+  for (int i = 0; i < Count; ++i) {
+    ASSERT_EQ(got[i].DwData, SampleIsError(i) ? -1 : 0) << "line " << i;
+    ASSERT_EQ(got[i].Bytes, Utf16Bytes(SampleLine(i))) << "line " << i;
+  }
+  EXPECT_EQ(got[Count].Bytes, last);
+}
+
+TEST(WinMsgCrossProcess, SentLinesAndPostedMessagesKeepTheirOrder) {
+  TReceiverPeer peer;
+  const HWND h = peer.Handle();
+  ASSERT_GT(h, 0);
+  std::vector<TRecord> expected;
+  for (int i = 0; i < 1000; ++i) {
+    const QString line = SampleLine(i);
+    ASSERT_EQ(SendConsoleLine(h, line, SampleIsError(i)), LineReply(line, SampleIsError(i)));
+    expected.push_back({'C', SampleIsError(i) ? -1 : 0, Utf16Bytes(line)});
+    if (i % 10 == 0) {
+      ASSERT_TRUE(PostMessage(h, MSG_MARK, WPARAM(i), 0));
+      expected.push_back({'M', i, {}});
+    }
+  }
+  // A posted WM_COPYDATA takes its data along.
+  char buffer[] = "posted data";
+  COPYDATASTRUCT cds{12345, sizeof(buffer) - 1, buffer};
+  ASSERT_TRUE(PostMessage(h, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)));
+  expected.push_back({'C', 12345, QByteArray("posted data")});
+
+  const auto records = peer.Finish();
+  ASSERT_EQ(records.size(), expected.size());
+  for (size_t k = 0; k < expected.size(); ++k) ASSERT_EQ(records[k], expected[k]) << "at " << k;
+}
+
+TEST(WinMsgCrossProcess, LargeDataArrivesWhole) {
+  TReceiverPeer peer;
+  const HWND h = peer.Handle();
+  ASSERT_GT(h, 0);
+  // Far more than a socket buffer holds: written and read in many pieces.
+  QString big;
+  for (int i = 0; big.size() < 1500000; ++i) big += SampleLine(i);
+  EXPECT_EQ(SendConsoleLine(h, big, true), LineReply(big, true));
+  EXPECT_EQ(SendConsoleLine(h, "small after big", false), LineReply("small after big", false));
+  const auto records = peer.Finish();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_TRUE(records[0].Bytes == Utf16Bytes(big));
+  EXPECT_EQ(records[0].Value, -1);
+}
+
+TEST(WinMsgCrossProcess, SendersOnSeveralThreadsAreServedTogether) {
+  TReceiverPeer peer;
+  const HWND h = peer.Handle();
+  ASSERT_GT(h, 0);
+  constexpr int Threads = 4, Lines = 300;
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> senders;
+  for (int t = 0; t < Threads; ++t) {
+    senders.emplace_back([&, t] {
+      for (int i = 0; i < Lines; ++i) {
+        const QString line = QStringLiteral("%1 %2 ").arg(t).arg(i) + SampleLine(i);
+        if (SendConsoleLine(h, line, t % 2 == 1) != LineReply(line, t % 2 == 1)) ++wrong;
+      }
+    });
+  }
+  for (auto& s : senders) s.join();
+  EXPECT_EQ(wrong.load(), 0);
+
+  // Each thread's lines in its own order, none lost.
+  const auto records = peer.Finish();
+  ASSERT_EQ(records.size(), size_t(Threads * Lines));
+  int next[Threads] = {};
+  for (const auto& r : records) {
+    const QString text = QStringView(reinterpret_cast<const char16_t*>(r.Bytes.constData()),
+                                     r.Bytes.size() / 2).toString();
+    const int t = text.section(' ', 0, 0).toInt();
+    ASSERT_TRUE(t >= 0 && t < Threads);
+    ASSERT_EQ(text, QStringLiteral("%1 %2 ").arg(t).arg(next[t]) + SampleLine(next[t]));
+    EXPECT_EQ(r.Value, t % 2 == 1 ? -1 : 0);
+    ++next[t];
+  }
+}
+
+TEST(WinMsgCrossProcess, AHandleNobodyHoldsAnswersZeroAtOnce) {
+  // A stale socket: its owner died without removing it.
+  HWND stale = 0;
+  do {
+    stale = QRandomGenerator::global()->bounded(1, INT32_MAX);
+  } while (QFile::exists(SocketOf(stale)));
+  {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, QFile::encodeName(SocketOf(stale)).constData(), sizeof(addr.sun_path) - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    ::close(fd);
+  }
+  HWND missing = 0;
+  do {
+    missing = QRandomGenerator::global()->bounded(1, INT32_MAX);
+  } while (QFile::exists(SocketOf(missing)));
+
+  for (const HWND h : {missing, stale, HWND(0), HWND(-7)}) {
+    const auto start = steady_clock::now();
+    LRESULT r = 1;
+    EXPECT_FALSE(SendMessageTimeout(h, WM_USER, 0, 0, 10000, &r)) << h;
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(SendConsoleLine(h, "x", false), 0) << h;
+    EXPECT_FALSE(PostMessage(h, WM_USER, 0, 0)) << h;
+    EXPECT_LT(steady_clock::now() - start, milliseconds(3000)) << h;  // not the 10 s time-out
+  }
+  ::unlink(QFile::encodeName(SocketOf(stale)).constData());
+}
+
+TEST(WinMsgCrossProcess, AReceiverThatDiesWhileHandlingDoesNotHangTheSender) {
+  TReceiverPeer peer;
+  const HWND h = peer.Handle();
+  ASSERT_GT(h, 0);
+  ASSERT_EQ(SendConsoleLine(h, "before", false), LineReply("before", false));
+
+  auto start = steady_clock::now();
+  LRESULT r = 1;
+  EXPECT_FALSE(SendMessageTimeout(h, MSG_DIE, 0, 0, 60000, &r));
+  EXPECT_EQ(r, 0);
+  EXPECT_LT(steady_clock::now() - start, seconds(5));
+  ASSERT_TRUE(peer.Process().waitForFinished(5000));
+  EXPECT_EQ(peer.Process().exitStatus(), QProcess::CrashExit);
+
+  // Its handle is dead now: at once.
+  start = steady_clock::now();
+  EXPECT_EQ(SendConsoleLine(h, "after", false), 0);
+  EXPECT_LT(steady_clock::now() - start, milliseconds(3000));  // not the 30 s time-out
+}
+
+TEST(WinMsgCrossProcess, AStalledReceiverTimesOutAndTheNextSendWorks) {
+  TReceiverPeer peer;
+  const HWND h = peer.Handle();
+  ASSERT_GT(h, 0);
+  const auto start = steady_clock::now();
+  LRESULT r = 1;
+  EXPECT_FALSE(SendMessageTimeout(h, MSG_STALL, 5000, 0, 300, &r));
+  const auto took = steady_clock::now() - start;
+  EXPECT_EQ(r, 0);
+  EXPECT_GE(took, milliseconds(250));
+  EXPECT_LT(took, milliseconds(4500));  // not until the stall ends
+  // Once the receiver is back, a new message gets its answer.
+  EXPECT_EQ(SendConsoleLine(h, "again", true), LineReply("again", true));
+}
+
+TEST(WinMsgCrossProcess, MalformedFramesAreDroppedAndTheReceiverKeepsServing) {
+  TReceiverPeer peer;
+  const HWND h = peer.Handle();
+  ASSERT_GT(h, 0);
+  const QByteArray text = Utf16Bytes("raw");
+
+  struct TCase {
+    const char* What;
+    std::function<void(winmsgimpl::TFrameHeader&)> Spoil;
+    bool Answered;
+  };
+  const TCase cases[] = {
+      {"sound frame", [](auto&) {}, true},
+      {"bad magic", [](auto& f) { f.Magic = 0x12345678; }, false},
+      {"other version", [](auto& f) { f.Version = 2; }, false},
+      {"unknown flag", [](auto& f) { f.Flags |= 0x80; }, false},
+      {"other handle", [h](auto& f) { f.Target = h + 1; }, false},
+      {"payload too large", [](auto& f) { f.CbData = winmsgimpl::MAX_PAYLOAD + 1; }, false},
+      {"data on WM_USER", [](auto& f) { f.Msg = WM_USER; }, false},
+      {"length without data", [](auto& f) { f.Flags &= ~winmsgimpl::FlagLpData; }, false},
+      // A number on the wire the receiver could take for an address.
+      {"lParam on WM_COPYDATA",
+       [](auto& f) {
+         f.Flags = winmsgimpl::FlagReply;
+         f.CbData = 0;
+         f.LParam = 0x7f0000001000;
+       },
+       false},
+      {"system message",
+       [](auto& f) {
+         f.Flags = winmsgimpl::FlagReply;
+         f.CbData = 0;
+         f.Msg = 0x000C;
+         f.LParam = 0x1000;
+       },
+       false},
+      {"message number past the last",
+       [](auto& f) {
+         f.Flags = winmsgimpl::FlagReply;
+         f.CbData = 0;
+         f.Msg = 0x10000 + MSG_MARK;
+       },
+       false},
+  };
+  for (const TCase& c : cases) {
+    const int fd = RawConnect(SocketOf(h));
+    ASSERT_GE(fd, 0);
+    auto frame = LineFrame(h, text);
+    c.Spoil(frame);
+    QByteArray bytes(reinterpret_cast<const char*>(&frame), sizeof(frame));
+    bytes += text;
+    ASSERT_EQ(::send(fd, bytes.constData(), bytes.size(), MSG_NOSIGNAL), bytes.size());
+    const auto reply = AwaitReply(fd);
+    if (c.Answered) {
+      EXPECT_EQ(reply, std::optional<qint64>(LineReply("raw", false))) << c.What;
+    } else {
+      EXPECT_EQ(reply, std::nullopt) << c.What;
+    }
+    ::close(fd);
+    // Other senders are still served.
+    EXPECT_EQ(SendConsoleLine(h, c.What, false), LineReply(c.What, false)) << c.What;
+  }
+  // Half a frame, then the sender goes.
+  {
+    const int fd = RawConnect(SocketOf(h));
+    const auto frame = LineFrame(h, text);
+    ASSERT_EQ(::send(fd, &frame, 20, MSG_NOSIGNAL), 20);
+    ::close(fd);
+  }
+  const auto records = peer.Finish();
+  // The sound raw frame and the lines sent through the layer; nothing of the bad frames.
+  ASSERT_EQ(records.size(), 1u + std::size(cases));
+  EXPECT_EQ(records[0].Bytes, text);
+  const QByteArray log = peer.Process().readAllStandardError();
+  EXPECT_TRUE(log.contains("malformed frame (bad magic)")) << log.toStdString();
+  EXPECT_TRUE(log.contains("malformed frame (payload too large)")) << log.toStdString();
+  EXPECT_TRUE(log.contains("malformed frame (lParam on WM_COPYDATA)")) << log.toStdString();
+  EXPECT_TRUE(log.contains("malformed frame (message number out of range)")) << log.toStdString();
+}
+
+TEST(WinMsgCrossProcess, AMalformedReplyIsNoAnswer) {
+  // A receiver of our own making on a free handle, answering each request with the case's bytes.
+  HWND h = 0;
+  do {
+    h = QRandomGenerator::global()->bounded(1, INT32_MAX);
+  } while (QFile::exists(SocketOf(h)));
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const sockaddr_un addr = AddressOf(SocketOf(h));
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+
+  struct TCase {
+    const char* What;
+    std::function<void(winmsgimpl::TReplyFrame&)> Spoil;
+    size_t Length;
+    bool Answered;
+  };
+  const TCase cases[] = {
+      {"sound reply", [](auto&) {}, sizeof(winmsgimpl::TReplyFrame), true},
+      {"bad magic", [](auto& r) { r.Magic = winmsgimpl::FRAME_MAGIC; }, sizeof(winmsgimpl::TReplyFrame), false},
+      {"other version", [](auto& r) { r.Version = 2; }, sizeof(winmsgimpl::TReplyFrame), false},
+      {"reserved field set", [](auto& r) { r.Reserved = 1; }, sizeof(winmsgimpl::TReplyFrame), false},
+      {"short reply", [](auto&) {}, 8, false},
+  };
+  for (const TCase& c : cases) {
+    std::thread receiver([&] {
+      pollfd p{listener, POLLIN, 0};
+      if (::poll(&p, 1, 5000) != 1) return;
+      const int fd = ::accept(listener, nullptr, nullptr);
+      winmsgimpl::TFrameHeader request{};
+      if (::recv(fd, &request, sizeof(request), MSG_WAITALL) == ssize_t(sizeof(request))) {
+        winmsgimpl::TReplyFrame reply{winmsgimpl::REPLY_MAGIC, winmsgimpl::WIRE_VERSION, 0,
+                                      qint64(request.WParam) * 10 + request.LParam};
+        c.Spoil(reply);
+        ::send(fd, &reply, c.Length, MSG_NOSIGNAL);
+      }
+      ::close(fd);
+    });
+    LRESULT r = 1;
+    const bool answered = SendMessageTimeout(h, MSG_MARK, 4, 2, 5000, &r);
+    receiver.join();
+    EXPECT_EQ(answered, c.Answered) << c.What;
+    EXPECT_EQ(r, c.Answered ? 42 : 0) << c.What;
+  }
+  ::close(listener);
+  ::unlink(QFile::encodeName(SocketOf(h)).constData());
+}

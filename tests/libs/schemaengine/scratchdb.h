@@ -1,0 +1,37 @@
+#pragma once
+// Uniquely named scratch databases on the test servers, filled from a fixture script and
+// dropped at the end, so that parallel test runs never meet.
+#include <QSqlDatabase>
+#include <QString>
+
+#include "libs/schemaengine/tschematable.h"
+#include "support/testsupport.h"
+
+// One field's expected default text and read-only mark.
+struct TFieldExpect {
+  const char* Name;
+  const char* Default;
+  bool ReadOnly;
+};
+// Checks each field's default and read-only mark, and that the updatable bit agrees.
+void ExpectFields(const TSchemaTable& T, std::initializer_list<TFieldExpect> Cases);
+// Checks that a view's column over a numbered key column is no key, not numbered and writable.
+void ExpectKeylessView(const TSchemaTable& V, const char* Column);
+
+// Runs the statements of a script (separated by ";" at a line end); returns the first error.
+QString RunScript(QSqlDatabase Db, const QString& FixturePath);
+
+class TScratchDb {
+ public:
+  // Driver "QPSQL" or "QMYSQL"; Script may be empty.
+  TScratchDb(const QString& Driver, const testsupport::ServerFacts& Facts, const QString& Script);
+  ~TScratchDb();
+  const QString& Name() const { return FName; }
+  const QString& Error() const { return FError; }
+  // Runs one statement in the scratch database.
+  QString Exec(const QString& Sql);
+
+ private:
+  QString FDriver, FName, FError, FAdmin, FConn;
+  testsupport::ServerFacts FFacts;
+};

@@ -1,0 +1,148 @@
+// The tree grid's model and view: checked by Qt's model tester through fills, moves and
+// removals, check cells and their mixed state, bands that hide their columns, the drop rule.
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include "libs/ui/ttreegrid.h"
+
+namespace {
+
+QList<TGridColumn> Columns() {
+  QList<TGridColumn> columns;
+  const QList<QPair<QString, TGridColumnKind>> defs = {
+      {"Name", TGridColumnKind::ReadOnly}, {"On", TGridColumnKind::Check}, {"Text", TGridColumnKind::Text}};
+  for (int i = 0; i < defs.size(); ++i) {
+    TGridColumn c;
+    c.Id = i;
+    c.Caption = defs.at(i).first;
+    c.Kind = defs.at(i).second;
+    c.Band = i == 0 ? 0 : 1;
+    columns << c;
+  }
+  return columns;
+}
+
+QStringList Names(const TTreeGridNode* AParent) {
+  QStringList names;
+  for (int i = 0; i < AParent->ChildCount(); ++i) names << AParent->Child(i)->Text(0);
+  return names;
+}
+
+}  // namespace
+
+TEST(TreeGridModel, PassesTheModelTesterThroughFillsMovesAndRemovals) {
+  TTreeGridModel model;
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  model.SetColumns(Columns(), {{"Head", true}, {"Body", true}});
+  model.BeginUpdate();
+  TTreeGridNode* folder = model.AddRow(nullptr, "folder");
+  folder->Folder = true;
+  for (const char* name : {"a", "b", "c", "d"}) model.SetCell(model.AddRow(folder, name), 1, "True");
+  model.EndUpdate();
+  EXPECT_EQ(model.rowCount(model.IndexOf(folder)), 4);
+  TTreeGridNode* b = folder->Child(1);
+  EXPECT_EQ(model.parent(model.IndexOf(b, 2)), model.IndexOf(folder));
+  // Outside an update every change is told at once.
+  QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+  model.SetCell(b, 1, "False");
+  EXPECT_EQ(changed.count(), 1);
+  model.SetCell(b, 1, "False");  // the same text tells nothing
+  EXPECT_EQ(changed.count(), 1);
+  model.MoveRow(b, 4);
+  EXPECT_EQ(Names(folder), (QStringList{"a", "c", "d", "b"}));
+  EXPECT_EQ(b->Row(), 3);
+  model.MoveRow(b, 0);
+  EXPECT_EQ(Names(folder), (QStringList{"b", "a", "c", "d"}));
+  EXPECT_EQ(model.index(2, 0, model.IndexOf(folder)).data().toString(), "c");
+  model.AddRow(folder, "e");
+  model.DeleteChildren(folder);
+  EXPECT_EQ(model.rowCount(model.IndexOf(folder)), 0);
+  model.Clear();
+  EXPECT_EQ(model.RowCount(), 0);
+}
+
+TEST(TreeGridModel, AllRowsInDisplayOrderAndTheFirstMatchingRow) {
+  TTreeGridModel model;
+  model.SetColumns(Columns());
+  TTreeGridNode* first = model.AddRow(nullptr, "first");
+  TTreeGridNode* inner = model.AddRow(first, "inner");
+  model.AddRow(inner, "deep");
+  model.AddRow(first, "sibling");
+  model.AddRow(nullptr, "second");
+  QStringList order;
+  for (const TTreeGridNode* node : model.AllRows()) order << node->Text(0);
+  EXPECT_EQ(order, (QStringList{"first", "inner", "deep", "sibling", "second"}));
+  model.SetCell(model.Root()->Child(1), 2, "x");
+  model.SetCell(inner->Child(0), 2, "x");
+  // Depth first: the nested row comes before the later top-level one.
+  const TTreeGridNode* found = model.FindRow([](const TTreeGridNode* ANode) { return ANode->Text(2) == "x"; });
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->Text(0), "deep");
+  EXPECT_EQ(model.FindRow([](const TTreeGridNode* ANode) { return ANode->Text(0) == "none"; }), nullptr);
+}
+
+TEST(TreeGridModel, CheckCellsMixedStateAndEditing) {
+  TTreeGridModel model;
+  model.SetColumns(Columns());
+  TTreeGridNode* folder = model.AddRow(nullptr, "folder");
+  folder->Folder = true;
+  TTreeGridNode* row = model.AddRow(folder, "row");
+  struct TCase {
+    TTreeGridNode* Node;
+    QString Text;
+    QVariant State;
+  };
+  const QList<TCase> cases = {{row, "True", int(Qt::Checked)},     {row, "False", int(Qt::Unchecked)},
+                              {row, "", QVariant()},               {folder, "", int(Qt::PartiallyChecked)},
+                              {folder, "True", int(Qt::Checked)}};
+  for (const TCase& c : cases) {
+    model.SetCell(c.Node, 1, c.Text);
+    const QVariant state = model.data(model.IndexOf(c.Node, 1), Qt::CheckStateRole);
+    EXPECT_EQ(state.isValid() ? QVariant(state.toInt()) : QVariant(), c.State) << c.Text.toStdString();
+    EXPECT_FALSE(model.data(model.IndexOf(c.Node, 1), Qt::DisplayRole).isValid());
+  }
+  // Check cells are never edited in place; text cells by the owner's rule.
+  EXPECT_FALSE(model.flags(model.IndexOf(row, 1)) & Qt::ItemIsEditable);
+  EXPECT_FALSE(model.flags(model.IndexOf(row, 0)) & Qt::ItemIsEditable);
+  EXPECT_TRUE(model.flags(model.IndexOf(row, 2)) & Qt::ItemIsEditable);
+  model.CellEditable = [](const TTreeGridNode* ANode, int) { return ANode->Level() > 0; };
+  EXPECT_FALSE(model.flags(model.IndexOf(folder, 2)) & Qt::ItemIsEditable);
+  QSignalSpy edited(&model, &TTreeGridModel::CellEdited);
+  EXPECT_TRUE(model.setData(model.IndexOf(row, 2), "typed", Qt::EditRole));
+  ASSERT_EQ(edited.count(), 1);
+  EXPECT_EQ(edited.at(0).at(2).toString(), "typed");
+  EXPECT_EQ(row->Text(2), "typed");
+  // The state box of a tree node sits in its first column.
+  row->StatePicture = 2;
+  EXPECT_EQ(model.data(model.IndexOf(row, 0), Qt::CheckStateRole).toInt(), Qt::Unchecked);
+}
+
+TEST(TreeGrid, BandsHideTheirColumnsAndDropsStayInTheirFolder) {
+  TTreeGridModel model;
+  model.SetColumns(Columns(), {{"Head", true}, {"Body", true}});
+  TTreeGrid grid;
+  grid.SetGridModel(&model);
+  model.SetBandVisible(1, false);
+  EXPECT_TRUE(grid.isColumnHidden(1) && grid.isColumnHidden(2));
+  EXPECT_FALSE(grid.isColumnHidden(0));
+  model.SetBandVisible(1, true);
+  model.SetColumnVisible(2, false);
+  EXPECT_FALSE(grid.isColumnHidden(1));
+  EXPECT_TRUE(grid.isColumnHidden(2));
+  EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::ToolTipRole).toString(), "Body: On");
+
+  TTreeGridNode* one = model.AddRow(nullptr, "one");
+  TTreeGridNode* two = model.AddRow(nullptr, "two");
+  for (const char* name : {"a", "b", "c"}) model.AddRow(one, name);
+  model.AddRow(two, "x");
+  TTreeGridNode* a = one->Child(0);
+  TTreeGridNode* c = one->Child(2);
+  EXPECT_FALSE(TTreeGrid::DropRows(&model, {a}, two->Child(0)));   // another folder
+  EXPECT_FALSE(TTreeGrid::DropRows(&model, {a, two->Child(0)}, nullptr));  // rows of two folders
+  EXPECT_FALSE(TTreeGrid::DropRows(&model, {a, one->Child(1), c}, nullptr));  // the whole folder
+  EXPECT_TRUE(TTreeGrid::DropRows(&model, {a}, nullptr));
+  EXPECT_EQ(Names(one), (QStringList{"b", "c", "a"}));
+  EXPECT_TRUE(TTreeGrid::DropRows(&model, {a, c}, one->Child(0)));  // before b, in grid order
+  EXPECT_EQ(Names(one), (QStringList{"c", "a", "b"}));
+}

@@ -1,0 +1,79 @@
+// The SQL text of the view editor and of the properties dialog in the code editor: coloured in
+// the project's SQL syntax, read-only where only shown, and what it hands back.
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include "program/panels/database/tfrmproperties.h"
+#include "program/panels/database/tfrmquerybuilder.h"
+#include "support/appfixture.h"
+#include "libs/ui/tcodeeditor.h"
+
+namespace {
+
+const QString kJoin = "SELECT o.id, `c`.name FROM orders o\r\n  INNER JOIN customers c ON c.id = o.customer;";
+
+int StyleOf(const TCodeEditor& AEditor, const QString& AWord) {
+  const int at = AEditor.toPlainText().indexOf(AWord);
+  EXPECT_GE(at, 0) << AWord.toStdString();
+  return AEditor.StyleAt(at);
+}
+
+class SqlEditorsTest : public TAppFixture {};
+
+}  // namespace
+
+TEST_F(SqlEditorsTest, QueryBuilderColoursTheStatementInTheSyntaxOfItsType) {
+  const struct {
+    TqbType Type;
+    TCodeLanguage Scheme;
+  } cases[] = {{qbMySQL, clMySQL}, {qbSQLite, clSQL}, {qbPostgreSQL, clSQL}, {qbMSSQL, clSQL}, {qbSQL, clSQL}};
+  TfrmQueryBuilder qb(*State, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Type);
+    qb.QBType = c.Type;
+    qb.SetSQL(kJoin);
+    bool shown = false;
+    Dialogs->AnswerDialog([&](QDialog&) {
+      shown = true;
+      EXPECT_EQ(qb.memSQL->Language(), c.Scheme);
+      EXPECT_FALSE(qb.memSQL->isReadOnly());
+      EXPECT_EQ(qb.memSQL->toPlainText(), kJoin);
+      const int keyword = StyleOf(*qb.memSQL, "JOIN");
+      EXPECT_EQ(StyleOf(*qb.memSQL, "SELECT"), keyword);
+      EXPECT_NE(StyleOf(*qb.memSQL, "customers"), keyword);
+      EXPECT_NE(StyleOf(*qb.memSQL, "customers"), 0);
+      // Back quotes enclose a name in MySQL's syntax; elsewhere they stay uncoloured.
+      EXPECT_EQ(StyleOf(*qb.memSQL, "`c`") == 0, c.Scheme == clSQL);
+      return int(QDialog::Rejected);
+    });
+    EXPECT_FALSE(qb.Execute());
+    EXPECT_TRUE(shown);
+  }
+  // What the editor hands back from the typed text.
+  qb.memSQL->setPlainText("");
+  QTest::keyClicks(qb.memSQL->focusProxy(), "SELECT  a\tFROM t ;");
+  EXPECT_EQ(qb.SQL(), "SELECT a FROM t");
+}
+
+TEST_F(SqlEditorsTest, PropertiesShowTheStatementColouredAndReadOnly) {
+  for (const QString kind : {"SQLite", "MySQL"}) {
+    SCOPED_TRACE(kind.toStdString());
+    State->DbTypeChoice = kind;
+    TfrmProperties dialog(*State);
+    dialog.FSQL = kJoin;
+    dialog.FError = "no such table: customers";
+    Dialogs->AnswerDialog([&](QDialog&) {
+      EXPECT_TRUE(dialog.memSQL->isReadOnly());
+      EXPECT_EQ(dialog.memSQL->toPlainText(), kJoin);
+      EXPECT_EQ(dialog.memSQL->Language(), kind == "MySQL" ? clMySQL : clSQL);
+      EXPECT_NE(StyleOf(*dialog.memSQL, "JOIN"), StyleOf(*dialog.memSQL, "orders"));
+      QTest::keyClicks(dialog.memSQL->focusProxy(), "x");
+      EXPECT_EQ(dialog.memSQL->toPlainText(), kJoin);
+      EXPECT_EQ(dialog.memError->toPlainText(), "no such table: customers");
+      return int(QDialog::Rejected);
+    });
+    dialog.Execute();
+    EXPECT_EQ(Dialogs->Pending(), 0);
+  }
+}

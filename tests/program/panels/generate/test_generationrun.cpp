@@ -1,0 +1,505 @@
+// The generation run end to end on the real component, with a small real node generator of
+// the tests' own in a base folder of the test, real node and the real dotnet command line.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QScopeGuard>
+#include <QTcpServer>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <csignal>
+
+#include "program/panels/generate/tgeneratetab.h"
+#include "generationfixture.h"
+#include "libs/platform/process/processroutines.h"
+#include "libs/ui/tqzmessageboxdlg.h"
+
+using GenerationRunTest = TGenerationFixture;
+
+namespace {
+
+// The major version of the installed SDK, the target framework of a project it builds.
+QString DotNetMajor() {
+  const QString version = DotNetSdkVersion(RunConsoleCommand("dotnet", {"--info"}, QDir::rootPath(), 120000));
+  return version.section('.', 0, 0);
+}
+
+// Ends a process and everything it started (the site runs as a child of "dotnet run").
+void KillTree(qint64 APid) {
+  QList<qint64> tree{APid};
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+      bool ok = false;
+      const qint64 pid = entry.toLongLong(&ok);
+      if (!ok || tree.contains(pid)) continue;
+      QFile stat("/proc/" + entry + "/stat");
+      if (!stat.open(QIODevice::ReadOnly)) continue;
+      const QByteArray text = stat.readAll();
+      const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+      if (fields.size() > 1 && tree.contains(fields.at(1).toLongLong())) {
+        tree << pid;
+        grew = true;
+      }
+    }
+  }
+  for (qint64 pid : tree) ::kill(pid_t(pid), SIGKILL);
+}
+
+}  // namespace
+
+TEST_F(GenerationRunTest, GeneratesWithTheGeneratorAndClosesTheConsoleWithoutErrors) {
+  Job = QJsonObject{{"files", QJsonArray{"Pages/Index.cshtml", "wwwroot/css/site.css", "Shop.csproj"}}};
+  auto run = MakeRun();
+  Run(*run);
+
+  EXPECT_EQ(Dialogs->Prompts().size(), 0) << Dialogs->MessageTexts().join("|").toStdString();
+  for (const char* name : {"Pages/Index.cshtml", "wwwroot/css/site.css", "Shop.csproj"})
+    EXPECT_EQ(ReadText(Site + name), QString("generated ") + name + "\n");
+  EXPECT_EQ(ReadText(Site + "Corvane.log"),
+            Site + "Pages/Index.cshtml\n" + Site + "wwwroot/css/site.css\n" + Site + "Shop.csproj\n");
+  const QStringList expected{"Starting generation...", "Generating Shop with 1 argument(s)", " Pages/Index.cshtml",
+                             " wwwroot/css/site.css", " Shop.csproj", "done", "Generation completed successfully."};
+  EXPECT_EQ(ShownTexts(), expected);
+  EXPECT_EQ(ColourOf("Generation completed successfully."), kGreen);
+  EXPECT_EQ(ColourOf(" Pages/Index.cshtml"), kBlack);
+  EXPECT_EQ(Percent, 100);
+  EXPECT_EQ(run->ProgressForm(), nullptr) << "a run without errors closes its console";
+  EXPECT_EQ(State->Project.ProjectFolder(), Site);
+  EXPECT_EQ(State->Project.TemplateFile(), Template);
+  EXPECT_EQ(State->ProjectModel.GetSetting("UseCsProj").toString().toLower(), "true");
+  EXPECT_FALSE(State->ProjectModel.GetSetting("DotNetCliVersion").toString().isEmpty());
+  // The tidy step kept the project file, since the project names none to keep: no csproj goes.
+  EXPECT_TRUE(QFile::exists(Site + "Shop.csproj"));
+  EXPECT_EQ(run->ExecuteCommand.Arguments,
+            QStringList({Base + "node/node_modules/corvane/corvane.js", Home() + "/script.json"}));
+}
+
+TEST_F(GenerationRunTest, AFailingGeneratorLeavesTheConsoleOpenWithItsErrors) {
+  Job = QJsonObject{{"files", QJsonArray{"a.txt"}}, {"fail", "the template has no Pages folder"}};
+  State->Project.SetCsprojName("Shop");
+  WriteText(Site + "Old.csproj", "x");
+  auto run = MakeRun();
+  Run(*run);
+
+  ASSERT_NE(run->ProgressForm(), nullptr);
+  TProgressForm* form = run->ProgressForm();
+  EXPECT_TRUE(form->HasError);
+  EXPECT_EQ(ColourOf("Error: the template has no Pages folder"), kRed);
+  EXPECT_EQ(ColourOf("Error: node ended with exit code 3."), kRed);
+  const QString warning = "Generation completed, please scroll up (if necessary) to check error(s) highlighted in red.";
+  EXPECT_EQ(ColourOf(warning), kOlive);
+  EXPECT_FALSE(ShownTexts().contains("Generation completed successfully."));
+  EXPECT_EQ(form->CancelButton()->text(), "Close");
+  EXPECT_TRUE(form->CancelButton()->isEnabled());
+  // The tidy step ran: another project's csproj is gone.
+  EXPECT_FALSE(QFile::exists(Site + "Old.csproj"));
+  // Close closes it and sets the component's abort flag.
+  form->btnCancelClick();
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_TRUE(State->ProjectModel.Aborted());
+}
+
+TEST_F(GenerationRunTest, CancelEndsAHungGeneratorAndTheRunEndsSilently) {
+  Job = QJsonObject{{"files", QJsonArray{"a.txt"}}, {"delayMs", 60000}};
+  auto run = MakeRun();
+  QTimer click;
+  click.setInterval(50);
+  QObject::connect(&click, &QTimer::timeout, [&] {
+    TProgressForm* form = run->ProgressForm();
+    if (form && form->Lines().size() >= 3 && form->CancelButton()->isEnabled()) {
+      click.stop();
+      form->CancelButton()->click();
+    }
+  });
+  click.start();
+  QElapsedTimer clock;
+  clock.start();
+  Run(*run);
+  EXPECT_LT(clock.elapsed(), 15000);
+  ASSERT_NE(run->ProgressForm(), nullptr);
+  EXPECT_EQ(ColourOf("Error: Generation aborted by user."), kRed);
+  EXPECT_FALSE(ShownTexts().contains("done"));
+  EXPECT_FALSE(ShownTexts().contains("Generation completed successfully."));
+  EXPECT_TRUE(State->ProjectModel.Aborted());
+  EXPECT_EQ(Dialogs->Prompts().size(), 0);
+  EXPECT_EQ(run->ProgressForm()->CancelButton()->text(), "Close");
+}
+
+TEST_F(GenerationRunTest, ASecondRunClearsOnlyWhatTheFirstWrote) {
+  Job = QJsonObject{{"files", QJsonArray{"a.txt", "b/c.txt"}}};
+  auto run = MakeRun();
+  Run(*run);
+  ASSERT_TRUE(QFile::exists(Site + "b/c.txt"));
+  WriteText(Site + "mine.txt", "the user's");
+  WriteText(Site + "wwwroot/ckeditor/config.js", "x");
+  WriteText(Site + "obj/project.assets.json", "{}");
+
+  Job = QJsonObject{{"files", QJsonArray{"a.txt"}}};
+  Inputs.ClearFolder = true;
+  Run(*run);
+  EXPECT_TRUE(QFile::exists(Site + "a.txt"));
+  EXPECT_FALSE(QFile::exists(Site + "b/c.txt"));
+  EXPECT_EQ(ReadText(Site + "mine.txt"), "the user's");
+  EXPECT_FALSE(QDir(Site + "wwwroot/ckeditor").exists());
+  EXPECT_FALSE(QFile::exists(Site + "obj/project.assets.json"));
+
+  // With the box hidden nothing is cleared.
+  WriteText(Site + "b/c.txt", "again");
+  Job = QJsonObject{{"files", QJsonArray{"b/c.txt"}}};
+  Run(*run);
+  Inputs.ClearFolderVisible = false;
+  Job = QJsonObject{{"files", QJsonArray{}}};
+  Run(*run);
+  EXPECT_TRUE(QFile::exists(Site + "b/c.txt"));
+}
+
+TEST_F(GenerationRunTest, NodeOptionsAndSplitOutputReachTheConsole) {
+  State->ProjectModel.SetSetting("NodeMaxOldSpaceSize", "4096");
+  State->ProjectModel.SetSetting("NodeGarbageCollection", "True");
+  // A progress line overwritten with CR, a character split between two writes, CR LF ends
+  // and a last line without a break.
+  const QByteArray first = "\x1b[32m10%\x1b[0m\r\x1b[32m55%\x1b[0m\r caf\xc3";
+  const QByteArray second = "\xa9 \x1b[1;31mok\r\nWARNING: low disk\r\ntail";
+  Job = QJsonObject{{"argv", true},
+                    {"rawParts", QJsonArray{QString::fromLatin1(first.toBase64()), QString::fromLatin1(second.toBase64())}}};
+  auto run = MakeRun();
+  Run(*run);
+  const QStringList texts = ShownTexts();
+  EXPECT_TRUE(texts.contains(R"(argv: ["--max_old_space_size=4096","--expose-gc"])")) << texts.join('|').toStdString();
+  EXPECT_TRUE(texts.contains(QString::fromUtf8(" caf\xc3\xa9 \x1b[1;31mok"))) << texts.join('|').toStdString();
+  EXPECT_EQ(ColourOf("WARNING: low disk"), kOlive);
+  EXPECT_TRUE(texts.contains("taildone") || texts.contains("tail")) << texts.join('|').toStdString();
+  EXPECT_FALSE(texts.join('\n').contains('\r'));
+  EXPECT_EQ(Percent, 55);
+}
+
+TEST_F(GenerationRunTest, ChecksEndTheRunWithTheirMessage) {
+  struct TCase {
+    const char* Name;
+    std::function<void()> Arrange;
+    QString Message;
+    bool BeforeFolder = true;
+  };
+  const QList<TCase> cases = {
+      {"template empty", [&] { Inputs.TemplateText.clear(); }, "Please specify template file."},
+      {"template missing", [&] { Inputs.TemplateText = Home() + "/none.zip"; }, Home() + "/none.zip does not exist."},
+      {"folder blank", [&] { Inputs.FolderText = "   "; }, "Please specify project folder."},
+      {"hard-coded admin", [&] { State->Project.SetSecurityType("Hard Code"); },
+       "Administrator login name and password cannot be blank."},
+      {"user table",
+       [&] {
+         State->Project.SetSecurityType("Use Table");
+         State->Project.SetSecurityTable("orders");
+       },
+       "To enable security, all of the following properties must be provided:\r\nUser Table, Login Name Field and "
+       "Password Field."},
+      {"old .NET", [&] {}, ".NET Command Line Tools (2.1.0) is not supported. Please install v2.1.1 or newer.", false},
+      {"runtime only", [&] {}, ".NET Command Line Tools not found. Please install first.\r\nHost:\n  Version: 8.0.1\n",
+       false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Inputs = TGenerateInputs{};
+    Inputs.TemplateText = Template;
+    Inputs.FolderText = Site;
+    State->Project.SetSecurityType("");
+    c.Arrange();
+    auto run = MakeRun();
+    bool scriptAsked = false;
+    run->GenerationScript = [&](const TAppState&) {
+      scriptAsked = true;
+      return QString();
+    };
+    if (QString(c.Name) == "old .NET") run->DotNetInfo = [] { return QString(".NET SDK:\n Version:   2.1.0\n"); };
+    if (QString(c.Name) == "runtime only") run->DotNetInfo = [] { return QString("Host:\n  Version: 8.0.1\n"); };
+    Dialogs->Clear();
+    Dialogs->AnswerMessage(mrOK);
+    run->Execute(Inputs);
+    EXPECT_EQ(Dialogs->MessageTexts(), QStringList{c.Message});
+    EXPECT_EQ(run->ProgressForm(), nullptr);
+    EXPECT_FALSE(scriptAsked);
+    if (c.BeforeFolder) {
+      EXPECT_FALSE(QDir(Site).exists()) << "a check before the folder's creates none";
+    }
+  }
+  EXPECT_EQ(State->ProjectModel.GetSetting("UseCsProj").toString().toLower(), "false");
+}
+
+TEST_F(GenerationRunTest, TheGenerateDialogComesOnlyFromTheButtonAndCanStopTheRun) {
+  Job = QJsonObject{{"files", QJsonArray{"a.txt"}}};
+  auto run = MakeRun();
+  int shown = 0;
+  bool answer = false;
+  run->ShowGenerateDialog = [&] {
+    ++shown;
+    return answer;
+  };
+  Inputs.FromButton = true;
+  Run(*run);
+  EXPECT_EQ(shown, 1);
+  EXPECT_FALSE(QFile::exists(Site + "a.txt"));
+  EXPECT_EQ(run->ProgressForm(), nullptr);
+
+  answer = true;
+  Run(*run);
+  EXPECT_EQ(shown, 2);
+  EXPECT_TRUE(QFile::exists(Site + "a.txt"));
+
+  Inputs.FromButton = false;
+  QFile::remove(Site + "a.txt");
+  Run(*run);
+  EXPECT_EQ(shown, 2);
+  EXPECT_TRUE(QFile::exists(Site + "a.txt"));
+}
+
+TEST_F(GenerationRunTest, TheStyleBuildRunsAfterTheGeneratorAndItsAbortEndsTheRun) {
+  Job = QJsonObject{{"files", QJsonArray{"a.txt"}}};
+  auto run = MakeRun();
+  bool generated = false;
+  run->StyleBuild = [&](TGenerationRun& ARun) {
+    generated = QFile::exists(Site + "a.txt");
+    ARun.AddLine("styles built", ftNormal);
+    // The user cancels between the style steps.
+    ARun.ProgressForm()->btnCancelClick();
+  };
+  Run(*run);
+  EXPECT_TRUE(generated);
+  EXPECT_EQ(ShownTexts().mid(ShownTexts().size() - 2), QStringList({"styles built", "Error: Generation aborted by user."}));
+  EXPECT_EQ(Dialogs->Prompts().size(), 0) << "an abort is silent";
+}
+
+TEST_F(GenerationRunTest, AMissingScriptIsAnErrorLine) {
+  auto run = MakeRun();
+  run->GenerationScript = [](const TAppState&) { return QString(); };
+  Run(*run);
+  EXPECT_EQ(ColourOf("Error: Failed to create generation script."), kRed);
+  run->GenerationScript = [this](const TAppState&) { return Home() + "/gone.json"; };
+  Run(*run);
+  EXPECT_EQ(ColourOf("Error: " + Home() + "/gone.json not found."), kRed);
+  EXPECT_EQ(Dialogs->Prompts().size(), 0);
+}
+
+TEST_F(GenerationRunTest, PublishRunsTheBuildScriptWithTheRealDotnet) {
+  // The stand-in writes no project, so the real build fails: its error is red, the publish
+  // reports its failure, and the values of the publish line stand quoted in the script.
+  Job = QJsonObject{{"files", QJsonArray{"a.txt"}}};
+  State->ProjectModel.SetSetting("PublishOutput", "out dir/it's $HOME/");
+  State->ProjectModel.SetSetting("PublishConfiguration", "Release");
+  Inputs.Publish = true;
+  auto run = MakeRun();
+  Run(*run);
+  EXPECT_EQ(ReadText(Site + "build.sh"),
+            "set -e\ndotnet --info\ndotnet build\ndotnet publish -o 'out dir/it'\\''s $HOME' -c Release\n");
+  EXPECT_EQ(run->ExecuteCommand.Program, "/bin/sh");
+  EXPECT_EQ(ColourOf("The project will now be built and published."), kBlack);
+  bool buildError = false;
+  for (const auto& line : Shown) buildError |= line.first.contains("MSBUILD : error") && line.second == kRed;
+  EXPECT_TRUE(buildError) << ShownTexts().join('|').toStdString();
+  EXPECT_EQ(ColourOf("Error: Failed to publish project."), kRed);
+  EXPECT_FALSE(QDir(Site + "out dir").exists());
+
+  // A value with a line break is refused before anything runs. (The certificate question
+  // comes first, and No keeps the user's certificate store as it is.)
+  State->ProjectModel.SetSetting("PublishRuntime", "linux-x64\nrm -rf ~");
+  State->ProjectModel.SetSetting("UseHttpsRedirection", "True");
+  QFile::remove(Site + "build.sh");
+  Dialogs->Clear();
+  Dialogs->AnswerMessage(mrNo);
+  EXPECT_THROW(run->Execute(Inputs), ECorvaneError);
+  EXPECT_FALSE(QFile::exists(Site + "build.sh"));
+  ASSERT_EQ(Dialogs->Prompts().size(), 1);
+  EXPECT_EQ(Dialogs->Prompts().first().Text,
+            "The project redirects to HTTPS. Trust the .NET development certificate now?\r\nThis adds it to your "
+            "certificate store.");
+  EXPECT_EQ(Dialogs->Prompts().first().Type, mtConfirmation);
+  ASSERT_NE(run->ProgressForm(), nullptr);
+  EXPECT_EQ(run->ProgressForm()->CancelButton()->text(), "Close") << "the end step ran before the error left";
+}
+
+TEST_F(GenerationRunTest, ThePublishFolderIsClearedAfterTheUserSaysOk) {
+  Job = QJsonObject{{"files", QJsonArray{"a.txt"}}};
+  Inputs.Publish = true;
+  WriteText(Site + "bin/output/old.dll", "x");
+  auto run = MakeRun();
+  Dialogs->AnswerMessage(mrCancel);
+  Run(*run);
+  ASSERT_EQ(Dialogs->MessageTexts().size(), 1);
+  EXPECT_EQ(Dialogs->MessageTexts().first(), "Output folder " + Site + "bin is not empty, it will be cleared first. " +
+                                                 "If the web application is running, stop it first and then click OK "
+                                                 "to continue.");
+  EXPECT_TRUE(QFile::exists(Site + "bin/output/old.dll"));
+  EXPECT_FALSE(QFile::exists(Site + "build.sh")) << "Cancel ends the run before the build";
+
+  // OK: the old output goes, then the build runs.
+  Dialogs->Clear();
+  Dialogs->AnswerMessage(mrOK);
+  Run(*run);
+  EXPECT_EQ(Dialogs->MessageTexts().size(), 1);
+  EXPECT_FALSE(QDir(Site + "bin/output").exists());
+  EXPECT_TRUE(QFile::exists(Site + "build.sh"));
+
+  // A publish folder outside the project folder is never deleted.
+  const QString outside = Home() + "/elsewhere";
+  WriteText(outside + "/approot/keep.txt", "x");
+  State->ProjectModel.SetSetting("PublishOutputFolder", outside);
+  Dialogs->Clear();
+  Run(*run);
+  EXPECT_TRUE(Dialogs->MessageTexts().isEmpty());
+  EXPECT_TRUE(QFile::exists(outside + "/approot/keep.txt"));
+}
+
+
+TEST_F(GenerationRunTest, TheGenerateButtonRunsTheDialogAndTheGeneratorFromTheTab) {
+  TGenerateTab tab(*State, nullptr);
+  Prepare(tab.Run());
+  State->SetProjectName("Shop");
+  tab.TabGenerateShow();
+  tab.TemplateFileOpenEdit->setText(Template);
+  tab.BrowEditDestFolder->setText(Site);
+  Job = QJsonObject{{"files", QJsonArray{"Index.cshtml"}}};
+  QString dialogClass;
+  Dialogs->AnswerDialog([&](QDialog& ADlg) {
+    dialogClass = ADlg.metaObject()->className();
+    EXPECT_FALSE(tab.BtnGenerate->isEnabled()) << "the button is off while the dialog is open";
+    return int(QDialog::Accepted);
+  });
+  Watch(tab.Run(), [&] { tab.BtnGenerate->click(); });
+  EXPECT_EQ(dialogClass, "TfrmGenerate");
+  EXPECT_TRUE(QFile::exists(Site + "Index.cshtml"));
+  EXPECT_EQ(ColourOf("Generation completed successfully."), kGreen);
+  EXPECT_TRUE(tab.BtnGenerate->isEnabled());
+  EXPECT_EQ(Dialogs->Unanswered(), 0);
+}
+
+TEST_F(GenerationRunTest, ARealSiteIsBuiltStartedAndAnswersOnTheLoopback) {
+  // The generator writes a tiny ASP.NET Core site; the run builds it with the real dotnet,
+  // starts it with "dotnet run" and hands its address over; its home page answers.
+  QTcpServer probe;
+  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+  const int port = probe.serverPort();
+  probe.close();
+  const QString url = QString("http://127.0.0.1:%1").arg(port);
+  Job = QJsonObject{
+      {"contents",
+       QJsonObject{{"Shop.csproj",
+                    "<Project Sdk=\"Microsoft.NET.Sdk.Web\"><PropertyGroup><TargetFramework>net" +
+                        DotNetMajor() + ".0</TargetFramework><ImplicitUsings>enable</ImplicitUsings></PropertyGroup></Project>\n"},
+                   {"Program.cs",
+                    "var app = WebApplication.CreateBuilder(args).Build();\n"
+                    "app.MapGet(\"/\", () => \"Shop home\");\napp.Run();\n"},
+                   {"Properties/launchSettings.json",
+                    "{\"profiles\":{\"Shop\":{\"commandName\":\"Project\",\"applicationUrl\":\"" + url + "\"}}}\n"}}}};
+  State->Project.SetCsprojName("Shop");
+  State->ProjectModel.SetSetting("HttpSysPort", QString::number(port));
+  Inputs.Browse = true;
+  auto run = MakeRun();
+  run->SiteStartPollMs = 200;
+  run->SiteSettleMs = 100;
+  QStringList opened;
+  run->OpenAddress = [&](const QString& AAddress) {
+    opened << AAddress;
+    return true;
+  };
+  Run(*run);
+  ASSERT_EQ(run->ProgressForm(), nullptr) << ShownTexts().join('\n').toStdString();
+  EXPECT_TRUE(ShownTexts().contains("The project will now be built."));
+  ASSERT_GT(run->SitePid(), 0);
+  const auto stop = qScopeGuard([&] { KillTree(run->SitePid()); });
+
+  QElapsedTimer clock;
+  clock.start();
+  while (opened.isEmpty() && clock.elapsed() < 120000) QTest::qWait(100);
+  EXPECT_EQ(opened, QStringList{QString("http://localhost:%1").arg(port)});
+  QNetworkAccessManager net;
+  QString body;
+  while (body.isEmpty() && clock.elapsed() < 120000) {
+    QNetworkReply* reply = net.get(QNetworkRequest(QUrl(url + "/")));
+    QEventLoop wait;
+    QObject::connect(reply, &QNetworkReply::finished, &wait, &QEventLoop::quit);
+    wait.exec();
+    if (reply->error() == QNetworkReply::NoError) body = QString::fromUtf8(reply->readAll());
+    reply->deleteLater();
+    if (body.isEmpty()) QTest::qWait(300);
+  }
+  EXPECT_EQ(body, "Shop home");
+}
+
+TEST_F(GenerationRunTest, AnUploadFieldNeedsAnUploadFolderUntilItsMessageIsSwitchedOff) {
+  Job = QJsonObject{{"files", QJsonArray{"a.txt"}}};
+  State->Project.Database().Table("orders").Fields().Item("customer").SetEditTag("FILE");
+  TqzMessageBoxDlg box;
+  box.ShowAgainBox = true;
+  State->MessageBoxDlg = &box;
+  State->ShowAgainFlags[48] = true;
+  auto run = MakeRun();
+  QStringList focused;
+  run->FocusControl = [&](const QString& AControl) { focused << AControl; };
+  QString shownText;
+  Dialogs->AnswerDialog([&](QDialog& ADlg) {
+    for (QLabel* label : ADlg.findChildren<QLabel*>()) shownText += label->text();
+    return int(QDialog::Accepted);
+  });
+  Run(*run);
+  EXPECT_EQ(focused, QStringList{"edUploadPath"});
+  EXPECT_TRUE(shownText.contains("Upload folder is unspecified. If you use file upload, please specify an upload folder "
+                                 "and setup write permission."))
+      << shownText.toStdString();
+  EXPECT_FALSE(QFile::exists(Site + "a.txt"));
+
+  // "Don't show again" ticked: the run goes on; so it does with an upload folder.
+  State->ShowAgainFlags[48] = false;
+  Run(*run);
+  EXPECT_TRUE(QFile::exists(Site + "a.txt"));
+  State->ShowAgainFlags[48] = true;
+  State->Project.SetUploadPath("uploads/");
+  QFile::remove(Site + "a.txt");
+  Run(*run);
+  EXPECT_TRUE(QFile::exists(Site + "a.txt"));
+  EXPECT_EQ(focused.size(), 1);
+  State->MessageBoxDlg = nullptr;
+}
+
+TEST_F(GenerationRunTest, CancelDuringTheBuildEndsTheWholeBuildAndThePublishFails) {
+  // The generated project's build runs a long step of its own; Cancel ends the script with
+  // everything it started.
+  Job = QJsonObject{{"contents", QJsonObject{{"Shop.csproj", "<Project Sdk=\"Microsoft.NET.Sdk\"><PropertyGroup><TargetFramework>net" +
+                                                                 DotNetMajor() +
+                                                                 ".0</TargetFramework></PropertyGroup>"
+                                                                 "<Target Name=\"Slow\" BeforeTargets=\"Build\">"
+                                                                 "<Exec Command=\"sleep 90\" /></Target></Project>\n"}}}};
+  Inputs.Publish = true;
+  auto run = MakeRun();
+  QTimer click;
+  QObject::connect(&click, &QTimer::timeout, [&] {
+    TProgressForm* form = run->ProgressForm();
+    if (!form || run->ExecuteCommand.Program != "/bin/sh" || !form->CancelButton()->isEnabled()) return;
+    for (const auto& line : form->Lines())
+      if (line.first.contains("Determining projects to restore")) {
+        click.stop();
+        QTimer::singleShot(1500, form->CancelButton(), &QPushButton::click);
+        return;
+      }
+  });
+  click.start(50);
+  QElapsedTimer clock;
+  clock.start();
+  Run(*run);
+  EXPECT_LT(clock.elapsed(), 60000) << "the build's own steps went on";
+  ASSERT_NE(run->ProgressForm(), nullptr);
+  const QStringList texts = ShownTexts();
+  ASSERT_GE(texts.size(), 2);
+  EXPECT_EQ(texts.mid(texts.size() - 2), QStringList({"Error: Generation aborted by user.", "Error: Failed to publish project."}));
+  EXPECT_EQ(run->ProgressForm()->CancelButton()->text(), "Close");
+}

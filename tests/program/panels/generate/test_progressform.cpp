@@ -1,0 +1,128 @@
+// The console's handling of lines: percentages, colour codes, error and warning patterns,
+// line messages, Cancel.
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "program/panels/generate/tprogressform.h"
+#include "support/appfixture.h"
+
+namespace {
+
+const QColor kRed(0xFF, 0, 0), kGreen(0, 0x80, 0), kBlack(0, 0, 0), kOlive(0x80, 0x80, 0);
+const QString E = QStringLiteral("\x1b");
+
+using ProgressFormTest = TAppFixture;
+
+}  // namespace
+
+TEST(ConsoleLine, PercentagesColourCodesAndKinds) {
+  struct TCase {
+    QString In;
+    TFontType Type;
+    QString Text;
+    TFontType Kind;
+    int Percent;
+  };
+  const QList<TCase> cases = {
+      {E + "[32m45%" + E + "[0m Generating", ftNormal, " Generating", ftNormal, 45},
+      {E + "[32m45%" + E + "[0m", ftNormal, "", ftNormal, 45},
+      {E + "[33m" + E + "[0m", ftNormal, "", ftNormal, -1},
+      {E + "[32m250%" + E + "[0m over", ftNormal, " over", ftNormal, 250},
+      // Only the first percentage sets the bar; a later different one loses its colour only.
+      {E + "[32m10%" + E + "[0m then " + E + "[32m20%" + E + "[0m", ftNormal, " then 20%", ftNormal, 10},
+      {E + "[32M7%" + E + "[0M x", ftNormal, " x", ftNormal, 7},
+      {"keep " + E + "[1;31mred" + E + "[0m", ftNormal, "keep " + E + "[1;31mred", ftNormal, -1},
+      {"  indented \t ", ftNormal, "  indented", ftNormal, -1},
+      {"Warning: disk", ftNormal, "Warning: disk", ftWarning, -1},
+      {"WARNING: disk", ftNormal, "WARNING: disk", ftWarning, -1},
+      {"Warning:disk", ftNormal, "Warning:disk", ftNormal, -1},
+      {"TypeError: x is undefined", ftNormal, "TypeError: x is undefined", ftError, -1},
+      {"[SyntaxError] bad", ftNormal, "[SyntaxError] bad", ftError, -1},
+      {"    at run (/g/bar.js:10:5)", ftNormal, "    at run (/g/bar.js:10:5)", ftError, -1},
+      {"    at new Promise (<anonymous>)", ftNormal, "    at new Promise (<anonymous>)", ftError, -1},
+      {"Pages/Index.cshtml(3,1): error CS1002: ; expected", ftNormal, "Pages/Index.cshtml(3,1): error CS1002: ; expected",
+       ftError, -1},
+      {"MSBUILD : error MSB1003: Specify a project", ftNormal, "MSBUILD : error MSB1003: Specify a project", ftError, -1},
+      {"Error: no template", ftNormal, "Error: no template", ftError, -1},
+      {"error: lower case", ftNormal, "error: lower case", ftNormal, -1},
+      {"typeerror: lower", ftNormal, "typeerror: lower", ftNormal, -1},
+      {"x", ftError, "Error: x", ftError, -1},
+      {"done", ftSuccess, "done", ftSuccess, -1},
+      {"TypeError: as success", ftSuccess, "TypeError: as success", ftSuccess, -1},
+      {"plain", ftWarning, "plain", ftWarning, -1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.In.toStdString());
+    const TConsoleLine line = ParseConsoleLine(c.In, c.Type);
+    EXPECT_EQ(line.Text, c.Text);
+    EXPECT_EQ(line.Percent, c.Percent);
+    if (!c.Text.isEmpty()) {
+      EXPECT_EQ(line.Kind, c.Kind);
+      EXPECT_EQ(line.IsError, c.Kind == ftError);
+    }
+  }
+}
+
+TEST_F(ProgressFormTest, LinesAreColouredCountedAndTheBarFollows) {
+  CreateComponent();
+  TProgressForm form(State->ProjectModel);
+  form.AddMessageToConsole("Starting", ftNormal);
+  form.AddChildLines({E + "[32m30%" + E + "[0m", "Warning: slow", "", "TypeError: boom"});
+  EXPECT_EQ(form.ProgressBar()->value(), 30);
+  form.AddMessageToConsole(E + "[32m140%" + E + "[0m", ftNormal);
+  EXPECT_EQ(form.ProgressBar()->value(), 100);
+  form.AddMessageToConsole("ok", ftSuccess);
+  form.ConsoleMessage = "handed over";
+  form.AddMessageToConsole();
+  EXPECT_TRUE(form.ConsoleMessage.isEmpty());
+  const QList<QPair<QString, QColor>> expected = {
+      {"Starting", kBlack}, {"Warning: slow", kOlive}, {"TypeError: boom", kRed}, {"ok", kGreen}, {"handed over", kBlack}};
+  EXPECT_EQ(form.Lines(), expected);
+  EXPECT_EQ(form.LineCount(), 5);
+  EXPECT_TRUE(form.HasError);
+  EXPECT_EQ(form.Console()->toPlainText(), "Starting\nWarning: slow\nTypeError: boom\nok\nhanded over");
+}
+
+TEST_F(ProgressFormTest, LineMessagesAddErrorAndNormalLines) {
+  CreateComponent();
+  TProgressForm form(State->ProjectModel);
+  ASSERT_NE(form.Handle(), 0);
+  SendConsoleLine(form.Handle(), "x", true);
+  SendConsoleLine(form.Handle(), "x", false);
+  SendConsoleLine(form.Handle(), "Type mismatch", false);
+  const QList<QPair<QString, QColor>> expected = {{"Error: x", kRed}, {"x", kBlack}, {"Type mismatch", kBlack}};
+  EXPECT_EQ(form.Lines(), expected);
+  EXPECT_TRUE(form.HasError);
+}
+
+TEST_F(ProgressFormTest, CancelWithoutAChildSetsTheAbortFlagAndHides) {
+  CreateComponent();
+  TProgressForm form(State->ProjectModel);
+  form.show();
+  form.btnCancelClick();
+  EXPECT_TRUE(State->ProjectModel.Aborted());
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_FALSE(form.HasError);
+
+  // With a child running: it is ended, the line says so and the button becomes Close.
+  TProgressForm running(State->ProjectModel);
+  running.show();
+  bool cancelled = false;
+  running.IsWorkerRunning = [&] { return !cancelled; };
+  running.CancelWorker = [&] { return cancelled = true; };
+  running.btnCancelClick();
+  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(running.Lines().last(), qMakePair(QString("Error: Generation aborted by user."), kRed));
+  EXPECT_EQ(running.CancelButton()->text(), "Close");
+  EXPECT_TRUE(running.Aborted);
+  EXPECT_TRUE(running.isVisible());
+  running.btnCancelClick();
+  EXPECT_FALSE(running.isVisible());
+
+  TProgressForm stuck(State->ProjectModel);
+  stuck.IsWorkerRunning = [] { return true; };
+  stuck.CancelWorker = [] { return false; };
+  stuck.btnCancelClick();
+  EXPECT_EQ(stuck.Lines().last().first, "Error: Failed to abort generation.");
+}

@@ -1,0 +1,443 @@
+// The HTML tab on the real component and the base folder's themes: the theme list and
+// editor, the settings they store in the project, the General and Styles pages, and the
+// preview's page, timer and browser (or its absence).
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest/QTest>
+
+#include "program/panels/html/thtmltab.h"
+#include "libs/platform/registry/tsettingsstore.h"
+#include "support/appfixture.h"
+#include "support/testsupport.h"
+#include "libs/ui/tpropertygrid.h"
+#include "libs/ui/twebcolordlg.h"
+
+namespace {
+
+QString SourceBase() { return testsupport::SourceDir() + "/basefolder/"; }
+
+QString ReadText(const QString& APath) {
+  QFile f(APath);
+  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+void Write(const QString& APath, const QByteArray& AContent) {
+  QDir().mkpath(QFileInfo(APath).absolutePath());
+  QFile f(APath);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(AContent);
+}
+
+class HtmlTabTest : public TAppFixture {
+ protected:
+  void SetUp() override {
+    TAppFixture::SetUp();
+    ASSERT_TRUE(Temp.isValid());
+    qputenv("TMPDIR", Temp.path().toUtf8());
+    State->BaseFolder = SourceBase();
+    CreateComponent();
+    OpenInComponent(ShopProject());
+    State->SetProjectName("Shop");
+    Tab = std::make_unique<THtmlTab>(*State, nullptr);
+    Tab->LoadThemes();
+  }
+  void TearDown() override {
+    Tab.reset();
+    qunsetenv("TMPDIR");
+    TAppFixture::TearDown();
+  }
+  TPropertyRow* Row(const QString& AName) { return Tab->ThemeGrid()->RowByName(AName); }
+  QString Setting(const QString& AName) { return State->ProjectModel.GetSetting(AName).toString(); }
+  template <class T>
+  T* Child(const char* AName) {
+    T* found = Tab->findChild<T*>(AName);
+    EXPECT_NE(found, nullptr) << AName;
+    return found;
+  }
+  // The preview's files as start-up loads them, without the browser.
+  void LoadPreviewFiles() {
+    State->PreviewHtml = ReadText(SourceBase() + "themes/preview/qz.htm").split('\n');
+    State->ThemeScss = QStringList{ReadText(SourceBase() + "themes/qz.scss")};
+  }
+
+  QTemporaryDir Temp;
+  std::unique_ptr<THtmlTab> Tab;
+};
+
+}  // namespace
+
+TEST_F(HtmlTabTest, ThePreviewStartsWithItsBrowserOrSaysThereIsNone) {
+  const QString base = Home() + "/base/";
+  State->BaseFolder = base;
+  Tab->SetUpPreview();
+  EXPECT_FALSE(State->PreviewReady);  // no page template
+  Write(base + "themes/preview/qz.htm", "<html>\r\n<body>\n</body></html>");
+  Write(base + "themes/qz.scss", "$primary: #336699;\n");
+  Tab->SetUpPreview();
+  auto* caption = Child<QLabel>("plWBCaption");
+  if (Tab->HasPreviewBrowser()) {
+    EXPECT_TRUE(State->PreviewReady);
+    EXPECT_EQ(State->PreviewHtml, (QStringList{"<html>", "<body>", "</body></html>"}));
+    EXPECT_EQ(State->ThemeScss, QStringList{"$primary: #336699;\r\n"});
+    EXPECT_FALSE(caption->isVisibleTo(Tab.get()));
+  } else {
+    // No display for the browser's engine: the preview stays off and the panel says so.
+    EXPECT_FALSE(State->PreviewReady);
+    EXPECT_TRUE(caption->isVisibleTo(Tab.get()));
+    EXPECT_EQ(caption->text(), "Internet Explorer not installed");
+    // Without the browser a preview request builds nothing.
+    const QString page = THtmlTab::PreviewPageFile();
+    QFile::remove(page);
+    Tab->BuildStylePreview();
+    EXPECT_FALSE(QFileInfo::exists(page));
+  }
+}
+
+TEST_F(HtmlTabTest, TheThemeEditorAndListComeFromTheThemesFolder) {
+  TPropertyGrid* grid = Tab->ThemeGrid();
+  ASSERT_NE(Row("ThemePrimary"), nullptr);
+  const struct {
+    QString Name;
+    TPropEditorKind Kind;
+    int Tag;
+  } rows[] = {{"ThemePrimary", ekColor, 1},         {"ThemeNavbarClass", ekList, 0},
+              {"ThemeNavbarBorder", ekCheck, 0},    {"ThemeFontFamilyBase", ekFont, 0},
+              {"ThemeLineHeightBase", ekNumber, 0}, {"ThemeGridLineWidth", ekSpin, 0},
+              {"ThemeFontSizeBase", ekText, 0},     {"ThemeBackgroundImage", ekText, 2}};
+  for (const auto& r : rows) {
+    EXPECT_EQ(Row(r.Name)->Kind(), r.Kind) << r.Name.toStdString();
+    EXPECT_EQ(Row(r.Name)->Tag(), r.Tag) << r.Name.toStdString();
+  }
+  EXPECT_EQ(Row("ThemeGridLineWidth")->Max(), 10);
+  EXPECT_EQ(Row("ThemeNavbarClass")->Items().first(), "navbar-white");
+  EXPECT_EQ(Row("ThemePrimary")->Parent()->Caption(), "Bootstrap Colors");
+  EXPECT_EQ(grid->TopRows().size(), 5);
+  auto* box = Child<QComboBox>("cbTheme");
+  QStringList names;
+  for (int i = 0; i < box->count(); ++i) names << box->itemText(i);
+  EXPECT_EQ(names, (QStringList{"Forest", "Ocean", "Silver"}));
+}
+
+TEST_F(HtmlTabTest, ChoosingAThemeSetsItsRowsThenTheBaseColours) {
+  Tab->SelectTheme("ocean");
+  EXPECT_EQ(Tab->CurrentTheme(), "Ocean");
+  EXPECT_EQ(State->Project.Theme(), "Ocean");
+  EXPECT_EQ(Row("ThemeNavbarClass")->Text(), "navbar-primary");
+  EXPECT_EQ(Row("ThemeBodyBgColor")->Text(), "#EAF4FB");
+  EXPECT_EQ(Row("ThemePrimary")->Text(), "#007BFF");  // from the base theme
+  EXPECT_EQ(Row("ThemeNavy")->Text(), "#001F3F");
+  // The theme is stored only when the editor is committed.
+  EXPECT_EQ(Setting("ThemeNavbarClass"), "");
+  Tab->CommitThemeEditor();
+  EXPECT_EQ(Setting("ThemeNavbarClass"), "navbar-primary");
+  EXPECT_EQ(Setting("ThemeNavbarBorder"), "0");
+  EXPECT_EQ(Tab->CurrentTheme(), "Ocean");  // every row still matches
+
+  // A row that differs deselects the theme; editing it back does not select it again.
+  Tab->SetThemeRowText(Row("ThemeBodyBgColor"), "#000000");
+  Tab->CommitThemeEditor();
+  EXPECT_EQ(Tab->CurrentTheme(), "");
+  EXPECT_EQ(State->Project.Theme(), "");
+  EXPECT_EQ(Setting("ThemeBodyBgColor"), "#000000");
+  Tab->SetThemeRowText(Row("ThemeBodyBgColor"), "#EAF4FB");
+  Tab->CommitThemeEditor();
+  EXPECT_EQ(Tab->CurrentTheme(), "");
+
+  // A theme whose file went away.
+  QTemporaryDir base;
+  QDir().mkpath(base.path() + "/themes");
+  QFile::copy(SourceBase() + "themes/theme.xml", base.path() + "/themes/theme.xml");
+  QFile::copy(SourceBase() + "themes/forest.xml", base.path() + "/themes/forest.xml");
+  State->BaseFolder = base.path() + "/";
+  Tab->LoadThemes();
+  QFile::remove(base.path() + "/themes/forest.xml");
+  Dialogs->AnswerMessage(mrOK);
+  Tab->SelectTheme("Forest");
+  EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"File " + base.path() + "/themes/forest.xml not found,"});
+}
+
+TEST_F(HtmlTabTest, ColourRowsSwitchBetweenColourAndText) {
+  TPropertyRow* row = Row("ThemeBodyColor");
+  const struct {
+    QString In;
+    TPropEditorKind Kind;
+    QVariant Value;
+  } cases[] = {{" inherit ", ekText, "inherit"},
+               {"#abc", ekColor, "#AABBCC"},
+               {"$primary", ekText, "$primary"},
+               {"#1a2B3c", ekColor, "#1A2B3C"},
+               {"", ekColor, QVariant()}};
+  for (const auto& c : cases) {
+    Tab->SetThemeRowText(row, c.In);
+    EXPECT_EQ(row->Kind(), c.Kind) << c.In.toStdString();
+    EXPECT_EQ(row->Value(), c.Value) << c.In.toStdString();
+    EXPECT_EQ(row->Tag(), 1);
+  }
+  EXPECT_EQ(Tab->ThemeRowText(row), "");
+  // Other rows take the text as it is (trimmed).
+  Tab->SetThemeRowText(Row("ThemeNavbarClass"), " navbar-dark ");
+  EXPECT_EQ(Tab->ThemeRowText(Row("ThemeNavbarClass")), "navbar-dark");
+}
+
+TEST_F(HtmlTabTest, ThemeAndSettingsTravelWithTheProject) {
+  Tab->SelectTheme("Forest");
+  Tab->CommitThemeEditor();
+  const QString file = ProjectsFile("themed.vnx", {});
+  ASSERT_TRUE(State->ProjectModel.Save(file));
+  // A second project with custom settings.
+  Tab->SetThemeRowText(Row("ThemeLinkColor"), "#123456");
+  Tab->SetThemeRowText(Row("ThemeAccentColor"), "accent-danger");
+  Tab->CommitThemeEditor();
+  const QString custom = ProjectsFile("custom.vnx", {});
+  ASSERT_TRUE(State->ProjectModel.Save(custom));
+
+  for (const auto& [path, theme, link, accent] :
+       {std::tuple{file, QString("Forest"), QString("#2E7D32"), QString("accent-success")},
+        std::tuple{custom, QString(""), QString("#123456"), QString("accent-danger")}}) {
+    SCOPED_TRACE(path.toStdString());
+    CreateComponent();
+    OpenInComponent(path);
+    THtmlTab fresh(*State, nullptr);
+    fresh.LoadThemes();
+    fresh.TabHTMLShow();
+    EXPECT_EQ(fresh.CurrentTheme(), theme);
+    EXPECT_EQ(fresh.ThemeGrid()->RowByName("ThemeLinkColor")->Text(), link);
+    EXPECT_EQ(fresh.ThemeGrid()->RowByName("ThemeAccentColor")->Text(), accent);
+    EXPECT_EQ(fresh.ThemeGrid()->RowByName("ThemeNavy")->Text(), "#001F3F");
+  }
+}
+
+TEST_F(HtmlTabTest, ANewProjectShowsTheProgramsDefaultTheme) {
+  ASSERT_TRUE(State->ProjectModel.NewProject("fresh"));
+  State->FetchProject();
+  Tab->TabHTMLShow();
+  EXPECT_EQ(Tab->CurrentTheme(), "Silver");
+  AppSettings().WriteString("Settings\\Project", "ApplicationTheme", "Ocean");
+  ASSERT_TRUE(State->ProjectModel.NewProject("fresh2"));
+  State->FetchProject();
+  THtmlTab other(*State, nullptr);
+  other.LoadThemes();
+  other.TabHTMLShow();
+  EXPECT_EQ(other.CurrentTheme(), "Ocean");
+  // A project with settings of its own keeps them.
+  ASSERT_TRUE(State->ProjectModel.NewProject("custom"));
+  State->FetchProject();
+  State->ProjectModel.SetSetting("ThemeGridLineWidth", "3");
+  THtmlTab third(*State, nullptr);
+  third.LoadThemes();
+  third.TabHTMLShow();
+  EXPECT_EQ(third.CurrentTheme(), "");
+  EXPECT_EQ(third.ThemeGrid()->RowByName("ThemeGridLineWidth")->Text(), "3");
+}
+
+TEST_F(HtmlTabTest, TheGeneralPageShowsAndStoresTheProjectsValues) {
+  const struct {
+    QString Stored, Shown;
+  } sizes[] = {{"7", "0.875"}, {"6.9", "6.9"}, {"big", "0.875"}, {"1.25", "1.25"}};
+  for (const auto& s : sizes) {
+    State->Project.SetFontSize(s.Stored);
+    Tab->TabHTMLShow();
+    EXPECT_EQ(State->Project.FontSize(), s.Shown) << s.Stored.toStdString();
+    EXPECT_DOUBLE_EQ(Child<QDoubleSpinBox>("CbBxFontSize")->value(), s.Shown.toDouble());
+  }
+  auto* charset = Child<QLineEdit>("cbCharSet");
+  const struct {
+    QString Typed;
+    int CodePage;
+  } charsets[] = {{"UTF-8", 0}, {"utf-8", 65001}, {"koi8-r", 20866}, {"Johab", 1361}, {"johab", 0}};
+  for (const auto& c : charsets) {
+    charset->setText(c.Typed);
+    Tab->CharsetChange();
+    EXPECT_EQ(State->Project.HtmlCharset(), c.Typed);
+    EXPECT_EQ(State->Project.CodePage(), c.CodePage) << c.Typed.toStdString();
+  }
+  // The popup: "(None)" chosen stores empty; Esc keeps the text.
+  auto* list = Child<QTreeWidget>("LMDListBox1");
+  list->setCurrentItem(list->topLevelItem(0));
+  Tab->CharsetCloseUp(false);
+  EXPECT_EQ(State->Project.HtmlCharset(), "");
+  EXPECT_EQ(State->Project.CodePage(), 0);
+  list->setCurrentItem(list->topLevelItem(3));
+  Tab->CharsetCloseUp(true);
+  EXPECT_EQ(charset->text(), "");
+  list->setCurrentItem(list->topLevelItem(3));
+  Tab->CharsetCloseUp(false);
+  EXPECT_EQ(State->Project.HtmlCharset(), "windows-1256");
+  EXPECT_EQ(State->Project.CodePage(), 1256);
+
+  // Typed texts are stored as typed.
+  QTest::keyClicks(Child<QLineEdit>("EditHTMLTitle"), " My Site ");
+  EXPECT_EQ(State->Project.HtmlTitle(), " My Site ");
+  QTest::keyClicks(Child<QLineEdit>("edBrandHref"), "https://example.org");
+  EXPECT_EQ(State->Project.BrandHref(), "https://example.org");
+  // The logo: a chosen file that exists is stored.
+  const QString logo = Home() + "/logo.png";
+  Write(logo, "png");
+  Dialogs->AnswerFile(logo);
+  Tab->LogoButtonClick();
+  EXPECT_EQ(State->Project.HeaderSiteLogo(), logo);
+  EXPECT_EQ(Dialogs->Prompts().last().Options.Filter,
+            "Web images (*.bmp, *.gif, *.jpg, *.jpeg, *.png)|*.BMP;*.GIF;*.JPG;*.JPEG;*.PNG");
+}
+
+TEST_F(HtmlTabTest, ExportAndImportATheme) {
+  Tab->SelectTheme("Forest");
+  State->VersionText = "2020.0.9";
+  Dialogs->AnswerFile(Home() + "/MyTheme.txt");
+  Tab->ExportTheme();
+  const QString xml = ReadText(Home() + "/MyTheme.xml");
+  EXPECT_TRUE(xml.startsWith("<?xml version=\"1.0\"?>\n<theme name=\"MyTheme\" version=\"2020.0.9\""))
+      << xml.toStdString();
+  EXPECT_TRUE(xml.contains("\n  <style id=\"ThemeNavbarClass\" value=\"navbar-success\"/>"));
+  EXPECT_FALSE(QFileInfo::exists(Home() + "/MyTheme.txt"));
+
+  THtmlTab other(*State, nullptr);
+  other.LoadThemes();
+  other.SelectTheme("Ocean");
+  Dialogs->AnswerFile(Home() + "/MyTheme.xml");
+  other.ImportTheme();
+  EXPECT_EQ(other.CurrentTheme(), "");
+  EXPECT_EQ(State->Project.Theme(), "");
+  for (TPropertyRow* row : Tab->ThemeGrid()->Rows())
+    if (!row->IsCategory())
+      EXPECT_EQ(other.ThemeRowText(other.ThemeGrid()->RowByName(row->Name())), Tab->ThemeRowText(row))
+          << row->Name().toStdString();
+  Dialogs->AnswerFile(Home() + "/gone.xml");
+  Dialogs->AnswerMessage(mrOK);
+  other.ImportTheme();
+  EXPECT_EQ(Dialogs->MessageTexts().last(), "File " + Home() + "/gone.xml does not exist.");
+}
+
+TEST_F(HtmlTabTest, ThePreviewPageCarriesTheThemeAndTheStyles) {
+  LoadPreviewFiles();
+  Tab->SelectTheme("Ocean");
+  State->Project.SetUserStyles(".mine { color: #ABCDEF; }");
+  ASSERT_TRUE(Tab->WritePreviewPage());
+  QString page = ReadText(THtmlTab::PreviewPageFile());
+  EXPECT_TRUE(page.contains("<style>*,*::before")) << page.left(300).toStdString();
+  EXPECT_TRUE(page.contains("<!--STYLESHEET-->"));  // no user stylesheet
+  EXPECT_TRUE(page.contains("navbar navbar-expand navbar-primary navbar-dark \">"));
+  EXPECT_TRUE(page.contains("main-sidebar elevation-4 sidebar-dark-info\""));
+  EXPECT_TRUE(page.contains("layout-fixed accent-info\""));
+  EXPECT_FALSE(page.contains("{Theme"));
+  EXPECT_TRUE(page.contains("\r\n"));
+  static const QRegularExpression link(R"re(<link rel="stylesheet" type="text/css" href="(Shop[^"]+\.css)">)re");
+  const QRegularExpressionMatch m = link.match(page);
+  ASSERT_TRUE(m.hasMatch());
+  const QString css = ReadText(Temp.path() + "/" + m.captured(1));
+  EXPECT_TRUE(css.contains("#EAF4FB", Qt::CaseInsensitive));
+  const QString view = Child<QPlainTextEdit>("mmStyles")->toPlainText();
+  EXPECT_TRUE(view.startsWith("/*BEGIN_SYSTEM_STYLES*/"));
+  EXPECT_TRUE(view.contains("/*END_SYSTEM_STYLES*/\n\n/*BEGIN_USER_STYLES*/")) << view.toStdString();
+  EXPECT_TRUE(view.endsWith("/*END_USER_STYLES*/"));
+
+  // A user stylesheet is copied beside the page and linked; the navbar border shows.
+  const QString sheet = Home() + "/extra.css";
+  Write(sheet, ".extra {}");
+  Child<QLineEdit>("edCSS")->setText(sheet);
+  EXPECT_EQ(State->Project.StylesheetFile(), sheet);
+  Tab->SetThemeRowText(Row("ThemeNavbarBorder"), "1");
+  ASSERT_TRUE(Tab->WritePreviewPage());
+  page = ReadText(THtmlTab::PreviewPageFile());
+  EXPECT_TRUE(page.contains("<link rel=\"stylesheet\" type=\"text/css\" href=\"extra.css\">"));
+  EXPECT_TRUE(QFileInfo::exists(Temp.path() + "/extra.css"));
+  EXPECT_TRUE(page.contains("navbar-dark border-bottom\">"));
+
+  // Project styles off: nothing is built and the page stays as it was.
+  State->ProjectModel.SetSetting("DisableProjectStyles", "True");
+  Write(THtmlTab::PreviewPageFile(), "previous");
+  EXPECT_FALSE(Tab->WritePreviewPage());
+  EXPECT_EQ(ReadText(THtmlTab::PreviewPageFile()), "previous");
+}
+
+TEST_F(HtmlTabTest, RequestsWithinTheDelayGiveOneBuild) {
+  LoadPreviewFiles();
+  State->PreviewReady = true;  // the build runs; only the browser is missing offscreen
+  auto* view = Child<QPlainTextEdit>("mmStyles");
+  int builds = 0;
+  QObject::connect(view, &QPlainTextEdit::textChanged, [&] { ++builds; });
+  Tab->RefreshPreview();
+  QTest::qWait(50);
+  Tab->RefreshPreview();
+  Tab->RefreshPreview();
+  EXPECT_TRUE(Tab->PreviewTimer().isActive());
+  EXPECT_EQ(Tab->PreviewTimer().interval(), 250);
+  QTRY_COMPARE_WITH_TIMEOUT(builds, 1, 5000);
+  QTest::qWait(400);
+  EXPECT_EQ(builds, 1);
+  EXPECT_FALSE(Tab->PreviewTimer().isActive());
+  // Without the component nothing is asked for.
+  State->ProjectModel = TZK();
+  Tab->RefreshPreview();
+  EXPECT_FALSE(Tab->PreviewTimer().isActive());
+}
+
+TEST_F(HtmlTabTest, CompileStylesStoresTheUserStylesAndShowsTheSystemPage) {
+  LoadPreviewFiles();
+  State->PreviewReady = true;
+  auto* styles = Child<QTabWidget>("pcStyles");
+  auto* button = Child<QPushButton>("btnCompileUserStyles");
+  EXPECT_FALSE(button->isEnabled());
+  styles->setCurrentIndex(1);
+  EXPECT_TRUE(button->isEnabled());
+  Child<QPlainTextEdit>("mmUserStyles")->setPlainText(".u { margin: 0 }");
+  EXPECT_EQ(State->Project.UserStyles(), ".u { margin: 0 }");
+  button->click();
+  EXPECT_EQ(styles->currentIndex(), 0);
+  EXPECT_FALSE(button->isEnabled());
+  EXPECT_TRUE(Child<QPlainTextEdit>("mmStyles")->toPlainText().contains(".u {"));
+  // The edit button: a missing file says so.
+  Child<QLineEdit>("edCSS")->setText(Home() + "/none.css");
+  Dialogs->AnswerMessage(mrOK);
+  Tab->StylesheetEditClick();
+  EXPECT_EQ(Dialogs->MessageTexts().last(), "File does not exist.");
+}
+
+TEST_F(HtmlTabTest, AColourRowTakesTheColourPickedInThePicker) {
+  TPropertyRow* row = Row("ThemeLinkColor");
+  ASSERT_TRUE(Tab->ThemeGrid()->SetFocusedRow(row));
+  Dialogs->AnswerDialog([](QDialog& ADlg) {
+    auto& form = static_cast<TWebColorForm&>(ADlg);
+    ADlg.show();
+    EXPECT_EQ(form.Text(), "#000000");  // the picker starts at black
+    form.PickSwatch(5 * 6);             // red
+    return ADlg.result();
+  });
+  Tab->SelectCustomColor(row);
+  EXPECT_EQ(row->Text(), "#FF0000");
+  // Cancel keeps the row's colour.
+  Dialogs->AnswerDialog([](QDialog& ADlg) {
+    ADlg.done(mrCancel);
+    return ADlg.result();
+  });
+  Tab->SelectCustomColor(row);
+  EXPECT_EQ(row->Text(), "#FF0000");
+  EXPECT_EQ(Dialogs->Unanswered(), 0);
+}
+
+TEST_F(HtmlTabTest, TheSplitterKeepsItsPlace) {
+  int left = 0;
+  {
+    THtmlTab tab(*State, nullptr);
+    tab.resize(1000, 600);
+    tab.show();
+    auto* splitter = tab.findChild<QSplitter*>("splHTML");
+    EXPECT_NEAR(splitter->sizes().value(0), splitter->width() / 2, 10);  // half at first
+    splitter->setSizes({300, splitter->width() - 300});
+    left = splitter->sizes().value(0);
+  }
+  THtmlTab tab(*State, nullptr);
+  tab.resize(1000, 600);
+  tab.show();
+  EXPECT_EQ(tab.findChild<QSplitter*>("splHTML")->sizes().value(0), left);
+}

@@ -1,0 +1,210 @@
+#include "site/sitesupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QThread>
+#include <QUrl>
+#include <curl/curl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "support/testsupport.h"
+
+namespace sitetest {
+
+Outcome RunProgram(const QString& program, const QStringList& args, const QString& folder,
+               const QMap<QString, QString>& env, int timeoutMs) {
+  QProcess p;
+  QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+  for (auto it = env.begin(); it != env.end(); ++it) e.insert(it.key(), it.value());
+  p.setProcessEnvironment(e);
+  if (!folder.isEmpty()) p.setWorkingDirectory(folder);
+  p.start(program, args);
+  Outcome r;
+  if (!p.waitForStarted(30000)) {
+    r.err = program + " did not start: " + p.errorString();
+    return r;
+  }
+  r.finished = p.waitForFinished(timeoutMs);
+  if (!r.finished) {
+    p.kill();
+    p.waitForFinished(5000);
+  }
+  r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  r.out = QString::fromUtf8(p.readAllStandardOutput());
+  r.err = QString::fromUtf8(p.readAllStandardError());
+  return r;
+}
+
+QString GeneratorScript() {
+  return testsupport::SourceDir() + "/basefolder/node/node_modules/corvane/corvane.js";
+}
+QString TemplateFolder() { return testsupport::SourceDir() + "/site/template"; }
+QString TemplateZip() { return QStringLiteral(CORVANE_TEMPLATE_ZIP); }
+
+void WriteScript(const QString& fixture, const QMap<QString, QString>& values, const QString& target) {
+  QString text = QString::fromUtf8(testsupport::ReadAll(testsupport::Fixture("site/" + fixture)));
+  ASSERT_FALSE(text.isEmpty()) << fixture.toStdString();
+  for (auto it = values.begin(); it != values.end(); ++it) text.replace("@" + it.key() + "@", it.value());
+  ASSERT_FALSE(text.contains(QRegularExpression("@[A-Z]+@"))) << "a placeholder is left in " << fixture.toStdString();
+  QDir().mkpath(QFileInfo(target).absolutePath());
+  testsupport::WriteAll(target, text.toUtf8());
+}
+
+Outcome Generate(const QString& script) {
+  return RunProgram(QStringLiteral("node"), {GeneratorScript(), script}, QFileInfo(script).absolutePath(), {}, 120000);
+}
+
+QMap<QString, QString> DotnetEnv() {
+  QString cache = qEnvironmentVariable("NUGET_PACKAGES");
+  if (cache.isEmpty()) cache = testsupport::BinaryDir() + "/nuget-cache";
+  return {{"NUGET_PACKAGES", cache},
+          {"DOTNET_CLI_TELEMETRY_OPTOUT", "1"},
+          {"DOTNET_NOLOGO", "1"},
+          {"DOTNET_SKIP_FIRST_TIME_EXPERIENCE", "1"},
+          {"MSBUILDDISABLENODEREUSE", "1"},
+          {"DOTNET_CLI_UI_LANGUAGE", "en"}};
+}
+
+int FreePort() {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  int port = 0;
+  if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+    port = ntohs(a.sin_port);
+  close(s);
+  return port;
+}
+
+Site::Site(const QString& folder, const QMap<QString, QString>& env) {
+  FPort = FreePort();
+  QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+  const auto dotnet = DotnetEnv();
+  for (auto it = dotnet.begin(); it != dotnet.end(); ++it) e.insert(it.key(), it.value());
+  for (auto it = env.begin(); it != env.end(); ++it) e.insert(it.key(), it.value());
+  e.insert("ASPNETCORE_URLS", QString("http://127.0.0.1:%1").arg(FPort));
+  e.insert("ASPNETCORE_ENVIRONMENT", "Production");
+  FProcess.setProcessEnvironment(e);
+  FProcess.setWorkingDirectory(folder);
+  FProcess.setProcessChannelMode(QProcess::MergedChannels);
+  // Its own process group, so that stopping it ends the site dotnet run started, too.
+  FProcess.setChildProcessModifier([] { setpgid(0, 0); });
+  FProcess.start("dotnet", {"run", "--no-build", "--no-launch-profile"});
+  if (!FProcess.waitForStarted(30000)) {
+    FProblem = "dotnet did not start: " + FProcess.errorString();
+    return;
+  }
+  Http http;
+  for (int i = 0; i < 240 && !FStarted; ++i) {
+    if (FProcess.state() != QProcess::Running) break;
+    FStarted = http.Get(Url("/")).status == 200;
+    if (!FStarted) QThread::msleep(250);
+  }
+  if (!FStarted) FProblem = "the site did not answer: " + QString::fromUtf8(FProcess.readAll());
+}
+
+Site::~Site() {
+  if (FProcess.state() == QProcess::NotRunning) return;
+  const qint64 pid = FProcess.processId();
+  if (pid > 0) kill(-static_cast<pid_t>(pid), SIGTERM);
+  if (!FProcess.waitForFinished(15000) && pid > 0) {
+    kill(-static_cast<pid_t>(pid), SIGKILL);
+    FProcess.waitForFinished(5000);
+  }
+}
+
+QString Site::Url(const QString& path) const { return QString("http://127.0.0.1:%1%2").arg(FPort).arg(path); }
+
+namespace {
+size_t Collect(char* data, size_t size, size_t n, void* target) {
+  static_cast<QByteArray*>(target)->append(data, static_cast<qsizetype>(size * n));
+  return size * n;
+}
+}  // namespace
+
+Http::Http() {
+  static const bool once = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
+  (void)once;
+  FCurl = curl_easy_init();
+  curl_easy_setopt(FCurl, CURLOPT_COOKIEFILE, "");  // the cookie engine, in memory
+  curl_easy_setopt(FCurl, CURLOPT_TIMEOUT, 60L);
+  curl_easy_setopt(FCurl, CURLOPT_NOPROXY, "*");
+  curl_easy_setopt(FCurl, CURLOPT_WRITEFUNCTION, Collect);
+}
+
+Http::~Http() { curl_easy_cleanup(static_cast<CURL*>(FCurl)); }
+
+Response Http::Perform(const QString& url, const QByteArray* body) {
+  CURL* c = static_cast<CURL*>(FCurl);
+  QByteArray data;
+  const QByteArray u = url.toUtf8();
+  curl_easy_setopt(c, CURLOPT_URL, u.constData());
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &data);
+  if (body) {
+    curl_easy_setopt(c, CURLOPT_POST, 1L);
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, body->constData());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, static_cast<long>(body->size()));
+  } else {
+    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+  }
+  Response r;
+  if (curl_easy_perform(c) != CURLE_OK) return r;
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.status);
+  char* location = nullptr;
+  curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &location);
+  if (location) r.location = QString::fromUtf8(location);
+  r.body = QString::fromUtf8(data);
+  static const QRegularExpression token(R"re(name="__RequestVerificationToken" type="hidden" value="([^"]+)")re");
+  const auto m = token.match(r.body);
+  if (m.hasMatch()) FToken = m.captured(1);
+  return r;
+}
+
+Response Http::Get(const QString& url) { return Perform(url, nullptr); }
+
+Response Http::Post(const QString& url, const QList<QPair<QString, QString>>& fields, bool withToken) {
+  QByteArray body;
+  auto add = [&](const QString& k, const QString& v) {
+    if (!body.isEmpty()) body += '&';
+    body += QUrl::toPercentEncoding(k) + '=' + QUrl::toPercentEncoding(v);
+  };
+  for (const auto& f : fields) add(f.first, f.second);
+  if (withToken) add("__RequestVerificationToken", FToken);
+  return Perform(url, &body);
+}
+
+QList<QStringList> TableRows(const QString& html) {
+  QList<QStringList> rows;
+  const qsizetype start = html.indexOf("<tbody>");
+  const qsizetype end = html.indexOf("</tbody>", start);
+  if (start < 0 || end < 0) return rows;
+  const QString body = html.mid(start, end - start);
+  static const QRegularExpression row(R"(<tr>(.*?)</tr>)", QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression cell(R"(<td[^>]*>(.*?)</td>)", QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression tag("<[^>]*>");
+  for (auto r = row.globalMatch(body); r.hasNext();) {
+    QStringList cells;
+    const QString inner = r.next().captured(1);
+    for (auto c = cell.globalMatch(inner); c.hasNext();)
+      cells << c.next().captured(1).remove(tag).simplified();
+    rows << cells;
+  }
+  return rows;
+}
+
+QString FieldMessage(const QString& html, const QString& field) {
+  const QRegularExpression span(QString(R"re(<span class="field-error[^"]*" data-valmsg-for="%1"[^>]*>(.*?)</span>)re")
+                                    .arg(QRegularExpression::escape(field)),
+                                QRegularExpression::DotMatchesEverythingOption);
+  return span.match(html).captured(1).trimmed();
+}
+
+}  // namespace sitetest

@@ -1,3 +1,0 @@
-#include "ui/tpropertybinding.h"
-
-TPropertyBinding::~TPropertyBinding() = default;
