@@ -243,49 +243,95 @@ TEST_F(Generator, HoldsEachColumnInTheTypeItsProviderReads) {
   }
 }
 
-TEST_F(Generator, HonoursTheOutputFlagsOfTheFileList) {
-  QJsonObject demo = Demo();
-  QJsonArray objects = demo["objects"].toArray();
-  QJsonObject customers = objects[1].toObject();
-  customers["Files"] = QJsonArray{QJsonObject{{"FileId", "list"}, {"Name", "customerslist.cshtml"}, {"Flags", 3}},
-                                  QJsonObject{{"FileId", "delete"}, {"Name", "customersdelete.cshtml"}, {"Flags", 0}},
-                                  QJsonObject{{"FileId", "edit"}, {"Name", "customersedit.cshtml"}, {"Flags", 2}}};
-  objects[1] = customers;
-  demo["objects"] = objects;
-  const Outcome r = GenerateJson(demo);
-  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-  EXPECT_TRUE(QFile::exists(Out() + "/Pages/Customers/Index.cshtml"));
-  EXPECT_TRUE(QFile::exists(Out() + "/Pages/Customers/Create.cshtml"));  // not in the list: written
-  EXPECT_FALSE(QFile::exists(Out() + "/Pages/Customers/Delete.cshtml"));
-  EXPECT_FALSE(QFile::exists(Out() + "/Pages/Customers/Edit.cshtml"));
-  EXPECT_TRUE(QFile::exists(Out() + "/Pages/Products/Delete.cshtml"));
+QJsonObject File(const char* id, const char* name, int flags = 1) {
+  return QJsonObject{{"FileId", id}, {"Name", name}, {"Flags", flags}};
 }
 
-TEST_F(Generator, ReadOnlyObjectsGetNoEditingPages) {
+TEST_F(Generator, RendersExactlyThePagesThePlanListsUnderItsNames) {
   QJsonObject demo = Demo();
   QJsonArray objects = demo["objects"].toArray();
-  QJsonObject view = objects[0].toObject();
-  view["TableName"] = "category_view";
-  view["TableType"] = "VIEW";
-  view["Kind"] = "view";
-  view["Updatable"] = false;
-  QJsonObject keyless = objects[1].toObject();
+  // The customers: no add or delete page, the view page under a name of its own, the edit page
+  // planned but not written this time (its file stays from before, so its links stay).
+  QJsonObject customers = objects[1].toObject();
+  customers["Files"] = QJsonArray{File("list", "Index.cshtml", 3), File("view", "Show.cshtml"), File("edit", "Edit.cshtml", 2)};
+  objects[1] = customers;
+  // A writable table without a key: a list and an add page only.
+  QJsonObject keyless = objects[0].toObject();
+  keyless["TableName"] = "notes";
   keyless.remove("KeyFields");
   QJsonArray fields = keyless["Fields"].toArray();
   for (qsizetype i = 0; i < fields.size(); ++i) fields[i] = With(fields[i].toObject(), "PrimaryKey", false);
   keyless["Fields"] = fields;
-  demo["objects"] = QJsonArray{view, keyless};
+  keyless["Files"] = QJsonArray{File("list", "Index.cshtml"), File("add", "Create.cshtml")};
+  // A table the plan gives no page of this template: left out with a warning.
+  QJsonObject unplanned = objects[2].toObject();
+  unplanned["TableName"] = "unplanned";
+  unplanned["Files"] = QJsonArray{File("rptchart", "Sales.cshtml")};
+  objects.append(keyless);
+  objects.append(unplanned);
+  demo["objects"] = objects;
   const Outcome r = GenerateJson(demo);
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-  for (const char* page : {"CategoryView", "Customers"}) {
-    SCOPED_TRACE(page);
-    EXPECT_TRUE(QFile::exists(Out() + "/Pages/" + page + "/Index.cshtml"));
-    EXPECT_FALSE(QFile::exists(Out() + "/Pages/" + page + "/Create.cshtml"));
-    EXPECT_FALSE(QFile::exists(Out() + "/Pages/" + page + "/Edit.cshtml"));
-    EXPECT_FALSE(QFile::exists(Out() + "/Pages/" + page + "/Delete.cshtml"));
+  EXPECT_TRUE(r.out.contains("Warning: unplanned: the plan lists no page of this template for it.")) << r.out.toStdString();
+  const auto pages = [&](const QString& cls) {
+    QStringList names = QDir(Out() + "/Pages/" + cls).entryList(QDir::Files, QDir::Name);
+    return names;
+  };
+  EXPECT_EQ(pages("Customers"), (QStringList{"Index.cshtml", "Index.cshtml.cs", "Show.cshtml", "Show.cshtml.cs"}));
+  EXPECT_EQ(pages("Notes"), (QStringList{"Create.cshtml", "Create.cshtml.cs", "Index.cshtml", "Index.cshtml.cs"}));
+  EXPECT_EQ(pages("Products").size(), 10);
+  EXPECT_FALSE(QDir(Out() + "/Pages/Unplanned").exists());
+  EXPECT_FALSE(Written("Pages/Index.cshtml").contains("Unplanned"));
+  // Links lead to the planned pages by their names; none to a page the plan leaves out.
+  const QString list = Written("Pages/Customers/Index.cshtml");
+  EXPECT_TRUE(list.contains(R"re(<a asp-page="Show" asp-all-route-data="@Table.Key(r)">)re")) << list.toStdString();
+  EXPECT_TRUE(list.contains(R"re(<a asp-page="Edit" asp-all-route-data="@Table.Key(r)">)re"));
+  EXPECT_FALSE(list.contains("asp-page=\"Create\"") || list.contains("asp-page=\"Delete\""));
+  const QString record = Written("Data/Customers.cs");
+  EXPECT_TRUE(record.contains("UpdateAsync("));
+  EXPECT_FALSE(record.contains("InsertAsync(") || record.contains("DeleteAsync(")) << "no statement without its page";
+  const QString notes = Written("Data/Notes.cs");
+  EXPECT_TRUE(notes.contains("InsertAsync(")) << "a record can be added without a key";
+  EXPECT_FALSE(notes.contains("FindAsync("));
+  EXPECT_TRUE(Written("Pages/Notes/Index.cshtml").contains(R"(<a class="button" asp-page="Create">)"));
+  EXPECT_TRUE(Written("Pages/Notes/Create.cshtml.cs").contains(R"(return RedirectToPage("Index");)"));
+}
+
+TEST_F(Generator, RefusesAPlanItsPagesCannotServe) {
+  const QJsonObject demo = Demo();
+  const QJsonObject table = demo["objects"].toArray()[0].toObject();
+  QJsonObject view = With(With(table, "Kind", "view"), "TableType", "VIEW");
+  QJsonObject keyless = table;
+  keyless.remove("KeyFields");
+  QJsonArray fields = keyless["Fields"].toArray();
+  for (qsizetype i = 0; i < fields.size(); ++i) fields[i] = With(fields[i].toObject(), "PrimaryKey", false);
+  keyless["Fields"] = fields;
+  struct Case {
+    const char* what;
+    QJsonObject object;
+    QJsonArray files;
+    const char* error;
+  } cases[] = {
+      {"a view's add page", view, {File("list", "Index.cshtml"), File("add", "Create.cshtml")},
+       "objects[0].Files[1].FileId: the add page changes data, which a view cannot"},
+      {"a keyless view page", keyless, {File("list", "Index.cshtml"), File("view", "Details.cshtml")},
+       "objects[0].Files[1].FileId: the view page needs key fields, which the object has none of"},
+      {"a path for a name", table, {File("list", "../../Program.cshtml")},
+       R"(objects[0].Files[0].Name "../../Program.cshtml" is no page name: a letter, then letters, digits or "_", then ".cshtml")"},
+      {"a name that is no page", table, {File("list", "Index.cs")}, R"(objects[0].Files[0].Name "Index.cs" is no page name: a letter, then letters, digits or "_", then ".cshtml")"},
+      {"one name twice", table, {File("list", "Index.cshtml"), File("view", "index.cshtml")},
+       R"(objects[0].Files[1].Name "index.cshtml" is the name of another page of the object)"},
+      {"one page twice", table, {File("list", "Index.cshtml"), File("list", "List.cshtml")},
+       "objects[0].Files[1].FileId lists the list page twice"},
+      {"no list page", table, {File("view", "Details.cshtml")}, "objects[0].Files lists no list page"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome r = GenerateJson(With(demo, "objects", QJsonArray{With(c.object, "Files", c.files)}));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.trimmed(), QString("Error: ") + c.error);
+    EXPECT_FALSE(QFile::exists(Out() + "/Program.cs"));
   }
-  EXPECT_TRUE(QFile::exists(Out() + "/Pages/CategoryView/Details.cshtml"));
-  EXPECT_FALSE(QFile::exists(Out() + "/Pages/Customers/Details.cshtml")) << "no key, no record page";
 }
 
 TEST_F(Generator, LinkedTablesUseTheirOwnDatabaseOrAreLeftOutWithAWarning) {
