@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <random>
 #include <zip.h>
 
 #include "support/testsupport.h"
@@ -424,6 +425,134 @@ TEST_F(Generator, PhrasesFallBackToTheDefaultLanguageAndOnlyTheDefaultShowsWitho
     EXPECT_TRUE(texts.contains(c.caption)) << "names and properties of captions ignore case";
     EXPECT_TRUE(texts.contains(QString("public static readonly bool MultiLanguage = %1;").arg(c.multi ? "true" : "false")));
     EXPECT_TRUE(texts.contains(R"(public static readonly string DefaultLanguage = "yy";)"));
+  }
+}
+
+// The value at a path of the generator's form ("objects[2].Fields[0]") replaced, or removed.
+QJsonValue Put(const QJsonValue& at, const QStringList& steps, qsizetype i, const QJsonValue& with, bool remove) {
+  const QString& step = steps[i];
+  const bool last = i + 1 == steps.size();
+  if (step.startsWith('[')) {
+    QJsonArray a = at.toArray();
+    const int n = step.mid(1, step.size() - 2).toInt();
+    if (last && remove) a.removeAt(n);
+    else a[n] = last ? with : Put(a[n], steps, i + 1, with, remove);
+    return a;
+  }
+  QJsonObject o = at.toObject();
+  if (last && remove) o.remove(step);
+  else o[step] = last ? with : Put(o[step], steps, i + 1, with, remove);
+  return o;
+}
+QJsonObject Mutated(const QJsonObject& script, const QString& path, const QJsonValue& with, bool remove = false) {
+  static const QRegularExpression step(R"(\[\d+\]|[^.\[\]]+)");
+  QStringList steps;
+  for (auto m = step.globalMatch(path); m.hasNext();) steps << m.next().captured(0);
+  return Put(script, steps, 0, with, remove).toObject();
+}
+// Every member of a value with its path.
+void Paths(const QJsonValue& v, const QString& path, QStringList& out) {
+  if (!path.isEmpty()) out << path;
+  if (v.isObject()) {
+    const QJsonObject o = v.toObject();
+    for (auto it = o.begin(); it != o.end(); ++it) Paths(it.value(), path.isEmpty() ? it.key() : path + "." + it.key(), out);
+  } else if (v.isArray()) {
+    const QJsonArray a = v.toArray();
+    for (qsizetype i = 0; i < a.size(); ++i) Paths(a[i], QString("%1[%2]").arg(path).arg(i), out);
+  }
+}
+int Shape(const QJsonValue& v) { return v.isObject() ? 0 : v.isArray() ? 1 : 2; }
+
+TEST_F(Generator, NamesTheMemberOfAMalformedScriptInItsError) {
+  const QJsonObject demo = Demo();
+  struct Case {
+    const char* path;
+    QJsonValue value;
+    const char* error;
+  } cases[] = {
+      {"project", QJsonArray{}, "project is not an object"},
+      {"objects", QJsonObject{}, "objects is not a list"},
+      {"objects[2]", "products", "objects[2] is not an object"},
+      {"objects[2].Fields", 3, "objects[2].Fields is not a list"},
+      {"objects[0].Fields[1].FieldName", QJsonObject{}, "objects[0].Fields[1].FieldName is not a text"},
+      {"objects[0].Fields[1].NotNull", QJsonArray{}, "objects[0].Fields[1].NotNull is not true or false"},
+      {"objects[1].RecPerPage", "many", "objects[1].RecPerPage is not a number"},
+      {"objects[1].KeyFields", QJsonArray{QJsonObject{}}, "objects[1].KeyFields[0] is not a text"},
+      {"objects[1].Files[0]", true, "objects[1].Files[0] is not an object"},
+      {"objects[0].TableName", QString("cat") + QChar(0) + "s", "objects[0].TableName holds the character NUL"},
+      {"languages", QJsonArray{QJsonObject{{"LanguageId", "en"}, {"Phrases", QJsonArray{}}}}, "languages[0].Phrases is not an object"},
+      {"database.PasswordVariable", "X; rm -rf ~", R"(database.PasswordVariable "X; rm -rf ~" is no environment variable name)"},
+      {"project.OutputFolder", QJsonArray{}, "project.OutputFolder is not a text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const Outcome r = GenerateJson(Mutated(demo, c.path, c.value));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.trimmed(), QString("Error: ") + c.error);
+    EXPECT_FALSE(QFile::exists(Out() + "/Program.cs"));
+  }
+}
+
+TEST_F(Generator, ReaderFuzzEndsEveryMalformedScriptWithAnErrorNamingTheMember) {
+  // Single members of the demo script replaced by values of other shapes, or removed, by a
+  // fixed seed. The reader runs in one node process; a handful of the mutants through the
+  // generator itself.
+  const QJsonObject demo = Demo();
+  QStringList paths;
+  Paths(demo, QString(), paths);
+  const QJsonValue values[] = {QJsonObject{}, QJsonArray{}, QJsonObject{{"a", 1}}, QJsonArray{1, "a"}, 7, -1.5, "x", "", true};
+  // Members the reader always takes as an object or a list: another shape must fail by name.
+  // (The report's fields and files are not read: this template has no page for it.)
+  static const QRegularExpression read(
+      R"(^(project|database|program|languages|linkDatabases|menu|objects(\[(\d+)\](\.(Fields|Files)(\[\d+\])?)?)?)$)");
+  const QJsonArray objects = demo["objects"].toArray();
+  std::mt19937 random(20260316);
+  struct Mutant {
+    QString path, file;
+    bool mustFail;
+  };
+  QList<Mutant> mutants;
+  QDir().mkpath(Dir.path() + "/fuzz");
+  for (int i = 0; i < 400; ++i) {
+    const QString path = paths[qsizetype(random() % paths.size())];
+    const bool remove = random() % 8 == 0;
+    QJsonValue with = values[random() % std::size(values)];
+    const auto match = read.match(path);
+    QJsonValue original = demo;
+    for (auto m = QRegularExpression(R"(\[(\d+)\]|([^.\[\]]+))").globalMatch(path); m.hasNext();) {
+      const auto s = m.next();
+      original = s.captured(1).isEmpty() ? original.toObject()[s.captured(2)] : original.toArray()[s.captured(1).toInt()];
+    }
+    const bool reportPart = match.hasMatch() && !match.captured(4).isEmpty() &&
+                            objects[match.captured(3).toInt()].toObject()["Kind"].toString() == "report";
+    const bool mustFail = !remove && match.hasMatch() && !reportPart && Shape(with) != Shape(original);
+    Mutant m{path, QString("%1/fuzz/%2.json").arg(Dir.path()).arg(i), mustFail};
+    testsupport::WriteAll(m.file, QJsonDocument(Mutated(demo, path, with, remove)).toJson(QJsonDocument::Compact));
+    mutants << m;
+  }
+  QStringList args{testsupport::Fixture("site/read-scripts.js"), QFileInfo(GeneratorScript()).absolutePath(), TemplateFolder()};
+  for (const Mutant& m : mutants) args << m.file;
+  const Outcome r = RunProgram("node", args, {}, {}, 60000);
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), mutants.size()) << r.out.toStdString();
+  int failing = 0;
+  for (qsizetype i = 0; i < mutants.size(); ++i) {
+    SCOPED_TRACE(mutants[i].path.toStdString());
+    EXPECT_FALSE(lines[i].startsWith("crash")) << lines[i].toStdString();
+    if (!mutants[i].mustFail) continue;
+    ++failing;
+    EXPECT_TRUE(lines[i].startsWith("error\t" + mutants[i].path + " is not ")) << lines[i].toStdString();
+  }
+  EXPECT_GT(failing, 20) << "the seed reaches the members the reader takes";
+  // The generator itself: the error line and the exit code.
+  int run = 0;
+  for (const Mutant& m : mutants) {
+    if (!m.mustFail || ++run > 3) continue;
+    const Outcome g = Generate(m.file);
+    EXPECT_EQ(g.exitCode, 1);
+    EXPECT_TRUE(g.err.startsWith("Error: " + m.path + " is not ")) << g.err.toStdString();
+    EXPECT_EQ(g.err.count('\n'), 1) << "one line, no stack";
   }
 }
 
