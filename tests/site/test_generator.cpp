@@ -556,6 +556,32 @@ TEST_F(Generator, ReaderFuzzEndsEveryMalformedScriptWithAnErrorNamingTheMember) 
   }
 }
 
+TEST(Encoders, LeaveNoLineEndOrControlForTheirLanguageToRead) {
+  // Each encoder on one text holding every character that ends a line, a literal, a comment or
+  // an element in some language, as node gives it back (JSON-quoted to survive the console).
+  const QString program = QStringLiteral(
+      "const e = require(process.argv[1]);"
+      "const t = 'a\\r\\n\\u0085\\u2028\\u2029\\u0001\\u007f\"\\'\\\\*/</script>@{}\\ud800z';"
+      "for (const k of ['cs', 'line', 'razor', 'json', 'js', 'css']) console.log(k + ' ' + JSON.stringify(e[k](t)));");
+  const Outcome r = RunProgram("node", {"-e", program, QFileInfo(GeneratorScript()).absolutePath() + "/encode.js"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+  const QStringList expected = {
+      R"x(cs "\"a\\r\\n\\u0085\\u2028\\u2029\\u0001\\u007f\\\"'\\\\*/</script>@{}\\ud800z\"")x",
+      R"x(line "a       \"'\\*/</script>@{} z")x",
+      R"x(razor "@(\"a\\r\\n\\u0085\\u2028\\u2029\\u0001\\u007f\\\"'\\\\*/</script>@{}\\ud800z\")")x",
+      R"x(json "\"a\\r\\n\\u0085\\u2028\\u2029\\u0001\\u007f\\\"'\\\\*/</script>@{}\\ud800z\"")x",
+      R"x(js "\"a\\r\\n\\u0085\\u2028\\u2029\\u0001\\u007f\\\"'\\\\*/\\u003c/script\\u003e@{}\\ud800z\"")x",
+      R"x(css "\"a\\d \\a \\85 \\2028 \\2029 \\1 \\7f \\22 \\27 \\5c \\2a \\2f \\3c \\2f script\\3e \\40 \\7b \\7d \\d800 z\"")x",
+  };
+  EXPECT_EQ(lines, expected);
+  // No database takes NUL in a name, nor does the identifier quoting.
+  const Outcome nul = RunProgram("node", {"-e", "require(process.argv[1]).sqlIdentifier('a\\u0000b', '\"', '\"')",
+                                          QFileInfo(GeneratorScript()).absolutePath() + "/encode.js"});
+  EXPECT_NE(nul.exitCode, 0);
+  EXPECT_TRUE(nul.err.contains("a name holds the character NUL")) << nul.err.toStdString();
+}
+
 TEST(TemplateZip, HoldsTheTemplateWithItsVersionAsComment) {
   int error = 0;
   zip_t* z = zip_open(TemplateZip().toUtf8().constData(), ZIP_RDONLY, &error);
