@@ -57,14 +57,27 @@ QVector<TPlannedFile> ObjectFiles(const TModelTable& ATable) {
     R << Page("report", "Report.cshtml", "Report page");
     return R;
   }
+  // Each page with the setting that turns it on (none: always) and what it needs of the object.
+  // Without a key a record can be added but not found again to be viewed, edited or deleted.
+  struct TObjectPage {
+    const char* Id;
+    const char* Name;
+    const char* Remark;
+    int Setting;
+    bool NeedsKey, Writes;
+  };
+  static const TObjectPage Pages[] = {
+      {"list", "Index.cshtml", "List page", -1, false, false},
+      {"view", "Details.cshtml", "View page", TblP_View, true, false},
+      {"add", "Create.cshtml", "Add page", TblP_Add, false, true},
+      {"edit", "Edit.cshtml", "Edit page", TblP_Edit, true, true},
+      {"delete", "Delete.cshtml", "Delete page", TblP_Delete, true, true},
+  };
   const bool Keyed = !KeyFields(ATable).isEmpty();
   const bool Writable = IsType(ATable, "TABLE") || IsType(ATable, "LINKTABLE");
-  R << Page("list", "List.cshtml", "List page");
-  if (Keyed && ATable.Bool(TblP_View)) R << Page("view", "View.cshtml", "View page");
-  // Without a key a record can be added but not found again to be edited or deleted.
-  if (Writable && ATable.Bool(TblP_Add)) R << Page("add", "Add.cshtml", "Add page");
-  if (Writable && Keyed && ATable.Bool(TblP_Edit)) R << Page("edit", "Edit.cshtml", "Edit page");
-  if (Writable && Keyed && ATable.Bool(TblP_Delete)) R << Page("delete", "Delete.cshtml", "Delete page");
+  for (const TObjectPage& P : Pages)
+    if ((P.Setting < 0 || ATable.Bool(P.Setting)) && (Keyed || !P.NeedsKey) && (Writable || !P.Writes))
+      R << Page(P.Id, P.Name, P.Remark);
   return R;
 }
 

@@ -27,6 +27,8 @@ bool Updatable(const TModelTable& ATable);
 // failed (a status text) gets none.
 bool HasPages(const TModelTable& ATable);
 
+// The pages of an object: the one page plan that the generation script hands the generator.
+// A page's name is its file in the object's folder of the site, its route without ".cshtml".
 QVector<TPlannedFile> ObjectFiles(const TModelTable& ATable);
 QVector<TPlannedFile> ChartFiles(const TModelChart& AChart);
 // AOutputFolder: the project folder, "/" separated, without a trailing "/".

@@ -321,14 +321,14 @@ TEST_F(PmGeneration, FileListsListThePagesOfEachObjectAndKeepTheUsersChoices) {
     return R;
   };
   EXPECT_EQ(Ids(D->Tables().Find("keyed")->FileList()),
-            QStringList({"list:List.cshtml:G", "view:View.cshtml:G", "add:Add.cshtml:G", "edit:Edit.cshtml:G",
+            QStringList({"list:Index.cshtml:G", "view:Details.cshtml:G", "add:Create.cshtml:G", "edit:Edit.cshtml:G",
                          "delete:Delete.cshtml:G"}));
-  EXPECT_EQ(Ids(D->Tables().Find("keyless")->FileList()), QStringList({"list:List.cshtml:G", "add:Add.cshtml:G"}));
-  EXPECT_EQ(Ids(D->Tables().Find("v")->FileList()), QStringList({"list:List.cshtml:G"}));
+  EXPECT_EQ(Ids(D->Tables().Find("keyless")->FileList()), QStringList({"list:Index.cshtml:G", "add:Create.cshtml:G"}));
+  EXPECT_EQ(Ids(D->Tables().Find("v")->FileList()), QStringList({"list:Index.cshtml:G"}));
   EXPECT_EQ(Ids(D->Tables().Find("flagged")->FileList()),
-            QStringList({"list:List.cshtml:-", "view:View.cshtml:GN", "add:Add.cshtml:G", "edit:Edit.cshtml:-N",
+            QStringList({"list:Index.cshtml:-", "view:Details.cshtml:GN", "add:Create.cshtml:G", "edit:Edit.cshtml:-N",
                          "delete:Delete.cshtml:G"}));
-  EXPECT_EQ(Ids(D->Tables().Find("readonlyish")->FileList()), QStringList({"list:List.cshtml:G", "view:View.cshtml:G",
+  EXPECT_EQ(Ids(D->Tables().Find("readonlyish")->FileList()), QStringList({"list:Index.cshtml:G", "view:Details.cshtml:G",
                                                                            "edit:Edit.cshtml:G"}));
   EXPECT_EQ(Ids(D->Tables().Find("keyed")->Charts().Find("Sales")->FileList()), QStringList({"rptchart:Sales.cshtml:G"}));
   // A custom view or report whose statement or source failed gets no pages and stays out of

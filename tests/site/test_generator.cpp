@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <random>
 #include <zip.h>
 
 #include "support/testsupport.h"
@@ -243,49 +244,95 @@ TEST_F(Generator, HoldsEachColumnInTheTypeItsProviderReads) {
   }
 }
 
-TEST_F(Generator, HonoursTheOutputFlagsOfTheFileList) {
-  QJsonObject demo = Demo();
-  QJsonArray objects = demo["objects"].toArray();
-  QJsonObject customers = objects[1].toObject();
-  customers["Files"] = QJsonArray{QJsonObject{{"FileId", "list"}, {"Name", "customerslist.cshtml"}, {"Flags", 3}},
-                                  QJsonObject{{"FileId", "delete"}, {"Name", "customersdelete.cshtml"}, {"Flags", 0}},
-                                  QJsonObject{{"FileId", "edit"}, {"Name", "customersedit.cshtml"}, {"Flags", 2}}};
-  objects[1] = customers;
-  demo["objects"] = objects;
-  const Outcome r = GenerateJson(demo);
-  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-  EXPECT_TRUE(QFile::exists(Out() + "/Pages/Customers/Index.cshtml"));
-  EXPECT_TRUE(QFile::exists(Out() + "/Pages/Customers/Create.cshtml"));  // not in the list: written
-  EXPECT_FALSE(QFile::exists(Out() + "/Pages/Customers/Delete.cshtml"));
-  EXPECT_FALSE(QFile::exists(Out() + "/Pages/Customers/Edit.cshtml"));
-  EXPECT_TRUE(QFile::exists(Out() + "/Pages/Products/Delete.cshtml"));
+QJsonObject File(const char* id, const char* name, int flags = 1) {
+  return QJsonObject{{"FileId", id}, {"Name", name}, {"Flags", flags}};
 }
 
-TEST_F(Generator, ReadOnlyObjectsGetNoEditingPages) {
+TEST_F(Generator, RendersExactlyThePagesThePlanListsUnderItsNames) {
   QJsonObject demo = Demo();
   QJsonArray objects = demo["objects"].toArray();
-  QJsonObject view = objects[0].toObject();
-  view["TableName"] = "category_view";
-  view["TableType"] = "VIEW";
-  view["Kind"] = "view";
-  view["Updatable"] = false;
-  QJsonObject keyless = objects[1].toObject();
+  // The customers: no add or delete page, the view page under a name of its own, the edit page
+  // planned but not written this time (its file stays from before, so its links stay).
+  QJsonObject customers = objects[1].toObject();
+  customers["Files"] = QJsonArray{File("list", "Index.cshtml", 3), File("view", "Show.cshtml"), File("edit", "Edit.cshtml", 2)};
+  objects[1] = customers;
+  // A writable table without a key: a list and an add page only.
+  QJsonObject keyless = objects[0].toObject();
+  keyless["TableName"] = "notes";
   keyless.remove("KeyFields");
   QJsonArray fields = keyless["Fields"].toArray();
   for (qsizetype i = 0; i < fields.size(); ++i) fields[i] = With(fields[i].toObject(), "PrimaryKey", false);
   keyless["Fields"] = fields;
-  demo["objects"] = QJsonArray{view, keyless};
+  keyless["Files"] = QJsonArray{File("list", "Index.cshtml"), File("add", "Create.cshtml")};
+  // A table the plan gives no page of this template: left out with a warning.
+  QJsonObject unplanned = objects[2].toObject();
+  unplanned["TableName"] = "unplanned";
+  unplanned["Files"] = QJsonArray{File("rptchart", "Sales.cshtml")};
+  objects.append(keyless);
+  objects.append(unplanned);
+  demo["objects"] = objects;
   const Outcome r = GenerateJson(demo);
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-  for (const char* page : {"CategoryView", "Customers"}) {
-    SCOPED_TRACE(page);
-    EXPECT_TRUE(QFile::exists(Out() + "/Pages/" + page + "/Index.cshtml"));
-    EXPECT_FALSE(QFile::exists(Out() + "/Pages/" + page + "/Create.cshtml"));
-    EXPECT_FALSE(QFile::exists(Out() + "/Pages/" + page + "/Edit.cshtml"));
-    EXPECT_FALSE(QFile::exists(Out() + "/Pages/" + page + "/Delete.cshtml"));
+  EXPECT_TRUE(r.out.contains("Warning: unplanned: the plan lists no page of this template for it.")) << r.out.toStdString();
+  const auto pages = [&](const QString& cls) {
+    QStringList names = QDir(Out() + "/Pages/" + cls).entryList(QDir::Files, QDir::Name);
+    return names;
+  };
+  EXPECT_EQ(pages("Customers"), (QStringList{"Index.cshtml", "Index.cshtml.cs", "Show.cshtml", "Show.cshtml.cs"}));
+  EXPECT_EQ(pages("Notes"), (QStringList{"Create.cshtml", "Create.cshtml.cs", "Index.cshtml", "Index.cshtml.cs"}));
+  EXPECT_EQ(pages("Products").size(), 10);
+  EXPECT_FALSE(QDir(Out() + "/Pages/Unplanned").exists());
+  EXPECT_FALSE(Written("Pages/Index.cshtml").contains("Unplanned"));
+  // Links lead to the planned pages by their names; none to a page the plan leaves out.
+  const QString list = Written("Pages/Customers/Index.cshtml");
+  EXPECT_TRUE(list.contains(R"re(<a asp-page="Show" asp-all-route-data="@Table.Key(r)">)re")) << list.toStdString();
+  EXPECT_TRUE(list.contains(R"re(<a asp-page="Edit" asp-all-route-data="@Table.Key(r)">)re"));
+  EXPECT_FALSE(list.contains("asp-page=\"Create\"") || list.contains("asp-page=\"Delete\""));
+  const QString record = Written("Data/Customers.cs");
+  EXPECT_TRUE(record.contains("UpdateAsync("));
+  EXPECT_FALSE(record.contains("InsertAsync(") || record.contains("DeleteAsync(")) << "no statement without its page";
+  const QString notes = Written("Data/Notes.cs");
+  EXPECT_TRUE(notes.contains("InsertAsync(")) << "a record can be added without a key";
+  EXPECT_FALSE(notes.contains("FindAsync("));
+  EXPECT_TRUE(Written("Pages/Notes/Index.cshtml").contains(R"(<a class="button" asp-page="Create">)"));
+  EXPECT_TRUE(Written("Pages/Notes/Create.cshtml.cs").contains(R"(return RedirectToPage("Index");)"));
+}
+
+TEST_F(Generator, RefusesAPlanItsPagesCannotServe) {
+  const QJsonObject demo = Demo();
+  const QJsonObject table = demo["objects"].toArray()[0].toObject();
+  QJsonObject view = With(With(table, "Kind", "view"), "TableType", "VIEW");
+  QJsonObject keyless = table;
+  keyless.remove("KeyFields");
+  QJsonArray fields = keyless["Fields"].toArray();
+  for (qsizetype i = 0; i < fields.size(); ++i) fields[i] = With(fields[i].toObject(), "PrimaryKey", false);
+  keyless["Fields"] = fields;
+  struct Case {
+    const char* what;
+    QJsonObject object;
+    QJsonArray files;
+    const char* error;
+  } cases[] = {
+      {"a view's add page", view, {File("list", "Index.cshtml"), File("add", "Create.cshtml")},
+       "objects[0].Files[1].FileId: the add page changes data, which a view cannot"},
+      {"a keyless view page", keyless, {File("list", "Index.cshtml"), File("view", "Details.cshtml")},
+       "objects[0].Files[1].FileId: the view page needs key fields, which the object has none of"},
+      {"a path for a name", table, {File("list", "../../Program.cshtml")},
+       R"(objects[0].Files[0].Name "../../Program.cshtml" is no page name: a letter, then letters, digits or "_", then ".cshtml")"},
+      {"a name that is no page", table, {File("list", "Index.cs")}, R"(objects[0].Files[0].Name "Index.cs" is no page name: a letter, then letters, digits or "_", then ".cshtml")"},
+      {"one name twice", table, {File("list", "Index.cshtml"), File("view", "index.cshtml")},
+       R"(objects[0].Files[1].Name "index.cshtml" is the name of another page of the object)"},
+      {"one page twice", table, {File("list", "Index.cshtml"), File("list", "List.cshtml")},
+       "objects[0].Files[1].FileId lists the list page twice"},
+      {"no list page", table, {File("view", "Details.cshtml")}, "objects[0].Files lists no list page"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome r = GenerateJson(With(demo, "objects", QJsonArray{With(c.object, "Files", c.files)}));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.trimmed(), QString("Error: ") + c.error);
+    EXPECT_FALSE(QFile::exists(Out() + "/Program.cs"));
   }
-  EXPECT_TRUE(QFile::exists(Out() + "/Pages/CategoryView/Details.cshtml"));
-  EXPECT_FALSE(QFile::exists(Out() + "/Pages/Customers/Details.cshtml")) << "no key, no record page";
 }
 
 TEST_F(Generator, LinkedTablesUseTheirOwnDatabaseOrAreLeftOutWithAWarning) {
@@ -379,6 +426,160 @@ TEST_F(Generator, PhrasesFallBackToTheDefaultLanguageAndOnlyTheDefaultShowsWitho
     EXPECT_TRUE(texts.contains(QString("public static readonly bool MultiLanguage = %1;").arg(c.multi ? "true" : "false")));
     EXPECT_TRUE(texts.contains(R"(public static readonly string DefaultLanguage = "yy";)"));
   }
+}
+
+// The value at a path of the generator's form ("objects[2].Fields[0]") replaced, or removed.
+QJsonValue Put(const QJsonValue& at, const QStringList& steps, qsizetype i, const QJsonValue& with, bool remove) {
+  const QString& step = steps[i];
+  const bool last = i + 1 == steps.size();
+  if (step.startsWith('[')) {
+    QJsonArray a = at.toArray();
+    const int n = step.mid(1, step.size() - 2).toInt();
+    if (last && remove) a.removeAt(n);
+    else a[n] = last ? with : Put(a[n], steps, i + 1, with, remove);
+    return a;
+  }
+  QJsonObject o = at.toObject();
+  if (last && remove) o.remove(step);
+  else o[step] = last ? with : Put(o[step], steps, i + 1, with, remove);
+  return o;
+}
+QJsonObject Mutated(const QJsonObject& script, const QString& path, const QJsonValue& with, bool remove = false) {
+  static const QRegularExpression step(R"(\[\d+\]|[^.\[\]]+)");
+  QStringList steps;
+  for (auto m = step.globalMatch(path); m.hasNext();) steps << m.next().captured(0);
+  return Put(script, steps, 0, with, remove).toObject();
+}
+// Every member of a value with its path.
+void Paths(const QJsonValue& v, const QString& path, QStringList& out) {
+  if (!path.isEmpty()) out << path;
+  if (v.isObject()) {
+    const QJsonObject o = v.toObject();
+    for (auto it = o.begin(); it != o.end(); ++it) Paths(it.value(), path.isEmpty() ? it.key() : path + "." + it.key(), out);
+  } else if (v.isArray()) {
+    const QJsonArray a = v.toArray();
+    for (qsizetype i = 0; i < a.size(); ++i) Paths(a[i], QString("%1[%2]").arg(path).arg(i), out);
+  }
+}
+int Shape(const QJsonValue& v) { return v.isObject() ? 0 : v.isArray() ? 1 : 2; }
+
+TEST_F(Generator, NamesTheMemberOfAMalformedScriptInItsError) {
+  const QJsonObject demo = Demo();
+  struct Case {
+    const char* path;
+    QJsonValue value;
+    const char* error;
+  } cases[] = {
+      {"project", QJsonArray{}, "project is not an object"},
+      {"objects", QJsonObject{}, "objects is not a list"},
+      {"objects[2]", "products", "objects[2] is not an object"},
+      {"objects[2].Fields", 3, "objects[2].Fields is not a list"},
+      {"objects[0].Fields[1].FieldName", QJsonObject{}, "objects[0].Fields[1].FieldName is not a text"},
+      {"objects[0].Fields[1].NotNull", QJsonArray{}, "objects[0].Fields[1].NotNull is not true or false"},
+      {"objects[1].RecPerPage", "many", "objects[1].RecPerPage is not a number"},
+      {"objects[1].KeyFields", QJsonArray{QJsonObject{}}, "objects[1].KeyFields[0] is not a text"},
+      {"objects[1].Files[0]", true, "objects[1].Files[0] is not an object"},
+      {"objects[0].TableName", QString("cat") + QChar(0) + "s", "objects[0].TableName holds the character NUL"},
+      {"languages", QJsonArray{QJsonObject{{"LanguageId", "en"}, {"Phrases", QJsonArray{}}}}, "languages[0].Phrases is not an object"},
+      {"database.PasswordVariable", "X; rm -rf ~", R"(database.PasswordVariable "X; rm -rf ~" is no environment variable name)"},
+      {"project.OutputFolder", QJsonArray{}, "project.OutputFolder is not a text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const Outcome r = GenerateJson(Mutated(demo, c.path, c.value));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.trimmed(), QString("Error: ") + c.error);
+    EXPECT_FALSE(QFile::exists(Out() + "/Program.cs"));
+  }
+}
+
+TEST_F(Generator, ReaderFuzzEndsEveryMalformedScriptWithAnErrorNamingTheMember) {
+  // Single members of the demo script replaced by values of other shapes, or removed, by a
+  // fixed seed. The reader runs in one node process; a handful of the mutants through the
+  // generator itself.
+  const QJsonObject demo = Demo();
+  QStringList paths;
+  Paths(demo, QString(), paths);
+  const QJsonValue values[] = {QJsonObject{}, QJsonArray{}, QJsonObject{{"a", 1}}, QJsonArray{1, "a"}, 7, -1.5, "x", "", true};
+  // Members the reader always takes as an object or a list: another shape must fail by name.
+  // (The report's fields and files are not read: this template has no page for it.)
+  static const QRegularExpression read(
+      R"(^(project|database|program|languages|linkDatabases|menu|objects(\[(\d+)\](\.(Fields|Files)(\[\d+\])?)?)?)$)");
+  const QJsonArray objects = demo["objects"].toArray();
+  std::mt19937 random(20260316);
+  struct Mutant {
+    QString path, file;
+    bool mustFail;
+  };
+  QList<Mutant> mutants;
+  QDir().mkpath(Dir.path() + "/fuzz");
+  for (int i = 0; i < 400; ++i) {
+    const QString path = paths[qsizetype(random() % paths.size())];
+    const bool remove = random() % 8 == 0;
+    QJsonValue with = values[random() % std::size(values)];
+    const auto match = read.match(path);
+    QJsonValue original = demo;
+    for (auto m = QRegularExpression(R"(\[(\d+)\]|([^.\[\]]+))").globalMatch(path); m.hasNext();) {
+      const auto s = m.next();
+      original = s.captured(1).isEmpty() ? original.toObject()[s.captured(2)] : original.toArray()[s.captured(1).toInt()];
+    }
+    const bool reportPart = match.hasMatch() && !match.captured(4).isEmpty() &&
+                            objects[match.captured(3).toInt()].toObject()["Kind"].toString() == "report";
+    const bool mustFail = !remove && match.hasMatch() && !reportPart && Shape(with) != Shape(original);
+    Mutant m{path, QString("%1/fuzz/%2.json").arg(Dir.path()).arg(i), mustFail};
+    testsupport::WriteAll(m.file, QJsonDocument(Mutated(demo, path, with, remove)).toJson(QJsonDocument::Compact));
+    mutants << m;
+  }
+  QStringList args{testsupport::Fixture("site/read-scripts.js"), QFileInfo(GeneratorScript()).absolutePath(), TemplateFolder()};
+  for (const Mutant& m : mutants) args << m.file;
+  const Outcome r = RunProgram("node", args, {}, {}, 60000);
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), mutants.size()) << r.out.toStdString();
+  int failing = 0;
+  for (qsizetype i = 0; i < mutants.size(); ++i) {
+    SCOPED_TRACE(mutants[i].path.toStdString());
+    EXPECT_FALSE(lines[i].startsWith("crash")) << lines[i].toStdString();
+    if (!mutants[i].mustFail) continue;
+    ++failing;
+    EXPECT_TRUE(lines[i].startsWith("error\t" + mutants[i].path + " is not ")) << lines[i].toStdString();
+  }
+  EXPECT_GT(failing, 20) << "the seed reaches the members the reader takes";
+  // The generator itself: the error line and the exit code.
+  int run = 0;
+  for (const Mutant& m : mutants) {
+    if (!m.mustFail || ++run > 3) continue;
+    const Outcome g = Generate(m.file);
+    EXPECT_EQ(g.exitCode, 1);
+    EXPECT_TRUE(g.err.startsWith("Error: " + m.path + " is not ")) << g.err.toStdString();
+    EXPECT_EQ(g.err.count('\n'), 1) << "one line, no stack";
+  }
+}
+
+TEST(Encoders, LeaveNoLineEndOrControlForTheirLanguageToRead) {
+  // Each encoder on one text holding every character that ends a line, a literal, a comment or
+  // an element in some language, as node gives it back (JSON-quoted to survive the console).
+  const QString program = QStringLiteral(
+      "const e = require(process.argv[1]);"
+      "const t = 'a\\r\\n\\u0085\\u2028\\u2029\\u0001\\u007f\"\\'\\\\*/</script>@{}\\ud800z';"
+      "for (const k of ['cs', 'line', 'razor', 'json', 'js', 'css']) console.log(k + ' ' + JSON.stringify(e[k](t)));");
+  const Outcome r = RunProgram("node", {"-e", program, QFileInfo(GeneratorScript()).absolutePath() + "/encode.js"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+  const QStringList expected = {
+      R"x(cs "\"a\\r\\n\\u0085\\u2028\\u2029\\u0001\\u007f\\\"'\\\\*/</script>@{}\\ud800z\"")x",
+      R"x(line "a       \"'\\*/</script>@{} z")x",
+      R"x(razor "@(\"a\\r\\n\\u0085\\u2028\\u2029\\u0001\\u007f\\\"'\\\\*/</script>@{}\\ud800z\")")x",
+      R"x(json "\"a\\r\\n\\u0085\\u2028\\u2029\\u0001\\u007f\\\"'\\\\*/</script>@{}\\ud800z\"")x",
+      R"x(js "\"a\\r\\n\\u0085\\u2028\\u2029\\u0001\\u007f\\\"'\\\\*/\\u003c/script\\u003e@{}\\ud800z\"")x",
+      R"x(css "\"a\\d \\a \\85 \\2028 \\2029 \\1 \\7f \\22 \\27 \\5c \\2a \\2f \\3c \\2f script\\3e \\40 \\7b \\7d \\d800 z\"")x",
+  };
+  EXPECT_EQ(lines, expected);
+  // No database takes NUL in a name, nor does the identifier quoting.
+  const Outcome nul = RunProgram("node", {"-e", "require(process.argv[1]).sqlIdentifier('a\\u0000b', '\"', '\"')",
+                                          QFileInfo(GeneratorScript()).absolutePath() + "/encode.js"});
+  EXPECT_NE(nul.exitCode, 0);
+  EXPECT_TRUE(nul.err.contains("a name holds the character NUL")) << nul.err.toStdString();
 }
 
 TEST(TemplateZip, HoldsTheTemplateWithItsVersionAsComment) {

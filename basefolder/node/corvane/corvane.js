@@ -6,7 +6,7 @@
 const fs = require('fs');
 const path = require('path');
 const { Eta } = require('eta');
-const { build, GenerationError } = require('./model');
+const { build, paths, GenerationError } = require('./model');
 
 const green = pct => `\x1b[32m${pct}%\x1b[0m`;
 
@@ -35,15 +35,18 @@ function main(argv) {
   try {
     if (argv.length < 1) throw new GenerationError('usage: corvane.js <generation script>');
     const script = readJson(argv[0], 'generation script');
-    const p = script.project || {};
-    const out = folder(p.OutputFolder || p.ProjectFolder);
+    const p = paths(script);
+    const out = folder(p.output);
     if (!out) throw new GenerationError('The generation script names no output folder.');
-    logFile = p.LogFile ? path.resolve(String(p.LogFile)) : path.join(out, 'Corvane.log');
-    const templates = folder(p.TemplateFolder || process.env.CORVANE_TEMPLATE_FOLDER);
+    logFile = p.log ? path.resolve(p.log) : path.join(out, 'Corvane.log');
+    const templates = folder(p.template || process.env.CORVANE_TEMPLATE_FOLDER);
     if (!templates || !fs.existsSync(path.join(templates, 'manifest.json')))
       throw new GenerationError(`The template folder ${templates || '(none)'} holds no manifest.json.`);
     const manifest = readJson(path.join(templates, 'manifest.json'), 'template manifest');
-    const model = build(script);
+    if (!Array.isArray(manifest.project) || !Array.isArray(manifest.object))
+      throw new GenerationError(`The template manifest ${path.join(templates, 'manifest.json')} lists no project and object files.`);
+    // The object pages the template has; which of them an object gets, the script's plan says.
+    const model = build(script, new Set(manifest.object.map(e => e.page).filter(Boolean)));
 
     const eta = new Eta({ views: templates, autoEscape: false, autoTrim: false, cache: true });
     const source = name => {
@@ -60,10 +63,14 @@ function main(argv) {
       if (entry.copy) jobs.push([target, () => fs.readFileSync(path.join(templates, entry.copy))]);
       else jobs.push([target, () => eta.renderString(source(entry.template), data)]);
     };
-    for (const entry of manifest.project || []) plan(entry, { ...model, obj: null });
+    for (const entry of manifest.project) plan(entry, { ...model, obj: null, page: null });
+    // Per object its files that belong to no page (its record class), and the pages the plan
+    // lists as written, each under the name the plan gives it.
     for (const obj of model.objects)
-      for (const entry of manifest.object || [])
-        if (obj.pages[entry.page] && obj.outputs(entry.page)) plan(entry, { ...model, obj });
+      for (const entry of manifest.object) {
+        const page = entry.page ? obj.pages[entry.page] : null;
+        if (!entry.page || (page && page.written)) plan(entry, { ...model, obj, page });
+      }
 
     console.log(`Generating ${model.objects.length} object(s) into ${out}`);
     for (const line of model.skipped) console.log(`Warning: ${line}`);

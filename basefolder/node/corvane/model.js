@@ -3,8 +3,8 @@
 // dialect, every object with its C# names, and the fields with their types and page roles.
 // Members the script lacks take the defaults the component itself would give.
 const { Scope } = require('./names');
-
-class GenerationError extends Error {}
+const { Node, GenerationError } = require('./reader');
+const encode = require('./encode');
 
 const KINDS = {
   sqlite: {
@@ -52,21 +52,9 @@ const CS_TYPES = {
   date: 'DateTime', datetime: 'DateTime', string: 'string',
 };
 
-function bool(v, dflt) {
-  if (v === undefined || v === null) return dflt;
-  if (typeof v === 'string') return /^(true|-?1|yes)$/i.test(v.trim());
-  return Boolean(v);
-}
-function text(v, dflt = '') {
-  return v === undefined || v === null ? dflt : String(v);
-}
-function int(v, dflt) {
-  const n = Number.parseInt(v, 10);
-  return Number.isFinite(n) && n > 0 ? n : dflt;
-}
-function list(v) {
-  if (Array.isArray(v)) return v.map(String);
-  return text(v).split(/[,;\r\n]+/).map(s => s.trim()).filter(Boolean);
+// A count of at least 1 (records per page), else the default.
+function count(n, dflt) {
+  return Number.isFinite(n) && Math.trunc(n) > 0 ? Math.trunc(n) : dflt;
 }
 
 // UserValues: items separated by "|", each the value and the label as two double-quoted texts
@@ -74,7 +62,7 @@ function list(v) {
 function userValues(v) {
   const unescape = t => t.replace(/&#61;/g, '=').replace(/&#44;/g, ',').replace(/&#124;/g, '|');
   const items = [];
-  for (const item of text(v).split('|')) {
+  for (const item of String(v).split('|')) {
     const parts = [...item.matchAll(/"((?:[^"]|"")*)"/g)].map(m => unescape(m[1].replace(/""/g, '"')));
     if (parts.length) items.push({ value: parts[0], label: parts.length > 1 ? parts[1] : parts[0] });
   }
@@ -82,30 +70,16 @@ function userValues(v) {
 }
 
 function dialect(database) {
-  const kind = text(database.Kind).toLowerCase();
+  const kind = database.text('Kind').toLowerCase();
   if (UNSERVED[kind]) throw new GenerationError(UNSERVED[kind]);
   const k = KINDS[kind];
   if (!k) throw new GenerationError(kind ? `Unknown database kind "${kind}".` : 'The script names no database kind.');
-  const qs = text(database.QuoteStart) || k.quotes[0];
-  const qe = text(database.QuoteEnd) || k.quotes[1];
+  const qs = database.name('QuoteStart') || k.quotes[0];
+  const qe = database.name('QuoteEnd') || k.quotes[1];
   return {
     ...k, kind, qs, qe,
-    q: name => qs + String(name).split(qe).join(qe + qe) + qe,
+    q: name => encode.sqlIdentifier(name, qs, qe),
   };
-}
-
-// A C# string literal of any text.
-function cs(s) {
-  return '"' + String(s).replace(/[\\"\u0000-\u001f\u007f\u2028\u2029]/g, c => {
-    switch (c) {
-      case '\\': return '\\\\';
-      case '"': return '\\"';
-      case '\n': return '\\n';
-      case '\r': return '\\r';
-      case '\t': return '\\t';
-      default: return '\\u' + c.charCodeAt(0).toString(16).padStart(4, '0');
-    }
-  }) + '"';
 }
 
 const RESERVED_TYPES = ['Db', 'Conv', 'Data', 'Pages', 'Shared', 'Program', 'System', 'Microsoft', 'Dapper',
@@ -115,46 +89,47 @@ const RESERVED_MEMBERS = ['FromRow', 'Equals', 'GetHashCode', 'GetType', 'ToStri
 // The type the site holds a column in: the ADO type's, except where the provider reads it as
 // another (MySqlConnector reads TINYINT(1), which is what MySQL makes of BOOLEAN, as bool).
 function fieldType(f, d) {
-  const code = Number(f.FieldType);
-  if (d.kind === 'mysql' && (code === 16 || code === 17) && Number(f.Size) === 1) return 'bool';
+  const code = f.num('FieldType', 0);
+  if (d.kind === 'mysql' && (code === 16 || code === 17) && f.num('Size', 0) === 1) return 'bool';
   return typeOf(code);
 }
 
 function buildField(f, scope, d) {
   const type = fieldType(f, d);
-  const autoIncrement = bool(f.AutoIncrement, false);
-  const dbFilled = bool(f.DbFilled, autoIncrement);
-  const name = text(f.FieldName);
-  const editTag = text(f.EditTag, 'TEXT').toUpperCase();
+  const autoIncrement = f.bool('AutoIncrement', false);
+  const dbFilled = f.bool('DbFilled', autoIncrement);
+  const name = f.name('FieldName');
+  const editTag = f.text('EditTag', 'TEXT').toUpperCase();
   const field = {
     name,
     prop: scope.take(name),
-    caption: text(f.Caption) || name,
+    caption: f.text('Caption') || name,
     type,
     csType: CS_TYPES[type] || 'string',
     isString: type === 'string',
     isBinary: type === 'binary',
-    notNull: bool(f.NotNull, false),
-    primaryKey: bool(f.PrimaryKey, false),
+    notNull: f.bool('NotNull', false),
+    primaryKey: f.bool('PrimaryKey', false),
     dbFilled,
-    readOnly: bool(f.ReadOnly, false) || dbFilled,
-    list: bool(f.List, true),
-    view: bool(f.View, true),
-    add: bool(f.Add, true),
-    edit: bool(f.Edit, true),
-    sort: bool(f.Sort, true),
-    quickSearch: bool(f.QuickSearch, false),
-    size: Number(f.Size) || 0,
+    readOnly: f.bool('ReadOnly', false) || dbFilled,
+    list: f.bool('List', true),
+    view: f.bool('View', true),
+    add: f.bool('Add', true),
+    edit: f.bool('Edit', true),
+    sort: f.bool('Sort', true),
+    quickSearch: f.bool('QuickSearch', false),
+    size: f.num('Size', 0),
     editTag,
     lookup: null,
   };
   // The choices of a SELECT or RADIO field: a lookup table, or the field's own user values.
-  const linkTable = text(f.LinkTable);
+  const linkTable = f.name('LinkTable');
   const chooses = editTag === 'SELECT' || editTag === 'RADIO';
-  if (chooses && text(f.LookupSource, 'Table') !== 'Values' && linkTable && text(f.LinkFld)) {
-    field.lookup = { table: linkTable, value: text(f.LinkFld), display: text(f.LinkDispFld) || text(f.LinkFld) };
-  } else if (chooses && text(f.LookupSource) === 'Values') {
-    const values = userValues(f.UserValues);
+  const source = f.text('LookupSource');
+  if (chooses && source !== 'Values' && linkTable && f.name('LinkFld')) {
+    field.lookup = { table: linkTable, value: f.name('LinkFld'), display: f.name('LinkDispFld') || f.name('LinkFld') };
+  } else if (chooses && source === 'Values') {
+    const values = userValues(f.text('UserValues'));
     if (values.length) field.lookup = { values };
   }
   // The control the add and edit pages show.
@@ -173,66 +148,83 @@ function buildField(f, scope, d) {
 // Why an object to generate gets no pages from this template, or "" when it gets them.
 const PAGED_KINDS = ['table', 'view', 'customview', 'linktable'];
 function kindOf(o) {
-  return text(o.Kind) || text(o.TableType, 'TABLE').toLowerCase();
+  return o.text('Kind') || o.text('TableType', 'TABLE').toLowerCase();
 }
 function skipReason(o, sources) {
   const kind = kindOf(o);
   if (!PAGED_KINDS.includes(kind)) return `${kind} objects are not generated by this template yet.`;
-  if (kind === 'customview' && (text(o.StatusText) || !text(o.CustomViewStatement).trim()))
+  if (kind === 'customview' && (o.text('StatusText') || !o.text('CustomViewStatement').trim()))
     return 'invalid SELECT statement; no pages are generated for this custom view.';
   if (kind === 'linktable') {
-    const source = sources.link(text(o.LinkDatabaseId));
-    if (!source) return `its linked database ${text(o.LinkDatabaseId) || '(none)'} is not in the project.`;
+    const source = sources.link(o.text('LinkDatabaseId'));
+    if (!source) return `its linked database ${o.text('LinkDatabaseId') || '(none)'} is not in the project.`;
     if (source.problem) return source.problem;
   }
   return '';
 }
 
-function buildObject(o, index, types, sources, project) {
+// What a page of the template needs of its object; a plan that lists it for another object is
+// refused, not mended: the component plans the pages, and the generator never decides them.
+const PAGE_NEEDS = {
+  view: { key: true },
+  add: { writes: true },
+  edit: { key: true, writes: true },
+  delete: { key: true, writes: true },
+};
+
+// The object's pages as the script plans them (its Files), those the template has: per id the
+// page's file in the object's folder, its route (the file's name without ".cshtml") and whether
+// it is written now. A page planned but not written keeps its links: its file stays from before.
+function pagePlan(o, templatePages, keyed, writes) {
+  const pages = {};
+  o.list('Files').forEach(e => {
+    if (e.has('Chart')) return;
+    const id = e.text('FileId').toLowerCase();
+    if (!templatePages.has(id)) return;
+    const file = e.text('Name');
+    const m = /^([A-Za-z][A-Za-z0-9_]*)\.cshtml$/.exec(file);
+    if (!m) throw new GenerationError(`${e.at('Name')} "${file}" is no page name: a letter, then letters, digits or "_", then ".cshtml"`);
+    if (pages[id]) throw new GenerationError(`${e.at('FileId')} lists the ${id} page twice`);
+    if (Object.values(pages).some(p => p.route.toLowerCase() === m[1].toLowerCase()))
+      throw new GenerationError(`${e.at('Name')} "${file}" is the name of another page of the object`);
+    const needs = PAGE_NEEDS[id] || {};
+    if (needs.key && !keyed) throw new GenerationError(`${e.at('FileId')}: the ${id} page needs key fields, which the object has none of`);
+    if (needs.writes && !writes) throw new GenerationError(`${e.at('FileId')}: the ${id} page changes data, which a ${kindOf(o)} cannot`);
+    pages[id] = { id, file, route: m[1], written: (e.num('Flags', 1) & 1) !== 0 };
+  });
+  if (Object.keys(pages).length && !pages.list) throw new GenerationError(`${o.at('Files')} lists no list page`);
+  return pages;
+}
+
+function buildObject(o, index, types, sources, project, templatePages) {
   const kind = kindOf(o);
   // A linked table is read and written through its own database's connection and dialect.
-  const source = kind === 'linktable' ? sources.link(text(o.LinkDatabaseId)) : sources.main;
+  const source = kind === 'linktable' ? sources.link(o.text('LinkDatabaseId')) : sources.main;
   const d = source.d;
-  const name = text(o.TableName);
+  const name = o.name('TableName');
+  // Fields gone from the database and expression fields have no column to read yet.
+  const all = o.list('Fields').filter(f => f.bool('Available', true) && !f.bool('IsExpression', false));
   const cls = types.take(name, ['', 'Record', 'Table']);
   const members = new Scope([...RESERVED_MEMBERS, cls + 'Record']);
-  // Fields gone from the database and expression fields have no column to read yet.
-  const fields = (Array.isArray(o.Fields) ? o.Fields : [])
-    .filter(f => bool(f.Available, true) && !bool(f.IsExpression, false))
-    .map(f => buildField(f, members, d));
-  let keyNames = list(o.KeyFields);
+  const fields = all.map(f => buildField(f, members, d));
+  let keyNames = o.texts('KeyFields');
   if (keyNames.length === 0) keyNames = fields.filter(f => f.primaryKey).map(f => f.name);
   const keys = keyNames.map(k => fields.find(f => f.name.toLowerCase() === k.toLowerCase())).filter(Boolean);
-  const schema = text(o.SchemaName);
+  const schema = o.name('SchemaName');
   // A custom view is its own SELECT statement, read as a derived table; a linked table has its
   // own name in its database.
-  const statement = kind === 'customview' ? text(o.CustomViewStatement).trim().replace(/;\s*$/, '') : '';
-  const tableName = kind === 'linktable' ? text(o.SourceTable) || name : name;
+  const statement = kind === 'customview' ? o.text('CustomViewStatement').trim().replace(/;\s*$/, '') : '';
+  const tableName = kind === 'linktable' ? o.name('SourceTable') || name : name;
   const from = statement ? `(${statement}) ${d.q('cv')}`
     : (d.schemas && schema ? d.q(schema) + '.' : '') + d.q(tableName);
-  const updatable = bool(o.Updatable, (kind === 'table' || kind === 'linktable') && keys.length > 0) &&
-    keys.length > 0 && !statement;
+  const pages = pagePlan(o, templatePages, keys.length > 0, (kind === 'table' || kind === 'linktable') && !statement);
   let search = fields.filter(f => f.quickSearch && f.isString);
   if (search.length === 0) search = fields.filter(f => f.list && f.isString);
-  if (!bool(o.QuickSearch, true)) search = [];
-  const files = Array.isArray(o.Files) ? o.Files : [];
+  if (!o.bool('QuickSearch', true)) search = [];
   const obj = {
-    index, name, cls, kind, from, keys, fields, updatable, search, d, db: source.cls,
-    caption: text(o.Caption) || name,
-    recPerPage: int(o.RecPerPage, int(project.RecPerPage, 20)),
-    pages: {
-      record: true,
-      list: true,
-      view: bool(o.View, true) && keys.length > 0,
-      add: updatable && bool(o.Add, true),
-      edit: updatable && bool(o.Edit, true),
-      delete: updatable && bool(o.Delete, true),
-    },
-    // Output flags of the object's file list: a page whose entry is not ticked is not written.
-    outputs: id => {
-      const entry = files.find(e => text(e.FileId ?? e.Id).toLowerCase() === id);
-      return !entry || (Number(entry.Flags ?? 1) & 1) !== 0;
-    },
+    index, name, cls, kind, from, keys, fields, search, d, db: source.cls, pages,
+    caption: o.text('Caption') || name,
+    recPerPage: count(o.num('RecPerPage', NaN), count(project.num('RecPerPage', NaN), 20)),
     readable: fields.filter(f => !f.isBinary),
     listFields: fields.filter(f => f.list),
     viewFields: fields.filter(f => f.view),
@@ -240,6 +232,8 @@ function buildObject(o, index, types, sources, project) {
     editFields: fields.filter(f => f.edit),
     lookups: fields.filter(f => f.lookup),
   };
+  // Where the menu and the forms lead: the list page.
+  if (pages.list) obj.href = '~/' + cls + (pages.list.route === 'Index' ? '' : '/' + pages.list.route);
   obj.orderBy = (keys.length ? keys : obj.readable.slice(0, 1)).map(f => d.q(f.name)).join(', ');
   return obj;
 }
@@ -250,11 +244,14 @@ function buildObject(o, index, types, sources, project) {
 function databases(script) {
   const source = (database, cls, connection) => {
     const s = {
-      cls, connection, id: text(database.Id),
-      connectionString: text(database.ConnectionString),
-      passwordVariable: text(database.PasswordVariable),
+      cls, connection, id: database.text('Id'),
+      connectionString: database.text('ConnectionString'),
+      passwordVariable: database.text('PasswordVariable'),
       used: cls === 'Db',
     };
+    // The README shows it in a shell line and the site looks it up: a variable's name only.
+    if (s.passwordVariable && !/^[A-Za-z_][A-Za-z0-9_]*$/.test(s.passwordVariable))
+      throw new GenerationError(`${database.at('PasswordVariable')} "${s.passwordVariable}" is no environment variable name`);
     try {
       s.d = dialect(database);
     } catch (e) {
@@ -263,9 +260,8 @@ function databases(script) {
     }
     return s;
   };
-  const main = source(script.database || {}, 'Db', 'Default');
-  const links = (Array.isArray(script.linkDatabases) ? script.linkDatabases : [])
-    .map((l, i) => source(l || {}, `LinkDb${i + 1}`, `Link${i + 1}`));
+  const main = source(script.obj('database'), 'Db', 'Default');
+  const links = script.list('linkDatabases').map((l, i) => source(l, `LinkDb${i + 1}`, `Link${i + 1}`));
   return {
     main, links,
     link: id => links.find(l => l.id && l.id.toLowerCase() === String(id).toLowerCase()),
@@ -276,28 +272,27 @@ function databases(script) {
 // The site's languages: the script's, with multi-language only the default one. A phrase a
 // language lacks is the default language's; captions fall back to the object's own setting.
 function languages(script, project, skipped) {
-  let all = (Array.isArray(script.languages) ? script.languages : [])
-    .filter(l => l && text(l.LanguageId))
+  let all = script.list('languages')
+    .filter(l => l.text('LanguageId'))
     .map(l => ({
-      id: text(l.LanguageId), file: text(l.Id), name: text(l.Name) || text(l.LanguageId),
-      isDefault: bool(l.Default, false),
-      phrases: l.Phrases && typeof l.Phrases === 'object' ? l.Phrases : {},
-      captions: lowerKeys(l.Captions),
+      id: l.text('LanguageId'), file: l.text('Id'), name: l.text('Name') || l.text('LanguageId'),
+      isDefault: l.bool('Default', false),
+      phrases: l.tree('Phrases', 0),
+      captions: lowerKeys(l.tree('Captions', 3)),
     }));
   // One entry per language id.
   all = all.filter((l, i) => all.findIndex(m => m.id.toLowerCase() === l.id.toLowerCase()) === i);
   if (all.length === 0) {
     skipped.push('the script names no language; the pages show phrase ids.');
-    all = [{ id: 'en', file: '', name: 'English', isDefault: true, phrases: {}, captions: lowerKeys({}) }];
+    all = [{ id: 'en', file: '', name: 'English', isDefault: true, phrases: {}, captions: {} }];
   }
   const dflt = all.find(l => l.isDefault) || all[0];
-  const multi = bool(project.MultiLanguage, false) && all.length > 1;
+  const multi = project.bool('MultiLanguage', false) && all.length > 1;
   return { list: multi ? all : [dflt], dflt, multi };
 }
 
 // Captions by lower-cased names: the component matches object, field and menu names ignoring case.
 function lowerKeys(v, depth = 0) {
-  if (!v || typeof v !== 'object' || Array.isArray(v)) return {};
   const r = {};
   for (const [k, x] of Object.entries(v)) r[depth === 0 ? k : k.toLowerCase()] = typeof x === 'object' ? lowerKeys(x, depth + 1) : x;
   return r;
@@ -305,51 +300,69 @@ function lowerKeys(v, depth = 0) {
 function captionOf(lang, path, property) {
   let v = lang.captions;
   for (const p of [...path, property]) v = v && typeof v === 'object' ? v[String(p).toLowerCase()] : undefined;
-  return text(v) || null;
+  return typeof v === 'string' && v ? v : null;
 }
 
 // The menu of the site: the project's shown menu items as a tree, each pointing to a generated
 // object (Url names it) or, for custom URLs, to a web address of a safe scheme. Group items are
 // titles. Without shown items the menu lists the objects.
 function menuTree(script, objects) {
-  const items = (Array.isArray(script.menu) ? script.menu : []).filter(m => m && bool(m.Show, true))
-    .sort((a, b) => (Number(a.DisplayOrder) || 0) - (Number(b.DisplayOrder) || 0));
+  const items = script.list('menu').filter(m => m.bool('Show', true))
+    .sort((a, b) => a.num('DisplayOrder', 0) - b.num('DisplayOrder', 0));
   const target = m => {
-    const url = text(m.Url).trim();
+    const url = m.text('Url').trim();
     // An http(s) address, a path on the site, or a relative one: no other scheme and no "//host".
-    if (bool(m.CustomUrl, false)) return /^(https?:\/\/\S+|\/(?![\/\\])\S*|(?![\/\\])[^:\s]+)$/i.test(url) ? { href: url } : null;
-    const obj = objects.find(o => o.name.toLowerCase() === url.toLowerCase());
-    return obj ? { href: '~/' + obj.cls, obj } : null;
+    if (m.bool('CustomUrl', false)) return /^(https?:\/\/\S+|\/(?![\/\\])\S*|(?![\/\\])[^:\s]+)$/i.test(url) ? { href: url } : null;
+    const obj = objects.find(o => o.href && o.name.toLowerCase() === url.toLowerCase());
+    return obj ? { href: obj.href, obj } : null;
   };
   const placed = new Set();
-  const children = parent => items.filter(m => Number(m.ParentId ?? -1) === parent && !placed.has(m)).map(m => {
+  const children = parent => items.filter(m => m.num('ParentId', -1) === parent && !placed.has(m)).map(m => {
     placed.add(m);
-    const node = { id: text(m.Id), text: text(m.Text), group: bool(m.Group, false), link: target(m) };
-    node.children = node.id !== '' ? children(Number(m.Id)) : [];
+    const node = { id: m.text('Id'), text: m.text('Text'), group: m.bool('Group', false), link: target(m) };
+    node.children = node.id !== '' ? children(m.num('Id', NaN)) : [];
     return node;
   }).filter(n => n.link || n.children.length);
   return children(-1);
 }
 
-function build(script) {
-  if (!script || typeof script !== 'object') throw new GenerationError('The generation script is not a JSON object.');
-  const format = Number(script.format ?? 1);
+// The folders and files of a run, from the script's project: the output folder (required),
+// the template folder (else the environment's) and the log file (else "Corvane.log" in the
+// output folder). Paths as the script gives them.
+function paths(value) {
+  const project = new Node(value, '').obj('project');
+  return {
+    output: project.text('OutputFolder') || project.text('ProjectFolder'),
+    template: project.text('TemplateFolder'),
+    log: project.text('LogFile'),
+  };
+}
+
+// templatePages: the ids of the pages the template has for an object.
+function build(value, templatePages = new Set()) {
+  const script = new Node(value, '');
+  const format = script.num('format', 1);
   if (format > 1) throw new GenerationError(`The generation script has format ${format}; this generator reads format 1.`);
-  const project = script.project || {};
+  const project = script.obj('project');
   const sources = databases(script);
   const d = sources.main.d;
-  const projectName = text(project.CsprojName) || text(project.ProjectName) || 'Site';
+  const projectName = project.text('CsprojName') || project.text('ProjectName') || 'Site';
   const ns = new Scope().take(projectName.replace(/\.csproj$/i, ''));
   const types = new Scope([...RESERVED_TYPES, ns, ...sources.links.map(l => l.cls)]);
   const skipped = [];
-  const objects = (Array.isArray(script.objects) ? script.objects : [])
-    .filter(o => bool(o.Generate, true))
+  const objects = script.list('objects')
+    .filter(o => o.bool('Generate', true))
     .filter(o => {
       const why = skipReason(o, sources);
-      if (why) skipped.push(`${text(o.TableName)}: ${why}`);
+      if (why) skipped.push(`${o.text('TableName')}: ${why}`);
       return !why;
     })
-    .map((o, i) => buildObject(o, i, types, sources, project));
+    .map(o => buildObject(o, 0, types, sources, project, templatePages))
+    .filter(o => {
+      if (!Object.keys(o.pages).length) skipped.push(`${o.name}: the plan lists no page of this template for it.`);
+      return Object.keys(o.pages).length > 0;
+    });
+  objects.forEach((o, i) => { o.index = i; });
   for (const o of objects) {
     const link = sources.links.find(l => l.cls === o.db);
     if (link) link.used = true;
@@ -373,9 +386,9 @@ function build(script) {
     for (const l of langs.list) captions[key][l.id] = captionOf(l, path, property) ?? base;
     return key;
   };
-  const title = text(project.HtmlTitle) || text(project.ProjectName) || projectName;
+  const title = project.text('HtmlTitle') || project.text('ProjectName') || projectName;
   caption('p:title', title, ['project'], 'BodyTitle');
-  if (text(project.FooterText)) caption('p:footer', text(project.FooterText), ['project'], 'FooterText');
+  if (project.text('FooterText')) caption('p:footer', project.text('FooterText'), ['project'], 'FooterText');
   for (const o of objects) {
     o.captionKey = caption('t:' + o.cls, o.caption, ['tables', o.name], 'TblCaption');
     for (const f of o.fields) f.captionKey = caption(`f:${o.cls}.${f.prop}`, f.caption, ['fields', o.name, f.name], 'FldCaption');
@@ -392,22 +405,22 @@ function build(script) {
   const phrases = {};
   for (const id of phraseIds) {
     phrases[id] = {};
-    for (const l of langs.list) phrases[id][l.id] = text(l.phrases[id] ?? langs.dflt.phrases[id], id);
+    for (const l of langs.list) phrases[id][l.id] = l.phrases[id] ?? langs.dflt.phrases[id] ?? id;
   }
   const packages = [];
   for (const s of sources.used())
     if (!packages.some(p => p.package === s.d.package)) packages.push({ package: s.d.package, version: s.d.version });
+  const program = script.obj('program');
+  const cs = encode.cs;
 
   return {
-    script,
-    program: script.program || { name: 'Corvane', version: '' },
+    program: { name: program.text('name', 'Corvane'), version: program.text('version') },
     project: {
-      name: text(project.ProjectName) || projectName,
+      name: project.text('ProjectName') || projectName,
       csproj: projectName.replace(/\.csproj$/i, '').replace(/[\\/:*?"<>|]/g, '_'),
       ns,
-      title: text(project.HtmlTitle) || text(project.ProjectName) || projectName,
-      footer: text(project.FooterText),
-      recPerPage: int(project.RecPerPage, 20),
+      title,
+      footer: project.text('FooterText'),
     },
     database: {
       kind: d.kind,
@@ -423,18 +436,19 @@ function build(script) {
     captions,
     phrases,
     skipped,
+    // The encoders of the site's languages (encode.js); the shorter names are the templates' own.
+    encode,
     cs,
-    // A text shown in a Razor page: a C# string that Razor encodes as it writes it.
-    rz: s => '@(' + cs(s) + ')',
+    line: encode.line,
+    json: encode.json,
+    rz: encode.razor,
     // A caption (by key) or a phrase (by id, with C# expressions for its {0}, {1}) of the
     // visitor's language: as a C# expression, and as Razor output.
     tx: key => `Texts.Caption(${cs(key)})`,
     rt: key => `@Texts.Caption(${cs(key)})`,
     ph: (id, ...args) => `Texts.Phrase(${[cs(id), ...args].join(', ')})`,
     rp: (id, ...args) => `@(Texts.Phrase(${[cs(id), ...args].join(', ')}))`,
-    // A text on one line, for comments in generated code.
-    line: s => String(s).replace(/[\r\n]+/g, ' '),
   };
 }
 
-module.exports = { build, GenerationError, cs, userValues };
+module.exports = { build, paths, GenerationError, userValues };

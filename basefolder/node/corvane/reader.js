@@ -1,0 +1,94 @@
+'use strict';
+// Reads the generation script member by member: each value is taken as the type the generator
+// needs, a missing or null member takes its default, and a member of another type fails with
+// an error that names it ("objects[2].Fields is not a list"), never with an error of JavaScript.
+
+class GenerationError extends Error {}
+
+const kindOf = v => (v === null || v === undefined ? 'none' : Array.isArray(v) ? 'list' : typeof v);
+
+// One object of the script with its path ("" for the whole script).
+class Node {
+  constructor(value, path) {
+    this.value = value === null || value === undefined ? {} : value;
+    this.path = path;
+    if (kindOf(this.value) !== 'object') throw new GenerationError(`${path || 'The generation script'} is not an object`);
+  }
+  at(key) {
+    return typeof key === 'number' ? `${this.path}[${key}]` : this.path ? `${this.path}.${key}` : key;
+  }
+  raw(key) {
+    const v = Object.prototype.hasOwnProperty.call(this.value, key) ? this.value[key] : undefined;
+    return v === null ? undefined : v;
+  }
+  has(key) {
+    return this.raw(key) !== undefined;
+  }
+  fail(key, what) {
+    throw new GenerationError(`${this.at(key)} is not ${what}`);
+  }
+  // A member object (empty when missing).
+  obj(key) {
+    return new Node(this.raw(key), this.at(key));
+  }
+  // A member list of objects (empty when missing).
+  list(key) {
+    const v = this.raw(key);
+    if (v === undefined) return [];
+    if (!Array.isArray(v)) this.fail(key, 'a list');
+    return v.map((e, i) => new Node(e, `${this.at(key)}[${i}]`));
+  }
+  // A text; numbers and true/false are taken as their text.
+  text(key, dflt = '') {
+    const v = this.raw(key);
+    if (v === undefined) return dflt;
+    if (!['string', 'number', 'boolean'].includes(typeof v)) this.fail(key, 'a text');
+    return String(v);
+  }
+  // A database name: a text without NUL, which no database and no quoting takes.
+  name(key, dflt = '') {
+    const v = this.text(key, dflt);
+    if (v.includes('\u0000')) throw new GenerationError(`${this.at(key)} holds the character NUL`);
+    return v;
+  }
+  // true/false, a number (0 false) or a text ("true", "1", "yes" true, other texts false).
+  bool(key, dflt) {
+    const v = this.raw(key);
+    if (v === undefined) return dflt;
+    if (typeof v === 'string') return /^(true|-?1|yes)$/i.test(v.trim());
+    if (typeof v === 'number' || typeof v === 'boolean') return Boolean(v);
+    return this.fail(key, 'true or false');
+  }
+  // A number, or a text that is one.
+  num(key, dflt) {
+    const v = this.raw(key);
+    if (v === undefined || v === '') return dflt;
+    const n = typeof v === 'number' ? v : typeof v === 'string' && v.trim() !== '' ? Number(v) : NaN;
+    if (!Number.isFinite(n)) this.fail(key, 'a number');
+    return n;
+  }
+  // Texts from a list or a comma text ("a, b").
+  texts(key) {
+    const v = this.raw(key);
+    if (Array.isArray(v)) {
+      return v.map((e, i) => {
+        if (!['string', 'number'].includes(typeof e)) throw new GenerationError(`${this.at(key)}[${i}] is not a text`);
+        return String(e);
+      });
+    }
+    return this.text(key).split(/[,;\r\n]+/).map(s => s.trim()).filter(Boolean);
+  }
+  // An object of texts by name, nested as deep as given: { name: text | { ... } }.
+  tree(key, depth) {
+    const node = this.obj(key);
+    const r = {};
+    for (const k of Object.keys(node.value)) {
+      if (node.raw(k) === undefined) continue;
+      if (depth > 0 && kindOf(node.raw(k)) === 'object') r[k] = node.tree(k, depth - 1);
+      else r[k] = node.text(k);
+    }
+    return r;
+  }
+}
+
+module.exports = { Node, GenerationError };
