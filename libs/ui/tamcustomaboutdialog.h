@@ -33,7 +33,7 @@ class TAMCustomAboutDialog : public QObject {
   QString Copyright;
   QString ExtraInfo;
   QIcon Icon;
-  QString PhysicalMem = QStringLiteral("Physical Memory Available to Windows:");
+  QString PhysicalMem = QStringLiteral("Physical memory:");
   std::function<void()> OnExecute, OnExecuted;
 
   // Shows the box; true when it was closed with OK.

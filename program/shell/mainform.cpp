@@ -251,6 +251,9 @@ void TMainForm::BuildStatusBar() {
 void TMainForm::BuildTimers() {
   Timer1.setInterval(5000);
   Timer4.setInterval(500);
+  FModifiedTimer.setInterval(400);
+  connect(&FModifiedTimer, &QTimer::timeout, this, [this] { RunSilently("UpdateModifiedMark", [this] { UpdateModifiedMark(); }); });
+  FModifiedTimer.start();
   connect(&Timer1, &QTimer::timeout, this, Guarded([this] {
             Timer1.stop();
             SetStatusPanel(3, QString(), FStatusPanels[3].Image);

@@ -240,6 +240,10 @@ class TMainForm : public QMainWindow {
 
   // The frame's timers: the passing status text, the reload on returning to the program.
   QTimer Timer1, Timer4;
+  // Keeps the caption's mark for unsaved changes up to date.
+  QTimer FModifiedTimer;
+  bool FCaptionModified = false;
+  void UpdateModifiedMark();
   quintptr Timer1Tag = 0;
 
  protected:
@@ -265,6 +269,7 @@ class TMainForm : public QMainWindow {
   void SaveToolbarLayout();
   bool LoadToolbarLayout();
   QString ProjectFolderForDialogs(bool ACreate);
+  void RememberProjectFolder(const QString& AFileName);
   // A folder given for node: true when it holds the program; otherwise says so in an error
   // box ("node (>= 10.12) not found in <folder>.").
   bool CheckNodeFolder(const QString& AFolder);

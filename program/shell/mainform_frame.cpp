@@ -18,6 +18,7 @@
 #include "program/panels/security/tsecuritytab.h"
 #include "program/panels/generate/tgeneratetab.h"
 #include "libs/platform/shell/shellroutines.h"
+#include "program/core/tbackgroundread.h"
 #include "libs/platform/text/textroutines.h"
 #include "program/panels/grids/tgridpage.h"
 #include "program/panels/tags/ttagdocks.h"
@@ -27,11 +28,20 @@
 
 void TMainForm::UpdateCaption() {
   QString caption = ApplicationTitle();
+  FCaptionModified = false;
   if (FState.HasProject()) {
     caption += " - " + FState.ProjectName();
     if (!FState.ProjectFileName().isEmpty()) caption += " [" + QFileInfo(FState.ProjectFileName()).fileName() + "]";
+    // Unsaved changes are marked as desktop programs mark them.
+    FCaptionModified = FState.ProjectModel && FState.ProjectModel.Modified();
+    if (FCaptionModified) caption.prepend('*');
   }
   setWindowTitle(caption);
+}
+
+void TMainForm::UpdateModifiedMark() {
+  if (ReadingAside() || !FState.HasProject() || !FState.ProjectModel) return;
+  if (FState.ProjectModel.Modified() != FCaptionModified) UpdateCaption();
 }
 
 void TMainForm::SetStatusPanel(int APanel, const QString& AText, int AImage) {

@@ -34,6 +34,10 @@ bool IsReportSibling(const QString& AFileName) {
   return ext == "dsr" || ext == "tsr" || ext == "sbr";
 }
 
+// Where the folder of the last project file chosen in a dialog is kept.
+const char* const kLastFolderSection = "Settings\\General";
+const char* const kLastFolderValue = "LastProjectFolder";
+
 bool HasVnxExtension(const QString& AFileName) {
   return QFileInfo(AFileName).suffix().compare("vnx", Qt::CaseInsensitive) == 0;
 }
@@ -74,9 +78,17 @@ bool NodeUsable(const QString& AFolder) {
 }  // namespace
 
 QString TMainForm::ProjectFolderForDialogs(bool ACreate) {
+  // The folder a project was last opened from or saved to, while it is there; else the
+  // projects folder.
+  const QString last = AppSettings().ReadString(kLastFolderSection, kLastFolderValue);
+  if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
   QString folder = GetProjectsFolder();
   if (ACreate) QDir().mkpath(folder);
   return folder;
+}
+
+void TMainForm::RememberProjectFolder(const QString& AFileName) {
+  AppSettings().WriteString(kLastFolderSection, kLastFolderValue, QFileInfo(AFileName).absolutePath() + QLatin1Char('/'));
 }
 
 void TMainForm::FileNew() {
@@ -119,6 +131,7 @@ void TMainForm::FileOpen(bool ASync) {
     if (FState.HasProject()) ClearProj(false);
     return;
   }
+  RememberProjectFolder(chosen.first());
   OpenInPlaceOfProject(chosen.first(), ASync);
   AddToMRU(chosen.first());
 }
@@ -298,6 +311,7 @@ bool TMainForm::SaveProjectAs() {
   if (!FState.HasProject()) return true;
   const QString chosen = AskProjectFile(ProjectFolderForDialogs(true), "Save As", FState.ProjectName());
   if (chosen.isEmpty()) return false;
+  RememberProjectFolder(chosen);
   const QString newName = QFileInfo(chosen).completeBaseName();
   if (!CheckProjectName(newName)) return false;
   RenameProject(FState.ProjectName(), newName);
@@ -319,6 +333,7 @@ void TMainForm::dxBarBtnSaveCopyClick() {
   if (!FState.HasProject()) return;
   const QString chosen = AskProjectFile(ProjectFolderForDialogs(false), "Save a Copy", FState.ProjectName());
   if (chosen.isEmpty() || !CheckProjectName(FState.ProjectName())) return;
+  RememberProjectFolder(chosen);
   const QString target = VnxTarget(chosen);
   if (!MayWrite(target)) return;
   SaveProjFile(target);

@@ -86,7 +86,7 @@ void TGenerateTab::BuildControls() {
   rgWebServer = new QGroupBox(tr("Testing web server"), group);
   rgWebServer->setObjectName("rgWebServer");
   auto* servers = new QHBoxLayout(rgWebServer);
-  rbHttpSys = new QRadioButton(QStringLiteral("HTTP.sys"), rgWebServer);
+  rbHttpSys = new QRadioButton(QStringLiteral("Kestrel (dotnet run)"), rgWebServer);
   rbOther = new QRadioButton(tr("Other"), rgWebServer);
   auto* choice = new QButtonGroup(rgWebServer);
   choice->addButton(rbHttpSys, 0);
@@ -294,12 +294,14 @@ void TGenerateTab::GenerateAll() {
   const TZK& model = FState.Model();
   const QVariant before = model.GetSetting("GenAll");
   model.SetSetting("GenAll", true);
-  RunSilently("Generate All Scripts", [this] { BtnGenerateClick(false); });
+  // F9 shows why a run could not start (a project folder that cannot be cleared, say) as
+  // the button does.
+  RunHandler([this] { BtnGenerateClick(false); });
   // The flag is off again afterwards; putting back the value it had (none, for a project
   // that never held it) keeps a project that was unchanged unchanged.
   model.SetSetting("GenAll", TextToBool(before.toString()) ? QVariant(false) : before);
 }
 
 void TGenerateTab::GenerateLast() {
-  RunSilently("Generate Last Selected Files", [this] { BtnGenerateClick(false); });
+  RunHandler([this] { BtnGenerateClick(false); });
 }

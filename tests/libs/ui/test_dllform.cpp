@@ -113,7 +113,7 @@ TEST(AboutBox, ShowsTheComponentsTextsAndTheMemory) {
     EXPECT_EQ(ADlg.windowTitle(), "About Corvane");
     EXPECT_EQ(ADlg.findChild<QLabel*>("lblApplicationName")->text(), "Corvane v2020.0.9");
     EXPECT_EQ(ADlg.findChild<QLabel*>("lblExtraInformation")->text(), "Line one\nLine two");
-    EXPECT_EQ(ADlg.findChild<QLabel*>("lblPhysicalMemory")->text(), "Physical Memory Available to Windows:");
+    EXPECT_EQ(ADlg.findChild<QLabel*>("lblPhysicalMemory")->text(), "Physical memory:");
     EXPECT_TRUE(ADlg.findChild<QLabel*>("lblPhMem")->text().endsWith(" KB"));
     EXPECT_FALSE(ADlg.findChild<QLabel*>("lblTargetOS")->text().isEmpty());
     return int(QDialog::Accepted);

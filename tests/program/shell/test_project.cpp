@@ -552,3 +552,38 @@ TEST_F(ProjectTest, NewAndOpenStartOnTheDatabaseTabAsCloseDoes) {
   EXPECT_FALSE(Form->GridPageShown());
   EXPECT_EQ(Form->CurrentSettingsTab(), database);
 }
+
+TEST_F(ProjectTest, TheDialogsStartWhereAProjectWasLastSavedOrOpened) {
+  OpenShop();
+  const QString elsewhere = Home() + "/elsewhere/";
+  ASSERT_TRUE(QDir().mkpath(elsewhere));
+  Dialogs->AnswerFile(elsewhere + "Shop.vnx");
+  ASSERT_TRUE(Form->SaveProjectAs());
+  ASSERT_TRUE(QFileInfo::exists(elsewhere + "Shop.vnx"));
+
+  // Open starts there, and so does the program's next run (the setting persists).
+  EXPECT_EQ(AppSettings().ReadString("Settings\\General", "LastProjectFolder"), elsewhere);
+  Dialogs->Clear();
+  Form->FileOpen(true);
+  ASSERT_FALSE(Dialogs->Prompts().isEmpty());
+  EXPECT_EQ(Dialogs->Prompts().first().Options.InitialDir, elsewhere);
+
+  // A folder that has gone falls back to the projects folder.
+  QDir(elsewhere).removeRecursively();
+  Dialogs->Clear();
+  Form->FileOpen(true);
+  ASSERT_FALSE(Dialogs->Prompts().isEmpty());
+  EXPECT_EQ(Dialogs->Prompts().first().Options.InitialDir, GetProjectsFolder());
+}
+
+TEST_F(ProjectTest, TheCaptionMarksUnsavedChanges) {
+  const QString path = OpenShop();
+  EXPECT_EQ(Form->windowTitle(), ApplicationTitle() + " - Shop [Shop.vnx]");
+  Change("Changed");
+  // The mark follows the component's state on the window's timer.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Form->windowTitle() == "*" + ApplicationTitle() + " - Shop [Shop.vnx]"; }, 3000))
+      << Form->windowTitle().toStdString();
+  Form->FileSave();
+  EXPECT_EQ(Form->windowTitle(), ApplicationTitle() + " - Shop [Shop.vnx]");
+  EXPECT_FALSE(State->ProjectModel.Modified());
+}

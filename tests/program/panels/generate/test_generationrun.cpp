@@ -1,5 +1,6 @@
 // The generation run end to end on the real component, with a small real node generator of
 // the tests' own in a base folder of the test, real node and the real dotnet command line.
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -381,6 +382,25 @@ TEST_F(GenerationRunTest, TheGenerateButtonRunsTheDialogAndTheGeneratorFromTheTa
   EXPECT_EQ(ColourOf("Generation completed successfully."), kGreen);
   EXPECT_TRUE(tab.BtnGenerate->isEnabled());
   EXPECT_EQ(Dialogs->Unanswered(), 0);
+}
+
+TEST_F(GenerationRunTest, TheShortcutsShowWhyTheFolderCouldNotBeCleared) {
+  // A log the run cannot read: the folder is not cleared and the run does not start.
+  TGenerateTab tab(*State, nullptr);
+  Prepare(tab.Run());
+  State->SetProjectName("Shop");
+  tab.TabGenerateShow();
+  tab.TemplateFileOpenEdit->setText(Template);
+  tab.BrowEditDestFolder->setText(Site);
+  if (!tab.chkClearFolder->isChecked()) tab.chkClearFolder->click();
+  ASSERT_TRUE(QDir().mkpath(Site + "Corvane.log"));
+  for (auto generate : {&TGenerateTab::GenerateAll, &TGenerateTab::GenerateLast}) {
+    const qsizetype before = Dialogs->MessageTexts().size();
+    (tab.*generate)();
+    const QStringList shown = Dialogs->MessageTexts().mid(before);
+    ASSERT_EQ(shown.size(), 1) << shown.join('|').toStdString();
+    EXPECT_EQ(shown.first(), "Cannot read " + Site + "Corvane.log.");
+  }
 }
 
 TEST_F(GenerationRunTest, ARealSiteIsBuiltStartedAndAnswersOnTheLoopback) {
