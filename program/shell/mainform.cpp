@@ -102,6 +102,7 @@ void TMainForm::BuildWindow() {
   // The master/detail panel is shown from the start; empty, it would get no height at all.
   resizeDocks({FMasterDetail}, {160}, Qt::Vertical);
 
+  WireDatabase();
   BuildActions();
   Action(actShowTView)->setChecked(true);
   BuildMenus();
@@ -116,10 +117,8 @@ void TMainForm::BuildWindow() {
   connect(FGridPage, &TGridPage::GridsPageRequested, this, Guarded([this] { PageControl1->setCurrentWidget(FGridPage); }));
   connect(FObjectTree, &TObjectTreeDock::SettingsPageRequested, this,
           Guarded([this] { PageControl1->setCurrentWidget(tsSettings); }));
-  // The tree's and the grids' commands are the window's actions of the same name, where one exists.
-  const auto runCommand = [this](const QString& AName) {
-    if (auto* action = findChild<QAction*>(AName, Qt::FindDirectChildrenOnly)) action->trigger();
-  };
+  // The commands the tree and the grids ask for outside their menus.
+  const auto runCommand = [this](TActionId AId) { FCommands.Trigger(AId); };
   connect(FObjectTree, &TObjectTreeDock::CommandTriggered, this, runCommand);
   connect(FGridPage, &TGridPage::CommandTriggered, this, runCommand);
   connect(FGridPage, &TGridPage::PropertyEditorRequested, this,
@@ -135,7 +134,6 @@ void TMainForm::BuildWindow() {
     RunHandler([&] { AState == Qt::ApplicationActive ? ApplicationActivate() : ApplicationDeactivate(); });
   });
   qApp->installEventFilter(this);
-  WireDatabase();
 }
 
 void TMainForm::BuildMenus() {

@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 
+#include "program/core/tactionrows.h"
 #include "program/core/tappstate.h"
 #include "program/panels/generate/tupdatecheck.h"
 #include "libs/platform/winmsg/tmessagewindow.h"
@@ -40,25 +41,6 @@ class TObjectCommands;
 class TCustomViewCommands;
 class TCustomItems;
 
-// The window's actions, declared once in the action table (mainform_actions.cpp).
-enum TActionId {
-  actNew, actOpen, actOpenNoSync, actSave, actSaveAs, actSaveCopy, actClose, actHistory, actImport,
-  actExit, actDbs, actCode, actHTML, actSecu, actGen, actCodeGeneral, actScriptListOption,
-  actEmailSettings, actHTMLGeneral, actStyles, actTables, actShowTView, actShowLoadedTablesOnly,
-  actAutoSync, actWordWrap, actGenAll, actGenLast, actViewTag, actEditTag, actTableSpecific,
-  actMasterDetail, actReportFieldSettings, actXmlSettings, actRelationships, actReportSettings,
-  actReportColors, actCompatibility, actPackageManager, actHelpContents, actHPage, actHelpAbout,
-  actSelectAll, actUnselectAll, actCustomSettings, actSync, actSyncTable,
-  actLanguages, actMultiLangEditor, actExtensions, actLocaleSettings,
-  actCopyTableSettings, actCopyFieldSettings, actSortTables, actDeleteTemplateCache, actUpdateTemplate,
-  actMenuEditor, actScriptsStylesheets, actComposer, actNuGetPackages,
-  actProperties, actDeleteCustomView, actDeleteView, actDeleteReport, actDeleteLinkTable, actDeleteFile, actDeleteCustomField, actDeleteCustomFields,
-  actDeleteInvalidObjects, actAddCustomField, actEditCustomField, actAddFile, actAddLinkTable,
-  actAddCustomView, actEditCustomView, actConvertCustomView, actAddView, actAlterView,
-  actEditFile,
-  actCount
-};
-
 class TMainForm : public QMainWindow {
   Q_OBJECT
  public:
@@ -69,7 +51,9 @@ class TMainForm : public QMainWindow {
 
   // The window's handle for window messages (WM_RESTOREPAGE, the component's owner window).
   HWND Handle() const { return FMessageWindow.Handle(); }
-  QAction* Action(TActionId AId) const { return FActions[AId]; }
+  QAction* Action(TActionId AId) const { return FCommands.Action(AId); }
+  // Every command's action, with the panels' (the table the menus are made of).
+  const TActionRows& Commands() const { return FCommands; }
 
   // Lifecycle (the constructor, showEvent, closeEvent and the destructor run them).
   void FormCreate();
@@ -252,8 +236,7 @@ class TMainForm : public QMainWindow {
   bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
  private:
-  struct TActionDef;
-  static const TActionDef ActionTable[];
+  TActionRowList ShellActionRows();
   void BuildWindow();
   void BuildActions();
   void BuildMenus();
@@ -289,7 +272,7 @@ class TMainForm : public QMainWindow {
   bool FShown = false;
   bool FDestroyed = false;
   bool FToolbarsArranged = false;
-  std::array<QAction*, actCount> FActions{};
+  TActionRows FCommands{this};
 
   QTabWidget* PageControl1 = nullptr;  // the grid page and the settings page, tabs hidden
   QWidget* tsSettings = nullptr;

@@ -1,128 +1,91 @@
-// The window's actions, declared once: name, caption, hint, shortcut, picture, whether it is
-// a check button, and the handler it runs (through the handler guard, like every slot).
+// The main window's own commands, declared once: name, caption, hint, shortcut, picture,
+// whether it is a check button, the handler it runs and its enabling rule. The panels declare
+// theirs; BuildActions collects them all.
 #include <QAction>
-#include <iterator>
 
 #include "program/shell/mainform.h"
-#include "program/panels/database/tcustomitems.h"
-#include "program/panels/database/tcustomviewcommands.h"
+#include "program/panels/database/tdatabaseactions.h"
 #include "program/panels/database/tobjecttreedock.h"
-#include "libs/ui/thandlerguard.h"
+#include "program/panels/grids/tgridpage.h"
 #include "libs/ui/ticontable.h"
-
-struct TMainForm::TActionDef {
-  TActionId Id;
-  const char* Name;
-  const char* Caption;
-  const char* Hint;
-  QKeyCombination Shortcut;
-  int ImageIndex;  // the picture (libs/ui/ticontable); picNone for none
-  bool Checkable;
-  void (*Handler)(TMainForm&);
-};
 
 namespace {
 constexpr QKeyCombination kNone{};
 }  // namespace
 
-// clang-format off
-const TMainForm::TActionDef TMainForm::ActionTable[] = {
-  {actNew, "dxBarBtnNew", "&New", "", Qt::CTRL | Qt::Key_N, picNew, false, [](TMainForm& F) { F.FileNew(); }},
-  {actOpen, "dxBarBtnOpen", "&Open...", "", Qt::CTRL | Qt::Key_O, picOpen, false, [](TMainForm& F) { F.FileOpen(true); }},
-  {actOpenNoSync, "dxBarBtnOpenNoSync", "Open &without Auto Sync...", "", kNone, picOpen, false, [](TMainForm& F) { F.FileOpen(false); }},
-  {actSave, "dxBarBtnSave", "&Save", "", Qt::CTRL | Qt::Key_S, picSave, false, [](TMainForm& F) { F.FileSave(); }},
-  {actSaveAs, "dxBarBtnSaveAs", "Save &As...", "", Qt::CTRL | Qt::SHIFT | Qt::Key_S, picSaveAs, false, [](TMainForm& F) { F.SaveProjectAs(); }},
-  {actSaveCopy, "dxBarBtnSaveCopy", "Save a Cop&y...", "", Qt::CTRL | Qt::ALT | Qt::Key_S, picSaveCopy, false, [](TMainForm& F) { F.dxBarBtnSaveCopyClick(); }},
-  {actClose, "dxBarBtnClose", "&Close", "", Qt::CTRL | Qt::Key_W, picClose, false, [](TMainForm& F) { F.CloseProj(false); }},
-  {actHistory, "dxBarBtnHistory", "&History", "", kNone, picHistory, false, [](TMainForm& F) { F.dxBarBtnHistoryClick(); }},
-  {actImport, "dxBarBtnImport", "&Import...", "", kNone, picImport, false, [](TMainForm& F) { F.dxBarBtnImportClick(); }},
-  {actExit, "dxBarBtnExit", "E&xit", "", Qt::CTRL | Qt::Key_Q, picExit, false, [](TMainForm& F) { F.FileExit(); }},
-  {actDbs, "dxBarBtnDbs", "Select Database", "", kNone, picDatabase, false, [](TMainForm& F) { F.dxBarBtnDbsClick(); }},
-  {actCode, "dxBarBtnCode", "ASP.NET Settings", "ASP.NET Settings", kNone, picAspNetSettings, false, [](TMainForm& F) { F.dxBarBtnCodeClick(); }},
-  {actHTML, "dxBarBtnHTML", "HTML Settings", "", kNone, picHtml, false, [](TMainForm& F) { F.dxBarBtnHTMLClick(); }},
-  {actSecu, "dxBarBtnSecu", "Security Settings", "", kNone, picSecurity, false, [](TMainForm& F) { F.dxBarBtnSecuClick(); }},
-  {actGen, "dxBarBtnGen", "Generate ASP.NET", "Generate ASP.NET", kNone, picGenerate, false, [](TMainForm& F) { F.dxBarBtnGenClick(); }},
-  {actCodeGeneral, "dxBarBtnCodeGeneral", "ASP.NET General Settings", "", kNone, picOptions, false, [](TMainForm& F) { F.dxBarBtnCodeGeneralClick(); }},
-  {actScriptListOption, "dxBarBtnScriptListOption", "Page Options (Global)", "", kNone, picPageOptions, false, [](TMainForm& F) { F.dxBarBtnScriptListOptionClick(); }},
-  {actEmailSettings, "dxBarBtnEmailSettings", "Email Settings", "", kNone, picEmail, false, [](TMainForm& F) { F.dxBarBtnEmailSettingsClick(); }},
-  {actHTMLGeneral, "dxBarBtnHTMLGeneral", "General", "", kNone, picHtml, false, [](TMainForm& F) { F.dxBarBtnHTMLGeneralClick(); }},
-  {actStyles, "dxBarBtnStyles", "Styles", "", kNone, picStyles, false, [](TMainForm& F) { F.dxBarBtnStylesClick(); }},
-  {actTables, "dxBarBtnTables", "Tables", "", kNone, picTable, false, [](TMainForm& F) { F.dxBarBtnTablesClick(); }},
-  {actShowTView, "dxBarBtnShowTView", "&Database", "", kNone, picDatabase, true, [](TMainForm& F) { F.dxBarBtnShowTViewClick(); }},
-  {actShowLoadedTablesOnly, "dxBarBtnShowLoadedTablesOnly", "Show Loaded Tables Only", "", kNone, picLoadedTablesOnly, true, [](TMainForm& F) { F.dxBarBtnShowLoadedTablesOnlyClick(); }},
-  {actAutoSync, "dxBarBtnAutoSync", "Auto Sync", "", kNone, picSync, true, [](TMainForm& F) { F.dxBarBtnAutoSyncClick(); }},
-  {actWordWrap, "dxBarBtnWordWrap", "Word Wrap", "", kNone, picWordWrap, true, nullptr},
-  // The keys are shown beside the captions but handled by FormShortCut, so F3 stays free
-  // for the code editor.
-  {actGenAll, "dxBarBtnGenAll", "&Generate All Scripts\tF9", "", kNone, picGenerate, false, [](TMainForm& F) { F.dxBarBtnGenerateAllClick(); }},
-  {actGenLast, "dxBarBtnGenLast", "Ge&nerate Last Selected Files\tCtrl+F9", "", kNone, picGenerateLast, false, [](TMainForm& F) { F.dxBarBtnGenerateLastClick(); }},
-  {actViewTag, "dxBarBtnViewTag", "View Tag", "", kNone, picViewTag, true, [](TMainForm& F) { F.dxBarBtnViewTagClick(); }},
-  {actEditTag, "dxBarBtnEditTag", "Edit Tag", "", kNone, picEditTag, true, [](TMainForm& F) { F.dxBarBtnEditTagClick(); }},
-  {actTableSpecific, "dxBarBtnTableSpecific", "Table-specific Options", "", kNone, picTableSpecific, false, nullptr},
-  {actMasterDetail, "dxBarBtnMasterDetail", "Master/Detail", "", kNone, picMasterDetail, false, nullptr},
-  {actReportFieldSettings, "dxBarBtnReportFieldSettings", "Report Field Settings", "", kNone, picReportSettings, false, nullptr},
-  {actXmlSettings, "dxBarBtnXmlSettings", "XML Settings", "", kNone, picXml, false, nullptr},
-  {actRelationships, "dxBarBtnRelationships", "Relationships", "", kNone, picRelationships, false, nullptr},
-  {actReportSettings, "dxBarBtnReportSettings", "Report Settings", "", kNone, picReportSettings, false, nullptr},
-  {actReportColors, "dxBarBtnReportColors", "Report Colors", "", kNone, picColors, false, nullptr},
-  {actCompatibility, "dxBarBtnCompatibility", "Compatibility Properties", "", kNone, picOptions, false, nullptr},
-  {actPackageManager, "dxBarBtnPackageManager", "Package Manager", "", kNone, picPackages, false, nullptr},
-  {actHelpContents, "HelpContentsItem", "&Contents", "", kNone, picHelpContents, false, [](TMainForm& F) { F.HelpContentsItemClick(); }},
-  {actHPage, "dxBarBtnHPage", "Corvane &Home Page", "Corvane Home Page", kNone, picHomePage, false, [](TMainForm& F) { F.dxBarBtnHPageClick(); }},
-  {actHelpAbout, "HelpAboutItem", "&About...", "", kNone, picAbout, false, [](TMainForm& F) { F.HelpAbout(); }},
-  {actSelectAll, "miSelectAll", "Select &All", "", kNone, picSelectAll, false, [](TMainForm& F) { F.miSelectAllClick(); }},
-  {actUnselectAll, "miUnselectAll", "&Unselect All", "", kNone, picUnselectAll, false, [](TMainForm& F) { F.miUnselectAllClick(); }},
-  {actCustomSettings, "dxBarBtnCustomSettings", "Ad&vanced Settings", "", kNone, picAdvancedSettings, false, [](TMainForm& F) { F.dxBarBtnCustomSettingsClick(); }},
-  {actSync, "dxBarBtnSync", "&Synchronize", "", kNone, picSync, false, [](TMainForm& F) { F.dxBarBtnSyncClick(); }},
-  {actSyncTable, "dxBarBtnSyncTable", "S&ynchronize Table/View", "", kNone, picSync, false, [](TMainForm& F) { F.dxBarBtnSyncTableClick(true); }},
-  {actUpdateTemplate, "dxBarBtnUpdateTemplate", "&Update Template", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnUpdateTemplateClick(); }},
-  {actDeleteTemplateCache, "dxBarBtnDeleteTemplateCache", "&Delete Template Cache", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnDeleteTemplateCacheClick(); }},
-  // Tools items whose commands come with their own panels have no handler yet.
-  {actLanguages, "dxBarBtnLang", "&Languages", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnLangClick(); }},
-  {actMultiLangEditor, "dxBarBtnMultiLang", "Multi-Language P&roperty Editor", "", kNone, picNone, false, [](TMainForm& F) { F.ShowPropertyEditor(1); }},
-  {actExtensions, "dxBarBtnExt", "&Extensions", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnExtClick(); }},
-  {actLocaleSettings, "dxBarBtnLocale", "L&ocale Settings", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnLocaleClick(); }},
-  {actCopyTableSettings, "dxBarBtnCopyTableSettings", "Cop&y Table Settings", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnCopyTableSettingsClick(); }},
-  {actCopyFieldSettings, "dxBarBtnCopyFieldSettings", "Copy &Field Settings", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnCopyFieldSettingsClick(); }},
-  {actSortTables, "dxBarBtnSortTables", "Sort &Tables Alphabetically", "", kNone, picNone, false, [](TMainForm& F) { F.ObjectTree().dxBarBtnSortTablesClick(); }},
-  {actMenuEditor, "dxBarBtnMenuEditor", "&Menu Editor", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnMenuEditorClick(); }},
-  {actScriptsStylesheets, "dxBarBtnScripts", "S&cripts && Stylesheets", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnScriptsClick(); }},
-  {actComposer, "dxBarBtnComposer", "Co&mposer", "", kNone, picNone, false, [](TMainForm&) {}},
-  {actNuGetPackages, "dxBarBtnAddPackage", "NuGet &Packages", "", kNone, picPackages, false, [](TMainForm& F) { F.dxBarBtnAddPackageClick(); }},
-  {actProperties, "dxBarBtnProperties", "O&bject Properties", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnPropertiesClick(); }},
-  {actDeleteCustomView, "dxBarBtnDeleteCustomView", "Delete C&ustom View", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnDeleteCustomViewClick(); }},
-  {actDeleteView, "dxBarBtnDeleteView", "Dr&op View", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnDeleteCustomViewClick(); }},
-  {actDeleteReport, "dxBarBtnDeleteReport", "&Delete Report", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnDeleteCustomViewClick(); }},
-  {actDeleteLinkTable, "dxBarBtnDeleteLinkTable", "Delete &Linked Table", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnDeleteCustomViewClick(); }},
-  {actDeleteFile, "dxBarBtnDeleteFile", "Delete F&ile", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnDeleteFileClick(); }},
-  {actDeleteCustomField, "dxBarBtnDeleteCustomField", "Delete Custo&m Field", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnDeleteCustomFieldClick(); }},
-  {actDeleteCustomFields, "dxBarBtnDeleteCustomFields", "Delete Custom Field(s)", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnDeleteCustomFieldsClick(F.SelectedFieldNames()); }},
-  {actDeleteInvalidObjects, "dxBarBtnDeleteInvalidObjects", "Delete Invalid Ob&jects", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnDeleteInvalidObjectsClick(); }},
-  {actAddCustomField, "dxBarBtnAddCustomField", "Add Cu&stom Field", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnAddCustomFieldClick(); }},
-  {actEditCustomField, "dxBarBtnEditCustomField", "Edi&t Custom Field", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnEditCustomFieldClick(); }},
-  {actAddFile, "dxBarBtnAddFile", "Add &File", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnAddFileClick(); }},
-  {actAddCustomView, "dxBarBtnAddCustomView", "Add Custom &View", "", kNone, picNone, false, [](TMainForm& F) { F.CustomViewCommands().dxBarBtnAddCustomViewClick(); }},
-  {actEditCustomView, "dxBarBtnEditCustomView", "Edit &Custom View", "", kNone, picNone, false, [](TMainForm& F) { F.CustomViewCommands().dxBarBtnEditCustomViewClick(); }},
-  {actConvertCustomView, "dxBarBtnConvertCustomView", "Co&nvert Custom View to View", "", kNone, picNone, false, [](TMainForm& F) { F.CustomViewCommands().dxBarBtnConvertCustomViewClick(); }},
-  {actAddView, "dxBarBtnAddView", "Create Vie&w", "", kNone, picNone, false, [](TMainForm& F) { F.CustomViewCommands().dxBarBtnAddViewClick(); }},
-  {actAlterView, "dxBarBtnAlterView", "Alte&r View", "", kNone, picNone, false, [](TMainForm& F) { F.CustomViewCommands().dxBarBtnEditCustomViewClick(); }},
-  {actAddLinkTable, "dxBarBtnAddLinkTable", "Add Lin&ked Tables", "", kNone, picNone, false, [](TMainForm& F) { F.dxBarBtnAddLinkTableClick(); }},
-  {actEditFile, "dxBarBtnEditFile", "&Edit File", "", kNone, picNone, false, [](TMainForm& F) { F.CustomItems().dxBarBtnEditFileClick(); }},
-};
-// clang-format on
+TActionRowList TMainForm::ShellActionRows() {
+  const auto named = [this] { return FState.HasProject(); };
+  // clang-format off
+  return {
+    {actNew, "dxBarBtnNew", "&New", "", Qt::CTRL | Qt::Key_N, picNew, false, [this] { FileNew(); }},
+    {actOpen, "dxBarBtnOpen", "&Open...", "", Qt::CTRL | Qt::Key_O, picOpen, false, [this] { FileOpen(true); }},
+    {actOpenNoSync, "dxBarBtnOpenNoSync", "Open &without Auto Sync...", "", kNone, picOpen, false, [this] { FileOpen(false); }},
+    {actSave, "dxBarBtnSave", "&Save", "", Qt::CTRL | Qt::Key_S, picSave, false, [this] { FileSave(); }, named},
+    {actSaveAs, "dxBarBtnSaveAs", "Save &As...", "", Qt::CTRL | Qt::SHIFT | Qt::Key_S, picSaveAs, false, [this] { SaveProjectAs(); }, named},
+    {actSaveCopy, "dxBarBtnSaveCopy", "Save a Cop&y...", "", Qt::CTRL | Qt::ALT | Qt::Key_S, picSaveCopy, false, [this] { dxBarBtnSaveCopyClick(); }, named},
+    {actClose, "dxBarBtnClose", "&Close", "", Qt::CTRL | Qt::Key_W, picClose, false, [this] { CloseProj(false); }, named},
+    {actHistory, "dxBarBtnHistory", "&History", "", kNone, picHistory, false, [this] { dxBarBtnHistoryClick(); }},
+    {actImport, "dxBarBtnImport", "&Import...", "", kNone, picImport, false, [this] { dxBarBtnImportClick(); }, named},
+    {actExit, "dxBarBtnExit", "E&xit", "", Qt::CTRL | Qt::Key_Q, picExit, false, [this] { FileExit(); }},
+    {actDbs, "dxBarBtnDbs", "Select Database", "", kNone, picDatabase, false, [this] { dxBarBtnDbsClick(); }},
+    {actCode, "dxBarBtnCode", "ASP.NET Settings", "ASP.NET Settings", kNone, picAspNetSettings, false, [this] { dxBarBtnCodeClick(); }},
+    {actHTML, "dxBarBtnHTML", "HTML Settings", "", kNone, picHtml, false, [this] { dxBarBtnHTMLClick(); }},
+    {actSecu, "dxBarBtnSecu", "Security Settings", "", kNone, picSecurity, false, [this] { dxBarBtnSecuClick(); }},
+    {actGen, "dxBarBtnGen", "Generate ASP.NET", "Generate ASP.NET", kNone, picGenerate, false, [this] { dxBarBtnGenClick(); }},
+    {actCodeGeneral, "dxBarBtnCodeGeneral", "ASP.NET General Settings", "", kNone, picOptions, false, [this] { dxBarBtnCodeGeneralClick(); }},
+    {actScriptListOption, "dxBarBtnScriptListOption", "Page Options (Global)", "", kNone, picPageOptions, false, [this] { dxBarBtnScriptListOptionClick(); }},
+    {actEmailSettings, "dxBarBtnEmailSettings", "Email Settings", "", kNone, picEmail, false, [this] { dxBarBtnEmailSettingsClick(); }},
+    {actHTMLGeneral, "dxBarBtnHTMLGeneral", "General", "", kNone, picHtml, false, [this] { dxBarBtnHTMLGeneralClick(); }},
+    {actStyles, "dxBarBtnStyles", "Styles", "", kNone, picStyles, false, [this] { dxBarBtnStylesClick(); }},
+    {actTables, "dxBarBtnTables", "Tables", "", kNone, picTable, false, [this] { dxBarBtnTablesClick(); }},
+    {actShowTView, "dxBarBtnShowTView", "&Database", "", kNone, picDatabase, true, [this] { dxBarBtnShowTViewClick(); }},
+    {actShowLoadedTablesOnly, "dxBarBtnShowLoadedTablesOnly", "Show Loaded Tables Only", "", kNone, picLoadedTablesOnly, true, [this] { dxBarBtnShowLoadedTablesOnlyClick(); }},
+    {actAutoSync, "dxBarBtnAutoSync", "Auto Sync", "", kNone, picSync, true, [this] { dxBarBtnAutoSyncClick(); }},
+    {actWordWrap, "dxBarBtnWordWrap", "Word Wrap", "", kNone, picWordWrap, true, nullptr},
+    // The keys are shown beside the captions but handled by FormShortCut, so F3 stays free
+    // for the code editor.
+    {actGenAll, "dxBarBtnGenAll", "&Generate All Scripts\tF9", "", kNone, picGenerate, false, [this] { dxBarBtnGenerateAllClick(); }},
+    {actGenLast, "dxBarBtnGenLast", "Ge&nerate Last Selected Files\tCtrl+F9", "", kNone, picGenerateLast, false, [this] { dxBarBtnGenerateLastClick(); }},
+    {actViewTag, "dxBarBtnViewTag", "View Tag", "", kNone, picViewTag, true, [this] { dxBarBtnViewTagClick(); }},
+    {actEditTag, "dxBarBtnEditTag", "Edit Tag", "", kNone, picEditTag, true, [this] { dxBarBtnEditTagClick(); }},
+    {actTableSpecific, "dxBarBtnTableSpecific", "Table-specific Options", "", kNone, picTableSpecific, false, nullptr},
+    {actMasterDetail, "dxBarBtnMasterDetail", "Master/Detail", "", kNone, picMasterDetail, false, nullptr},
+    {actReportFieldSettings, "dxBarBtnReportFieldSettings", "Report Field Settings", "", kNone, picReportSettings, false, nullptr},
+    {actXmlSettings, "dxBarBtnXmlSettings", "XML Settings", "", kNone, picXml, false, nullptr},
+    {actRelationships, "dxBarBtnRelationships", "Relationships", "", kNone, picRelationships, false, nullptr},
+    {actReportSettings, "dxBarBtnReportSettings", "Report Settings", "", kNone, picReportSettings, false, nullptr},
+    {actReportColors, "dxBarBtnReportColors", "Report Colors", "", kNone, picColors, false, nullptr},
+    {actCompatibility, "dxBarBtnCompatibility", "Compatibility Properties", "", kNone, picOptions, false, nullptr},
+    {actPackageManager, "dxBarBtnPackageManager", "Package Manager", "", kNone, picPackages, false, nullptr},
+    {actHelpContents, "HelpContentsItem", "&Contents", "", kNone, picHelpContents, false, [this] { HelpContentsItemClick(); }},
+    {actHPage, "dxBarBtnHPage", "Corvane &Home Page", "Corvane Home Page", kNone, picHomePage, false, [this] { dxBarBtnHPageClick(); }},
+    {actHelpAbout, "HelpAboutItem", "&About...", "", kNone, picAbout, false, [this] { HelpAbout(); }},
+    {actSelectAll, "miSelectAll", "Select &All", "", kNone, picSelectAll, false, [this] { miSelectAllClick(); }},
+    {actUnselectAll, "miUnselectAll", "&Unselect All", "", kNone, picUnselectAll, false, [this] { miUnselectAllClick(); }},
+    {actCustomSettings, "dxBarBtnCustomSettings", "Ad&vanced Settings", "", kNone, picAdvancedSettings, false, [this] { dxBarBtnCustomSettingsClick(); }},
+    {actSync, "dxBarBtnSync", "&Synchronize", "", kNone, picSync, false, [this] { dxBarBtnSyncClick(); }},
+    {actUpdateTemplate, "dxBarBtnUpdateTemplate", "&Update Template", "", kNone, picNone, false, [this] { dxBarBtnUpdateTemplateClick(); }},
+    {actDeleteTemplateCache, "dxBarBtnDeleteTemplateCache", "&Delete Template Cache", "", kNone, picNone, false, [this] { dxBarBtnDeleteTemplateCacheClick(); }},
+    {actLanguages, "dxBarBtnLang", "&Languages", "", kNone, picNone, false, [this] { dxBarBtnLangClick(); }},
+    {actMultiLangEditor, "dxBarBtnMultiLang", "Multi-Language P&roperty Editor", "", kNone, picNone, false, [this] { ShowPropertyEditor(1); }},
+    {actExtensions, "dxBarBtnExt", "&Extensions", "", kNone, picNone, false, [this] { dxBarBtnExtClick(); }},
+    {actLocaleSettings, "dxBarBtnLocale", "L&ocale Settings", "", kNone, picNone, false, [this] { dxBarBtnLocaleClick(); }},
+    {actCopyTableSettings, "dxBarBtnCopyTableSettings", "Cop&y Table Settings", "", kNone, picNone, false, [this] { dxBarBtnCopyTableSettingsClick(); }},
+    {actCopyFieldSettings, "dxBarBtnCopyFieldSettings", "Copy &Field Settings", "", kNone, picNone, false, [this] { dxBarBtnCopyFieldSettingsClick(); }},
+    {actMenuEditor, "dxBarBtnMenuEditor", "&Menu Editor", "", kNone, picNone, false, [this] { dxBarBtnMenuEditorClick(); }},
+    {actScriptsStylesheets, "dxBarBtnScripts", "S&cripts && Stylesheets", "", kNone, picNone, false, [this] { dxBarBtnScriptsClick(); }},
+    {actComposer, "dxBarBtnComposer", "Co&mposer", "", kNone, picNone, false, nullptr},
+    {actNuGetPackages, "dxBarBtnAddPackage", "NuGet &Packages", "", kNone, picPackages, false, [this] { dxBarBtnAddPackageClick(); }},
+  };
+  // clang-format on
+}
+
 void TMainForm::BuildActions() {
-  static_assert(std::size(ActionTable) == actCount, "one table row per action");
-  for (const TActionDef& def : ActionTable) {
-    Q_ASSERT(!FActions[def.Id]);
-    auto* action = new QAction(tr(def.Caption), this);
-    action->setObjectName(QLatin1String(def.Name));
-    if (*def.Hint) action->setToolTip(tr(def.Hint));
-    if (def.Shortcut != kNone) action->setShortcut(QKeySequence(def.Shortcut));
-    action->setProperty("ImageIndex", def.ImageIndex);
-    action->setIcon(ProgramIcon(def.ImageIndex));
-    action->setCheckable(def.Checkable);
-    if (def.Handler)
-      connect(action, &QAction::triggered, this, Guarded([this, handler = def.Handler] { handler(*this); }));
-    FActions[def.Id] = action;
-  }
+  // One line per panel that declares commands.
+  FCommands.Add(ShellActionRows());
+  FCommands.Add(DatabaseActionRows({FState, *FDatabaseTab, *FObjectTree, *FSync, *FObjectCommands, *FCustomViewCommands,
+                                    *FCustomItems, [this] { return SelectedFieldNames(); }}));
+  FCommands.Add(TGridPage::ActionRows());
+  FObjectTree->SetActions(FCommands);
+  FGridPage->SetActions(FCommands);
 }

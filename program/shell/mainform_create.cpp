@@ -145,14 +145,15 @@ void TMainForm::FormCreate() {
         });
     if (!goOn) ARun.EndSilently();
   };
-  run.FocusControl = [this](const QString& AName) {
+  run.FocusControl = [this](TFocusTarget ATarget) {
     // The upload folder is on the options tab; the security boxes only when the settings
-    // page is shown.
-    const bool upload = AName == QLatin1String("edUploadPath");
-    if (!upload && PageControl1->currentWidget() != tsSettings) return;
-    QWidget* tab = upload ? static_cast<QWidget*>(FOptionsTab) : static_cast<QWidget*>(FSecurityTab);
-    ShowSettingsPage(tab);
-    if (QWidget* box = tab->findChild<QWidget*>(AName); box && box->isEnabled()) box->setFocus();
+    // page is shown (the Security tab brings them with its settings).
+    if (ATarget == TFocusTarget::UploadFolder) {
+      ShowSettingsPage(FOptionsTab);
+      FOptionsTab->FocusTarget(ATarget);
+      return;
+    }
+    if (PageControl1->currentWidget() == tsSettings) ShowSettingsPage(FSecurityTab);
   };
 
   // 22. Preview: any failure only leaves it off.

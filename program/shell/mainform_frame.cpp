@@ -253,8 +253,7 @@ bool TMainForm::dxBarManager1Docking(const QString& ABarName) const {
 }
 
 void TMainForm::UpdateActions() {
-  const bool named = FState.HasProject();
-  for (TActionId id : {actSave, actSaveAs, actSaveCopy, actClose, actImport}) Action(id)->setEnabled(named);
+  FCommands.UpdateStates({actSave, actSaveAs, actSaveCopy, actClose, actImport});
   QAction* loaded = Action(actShowLoadedTablesOnly);
   const bool open = FState.IsProjectOpen();
   loaded->setEnabled(open);
@@ -290,7 +289,7 @@ void TMainForm::TabDatabaseShow() { FDatabaseTab->TabDatabaseShow(); }
 void TMainForm::TabASPShow() { FOptionsTab->TabASPShow(); }
 void TMainForm::BrowseData() { FObjectTree->BrowseData(); }
 void TMainForm::BtnGenerateClick() { FGenerateTab->BtnGenerateClick(); }
-void TMainForm::ObjectProperties() { FObjectTree->ObjectProperties(); }
+void TMainForm::ObjectProperties() { dxBarBtnPropertiesClick(); }
 void TMainForm::LoadCharts(const TZKTable& ATable) { FGridPage->LoadCharts(ATable); }
 void TMainForm::ThemeChange() { FHtmlTab->ThemeChange(); }
 void TMainForm::StartUpdateCheck(int ATag) { FUpdateCheck.Start(ATag); }

@@ -27,42 +27,17 @@ namespace {
 
 enum { stGenerated = 1, stNotGenerated = 2, stHotGenerated = 4, stHotNotGenerated = 5 };
 
-// The menu's items in their order; an empty name is a separator.
-struct TMenuItem {
-  const char* Name;
-  const char* Caption;
-};
-const TMenuItem PopupItems[] = {
-    {"dxBarBtnSyncTable", "S&ynchronize Table/View"},
-    {"", ""},
-    {"dxBarBtnAddCustomField", "Add Cu&stom Field"},
-    {"dxBarBtnDeleteCustomField", "Delete Custo&m Field"},
-    {"dxBarBtnEditCustomField", "Edi&t Custom Field"},
-    {"", ""},
-    {"dxBarBtnAddLinkTable", "Add Lin&ked Tables"},
-    {"dxBarBtnDeleteLinkTable", "Delete &Linked Table"},
-    {"", ""},
-    {"dxBarBtnAddView", "Create Vie&w"},
-    {"dxBarBtnAlterView", "Alte&r View"},
-    {"dxBarBtnDeleteView", "Dr&op View"},
-    {"", ""},
-    {"dxBarBtnAddCustomView", "Add Custom &View"},
-    {"dxBarBtnDeleteCustomView", "Delete C&ustom View"},
-    {"dxBarBtnEditCustomView", "Edit &Custom View"},
-    {"dxBarBtnConvertCustomView", "Co&nvert Custom View to View"},
-    {"", ""},
-    {"dxBarBtnAddReport", "&Add Summary Report"},
-    {"dxBarBtnAddReportC", "Add Crosstab Report"},
-    {"dxBarBtnAddReportD", "Add Dashboard Report"},
-    {"dxBarBtnDeleteReport", "&Delete Report"},
-    {"dxBarBtnEditReport", "Edit Re&port"},
-    {"", ""},
-    {"dxBarBtnAddFile", "Add &File"},
-    {"dxBarBtnDeleteFile", "Delete F&ile"},
-    {"dxBarBtnEditFile", "&Edit File"},
-    {"", ""},
-    {"dxBarBtnProperties", "O&bject Properties"},
-    {"dxBarBtnDeleteInvalidObjects", "Delete Invalid Ob&jects"},
+// The menu's items in their order; actCount stands for a separator.
+constexpr TActionId kSeparator = actCount;
+const TActionId PopupItems[] = {
+    actSyncTable, kSeparator,
+    actAddCustomField, actDeleteCustomField, actEditCustomField, kSeparator,
+    actAddLinkTable, actDeleteLinkTable, kSeparator,
+    actAddView, actAlterView, actDeleteView, kSeparator,
+    actAddCustomView, actDeleteCustomView, actEditCustomView, actConvertCustomView, kSeparator,
+    actAddReport, actAddReportC, actAddReportD, actDeleteReport, actEditReport, kSeparator,
+    actAddFile, actDeleteFile, actEditFile, kSeparator,
+    actProperties, actDeleteInvalidObjects,
 };
 
 QString FolderCaptionOfKind(const QString& AType) {
@@ -102,19 +77,8 @@ TObjectTreeDock::TObjectTreeDock(TAppState& AState, QWidget* AParent)
   connect(TreeView1, &QTreeView::customContextMenuRequested, this, [this](const QPoint& APos) {
     RunHandler([&] { TreeView1NodeContextMenu(FTree->NodeOf(TreeView1->indexAt(APos))); });
   });
-  connect(TreeView1, &TTreeGrid::NodeDoubleClicked, this, Guarded([this] { emit CommandTriggered("dxBarBtnEditReport"); }));
+  connect(TreeView1, &TTreeGrid::NodeDoubleClicked, this, Guarded([this] { emit CommandTriggered(actEditReport); }));
   TreeViewPopupMenu->setObjectName("TreeViewPopupMenu");
-  for (const TMenuItem& item : PopupItems) {
-    if (!*item.Name) {
-      TreeViewPopupMenu->addSeparator();
-      continue;
-    }
-    QAction* action = TreeViewPopupMenu->addAction(tr(item.Caption));
-    action->setObjectName(item.Name);
-    const QString name = item.Name;
-    connect(action, &QAction::triggered, this, Guarded([this, name] { emit CommandTriggered(name); }));
-    FPopupActions << action;
-  }
   connect(TreeViewPopupMenu, &QMenu::aboutToShow, this, Guarded([this] { TreeViewPopupMenuPopup(); }));
   Timer2.setInterval(50);
   Timer2.setSingleShot(true);
@@ -496,8 +460,24 @@ bool TObjectTreeDock::IsObjectNodeSelected() const {
   return node && (node->Level() == 0 || node->Level() == 2);
 }
 
-QMap<QString, bool> TObjectTreeDock::TreeViewPopupStates() const {
-  QMap<QString, bool> states;
+void TObjectTreeDock::SetActions(TActionRows& ARows) {
+  FActions = &ARows;
+  TreeViewPopupMenu->clear();
+  FPopupActions.clear();
+  for (TActionId id : PopupItems) {
+    if (id == kSeparator) {
+      TreeViewPopupMenu->addSeparator();
+      continue;
+    }
+    QAction* action = ARows.Action(id);
+    Q_ASSERT(action);
+    TreeViewPopupMenu->addAction(action);
+    FPopupActions << action;
+  }
+}
+
+QMap<TActionId, bool> TObjectTreeDock::TreeViewPopupStates() const {
+  QMap<TActionId, bool> states;
   const bool open = FState.IsProjectOpen() && FState.ProjectModel.DatabaseCount() > 0;
   TTreeGridNode* node = SelectedNode();
   const int level = node ? node->Level() : -1;
@@ -505,18 +485,17 @@ QMap<QString, bool> TObjectTreeDock::TreeViewPopupStates() const {
   bool customField = false;
   if (level == 3)
     if (const TZKField field = FState.Current.GetCurrentField()) customField = !field.Expression().trimmed().isEmpty();
-  for (const char* name : {"dxBarBtnAddView", "dxBarBtnAddCustomView", "dxBarBtnAddReport", "dxBarBtnAddReportC",
-                           "dxBarBtnAddReportD", "dxBarBtnAddFile", "dxBarBtnAddLinkTable"})
-    states[name] = open;
-  states["dxBarBtnSyncTable"] = states["dxBarBtnAddCustomField"] = level == 2;
-  states["dxBarBtnDeleteCustomField"] = states["dxBarBtnEditCustomField"] = customField;
-  states["dxBarBtnAlterView"] = states["dxBarBtnDeleteView"] = folder == QLatin1String("Views");
-  for (const char* name : {"dxBarBtnDeleteCustomView", "dxBarBtnEditCustomView", "dxBarBtnConvertCustomView"})
-    states[name] = folder == QLatin1String("Custom Views");
-  states["dxBarBtnDeleteReport"] = states["dxBarBtnEditReport"] = folder == QLatin1String("Reports");
-  states["dxBarBtnDeleteFile"] = states["dxBarBtnEditFile"] = folder == QLatin1String("Custom Files");
-  states["dxBarBtnDeleteLinkTable"] = folder == QLatin1String("Linked Tables");
-  states["dxBarBtnProperties"] = IsObjectNodeSelected();
+  for (TActionId id : {actAddView, actAddCustomView, actAddReport, actAddReportC, actAddReportD, actAddFile, actAddLinkTable})
+    states[id] = open;
+  states[actSyncTable] = states[actAddCustomField] = level == 2;
+  states[actDeleteCustomField] = states[actEditCustomField] = customField;
+  states[actAlterView] = states[actDeleteView] = folder == QLatin1String("Views");
+  for (TActionId id : {actDeleteCustomView, actEditCustomView, actConvertCustomView})
+    states[id] = folder == QLatin1String("Custom Views");
+  states[actDeleteReport] = states[actEditReport] = folder == QLatin1String("Reports");
+  states[actDeleteFile] = states[actEditFile] = folder == QLatin1String("Custom Files");
+  states[actDeleteLinkTable] = folder == QLatin1String("Linked Tables");
+  states[actProperties] = IsObjectNodeSelected();
   bool invalid = false;
   if (TTreeGridNode* root = RootNode())
     for (int f = 0; f < root->ChildCount() && !invalid; ++f)
@@ -524,13 +503,12 @@ QMap<QString, bool> TObjectTreeDock::TreeViewPopupStates() const {
         const TTreeGridNode* n = root->Child(f)->Child(i);
         invalid = n->Picture == picInvalidSummaryReport || n->Picture == picInvalidCustomView || !n->Enabled;
       }
-  states["dxBarBtnDeleteInvalidObjects"] = invalid;
+  states[actDeleteInvalidObjects] = invalid;
   return states;
 }
 
 void TObjectTreeDock::TreeViewPopupMenuPopup() {
-  const QMap<QString, bool> states = TreeViewPopupStates();
-  for (QAction* action : FPopupActions) action->setEnabled(states.value(action->objectName()));
+  if (FActions) FActions->SetStates(TreeViewPopupStates(), FPopupActions);
 }
 
 bool TObjectTreeDock::IsShowLoadedTablesOnly() const {
@@ -638,4 +616,3 @@ bool TObjectTreeDock::HasFocus() const {
   return focus && (focus == TreeView1 || TreeView1->isAncestorOf(focus));
 }
 
-void TObjectTreeDock::ObjectProperties() { emit CommandTriggered("dxBarBtnProperties"); }

@@ -8,6 +8,7 @@
 #include "projectmodel/api/tzkdatabase.h"
 #include "libs/ui/tpaneldock.h"
 #include "libs/ui/ttreegridmodel.h"
+#include "program/core/tactionrows.h"
 #include "program/core/tpanellinks.h"
 
 class QAction;
@@ -60,8 +61,11 @@ class TObjectTreeDock : public TPanelDock, public TObjectTreeLink {
   void TreeView1MouseMove(const QPoint& APos);
   TTreeGridNode* HotStateNode() const { return FHotStateNode; }
   void TreeView1NodeContextMenu(TTreeGridNode* ANode);
-  // The context menu's and Edit menu's item states, by item name.
-  QMap<QString, bool> TreeViewPopupStates() const;
+  // The context menu's items: the commands of the window's table (without it the menu is
+  // empty).
+  void SetActions(TActionRows& ARows);
+  // The context menu's item states, by command.
+  QMap<TActionId, bool> TreeViewPopupStates() const;
   void TreeViewPopupMenuPopup();
   QList<QAction*> PopupActions() const { return FPopupActions; }
   bool IsObjectNodeSelected() const;
@@ -75,7 +79,6 @@ class TObjectTreeDock : public TPanelDock, public TObjectTreeLink {
 
   void SelectFirst();
   bool HasFocus() const;
-  void ObjectProperties();
 
   TTreeGrid* Tree() const { return TreeView1; }
   TTreeGridModel* TreeModel() const { return FTree; }
@@ -89,8 +92,8 @@ class TObjectTreeDock : public TPanelDock, public TObjectTreeLink {
   int Tag = 0;  // 2: the next selection skips the on-demand load
 
  signals:
-  // A command of the context menu was chosen (its item name).
-  void CommandTriggered(const QString& AName);
+  // A command is asked for outside the context menu (a double click).
+  void CommandTriggered(TActionId AId);
   // The root was selected: the Settings page is to be shown.
   void SettingsPageRequested();
   // A click on a generate box changed an object's flag.
@@ -112,6 +115,7 @@ class TObjectTreeDock : public TPanelDock, public TObjectTreeLink {
   TTreeGrid* TreeView1;
   QMenu* TreeViewPopupMenu;
   QList<QAction*> FPopupActions;
+  TActionRows* FActions = nullptr;
   QTimer Timer2;  // pops the menu up after the right-click selection has run
   TTreeGridModel FOwnGrid;  // the rows' home while no grid page is attached
   // Focuses ANode without running the selection handling.

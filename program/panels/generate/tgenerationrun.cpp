@@ -119,7 +119,7 @@ bool TGenerationRun::RunChecks() {
     FState.Current.GotoBookmark();
   }
   if (upload && project.UploadPath().isEmpty() && FState.ShowAgainFlags[48]) {
-    if (FocusControl) FocusControl(QStringLiteral("edUploadPath"));
+    if (FocusControl) FocusControl(TFocusTarget::UploadFolder);
     FState.ShowAgainMessage(48, mtInformation,
                             QStringLiteral("Upload folder is unspecified. If you use file upload, please specify an "
                                            "upload folder and setup write permission."));
@@ -132,7 +132,7 @@ bool TGenerationRun::RunChecks() {
       (project.AdminLogin().isEmpty() || project.AdminPassword().isEmpty())) {
     const int answer = MessageDlg(QStringLiteral("Administrator login name and password cannot be blank."), mtError, mbOK);
     if (answer == mrOK && FocusControl)
-      FocusControl(project.AdminLogin().isEmpty() ? QStringLiteral("edAdminLogin") : QStringLiteral("edAdminPassword"));
+      FocusControl(project.AdminLogin().isEmpty() ? TFocusTarget::AdminLogin : TFocusTarget::AdminPassword);
     return false;
   }
   if ((security == QLatin1String("Use Table") || security == QLatin1String("Both")) &&
@@ -141,15 +141,15 @@ bool TGenerationRun::RunChecks() {
                                                  "User Table, Login Name Field and Password Field."),
                                   mtError, mbOK);
     if (answer == mrOK && FocusControl)
-      FocusControl(project.SecurityTable().isEmpty()    ? QStringLiteral("cbSecurityTable")
-                   : project.LoginNameField().isEmpty() ? QStringLiteral("cbLoginNameField")
-                                                        : QStringLiteral("cbLoginPasswordField"));
+      FocusControl(project.SecurityTable().isEmpty()    ? TFocusTarget::SecurityTable
+                   : project.LoginNameField().isEmpty() ? TFocusTarget::LoginNameField
+                                                        : TFocusTarget::LoginPasswordField);
     return false;
   }
   if (!db.UserLevelField().isEmpty() && db.DefaultUserLevels().isEmpty()) {
     const int answer = MessageDlg(
         QStringLiteral("You have selected an User Level Field but no user levels have been defined."), mtError, mbOK);
-    if (answer == mrOK && FocusControl) FocusControl(QStringLiteral("btnUserLevels"));
+    if (answer == mrOK && FocusControl) FocusControl(TFocusTarget::UserLevels);
     return false;
   }
 

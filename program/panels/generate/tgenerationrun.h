@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "program/core/tfocustarget.h"
 #include "program/panels/generate/generationtools.h"
 #include "program/panels/generate/texecuteworker.h"
 #include "program/panels/generate/tprogressform.h"
@@ -60,8 +61,8 @@ class TGenerationRun : public QObject {
   std::function<void(TGenerationRun&)> StyleBuild;
   // The Generate dialog: true when the user chose to generate.
   std::function<bool()> ShowGenerateDialog;
-  // Shows and focuses a control a failed check names (such as "edUploadPath").
-  std::function<void(const QString& AControl)> FocusControl;
+  // Shows and focuses the box a failed check is about.
+  std::function<void(TFocusTarget ATarget)> FocusControl;
   // A view's statement read from the database (empty when it could not be read).
   std::function<QString(const QString& AViewName)> ReadViewStatement;
   // The output of "dotnet --info".

@@ -498,16 +498,16 @@ void TFieldGridRules::SetAll(int AColumn, bool AValue) {
   }
 }
 
-QMap<QString, bool> TFieldGridRules::RowMenuStates(const QList<TTreeGridNode*>& ASelected) const {
-  QMap<QString, bool> states;
-  states["dxBarBtnSetFieldProp"] = !ASelected.isEmpty();
+QMap<TActionId, bool> TFieldGridRules::RowMenuStates(const QList<TTreeGridNode*>& ASelected) const {
+  QMap<TActionId, bool> states;
+  states[actSetFieldProp] = !ASelected.isEmpty();
   bool custom = true;
   // Custom fields are the ones with an expression; one plain field turns both commands off.
   if (Table())
     for (const TTreeGridNode* row : ASelected)
       if (TZKField field = FieldOf(row); field && field.Expression().trimmed().isEmpty()) custom = false;
-  states["dxBarBtnDeleteCustomFields"] = !ASelected.isEmpty() && custom;
-  states["dxBarBtnEditCustomField"] = ASelected.size() == 1 && custom;
+  states[actDeleteCustomFields] = !ASelected.isEmpty() && custom;
+  states[actEditCustomField] = ASelected.size() == 1 && custom;
   return states;
 }
 

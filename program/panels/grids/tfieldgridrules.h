@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QString>
 
+#include "program/core/tactionid.h"
 #include "projectmodel/api/tzktable.h"
 #include "libs/ui/ttreegridmodel.h"
 
@@ -59,8 +60,8 @@ class TFieldGridRules {
   void SetAll(int AColumn, bool AValue);
   // Whether the header menu's select commands apply to a column.
   bool SetAllEnabled(int AColumn) const;
-  // The row menu's item states for the selected rows, by item name.
-  QMap<QString, bool> RowMenuStates(const QList<TTreeGridNode*>& ASelected) const;
+  // The row menu's item states for the selected rows, by command.
+  QMap<TActionId, bool> RowMenuStates(const QList<TTreeGridNode*>& ASelected) const;
   // The rows' order into the fields' display orders (unsupported fields after).
   void ApplyFieldGridOrder();
 

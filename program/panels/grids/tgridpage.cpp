@@ -174,7 +174,7 @@ TGridPage::TGridPage(TAppState& AState, QWidget* AParent)
     RunHandler([&] { FieldButtonClicked(ARow, AColumn); });
   });
   connect(tlFields, &TTreeGrid::RowsDropped, this, Guarded([this] { tlFieldsEndDrag(); }));
-  FFieldRules.EditReport = [this] { emit CommandTriggered("dxBarBtnEditReport"); };
+  FFieldRules.EditReport = [this] { emit CommandTriggered(actEditReport); };
   FFieldRules.KeyPictureChanged = [this](const QString& AField, bool AKey) {
     if (!FTree) return;
     if (TZKTable table = FState.Current.GetCurrentTable()) FTree->SetFieldNodeKey(table.TableName(), AField, AKey);
@@ -206,13 +206,6 @@ TGridPage::TGridPage(TAppState& AState, QWidget* AParent)
   AttachHeaderMenu(tlFields, FieldGridPopupMenu);
   FieldGridMultiSelectPopupMenu = new QMenu(this);
   FieldGridMultiSelectPopupMenu->setObjectName("FieldGridMultiSelectPopupMenu");
-  for (const auto& [name, caption] : QList<QPair<QString, QString>>{{"dxBarBtnSetFieldProp", tr("Set field properties...")},
-                                                                    {"dxBarBtnDeleteCustomFields", tr("Delete Custom Field(s)")},
-                                                                    {"dxBarBtnEditCustomField", tr("Edit Custom Field")}}) {
-    QAction* action = FieldGridMultiSelectPopupMenu->addAction(caption);
-    action->setObjectName(name);
-    connect(action, &QAction::triggered, this, Guarded([this, name] { emit CommandTriggered(name); }));
-  }
   connect(FieldGridMultiSelectPopupMenu, &QMenu::aboutToShow, this, Guarded([this] { FieldGridMultiSelectPopupMenuPopup(); }));
   tlFields->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(tlFields, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
@@ -505,9 +498,21 @@ void TGridPage::FieldButtonClicked(TTreeGridNode* ARow, int AColumn) {
   }
 }
 
+TActionRowList TGridPage::ActionRows() {
+  // The field settings dialog for several rows is not there yet: no handler, never enabled.
+  return {{actSetFieldProp, "dxBarBtnSetFieldProp", "Set field properties...", "", {}, picNone, false, nullptr}};
+}
+
+void TGridPage::SetActions(TActionRows& ARows) {
+  FActions = &ARows;
+  FieldGridMultiSelectPopupMenu->clear();
+  for (TActionId id : {actSetFieldProp, actDeleteCustomFields, actEditCustomField})
+    FieldGridMultiSelectPopupMenu->addAction(ARows.Action(id));
+}
+
 void TGridPage::FieldGridMultiSelectPopupMenuPopup() {
-  const QMap<QString, bool> states = FFieldRules.RowMenuStates(tlFields->SelectedNodes());
-  for (QAction* action : FieldGridMultiSelectPopupMenu->actions()) action->setEnabled(states.value(action->objectName()));
+  if (FActions)
+    FActions->SetStates(FFieldRules.RowMenuStates(tlFields->SelectedNodes()), FieldGridMultiSelectPopupMenu->actions());
 }
 
 void TGridPage::FieldGridSetAll(bool AValue) {

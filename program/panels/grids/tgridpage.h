@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "program/core/tactionrows.h"
 #include "program/core/tpanellinks.h"
 #include "projectmodel/api/tzktable.h"
 #include "program/panels/grids/tfieldgridrules.h"
@@ -52,6 +53,10 @@ class TGridPage : public QWidget, public TObjectTreeGrids {
   void TableButtonClicked(TTreeGridNode* ARow, int AColumn);
   void FieldButtonClicked(TTreeGridNode* ARow, int AColumn);
   void FieldGridSetAll(bool AValue);
+  // The grid page's own commands.
+  static TActionRowList ActionRows();
+  // The row menu's items: the commands of the window's table (without it the menu is empty).
+  void SetActions(TActionRows& ARows);
   // The row menu's items enabled for the selected rows.
   void FieldGridMultiSelectPopupMenuPopup();
   QMenu* FieldRowMenu() const { return FieldGridMultiSelectPopupMenu; }
@@ -101,8 +106,8 @@ class TGridPage : public QWidget, public TObjectTreeGrids {
   void GridsPageRequested();
   // The multi-language property editor is asked for, on property AId.
   void PropertyEditorRequested(int AId);
-  // A command of another panel is asked for (its action name).
-  void CommandTriggered(const QString& AName);
+  // A command of another panel is asked for.
+  void CommandTriggered(TActionId AId);
 
  private:
   TAppState& FState;
@@ -122,6 +127,7 @@ class TGridPage : public QWidget, public TObjectTreeGrids {
   QMenu* TableGridPopupMenu;
   QMenu* FieldGridPopupMenu;
   QMenu* FieldGridMultiSelectPopupMenu;
+  TActionRows* FActions = nullptr;
   TObjectTreeLink* FTree = nullptr;
   TTableGridRules FTableRules;
   TFieldGridRules FFieldRules;

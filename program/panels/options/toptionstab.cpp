@@ -51,6 +51,19 @@ TOptionsTab::TOptionsTab(TAppState& AState, QWidget* AParent) : QWidget(AParent)
   general->Tree()->viewport()->installEventFilter(this);
 }
 
+bool TOptionsTab::FocusTarget(TFocusTarget ATarget) {
+  if (ATarget != TFocusTarget::UploadFolder) return false;
+  ShowPage(opGeneral);
+  TPropertyGrid* grid = FGrids[opGeneral];
+  TPropertyRow* row = grid->RowByName(QStringLiteral("edUploadPath"));
+  if (!row || !row->Enabled() || !row->Visible()) return true;
+  if (TPropertyRow* sheet = row->Parent()) sheet->SetExpanded(true);
+  // With the focus in the grid, the row's editor takes it.
+  grid->Tree()->setFocus();
+  grid->SetFocusedRow(row);
+  return true;
+}
+
 void TOptionsTab::dxBarBtnLangClick() {
   TLanguages languages(FState);
   languages.RefreshDefaultLanguage = [this] {

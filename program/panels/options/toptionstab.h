@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "program/core/tfocustarget.h"
+
 class QTabWidget;
 class TAppState;
 class TPropertyGrid;
@@ -20,6 +22,9 @@ class TOptionsTab : public QWidget {
   // project the pages are empty.
   void TabASPShow();
   TPropertyGrid* Grid(TPage APage) const { return FGrids[APage]; }
+  // Shows the page of a box a failed check is about and focuses its row when it can take
+  // the focus; false for a box this tab does not hold.
+  bool FocusTarget(TFocusTarget ATarget);
   // Tools > Languages; the default-language row follows when the General Options page is
   // in front.
   void dxBarBtnLangClick();

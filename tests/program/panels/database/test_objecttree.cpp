@@ -2,6 +2,7 @@
 // pictures, boxes and fields, the selection, the state boxes, the context menu, the order
 // and the loaded-tables filter, all on the real component.
 #include <QAction>
+#include <algorithm>
 #include <QMainWindow>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -337,61 +338,51 @@ TEST_F(KindsTest, HintsAndContextMenuStates) {
   EXPECT_EQ(dock.TreeView1Hint(dock.FolderNode("Views")->Child(0)), "");
   EXPECT_EQ(dock.TreeView1Hint(dock.FolderNode("Views")), "");
 
-  const QStringList allAdds = {"dxBarBtnAddView", "dxBarBtnAddCustomView", "dxBarBtnAddReport", "dxBarBtnAddReportC",
-                               "dxBarBtnAddReportD", "dxBarBtnAddFile", "dxBarBtnAddLinkTable"};
+  using TIds = QList<TActionId>;
+  const TIds allAdds = {actAddView, actAddCustomView, actAddReport, actAddReportC, actAddReportD, actAddFile, actAddLinkTable};
   struct TCase {
     QString Folder;
     int Object;  // -1: the folder itself
-    QStringList On;
+    TIds On;
   };
-  const QStringList common = allAdds + QStringList{"dxBarBtnDeleteInvalidObjects"};
+  const TIds common = allAdds + TIds{actDeleteInvalidObjects};
+  const TIds object = common + TIds{actSyncTable, actAddCustomField, actProperties};
   const QList<TCase> cases = {
       {"Tables", -1, common},
-      {"Tables", 0, common + QStringList{"dxBarBtnSyncTable", "dxBarBtnAddCustomField", "dxBarBtnProperties"}},
-      {"Views", 0,
-       common + QStringList{"dxBarBtnSyncTable", "dxBarBtnAddCustomField", "dxBarBtnProperties", "dxBarBtnAlterView",
-                            "dxBarBtnDeleteView"}},
-      {"Custom Views", 1,
-       common + QStringList{"dxBarBtnSyncTable", "dxBarBtnAddCustomField", "dxBarBtnProperties",
-                            "dxBarBtnDeleteCustomView", "dxBarBtnEditCustomView", "dxBarBtnConvertCustomView"}},
-      {"Reports", 0,
-       common + QStringList{"dxBarBtnSyncTable", "dxBarBtnAddCustomField", "dxBarBtnProperties",
-                            "dxBarBtnDeleteReport", "dxBarBtnEditReport"}},
-      {"Custom Files", 0,
-       common + QStringList{"dxBarBtnSyncTable", "dxBarBtnAddCustomField", "dxBarBtnProperties", "dxBarBtnDeleteFile",
-                            "dxBarBtnEditFile"}},
-      {"Linked Tables", 0,
-       common + QStringList{"dxBarBtnSyncTable", "dxBarBtnAddCustomField", "dxBarBtnProperties",
-                            "dxBarBtnDeleteLinkTable"}},
+      {"Tables", 0, object},
+      {"Views", 0, object + TIds{actAlterView, actDeleteView}},
+      {"Custom Views", 1, object + TIds{actDeleteCustomView, actEditCustomView, actConvertCustomView}},
+      {"Reports", 0, object + TIds{actDeleteReport, actEditReport}},
+      {"Custom Files", 0, object + TIds{actDeleteFile, actEditFile}},
+      {"Linked Tables", 0, object + TIds{actDeleteLinkTable}},
   };
   for (const TCase& c : cases) {
     TTreeGridNode* folder = dock.FolderNode(c.Folder);
     dock.SelectNode(c.Object < 0 ? folder : folder->Child(c.Object));
-    dock.TreeViewPopupMenuPopup();
-    QStringList on;
-    for (QAction* action : dock.PopupActions())
-      if (action->isEnabled()) on << action->objectName();
-    on.sort();
-    QStringList expected = c.On;
-    expected.sort();
+    TIds on;
+    const QMap<TActionId, bool> states = dock.TreeViewPopupStates();
+    for (auto it = states.begin(); it != states.end(); ++it)
+      if (it.value()) on << it.key();
+    std::sort(on.begin(), on.end());
+    TIds expected = c.On;
+    std::sort(expected.begin(), expected.end());
     EXPECT_EQ(on, expected) << c.Folder.toStdString() << " " << c.Object;
   }
   // A field node: the custom-field commands only for a custom field.
   TTreeGridNode* customer = dock.FolderNode("Tables")->Child(0)->Child(1);
   dock.SelectNode(customer);
-  EXPECT_FALSE(dock.TreeViewPopupStates().value("dxBarBtnEditCustomField"));
-  EXPECT_FALSE(dock.TreeViewPopupStates().value("dxBarBtnProperties"));
+  EXPECT_FALSE(dock.TreeViewPopupStates().value(actEditCustomField));
+  EXPECT_FALSE(dock.TreeViewPopupStates().value(actProperties));
   Tables.Item("orders").Fields().Item("customer").SetExpression("  upper(name) ");
-  EXPECT_TRUE(dock.TreeViewPopupStates().value("dxBarBtnEditCustomField"));
-  EXPECT_TRUE(dock.TreeViewPopupStates().value("dxBarBtnDeleteCustomField"));
+  EXPECT_TRUE(dock.TreeViewPopupStates().value(actEditCustomField));
+  EXPECT_TRUE(dock.TreeViewPopupStates().value(actDeleteCustomField));
   dock.SelectNode(dock.RootNode());
-  EXPECT_TRUE(dock.TreeViewPopupStates().value("dxBarBtnProperties"));
+  EXPECT_TRUE(dock.TreeViewPopupStates().value(actProperties));
   // Without an invalid object the clean-up command is off.
   Tables.Remove("broken");
   Tables.Remove("gone");
   dock.BrowseData();
-  EXPECT_FALSE(dock.TreeViewPopupStates().value("dxBarBtnDeleteInvalidObjects"));
-  EXPECT_EQ(dock.PopupActions().first()->text(), "S&ynchronize Table/View");
+  EXPECT_FALSE(dock.TreeViewPopupStates().value(actDeleteInvalidObjects));
 }
 
 TEST_F(KindsTest, TreeFollowsTheModelsOrder) {

@@ -464,15 +464,15 @@ TEST_F(GenerationRunTest, AnUploadFieldNeedsAnUploadFolderUntilItsMessageIsSwitc
   State->MessageBoxDlg = &box;
   State->ShowAgainFlags[48] = true;
   auto run = MakeRun();
-  QStringList focused;
-  run->FocusControl = [&](const QString& AControl) { focused << AControl; };
+  QList<TFocusTarget> focused;
+  run->FocusControl = [&](TFocusTarget ATarget) { focused << ATarget; };
   QString shownText;
   Dialogs->AnswerDialog([&](QDialog& ADlg) {
     for (QLabel* label : ADlg.findChildren<QLabel*>()) shownText += label->text();
     return int(QDialog::Accepted);
   });
   Run(*run);
-  EXPECT_EQ(focused, QStringList{"edUploadPath"});
+  EXPECT_EQ(focused, QList<TFocusTarget>{TFocusTarget::UploadFolder});
   EXPECT_TRUE(shownText.contains("Upload folder is unspecified. If you use file upload, please specify an upload folder "
                                  "and setup write permission."))
       << shownText.toStdString();

@@ -116,7 +116,7 @@ TEST_F(FieldGridTest, ReportModeForSummaryReportsAndTabsByKind) {
   Click("region", colList);
   EXPECT_EQ(Field("sales", "region").List(), list);
   ASSERT_EQ(editor.count(), 1);
-  EXPECT_EQ(editor.at(0).at(0).toString(), "dxBarBtnEditReport");
+  EXPECT_EQ(editor.at(0).at(0).value<TActionId>(), actEditReport);
   // Search does not apply to a value field of the crosstab: its empty cell ignores a click.
   Field("sales", "amount").SetCrosstabValueId(1);
   Field("sales", "amount").SetSearch(true);
@@ -273,22 +273,23 @@ TEST_F(FieldGridTest, RowMenuFollowsTheSelection) {
   Field("orders", "total").SetExpression(" amount ");
   TTreeGrid* grid = Page->FieldGrid();
   grid->FocusNode(FieldRow("calc"), colFieldName);  // several rows only on the name column
+  using TIds = QList<TActionId>;
   auto states = [&] {
-    Page->FieldGridMultiSelectPopupMenuPopup();
-    QStringList on;
-    for (QAction* action : Page->FieldRowMenu()->actions())
-      if (action->isEnabled()) on << action->objectName();
+    TIds on;
+    const QMap<TActionId, bool> all = Page->FieldRules().RowMenuStates(grid->SelectedNodes());
+    for (TActionId id : {actSetFieldProp, actDeleteCustomFields, actEditCustomField})
+      if (all.value(id)) on << id;
     return on;
   };
-  EXPECT_EQ(states(), (QStringList{"dxBarBtnSetFieldProp", "dxBarBtnDeleteCustomFields", "dxBarBtnEditCustomField"}));
+  EXPECT_EQ(states(), (TIds{actSetFieldProp, actDeleteCustomFields, actEditCustomField}));
   grid->selectionModel()->select(Page->FieldModel().IndexOf(FieldRow("total")),
                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
-  EXPECT_EQ(states(), (QStringList{"dxBarBtnSetFieldProp", "dxBarBtnDeleteCustomFields"}));
+  EXPECT_EQ(states(), (TIds{actSetFieldProp, actDeleteCustomFields}));
   grid->selectionModel()->select(Page->FieldModel().IndexOf(FieldRow("id")),
                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
-  EXPECT_EQ(states(), QStringList{"dxBarBtnSetFieldProp"});  // "id" has no expression
+  EXPECT_EQ(states(), TIds{actSetFieldProp});  // "id" has no expression
   grid->clearSelection();
-  EXPECT_EQ(states(), QStringList{});
+  EXPECT_EQ(states(), TIds{});
 }
 
 TEST_F(FieldGridTest, TextCellsAggregateAndNotes) {
