@@ -261,7 +261,12 @@ int TZipReader::Extract(const QString& AFolder, const TZipExtractOptions& AOptio
         }
         if (!info.exists()) break;
       }
-      if (!e.IsFolder && !AOptions.Overwrite && QFileInfo::exists(dest + u'/' + path)) continue;
+      const QFileInfo there(dest + u'/' + path);
+      if (!e.IsFolder && there.isDir()) {
+        D->Fail(TZipProblem::CannotWrite, e.Name, there.filePath(), QStringLiteral("a folder of that name is there"));
+        return -1;
+      }
+      if (!e.IsFolder && !AOptions.Overwrite && there.exists()) continue;
     }
     plan.append({&e, path});
   }
@@ -365,6 +370,7 @@ int TZipReader::Extract(const QString& AFolder, const TZipExtractOptions& AOptio
     }
     return written;
   }
+  // Merged file by file: the checks above leave only what the system itself may refuse.
   for (const TPlanned& p : plan) {
     const QString target = dest + u'/' + p.Path;
     if (p.Entry->IsFolder) {
@@ -374,13 +380,9 @@ int TZipReader::Extract(const QString& AFolder, const TZipExtractOptions& AOptio
       }
       continue;
     }
-    const QFileInfo info(target);
-    if (!QDir().mkpath(info.path())) {
-      D->Fail(TZipProblem::CannotWrite, p.Entry->Name, info.path(), SystemText(errno));
-      return -1;
-    }
-    if (info.isDir() && !info.isSymLink()) {
-      D->Fail(TZipProblem::CannotWrite, p.Entry->Name, target, QStringLiteral("a folder of that name is there"));
+    const QString folder = QFileInfo(target).path();
+    if (!QDir().mkpath(folder)) {
+      D->Fail(TZipProblem::CannotWrite, p.Entry->Name, folder, SystemText(errno));
       return -1;
     }
     if (::rename(QFile::encodeName(work.path() + u'/' + p.Path).constData(), QFile::encodeName(target).constData()) != 0) {
