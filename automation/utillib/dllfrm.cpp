@@ -7,9 +7,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "libs/ui/tdialogservice.h"
+#include "libs/ui/tdllform.h"
 #include "automation/utillib/qzutilslibrary.h"
-#include "automation/utillib/tdllform.h"
 
 namespace qzutils {
 
@@ -41,17 +40,8 @@ TDLLForm* NewProgressForm(const QString& ACaption) {
   // Owned by no window: it lives until the client closes it.
   auto* form = new TDLLForm(nullptr);
   form->setWindowTitle(ACaption.trimmed());
+  form->ButtonsClose = false;
   return form;
-}
-
-// The label wrapped to the client width less 32; answers its height.
-int WrapLabel(TDLLForm* AForm, const QString& AText) {
-  const int width = AForm->width() - 32;
-  AForm->Label1->setWordWrap(true);
-  AForm->Label1->setText(AText);
-  const int height = qMax(AForm->Label1->heightForWidth(width), AForm->Label1->fontMetrics().height());
-  AForm->Label1->setGeometry(16, 16, width, height);
-  return height;
 }
 
 }  // namespace
@@ -64,7 +54,7 @@ TDLLForm* ProgressForm(std::int32_t AFormRef) {
 
 std::int32_t ShowProgressForm(const QString& ACaption) {
   TDLLForm* form = NewProgressForm(ACaption);
-  const int labelHeight = WrapLabel(form, QString());
+  const int labelHeight = form->SetMessage(QString());
   form->Panel1->hide();
   form->ButtonPanel->hide();
   form->RzProgressBar1->move(16, 16 + labelHeight + 12);
@@ -76,7 +66,7 @@ std::int32_t ShowProgressForm(const QString& ACaption) {
 std::int32_t ShowProgressForm2(const QString& ACaption) {
   TDLLForm* form = NewProgressForm(ACaption);
   form->SetClientSize(400, form->height());
-  const int labelHeight = WrapLabel(form, QString());
+  const int labelHeight = form->SetMessage(QString());
   form->Panel1->hide();
   form->ButtonPanel->hide();
   form->RzProgressBar1->move(16, form->Panel1->geometry().bottom() + 1 + 12);
@@ -120,7 +110,7 @@ void SetProgressInfo(std::int32_t AFormRef, const QString& AInfo) {
 
 bool IsProgressCancelled(std::int32_t AFormRef) {
   TDLLForm* form = ProgressForm(AFormRef);
-  return form && form->CancelTag() == 1;
+  return form && form->btnCancelTag == 1;
 }
 
 void BringProgressToFront(std::int32_t AFormRef) {
@@ -128,39 +118,6 @@ void BringProgressToFront(std::int32_t AFormRef) {
     form->raise();
     form->activateWindow();
   }
-}
-
-int ShowMessageForm(const QString& ACaption, const QString& AMessage, const QString& AButtons) {
-  TDLLForm form(nullptr);
-  form.setWindowTitle(ACaption);
-  const int textHeight = WrapLabel(&form, AMessage);
-  form.Panel1->hide();
-  form.RzProgressBar1->hide();
-  const QStringList captions = AButtons.split(u',');
-  if (captions.size() == 2) {
-    form.RemoveButton(form.btnCancel);
-    form.btn1->setText(captions[0].trimmed());
-    form.btn2->setText(captions[1].trimmed());
-  } else if (captions.size() == 3) {
-    form.btn1->setText(captions[0].trimmed());
-    form.btn2->setText(captions[1].trimmed());
-    form.btnCancel->setText(captions[2].trimmed());
-  }
-  form.SetClientSize(form.width(), qMax(50, textHeight + 36) + form.ButtonPanel->height());
-  return DialogService().ExecDialog(form);
-}
-
-int ShowTimedMessage(const QString& ACaption, const QString& AMessage, int APeriod) {
-  TDLLForm form(nullptr);
-  form.setWindowTitle(ACaption);
-  const int textHeight = WrapLabel(&form, AMessage);
-  form.Panel1->hide();
-  form.RzProgressBar1->hide();
-  form.RemoveButton(form.btn1);
-  form.RemoveButton(form.btn2);
-  form.SetClientSize(form.width(), qMax(50, textHeight + 36) + form.ButtonPanel->height());
-  form.Period = APeriod;
-  return DialogService().ExecDialog(form);
 }
 
 }  // namespace qzutils

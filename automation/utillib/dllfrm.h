@@ -1,14 +1,14 @@
 #pragma once
-// The routines behind the Progress class: three kinds of non-modal progress window, updated
-// and closed by a 32-bit reference, a modal message with two or three buttons and a modal
-// message that closes itself. Call them on the thread that owns the windows, with a
-// QApplication (EnsureWidgetApplication).
+// The progress windows behind the Progress class: three kinds of non-modal timed message form
+// (libs/ui/tdllform.h, which also shows the class's modal messages), updated and closed by a
+// 32-bit reference. Call them on the thread that owns the windows, with a QApplication
+// (EnsureWidgetApplication).
 #include <QString>
 #include <cstdint>
 
-namespace qzutils {
-
 class TDLLForm;
+
+namespace qzutils {
 
 // Plain progress: the label and the bar.
 std::int32_t ShowProgressForm(const QString& ACaption);
@@ -24,12 +24,5 @@ bool IsProgressCancelled(std::int32_t AFormRef);
 void BringProgressToFront(std::int32_t AFormRef);
 // The open progress window of a reference; null when there is none.
 TDLLForm* ProgressForm(std::int32_t AFormRef);
-
-// The message with the buttons of a comma list (two or three captions); answers the modal
-// result: 6, 7 or 2 for the first, second and third button.
-int ShowMessageForm(const QString& ACaption, const QString& AMessage, const QString& AButtons);
-// The message with Cancel only; with APeriod above 0 it closes itself after that many
-// seconds with the result 1. Answers the modal result.
-int ShowTimedMessage(const QString& ACaption, const QString& AMessage, int APeriod);
 
 }  // namespace qzutils

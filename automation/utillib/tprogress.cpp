@@ -1,6 +1,7 @@
 #include "automation/utillib/tprogress.h"
 
 #include "libs/ui/tdialogservice.h"
+#include "libs/ui/tdllform.h"
 #include "automation/utillib/dllfrm.h"
 #include "automation/utillib/qzutilslibrary.h"
 #include "automation/utillib/widgetapplication.h"

@@ -1,7 +1,7 @@
 #pragma once
-// The Unzip class: extracts a zip archive through libzip. Every entry must stay inside the
-// extraction folder: an archive with an absolute path, a ".." part or a symbolic link is
-// refused whole before anything is written, and so is one whose sizes pass the limit.
+// The Unzip class: extracts a zip archive with the zip reader, whose rule refuses an archive
+// whole before anything is written (an entry leaving the folder, a link, a name given twice,
+// sizes past "UnzipLimitMB"), and whose extraction leaves the folder as it was when it fails.
 #include "libs/platform/com/tcomobject.h"
 #include "automation/utillib/qzutilsinterfaces.h"
 

@@ -1,5 +1,6 @@
 #include "automation/utillib/utilsettings.h"
 
+#include "libs/platform/files/tzipreader.h"
 #include "libs/platform/registry/tsettingsstore.h"
 
 namespace {
@@ -12,6 +13,7 @@ int UtilCommandTimeoutMs() {
 }
 
 qint64 UtilUnzipLimitBytes() {
-  const int mb = TSettingsStore().ReadInteger(kSection, QStringLiteral("UnzipLimitMB"), 4096);
+  const int mb = TSettingsStore().ReadInteger(kSection, QStringLiteral("UnzipLimitMB"),
+                                              int(TZipLimits::kDefaultBytes / (1024 * 1024)));
   return qint64(qMax(mb, 1)) * 1024 * 1024;
 }

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 
 #include "libs/platform/text/listroutines.h"
 #include "libs/ui/tdialogservice.h"
@@ -13,10 +14,20 @@
 
 namespace {
 constexpr int kButtonRowHeight = 40;
+
+// A message form: the label only, sized to the text.
+void PrepareMessage(TDLLForm& AForm, const QString& ACaption, const QString& AText) {
+  AForm.setWindowTitle(ACaption);
+  const int height = AForm.SetMessage(AText);
+  AForm.Panel1->hide();
+  AForm.RzProgressBar1->hide();
+  AForm.SetMessageHeight(height);
 }
+}  // namespace
 
 TDLLForm::TDLLForm(QWidget* AParent) : QDialog(AParent) {
   setObjectName("DLLForm");
+  // A dialog border without border icons.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   resize(494, 335);
   Label1 = new QLabel(this);
@@ -35,23 +46,24 @@ TDLLForm::TDLLForm(QWidget* AParent) : QDialog(AParent) {
   Panel1->layout()->setContentsMargins(0, 0, 0, 0);
   RzProgressBar1 = new QProgressBar(this);
   RzProgressBar1->setObjectName("RzProgressBar1");
-  RzProgressBar1->setGeometry(16, 254, 462, 18);
+  RzProgressBar1->setGeometry(16, 254, 462, 20);
+  RzProgressBar1->setRange(0, 100);
   RzProgressBar1->setValue(0);
   ButtonPanel = new QWidget(this);
   ButtonPanel->setObjectName("ButtonPanel");
   auto* row = new QHBoxLayout(ButtonPanel);
   row->addStretch();
-  btn1 = new QPushButton(ButtonPanel);
+  btn1 = new QPushButton(QStringLiteral("Yes"), ButtonPanel);
   btn1->setObjectName("btn1");
   btn1->setDefault(true);
-  btn2 = new QPushButton(ButtonPanel);
+  btn2 = new QPushButton(QStringLiteral("No"), ButtonPanel);
   btn2->setObjectName("btn2");
   btnCancel = new QPushButton(QStringLiteral("Cancel"), ButtonPanel);
   btnCancel->setObjectName("btnCancel");
   for (QPushButton* button : {btn1, btn2, btnCancel}) row->addWidget(button);
   row->addStretch();
-  connect(btn1, &QPushButton::clicked, this, [this] { done(mrYes); });
-  connect(btn2, &QPushButton::clicked, this, [this] { done(mrNo); });
+  connect(btn1, &QPushButton::clicked, this, [this] { ButtonClicked(mrYes); });
+  connect(btn2, &QPushButton::clicked, this, [this] { ButtonClicked(mrNo); });
   connect(btnCancel, &QPushButton::clicked, this, Guarded([this] { btnCancelClick(); }));
   Timer1.setInterval(1000);
   connect(&Timer1, &QTimer::timeout, this, Guarded([this] { Timer1Timer(); }));
@@ -62,22 +74,45 @@ TDLLForm::TDLLForm(QWidget* AParent) : QDialog(AParent) {
   Period = 0;
 }
 
-void TDLLForm::SetMessageHeight(int AHeight) {
-  setFixedSize(width(), std::max(AHeight + 36, 50) + kButtonRowHeight);
+void TDLLForm::SetClientSize(int AWidth, int AHeight) {
+  setFixedSize(AWidth, AHeight);
+  LayoutRows();
 }
 
-void TDLLForm::RemoveCancelButton() {
-  delete btnCancel;
-  btnCancel = nullptr;
+void TDLLForm::SetMessageHeight(int AHeight) { SetClientSize(width(), std::max(AHeight + 36, 50) + kButtonRowHeight); }
+
+int TDLLForm::SetMessage(const QString& AText) {
+  const int width = this->width() - 32;
+  Label1->setWordWrap(true);
+  Label1->setText(AText);
+  const QFontMetrics metrics(Label1->font());
+  const int height =
+      std::max(metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, AText).height(), metrics.height());
+  Label1->setGeometry(16, 16, width, height);
+  return height;
+}
+
+void TDLLForm::RemoveButton(QPushButton*& AButton) {
+  delete AButton;
+  AButton = nullptr;
+}
+
+void TDLLForm::LayoutRows() {
+  ButtonPanel->setGeometry(0, height() - kButtonRowHeight, width(), kButtonRowHeight);
+  RzProgressBar1->resize(width() - 32, RzProgressBar1->height());
 }
 
 void TDLLForm::resizeEvent(QResizeEvent* AEvent) {
   QDialog::resizeEvent(AEvent);
-  ButtonPanel->setGeometry(0, height() - kButtonRowHeight, width(), kButtonRowHeight);
+  LayoutRows();
 }
 
 void TDLLForm::showEvent(QShowEvent* AEvent) {
   QDialog::showEvent(AEvent);
+  // Centred on the owner form, else on the screen.
+  const QRect area = parentWidget() ? parentWidget()->window()->geometry()
+                                    : (screen() ? screen()->availableGeometry() : QRect());
+  if (area.isValid()) move(area.center() - rect().center());
   RunHandler([this] { FormShow(); });
 }
 
@@ -91,20 +126,27 @@ void TDLLForm::FormShow() {
 
 void TDLLForm::Timer1Timer() {
   --FRemaining;
-  if (FRemaining != 0)
+  if (FRemaining > 0)
     setWindowTitle(QStringLiteral("%1 (Closing in %2s)").arg(OriginalCaption).arg(FRemaining));
   else
     done(mrOK);
 }
 
+void TDLLForm::ButtonClicked(int AResult) {
+  if (ButtonsClose) done(AResult);
+}
+
 void TDLLForm::btnCancelClick() {
   btnCancelTag = 1;
-  done(mrCancel);
+  ButtonClicked(mrCancel);
 }
 
 void TDLLForm::reject() {
-  // Esc answers Cancel, and only while the form has its Cancel button.
-  if (btnCancel) done(mrCancel);
+  // Esc answers Cancel, and only while the form has its Cancel button; on a progress window,
+  // which stays, it asks to cancel as the button does.
+  if (!btnCancel) return;
+  if (ButtonsClose) done(mrCancel);
+  else btnCancelClick();
 }
 
 void TDLLForm::done(int AResult) {
@@ -114,16 +156,6 @@ void TDLLForm::done(int AResult) {
 
 int ShowMessageForm(const QString& ACaption, const QString& AText, const QString& AButtons) {
   TDLLForm form(DialogParent());
-  form.setWindowTitle(ACaption);
-  form.Label1->setText(AText);
-  form.Label1->setWordWrap(true);
-  const int width = form.width() - 32;
-  const int height = QFontMetrics(form.Label1->font())
-                         .boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, AText)
-                         .height();
-  form.Label1->resize(width, height);
-  form.Panel1->hide();
-  form.RzProgressBar1->hide();
   const QStringList buttons = FromCommaText(AButtons);
   if (buttons.size() == 2) {
     form.RemoveCancelButton();
@@ -134,6 +166,15 @@ int ShowMessageForm(const QString& ACaption, const QString& AText, const QString
     form.btn2->setText(buttons[1]);
     form.btnCancel->setText(buttons[2]);
   }
-  form.SetMessageHeight(height);
+  PrepareMessage(form, ACaption, AText);
+  return DialogService().ExecDialog(form);
+}
+
+int ShowTimedMessage(const QString& ACaption, const QString& AText, int APeriod) {
+  TDLLForm form(DialogParent());
+  form.RemoveButton(form.btn1);
+  form.RemoveButton(form.btn2);
+  PrepareMessage(form, ACaption, AText);
+  form.Period = APeriod;
   return DialogService().ExecDialog(form);
 }

@@ -1,8 +1,8 @@
 #pragma once
-// The timed message form: a message with two or three buttons of free captions, a read-only
+// The timed message form: a message with up to three buttons of free captions, a read-only
 // text panel and a progress bar, that can close itself after a countdown shown in its
-// caption. The desktop program uses it as a message box with custom buttons; the utility
-// library builds its progress window on it.
+// caption. The desktop program and the utility library show their messages with it, and the
+// utility library builds its progress windows on it.
 #include <QDialog>
 #include <QTimer>
 
@@ -19,22 +19,31 @@ class TDLLForm : public QDialog {
   // Seconds until the form closes itself with OK; 0: no countdown.
   int Period = 0;
   QString OriginalCaption;
+  // Whether a button closes the form with its result; a progress window's buttons only set
+  // their tag, and the window stays until its owner closes it.
+  bool ButtonsClose = true;
 
   QLabel* Label1;
   QWidget* Panel1;
   QPlainTextEdit* Memo1;
   QProgressBar* RzProgressBar1;
   QWidget* ButtonPanel;
-  QPushButton* btn1;
+  QPushButton* btn1;       // each nullptr once taken off the form
   QPushButton* btn2;
-  QPushButton* btnCancel;  // nullptr once taken off the form
+  QPushButton* btnCancel;
   QTimer Timer1;
   int btnCancelTag = 0;  // 1 once the Cancel button was clicked
 
+  // Fixes the size of the form and lays the button row and the bar out again.
+  void SetClientSize(int AWidth, int AHeight);
   // The client height the form takes for a message area of that height.
   void SetMessageHeight(int AHeight);
-  // Takes the Cancel button off the form (Esc then closes nothing).
-  void RemoveCancelButton();
+  // The label at the top, word-wrapped to the form's width less 32; answers its height (at
+  // least one line).
+  int SetMessage(const QString& AText);
+  // Takes a button off the form (without Cancel, Esc closes nothing).
+  void RemoveButton(QPushButton*& AButton);
+  void RemoveCancelButton() { RemoveButton(btnCancel); }
   // The seconds the countdown still shows.
   int Remaining() const { return FRemaining; }
 
@@ -51,6 +60,9 @@ class TDLLForm : public QDialog {
   void resizeEvent(QResizeEvent* AEvent) override;
 
  private:
+  void ButtonClicked(int AResult);
+  void LayoutRows();
+
   int FRemaining = 0;
 };
 
@@ -58,3 +70,6 @@ class TDLLForm : public QDialog {
 // (a comma text: two captions give Yes (6) and No (7), three also Cancel (2)); answers the
 // modal result (1 when a countdown ran out).
 int ShowMessageForm(const QString& ACaption, const QString& AText, const QString& AButtons);
+// The message with Cancel only; with APeriod above 0 it closes itself after that many
+// seconds with OK (1). Answers the modal result.
+int ShowTimedMessage(const QString& ACaption, const QString& AText, int APeriod);

@@ -4,15 +4,16 @@
 //
 // The folder is unpacked anew when it is missing, when the zip's version (its archive comment)
 // is above the one unpacked, or when the zip file is newer than the last unpacking; otherwise
-// it stays as it is, with any change the user made to its files. Unpacking goes into a
+// it stays as it is, with any change the user made to its files. The zip reader unpacks into a
 // temporary folder beside the cache, which replaces the cache only when every entry was
-// written: a damaged zip, or one with an entry that would land outside the folder (an absolute
-// path, "..", a symbolic link, a device file), leaves the old cache as it was.
+// written: a damaged zip, or one whose entries its rule refuses (an absolute path, "..", a
+// symbolic link, a device file, a name given twice, too much data), leaves the old cache as it
+// was.
 #include <QString>
 
 class TTemplateCache {
  public:
-  // The cache folder of a template file (no trailing "/"); empty for an empty name.
+  // The cache folder of a template file (TemplateCacheFolderOf); empty for an empty name.
   static QString FolderOf(const QString& ATemplateFile);
   // The archive comment of a zip; false with AError when the zip cannot be read.
   static bool ReadComment(const QString& AZip, QString& AComment, QString& AError);

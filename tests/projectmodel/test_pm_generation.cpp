@@ -245,6 +245,7 @@ TEST_F(PmGeneration, AZipThatWouldLeaveOrHalfWriteTheCacheFailsAndTheOldCacheSta
       {"drive", {{"C:/escaped.txt", "x"}}, "holds an absolute path: C:/escaped.txt"},
       {"symbolic link", {{"pages/a.eta", "a"}, {"link", "/etc/passwd", SymLink}}, "holds a symbolic link: link"},
       {"device", {{"null", "", Device}}, "holds a device file: null"},
+      {"a file where a folder is", {{"pages/a.eta", "a"}, {"pages/a.eta/b.eta", "b"}}, "holds a name given twice: pages/a.eta/b.eta"},
   };
   QString Folder, Error;
   bool Unpacked = false;

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -13,18 +12,18 @@
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QThread>
 #include <openssl/evp.h>
 
 #include "program/core/tappstate.h"
-#include "libs/platform/process/processroutines.h"
+#include "libs/platform/files/tzipreader.h"
 #include "libs/platform/registry/tsettingsstore.h"
 #include "libs/platform/text/ecorvaneerror.h"
 #include "libs/platform/text/textroutines.h"
 #include "libs/platform/text/versionroutines.h"
 #include "libs/ui/thandlerguard.h"
+#include "projectmodel/api/templatecachefolder.h"
 
 namespace {
 
@@ -51,13 +50,6 @@ void ReplaceFile(const QString& ASource, const QString& ATarget) {
 QByteArray JsonString(const QString& AText) {
   const QByteArray array = QJsonDocument(QJsonArray{AText}).toJson(QJsonDocument::Compact);
   return array.mid(1, array.size() - 2);
-}
-
-bool EscapesFolder(const QString& AEntry) {
-  if (AEntry.startsWith('/') || AEntry.contains('\\')) return true;
-  for (const QString& part : AEntry.split('/'))
-    if (part == "..") return true;
-  return false;
 }
 
 }  // namespace
@@ -205,27 +197,19 @@ void TUpdateCheck::HttpGrabberError(const QString& AErrorMsg) {
   FTag = 0;
 }
 
-QString TUpdateCheck::ArchiveComment(const QString& AZipFile) {
-  if (!QFileInfo(AZipFile).isFile()) return QString();
-  const TProcessResult run = RunAndCapture("unzip", {"-zq", AZipFile}, QFileInfo(AZipFile).path(), 30000);
-  return run.ExitCode == 0 ? run.Output.trimmed() : QString();
-}
+QString TUpdateCheck::ArchiveComment(const QString& AZipFile) { return TZipReader::CommentOf(AZipFile); }
 
 void TUpdateCheck::ExtractArchive(const QString& AZipFile, const QString& AFolder) {
-  const TProcessResult list = RunAndCapture("unzip", {"-Z1", AZipFile}, QDir::tempPath(), 60000);
-  if (!list.Started) throw EUpdateError("Cannot read " + AZipFile + ": " + list.ErrorText);
-  if (list.ExitCode != 0) throw EUpdateError(AZipFile + " is not a zip archive");
-  for (const QString& entry : list.Output.split('\n', Qt::SkipEmptyParts))
-    if (EscapesFolder(entry.trimmed())) throw EUpdateError("The archive entry " + entry.trimmed() + " lies outside its folder");
-  if (!QDir().mkpath(AFolder)) throw EUpdateError("Cannot create " + AFolder);
-  const TProcessResult run = RunAndCapture("unzip", {"-o", "-qq", AZipFile, "-d", AFolder}, AFolder, 120000);
-  if (run.ExitCode != 0) throw EUpdateError("Cannot extract " + AZipFile + ": " + run.Output.trimmed());
-  // Links could point anywhere: an archive that brings one is refused.
-  for (QDirIterator it(AFolder, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
-                       QDirIterator::Subdirectories);
-       it.hasNext();) {
-    it.next();
-    if (it.fileInfo().isSymLink()) throw EUpdateError("The archive entry " + it.fileName() + " is a link");
+  TZipReader zip;
+  if (zip.Open(AZipFile) && zip.Extract(AFolder) >= 0) return;
+  const TZipProblem& problem = zip.Problem();
+  switch (problem.Kind) {
+    case TZipProblem::Missing: throw EUpdateError("Cannot read " + AZipFile);
+    case TZipProblem::Unreadable: throw EUpdateError(AZipFile + " is not a zip archive");
+    case TZipProblem::AbsolutePath:
+    case TZipProblem::LeavesFolder: throw EUpdateError("The archive entry " + problem.Entry + " lies outside its folder");
+    case TZipProblem::Link: throw EUpdateError("The archive entry " + problem.Entry + " is a link");
+    default: throw EUpdateError("Cannot extract " + AZipFile + ": " + problem.Text());
   }
 }
 
@@ -327,16 +311,13 @@ void TUpdateCheck::Panel(const QString& AText) {
   if (OnStatusPanel) OnStatusPanel(AText);
 }
 
-QString TUpdateCheck::TemplateCacheFolder(const QString& ATemplateFile) {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + '/' + QString(kProduct).remove('.').remove(' ') +
-         '/' + QFileInfo(ATemplateFile).completeBaseName();
-}
+QString TUpdateCheck::TemplateCacheFolder(const QString& ATemplateFile) { return TemplateCacheFolderOf(ATemplateFile); }
 
 void TUpdateCheck::DeleteTemplateCache() {
   const QString templateFile = FState.Project ? FState.Project.TemplateFile() : QString();
-  // Without a template name the folder would be the whole program data folder.
-  if (QFileInfo(templateFile).completeBaseName().isEmpty()) throw EUpdateError("The project names no template file.");
   const QString folder = TemplateCacheFolder(templateFile);
+  // Without a template name there is no cache folder (never the whole program data folder).
+  if (folder.isEmpty()) throw EUpdateError("The project names no template file.");
   if (MessageDlg(QStringLiteral("Are you sure you want to delete %1?\r\n\r\nNote that all unzipped template files under "
                                 "the folder, modified or unmodifed, will be deleted. This action cannot be undone.")
                      .arg(folder),

@@ -51,8 +51,9 @@ class TUpdateCheck : public QObject {
   static QString UpdateArchiveName(const QString& ATemplateZipName);
   // The archive comment of a zip file; empty when it has none or cannot be read.
   static QString ArchiveComment(const QString& AZipFile);
-  // Extracts the whole archive into the folder; raises when an entry would land outside the
-  // folder (an absolute path, "..", a link) or the archive cannot be read.
+  // Extracts the whole archive into the folder with the zip reader; raises when its rule
+  // refuses an entry (outside the folder, a link, a name given twice, too large) or the
+  // archive cannot be read, and then writes nothing.
   static void ExtractArchive(const QString& AZipFile, const QString& AFolder);
   // Whether the signature (Base64, Ed25519) of the data was made with the key (32 bytes).
   static bool VerifySignature(const QByteArray& AData, const QByteArray& ASignatureBase64,
@@ -61,7 +62,7 @@ class TUpdateCheck : public QObject {
   static QByteArray MakerPublicKey();
   void SetPublicKey(const QByteArray& AKey) { FPublicKey = AKey; }
 
-  // The folder the component unpacks the project's template into.
+  // The folder the component unpacks the project's template into (TemplateCacheFolderOf).
   static QString TemplateCacheFolder(const QString& ATemplateFile);
   // Asks, deletes the cache folder and says how it went.
   void DeleteTemplateCache();

@@ -226,6 +226,53 @@ TEST_F(UtilUnzip, SizeLimitPasswordsAndUnreadableArchives) {
   EXPECT_EQ(utiltest::TakeError(), "qzUtils.Unzip: Cannot open the archive \"" + FZip.toStdString() + "\": Not a zip archive");
 }
 
+TEST_F(UtilUnzip, ModesFollowTheUmaskAndNothingIsHalfWritten) {
+  const mode_t oldMask = ::umask(022);
+  MakeZip(FZip, {{"open.sh", "#!", S_IFREG | 0777}, {"shared.txt", "s", S_IFREG | 0666}});
+  LONG count = -1;
+  ASSERT_EQ(Unzip(&count), S_OK);
+  struct stat st;
+  for (const auto& [name, mode] : {std::pair{"open.sh", 0755u}, std::pair{"shared.txt", 0644u}}) {
+    ASSERT_EQ(::stat(QFile::encodeName(FDest + "/" + name).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode) << name;
+  }
+  ::umask(oldMask);
+
+  const auto refused = [&](const QString& AWhy) {
+    count = -1;
+    EXPECT_EQ(Unzip(&count), E_UNEXPECTED);
+    EXPECT_EQ(utiltest::TakeError(), "qzUtils.Unzip: The archive \"" + FZip.toStdString() + "\" is refused: " + AWhy.toStdString());
+  };
+  // Without folders two files of one name would overwrite each other.
+  QDir(FDest).removeRecursively();
+  MakeZip(FZip, {{"a/x.txt", "a"}, {"b/x.txt", "b"}});
+  ASSERT_EQ(FUnzip->put_RecreateDirs(VARIANT_FALSE), S_OK);
+  refused("the entry \"b/x.txt\" has the name of another entry");
+  EXPECT_TRUE(FilesBelow(FDest).isEmpty());
+  ASSERT_EQ(FUnzip->put_RecreateDirs(VARIANT_TRUE), S_OK);
+
+  // A file that cannot be written leaves the files before it unwritten too.
+  MakeZip(FZip, {{"first.txt", "new"}, {"second.txt", "x"}});
+  ASSERT_TRUE(QDir().mkpath(FDest + "/second.txt"));
+  testsupport::WriteAll(FDest + "/first.txt", "old");
+  EXPECT_EQ(Unzip(&count), E_UNEXPECTED);
+  EXPECT_NE(utiltest::TakeError().find("second.txt"), std::string::npos);
+  EXPECT_EQ(testsupport::ReadAll(FDest + "/first.txt"), "old");
+  EXPECT_EQ(QDir(FDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList({"a.zip", "out"}));
+
+  // Without the setting, 256 MB: a small archive declaring 300 MB is refused.
+  TSettingsStore().DeleteValue("Settings\\Utilities", "UnzipLimitMB");
+  MakeZip(FZip, {{"big.bin", QByteArray(1000, 'z')}});
+  QByteArray bytes = testsupport::ReadAll(FZip);
+  const char size[4] = {0, 0, char(0xc0), char(0x12)};  // 300 * 1024 * 1024
+  for (const auto& [signature, offset] : {std::pair{QByteArray("PK\x03\x04", 4), 22}, std::pair{QByteArray("PK\x01\x02", 4), 24}})
+    bytes.replace(bytes.indexOf(signature) + offset, 4, QByteArray(size, 4));
+  testsupport::WriteAll(FZip, bytes);
+  QDir(FDest).removeRecursively();
+  refused("it would write more than 256 MB (the limit in the settings)");
+  EXPECT_FALSE(QFileInfo::exists(FDest));
+}
+
 // ---- images
 
 QImage Quadrants(int AW, int AH) {

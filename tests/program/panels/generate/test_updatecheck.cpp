@@ -1,5 +1,5 @@
 // The template update check against an HTTP server of the test's own on 127.0.0.1, with
-// real zip archives (zip/unzip) and Ed25519 signatures made with a test key.
+// real zip archives (made with zip) and Ed25519 signatures made with a test key.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
