@@ -1,6 +1,11 @@
 #include "program/panels/generate/tfrmgenerate.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QHash>
+#include <QIcon>
+#include <QMimeDatabase>
+#include <QStyle>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QMenu>
@@ -13,6 +18,7 @@
 #include "program/core/tappstate.h"
 #include "libs/ui/tcursorguard.h"
 #include "libs/ui/tdialogservice.h"
+#include "libs/ui/ticontable.h"
 #include "libs/ui/thandlerguard.h"
 #include "libs/ui/tqzmessageboxdlg.h"
 
@@ -56,6 +62,32 @@ int FilePicture(const QString& AFileName) {
     if (exts.contains(ext)) return picture;
   if (lower.startsWith(QLatin1String("copy "))) return 25;
   return -1;  // the desktop's icon for the kind of file
+}
+
+// The icon a row's picture index stands for: object kinds from the program's image list, a
+// file by its kind (the desktop's icon for its MIME type), a folder for a row without an
+// extension.
+QIcon RowIcon(int APicture, const QString& AFileName) {
+  static const QHash<int, int> objects = {
+      {0, picTable},          {1, picView},
+      {5, picCustomView},     {7, picInvalidCustomView},
+      {6, picSummaryReport},  {8, picInvalidSummaryReport},
+      {9, picCrosstabReport}, {10, picInvalidCrosstabReport},
+      {29, picCustomFile},    {33, picDashboardReport}};
+  if (objects.contains(APicture)) return ProgramIcon(objects.value(APicture));
+  if (APicture == 3) return QApplication::style()->standardIcon(QStyle::SP_DirIcon);
+  if (APicture == 25) return QIcon::fromTheme(QStringLiteral("edit-copy"));
+  if (AFileName.isEmpty()) return QIcon();
+  const QMimeType type = QMimeDatabase().mimeTypeForFile(AFileName, QMimeDatabase::MatchExtension);
+  QIcon icon = QIcon::fromTheme(type.iconName());
+  if (icon.isNull()) icon = QIcon::fromTheme(type.genericIconName());
+  return icon.isNull() ? QApplication::style()->standardIcon(QStyle::SP_FileIcon) : icon;
+}
+
+// Keeps the row's picture index and shows its icon.
+void SetRowPicture(QTreeWidgetItem* ARow, int APicture, const QString& AFileName = {}) {
+  ARow->setData(TfrmGenerate::colFile, kPictureRole, APicture);
+  ARow->setIcon(TfrmGenerate::colFile, RowIcon(APicture, AFileName));
 }
 
 int Flags(const QTreeWidgetItem* AItem) {
@@ -177,7 +209,7 @@ void TfrmGenerate::AddFileRow(QTreeWidgetItem* AParent, const QVariant& AFileNam
   row->setText(colRemark, ARemark.toString());
   row->setForeground(colRemark, Qt::blue);
   row->setText(colId, AId.toString());
-  row->setData(colFile, kPictureRole, FilePicture(AFileName.toString()));
+  SetRowPicture(row, FilePicture(AFileName.toString()), AFileName.toString());
 }
 
 void TfrmGenerate::FormShow() {
@@ -192,7 +224,7 @@ void TfrmGenerate::FormShow() {
   other->setText(colRemark, QStringLiteral("Includes all required folders and files other than above table-specific pages."));
   other->setForeground(colRemark, Qt::blue);
   other->setText(colId, QStringLiteral("OTHER"));
-  other->setData(colFile, kPictureRole, 3);
+  SetRowPicture(other, 3);
   TZKFileList files = project.FileList();
   for (int i = 1, n = files.Count(); i <= n; ++i) {
     TZKFileItem item = files.Item(i);
@@ -213,7 +245,7 @@ void TfrmGenerate::AddObjectRows(const QString& AKind) {
     TZKTable table = db.TableByIndex(i);
     if (table.TableType() != AKind || !(table.Generate() || !table.OutputSelection().isEmpty())) continue;
     auto* row = new QTreeWidgetItem(tlGenerate);
-    row->setData(colFile, kPictureRole, ObjectPicture(table));
+    SetRowPicture(row, ObjectPicture(table));
     row->setText(colFile, table.TableName());
     row->setText(colId, QStringLiteral("TABLE"));
     TZKFileList files = table.FileList();

@@ -4,6 +4,7 @@
 
 #include "program/core/tappstate.h"
 #include "program/panels/generate/tfrmgenerate.h"
+#include "libs/ui/ticontable.h"
 #include "support/appfixture.h"
 
 namespace {
@@ -60,6 +61,10 @@ TEST_F(GenerateDialogTest, TheTreeListsTheObjectsToGenerateWithTheirFiles) {
   EXPECT_EQ(Row(dlg, "orders")->text(3), "");
   EXPECT_EQ(Row(dlg, "Other files")->text(3), "Includes all required folders and files other than above table-specific pages.");
   EXPECT_EQ(Cells(Row(dlg, "Other files")), "null/False");
+  // Every row shows its picture: an object its kind's, a file its type's, the project's files a folder.
+  EXPECT_EQ(orders->icon(0).pixmap(16).toImage(), ProgramIcon(picTable).pixmap(16).toImage());
+  for (const char* name : {"customers", "Other files", "OrdersList.cshtml", "SalesChart.cshtml"})
+    EXPECT_FALSE(Row(dlg, name)->icon(0).isNull()) << name;
 
   // Clicks: a cell without the option stays; a file's tick moves its parent; the parent's
   // tick goes to every file that has the cell.
