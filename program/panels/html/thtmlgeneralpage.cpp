@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -13,6 +14,7 @@
 #include "libs/ui/thandlerguard.h"
 #include "libs/ui/tpropertybinding.h"
 #include "libs/ui/tpropertygrid.h"
+#include "libs/ui/tpropgrideditor.h"
 #include "program/core/tappstate.h"
 
 const QList<TCharsetEntry>& CharsetList() {
@@ -90,6 +92,13 @@ THtmlGeneralPage::THtmlGeneralPage(TAppState& AState, QWidget* AParent) : QWidge
   (new QVBoxLayout(this))->addWidget(FGrid);
   connect(FGrid, &TPropertyGrid::ButtonClicked, this,
           [this](TPropertyRow* ARow, int) { RunHandler([&] { ButtonClicked(ARow->Name()); }); });
+  // A row's buttons are named after the row ("EditHTMLTitleButton1"), as the boxes' were.
+  connect(FGrid, &TPropertyGrid::FocusedRowChanged, this, [this](TPropertyRow* ARow) {
+    if (!ARow || !FGrid->Editor()) return;
+    int i = 0;
+    for (QToolButton* button : FGrid->Editor()->findChildren<QToolButton*>())
+      button->setObjectName(QStringLiteral("%1Button%2").arg(ARow->Name()).arg(++i));
+  });
 
   LMDListBox1 = new QTreeWidget(this);
   LMDListBox1->setObjectName("LMDListBox1");
