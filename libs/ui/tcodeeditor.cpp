@@ -6,8 +6,18 @@
 #include <Qsci/qscilexerjavascript.h>
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFontDatabase>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
+
+#include "libs/ui/tdialogservice.h"
+#include "libs/ui/thandlerguard.h"
 
 // The QScintilla view itself; only the Tab rule is its own.
 class TCodeEditorView : public QsciScintilla {
@@ -83,6 +93,16 @@ TCodeEditor::TCodeEditor(QWidget* AParent)
   // A horizontal scroll bar only when a line is wider than the view.
   FView->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1UL);
   FView->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1UL);
+  connect(FView, &QsciScintilla::textChanged, this, &TCodeEditor::textChanged);
+  const auto shortcut = [this](const QKeySequence& AKeys, auto AHandler) {
+    auto* keys = new QShortcut(AKeys, FView, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(keys, &QShortcut::activated, this, Guarded(AHandler));
+  };
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { FindDialog(); });
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_R), [this] {
+    if (!isReadOnly()) ReplaceDialog();
+  });
+  shortcut(QKeySequence(Qt::Key_F3), [this] { FindNext(); });
   ApplyFont();
 }
 
@@ -186,4 +206,109 @@ int TCodeEditor::StyleAt(int AIndex) const {
   FView->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
   const long position = long(text.left(AIndex).toUtf8().size());
   return int(FView->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(position)));
+}
+
+namespace {
+
+// The last search of any editor's dialogs, where the next dialog starts.
+TCodeSearch& SharedSearch() {
+  static TCodeSearch search;
+  return search;
+}
+
+}  // namespace
+
+bool TCodeEditor::FindFirst(const TCodeSearch& ASearch, bool AWrap) {
+  if (ASearch.Text.isEmpty()) return false;
+  return FView->findFirst(ASearch.Text, false, ASearch.MatchCase, ASearch.WholeWord, AWrap);
+}
+
+bool TCodeEditor::Find(const TCodeSearch& ASearch) {
+  FLast = ASearch;
+  FLastKind = skFind;
+  return FindFirst(ASearch, true);
+}
+
+int TCodeEditor::Replace(const TCodeSearch& ASearch, bool AAll) {
+  FLast = ASearch;
+  FLastKind = skReplace;
+  if (isReadOnly()) return 0;
+  if (!AAll) {
+    if (!FindFirst(ASearch, true)) return 0;
+    FView->replace(ASearch.Replacement);
+    return 1;
+  }
+  // From the start to the end once: a replacement that holds the text is not searched again.
+  FView->setCursorPosition(0, 0);
+  int count = 0;
+  FView->beginUndoAction();
+  for (bool found = FindFirst(ASearch, false); found; found = FView->findNext()) {
+    FView->replace(ASearch.Replacement);
+    ++count;
+  }
+  FView->endUndoAction();
+  return count;
+}
+
+bool TCodeEditor::FindNext() {
+  switch (FLastKind) {
+    case skFind:
+      return FindFirst(FLast, true);
+    case skReplace:
+      return Replace(FLast, false) > 0;
+    case skNone:
+      break;
+  }
+  return false;
+}
+
+void TCodeEditor::FindDialog() { SearchDialog(false); }
+void TCodeEditor::ReplaceDialog() { SearchDialog(true); }
+
+void TCodeEditor::SearchDialog(bool AReplace) {
+  QDialog dialog(this);
+  dialog.setObjectName(AReplace ? QStringLiteral("EditReplaceDialog") : QStringLiteral("EditFindDialog"));
+  dialog.setWindowTitle(AReplace ? tr("Replace") : tr("Find"));
+  auto* form = new QFormLayout(&dialog);
+  TCodeSearch search = SharedSearch();
+  const QString selected = FView->selectedText();
+  if (!selected.isEmpty() && !selected.contains('\n')) search.Text = selected;
+  auto* text = new QLineEdit(search.Text, &dialog);
+  text->setObjectName("edFindText");
+  form->addRow(tr("Find what:"), text);
+  auto* replacement = new QLineEdit(search.Replacement, &dialog);
+  replacement->setObjectName("edReplaceText");
+  if (AReplace) form->addRow(tr("Replace with:"), replacement);
+  else replacement->hide();
+  auto* matchCase = new QCheckBox(tr("Match case"), &dialog);
+  matchCase->setObjectName("chkMatchCase");
+  matchCase->setChecked(search.MatchCase);
+  auto* wholeWord = new QCheckBox(tr("Whole words only"), &dialog);
+  wholeWord->setObjectName("chkWholeWord");
+  wholeWord->setChecked(search.WholeWord);
+  form->addRow(matchCase);
+  form->addRow(wholeWord);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, &dialog);
+  QPushButton* go = buttons->addButton(AReplace ? tr("Replace") : tr("Find"), QDialogButtonBox::AcceptRole);
+  go->setObjectName("btnFind");
+  go->setDefault(true);
+  connect(go, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(mrOK); });
+  if (AReplace) {
+    QPushButton* all = buttons->addButton(tr("Replace all"), QDialogButtonBox::AcceptRole);
+    all->setObjectName("btnReplaceAll");
+    connect(all, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(mrAll); });
+  }
+  connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  form->addRow(buttons);
+  const int result = DialogService().ExecDialog(dialog);
+  // The focus goes back to the editor the dialog searched.
+  FView->setFocus();
+  if (result != mrOK && result != mrAll) return;
+  search.Text = text->text();
+  search.Replacement = replacement->text();
+  search.MatchCase = matchCase->isChecked();
+  search.WholeWord = wholeWord->isChecked();
+  SharedSearch() = search;
+  if (AReplace) Replace(search, result == mrAll);
+  else Find(search);
 }

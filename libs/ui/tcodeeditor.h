@@ -10,6 +10,14 @@
 
 class TCodeEditorView;
 
+// A search in a code editor: what to find, what replaces it, and how the text must match.
+struct TCodeSearch {
+  QString Text;
+  QString Replacement;
+  bool MatchCase = false;
+  bool WholeWord = false;
+};
+
 // clMySQL is SQL as MySQL writes it: back-quoted identifiers and "#" line comments.
 enum TCodeLanguage { clPlain, clSQL, clMySQL, clHTML, clCSS, clJavaScript, clCSharp };
 
@@ -64,9 +72,30 @@ class TCodeEditor : public QWidget {
   // text is coloured; 0 (the default style) for plain text or an index outside the text.
   int StyleAt(int AIndex) const;
 
+  // Searching from the cursor on, going round at the end. Find selects the next match (false
+  // when there is none); Replace replaces the next match (AAll: every match), answering how
+  // many it replaced. FindNext repeats the editor's last search: after a find the next match,
+  // after a replace the next replacement; before either it does nothing.
+  bool Find(const TCodeSearch& ASearch);
+  int Replace(const TCodeSearch& ASearch, bool AAll);
+  bool FindNext();
+  // The search dialogs (Ctrl+F, and Ctrl+R where the text may be changed; F3 finds next),
+  // run through the dialog service. Every editor's dialogs start from the last search made
+  // in any of them.
+  void FindDialog();
+  void ReplaceDialog();
+
+ signals:
+  // The text changed, by the user or by code.
+  void textChanged();
+
  private:
   void ApplyFont();
   void UpdateGutter();
+  void SearchDialog(bool AReplace);
+  bool FindFirst(const TCodeSearch& ASearch, bool AWrap);
+  enum { skNone, skFind, skReplace } FLastKind = skNone;
+  TCodeSearch FLast;
   TCodeEditorView* FView;
   QFont FFont;
   TCodeLanguage FLanguage = clPlain;

@@ -5,6 +5,7 @@
 // the stored value. An options grid is then a list of bindings (TPropertyGrid::AddBoundRows).
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 #include "libs/ui/tpropgridrow.h"
 
@@ -26,4 +27,25 @@ class TPropertyBinding {
   // Stores a value; false, with the reason in Error, when the store refuses it. Raises
   // what the store raises when it fails.
   virtual bool Write(const QVariant& value, QString& error) = 0;
+};
+
+// A row bound to a pair of functions.
+class TFunctionBinding : public TPropertyBinding {
+ public:
+  using TRead = std::function<QVariant()>;
+  using TWrite = std::function<bool(const QVariant&, QString&)>;
+  TFunctionBinding(QString AName, QString ACaption, TPropEditorKind AKind, TRead ARead, TWrite AWrite)
+      : FName(std::move(AName)), FCaption(std::move(ACaption)), FKind(AKind), FRead(std::move(ARead)),
+        FWrite(std::move(AWrite)) {}
+  QString Name() const override { return FName; }
+  QString Caption() const override { return FCaption; }
+  TPropEditorKind Kind() const override { return FKind; }
+  QVariant Read() const override { return FRead(); }
+  bool Write(const QVariant& AValue, QString& AError) override { return FWrite(AValue, AError); }
+
+ private:
+  QString FName, FCaption;
+  TPropEditorKind FKind;
+  TRead FRead;
+  TWrite FWrite;
 };

@@ -33,215 +33,6 @@ QVariant TZKArg<tzk::NameOrPosition>::In(const VARIANT& V) {
   return IsPosition(V) ? QVariant(Q.toInt()) : QVariant(Q.toString());
 }
 
-// The server classes stand at namespace scope, where TZK_SERVES can name them; the library
-// exports nothing but its server entry points.
-#define TZK_CONTEXT TZK_SRV_
-
-class TZKFileItemObj : public TZKPropObject<_TZKFileItem, TModelFileItem> {
- public:
-  using TZKPropObject::TZKPropObject;
-#define PM_PROP(N, T, D, F, A, K) TZK_IMPL_##F(N, T, FilP_##N)
-#include "projectmodel/api/props_fileitem.def"
-#undef PM_PROP
-};
-TZK_SERVES(std::shared_ptr<TModelFileItem>, TZKFileItemObj);
-
-// A file list of the project, an object or a chart, by 1-based position or by FileId.
-class TZKFileListObj : public TZKCollectionObj<_TZKFileList, TModelFileItems> {
- public:
-  using TZKCollectionObj::TZKCollectionObj;
-#define TZK_CURRENT TZKFileList
-#include "projectmodel/api/tzkrows.inc"
-};
-TZK_SERVES(TModelFileList, TZKFileListObj);
-
-class TZKDashboardItemObj : public TZKPropObject<_TZKDashboardItem, TModelDashboardItem> {
- public:
-  using TZKPropObject::TZKPropObject;
-#define PM_PROP(N, T, D, F, A, K) TZK_IMPL_##F(N, T, DshP_##N)
-#include "projectmodel/api/props_dashboarditem.def"
-#undef PM_PROP
-};
-TZK_SERVES(std::shared_ptr<TModelDashboardItem>, TZKDashboardItemObj);
-
-class TZKFieldObj : public TZKPropObject<_TZKField, TModelField> {
- public:
-  using TZKPropObject::TZKPropObject;
-#define PM_PROP(N, T, D, F, A, K) TZK_IMPL_##F(N, T, FldP_##N)
-#include "projectmodel/api/props_field.def"
-#undef PM_PROP
-#define TZK_CURRENT TZKField
-#include "projectmodel/api/tzkrows.inc"
-};
-TZK_SERVES(std::shared_ptr<TModelField>, TZKFieldObj);
-
-class TZKFieldsObj : public TZKCollectionObj<_TZKFields, TModelFields> {
- public:
-  using TZKCollectionObj::TZKCollectionObj;
-#define TZK_CURRENT TZKFields
-#include "projectmodel/api/tzkrows.inc"
-};
-TZK_SERVES(TModelList<TModelField>, TZKFieldsObj);
-
-class TZKChartObj : public TZKPropObject<_TZKChart, TModelChart> {
- public:
-  using TZKPropObject::TZKPropObject;
-#define PM_PROP(N, T, D, F, A, K) TZK_IMPL_##F(N, T, ChtP_##N)
-#include "projectmodel/api/props_chart.def"
-#undef PM_PROP
-#define TZK_CURRENT TZKChart
-#include "projectmodel/api/tzkrows.inc"
-};
-TZK_SERVES(std::shared_ptr<TModelChart>, TZKChartObj);
-
-class TZKChartsObj : public TZKCollectionObj<_TZKCharts, TModelCharts> {
- public:
-  using TZKCollectionObj::TZKCollectionObj;
-#define TZK_CURRENT TZKCharts
-#include "projectmodel/api/tzkrows.inc"
-};
-TZK_SERVES(TModelList<TModelChart>, TZKChartsObj);
-
-class TZKTableObj : public TZKPropObject<_TZKTable, TModelTable> {
- public:
-  using TZKPropObject::TZKPropObject;
-#define PM_PROP(N, T, D, F, A, K) TZK_IMPL_##F(N, T, TblP_##N)
-#include "projectmodel/api/props_table.def"
-#undef PM_PROP
-#define TZK_CURRENT TZKTable
-#include "projectmodel/api/tzkrows.inc"
-};
-TZK_SERVES(std::shared_ptr<TModelTable>, TZKTableObj);
-
-class TZKTablesObj : public TZKCollectionObj<_TZKTables, TModelTables> {
- public:
-  using TZKCollectionObj::TZKCollectionObj;
-#define TZK_CURRENT TZKTables
-#include "projectmodel/api/tzkrows.inc"
-};
-TZK_SERVES(TModelList<TModelTable>, TZKTablesObj);
-
-class TZKDatabaseObj : public TZKPropObject<_TZKDatabase, TModelDatabase> {
- public:
-  using TZKPropObject::TZKPropObject;
-#define PM_PROP(N, T, D, F, A, K) TZK_IMPL_##F(N, T, DbP_##N)
-#include "projectmodel/api/props_database.def"
-#undef PM_PROP
-#define TZK_CURRENT TZKDatabase
-#include "projectmodel/api/tzkrows.inc"
-};
-TZK_SERVES(std::shared_ptr<TModelDatabase>, TZKDatabaseObj);
-
-class TZKMenuItemObj : public TZKPropObject<_TZKMenuItem, TModelMenuItem> {
- public:
-  using TZKPropObject::TZKPropObject;
-#define PM_PROP(N, T, D, F, A, K) TZK_IMPL_##F(N, T, MnuP_##N)
-#include "projectmodel/api/props_menuitem.def"
-#undef PM_PROP
-};
-TZK_SERVES(std::shared_ptr<TModelMenuItem>, TZKMenuItemObj);
-
-class TZKMenusObj : public TZKCollectionObj<_TZKMenus, TModelMenus> {
- public:
-  using TZKCollectionObj::TZKCollectionObj;
-#define TZK_CURRENT TZKMenus
-#include "projectmodel/api/tzkrows.inc"
-};
-TZK_SERVES(TModelList<TModelMenuItem>, TZKMenusObj);
-
-class TZKLinkDatabaseObj : public TZKPropObject<_TZKLinkDatabase, TModelLinkDatabase> {
- public:
-  using TZKPropObject::TZKPropObject;
-#define PM_PROP(N, T, D, F, A, K) TZK_IMPL_##F(N, T, LdbP_##N)
-#include "projectmodel/api/props_linkdatabase.def"
-#undef PM_PROP
-};
-TZK_SERVES(std::shared_ptr<TModelLinkDatabase>, TZKLinkDatabaseObj);
-
-class TZKDatabasesObj : public TZKCollectionObj<_TZKDatabases, TModelLinkDatabases> {
- public:
-  using TZKCollectionObj::TZKCollectionObj;
-#define TZK_CURRENT TZKDatabases
-#include "projectmodel/api/tzkrows.inc"
-};
-TZK_SERVES(TModelList<TModelLinkDatabase>, TZKDatabasesObj);
-
-class TZKRelationshipObj : public TZKPropObject<_TZKRelationship, TModelRelationship> {
- public:
-  using TZKPropObject::TZKPropObject;
-#define PM_PROP(N, T, D, F, A, K) TZK_IMPL_##F(N, T, RelP_##N)
-#include "projectmodel/api/props_relationship.def"
-#undef PM_PROP
-#define TZK_CURRENT TZKRelationship
-#include "projectmodel/api/tzkrows.inc"
-};
-TZK_SERVES(std::shared_ptr<TModelRelationship>, TZKRelationshipObj);
-
-class TZKScriptObj : public TZKPropObject<_TZKScript, TModelScript> {
- public:
-  using TZKPropObject::TZKPropObject;
-#define PM_PROP(N, T, D, F, A, K) TZK_IMPL_##F(N, T, ScrP_##N)
-#include "projectmodel/api/props_script.def"
-#undef PM_PROP
-};
-TZK_SERVES(std::shared_ptr<TModelScript>, TZKScriptObj);
-
-class TZKBackupObj : public TZKPropObject<_TZKBackup, TModelBackup> {
- public:
-  using TZKPropObject::TZKPropObject;
-#define TZK_CURRENT TZKBackup
-#include "projectmodel/api/tzkrows.inc"
-};
-TZK_SERVES(std::shared_ptr<TModelBackup>, TZKBackupObj);
-
-class TZKExtensionObj : public TZKPropObject<_TZKExtension, TModelExtension> {
- public:
-  using TZKPropObject::TZKPropObject;
-#define PM_PROP(N, T, D, F, A, K) TZK_IMPL_##F(N, T, ExtP_##N)
-#include "projectmodel/api/props_extension.def"
-#undef PM_PROP
-};
-TZK_SERVES(std::shared_ptr<TModelExtension>, TZKExtensionObj);
-
-class TZKExtensionsObj : public TZKCollectionObj<_TZKExtensions, TModelExtensions> {
- public:
-  using TZKCollectionObj::TZKCollectionObj;
-#define TZK_CURRENT TZKExtensions
-#include "projectmodel/api/tzkrows.inc"
-};
-TZK_SERVES(TModelList<TModelExtension>, TZKExtensionsObj);
-
-class TZKLanguageObj : public TZKPartObject<_TZKLanguage, TModelLanguage> {
- public:
-  using TZKPartObject::TZKPartObject;
-#define TZK_CURRENT TZKLanguage
-#include "projectmodel/api/tzkrows.inc"
-};
-TZK_SERVES(TModelLanguage, TZKLanguageObj);
-
-class TZKProjectObj : public TZKPropObject<_TZKProject, TModelProject> {
- public:
-  using TZKPropObject::TZKPropObject;
-#define PM_PROP(N, T, D, F, A, K) TZK_IMPL_##F(N, T, PrjP_##N)
-#include "projectmodel/api/props_project.def"
-#undef PM_PROP
-#define TZK_CURRENT TZKProject
-#include "projectmodel/api/tzkrows.inc"
-};
-TZK_SERVES(std::shared_ptr<TModelProject>, TZKProjectObj);
-
-// The root object: the class TZK that CoTZK creates.
-class TZKObj : public TZKBase<_TZK> {
- public:
-  TZKObj() : TZKBase(TZKContext{std::make_shared<TModel>(), nullptr}) {}
-  TModel& Impl() const { return *FModel; }
-  const TModelPtr& ImplPtr() const { return FModel; }
-#define TZK_CURRENT TZK
-#include "projectmodel/api/tzkrows.inc"
-};
-
-#undef TZK_CONTEXT
-
 // ---- the type description ---------------------------------------------------------------
 // Properties of a props table take dispatch ids from 100 on in table order.
 #define TZK_DISPID(I) DISPID(100 + (I))
@@ -266,6 +57,72 @@ class TZKObj : public TZKBase<_TZK> {
 #define TZK_DESC_Query TZK_DESC_Method
 #define TZK_DESC_ListQuery TZK_DESC_Method
 #define TZK_DESC_Enum(ITF, N, D, R) B.PropertyGet(QStringLiteral(#N), D, &ITF::get_##N);
+
+
+// The server classes stand at namespace scope, where TZK_SERVES can name them; the library
+// exports nothing but its server entry points.
+#define TZK_CONTEXT TZK_SRV_
+
+// The server objects, one row each, numbered in order from 01: an object stands before those
+// that hand it out. A row is (interface's wrapper name, the server's base, the core object,
+// the core value it serves, the props table's index prefix and file, or None and "" for an
+// object without a props table). The type description takes them in the interfaces' order.
+#define TZK_SERVER_01 (TZKDashboardItem, TZKPropObject, TModelDashboardItem, std::shared_ptr<TModelDashboardItem>, DshP_, "projectmodel/api/props_dashboarditem.def")
+#define TZK_SERVER_02 (TZKFileItem, TZKPropObject, TModelFileItem, std::shared_ptr<TModelFileItem>, FilP_, "projectmodel/api/props_fileitem.def")
+#define TZK_SERVER_03 (TZKFileList, TZKCollectionObj, TModelFileItems, TModelFileList, None, "")
+#define TZK_SERVER_04 (TZKExtension, TZKPropObject, TModelExtension, std::shared_ptr<TModelExtension>, ExtP_, "projectmodel/api/props_extension.def")
+#define TZK_SERVER_05 (TZKExtensions, TZKCollectionObj, TModelExtensions, TModelList<TModelExtension>, None, "")
+#define TZK_SERVER_06 (TZKBackup, TZKPropObject, TModelBackup, std::shared_ptr<TModelBackup>, None, "")
+#define TZK_SERVER_07 (TZKScript, TZKPropObject, TModelScript, std::shared_ptr<TModelScript>, ScrP_, "projectmodel/api/props_script.def")
+#define TZK_SERVER_08 (TZKRelationship, TZKPropObject, TModelRelationship, std::shared_ptr<TModelRelationship>, RelP_, "projectmodel/api/props_relationship.def")
+#define TZK_SERVER_09 (TZKLinkDatabase, TZKPropObject, TModelLinkDatabase, std::shared_ptr<TModelLinkDatabase>, LdbP_, "projectmodel/api/props_linkdatabase.def")
+#define TZK_SERVER_10 (TZKDatabases, TZKCollectionObj, TModelLinkDatabases, TModelList<TModelLinkDatabase>, None, "")
+#define TZK_SERVER_11 (TZKLanguage, TZKPartObject, TModelLanguage, TModelLanguage, None, "")
+#define TZK_SERVER_12 (TZKMenuItem, TZKPropObject, TModelMenuItem, std::shared_ptr<TModelMenuItem>, MnuP_, "projectmodel/api/props_menuitem.def")
+#define TZK_SERVER_13 (TZKMenus, TZKCollectionObj, TModelMenus, TModelList<TModelMenuItem>, None, "")
+#define TZK_SERVER_14 (TZKChart, TZKPropObject, TModelChart, std::shared_ptr<TModelChart>, ChtP_, "projectmodel/api/props_chart.def")
+#define TZK_SERVER_15 (TZKCharts, TZKCollectionObj, TModelCharts, TModelList<TModelChart>, None, "")
+#define TZK_SERVER_16 (TZKField, TZKPropObject, TModelField, std::shared_ptr<TModelField>, FldP_, "projectmodel/api/props_field.def")
+#define TZK_SERVER_17 (TZKFields, TZKCollectionObj, TModelFields, TModelList<TModelField>, None, "")
+#define TZK_SERVER_18 (TZKTable, TZKPropObject, TModelTable, std::shared_ptr<TModelTable>, TblP_, "projectmodel/api/props_table.def")
+#define TZK_SERVER_19 (TZKTables, TZKCollectionObj, TModelTables, TModelList<TModelTable>, None, "")
+#define TZK_SERVER_20 (TZKDatabase, TZKPropObject, TModelDatabase, std::shared_ptr<TModelDatabase>, DbP_, "projectmodel/api/props_database.def")
+#define TZK_SERVER_21 (TZKProject, TZKPropObject, TModelProject, std::shared_ptr<TModelProject>, PrjP_, "projectmodel/api/props_project.def")
+
+// The fields of the row in hand (tzkserverrows.inc names it).
+#define TZK_APPLY(M, ARGS) M ARGS
+#define TZK_IS_ROW(...) TZK_PROBE
+#define TZK_ROW TZK_CAT(TZK_SERVER_, TZK_CAT(TZK_TENS, TZK_ONES))
+#define TZK_ROW_NAME_(W, B, C, S, P, F) W
+#define TZK_ROW_BASE_(W, B, C, S, P, F) B
+#define TZK_ROW_CORE_(W, B, C, S, P, F) C
+#define TZK_ROW_SERVED_(W, B, C, S, P, F) S
+#define TZK_ROW_PREFIX_(W, B, C, S, P, F) P
+#define TZK_ROW_PROPS_(W, B, C, S, P, F) F
+#define TZK_ROW_NAME TZK_APPLY(TZK_ROW_NAME_, TZK_ROW)
+#define TZK_ROW_BASE TZK_APPLY(TZK_ROW_BASE_, TZK_ROW)
+#define TZK_ROW_CORE TZK_APPLY(TZK_ROW_CORE_, TZK_ROW)
+#define TZK_ROW_SERVED TZK_APPLY(TZK_ROW_SERVED_, TZK_ROW)
+#define TZK_ROW_PREFIX TZK_APPLY(TZK_ROW_PREFIX_, TZK_ROW)
+#define TZK_ROW_PROPS TZK_APPLY(TZK_ROW_PROPS_, TZK_ROW)
+#define TZK_ROW_ITF TZK_CAT(_, TZK_ROW_NAME)
+#define TZK_ROW_CLASS TZK_CAT(TZK_ROW_NAME, Obj)
+#define TZK_NOPROPS_None TZK_PROBE
+#define TZK_ROW_HAS_PROPS (!TZK_CHECK(TZK_CAT(TZK_NOPROPS_, TZK_ROW_PREFIX)))
+#include "projectmodel/com/tzkserverrows.inc"
+
+// The root object: the class TZK that CoTZK creates.
+class TZKObj : public TZKBase<_TZK> {
+ public:
+  TZKObj() : TZKBase(TZKContext{std::make_shared<TModel>(), nullptr}) {}
+  TModel& Impl() const { return *FModel; }
+  const TModelPtr& ImplPtr() const { return FModel; }
+#define TZK_CURRENT TZK
+#include "projectmodel/api/tzkrows.inc"
+};
+
+#undef TZK_CONTEXT
+
 #define TZK_CONTEXT TZK_DESC_
 
 namespace {
@@ -276,135 +133,10 @@ void Describe(TComTypeLibrary& L) {
 #define TZK_CURRENT TZK
 #include "projectmodel/api/tzkrows.inc"
   }
-  {
-    auto B = L.AddInterface<_TZKProject>(QStringLiteral("_TZKProject"));
-#define PM_PROP(N, T, D, F, A, K) TZK_DESC_##F(_TZKProject, N, PrjP_##N)
-#include "projectmodel/api/props_project.def"
-#undef PM_PROP
-#define TZK_CURRENT TZKProject
-#include "projectmodel/api/tzkrows.inc"
-  }
-  {
-    auto B = L.AddInterface<_TZKDatabase>(QStringLiteral("_TZKDatabase"));
-#define PM_PROP(N, T, D, F, A, K) TZK_DESC_##F(_TZKDatabase, N, DbP_##N)
-#include "projectmodel/api/props_database.def"
-#undef PM_PROP
-#define TZK_CURRENT TZKDatabase
-#include "projectmodel/api/tzkrows.inc"
-  }
-  {
-    auto B = L.AddInterface<_TZKTables>(QStringLiteral("_TZKTables"));
-#define TZK_CURRENT TZKTables
-#include "projectmodel/api/tzkrows.inc"
-  }
-  {
-    auto B = L.AddInterface<_TZKTable>(QStringLiteral("_TZKTable"));
-#define PM_PROP(N, T, D, F, A, K) TZK_DESC_##F(_TZKTable, N, TblP_##N)
-#include "projectmodel/api/props_table.def"
-#undef PM_PROP
-#define TZK_CURRENT TZKTable
-#include "projectmodel/api/tzkrows.inc"
-  }
-  {
-    auto B = L.AddInterface<_TZKFields>(QStringLiteral("_TZKFields"));
-#define TZK_CURRENT TZKFields
-#include "projectmodel/api/tzkrows.inc"
-  }
-  {
-    auto B = L.AddInterface<_TZKField>(QStringLiteral("_TZKField"));
-#define PM_PROP(N, T, D, F, A, K) TZK_DESC_##F(_TZKField, N, FldP_##N)
-#include "projectmodel/api/props_field.def"
-#undef PM_PROP
-#define TZK_CURRENT TZKField
-#include "projectmodel/api/tzkrows.inc"
-  }
-  {
-    auto B = L.AddInterface<_TZKCharts>(QStringLiteral("_TZKCharts"));
-#define TZK_CURRENT TZKCharts
-#include "projectmodel/api/tzkrows.inc"
-  }
-  {
-    auto B = L.AddInterface<_TZKChart>(QStringLiteral("_TZKChart"));
-#define PM_PROP(N, T, D, F, A, K) TZK_DESC_##F(_TZKChart, N, ChtP_##N)
-#include "projectmodel/api/props_chart.def"
-#undef PM_PROP
-#define TZK_CURRENT TZKChart
-#include "projectmodel/api/tzkrows.inc"
-  }
-  {
-    auto B = L.AddInterface<_TZKMenus>(QStringLiteral("_TZKMenus"));
-#define TZK_CURRENT TZKMenus
-#include "projectmodel/api/tzkrows.inc"
-  }
-  {
-    auto B = L.AddInterface<_TZKMenuItem>(QStringLiteral("_TZKMenuItem"));
-#define PM_PROP(N, T, D, F, A, K) TZK_DESC_##F(_TZKMenuItem, N, MnuP_##N)
-#include "projectmodel/api/props_menuitem.def"
-#undef PM_PROP
-  }
-  {
-    auto B = L.AddInterface<_TZKLanguage>(QStringLiteral("_TZKLanguage"));
-#define TZK_CURRENT TZKLanguage
-#include "projectmodel/api/tzkrows.inc"
-  }
-  {
-    auto B = L.AddInterface<_TZKDatabases>(QStringLiteral("_TZKDatabases"));
-#define TZK_CURRENT TZKDatabases
-#include "projectmodel/api/tzkrows.inc"
-  }
-  {
-    auto B = L.AddInterface<_TZKLinkDatabase>(QStringLiteral("_TZKLinkDatabase"));
-#define PM_PROP(N, T, D, F, A, K) TZK_DESC_##F(_TZKLinkDatabase, N, LdbP_##N)
-#include "projectmodel/api/props_linkdatabase.def"
-#undef PM_PROP
-  }
-  {
-    auto B = L.AddInterface<_TZKRelationship>(QStringLiteral("_TZKRelationship"));
-#define PM_PROP(N, T, D, F, A, K) TZK_DESC_##F(_TZKRelationship, N, RelP_##N)
-#include "projectmodel/api/props_relationship.def"
-#undef PM_PROP
-#define TZK_CURRENT TZKRelationship
-#include "projectmodel/api/tzkrows.inc"
-  }
-  {
-    auto B = L.AddInterface<_TZKScript>(QStringLiteral("_TZKScript"));
-#define PM_PROP(N, T, D, F, A, K) TZK_DESC_##F(_TZKScript, N, ScrP_##N)
-#include "projectmodel/api/props_script.def"
-#undef PM_PROP
-  }
-  {
-    auto B = L.AddInterface<_TZKBackup>(QStringLiteral("_TZKBackup"));
-#define TZK_CURRENT TZKBackup
-#include "projectmodel/api/tzkrows.inc"
-  }
-  {
-    auto B = L.AddInterface<_TZKExtensions>(QStringLiteral("_TZKExtensions"));
-#define TZK_CURRENT TZKExtensions
-#include "projectmodel/api/tzkrows.inc"
-  }
-  {
-    auto B = L.AddInterface<_TZKExtension>(QStringLiteral("_TZKExtension"));
-#define PM_PROP(N, T, D, F, A, K) TZK_DESC_##F(_TZKExtension, N, ExtP_##N)
-#include "projectmodel/api/props_extension.def"
-#undef PM_PROP
-  }
-  {
-    auto B = L.AddInterface<_TZKFileList>(QStringLiteral("_TZKFileList"));
-#define TZK_CURRENT TZKFileList
-#include "projectmodel/api/tzkrows.inc"
-  }
-  {
-    auto B = L.AddInterface<_TZKFileItem>(QStringLiteral("_TZKFileItem"));
-#define PM_PROP(N, T, D, F, A, K) TZK_DESC_##F(_TZKFileItem, N, FilP_##N)
-#include "projectmodel/api/props_fileitem.def"
-#undef PM_PROP
-  }
-  {
-    auto B = L.AddInterface<_TZKDashboardItem>(QStringLiteral("_TZKDashboardItem"));
-#define PM_PROP(N, T, D, F, A, K) TZK_DESC_##F(_TZKDashboardItem, N, DshP_##N)
-#include "projectmodel/api/props_dashboarditem.def"
-#undef PM_PROP
-  }
+#undef TZK_CONTEXT
+#define TZK_DESCRIBE(W) W##Obj::Describe(L);
+  TZK_OBJECT_INTERFACES(TZK_DESCRIBE)
+#undef TZK_DESCRIBE
 
   L.AddClass<TZKObj>(QStringLiteral("TZK"), CLSID_CoTZK, QStringLiteral("_TZK"), QStringLiteral("Corvane project model"));
   // The classes of the objects the component hands out (not creatable).

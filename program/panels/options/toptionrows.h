@@ -16,27 +16,6 @@ class TPropertyRow;
 inline constexpr TPropEditorKind ekPassword = static_cast<TPropEditorKind>(ekFirstCustom + 30);
 void RegisterPasswordEditor();
 
-// A row bound to a pair of functions.
-class TFunctionBinding : public TPropertyBinding {
- public:
-  using TRead = std::function<QVariant()>;
-  using TWrite = std::function<bool(const QVariant&, QString&)>;
-  TFunctionBinding(QString AName, QString ACaption, TPropEditorKind AKind, TRead ARead, TWrite AWrite)
-      : FName(std::move(AName)), FCaption(std::move(ACaption)), FKind(AKind), FRead(std::move(ARead)),
-        FWrite(std::move(AWrite)) {}
-  QString Name() const override { return FName; }
-  QString Caption() const override { return FCaption; }
-  TPropEditorKind Kind() const override { return FKind; }
-  QVariant Read() const override { return FRead(); }
-  bool Write(const QVariant& AValue, QString& AError) override { return FWrite(AValue, AError); }
-
- private:
-  QString FName, FCaption;
-  TPropEditorKind FKind;
-  TRead FRead;
-  TWrite FWrite;
-};
-
 // The pages' rows, filled into the grids from the project.
 void FillGeneralOptions(TAppState& AState, TPropertyGrid& AGrid);
 void FillPageOptions(TAppState& AState, TPropertyGrid& AGrid);

@@ -1,16 +1,20 @@
 // The code-editor adapter on the real QScintilla view: each language's scheme colours a
 // keyword otherwise than a name, the text and modified flag, read-only, the gutter, the Tab
-// rule and the line commands.
+// rule, the line commands and the search (find, replace, find next and their dialogs).
 #include <Qsci/qscilexer.h>
 #include <Qsci/qsciscintilla.h>
 #include <Qsci/qsciscintillabase.h>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include "libs/ui/tcodeeditor.h"
+#include "libs/ui/tdialogservice.h"
+#include "libs/ui/tscripteddialogservice.h"
 
 namespace {
 
@@ -193,4 +197,82 @@ TEST(CodeEditorAdapter, LineCommandsMoveAndDeleteTheCursorLine) {
     EXPECT_EQ(editor.CursorLine(), c.CursorLine);
     EXPECT_EQ(editor.IsModified(), QString(c.Result) != "a\nb\nc");
   }
+}
+
+TEST(CodeEditorAdapter, FindReplaceAndFindNextRepeatTheLastSearch) {
+  TCodeEditor editor;
+  editor.setPlainText("a.Red { color: red; }\nb { color: RED; }\n.redish {}");
+  EXPECT_FALSE(editor.FindNext());  // nothing searched yet
+  const struct {
+    TCodeSearch Search;
+    int Matches;
+  } cases[] = {{{"red", "", false, false}, 4}, {{"red", "", true, false}, 2}, {{"red", "", false, true}, 3},
+               {{"blue", "", false, false}, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Search.Text.toStdString() + (c.Search.MatchCase ? " case" : "") + (c.Search.WholeWord ? " word" : ""));
+    editor.SetCursorPosition(0, 0);
+    EXPECT_EQ(editor.Find(c.Search), c.Matches > 0);
+    QStringList found;
+    QsciScintilla* view = View(editor);
+    if (c.Matches > 0) found << view->selectedText();
+    int from = -1, to = -1, line = 0, index = 0;
+    view->getSelection(&from, &index, &line, &to);
+    const int first = from * 1000 + index;
+    for (int i = 1; i < c.Matches; ++i) {
+      ASSERT_TRUE(editor.FindNext());
+      found << view->selectedText();
+    }
+    // Going round at the end: the first match again.
+    if (c.Matches > 0) {
+      ASSERT_TRUE(editor.FindNext());
+      view->getSelection(&from, &index, &line, &to);
+      EXPECT_EQ(from * 1000 + index, first);
+    }
+    for (const QString& f : found) EXPECT_EQ(f.compare("red", Qt::CaseInsensitive), 0);
+  }
+  // After a replace, find next replaces the next match; replace all takes every one once.
+  editor.SetCursorPosition(0, 0);
+  EXPECT_EQ(editor.Replace({"red", "blue", false, true}, false), 1);
+  EXPECT_TRUE(editor.FindNext());
+  EXPECT_EQ(editor.toPlainText(), "a.blue { color: blue; }\nb { color: RED; }\n.redish {}");
+  EXPECT_EQ(editor.Replace({"e", "ee", false, false}, true), 4);
+  EXPECT_EQ(editor.toPlainText(), "a.bluee { color: bluee; }\nb { color: ReeD; }\n.reedish {}");
+  // A read-only view is searched but never changed.
+  editor.setReadOnly(true);
+  const QString before = editor.toPlainText();
+  EXPECT_EQ(editor.Replace({"ee", "x", false, false}, true), 0);
+  EXPECT_FALSE(editor.FindNext());
+  EXPECT_EQ(editor.toPlainText(), before);
+}
+
+TEST(CodeEditorAdapter, TheSearchDialogsRunTheSearchAndStartFromTheLastOne) {
+  TScriptedDialogService dialogs;
+  TCodeEditor editor, other;
+  editor.setPlainText("h1 { margin: 0 }\nh2 { margin: 1px }");
+  other.setPlainText("p { Margin: 2px }");
+  dialogs.AnswerDialog([](QDialog& ADialog) {
+    EXPECT_EQ(ADialog.objectName(), "EditReplaceDialog");
+    ADialog.findChild<QLineEdit*>("edFindText")->setText("margin");
+    ADialog.findChild<QLineEdit*>("edReplaceText")->setText("padding");
+    return int(mrAll);
+  });
+  editor.ReplaceDialog();
+  EXPECT_EQ(editor.toPlainText(), "h1 { padding: 0 }\nh2 { padding: 1px }");
+  // The other editor's find dialog starts from that search; Cancel searches nothing.
+  QString shown;
+  dialogs.AnswerDialog([&shown](QDialog& ADialog) {
+    EXPECT_EQ(ADialog.objectName(), "EditFindDialog");
+    shown = ADialog.findChild<QLineEdit*>("edFindText")->text();
+    return int(mrCancel);
+  });
+  other.FindDialog();
+  EXPECT_EQ(shown, "margin");
+  EXPECT_FALSE(other.FindNext());
+  dialogs.AnswerDialog([](QDialog& ADialog) {
+    ADialog.findChild<QCheckBox*>("chkMatchCase")->setChecked(true);
+    return int(mrOK);
+  });
+  other.FindDialog();
+  EXPECT_TRUE(View(other)->selectedText().isEmpty());  // "margin" in that case is not there
+  EXPECT_EQ(dialogs.Unanswered(), 0);
 }

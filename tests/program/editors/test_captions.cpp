@@ -10,6 +10,8 @@
 #include <QTreeWidget>
 
 #include "program/shell/apptest.h"
+#include "program/panels/html/thtmlgeneralpage.h"
+#include "program/panels/html/thtmltab.h"
 #include "program/panels/options/toptionstab.h"
 #include "program/dialogs/tfrmsetting.h"
 #include "program/editors/tfrmcaptions.h"
@@ -481,6 +483,11 @@ TEST_F(CaptionsTest, CaptionsHtmlButtonsOpenTheSiteTextsWithTheProjectsValues) {
       EXPECT_EQ(Dump(dlg), QStringList{c.Row});
       return int(QDialog::Rejected);
     });
+    // The button belongs to the General page's row, shown while the row is focused.
+    THtmlTab* tab = Find<THtmlTab>();
+    tab->TabHTMLShow();
+    TPropertyGrid* grid = tab->General()->Grid();
+    ASSERT_TRUE(grid->SetFocusedRow(grid->RowByName(QString(c.Button).chopped(7))));
     QToolButton* button = Find<QToolButton>(c.Button);
     ASSERT_NE(button, nullptr);
     button->click();

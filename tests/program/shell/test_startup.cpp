@@ -21,6 +21,7 @@
 #include "libs/platform/registry/tsettingsstore.h"
 #include "libs/platform/shell/shellroutines.h"
 #include "program/panels/grids/tgridpage.h"
+#include "libs/ui/tcodeeditor.h"
 #include "libs/ui/tpropertygrid.h"
 #include "libs/ui/tqzmessageboxdlg.h"
 
@@ -195,7 +196,7 @@ TEST_F(AppTest, TheThemesOfTheProgramsBaseFolderAndTheEditorFontsForTheScreen) {
   auto* grid = Find<TPropertyGrid>("vgTheme");
   EXPECT_NE(grid->RowByName("ThemePrimary"), nullptr);
   for (const char* editor : {"mmStyles", "mmUserStyles"})
-    EXPECT_EQ(Find<QPlainTextEdit>(editor)->font().pixelSize(), ScaleForDpi(13)) << editor;
+    EXPECT_EQ(Find<TCodeEditor>(editor)->EditorFont().pixelSize(), ScaleForDpi(13)) << editor;
   EXPECT_EQ(grid->font().pixelSize(), ScaleForDpi(13));
   // Help > About shows the about box of the program's version.
   QString title, name;
