@@ -85,6 +85,7 @@ const TIconDef IconTable[] = {
   {picColors, "color-management", kNoPixmap, 'C'},
   {picPackages, "package-x-generic", kNoPixmap, 'P'},
   {picAdvancedSettings, "settings-configure", kNoPixmap, 'S'},
+  {picTheme, "preferences-desktop-theme", kNoPixmap, 'T'},
 };
 // clang-format on
 

@@ -75,6 +75,7 @@ enum TPicture : int {
   picColors,
   picPackages,
   picAdvancedSettings,
+  picTheme,
 };
 
 // Where a picture came from.

@@ -8,7 +8,7 @@ enum class TActionId {
   // The main window's own: project file, navigation, view, help and tools commands.
   actNew, actOpen, actOpenNoSync, actSave, actSaveAs, actSaveCopy, actClose, actHistory, actImport,
   actExit, actDbs, actCode, actHTML, actSecu, actGen, actCodeGeneral, actScriptListOption,
-  actEmailSettings, actHTMLGeneral, actStyles, actTables, actShowTView, actShowLoadedTablesOnly,
+  actEmailSettings, actHTMLGeneral, actStyles, actTheme, actTables, actShowTView, actShowLoadedTablesOnly,
   actAutoSync, actWordWrap, actGenAll, actGenLast, actViewTag, actEditTag, actTableSpecific,
   actMasterDetail, actReportFieldSettings, actXmlSettings, actRelationships, actReportSettings,
   actReportColors, actCompatibility, actPackageManager, actHelpContents, actHPage, actHelpAbout,

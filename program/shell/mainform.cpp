@@ -206,7 +206,7 @@ void TMainForm::BuildToolbars() {
   makeBar("Project", tr("Project"), 1, {actSaveAs, actSaveCopy, actHistory});
   makeBar("Settings", tr("Settings"), 1, {actDbs, actTables, actSecu, actGen});
   makeBar("Options", tr("Options"), 1,
-          {actCodeGeneral, actScriptListOption, actEmailSettings, actHTMLGeneral, actStyles});
+          {actCodeGeneral, actScriptListOption, actEmailSettings, actHTMLGeneral, actStyles, actTheme});
   makeBar("EditTag", tr("Edit Tag"), 2, {actViewTag, actEditTag});
   makeBar("ViewAs", tr("View As"), 2, {actTableSpecific, actMasterDetail});
   makeBar("Value", tr("Value"), 2, {actRelationships, actXmlSettings});

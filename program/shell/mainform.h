@@ -113,6 +113,8 @@ class TMainForm : public QMainWindow {
   void dxBarBtnEmailSettingsClick();
   void dxBarBtnHTMLGeneralClick();
   void dxBarBtnStylesClick();
+  void dxBarBtnTblClick();
+  void ShowCopiedSettings(const QString& ATarget, bool AFields);
   void dxBarBtnTablesClick();
   void PageControl1Change();
   void PageControl2Change();

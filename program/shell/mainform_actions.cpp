@@ -37,6 +37,7 @@ TActionRowList TMainForm::ShellActionRows() {
     {actEmailSettings, "dxBarBtnEmailSettings", "Email Settings", "", kNone, picEmail, false, [this] { dxBarBtnEmailSettingsClick(); }},
     {actHTMLGeneral, "dxBarBtnHTMLGeneral", "General", "", kNone, picHtml, false, [this] { dxBarBtnHTMLGeneralClick(); }},
     {actStyles, "dxBarBtnStyles", "Styles", "", kNone, picStyles, false, [this] { dxBarBtnStylesClick(); }},
+    {actTheme, "dxBarBtnTbl", "Theme", "Theme", kNone, picTheme, false, [this] { dxBarBtnTblClick(); }},
     {actTables, "dxBarBtnTables", "Tables", "", kNone, picTable, false, [this] { dxBarBtnTablesClick(); }},
     {actShowTView, "dxBarBtnShowTView", "&Database", "", kNone, picDatabase, true, [this] { dxBarBtnShowTViewClick(); }},
     {actShowLoadedTablesOnly, "dxBarBtnShowLoadedTablesOnly", "Show Loaded Tables Only", "", kNone, picLoadedTablesOnly, true, [this] { dxBarBtnShowLoadedTablesOnlyClick(); }},

@@ -189,6 +189,10 @@ void TMainForm::dxBarBtnStylesClick() {
   if (GridPageShown() || CurrentSettingsTab() != FHtmlTab) dxBarBtnHTMLClick();
   FHtmlTab->ShowPage(THtmlTab::hpStyles);
 }
+void TMainForm::dxBarBtnTblClick() {
+  if (GridPageShown() || CurrentSettingsTab() != FHtmlTab) dxBarBtnHTMLClick();
+  FHtmlTab->ShowPage(THtmlTab::hpTheme);
+}
 
 void TMainForm::dxBarBtnTablesClick() {
   FGridPage->ShowTableGrid();

@@ -1,6 +1,7 @@
 // The Tools menu's program-level commands.
 #include <QAction>
 #include <QDir>
+#include <QHash>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -8,7 +9,9 @@
 
 #include "program/core/approutines.h"
 #include "program/core/loadedobjects.h"
+#include "program/core/ttablegridrows.h"
 #include "program/shell/mainform.h"
+#include "projectmodel/api/templatecachefolder.h"
 #include "program/dialogs/tlanguages.h"
 #include "program/panels/options/toptionstab.h"
 #include "program/dialogs/tfrmsetting.h"
@@ -20,6 +23,7 @@
 #include "libs/platform/text/fileroutines.h"
 #include "libs/ui/tcursorguard.h"
 #include "libs/ui/thandlerguard.h"
+#include "program/panels/database/tobjecttreedock.h"
 #include "program/panels/grids/tgridpage.h"
 #include "program/panels/tags/ttagdocks.h"
 #include "libs/ui/tregistrybinding.h"
@@ -126,8 +130,8 @@ void TMainForm::ToolsMenuPopup() {
   Action(actCopyFieldSettings)->setEnabled(twoTables);
   Action(actSortTables)->setEnabled(open && FState.ProjectModel.DatabaseCount() > 0);
   const QString templateFile = FState.Project ? FState.Project.TemplateFile() : QString();
-  const QString cache = AppDataFolder() + "/" + QFileInfo(templateFile).completeBaseName();
-  Action(actDeleteTemplateCache)->setEnabled(!templateFile.isEmpty() && QFileInfo(cache).isDir());
+  const QString cache = TemplateCacheFolderOf(templateFile);
+  Action(actDeleteTemplateCache)->setEnabled(!cache.isEmpty() && QFileInfo(cache).isDir());
   // The update check has no worker of its own yet, so none is ever running.
   Action(actUpdateTemplate)->setEnabled(!templateFile.isEmpty() && QFileInfo(templateFile).isFile());
 }
@@ -155,10 +159,24 @@ void TMainForm::dxBarBtnCopyTableSettingsClick() {
   const QString target = dlg.rTargetTable()->Text();
   TCursorGuard cursor;
   FState.Model().CopyTableSettings(source, target);
-  // The target becomes the current table. (Refreshing its tree node and grid row comes with
-  // the object tree's node lookup.)
+  ShowCopiedSettings(target, false);
+}
+
+void TMainForm::ShowCopiedSettings(const QString& ATarget, bool AFields) {
+  // The target becomes the current table, selected in the tree (which fills the grids), and
+  // its grid row shows what it holds now; after a field copy its fields are read again, since
+  // a target that was selected already is not selected anew. An empty or unknown target has
+  // nothing to show.
   const TZKDatabase db = FState.LoadedDatabase();
-  if (db && !target.isEmpty() && FState.ObjectNames.IndexOf(target) >= 0) db.Table(target);
+  if (!db || ATarget.isEmpty() || FState.ObjectNames.IndexOf(ATarget) < 0) return;
+  const TZKTable table = db.Table(ATarget);
+  if (!table) return;
+  TTreeGridNode* node = FObjectTree->FindObjectNode(table, true);
+  static const QHash<QString, QString> folders = {{"TABLE", "Tables"}, {"VIEW", "Views"}, {"CUSTOMVIEW", "Custom Views"},
+                                                  {"REPORT", "Reports"}, {"LINKTABLE", "Linked Tables"}};
+  TTreeGridNode* row = FindObjectRow(FGridPage->TableGridModel(), folders.value(table.TableType()), table.TableName());
+  FObjectTree->RefreshObjectRow(table, node, row);
+  if (AFields) FGridPage->FillFieldGrid(table.TableName(), true);
 }
 
 void TMainForm::dxBarBtnCopyFieldSettingsClick() {
@@ -175,6 +193,7 @@ void TMainForm::dxBarBtnCopyFieldSettingsClick() {
     if (row->Caption().isEmpty() || row->Text().isEmpty()) continue;
     FState.Model().CopyFieldSettings(source, row->Text(), target, row->Caption());
   }
+  ShowCopiedSettings(target, true);
 }
 
 void TMainForm::dxBarBtnAddPackageClick() {

@@ -33,7 +33,7 @@ QString StylesheetLink(const QString& AFile) {
 THtmlPreview::THtmlPreview(TAppState& AState, THtmlThemeEditor& ATheme, QWidget* AParent)
     : QWidget(AParent), FState(AState), FTheme(ATheme) {
   setObjectName("plWB");
-  plWBCaption = new QLabel(QStringLiteral("Internet Explorer not installed"), this);
+  plWBCaption = new QLabel(QStringLiteral("No web browser component (QtWebEngine) available"), this);
   plWBCaption->setObjectName("plWBCaption");
   plWBCaption->setAlignment(Qt::AlignCenter);
   (new QVBoxLayout(this))->addWidget(plWBCaption);

@@ -146,7 +146,7 @@ TEST_F(ToolsTest, OkWritesGeneralRowsToTheRegistryAndTheOthersToTheOpenProject) 
   EXPECT_EQ(State->ProjectName(), "Market");
   EXPECT_EQ(State->Project.ProjectName(), "Market");
   EXPECT_NE(State->Project.ProjectId(), projectId);  // renamed: a new id
-  EXPECT_EQ(Form->windowTitle(), ApplicationTitle() + " - Market [Shop.vnx]");
+  EXPECT_EQ(Form->windowTitle(), "*" + ApplicationTitle() + " - Market [Shop.vnx]");  // changed, not saved
   EXPECT_FALSE(store.ValueExists(kGeneral, "PText"));
 }
 

@@ -5,6 +5,8 @@
 #include <QMenu>
 #include <QTreeWidget>
 
+#include "program/panels/grids/tgridpage.h"
+#include "program/core/ttablegridrows.h"
 #include "program/dialogs/tfrmsetting.h"
 #include "apptest.h"
 #include "program/panels/database/tobjecttreedock.h"
@@ -115,7 +117,15 @@ TEST_F(ToolsMenuTest, CopyTableAndFieldSettingsCopyOntoTheChosenTarget) {
   Form->BrowseData();
   const TZKDatabase db = State->LoadedDatabase();
   db.Table("orders").SetRecPerPage(75);
+  db.Table("orders").SetInlineAdd(true);
   db.Table("orders").Fields().Item("id").SetCaption("Order number");
+  TTreeGridModel* grid = Form->findChild<TGridPage*>()->TableGridModel();
+  const auto rowOf = [&](const QString& AName) {
+    return grid->FindRow([&](const TTreeGridNode* ARow) { return ARow->Level() > 0 && ARow->Text(colTableName) == AName; });
+  };
+  const auto inlineAdd = [&] { return rowOf("customers")->Text(colInlineAdd); };
+  ASSERT_NE(rowOf("customers"), nullptr);
+  const QString before = inlineAdd();
 
   QStringList offered;
   AnswerSettings([&](TfrmSetting& ADialog) {
@@ -129,6 +139,11 @@ TEST_F(ToolsMenuTest, CopyTableAndFieldSettingsCopyOntoTheChosenTarget) {
   EXPECT_EQ(db.Tables().CurrentTableName(), "customers");
   EXPECT_EQ(db.Table("customers").RecPerPage(), 75);
   EXPECT_EQ(db.Table("empty").RecPerPage(), 20);
+  // The target's grid row and its tree node show what it holds now.
+  EXPECT_NE(inlineAdd(), before);
+  EXPECT_EQ(inlineAdd(), "True");
+  ASSERT_NE(Form->ObjectTree().SelectedNode(), nullptr);
+  EXPECT_EQ(Form->ObjectTree().SelectedNode()->Text(0), "customers");
 
   // Left empty: nothing copied, nothing fails.
   AnswerSettings([](TfrmSetting&) {});
@@ -149,6 +164,11 @@ TEST_F(ToolsMenuTest, CopyTableAndFieldSettingsCopyOntoTheChosenTarget) {
   EXPECT_EQ(targets, (QStringList{"id=id", "name=", "notes="}));
   EXPECT_EQ(db.Table("customers").Fields().Item("id").Caption(), "Order number");
   EXPECT_EQ(db.Table("customers").Fields().Item("name").Caption(), "Kept");
+  // The field grid shows the target's fields as they are now.
+  TTreeGridNode* idRow = Form->findChild<TGridPage*>()->FieldModel().FindRow(
+      [](const TTreeGridNode* ARow) { return ARow->Text(colFieldName) == "id"; });
+  ASSERT_NE(idRow, nullptr);
+  EXPECT_EQ(idRow->Text(colCaption), "Order number");
   EXPECT_EQ(Dialogs->Pending(), 0);
 }
 

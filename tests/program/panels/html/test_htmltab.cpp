@@ -96,7 +96,7 @@ TEST_F(HtmlTabTest, ThePreviewStartsWithItsBrowserOrSaysThereIsNone) {
     // No display for the browser's engine: the preview stays off and the panel says so.
     EXPECT_FALSE(State->PreviewReady);
     EXPECT_TRUE(caption->isVisibleTo(Tab.get()));
-    EXPECT_EQ(caption->text(), "Internet Explorer not installed");
+    EXPECT_EQ(caption->text(), "No web browser component (QtWebEngine) available");
     // Without the browser a preview request builds nothing.
     const QString page = THtmlPreview::PreviewPageFile();
     QFile::remove(page);
