@@ -3,17 +3,20 @@
 #include <QApplication>
 
 #include "libs/platform/com/ecomerror.h"
+#include "libs/platform/shell/shellroutines.h"
 
 void EnsureWidgetApplication() {
   QCoreApplication* app = QCoreApplication::instance();
-  if (app) {
-    if (!qobject_cast<QApplication*>(app))
-      throw EComError(QStringLiteral("Windows cannot be shown: the calling program's application object is no QApplication"));
-    return;
-  }
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-    throw EComError(QStringLiteral("Windows cannot be shown: there is no display"));
+  if (qobject_cast<QApplication*>(app)) return;
+  if (!WindowPlatformAvailable())
+    throw EComError(QStringLiteral(
+        "Windows cannot be shown: there is no display. Set DISPLAY or WAYLAND_DISPLAY to a running "
+        "display, or QT_QPA_PLATFORM=offscreen for windows that are never seen."));
+  if (app)
+    throw EComError(QStringLiteral(
+        "Windows cannot be shown: the calling program has made a %1, and a window needs a QApplication. "
+        "Make a QApplication instead, or no application object at all (then this library makes one).")
+                        .arg(QString::fromLatin1(app->metaObject()->className())));
   static int argc = 1;
   static char name[] = "qzutils";
   static char* argv[] = {name, nullptr};

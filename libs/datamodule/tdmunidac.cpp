@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -442,13 +443,43 @@ QString TdmUniDac::SqlServerConnectionString(const QString& Driver, const QStrin
 
 QString TdmUniDac::OracleConnectionString(const QString& Driver, const QString& Server,
                                           const QString& Username, const QString& Password) {
-  // host:port:service is a direct connection; Oracle's own form of it is host:port/service.
+  // A server without ":" is a TNS name and goes to the driver as it stands. With ":" it is a
+  // direct connection, host:port:service, where the service is "sn=NAME" (a service name),
+  // "sid=NAME" (an instance) or a bare NAME (taken as a service name).
   QString dbq = Server;
-  const QStringList parts = Server.split(':');
-  if (parts.size() == 3) dbq = parts[0] + ":" + parts[1] + "/" + parts[2];
-  const QString cs = "DRIVER=" + OdbcBraced(Driver) + ";DBQ=" + OdbcBraced(dbq) + ";UID=" +
-               OdbcBraced(Username) + ";PWD=" + OdbcBraced(Password);
-  return cs;
+  const qsizetype last = Server.lastIndexOf(':');
+  if (last >= 0) {
+    const qsizetype first = last > 0 ? Server.lastIndexOf(':', last - 1) : -1;
+    const QString host = first > 0 ? Server.left(first) : QString();
+    const QString port = first > 0 ? Server.mid(first + 1, last - first - 1) : QString();
+    QString name = Server.mid(last + 1);
+    bool sid = false;
+    if (name.startsWith("sid=", Qt::CaseInsensitive)) {
+      sid = true;
+      name = name.mid(4);
+    } else if (name.startsWith("sn=", Qt::CaseInsensitive)) {
+      name = name.mid(3);
+    }
+    // Each part lands inside a connect descriptor: nothing that could open, close or name
+    // another of its clauses gets through.
+    static const QRegularExpression hostRx(QStringLiteral("^(\\[[0-9A-Fa-f:.]+\\]|[A-Za-z0-9._-]+)$"));
+    static const QRegularExpression portRx(QStringLiteral("^[0-9]{1,5}$"));
+    static const QRegularExpression nameRx(QStringLiteral("^[A-Za-z0-9._$#-]+$"));
+    if (!hostRx.match(host).hasMatch() || !portRx.match(port).hasMatch() ||
+        port.toInt() < 1 || port.toInt() > 65535 || !nameRx.match(name).hasMatch()) {
+      throw EDatabaseError(QStringLiteral("Cannot open the Oracle database \"%1\": a direct "
+                                          "connection is written host:port:sn=SERVICE or "
+                                          "host:port:sid=SID")
+                               .arg(Server));
+    }
+    // Oracle's easy-connect form names a service only; an instance needs a descriptor.
+    dbq = sid ? QStringLiteral("(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=%1)(PORT=%2))"
+                               "(CONNECT_DATA=(SID=%3)))")
+                    .arg(host, port, name)
+              : host + ":" + port + "/" + name;
+  }
+  return "DRIVER=" + OdbcBraced(Driver) + ";DBQ=" + OdbcBraced(dbq) + ";UID=" +
+         OdbcBraced(Username) + ";PWD=" + OdbcBraced(Password);
 }
 
 QString TdmUniDac::OdbcFromAdo(const QString& ConnectionString, QString* Provider,

@@ -71,6 +71,8 @@ class TdmUniDac {
   static QString SqlServerConnectionString(const QString& Driver, const QString& Server, int Port,
                                            const QString& Username, const QString& Password,
                                            const QString& Database);
+  // Oracle: a TNS name, or host:port:sn=SERVICE / host:port:sid=SID for a direct connection
+  // (a malformed direct form raises EDatabaseError).
   static QString OracleConnectionString(const QString& Driver, const QString& Server,
                                         const QString& Username, const QString& Password);
   static QString AccessConnectionString(const QString& Driver, const QString& File);

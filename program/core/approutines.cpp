@@ -18,6 +18,7 @@
 #include "libs/platform/registry/tregistry.h"
 #include "libs/platform/registry/tsettingsstore.h"
 #include "libs/platform/shell/shellroutines.h"
+#include "libs/platform/text/ecorvaneerror.h"
 #include "libs/platform/text/textroutines.h"
 #include "projectmodel/api/tzk.h"
 #include "libs/ui/tdialogservice.h"
@@ -241,11 +242,20 @@ void OpenHelpFile(const QString& ABaseFolder, const QString& APage) {
   const QString page = APage.section('#', 0, 0);
   const QString anchor = APage.contains('#') ? APage.section('#', 1) : QString();
   const QString html = ABaseFolder + "help/" + page;
+  QString file = ABaseFolder + "Corvane.chm";
+  QString target = file;
   if (!page.isEmpty() && QFileInfo(html).isFile()) {
     QUrl url = QUrl::fromLocalFile(html);
     if (!anchor.isEmpty()) url.setFragment(anchor);
-    ShellOpen(url.toString());
-    return;
+    file = html;
+    target = url.toString();
+  } else if (!QFileInfo(file).isFile()) {
+    // The program ships without a help file; say where one goes rather than open nothing.
+    throw ECorvaneError(QStringLiteral("There is no help file. Put the help file \"%1\" (or its pages, "
+                                       "in the folder \"%2\") into the base folder.")
+                            .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(ABaseFolder + "help/")));
   }
-  ShellOpen(ABaseFolder + "Corvane.chm");
+  if (!ShellOpen(target))
+    throw ECorvaneError(
+        QStringLiteral("The help \"%1\" cannot be opened: no program is set to open it.").arg(QDir::toNativeSeparators(file)));
 }

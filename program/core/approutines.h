@@ -66,6 +66,7 @@ bool HasOracleHome();
 // The help viewer's arguments for a page of the help file in ABaseFolder (empty: the
 // contents).
 QString HelpFileArguments(const QString& ABaseFolder, const QString& APage);
-// Opens a page of the help: the page of the HTML help folder when it is there, else the help
-// file itself, with the desktop's viewer.
+// Opens a page of the help (empty: the contents): the page of the HTML help folder when it is
+// there, else the help file itself, with the desktop's viewer. Raises ECorvaneError, naming
+// where the help goes, when the base folder holds none, or when nothing opens it.
 void OpenHelpFile(const QString& ABaseFolder, const QString& APage);

@@ -26,6 +26,7 @@
 #include "libs/platform/text/listroutines.h"
 #include "libs/platform/text/textroutines.h"
 #include "libs/ui/tdialogservice.h"
+#include "libs/ui/thandlerguard.h"
 #include "libs/ui/tregistrybinding.h"
 
 namespace {
@@ -131,9 +132,9 @@ TfrmSetting::TfrmSetting(QWidget* owner)
     if (CheckInput() && (!FApplyOnOK || FGrid->ApplyBindings())) accept();
   });
   connect(FButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  connect(FButtons, &QDialogButtonBox::helpRequested, this, [this] {
+  connect(FButtons, &QDialogButtonBox::helpRequested, this, Guarded([this] {
     if (OnHelp) OnHelp(Help);
-  });
+  }));
   connect(FGrid, &TPropertyGrid::EditValueChanged, this, &TfrmSetting::ValueChanged);
   connect(FGrid, &TPropertyGrid::RowImageClicked, this, &TfrmSetting::ImageClicked);
   connect(FGrid, &TPropertyGrid::FocusedRowChanged, this, [this] { UpdatePopup(); });

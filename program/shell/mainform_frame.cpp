@@ -266,7 +266,7 @@ void TMainForm::UpdateActions() {
 
 void TMainForm::ViewMenuPopup() { UpdateActions(); }
 
-void TMainForm::HelpContentsItemClick() { ShellOpen(FState.BaseFolder + "Corvane.chm"); }
+void TMainForm::HelpContentsItemClick() { ::OpenHelpFile(FState.BaseFolder, QString()); }
 void TMainForm::OpenHelpFile(const QString& APage) { ::OpenHelpFile(FState.BaseFolder, APage); }
 void TMainForm::dxBarBtnHPageClick() { ShellOpen(FState.HomePageUrl); }
 

@@ -351,16 +351,20 @@ QStringList TGenerationScript::LinkPasswordVariables(const TModelProject& AProje
       R << QString();
       continue;
     }
-    QString Part = VariableName(L->Text(LdbP_DbVar));
-    if (Part.isEmpty()) Part = VariableName(L->Text(LdbP_DbName));
-    if (Part.isEmpty()) Part = QStringLiteral("LINK%1").arg(Position);
-    const QString Base = Project + QLatin1Char('_') + Part;
+    const QString Base = Project + QLatin1Char('_') + LinkVariablePart(*L, Position);
     QString Name = Base + QStringLiteral("_DB_PASSWORD");
     for (int N = 2; Used.contains(Name); ++N) Name = Base + QStringLiteral("_%1_DB_PASSWORD").arg(N);
     Used << Name;
     R << Name;
   }
   return R;
+}
+
+QString TGenerationScript::LinkVariablePart(const TModelObject& ALink, int APosition) {
+  QString Part = VariableName(ALink.Text(LdbP_DbVar));
+  if (Part.isEmpty()) Part = VariableName(ALink.Text(LdbP_DbName));
+  if (Part.isEmpty()) Part = QStringLiteral("LINK%1").arg(APosition);
+  return Part;
 }
 
 QByteArray TGenerationScript::Build(const TModelProject& AProject, const TPaths& APaths, bool AGenAll,

@@ -33,6 +33,9 @@ class TGenerationScript {
   // without a password): the project's part, then the database's DbVar (else its name, else
   // "LINK" and its position), then "_DB_PASSWORD"; each distinct from the others and the main one.
   static QStringList LinkPasswordVariables(const TModelProject& AProject);
+  // A linked database's part of its variables: its DbVar, else its name, else "LINK" and its
+  // 1-based position, each in the upper-case variable form.
+  static QString LinkVariablePart(const TModelObject& ALink, int APosition);
 
   // The script's text. AProgress gets one line per object written and answers false to stop;
   // then the text is empty and AStopped true.

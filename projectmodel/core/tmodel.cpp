@@ -9,6 +9,7 @@
 #include "libs/platform/files/tatomicfile.h"
 #include "libs/platform/registry/tsettingsstore.h"
 #include "projectmodel/core/tcaptionfile.h"
+#include "projectmodel/core/tgenerationscript.h"
 #include "projectmodel/core/tsecretstore.h"
 #include "projectmodel/core/tvnxfile.h"
 
@@ -331,7 +332,19 @@ QString TModel::AddLinkDatabase(const TZKConnectionValues& AValues) {
   const QString Id = NewGuid();
   L->Load(LdbP_Id, Id);
   AValues.StoreInto(*L);
-  FProject->LinkDatabases().Append(L);
+  // The variable the list shows and the site's password variable starts from; one of its own
+  // among the project's linked databases.
+  auto& Links = FProject->LinkDatabases();
+  const QString Base = TGenerationScript::LinkVariablePart(*L, Links.Count() + 1);
+  const auto Taken = [&](const QString& AVar) {
+    for (const auto& Other : Links.Items())
+      if (Other->Text(LdbP_DbVar).compare(AVar, Qt::CaseInsensitive) == 0) return true;
+    return false;
+  };
+  QString Var = Base;
+  for (int N = 2; Taken(Var); ++N) Var = Base + QStringLiteral("_%1").arg(N);
+  L->Store(LdbP_DbVar, Var);
+  Links.Append(L);
   FState->Modified = true;
   return Id;
 }

@@ -793,6 +793,26 @@ TEST_F(PmConnect, LinkedTablesAreReadFromTheirOwnDatabaseAndRefreshedKeepingSett
 
 // Linked tables are synchronised from their own databases: one at a time, or all of them
 // with the project's database; one whose database is gone keeps its fields and says why.
+// Each linked database gets a variable of its own from its name, kept by an update.
+TEST_F(PmConnect, ALinkedDatabaseGetsAVariableOfItsOwn) {
+  const struct {
+    const char* name;
+    const char* var;
+  } Cases[] = {{"stock", "STOCK"}, {"Stock", "STOCK_2"}, {"crm db", "CRM_DB"}, {"", "LINK4"}, {"stock", "STOCK_3"}};
+  QStringList Ids;
+  for (const auto& C : Cases) {
+    TZKConnectionValues V = SqliteValues(Shop);
+    V.DbName = C.name;
+    Ids << M.AddLinkDatabase(V);
+    ASSERT_FALSE(Ids.last().isEmpty()) << M.LastError().toStdString();
+    EXPECT_EQ(M.Project()->LinkDatabases().Find(Ids.last())->Text(LdbP_DbVar), C.var) << C.name;
+  }
+  TZKConnectionValues V = SqliteValues(Shop);
+  V.DbName = "renamed";
+  ASSERT_TRUE(M.UpdateLinkDatabase(Ids.first(), V));
+  EXPECT_EQ(M.Project()->LinkDatabases().Find(Ids.first())->Text(LdbP_DbVar), "STOCK");
+}
+
 TEST_F(PmConnect, LinkedTablesAreSynchronizedFromTheirOwnDatabases) {
   const QString Stock = Dir.filePath("stock.db"), Old = Dir.filePath("old.db");
   ASSERT_EQ(RunSqlite(Stock, {"CREATE TABLE parts (code VARCHAR(12) PRIMARY KEY, label TEXT NOT NULL, price REAL)"}),

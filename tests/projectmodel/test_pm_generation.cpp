@@ -658,6 +658,29 @@ TEST_F(PmGeneration, ConnectionStringsPerKindNeverHoldThePassword) {
   }
 }
 
+// The project's part of every password variable, by its name: a leading digit (which no
+// environment variable may start with) gets "SITE_" before it, also in a linked database's.
+TEST_F(PmGeneration, PasswordVariablesStartWithTheProjectsNameAsAVariable) {
+  const struct {
+    const char* Project;
+    const char* Variable;
+  } Cases[] = {{"2shop", "SITE_2SHOP"}, {"9 lives", "SITE_9_LIVES"}, {"-4 sale", "SITE_4_SALE"},
+               {"Shop 2", "SHOP_2"},     {"--", "CORVANE"}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Project);
+    ASSERT_TRUE(M.NewProject(C.Project));
+    const auto D = M.Project()->EnsureDatabase();
+    D->Store(DbP_DbType, QString("PostgreSQL"));
+    EXPECT_EQ(TGenerationScript::PasswordVariable(*M.Project(), *D), QString(C.Variable) + "_DB_PASSWORD");
+    TZKConnectionValues V;
+    V.DbType = "MySQL";
+    V.DbName = "stock";
+    ASSERT_FALSE(M.AddLinkDatabase(V).isEmpty()) << M.LastError().toStdString();
+    EXPECT_EQ(TGenerationScript::LinkPasswordVariables(*M.Project()),
+              QStringList{QString(C.Variable) + "_STOCK_DB_PASSWORD"});
+  }
+}
+
 // --- Languages and linked databases in the script -------------------------------------------
 
 QString LanguageXml(const char* ARoot, const char* AId, const char* AName, const QString& APhrases = {}) {

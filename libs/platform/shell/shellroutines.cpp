@@ -41,6 +41,24 @@ bool ShellOpen(const QString& fileOrAddress) {
   return QProcess::startDetached(QStringLiteral("xdg-open"), {argument});
 }
 
+bool WindowPlatformAvailable() {
+  const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
+  const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+  const QString named = qEnvironmentVariable("QT_QPA_PLATFORM");
+  if (named.trimmed().isEmpty()) return x11 || wayland;
+  for (const QString& entry : named.split(u';', Qt::SkipEmptyParts)) {
+    const QString platform = entry.section(u':', 0, 0).trimmed();
+    if (platform == QLatin1String("xcb")) {
+      if (x11) return true;
+    } else if (platform.startsWith(QLatin1String("wayland"))) {
+      if (wayland) return true;
+    } else if (!platform.isEmpty()) {
+      return true;  // offscreen, minimal, vnc, eglfs, ...: no display server to find
+    }
+  }
+  return false;
+}
+
 bool MoveToTrash(const QString& path, QString* pathInTrash) {
   // QFile::moveToTrash does not create the user's data folder; without it, it "succeeds"
   // with a relative path, having moved the file into the working folder.

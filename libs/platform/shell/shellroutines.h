@@ -8,6 +8,12 @@
 // application could be started; whether the application then succeeds is not known.
 bool ShellOpen(const QString& fileOrAddress);
 
+// Whether windows can be shown in this process: one of the platforms QT_QPA_PLATFORM names
+// can start here (xcb needs DISPLAY, wayland WAYLAND_DISPLAY, offscreen and the like nothing),
+// or, with none named, a display is set. Qt ends the process when no platform starts, so a
+// program asks this before it makes a GUI application.
+bool WindowPlatformAvailable();
+
 // Moves a file or folder to the freedesktop trash; pathInTrash receives its new place.
 bool MoveToTrash(const QString& path, QString* pathInTrash = nullptr);
 

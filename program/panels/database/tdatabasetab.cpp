@@ -210,7 +210,16 @@ void TDatabaseTab::TabDatabaseShow() {
     ~TEndLoading() { Flag = false; }
   } endLoading{FLoading};
   TZKDatabase db = FState.LoadedDatabase();
-  if (db) LoadFields(TStoredConnection::Of(db));
+  if (db) {
+    LoadFields(TStoredConnection::Of(db));
+    FShowsDatabase = true;
+  } else if (FShowsDatabase) {
+    // The fields show a database that is no longer the project's (a project closed, cleared or
+    // new): they start empty, so nothing of it (its path, its password) goes into the next one.
+    // What was typed but never connected stays.
+    LoadFields(TStoredConnection());
+    FShowsDatabase = false;
+  }
   if (cbDbType->currentIndex() < 0 && cbDbType->count() > 0) cbDbType->setCurrentIndex(0);
   cbDbTypeChange();
   if (FState.IsProjectOpen()) chkDynamicLoad->setChecked(FState.Project.DynamicLoad());
@@ -392,6 +401,7 @@ bool TDatabaseTab::CheckConnection(bool ACloseFirst) {
     throw ECorvaneError(tr("Cannot connect to database %1 on %2: %3").arg(info.dbName, info.dbHost, silent));
   if (model.LastError().isEmpty()) {
     StoreConnectionInfo(info);
+    FShowsDatabase = true;
     if (Hooks.SetStatusText) Hooks.SetStatusText(0, FState.DatabaseName + "  ");
   }
   return true;

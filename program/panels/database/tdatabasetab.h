@@ -106,6 +106,7 @@ class TDatabaseTab : public QWidget {
   QFormLayout* FForm;
   QMap<QString, QWidget*> FRows;
   bool FLoading = false;
+  bool FShowsDatabase = false;  // the fields hold the project's database (loaded or connected)
 
  public:
   TDropDownCombo* cbDbType;

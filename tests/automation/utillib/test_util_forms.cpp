@@ -5,12 +5,15 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
 #include <functional>
 
+#include "libs/platform/com/tolevariant.h"
 #include "libs/ui/tdialogservice.h"
 #include "utiltesthelpers.h"
 
@@ -234,6 +237,41 @@ TEST(UtilMappingForm, MapsNamesToValues) {
   EXPECT_EQ(utiltest::TakeError(), "qzUtils.MappingForm: The mapping dialog has been freed");
   TComPtr<IMappingForm> third = utiltest::Create<IMappingForm>("qzUtils.MappingForm");
   EXPECT_EQ(Get(m.Get(), "Other"), "");
+}
+
+// From a console client (corvdisp): where windows can be shown the forms work; where they
+// cannot, the error says what is missing.
+TEST(UtilForms, AConsoleClientGetsTheFormsOrHearsWhatIsMissing) {
+  const QStringList script = {
+      "-e", "m = new qzUtils.MappingForm", "-e", "m.Caption = \"Map\"", "-e", "m.AddItem(\"Key\")",
+      "-e", "print m.Caption", "-e", "print m.GetItem(\"Key\")", "-e", "p = new qzUtils.Progress",
+      "-e", "r = p.ShowProgress(0, \"Working\")", "-e", "p.SetProgress(r, 40)", "-e", "print p.IsCancelled(r)",
+      "-e", "p.CloseProgress(r)"};
+  const struct {
+    const char* Platform;  // QT_QPA_PLATFORM; null: unset
+    bool Works;
+  } cases[] = {{"offscreen", true}, {"minimal;offscreen", true}, {nullptr, false}, {"xcb", false}, {"wayland", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Platform ? c.Platform : "(none)");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(v);
+    if (c.Platform) env.insert("QT_QPA_PLATFORM", c.Platform);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(CORV_DISP), script);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    if (c.Works) {
+      EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+      EXPECT_EQ(out, "Map\n\n" + TOleVariant(false).DisplayText() + "\n") << err.toStdString();
+    } else {
+      EXPECT_EQ(p.exitCode(), 1);
+      EXPECT_EQ(out, "");
+      EXPECT_TRUE(err.contains("Windows cannot be shown: there is no display. Set DISPLAY or WAYLAND_DISPLAY"))
+          << err.toStdString();
+    }
+  }
 }
 
 }  // namespace

@@ -242,6 +242,36 @@ TEST(DataModuleOdbc, OpensOdbcAndRefusesMissingAccessFile) {
   EXPECT_FALSE(dm.AdoConnected());
 }
 
+TEST(DataModuleOdbcStrings, OracleDirectFormsBecomeTheDriversDatabase) {
+  const struct {
+    const char* server;
+    const char* dbq;
+  } cases[] = {
+      {"db.example:1521:sn=XEPDB1", "db.example:1521/XEPDB1"},
+      {"10.0.0.7:1600:SN=sales.example.com", "10.0.0.7:1600/sales.example.com"},
+      {"ora1:1521:sid=XE",
+       "(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=ora1)(PORT=1521))(CONNECT_DATA=(SID=XE)))"},
+      {"[::1]:1522:sn=ORCL", "[::1]:1522/ORCL"},
+      {"PRODTNS", "PRODTNS"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TdmUniDac::OracleConnectionString("Ora", c.server, "hr", "x"),
+              QStringLiteral("DRIVER={Ora};DBQ={%1};UID={hr};PWD={x}").arg(c.dbq))
+        << c.server;
+  }
+  // What would add a clause to the descriptor, or is no host:port:service, is refused.
+  for (const char* bad : {"ora1:1521:sid=XE)(SERVER=DEDICATED", "ora1:1521:sn=", ":1521:sn=XE",
+                          "ora1:port:sn=XE", "ora1:99999:sn=XE", "ora(1):1521:sid=XE",
+                          "ora1:sn=XE"}) {
+    try {
+      TdmUniDac::OracleConnectionString("Ora", bad, "hr", "x");
+      ADD_FAILURE() << "accepted " << bad;
+    } catch (const EDatabaseError& e) {
+      EXPECT_TRUE(e.Message().contains("host:port:sn=SERVICE")) << e.Message().toStdString();
+    }
+  }
+}
+
 TEST(DataModuleOdbcStrings, ServerAndFileConnectionsAreBuiltSafely) {
   EXPECT_EQ(TdmUniDac::SqlServerConnectionString("FreeTDS", "db1", 1433, "sa", "p;w}d", "Sales"),
             "DRIVER={FreeTDS};SERVER={db1};PORT=1433;DATABASE={Sales};UID={sa};PWD={p;w}}d};"

@@ -80,6 +80,11 @@ TEST(TreeGridModel, AllRowsInDisplayOrderAndTheFirstMatchingRow) {
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found->Text(0), "deep");
   EXPECT_EQ(model.FindRow([](const TTreeGridNode* ANode) { return ANode->Text(0) == "none"; }), nullptr);
+  // A matching parent comes before its matching child.
+  model.SetCell(inner, 2, "x");
+  EXPECT_EQ(model.FindRow([](const TTreeGridNode* ANode) { return ANode->Text(2) == "x"; }), inner);
+  model.SetCell(first, 2, "x");
+  EXPECT_EQ(model.FindRow([](const TTreeGridNode* ANode) { return ANode->Text(2) == "x"; }), first);
 }
 
 TEST(TreeGridModel, CheckCellsMixedStateAndEditing) {

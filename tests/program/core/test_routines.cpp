@@ -1,9 +1,13 @@
 // Routines of the main window's unit that need no window.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <algorithm>
 
 #include "program/core/approutines.h"
 #include "libs/platform/registry/tregistry.h"
+#include "libs/platform/text/ecorvaneerror.h"
 #include "support/appfixture.h"
 
 namespace {
@@ -66,6 +70,26 @@ TEST_F(RoutinesTest, HelpFileArgumentsNameThePageAndFoldersAreUnderDocuments) {
   EXPECT_EQ(GetUserFolder(), Home() + "/Documents/Corvane/");
   EXPECT_EQ(GetProjectsFolder(), Home() + "/Documents/Corvane/Projects/");
   EXPECT_FALSE(QFileInfo::exists(GetUserFolder()));
+}
+
+// Without a help file in the base folder, the contents and every page say where one goes.
+TEST_F(RoutinesTest, OpeningHelpThatIsNotThereSaysWhereItGoes) {
+  QTemporaryDir base;
+  ASSERT_TRUE(base.isValid());
+  const QString folder = base.path() + "/";
+  QDir(folder).mkpath("help");
+  QFile other(folder + "help/other.htm");
+  ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+  for (const char* page : {"", "tools.htm#custom", "tools.htm"}) {
+    try {
+      OpenHelpFile(folder, page);
+      ADD_FAILURE() << "opened help for \"" << page << "\" that is not there";
+    } catch (const ECorvaneError& e) {
+      EXPECT_EQ(e.Message(), "There is no help file. Put the help file \"" + folder + "Corvane.chm\" (or its pages, in the folder \"" +
+                                 folder + "help/\") into the base folder.")
+          << page;
+    }
+  }
 }
 
 TEST_F(RoutinesTest, MachineStringsAndTheToolbarKey) {

@@ -213,7 +213,7 @@ TEST_F(ToolsTest, AMissingDefinitionFileIsNamedAndNoDialogOpens) {
   EXPECT_EQ(Dialogs->Unanswered(), 0);
 }
 
-TEST_F(ToolsTest, HelpOpensThePageOfTheHelpOrTheHelpFile) {
+TEST_F(ToolsTest, HelpOpensThePageOfTheHelpOrTheHelpFileOrSaysWhereItGoes) {
   TOpenedUrls opened;
   const QString base = Home() + "/base/";
   State->BaseFolder = base;
@@ -223,6 +223,16 @@ TEST_F(ToolsTest, HelpOpensThePageOfTheHelpOrTheHelpFile) {
     });
   };
   AppSettings().WriteString("Settings", "ConfigFile", DefinitionFile(kSections));
+  // Without a help file the button and Help > Contents say where one goes.
+  const QString missing = "There is no help file. Put the help file \"" + base + "Corvane.chm\" (or its pages, in the folder \"" +
+                          base + "help/\") into the base folder.";
+  Dialogs->Clear();
+  pressHelp();
+  Form->Action(actHelpContents)->trigger();
+  EXPECT_EQ(opened.Urls.size(), 0);
+  EXPECT_EQ(Dialogs->MessageTexts(), (QStringList{missing, missing}));
+  QDir().mkpath(base);
+  QFile(base + "Corvane.chm").open(QIODevice::WriteOnly);
   pressHelp();
   ASSERT_EQ(opened.Urls.size(), 1);
   EXPECT_EQ(opened.Urls.last(), QUrl::fromLocalFile(base + "Corvane.chm"));

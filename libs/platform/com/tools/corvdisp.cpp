@@ -14,18 +14,21 @@
 //   next                                 ... up to the matching next
 // Values: numbers, "text" (with \" and \\), true, false, null, empty, missing, variables and
 // member chains (a.b.c(1)). The exit status is 0, or 1 after the first failing statement.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QStringList>
 #include <QTextStream>
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 #include "libs/platform/com/comapi.h"
 #include "libs/platform/com/comclient.h"
 #include "libs/platform/com/tcomptr.h"
 #include "libs/platform/com/tolevariant.h"
+#include "libs/platform/shell/shellroutines.h"
 
 namespace {
 struct TToken {
@@ -374,7 +377,14 @@ int Usage() {
 }
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  // A widget application where windows can be shown, so that servers with windows (the
+  // utility library's forms) work from here as from a desktop client; a plain one elsewhere.
+  std::unique_ptr<QCoreApplication> application;
+  if (WindowPlatformAvailable())
+    application = std::make_unique<QApplication>(argc, argv);
+  else
+    application = std::make_unique<QCoreApplication>(argc, argv);
+  QCoreApplication& app = *application;
   QStringList lines;
   bool fromFile = false;
   const QStringList args = app.arguments().mid(1);

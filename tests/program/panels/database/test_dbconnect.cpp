@@ -259,6 +259,39 @@ TEST_F(DbConnectTest, SqliteThroughTheTabWithViewsAndSync) {
   ExerciseSync([&](const QString& ASql) { return MakeSqlite(file, {ASql}); });
 }
 
+// File > New after a connected project: the tab's fields start empty, and connecting the new
+// project stores nothing of the one before (its site path, its file).
+TEST_F(DbConnectTest, ANewProjectAfterAnotherStartsWithEmptyConnectionFields) {
+  TMainForm& form = Open();
+  form.show();
+  FillSqlite(SqliteFile());
+  Tab()->edMappath->setText("App_Data/shop.db");
+  Tab()->edUID->setText("someone");
+  form.BtnConnectClick();
+  ExpectConnected("SHOP.DB", "SQLITE");
+  ASSERT_FALSE(State->Project.Database().DbPath().isEmpty());
+
+  Dialogs->Clear();
+  if (State->ProjectModel.Modified()) Dialogs->AnswerMessage(mrNo);  // not saved
+  form.FileNew();
+  ASSERT_TRUE(State->HasProject());
+  EXPECT_EQ(State->ProjectModel.DatabaseCount(), 0);
+  EXPECT_EQ(Tab()->FileOpenEdit->currentText(), "");
+  EXPECT_EQ(Tab()->edMappath->text(), "");
+  EXPECT_EQ(Tab()->edUID->text(), "");
+
+  const QString second = FDir.path() + "/second.db";
+  ASSERT_EQ(MakeSqlite(second, kSchema), "");
+  FillSqlite(second);
+  form.BtnConnectClick();
+  ExpectConnected("SECOND.DB", "SQLITE");
+  EXPECT_EQ(State->Project.Database().DbPhyPath(), second);
+  EXPECT_EQ(State->Project.Database().DbPath(), "");
+  // Shown again, the tab gives back the new project's database.
+  form.TabDatabaseShow();
+  EXPECT_EQ(Tab()->FileOpenEdit->currentText(), second);
+}
+
 TEST_F(DbConnectTest, TheDemoProjectShowsItsKind) {
   const QString demo = testsupport::BinaryDir() + "/demo/demo.vnx";
   ASSERT_TRUE(QFileInfo::exists(demo));

@@ -461,8 +461,7 @@ TEST_F(LinkTableTest, TheSchemaListingStatementAndASqlServerDatabaseWithASchema)
   TfrmLinkTable dlg(*State, Types, Window.get());
   dlg.FillDatabaseList();
   ASSERT_EQ(dlg.edDatabase->count(), 1);
-  const QString var = State->Project.LinkDatabases().Item(1).DbVar();
-  EXPECT_EQ(dlg.edDatabase->itemText(0), "crm (var: " + var + ", type: Microsoft SQL Server, schema: sales)");
+  EXPECT_EQ(dlg.edDatabase->itemText(0), "crm (var: CRM, type: Microsoft SQL Server, schema: sales)");
   new QTreeWidgetItem(dlg.tlTables, {"kept"});
   Dialogs->Clear();
   dlg.edDatabase->setCurrentIndex(0);
