@@ -342,10 +342,7 @@ TEST_F(PmSecretBinding, ASecretsFileThatIsALinkAFifoOrNotTheUsersIsRefused) {
   const QByteArray OldRegistryDir = qgetenv("CORVANE_REGISTRY_DIR");
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
-    if (C.OtherUser && !Other.Problem.isEmpty()) {
-      if (testsupport::InCI()) ADD_FAILURE() << "no other user (CI requires one): " << Other.Problem.toStdString();
-      continue;
-    }
+    if (C.OtherUser && !testsupport::HasOtherUser(Other)) continue;
     QTemporaryDir Config, Elsewhere;
     ASSERT_TRUE(QDir().mkdir(Config.filePath("corvane")));
     qputenv("CORVANE_REGISTRY_DIR", QFile::encodeName(Config.filePath("corvane")));

@@ -136,6 +136,12 @@ AnotherUser OtherUser() {
   return {kNobody, QString()};
 }
 
+bool HasOtherUser(const AnotherUser& user) {
+  if (user.Problem.isEmpty()) return true;
+  if (InCI()) ADD_FAILURE() << "no other user (CI requires one): " << user.Problem.toStdString();
+  return false;
+}
+
 ::testing::AssertionResult GiveTo(const QString& path, uid_t uid) {
   if (::lchown(QFile::encodeName(path).constData(), uid, gid_t(-1)) == 0) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "lchown " << path.toStdString() << ": " << qt_error_string(errno).toStdString();

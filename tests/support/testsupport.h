@@ -34,6 +34,9 @@ struct AnotherUser {
   QString Problem;
 };
 AnotherUser OtherUser();
+// For one case of a table that needs that user: false when there is none, which fails the
+// test in CI and lets it go on with the other cases elsewhere.
+bool HasOtherUser(const AnotherUser& user);
 // Gives path itself (a link, not what it names) to uid; false with the reason in the failure.
 ::testing::AssertionResult GiveTo(const QString& path, uid_t uid);
 

@@ -325,10 +325,7 @@ TEST_F(HiveFileTest, AHiveThatIsALinkAFifoOrAnotherUsersFileOrInAFolderOthersWri
   };
   for (const TPlanted& c : cases) {
     SCOPED_TRACE(c.Name);
-    if (c.OtherUser && !other.Problem.isEmpty()) {
-      if (testsupport::InCI()) ADD_FAILURE() << "no other user (CI requires one): " << other.Problem.toStdString();
-      continue;
-    }
+    if (c.OtherUser && !testsupport::HasOtherUser(other)) continue;
     QTemporaryDir top, elsewhere;
     const QString folder = top.filePath("corvane");
     ASSERT_TRUE(QDir().mkdir(folder));
