@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
+#include <algorithm>
 #include <type_traits>
 
 #include "libs/platform/files/tatomicfile.h"
@@ -70,7 +71,7 @@ bool TModel::Open(const QString& AFileName, bool ASync) {
   if (!Loaded) return FState->Fail(QStringLiteral("%1, %2").arg(AFileName, Error));
   // A file without an id gets one; no warning, since the program stops an open on any.
   if (Loaded->Text(PrjP_ProjectId).isEmpty()) Loaded->Load(PrjP_ProjectId, NewGuid());
-  ReadSecrets(*Loaded);
+  const QString SecretsWarning = ReadSecrets(*Loaded, Info.absoluteFilePath());
   // What saves killed midway left beside the project and in its history.
   TAtomicFile::RemoveStale(Info.absolutePath());
   TAtomicFile::RemoveStale(TProjectBackups::Folder(AFileName));
@@ -80,13 +81,15 @@ bool TModel::Open(const QString& AFileName, bool ASync) {
   FAborted = false;
   FState->Modified = false;
   FProject->MarkSettingsSaved();
+  FState->LastWarning = SecretsWarning;
   if (ASync && FProject->Bool(PrjP_AutoSync) && FProject->Database()) {
     // The file was opened: a database that cannot be reached leaves the project as it was
     // read (its report's path included), which is told as a warning, not as a failed open.
     const QVariant Report = FProject->Value(PrjP_SyncReportFile);
     if (Sync(QString(), true) < 0) {
       FProject->Load(PrjP_SyncReportFile, Report);
-      FState->LastWarning = QStringLiteral("The project was not synchronized with its database: ") + FState->LastError;
+      const QString Unsynced = QStringLiteral("The project was not synchronized with its database: ") + FState->LastError;
+      FState->LastWarning = SecretsWarning.isEmpty() ? Unsynced : SecretsWarning + QLatin1Char('\n') + Unsynced;
       FState->LastError.clear();
     }
   }
@@ -102,13 +105,20 @@ bool TModel::Save(const QString& AFileName) {
   QString Error;
   if (!TVnxFile::Write(*FProject, Data, Error))
     return FState->Fail(QStringLiteral("Cannot save %1: %2").arg(AFileName, Error));
-  // The earlier version goes into the history first; a history that cannot be written does
-  // not stop the save.
-  if (!TProjectBackups::Keep(AFileName, BackupLimit(), Error)) FState->LastWarning = Error;
+  const QString Path = QFileInfo(AFileName).absoluteFilePath();
+  // The passwords go first: a save stopped after them leaves the earlier file beside passwords
+  // bound to where it points, never a newer file beside the earlier passwords.
+  if (!WriteSecrets(*FProject, Path, Error))
+    return FState->Fail(QStringLiteral("Cannot save %1: its passwords cannot be stored: %2").arg(AFileName, Error));
+  // The version replaced goes into the history once the new one is written (a failed save
+  // adds none); a history that cannot be written does not stop the save.
+  QByteArray Old;
+  bool HadOld = false;
+  const bool OldRead = TProjectBackups::ReadCurrent(AFileName, Old, HadOld, Error);
+  if (!OldRead) FState->LastWarning = Error;
   if (!TAtomicFile::Write(AFileName, Data, Error)) return FState->Fail(QStringLiteral("Cannot save %1: %2").arg(AFileName, Error));
-  if (!WriteSecrets(*FProject, Error))
-    return FState->Fail(QStringLiteral("%1 was saved, but its passwords were not: %2").arg(AFileName, Error));
-  FFileName = QFileInfo(AFileName).absoluteFilePath();
+  if (OldRead && HadOld && !TProjectBackups::Keep(AFileName, Old, BackupLimit(), Error)) FState->LastWarning = Error;
+  FFileName = Path;
   FState->Modified = false;
   FProject->MarkSettingsSaved();
   return true;
@@ -153,7 +163,10 @@ bool TModel::RevertToBackup(const QString& AFileName, const QString& AId) {
   QString Error;
   if (!TVnxFile::Read(Data, FState, Error)) return FState->Fail(QStringLiteral("%1, %2").arg(Path, Error));
   // The version replaced is kept too, so a revert can be undone.
-  if (!TProjectBackups::Keep(AFileName, BackupLimit(), Error)) return FState->Fail(Error);
+  QByteArray Old;
+  bool HadOld = false;
+  if (!TProjectBackups::ReadCurrent(AFileName, Old, HadOld, Error)) return FState->Fail(Error);
+  if (HadOld && !TProjectBackups::Keep(AFileName, Old, BackupLimit(), Error)) return FState->Fail(Error);
   if (!TAtomicFile::Write(AFileName, Data, Error)) return FState->Fail(QStringLiteral("Cannot write %1: %2").arg(AFileName, Error));
   return true;
 }
@@ -440,14 +453,11 @@ namespace {
 
 // What a secret of the project's own is for: the mail server account, and the administrator
 // account of the site generated into the project folder.
-QStringList ProjectTarget(const TModelProject& P, int AIndex) {
+QVector<int> ProjectTargetProps(int AIndex) {
   switch (AIndex) {
-    case PrjP_SMTPServerPassword:
-      return {P.Text(PrjP_SMTPServer), P.Text(PrjP_SMTPServerPort), P.Text(PrjP_SMTPServerUsername)};
-    case PrjP_AdminPassword:
-      return {P.Text(PrjP_AdminLogin), P.Text(PrjP_ProjectFolder)};
-    default:
-      return {};
+    case PrjP_SMTPServerPassword: return {PrjP_SMTPServer, PrjP_SMTPServerPort, PrjP_SMTPServerUsername};
+    case PrjP_AdminPassword: return {PrjP_AdminLogin, PrjP_ProjectFolder};
+    default: return {};
   }
 }
 
@@ -467,25 +477,48 @@ struct TSecretSlot {
   TSecretBinding Binding;
 };
 
-// For a const project the slots only read.
+// A secret whose target values name nothing (all empty, or as a new project has them: a mail
+// account not set up yet) would go to any file with the project's id; it is bound to the
+// project file's path as well.
+QStringList BoundTarget(QStringList ATarget, bool ANamesNothing, const QString& AFileName) {
+  if (ANamesNothing) ATarget.append(AFileName);
+  return ATarget;
+}
+
+bool AllEmpty(const QStringList& AValues) {
+  return std::all_of(AValues.cbegin(), AValues.cend(), [](const QString& V) { return V.isEmpty(); });
+}
+
+// For a const project the slots only read. AFileName: the project file read or written,
+// absolute.
 template <class P, class O = std::conditional_t<std::is_const_v<P>, const TModelObject, TModelObject>>
-QVector<TSecretSlot<O>> SecretSlots(P& AProject, TModel::TSecretUse AUse) {
+QVector<TSecretSlot<O>> SecretSlots(P& AProject, TModel::TSecretUse AUse, const QString& AFileName) {
   QVector<TSecretSlot<O>> Result;
   const QString Id = AProject.Text(PrjP_ProjectId);
+  const auto Add = [&](O* AObject, int AIndex, const QString& ASlot, const QStringList& ATarget, bool ANamesNothing) {
+    Result.append({AObject, AIndex, {Id, ASlot, BoundTarget(ATarget, ANamesNothing, AFileName)}});
+  };
   const TModelPropTable& T = AProject.Props();
-  for (int I = 0; I < T.Count(); ++I)
-    if (T.At(I).Flags & PmSecret)
-      Result.append({&AProject, I, {Id, QStringLiteral("project/") + T.Name(I), ProjectTarget(AProject, I)}});
+  for (int I = 0; I < T.Count(); ++I) {
+    if (!(T.At(I).Flags & PmSecret)) continue;
+    QStringList Target;
+    bool AtDefaults = true;
+    for (const int B : ProjectTargetProps(I)) {
+      Target.append(AProject.Text(B));
+      AtDefaults = AtDefaults && Target.last() == QString::fromUtf8(T.At(B).Default);
+    }
+    Add(&AProject, I, QStringLiteral("project/") + T.Name(I), Target, AtDefaults);
+  }
   // A connection string may carry a password, so it is kept with the passwords.
   if (const auto D = AProject.Database()) {
     const QStringList Target = DatabaseTarget(*D, AUse);
-    Result.append({D.get(), DbP_DbPWD, {Id, QStringLiteral("database/DbPWD"), Target}});
-    Result.append({D.get(), DbP_DbConnStr, {Id, QStringLiteral("database/DbConnStr"), Target}});
+    Add(D.get(), DbP_DbPWD, QStringLiteral("database/DbPWD"), Target, AllEmpty(Target));
+    Add(D.get(), DbP_DbConnStr, QStringLiteral("database/DbConnStr"), Target, AllEmpty(Target));
   }
   for (const auto& L : AProject.LinkDatabases().Items()) {
     const QStringList Target = DatabaseTarget(*L, AUse);
-    Result.append({L.get(), LdbP_DbPWD, {Id, QStringLiteral("linkdatabase/%1/DbPWD").arg(L->Id()), Target}});
-    Result.append({L.get(), LdbP_DbConnStr, {Id, QStringLiteral("linkdatabase/%1/DbConnStr").arg(L->Id()), Target}});
+    Add(L.get(), LdbP_DbPWD, QStringLiteral("linkdatabase/%1/DbPWD").arg(L->Id()), Target, AllEmpty(Target));
+    Add(L.get(), LdbP_DbConnStr, QStringLiteral("linkdatabase/%1/DbConnStr").arg(L->Id()), Target, AllEmpty(Target));
   }
   return Result;
 }
@@ -494,16 +527,16 @@ QVector<TSecretSlot<O>> SecretSlots(P& AProject, TModel::TSecretUse AUse) {
 
 QVector<QPair<QString, QString>> TModel::Secrets(const TModelProject& AProject) {
   QVector<QPair<QString, QString>> Result;
-  for (const auto& S : SecretSlots(AProject, SecretsWrite)) Result.append({S.Binding.Slot, S.Object->Text(S.Index)});
+  for (const auto& S : SecretSlots(AProject, SecretsWrite, QString())) Result.append({S.Binding.Slot, S.Object->Text(S.Index)});
   return Result;
 }
 
-bool TModel::WriteSecrets(const TModelProject& AProject, QString& AError) {
-  for (const auto& S : SecretSlots(AProject, SecretsWrite)) {
+bool TModel::WriteSecrets(const TModelProject& AProject, const QString& AFileName, QString& AError) {
+  for (const auto& S : SecretSlots(AProject, SecretsWrite, AFileName)) {
     if (!TSecretStore::Write(S.Binding, S.Object->Text(S.Index), AError)) return false;
     FStoredSecrets.insert(S.Binding.Slot, {S.Binding.Key(), S.Object->Text(S.Index)});
   }
-  // Entries of the earlier store that were taken on opening but could not be moved then.
+  // Entries of the earlier store dropped on opening that could not be removed then.
   while (!FUnboundSecrets.isEmpty()) {
     if (!TSecretStore::RemoveUnbound(FUnboundSecrets.first(), AError)) return false;
     FUnboundSecrets.removeFirst();
@@ -511,32 +544,41 @@ bool TModel::WriteSecrets(const TModelProject& AProject, QString& AError) {
   return true;
 }
 
-void TModel::ReadSecrets(TModelProject& AProject) {
+QString TModel::ReadSecrets(TModelProject& AProject, const QString& AFileName) {
   FUnboundSecrets.clear();
   FStoredSecrets.clear();
+  QString ReadError;
+  QStringList Dropped;
   // The store holds what the file must not; a value the file itself still carries stays
   // when the store has none. The bindings are all taken before a value is loaded, from the
   // values as the file has them.
-  for (const auto& S : SecretSlots(AProject, SecretsRead)) {
-    QString Value = TSecretStore::Read(S.Binding);
-    if (Value.isEmpty()) {
-      // The earlier store kept secrets under the project id alone, not saying what they were
-      // for: such a secret is taken once, by the first project that opens with that id, and
-      // bound to where that project points.
-      Value = TSecretStore::ReadUnbound(S.Binding);
+  for (const auto& S : SecretSlots(AProject, SecretsRead, AFileName)) {
+    const QString Value = TSecretStore::Read(S.Binding, &ReadError);
+    // The earlier store kept secrets under the project id alone, with no word of where they
+    // were to go: no file can show that it points where such a secret was stored for (a copy
+    // of the project pointing at another server carries the same id). So none is handed out;
+    // it is removed, and the user types it again.
+    if (Value.isEmpty() && !TSecretStore::ReadUnbound(S.Binding, &ReadError).isEmpty()) {
+      Dropped.append(S.Binding.Slot);
       QString Error;
-      if (!Value.isEmpty() &&
-          !(TSecretStore::Write(S.Binding, Value, Error) && TSecretStore::RemoveUnbound(S.Binding, Error)))
-        FUnboundSecrets.append(S.Binding);
+      if (!TSecretStore::RemoveUnbound(S.Binding, Error)) FUnboundSecrets.append(S.Binding);
     }
     if (!Value.isEmpty() || S.Object->Text(S.Index).isEmpty()) S.Object->Load(S.Index, Value);
     FStoredSecrets.insert(S.Binding.Slot, {S.Binding.Key(), S.Object->Text(S.Index)});
   }
+  QStringList Warnings;
+  if (!ReadError.isEmpty()) Warnings.append(QStringLiteral("The project's passwords were not read. ") + ReadError);
+  if (!Dropped.isEmpty())
+    Warnings.append(QStringLiteral("Passwords an earlier version stored for this project (%1) do not say which server "
+                                   "they are for; they were removed instead of being used. Enter them again and save "
+                                   "the project.")
+                        .arg(Dropped.join(QStringLiteral(", "))));
+  return Warnings.join(QLatin1Char('\n'));
 }
 
 void TModel::Reload() {
   Begin();
-  for (const auto& S : SecretSlots(*FProject, SecretsWrite)) {
+  for (const auto& S : SecretSlots(*FProject, SecretsWrite, FFileName)) {
     const auto It = FStoredSecrets.find(S.Binding.Slot);
     if (It == FStoredSecrets.end() || It->Key != S.Binding.Key() || It->Value != S.Object->Text(S.Index)) continue;
     const QString Value = TSecretStore::Read(S.Binding);

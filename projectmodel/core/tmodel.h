@@ -227,8 +227,10 @@ class TModel {
   void WriteSyncReport(const QString& ADbName, const QStringList& AChanges, const QString& AError);
   // Removes the project's database, its objects' relationships with them.
   void DropDatabase();
-  bool WriteSecrets(const TModelProject& AProject, QString& AError);
-  void ReadSecrets(TModelProject& AProject);
+  // AFileName: the project file written or read, absolute. Reading answers the warning to give
+  // (the store could not be read, earlier entries were dropped), empty when none.
+  bool WriteSecrets(const TModelProject& AProject, const QString& AFileName, QString& AError);
+  QString ReadSecrets(TModelProject& AProject, const QString& AFileName);
   // The checks both generation steps make; false with LastError. AOutputFolder: the project
   // folder, absolute, "/" separated. With ARequired the template and the folder must be set.
   bool CheckGeneration(bool ARequired, QString& ATemplateFolder, QString& AOutputFolder);
@@ -237,7 +239,7 @@ class TModel {
   std::shared_ptr<TModelProject> FProject;
   bool FOpen = false;
   QString FFileName;
-  // Secrets of the earlier, unbound store taken on opening whose old entries are still there.
+  // Entries of the earlier, unbound store dropped on opening that could not be removed then.
   QVector<TSecretBinding> FUnboundSecrets;
   // Each password slot's value as last read from or written to the secret store, with the
   // key of the entry it went under.

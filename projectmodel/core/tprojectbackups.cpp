@@ -59,8 +59,21 @@ QString TProjectBackups::Folder(const QString& AProjectFile) {
   return QFileInfo(AProjectFile).absolutePath() + QStringLiteral("/History");
 }
 
-bool TProjectBackups::Keep(const QString& AProjectFile, int AMaxCount, QString& AError) {
-  if (!QFileInfo::exists(AProjectFile) || AMaxCount <= 0) return true;
+bool TProjectBackups::ReadCurrent(const QString& AProjectFile, QByteArray& AOld, bool& AExists, QString& AError) {
+  AOld.clear();
+  AExists = QFileInfo::exists(AProjectFile);
+  if (!AExists) return true;
+  QFile Source(AProjectFile);
+  if (Source.open(QIODevice::ReadOnly)) AOld = Source.readAll();
+  if (!Source.isOpen() || Source.error() != QFileDevice::NoError) {
+    AError = QStringLiteral("Cannot read %1 for the history: %2").arg(AProjectFile, Source.errorString());
+    return false;
+  }
+  return true;
+}
+
+bool TProjectBackups::Keep(const QString& AProjectFile, const QByteArray& AOld, int AMaxCount, QString& AError) {
+  if (AMaxCount <= 0) return true;
   const QString Dir = Folder(AProjectFile);
   if (!QDir().mkpath(Dir)) {
     AError = QStringLiteral("Cannot create the history folder %1").arg(Dir);
@@ -71,15 +84,9 @@ bool TProjectBackups::Keep(const QString& AProjectFile, int AMaxCount, QString& 
   QString Target = Dir + QLatin1Char('/') + Base + QLatin1Char('_') + Stamp + QStringLiteral(".vnx");
   for (int N = 1; QFileInfo::exists(Target); ++N)
     Target = Dir + QLatin1Char('/') + Base + QLatin1Char('_') + Stamp + QLatin1Char('_') + QString::number(N) + QStringLiteral(".vnx");
-  QFile Source(AProjectFile);
-  const QByteArray Old = Source.open(QIODevice::ReadOnly) ? Source.readAll() : QByteArray();
-  if (!Source.isOpen() || Source.error() != QFileDevice::NoError) {
-    AError = QStringLiteral("Cannot read %1 for the history: %2").arg(AProjectFile, Source.errorString());
-    return false;
-  }
   // Owner-only: a history outlives the passwords' move out of the project file.
   QString Error;
-  if (!TAtomicFile::Write(Target, WithoutPasswords(Old), Error, 0600)) {
+  if (!TAtomicFile::Write(Target, WithoutPasswords(AOld), Error, 0600)) {
     AError = QStringLiteral("Cannot keep %1 in the history folder %2: %3").arg(AProjectFile, Dir, Error);
     return false;
   }

@@ -2,9 +2,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QDir>
 #include <QEventLoop>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,7 +12,7 @@
 #include <atomic>
 #include <unistd.h>
 
-#include "libs/platform/files/tatomicfile.h"
+#include "libs/platform/files/tprivatefile.h"
 
 namespace {
 
@@ -49,23 +47,27 @@ void Note(QKeychain::Error AError) {
   if (!KeyringUsable(AError)) KeyringFailed() = true;
 }
 
-QJsonObject ReadFile() {
-  QFile F(TSecretStore::FilePath());
-  if (!F.open(QIODevice::ReadOnly)) return {};
-  return QJsonDocument::fromJson(F.readAll()).object();
+// The secrets file as it stands; false with AError when it may not be read (a link, a file of
+// another user, a folder others may write: what stands there is not the user's to trust).
+bool ReadFile(QJsonObject& AAll, QString& AError) {
+  const QString Path = TSecretStore::FilePath();
+  QByteArray Data;
+  bool Exists = false;
+  QString Error;
+  if (!TPrivateFile::Read(Path, TPrivateFile::OwnerUser, Data, Exists, Error)) {
+    AError = QStringLiteral("Cannot read %1: %2").arg(Path, Error);
+    return false;
+  }
+  AAll = QJsonDocument::fromJson(Data).object();
+  return true;
 }
 
 bool WriteFile(const QJsonObject& AAll, QString& AError) {
   const QString Path = TSecretStore::FilePath();
-  const QString Dir = QFileInfo(Path).absolutePath();
-  if (!QDir().mkpath(Dir)) {
-    AError = QStringLiteral("Cannot create the folder %1").arg(Dir);
-    return false;
-  }
-  QFile::setPermissions(Dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  // Owner-only from its first byte on.
+  // Owner-only from its first byte on, in a folder of the owner's alone.
   QString Error;
-  if (!TAtomicFile::Write(Path, QJsonDocument(AAll).toJson(QJsonDocument::Indented), Error, 0600)) {
+  if (!TPrivateFile::Write(Path, TPrivateFile::OwnerUser, QJsonDocument(AAll).toJson(QJsonDocument::Indented), 0600, 0700,
+                           Error)) {
     AError = QStringLiteral("Cannot write %1: %2").arg(Path, Error);
     return false;
   }
@@ -73,7 +75,8 @@ bool WriteFile(const QJsonObject& AAll, QString& AError) {
 }
 
 bool WriteToFile(const QString& AProjectId, const QString& AKey, const QString& AValue, QString& AError) {
-  QJsonObject All = ReadFile();
+  QJsonObject All;
+  if (!ReadFile(All, AError)) return false;
   QJsonObject Project = All.value(AProjectId).toObject();
   if (AValue.isEmpty()) {
     if (!Project.contains(AKey)) return true;
@@ -127,14 +130,17 @@ bool WriteEntry(const QString& AProjectId, const QString& AKey, const QString& A
   return WriteToFile(AProjectId, AKey, AValue, AError);
 }
 
-QString ReadEntry(const QString& AProjectId, const QString& AKey) {
+QString ReadEntry(const QString& AProjectId, const QString& AKey, QString* AError) {
   if (TSecretStore::KeyringWanted()) {
     QKeychain::ReadPasswordJob Job(KeyringService);
     Job.setKey(KeyringKey(AProjectId, AKey));
     if (RunJob(Job) && Job.error() == QKeychain::NoError) return Job.textData();
     Note(Job.error());
   }
-  return ReadFile().value(AProjectId).toObject().value(AKey).toString();
+  QJsonObject All;
+  QString Error;
+  if (!ReadFile(All, Error) && AError) *AError = Error;
+  return All.value(AProjectId).toObject().value(AKey).toString();
 }
 
 }  // namespace
@@ -150,9 +156,13 @@ bool TSecretStore::Write(const TSecretBinding& ABinding, const QString& AValue, 
   return WriteEntry(ABinding.ProjectId, ABinding.Key(), AValue, AError);
 }
 
-QString TSecretStore::Read(const TSecretBinding& ABinding) { return ReadEntry(ABinding.ProjectId, ABinding.Key()); }
+QString TSecretStore::Read(const TSecretBinding& ABinding, QString* AError) {
+  return ReadEntry(ABinding.ProjectId, ABinding.Key(), AError);
+}
 
-QString TSecretStore::ReadUnbound(const TSecretBinding& ABinding) { return ReadEntry(ABinding.ProjectId, ABinding.Slot); }
+QString TSecretStore::ReadUnbound(const TSecretBinding& ABinding, QString* AError) {
+  return ReadEntry(ABinding.ProjectId, ABinding.Slot, AError);
+}
 
 bool TSecretStore::RemoveUnbound(const TSecretBinding& ABinding, QString& AError) {
   return WriteEntry(ABinding.ProjectId, ABinding.Slot, QString(), AError);

@@ -1,6 +1,7 @@
 #pragma once
 // Where the project's passwords live instead of the project file: the user's keyring through
-// QtKeychain when one runs, else a 0600 per-user secrets file outside the project. A secret
+// QtKeychain when one runs, else a 0600 per-user secrets file outside the project (read and
+// written only as a regular file of the user's own, in a folder no one else may write). A secret
 // is bound to what it opens: the project's id, its place in the project and the values that
 // name its target, so a project that points elsewhere finds none.
 #include <QString>
@@ -21,9 +22,10 @@ class TSecretStore {
  public:
   // An empty value removes the entry. False with AError when neither store can take it.
   static bool Write(const TSecretBinding& ABinding, const QString& AValue, QString& AError);
-  static QString Read(const TSecretBinding& ABinding);
+  // Empty when there is none; AError (when given) is set when the secrets file may not be read.
+  static QString Read(const TSecretBinding& ABinding, QString* AError = nullptr);
   // Entries written before secrets were bound: under the project id and the slot alone.
-  static QString ReadUnbound(const TSecretBinding& ABinding);
+  static QString ReadUnbound(const TSecretBinding& ABinding, QString* AError = nullptr);
   static bool RemoveUnbound(const TSecretBinding& ABinding, QString& AError);
   // The per-user secrets file (also when the keyring is used: entries written before a
   // keyring ran are found there).

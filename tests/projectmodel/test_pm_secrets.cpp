@@ -1,10 +1,12 @@
 // Passwords are bound to what they open: a project file carrying another project's id that
 // points elsewhere gets none, one pointing at the same target gets them, and entries of the
-// earlier store (by project id alone) are taken once and moved to their binding.
+// earlier store (by project id alone, for no known target) go to no file.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
@@ -12,6 +14,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <qt6keychain/keychain.h>
+#include <functional>
+#include <sys/stat.h>
 
 #include "pmtesthelpers.h"
 #include "projectmodel/core/tsecretstore.h"
@@ -246,9 +250,10 @@ TEST_F(PmSecretBinding, ReloadTakesThePasswordsAnotherInstanceSavedButKeepsOnesC
   EXPECT_TRUE(Here.LastError().isEmpty());
 }
 
-TEST_F(PmSecretBinding, AnEntryOfTheEarlierStoreIsTakenOnceAndMovedToItsBinding) {
+TEST_F(PmSecretBinding, AnEntryOfTheEarlierStoreGoesToNoFileAndIsDroppedWithAWarning) {
   SaveProject();
-  // The store as earlier versions left it: by project id and slot alone.
+  // The store as earlier versions left it: by project id and slot alone, saying nothing of
+  // the server each was for.
   QJsonObject Old;
   Old.insert(QStringLiteral("database/DbPWD"), QStringLiteral("old-db-pw"));
   Old.insert(QStringLiteral("project/SMTPServerPassword"), QStringLiteral("old-smtp-pw"));
@@ -256,39 +261,124 @@ TEST_F(PmSecretBinding, AnEntryOfTheEarlierStoreIsTakenOnceAndMovedToItsBinding)
   QJsonObject All;
   All.insert(ProjectId, Old);
   WriteAll(TSecretStore::FilePath(), QJsonDocument(All).toJson());
+  // A file with the same id pointing at another server: the first to open, it would have
+  // taken the earlier database password to db.invalid.
   const QString Elsewhere = Path("elsewhere.vnx");
   WriteAll(Elsewhere, Changed(Saved, "database", "DbHost=\"127.0.0.1\"", "DbHost=\"db.invalid\""));
 
-  TSeen S = Open(Path("p.vnx"));
-  EXPECT_EQ(S.DbPwd, "old-db-pw");
-  EXPECT_EQ(S.Smtp, "old-smtp-pw");
-  EXPECT_EQ(S.LinkPwd, "old-link-pw");
-  EXPECT_EQ(S.DbConn, "");  // the old store had none
-  // The old entries are gone; bound ones stand in their place.
-  const QJsonObject Now = QJsonDocument::fromJson(ReadAll(TSecretStore::FilePath())).object().value(ProjectId).toObject();
-  for (const QString& K : Old.keys()) {
-    EXPECT_FALSE(Now.contains(K)) << K.toStdString();
-    bool Bound = false;
-    for (const QString& N : Now.keys())
-      if (N.startsWith(K + QLatin1Char('@')) && Now.value(N).toString() == Old.value(K).toString()) Bound = true;
-    EXPECT_TRUE(Bound) << K.toStdString();
-  }
-  // A file with the same id that points elsewhere, opened after, gets nothing of them ...
-  EXPECT_EQ(Open(Elsewhere).DbPwd, "");
-  // ... and the project that took them keeps them through its binding, also after a save.
-  EXPECT_EQ(Open(Path("p.vnx")).DbPwd, "old-db-pw");
   TModel M;
+  ASSERT_TRUE(M.Open(Elsewhere, false)) << M.LastError().toStdString();
+  EXPECT_EQ(M.Project()->Database()->Text(DbP_DbPWD), "");
+  EXPECT_EQ(M.Project()->Text(PrjP_SMTPServerPassword), "");
+  EXPECT_EQ(M.LastWarning(), QStringLiteral("Passwords an earlier version stored for this project (project/SMTPServerPassword, "
+                                            "database/DbPWD, linkdatabase/%1/DbPWD) do not say which server they are for; "
+                                            "they were removed instead of being used. Enter them again and save the project.")
+                                 .arg(LinkId));
+  EXPECT_FALSE(QJsonDocument::fromJson(ReadAll(TSecretStore::FilePath())).object().contains(ProjectId));
+  // The project's own file gets none of them either, and hears of them no more.
   ASSERT_TRUE(M.Open(Path("p.vnx"), false));
+  EXPECT_EQ(M.LastWarning(), "");
+  const TSeen S = Open(Path("p.vnx"));
+  EXPECT_EQ(S.DbPwd, "");
+  EXPECT_EQ(S.Smtp, "");
+  EXPECT_EQ(S.LinkPwd, "");
+}
+
+// A password whose bound values are all empty (a mail account or administrator not named
+// yet) names nothing of its own; any file with the project's id would get it.
+TEST_F(PmSecretBinding, APasswordBoundToNoValuesIsBoundToItsProjectFile) {
+  TModel M;
+  pmtest::BuildTables(M, {"Orders"}, 1);
+  M.Project()->Store(PrjP_SMTPServerPassword, QStringLiteral("smtp-pw"));
+  M.Project()->Store(PrjP_AdminPassword, QStringLiteral("admin-pw"));
   ASSERT_TRUE(M.Save(Path("p.vnx"))) << M.LastError().toStdString();
-  S = Open(Path("p.vnx"));
-  EXPECT_EQ(S.DbPwd, "old-db-pw");
-  EXPECT_EQ(S.Smtp, "old-smtp-pw");
-  EXPECT_EQ(S.LinkPwd, "old-link-pw");
-  EXPECT_EQ(Open(Elsewhere).DbPwd, "");
+  WriteAll(Path("copy.vnx"), ReadAll(Path("p.vnx")));
+  for (const QString& F : {Path("copy.vnx"), Path("p.vnx")}) {
+    SCOPED_TRACE(F.toStdString());
+    TModel Opened;
+    ASSERT_TRUE(Opened.Open(F, false)) << Opened.LastError().toStdString();
+    const bool Own = F == Path("p.vnx");
+    EXPECT_EQ(Opened.Project()->Text(PrjP_SMTPServerPassword), Own ? "smtp-pw" : "");
+    EXPECT_EQ(Opened.Project()->Text(PrjP_AdminPassword), Own ? "admin-pw" : "");
+  }
+}
+
+// What another user may put in the secrets file's place, or the folder it is in: the secrets
+// are neither read from it nor written to it (nor to what a link names), a save stops before
+// the project file, and an open neither hangs nor fails.
+TEST_F(PmSecretBinding, ASecretsFileThatIsALinkAFifoOrNotTheUsersIsRefused) {
+  const testsupport::AnotherUser Other = testsupport::OtherUser();
+  struct Case {
+    const char* Name;
+    bool OtherUser;
+    std::function<void(const QString& AFile, const QString& AElsewhere)> Plant;
+    const char* Reason;
+  };
+  const Case Cases[] = {
+      {"link to a file", false,
+       [](const QString& AFile, const QString& AElsewhere) {
+         WriteAll(AElsewhere + "/victim", "{}");
+         ASSERT_TRUE(QFile::link(AElsewhere + "/victim", AFile));
+       },
+       "it is a symbolic link, which is not followed"},
+      {"dangling link", false,
+       [](const QString& AFile, const QString& AElsewhere) { ASSERT_TRUE(QFile::link(AElsewhere + "/victim", AFile)); },
+       "it is a symbolic link, which is not followed"},
+      {"fifo", false, [](const QString& AFile, const QString&) { ASSERT_EQ(::mkfifo(QFile::encodeName(AFile).constData(), 0600), 0); },
+       "it is not a regular file"},
+      {"folder others may write", false,
+       [](const QString& AFile, const QString&) {
+         WriteAll(AFile, "{}");
+         ASSERT_EQ(::chmod(QFile::encodeName(QFileInfo(AFile).path()).constData(), 0777), 0);
+       },
+       "may be written by others than its owner (mode 0777)"},
+      {"another user's file", true,
+       [&](const QString& AFile, const QString&) {
+         WriteAll(AFile, "{}");
+         ASSERT_TRUE(testsupport::GiveTo(AFile, Other.Uid));
+       },
+       "it belongs to another user (uid 65534)"},
+  };
+  const QByteArray OldRegistryDir = qgetenv("CORVANE_REGISTRY_DIR");
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    if (C.OtherUser && !testsupport::HasOtherUser(Other)) continue;
+    QTemporaryDir Config, Elsewhere;
+    ASSERT_TRUE(QDir().mkdir(Config.filePath("corvane")));
+    qputenv("CORVANE_REGISTRY_DIR", QFile::encodeName(Config.filePath("corvane")));
+    const QString Secrets = TSecretStore::FilePath();
+    ASSERT_TRUE(Secrets.startsWith(Config.path()));
+    C.Plant(Secrets, Elsewhere.path());
+    const QByteArray Victim = ReadAll(Elsewhere.filePath("victim"));
+
+    TModel M;
+    pmtest::BuildTables(M, {"Orders"}, 1);
+    M.Project()->Database()->Store(DbP_DbPWD, QStringLiteral("s3cret"));
+    EXPECT_FALSE(M.Save(Path("p.vnx")));
+    EXPECT_TRUE(M.LastError().startsWith(QStringLiteral("Cannot save %1: its passwords cannot be stored: Cannot read %2: ")
+                                             .arg(Path("p.vnx"), Secrets)))
+        << M.LastError().toStdString();
+    EXPECT_TRUE(M.LastError().contains(QString::fromLatin1(C.Reason))) << M.LastError().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Path("p.vnx")));
+    EXPECT_EQ(ReadAll(Elsewhere.filePath("victim")), Victim);
+    EXPECT_EQ(QDir(Elsewhere.path()).entryList(QDir::Files).size(), Victim.isEmpty() ? 0 : 1);
+
+    qputenv("CORVANE_REGISTRY_DIR", OldRegistryDir);
+    ASSERT_TRUE(M.Save(Path("p.vnx"))) << M.LastError().toStdString();
+    qputenv("CORVANE_REGISTRY_DIR", QFile::encodeName(Config.filePath("corvane")));
+    TModel Opened;
+    ASSERT_TRUE(Opened.Open(Path("p.vnx"), false)) << Opened.LastError().toStdString();
+    EXPECT_TRUE(Opened.LastWarning().startsWith("The project's passwords were not read. Cannot read " + Secrets + ": "))
+        << Opened.LastWarning().toStdString();
+    EXPECT_TRUE(Opened.LastWarning().contains(QString::fromLatin1(C.Reason))) << Opened.LastWarning().toStdString();
+    EXPECT_EQ(Opened.Project()->Database()->Text(DbP_DbPWD), "");
+    qputenv("CORVANE_REGISTRY_DIR", OldRegistryDir);
+    QFile::remove(Path("p.vnx"));
+  }
 }
 
 // The keyring path, on a real Secret Service (gnome-keyring) of the test's own bus: the
-// binding and the move of an earlier entry work there as in the file, and the file holds
+// binding and the drop of an earlier entry work there as in the file, and the file holds
 // nothing.
 class PmSecretKeyring : public PmSecretBinding {
  protected:
@@ -346,7 +436,7 @@ class PmSecretKeyring : public PmSecretBinding {
   QByteArray BusAddress, OldAddress;
 };
 
-TEST_F(PmSecretKeyring, BoundSecretsAndTheMoveOfAnEarlierEntryWorkInTheKeyring) {
+TEST_F(PmSecretKeyring, BoundSecretsAndTheDropOfAnEarlierEntryWorkInTheKeyring) {
   if (QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty()) {
     if (testsupport::InCI()) FAIL() << "gnome-keyring is not installed (CI requires it)";
     GTEST_SKIP() << "gnome-keyring is not installed";
@@ -381,11 +471,14 @@ TEST_F(PmSecretKeyring, BoundSecretsAndTheMoveOfAnEarlierEntryWorkInTheKeyring) 
   Loop.exec();
   ASSERT_EQ(Job.error(), QKeychain::NoError) << Job.errorString().toStdString();
   ASSERT_EQ(TSecretStore::ReadUnbound(Db), "old-db-pw");
-  // The project points at a server it has no bound password for yet.
+  // A file pointing at a server it has no bound password for: the earlier entry, which may
+  // have been for any server, is not handed to it but dropped.
   WriteAll(Path("moved.vnx"), Changed(Saved, "database", "DbPort=\"5432\"", "DbPort=\"6432\""));
-  EXPECT_EQ(Open(Path("moved.vnx")).DbPwd, "old-db-pw");
+  TModel Moved;
+  ASSERT_TRUE(Moved.Open(Path("moved.vnx"), false)) << Moved.LastError().toStdString();
+  EXPECT_EQ(Moved.Project()->Database()->Text(DbP_DbPWD), "");
+  EXPECT_TRUE(Moved.LastWarning().contains("(database/DbPWD)")) << Moved.LastWarning().toStdString();
   EXPECT_EQ(TSecretStore::ReadUnbound(Db), "");
-  EXPECT_EQ(Open(Path("moved.vnx")).DbPwd, "old-db-pw");
   EXPECT_EQ(Open(Elsewhere).DbPwd, "");
   EXPECT_EQ(Open(Path("p.vnx")).DbPwd, Typed.DbPwd);
   EXPECT_FALSE(ReadAll(TSecretStore::FilePath()).contains("old-db-pw"));

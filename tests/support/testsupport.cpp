@@ -129,6 +129,24 @@ pid_t KilledMidWrite(const std::function<void()>& write, long limitBytes) {
   return child;
 }
 
+AnotherUser OtherUser() {
+  // "nobody" by number: it need not be in the password file for a file to belong to it.
+  constexpr uid_t kNobody = 65534;
+  if (::geteuid() != 0) return {0, QStringLiteral("giving a file to another user needs root")};
+  return {kNobody, QString()};
+}
+
+bool HasOtherUser(const AnotherUser& user) {
+  if (user.Problem.isEmpty()) return true;
+  if (InCI()) ADD_FAILURE() << "no other user (CI requires one): " << user.Problem.toStdString();
+  return false;
+}
+
+::testing::AssertionResult GiveTo(const QString& path, uid_t uid) {
+  if (::lchown(QFile::encodeName(path).constData(), uid, gid_t(-1)) == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "lchown " << path.toStdString() << ": " << qt_error_string(errno).toStdString();
+}
+
 ServerFacts PostgreSQL() { return Facts("CORVANE_TEST_PG"); }
 ServerFacts MariaDB() { return Facts("CORVANE_TEST_MYSQL"); }
 QString OdbcSysIni() { return Env("ODBCSYSINI"); }

@@ -27,6 +27,19 @@ void PrepareProcess();
 // must fail there instead of skipping.
 bool InCI();
 
+// A user other than the test's own, to give files and folders to (only root may): the owner
+// checks of private files are tested with it. Problem is empty when there is one.
+struct AnotherUser {
+  uid_t Uid = 0;
+  QString Problem;
+};
+AnotherUser OtherUser();
+// For one case of a table that needs that user: false when there is none, which fails the
+// test in CI and lets it go on with the other cases elsewhere.
+bool HasOtherUser(const AnotherUser& user);
+// Gives path itself (a link, not what it names) to uid; false with the reason in the failure.
+::testing::AssertionResult GiveTo(const QString& path, uid_t uid);
+
 // Connection facts of the test servers started by scripts/test-servers.sh.
 struct ServerFacts {
   bool available = false;
@@ -92,4 +105,14 @@ QByteArray Mutate(const QByteArray& input, std::mt19937& random);
       if (testsupport::InCI()) FAIL() << what " server is not running (CI requires it)";     \
       GTEST_SKIP() << what " server is not running; start it with scripts/test-servers.sh"; \
     }                                                                                        \
+  } while (0)
+
+// Use at the top of a test that needs another user (see OtherUser): skips locally, fails in CI
+// (which runs as root).
+#define REQUIRE_OTHER_USER(user)                                                                 \
+  do {                                                                                           \
+    if (!(user).Problem.isEmpty()) {                                                             \
+      if (testsupport::InCI()) FAIL() << "no other user (CI requires one): " << (user).Problem.toStdString(); \
+      GTEST_SKIP() << "no other user: " << (user).Problem.toStdString();                        \
+    }                                                                                            \
   } while (0)

@@ -34,12 +34,29 @@ QString TemporaryName(const QString& targetName) {
   return QStringLiteral(".%1.corvane-%2-%3.tmp").arg(targetName.left(40), QString::number(::getpid()), random);
 }
 
-// The file a link points to is the one replaced, as an editor would.
-QString Resolve(const QString& fileName) {
+// The file a link points to is the one replaced, as an editor would; but only a link of the
+// user's own or of the folder's owner (the kernel's rule for links in shared folders): one that
+// another user planted in a folder others may write would have the write land where that user
+// chose.
+bool Resolve(const QString& fileName, QString& target, QString& error) {
   const QFileInfo info(fileName);
-  if (!info.isSymLink()) return info.absoluteFilePath();
-  const QString target = info.canonicalFilePath();
-  return target.isEmpty() ? QFileInfo(info.symLinkTarget()).absoluteFilePath() : target;
+  if (!info.isSymLink()) {
+    target = info.absoluteFilePath();
+    return true;
+  }
+  struct stat link, folder;
+  if (::lstat(QFile::encodeName(info.absoluteFilePath()).constData(), &link) != 0 ||
+      ::stat(QFile::encodeName(info.absolutePath()).constData(), &folder) != 0) {
+    error = qt_error_string(errno);
+    return false;
+  }
+  if (link.st_uid != ::geteuid() && link.st_uid != folder.st_uid) {
+    error = QStringLiteral("it is a symbolic link of another user (uid %1), which is not followed").arg(link.st_uid);
+    return false;
+  }
+  target = info.canonicalFilePath();
+  if (target.isEmpty()) target = QFileInfo(info.symLinkTarget()).absoluteFilePath();
+  return true;
 }
 
 bool WriterGone(qint64 pid) {
@@ -74,7 +91,8 @@ void TAtomicFile::RemoveStale(const QString& folder) {
 }
 
 bool TAtomicFile::Write(const QString& fileName, const QByteArray& data, QString& error, int mode) {
-  const QString target = Resolve(fileName);
+  QString target;
+  if (!Resolve(fileName, target, error)) return false;
   const QString folder = QFileInfo(target).absolutePath();
   RemoveStale(folder);
   const QByteArray targetPath = QFile::encodeName(target);

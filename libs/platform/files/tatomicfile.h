@@ -12,7 +12,8 @@ class TAtomicFile {
   // Mode of a new file: that of the file replaced, or 0666 less the umask for a new one.
   static constexpr int KeepMode = -1;
 
-  // Writes data as the whole new content of fileName (a symbolic link is followed). mode is
+  // Writes data as the whole new content of fileName (a symbolic link is followed when it is
+  // the user's own or the folder owner's, and refused when another user's). mode is
   // the new file's permission bits (0600, ...) or KeepMode. False with error holding the
   // system's own reason.
   static bool Write(const QString& fileName, const QByteArray& data, QString& error, int mode = KeepMode);

@@ -10,9 +10,11 @@
 #include <QThread>
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "libs/platform/files/tatomicfile.h"
+#include "libs/platform/files/tprivatefile.h"
 
 namespace {
 
@@ -349,8 +351,13 @@ bool TRegKey::RemoveKey(const QStringList& path) {
 
 // ---- TRegistryHive ---------------------------------------------------------------------------
 
-TRegistryHive::TRegistryHive(const QString& fileName, const QString& rootName)
-    : FFileName(fileName), FRootName(rootName), FRoot(std::make_unique<TRegKey>()) {}
+TRegistryHive::TRegistryHive(const QString& fileName, const QString& rootName, TPrivateFile::TOwner owner)
+    : FFileName(fileName), FRootName(rootName), FOwner(owner), FRoot(std::make_unique<TRegKey>()) {}
+
+int TRegistryHive::FolderMode() const {
+  // The user's settings are the user's alone; every user reads the machine's.
+  return FOwner == TPrivateFile::OwnerUser ? 0700 : 0755;
+}
 
 QString TRegistryHive::UserFileName() {
   const QString dir = qEnvironmentVariable("CORVANE_REGISTRY_DIR");
@@ -380,14 +387,18 @@ TRegistryHive* TRegistryHive::ForRoot(HKEY root) {
   static std::map<QString, std::unique_ptr<TRegistryHive>> hives;
   QMutexLocker guard(&HiveMutex());
   auto& hive = hives[fileName];
-  if (!hive) hive.reset(new TRegistryHive(fileName, rootName));
+  if (!hive)
+    hive.reset(new TRegistryHive(fileName, rootName,
+                                 root == HKEY_CURRENT_USER ? TPrivateFile::OwnerUser : TPrivateFile::OwnerUserOrRoot));
   return hive.get();
 }
 
 TRegistryHive::TStamp TRegistryHive::Stat(const QString& fileName) {
   TStamp stamp;
   struct stat st;
-  if (::stat(QFile::encodeName(fileName).constData(), &st) != 0) return stamp;
+  // The entry itself: a link in the hive's place is there (and refused when read), not the file
+  // it names.
+  if (::lstat(QFile::encodeName(fileName).constData(), &st) != 0) return stamp;
   stamp.Exists = true;
   stamp.Dev = st.st_dev;
   stamp.Ino = st.st_ino;
@@ -418,17 +429,19 @@ void TRegistryHive::Refresh(bool locked) {
       FCorruptKept = false;
       return;
     }
-    QFile file(FFileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-      if (!QFileInfo::exists(FFileName) && attempt < 5) continue;  // replaced just now
-      throw ERegistryException(QStringLiteral("Cannot read the registry file \"%1\": %2").arg(FFileName, file.errorString()));
+    struct stat st;
+    bool exists = false;
+    QString refused;
+    const int fd = TPrivateFile::Open(FFileName, FOwner, st, exists, refused);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+      if (fd >= 0) ::close(fd);
+      if (!exists && attempt < 5) continue;  // replaced just now
+      throw ERegistryException(QStringLiteral("Cannot read the registry file \"%1\": %2")
+                                   .arg(FFileName, refused.isEmpty() ? file.errorString() : refused));
     }
     // The stamp of the very file that was opened, whatever replaces it meanwhile.
-    TStamp opened;
-    struct stat st;
-    if (::fstat(file.handle(), &st) == 0) {
-      opened = {true, st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
-    }
+    const TStamp opened = {true, st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
     TParseError err;
     auto root = std::make_unique<TRegKey>();
     bool parsed = false;
@@ -490,7 +503,8 @@ void TRegistryHive::Read(const std::function<void(const TRegKey&)>& f) {
 void TRegistryHive::Write(const std::function<bool(TRegKey&)>& f) {
   QMutexLocker guard(&HiveMutex());
   const QString dir = QFileInfo(FFileName).absolutePath();
-  if (!QDir().mkpath(dir)) WriteFailed(QStringLiteral("the folder \"%1\" cannot be created").arg(dir));
+  QString refused;
+  if (!TPrivateFile::EnsureFolder(dir, FolderMode(), refused)) WriteFailed(refused);
 
   // QLockFile's own waiting backs off to seconds; writers here hold the lock for milliseconds,
   // so poll briefly instead.
@@ -531,7 +545,7 @@ void TRegistryHive::Write(const std::function<bool(TRegKey&)>& f) {
     FLoaded = false;
     WriteFailed(QStringLiteral("it would grow beyond the %1 MiB a registry file may hold").arg(kRegMaxHiveBytes >> 20));
   }
-  if (!TAtomicFile::Write(FFileName, bytes, error)) {
+  if (!TPrivateFile::Write(FFileName, FOwner, bytes, TAtomicFile::KeepMode, FolderMode(), error)) {
     FLoaded = false;
     WriteFailed(error);
   }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <sys/types.h>
 
+#include "libs/platform/files/tprivatefile.h"
 #include "libs/platform/registry/tregistry.h"
 
 // Value kinds by their Windows numbers, which the hive file keeps (hex(N):).
@@ -93,7 +94,8 @@ class TRegistryHive {
     bool operator==(const TStamp&) const = default;
   };
 
-  TRegistryHive(const QString& fileName, const QString& rootName);
+  TRegistryHive(const QString& fileName, const QString& rootName, TPrivateFile::TOwner owner);
+  int FolderMode() const;
   static QByteArray Format(const TRegKey& root, const QString& rootName);
   static TStamp Stat(const QString& fileName);
   void Refresh(bool locked);
@@ -102,6 +104,7 @@ class TRegistryHive {
 
   QString FFileName;
   QString FRootName;
+  TPrivateFile::TOwner FOwner;
   std::unique_ptr<TRegKey> FRoot;
   TStamp FStamp;
   bool FLoaded = false;

@@ -65,6 +65,32 @@ TEST(AtomicFile, ALinkKeepsPointingAtTheFileItReplaced) {
   EXPECT_EQ(ReadAll(dir.filePath("real.reg")), "new");
 }
 
+// A link someone else put in a folder they may write (the folder is not theirs) could aim the
+// write at any file the writer may change, or make one where a dangling link points.
+TEST(AtomicFile, ALinkOfAnotherUserIsNotFollowed) {
+  const testsupport::AnotherUser other = testsupport::OtherUser();
+  REQUIRE_OTHER_USER(other);
+  QTemporaryDir dir, elsewhere;
+  WriteAll(elsewhere.filePath("victim"), "theirs");
+  for (const char* target : {"victim", "new"}) {
+    SCOPED_TRACE(target);
+    const QString link = dir.filePath(QStringLiteral("%1.vnx").arg(target));
+    ASSERT_TRUE(QFile::link(elsewhere.filePath(target), link));
+    ASSERT_TRUE(testsupport::GiveTo(link, other.Uid));
+    QString error;
+    EXPECT_FALSE(TAtomicFile::Write(link, "planted", error));
+    EXPECT_EQ(error, "it is a symbolic link of another user (uid 65534), which is not followed");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+  }
+  EXPECT_EQ(ReadAll(elsewhere.filePath("victim")), "theirs");
+  EXPECT_FALSE(QFileInfo::exists(elsewhere.filePath("new")));
+  // The folder's owner may point its own entries anywhere, as the user may.
+  ASSERT_TRUE(testsupport::GiveTo(dir.path(), other.Uid));
+  QString error;
+  EXPECT_TRUE(TAtomicFile::Write(dir.filePath("victim.vnx"), "the owner's", error)) << error.toStdString();
+  EXPECT_EQ(ReadAll(elsewhere.filePath("victim")), "the owner's");
+}
+
 TEST(AtomicFile, AFailedWriteNamesTheCauseAndLeavesNoTemporaryFile) {
   QTemporaryDir dir;
   ASSERT_TRUE(QDir(dir.path()).mkdir("taken"));

@@ -1,7 +1,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "libs/platform/registry/tregistry.h"
 #include "registrytest.h"
@@ -260,3 +262,110 @@ TEST_F(HiveFileTest, AnEmptyFileIsAnEmptyHive) {
 }
 
 }  // namespace
+
+namespace {
+
+const QByteArray kOtherHive = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software]\n\"Theirs\"=\"x\"\n";
+
+// What may stand in the hive's place, or hold it, in a folder someone else could write: each is
+// refused on reading and on writing, by name, and what a link names stays as it was.
+struct TPlanted {
+  const char* Name;
+  bool OtherUser;  // needs a second user
+  std::function<void(const QString& folder, const QString& elsewhere, uid_t other)> Plant;
+  const char* Reason;
+};
+
+}  // namespace
+
+TEST_F(HiveFileTest, AHiveThatIsALinkAFifoOrAnotherUsersFileOrInAFolderOthersWriteIsRefused) {
+  const testsupport::AnotherUser other = testsupport::OtherUser();
+  const auto file = [](const QString& folder) { return folder + "/user.reg"; };
+  const TPlanted cases[] = {
+      {"link to a file", false,
+       [&](const QString& folder, const QString& elsewhere, uid_t) {
+         WriteAll(elsewhere + "/victim", kOtherHive);
+         ASSERT_TRUE(QFile::link(elsewhere + "/victim", file(folder)));
+       },
+       "it is a symbolic link, which is not followed"},
+      {"dangling link", false,
+       [&](const QString& folder, const QString& elsewhere, uid_t) {
+         ASSERT_TRUE(QFile::link(elsewhere + "/victim", file(folder)));
+       },
+       "it is a symbolic link, which is not followed"},
+      {"fifo", false,
+       [&](const QString& folder, const QString&, uid_t) {
+         ASSERT_EQ(::mkfifo(QFile::encodeName(file(folder)).constData(), 0600), 0);
+       },
+       "it is not a regular file"},
+      {"folder others may write", false,
+       [&](const QString& folder, const QString&, uid_t) {
+         WriteAll(file(folder), kOtherHive);
+         ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+       },
+       "may be written by others than its owner (mode 0777)"},
+      {"folder its group may write", false,
+       [&](const QString& folder, const QString&, uid_t) {
+         WriteAll(file(folder), kOtherHive);
+         ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0770), 0);
+       },
+       "may be written by others than its owner (mode 0770)"},
+      {"another user's file", true,
+       [&](const QString& folder, const QString&, uid_t uid) {
+         WriteAll(file(folder), kOtherHive);
+         ASSERT_TRUE(testsupport::GiveTo(file(folder), uid));
+       },
+       "it belongs to another user (uid 65534)"},
+      {"another user's folder", true,
+       [&](const QString& folder, const QString&, uid_t uid) {
+         WriteAll(file(folder), kOtherHive);
+         ASSERT_TRUE(testsupport::GiveTo(folder, uid));
+       },
+       "belongs to another user (uid 65534)"},
+  };
+  for (const TPlanted& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.OtherUser && !testsupport::HasOtherUser(other)) continue;
+    QTemporaryDir top, elsewhere;
+    const QString folder = top.filePath("corvane");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+    c.Plant(folder, elsewhere.path(), other.Uid);
+    UseDir(folder);
+    const QStringList before = QDir(elsewhere.path()).entryList(QDir::Files);
+    const QByteArray victim = ReadAll(elsewhere.filePath("victim"));
+    for (const bool write : {false, true}) {
+      TRegistry reg;
+      try {
+        if (write) {
+          reg.OpenKey("\\Software\\Corvane", true);
+          reg.WriteString("Secret", "mine");
+        } else {
+          reg.KeyExists("\\Software");
+        }
+        ADD_FAILURE() << (write ? "written" : "read");
+      } catch (const ERegistryException& e) {
+        EXPECT_TRUE(e.Message().contains(file(folder))) << e.what();
+        EXPECT_TRUE(e.Message().contains(QString::fromLatin1(c.Reason))) << e.what();
+      }
+    }
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files), before);
+    EXPECT_EQ(ReadAll(elsewhere.filePath("victim")), victim);
+  }
+  // The same hive in a folder of the user's alone is read.
+  UseDir(Dir());
+  WriteAll(UserFile(), kOtherHive);
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("\\Software", false));
+  EXPECT_EQ(reg.ReadString("Theirs"), "x");
+}
+
+TEST_F(HiveFileTest, AMissingHiveFolderIsMadeForItsOwnerAlone) {
+  const mode_t oldMask = ::umask(0);
+  UseDir(Dir() + "/new/corvane");
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("\\Software", true));
+  reg.WriteString("v", "x");
+  ::umask(oldMask);
+  EXPECT_EQ(QFileInfo(Dir() + "/new/corvane").permissions() & 0x0077, 0) << std::hex << QFileInfo(Dir() + "/new/corvane").permissions();
+}
