@@ -320,3 +320,38 @@ TEST(WinMsgHostile, AFloodOfConnectionsAndLargePartialFramesNeitherExhaustsNorSt
   EXPECT_TRUE(text.contains("cannot accept connections (Too many open files)")) << text.left(2000).toStdString();
   EXPECT_TRUE(text.contains("has too many senders")) << text.left(2000).toStdString();
 }
+
+namespace {
+
+// WM_COPYDATA without a COPYDATASTRUCT: a receiver would hand its window a null lParam, which
+// handlers take for the structure. Sent or posted, the frame is refused and ends its connection,
+// and the layer's own sender does not send one.
+TEST(WinMsgHostile, CopyDataWithoutItsStructureIsRefused) {
+  QTemporaryDir dir;
+  const QString log = dir.filePath("peer.log");
+  TReceiverPeer peer = LoggingPeer(log);
+  const HWND h = peer.Handle();
+  ASSERT_GT(h, 0);
+  for (const std::uint16_t flags : {std::uint16_t(winmsgimpl::FlagReply), std::uint16_t(0)}) {
+    winmsgimpl::TFrameHeader f = LineFrame(h, QByteArray());
+    f.Flags = flags;
+    const int fd = RawConnect(SocketOf(h));
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::send(fd, &f, sizeof(f), MSG_NOSIGNAL), ssize_t(sizeof(f)));
+    // Refused: the receiver closes the connection without an answer.
+    EXPECT_EQ(AwaitReply(fd), std::nullopt) << "flags " << flags;
+    ::close(fd);
+  }
+  LRESULT r = 1;
+  EXPECT_FALSE(SendMessageTimeout(h, WM_COPYDATA, 0, 0, 2000, &r));
+  EXPECT_EQ(r, 0);
+  EXPECT_FALSE(PostMessage(h, WM_COPYDATA, 0, 0));
+  EXPECT_TRUE(Answers(h, "after", seconds(5)));
+  // Only the sound line reached the window.
+  const auto records = peer.Finish();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].Bytes, Utf16Bytes("after"));
+  EXPECT_EQ(ReadLog(log).count("malformed frame (WM_COPYDATA without its data structure)"), 2) << ReadLog(log).toStdString();
+}
+
+}  // namespace
