@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <malloc.h>
 
 #include "libs/sqlparser/tsqlparser.h"
 
@@ -55,7 +56,7 @@ QString JoinChain(int joins) {
 double ParseJoins(int joins, long* links) {
   const QString sql = JoinChain(joins);
   double best = 1e9;
-  for (int run = 0; run < 3; ++run) {
+  for (int run = 0; run < 5; ++run) {
     const auto t0 = std::chrono::steady_clock::now();
     const TSqlStatement s = ParseSqlSelect(sql, TSqlDialect::PostgreSql);
     best = std::min(best, Seconds(std::chrono::steady_clock::now() - t0));
@@ -98,6 +99,11 @@ int main(int argc, char** argv) {
   std::printf("parse:      %.3f s (%.1f us per statement)\n", parse, parse * 1e6 / count);
   std::printf("ratio:      %.2fx the tokeniser (goal: at most 5x)\n", parse / tokenise);
 
+  // Past 32 MiB glibc hands a freed block back to the kernel, and a heap top past twice its
+  // largest block: the larger chain's memory would be faulted in afresh on every run while the
+  // smaller one's stays, and the ratio would show that rather than the parser. Both keep theirs.
+  mallopt(M_MMAP_MAX, 0);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   long links10 = 0, links50 = 0;
   const double joins10 = ParseJoins(10000, &links10), joins50 = ParseJoins(50000, &links50);
   std::printf("joins:      10,000 in %.3f s (%.1f us per join, %ld links)\n", joins10, joins10 * 1e6 / 10000, links10);
