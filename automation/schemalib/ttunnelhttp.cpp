@@ -1,7 +1,7 @@
 #include "automation/schemalib/ttunnelhttp.h"
 
 #include <QHostAddress>
-#include <QUrl>
+#include <chrono>
 #include <curl/curl.h>
 #include <mutex>
 
@@ -28,18 +28,86 @@ bool TextBool(const QString& Text, bool Default) {
   return ok ? n != 0 : Default;
 }
 
-QString RegistryText(const QString& RegPath, const QString& Name) {
-  if (RegPath.isEmpty()) return {};
-  TRegistry reg(HKEY_LOCAL_MACHINE);
-  if (!reg.OpenKeyReadOnly(RegPath)) return {};
-  if (!reg.ValueExists(Name)) return {};
-  return reg.ReadString(Name);  // raises for a value that is not a text
+// The tunnel's settings under HKEY_LOCAL_MACHINE\RegPath, read once per request.
+struct TTunnelSettings {
+  bool UseXmlHttp = true;
+  bool AllowPlainHttp = false;
+  // Seconds, and bytes per second: a dead or dripping server ends the request in time.
+  long ConnectTimeout = 30;
+  long LowSpeedLimit = 100;
+  long LowSpeedTime = 60;
+  long Timeout = 120;
+};
+
+// A whole number from 1 to 86400 (a day of seconds) from a text or DWORD value; Default else.
+long PositiveNumber(const TRegistry& Reg, const QString& Name, long Default) {
+  if (!Reg.ValueExists(Name)) return Default;
+  qlonglong n = 0;
+  if (Reg.GetDataType(Name) == rdInteger) {
+    n = Reg.ReadInteger(Name);
+  } else {
+    bool ok = false;
+    n = Reg.ReadString(Name).trimmed().toLongLong(&ok);  // raises for another type
+    if (!ok) return Default;
+  }
+  return n > 0 && n <= 24 * 3600 ? long(n) : Default;
 }
 
-bool IsLoopback(const QString& Host) {
+// Raises the registry's error for a value of the wrong type.
+TTunnelSettings ReadSettings(const QString& RegPath) {
+  TTunnelSettings s;
+  if (RegPath.isEmpty()) return s;
+  TRegistry reg(HKEY_LOCAL_MACHINE);
+  if (!reg.OpenKeyReadOnly(RegPath)) return s;
+  const auto text = [&](const QString& Name) { return reg.ValueExists(Name) ? reg.ReadString(Name) : QString(); };
+  s.UseXmlHttp = TextBool(text("UseXMLHTTP"), true);
+  s.AllowPlainHttp = TextBool(text("AllowPlainHTTP"), false);
+  s.ConnectTimeout = PositiveNumber(reg, "ConnectTimeout", s.ConnectTimeout);
+  s.LowSpeedLimit = PositiveNumber(reg, "LowSpeedLimit", s.LowSpeedLimit);
+  s.LowSpeedTime = PositiveNumber(reg, "LowSpeedTime", s.LowSpeedTime);
+  s.Timeout = PositiveNumber(reg, "Timeout", s.Timeout);
+  return s;
+}
+
+bool IsLoopback(QString Host) {
   if (Host.compare("localhost", Qt::CaseInsensitive) == 0) return true;
+  if (Host.startsWith('[') && Host.endsWith(']')) Host = Host.mid(1, Host.size() - 2);
   QHostAddress a;
   return a.setAddress(Host) && a.isLoopback();
+}
+
+// The scheme (lower case) and host of an address as curl reads it, a missing scheme guessed
+// as curl guesses it, so that the rules judge the address curl asks. Empty parts for an
+// address curl cannot read: it then refuses it itself.
+struct TUrlParts {
+  QString Scheme, Host;
+};
+TUrlParts UrlParts(const QByteArray& Url) {
+  TUrlParts p;
+  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> u(curl_url(), &curl_url_cleanup);
+  if (!u || curl_url_set(u.get(), CURLUPART_URL, Url.constData(), CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+    return p;
+  const auto part = [&](CURLUPart Which) {
+    char* text = nullptr;
+    if (curl_url_get(u.get(), Which, &text, 0) != CURLUE_OK) return QString();
+    const QString out = QString::fromUtf8(text);
+    curl_free(text);
+    return out;
+  };
+  p.Scheme = part(CURLUPART_SCHEME).toLower();
+  p.Host = part(CURLUPART_HOST);
+  return p;
+}
+
+// The password travels in the query: plain HTTP only where it cannot leave the machine. The
+// refusal's text, or empty when the address may be asked.
+QString PlainHttpRefusal(const TUrlParts& Url, const TTunnelSettings& S, const QString& RegPath) {
+  if (Url.Scheme != "http" || IsLoopback(Url.Host) || S.AllowPlainHttp) return {};
+  return QStringLiteral(
+             "Refused to send the connection's password over plain HTTP to %1: use an "
+             "https address, or allow plain HTTP with the registry value \"AllowPlainHTTP\" "
+             "= \"True\" under HKEY_LOCAL_MACHINE\\%2.")
+      .arg(Url.Host, RegPath.isEmpty() ? QStringLiteral("<RegPath>") : RegPath);
 }
 
 struct TTransfer {
@@ -136,20 +204,10 @@ QString TunnelViewBody(const QString& ViewName, const QString& Sql) {
 
 THttpReply TunnelHttp(const QString& Url, const QString& RegPath, const QString* PostBody) {
   THttpReply r;
-  const bool xmlHttp = TextBool(RegistryText(RegPath, "UseXMLHTTP"), true);
-
-  // The password travels in the query: plain HTTP only where it cannot leave the machine.
-  const QUrl url(Url);
-  const QString scheme = url.scheme().toLower();
-  if (scheme == "http" && !IsLoopback(url.host()) &&
-      !TextBool(RegistryText(RegPath, "AllowPlainHTTP"), false)) {
-    r.Error = QStringLiteral(
-                  "Refused to send the connection's password over plain HTTP to %1: use an "
-                  "https address, or allow plain HTTP with the registry value \"AllowPlainHTTP\" "
-                  "= \"True\" under HKEY_LOCAL_MACHINE\\%2.")
-                  .arg(url.host(), RegPath.isEmpty() ? QStringLiteral("<RegPath>") : RegPath);
-    return r;
-  }
+  const TTunnelSettings settings = ReadSettings(RegPath);
+  const TUrlParts first = UrlParts(Url.toUtf8());
+  r.Error = PlainHttpRefusal(first, settings, RegPath);
+  if (!r.Error.isEmpty()) return r;
 
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -161,9 +219,11 @@ THttpReply TunnelHttp(const QString& Url, const QString& RegPath, const QString*
   char errorBuffer[CURL_ERROR_SIZE] = {0};
   CURL* c = curl.get();
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
-  curl_easy_setopt(c, CURLOPT_TIMEOUT, 600L);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, settings.ConnectTimeout);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, settings.LowSpeedLimit);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, settings.LowSpeedTime);
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnBody);
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, OnHeader);
@@ -175,15 +235,24 @@ THttpReply TunnelHttp(const QString& Url, const QString& RegPath, const QString*
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
   }
 
-  // Redirects are followed here, not by curl, so that one to another scheme is refused.
+  // Redirects are followed here, not by curl, so that every hop meets the rules of the first
+  // address, and one to another scheme is refused.
   QByteArray target = Url.toUtf8();
   bool post = PostBody != nullptr;
   TTransfer t;
   long status = 0;
+  // One deadline for the request with all its hops.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(settings.Timeout);
   for (int hop = 0;; ++hop) {
     t = TTransfer();
     t.Curl = c;
     errorBuffer[0] = 0;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      r.Error = QStringLiteral("The request took longer than %1 seconds").arg(settings.Timeout);
+      return r;
+    }
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(left.count()));
     curl_easy_setopt(c, CURLOPT_URL, target.constData());
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
@@ -208,25 +277,27 @@ THttpReply TunnelHttp(const QString& Url, const QString& RegPath, const QString*
     char* location = nullptr;
     curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &location);
     if (status >= 300 && status < 400 && location) {
-      const QString next = QString::fromUtf8(location);
-      const QString nextScheme = QUrl(next).scheme().toLower();
-      if (nextScheme != scheme) {
+      const QByteArray next = location;
+      const TUrlParts to = UrlParts(next);
+      if (to.Scheme != first.Scheme) {
         r.Error = QStringLiteral("The server redirected the request to another scheme (%1); "
                                  "the redirect is refused")
-                      .arg(nextScheme.isEmpty() ? QStringLiteral("none") : nextScheme);
+                      .arg(to.Scheme.isEmpty() ? QStringLiteral("none") : to.Scheme);
         return r;
       }
+      r.Error = PlainHttpRefusal(to, settings, RegPath);
+      if (!r.Error.isEmpty()) return r;
       if (hop >= MaxRedirects) {
         r.Error = QStringLiteral("The server redirected the request more than %1 times").arg(MaxRedirects);
         return r;
       }
       if (status != 307 && status != 308) post = false;
-      target = next.toUtf8();
+      target = next;
       continue;
     }
     break;
   }
-  if (!xmlHttp && status >= 400) {
+  if (!settings.UseXmlHttp && status >= 400) {
     r.Error = QString::fromLatin1(t.StatusLine);
     if (r.Error.isEmpty()) r.Error = QStringLiteral("HTTP status %1").arg(status);
     return r;

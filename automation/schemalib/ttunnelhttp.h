@@ -23,9 +23,12 @@ QString TunnelViewBody(const QString& ViewName, const QString& Sql);
 
 // One request. The transport is chosen by the registry value "UseXMLHTTP" under
 // HKEY_LOCAL_MACHINE\RegPath (true when missing): the XMLHTTP way takes the reply of any
-// HTTP status, the HTTP client way fails on an error status. A registry value that is no text
-// raises. Failures come back in Error (never holding the address or its query); Reply is the
-// reply text, trimmed.
+// HTTP status, the HTTP client way fails on an error status. Beside it "AllowPlainHTTP" lets
+// plain HTTP go beyond the loopback, and "ConnectTimeout", "LowSpeedLimit", "LowSpeedTime" and
+// "Timeout" (seconds, bytes per second; a text or DWORD) bound the wait for a server that does
+// not answer or drips. A redirect is followed only to the same scheme and under the same rules
+// as the first address. A registry value of the wrong type raises. Failures come back in Error
+// (never holding the address or its query); Reply is the reply text, trimmed.
 struct THttpReply {
   QString Reply;
   QString Error;

@@ -49,20 +49,38 @@ bool TXMLFieldType::Bool(const QString& A) const {
 
 namespace {
 
-void ReadElement(QXmlStreamReader& r, TXmlNode& node) {
+// Far above the five levels of a reply, and low enough that the tree, which its destructor
+// walks recursively, stays shallow.
+constexpr int MaxReplyDepth = 256;
+
+void StartNode(const QXmlStreamReader& r, TXmlNode& node) {
   node.Name = r.name().toString();
   for (const QXmlStreamAttribute& a : r.attributes()) {
     node.Attributes.insert(a.qualifiedName().toString(), a.value().toString());
   }
-  while (!r.atEnd()) {
+}
+
+// Reads the element the reader stands on with a stack of its own instead of recursion, so no
+// nesting of the reply can exhaust the thread's stack; past MaxReplyDepth levels it raises the
+// reader's error at the element that goes deeper.
+void ReadElement(QXmlStreamReader& r, TXmlNode& root) {
+  StartNode(r, root);
+  // Each open element lies in its parent's children, which grow only after it is closed.
+  std::vector<TXmlNode*> open{&root};
+  while (!open.empty() && !r.atEnd()) {
     r.readNext();
     if (r.isStartElement()) {
-      node.Children.emplace_back();
-      ReadElement(r, node.Children.back());
+      if (open.size() >= size_t(MaxReplyDepth)) {
+        r.raiseError(QStringLiteral("The reply's elements are nested more than %1 levels deep").arg(MaxReplyDepth));
+        return;
+      }
+      TXmlNode& child = open.back()->Children.emplace_back();
+      StartNode(r, child);
+      open.push_back(&child);
     } else if (r.isCharacters()) {
-      node.Text += r.text();
+      open.back()->Text += r.text();
     } else if (r.isEndElement()) {
-      return;
+      open.pop_back();
     } else if (r.isDTD() || r.isEntityReference()) {
       r.raiseError(QStringLiteral("The reply holds an entity declaration or reference, which is refused"));
     }

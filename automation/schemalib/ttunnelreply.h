@@ -64,7 +64,8 @@ class TXMLDravikType {
   std::vector<const TXmlNode*> Tables() const;
 
   // Parses the reply; raises ETunnelReply for a reply that is not well-formed XML, holds a
-  // document type declaration, or whose document element is not `dravik`.
+  // document type declaration, nests elements more than 256 levels deep, or whose document
+  // element is not `dravik`.
   static TXMLDravikType Load(const QString& Reply);
 
  private:

@@ -1,12 +1,15 @@
 // Parsing 10,000 statements of a mixed table beside a plain tokenising pass over the same
-// texts, in one run; prints both times and their ratio.
+// texts, in one run; prints both times and their ratio. Then one statement of 10,000 and one
+// of 50,000 joins: the time per join must not grow with the number of joins.
 //   bench_sqlparser [--statements N]
 #include <QList>
 #include <QString>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <malloc.h>
 
 #include "libs/sqlparser/tsqlparser.h"
 
@@ -29,6 +32,38 @@ const TStatement kMix[] = {
 };
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// A SELECT over a chain of joined tables, each join linked to a source before it: in turn by
+// a schema-qualified name and an alias two joins back, by an alias and a schema-qualified
+// name, and by a USING list.
+QString JoinChain(int joins) {
+  QString sql = QStringLiteral("SELECT j0.id FROM t0 AS j0");
+  for (int i = 1; i <= joins; ++i) {
+    switch (i % 3) {
+      case 0: sql += QStringLiteral(" LEFT JOIN s.t%1 ON j%2.id = s.t%1.ref").arg(i).arg(i - 2); break;
+      case 1: {
+        const QString prev = i == 1 ? QStringLiteral("j0") : QStringLiteral("s.t%1").arg(i - 1);
+        sql += QStringLiteral(" INNER JOIN t%1 j%1 ON j%1.ref = %2.id AND j%1.n > 0").arg(i).arg(prev);
+        break;
+      }
+      default: sql += QStringLiteral(" JOIN s.t%1 USING (id)").arg(i); break;
+    }
+  }
+  return sql;
+}
+
+// Seconds per parse of the chain, the best of a few runs.
+double ParseJoins(int joins, long* links) {
+  const QString sql = JoinChain(joins);
+  double best = 1e9;
+  for (int run = 0; run < 5; ++run) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const TSqlStatement s = ParseSqlSelect(sql, TSqlDialect::PostgreSql);
+    best = std::min(best, Seconds(std::chrono::steady_clock::now() - t0));
+    *links = long(s.Selects.first().Links.size());
+  }
+  return best;
+}
 
 }  // namespace
 
@@ -63,5 +98,16 @@ int main(int argc, char** argv) {
   std::printf("tokenise:   %.3f s (%.1f us per statement)\n", tokenise, tokenise * 1e6 / count);
   std::printf("parse:      %.3f s (%.1f us per statement)\n", parse, parse * 1e6 / count);
   std::printf("ratio:      %.2fx the tokeniser (goal: at most 5x)\n", parse / tokenise);
+
+  // Past 32 MiB glibc hands a freed block back to the kernel, and a heap top past twice its
+  // largest block: the larger chain's memory would be faulted in afresh on every run while the
+  // smaller one's stays, and the ratio would show that rather than the parser. Both keep theirs.
+  mallopt(M_MMAP_MAX, 0);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  long links10 = 0, links50 = 0;
+  const double joins10 = ParseJoins(10000, &links10), joins50 = ParseJoins(50000, &links50);
+  std::printf("joins:      10,000 in %.3f s (%.1f us per join, %ld links)\n", joins10, joins10 * 1e6 / 10000, links10);
+  std::printf("            50,000 in %.3f s (%.1f us per join, %ld links)\n", joins50, joins50 * 1e6 / 50000, links50);
+  std::printf("ratio:      %.2fx the time per join at 10,000 (goal: at most 2x)\n", (joins50 / 50000) / (joins10 / 10000));
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "libs/sqlparser/tsqlparser.h"
 
+#include <QHash>
 #include <QSet>
 #include <utility>
 
@@ -36,13 +37,46 @@ QString TSqlJoinLink::JoinType() const {
 
 namespace {
 
-int SourceIndex(const QList<TSqlDataSource>& ASources, const TSqlColumnRef& ARef) {
+// A name folded code point by code point, as a comparison that ignores letter case folds it:
+// names that compare equal so have the same key.
+QString NameKey(const QString& AName) {
+  QString key;
+  key.reserve(AName.size());
+  for (const char32_t c : AName.toUcs4()) key += QChar::fromUcs4(QChar::toCaseFolded(c));
+  return key;
+}
+
+// The sources of a FROM clause by the name a qualified column reference ends in: the alias,
+// or the table of a source without one. A subquery without an alias has no name.
+using TSourceNames = QHash<QString, QList<int>>;
+
+void NameSource(TSourceNames& ANames, const TSqlDataSource& ASource, int AIndex) {
+  const QString& name = !ASource.Alias.isEmpty() ? ASource.Alias : ASource.IsSubquery ? QString() : ASource.Table;
+  if (!name.isEmpty()) ANames[NameKey(name)].append(AIndex);
+}
+
+// See TSqlSelect::SourceOf. With ANames only the sources of the reference's name are compared,
+// so that finding the sources of every join stays linear in the number of joins.
+int SourceIndex(const QList<TSqlDataSource>& ASources, const TSqlColumnRef& ARef,
+                const TSourceNames* ANames = nullptr) {
   if (ARef.Qualifier.isEmpty()) return ASources.size() == 1 && !ASources[0].IsSubquery ? 0 : -1;
   int found = -1;
-  for (int i = 0; i < ASources.size(); ++i) {
-    if (!ASources[i].Matches(ARef.Qualifier)) continue;
-    if (found >= 0) return -1;  // ambiguous
+  const auto match = [&](int i) {
+    if (!ASources[i].Matches(ARef.Qualifier)) return true;
+    if (found >= 0) return false;  // ambiguous
     found = i;
+    return true;
+  };
+  if (ANames) {
+    const auto named = ANames->constFind(NameKey(ARef.Qualifier.last()));
+    if (named == ANames->cend()) return -1;
+    for (const int i : *named) {
+      if (!match(i)) return -1;
+    }
+  } else {
+    for (int i = 0; i < ASources.size(); ++i) {
+      if (!match(i)) return -1;
+    }
   }
   return found;
 }
@@ -225,10 +259,13 @@ class TParser {
     if (AcceptWord("FROM")) {
       s.HasFrom = true;
       const int start = FPos;
+      TSourceNames names;
       QList<TSqlDataSource>* outerSources = std::exchange(FSources, &s.Sources);
+      TSourceNames* outerNames = std::exchange(FSourceNames, &names);
       QList<TSqlJoinLink>* outerLinks = std::exchange(FLinks, &s.Links);
       FromList();
       FSources = outerSources;
+      FSourceNames = outerNames;
       FLinks = outerLinks;
       s.Clauses[scFrom] = Slice(start, FPos);
     }
@@ -504,7 +541,7 @@ class TParser {
       if (!T[eq].IsOp("=")) continue;
       TSqlColumnRef a, b;
       if (!ColumnChainAt(AFrom, eq, &a) || !ColumnChainAt(eq + 1, ATo, &b)) return;
-      int sa = SourceIndex(*FSources, a), sb = SourceIndex(*FSources, b);
+      int sa = SourceIndex(*FSources, a, FSourceNames), sb = SourceIndex(*FSources, b, FSourceNames);
       if (sa < 0 || sb < 0 || sa == sb) return;
       if (sa > sb) {
         std::swap(sa, sb);
@@ -587,6 +624,7 @@ class TParser {
       }
       SkipParenthesised();
     }
+    NameSource(*FSourceNames, source, int(FSources->size()));
     FSources->append(source);
   }
 
@@ -914,6 +952,7 @@ class TParser {
   int FDepth = 0;
   QList<TSqlColumnRef>* FRefs = nullptr;
   QList<TSqlDataSource>* FSources = nullptr;
+  TSourceNames* FSourceNames = nullptr;  // of FSources
   QList<TSqlJoinLink>* FLinks = nullptr;
 };
 

@@ -2,6 +2,8 @@
 
 #include "libs/sqlparser/esqlparseerror.h"
 
+#include <utility>
+
 TSqlDialect SqlDialectFromKind(int AKind) {
   switch (AKind) {
     case 1: return TSqlDialect::Access;
@@ -55,8 +57,9 @@ QList<TSqlToken> TSqlTokenizer::Tokens() {
     const bool space = SkipSpaceAndComments();
     TSqlToken t = Next();
     t.SpaceBefore = space;
-    tokens.append(t);
-    if (t.Kind == TSqlToken::tkEnd) break;
+    const bool end = t.Kind == TSqlToken::tkEnd;
+    tokens.append(std::move(t));
+    if (end) break;
   }
   return tokens;
 }

@@ -28,6 +28,8 @@ struct TSqlToken {
   bool IsOp(const char* AOp) const { return Kind == tkOperator && Text == QLatin1String(AOp); }
   bool IsName() const { return Kind == tkWord || Kind == tkQuotedName; }
 };
+// Its strings move with it: a long statement's list of tokens grows without copying them.
+Q_DECLARE_TYPEINFO(TSqlToken, Q_RELOCATABLE_TYPE);
 
 class TSqlTokenizer {
  public:

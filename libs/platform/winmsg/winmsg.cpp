@@ -256,6 +256,11 @@ bool SendAcross(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam, bool wantRepl
     qWarning("winmsg: message 0x%x cannot go to window %d of another process", msg, hWnd);
     return false;
   }
+  // The receiver refuses such a frame: it would hand its window a null COPYDATASTRUCT.
+  if (msg == WM_COPYDATA && lParam == 0) {
+    qWarning("winmsg: WM_COPYDATA without a COPYDATASTRUCT cannot go to window %d of another process", hWnd);
+    return false;
+  }
   TFrameHeader h{};
   h.Magic = FRAME_MAGIC;
   h.Version = WIRE_VERSION;
@@ -264,7 +269,7 @@ bool SendAcross(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam, bool wantRepl
   h.Msg = msg;
   h.WParam = std::uint64_t(wParam);
   const void* payload = nullptr;
-  if (msg == WM_COPYDATA && lParam != 0) {
+  if (msg == WM_COPYDATA) {
     const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
     h.Flags |= FlagCopyData;
     h.DwData = std::int64_t(cds->dwData);

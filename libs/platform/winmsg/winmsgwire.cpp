@@ -30,6 +30,8 @@ const char* DecodeRequest(const TFrameHeader& h, HWND target, TRequest* request)
   const bool hasData = (h.Flags & FlagLpData) != 0;
   if (copyData && h.Msg != WM_COPYDATA) return "data on a message other than WM_COPYDATA";
   if (h.Msg == WM_COPYDATA && h.LParam != 0) return "lParam on WM_COPYDATA";
+  // The receiver hands every WM_COPYDATA a COPYDATASTRUCT; without one its lParam would be null.
+  if (h.Msg == WM_COPYDATA && !copyData) return "WM_COPYDATA without its data structure";
   if (!copyData && (hasData || h.CbData != 0 || h.DwData != 0)) return "data without WM_COPYDATA";
   if (!hasData && h.CbData != 0) return "length without data";
   request->WantsReply = (h.Flags & FlagReply) != 0;

@@ -33,7 +33,7 @@ inline constexpr std::size_t MAX_CONNECTIONS = 128;
 
 enum : std::uint16_t {
   FlagReply = 1,     // SendMessage: the sender waits for a TReplyFrame
-  FlagCopyData = 2,  // WM_COPYDATA with a COPYDATASTRUCT (lParam not null)
+  FlagCopyData = 2,  // WM_COPYDATA with a COPYDATASTRUCT (lParam not null): always with it
   FlagLpData = 4,    // the COPYDATASTRUCT's lpData was not null
   FlagsKnown = FlagReply | FlagCopyData | FlagLpData,
 };

@@ -1,6 +1,16 @@
 // The connection object through the tunnel script: the requests it sends, the reply document
 // and its rules, every error path, and the real servers read through our tunnel script.
+#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QUrl>
+#include <arpa/inet.h>
+#include <atomic>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 #include "libs/schemaengine/scratchdb.h"
 #include "libs/platform/registry/tregistry.h"
@@ -141,6 +151,10 @@ TEST(QzTunnel, RepliesThatAreNoReplyDocumentGiveTheirErrorText) {
       {"<?xml version=\"1.0\"?><!DOCTYPE dravik [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><dravik><error>&x;</error></dravik>",
        {}, "The reply holds a document type declaration, which is refused\r\n<?xml"},
       {"<?xml version=\"1.0\"?><dravik><error>&x;</error></dravik>", {}, "Entity 'x' not declared"},
+      // 120 KB of nesting: refused at the level past the limit, the thread's stack untouched.
+      {"<?xml version=\"1.0\"?><dravik>" + QByteArray("<a>").repeated(40000) + QByteArray("</a>").repeated(40000) +
+           "</dravik>",
+       {}, "The reply's elements are nested more than 256 levels deep (line 1, column "},
   };
   for (const auto& c : cases) {
     tunnel.SetReply(c.Reply);
@@ -176,6 +190,9 @@ TEST(QzTunnel, TransportFailuresAndTheSafeForms) {
       {"htp://127.0.0.1/tunnel.php", "Protocol \"htp\" not supported"},
       {"file:///etc/passwd", "Protocol \"file\" not supported"},
       {"http://db.example.com/tunnel.php", "Refused to send the connection's password over plain HTTP to db.example.com"},
+      // Without a scheme curl would take it for http.
+      {UnknownHost + ":8080/tunnel.php", "Refused to send the connection's password over plain HTTP to " + UnknownHost + ":"},
+      {"HTTP://[::1]:1/tunnel.php", "Failed to connect to ::1 port 1"},
       {"", "URL using bad/illegal format or missing URL"},
   };
   for (const auto& c : cases) {
@@ -247,6 +264,154 @@ TEST(QzTunnel, TheRegistryChoosesHowErrorStatusesAreRead) {
   EXPECT_TRUE(Error(p.Get()).startsWith("Could not resolve host")) << Error(p.Get()).toStdString();
   reg.CloseKey();
   reg.DeleteKey(key);
+}
+
+// A key of its own under HKEY_LOCAL_MACHINE for a connection's RegPath, gone with the test.
+class TTunnelKey {
+ public:
+  explicit TTunnelKey(const QString& Name) : FKey("Software\\CorvaneTest\\" + Name + QString::number(qint64(getpid()))) {
+    EXPECT_TRUE(FReg.OpenKey(FKey, true));
+  }
+  ~TTunnelKey() {
+    FReg.CloseKey();
+    FReg.DeleteKey(FKey);
+  }
+  TRegistry& Reg() { return FReg; }
+  // The error text of a load through the address, with this key as the RegPath.
+  QString Load(const QString& Url) const {
+    TComPtr<IqzSQL> s = Create<IqzSQL>("qzsqlx2.qzSQL");
+    s->put_RegPath(TBStr(FKey).Get());
+    ::Load(s.Get(), {"SQLite", "f", "d", "u", "secret-pw", 0, "URL", Url});
+    return Error(s.Get());
+  }
+
+ private:
+  QString FKey;
+  TRegistry FReg{HKEY_LOCAL_MACHINE};
+};
+
+TEST(QzTunnel, EveryRedirectHopMeetsThePlainHttpRule) {
+  TTunnelKey key("Redirect");
+  // The loopback may be asked in plain HTTP; where it sends the request to may not.
+  TTunnelScript tunnel(false, {"--redirect", "http://" + UnknownHost + "/tunnel.php?password=secret-pw"});
+  const QString refused = key.Load(tunnel.Url());
+  EXPECT_EQ(refused, "Refused to send the connection's password over plain HTTP to " + UnknownHost +
+                         ": use an https address, or allow plain HTTP with the registry value \"AllowPlainHTTP\" = "
+                         "\"True\" under HKEY_LOCAL_MACHINE\\Software\\CorvaneTest\\Redirect" +
+                         QString::number(qint64(getpid())) + ".")
+      << refused.toStdString();
+  // Allowed, the hop is followed (and the name fails in the resolver).
+  key.Reg().WriteString("AllowPlainHTTP", "True");
+  const QString followed = key.Load(tunnel.Url());
+  EXPECT_TRUE(followed.startsWith("Could not resolve host: " + UnknownHost)) << followed.toStdString();
+  EXPECT_FALSE(followed.contains("secret-pw"));
+}
+
+// A server on 127.0.0.1 that takes requests and then answers slowly or not at all; or, full,
+// one that never takes a connection, so that connecting waits.
+class TSlowServer {
+ public:
+  enum TMode { smSilent, smDrip, smSteady, smFull };
+  explicit TSlowServer(TMode Mode) : FMode(Mode) {
+    FListener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof a;
+    EXPECT_EQ(::bind(FListener, reinterpret_cast<sockaddr*>(&a), size), 0);
+    EXPECT_EQ(::listen(FListener, 0), 0);
+    ::getsockname(FListener, reinterpret_cast<sockaddr*>(&a), &size);
+    FPort = ntohs(a.sin_port);
+    if (Mode == smFull) {
+      // The queue of a listener that never accepts holds one connection: the rest wait.
+      for (int i = 0; i < 2; ++i) {
+        const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        ::connect(c, reinterpret_cast<sockaddr*>(&a), size);
+        FFillers.push_back(c);
+      }
+      return;
+    }
+    FThread = std::thread([this] { Serve(); });
+  }
+  ~TSlowServer() {
+    FStop = true;
+    if (FThread.joinable()) FThread.join();
+    for (const int c : FFillers) ::close(c);
+    ::close(FListener);
+  }
+  QString Url() const { return QStringLiteral("http://127.0.0.1:%1/tunnel.php").arg(FPort); }
+
+ private:
+  void Serve() {
+    while (!FStop) {
+      pollfd p{FListener, POLLIN, 0};
+      if (::poll(&p, 1, 50) != 1) continue;
+      const int c = ::accept4(FListener, nullptr, nullptr, SOCK_CLOEXEC);
+      if (c >= 0) Answer(c);
+    }
+  }
+  // Until the client goes: nothing, one byte every 200 ms, or 50 bytes every 100 ms.
+  void Answer(int C) {
+    bool headed = false;
+    while (!FStop) {
+      pollfd p{C, POLLIN, 0};
+      if (::poll(&p, 1, FMode == smSteady ? 100 : 200) == 1) {
+        char buffer[4096];
+        if (::recv(C, buffer, sizeof buffer, 0) <= 0) break;
+        continue;
+      }
+      if (FMode == smSilent) continue;
+      const QByteArray bytes = !headed ? QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n")
+                               : FMode == smDrip ? QByteArray(" ")
+                                                 : QByteArray(50, ' ');
+      headed = true;
+      if (::send(C, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) < 0) break;
+    }
+    ::close(C);
+  }
+
+  const TMode FMode;
+  int FListener = -1;
+  int FPort = 0;
+  std::vector<int> FFillers;
+  std::atomic<bool> FStop{false};
+  std::thread FThread;
+};
+
+TEST(QzTunnel, ServersThatDoNotAnswerOrDripEndTheRequestInTime) {
+  TTunnelKey key("Slow");
+  // Small limits, so the test waits seconds where the defaults would wait a minute or two.
+  key.Reg().WriteString("ConnectTimeout", "1");
+  key.Reg().WriteString("LowSpeedLimit", " 100 ");
+  key.Reg().WriteString("LowSpeedTime", "1");
+  key.Reg().WriteInteger("Timeout", 2);  // a DWORD serves as well as a text
+  const QRegularExpression tooSlow("^Operation too slow\\. Less than 100 bytes/sec transferred the last 1 seconds$");
+  const QRegularExpression timedOut("^Operation timed out after \\d+ milliseconds with \\d+ out of 100000 bytes received$");
+  const struct {
+    const char* What;
+    TSlowServer::TMode Mode;
+    QRegularExpression Error;
+  } cases[] = {
+      {"never takes the connection", TSlowServer::smFull,
+       QRegularExpression("^Failed to connect to 127\\.0\\.0\\.1 port \\d+ after \\d+ ms: Timeout was reached$")},
+      {"answers nothing", TSlowServer::smSilent, tooSlow},
+      {"drips a byte at a time", TSlowServer::smDrip, tooSlow},
+      {"steady, too long in all", TSlowServer::smSteady, timedOut},
+  };
+  for (const auto& c : cases) {
+    TSlowServer server(c.Mode);
+    QElapsedTimer clock;
+    clock.start();
+    const QString error = key.Load(server.Url());
+    EXPECT_TRUE(c.Error.match(error).hasMatch()) << c.What << ": " << error.toStdString();
+    EXPECT_LT(clock.elapsed(), 10000) << c.What;
+  }
+  // A limit that is no whole number above 0 takes its default (a minute), so the deadline ends
+  // the dripping instead.
+  key.Reg().WriteString("LowSpeedTime", "0");
+  TSlowServer drip(TSlowServer::smDrip);
+  const QString error = key.Load(drip.Url());
+  EXPECT_TRUE(timedOut.match(error).hasMatch()) << error.toStdString();
 }
 
 TEST(QzTunnel, TheDriversOwnTunnelIsProbedFirst) {

@@ -65,6 +65,12 @@ TEST(SqlParser, DataSourcesAndJoinLinksPerDialect) {
       {kAnsi, "SELECT * FROM a JOIN b ON a.i = b.i JOIN c ON a.j = c.j", "a,b,c|a:a.i=b:b.i INNER;a:a.j=c:c.j INNER"},
       // Unqualified columns cannot be placed: no link.
       {kAnsi, "SELECT * FROM a JOIN b ON id = aid", "a,b|"},
+      // Names find their source in any letter case; a name two sources bear places nothing; an
+      // alias hides its table's name; schema parts tell tables of one name apart.
+      {kPg, "SELECT * FROM Äpfel JOIN b ON äPFEL.id = B.aid", "Äpfel,b|Äpfel:äPFEL.id=b:B.aid INNER"},
+      {kAnsi, "SELECT * FROM a JOIN a ON a.id = a.pid", "a,a|"},
+      {kAnsi, "SELECT * FROM a x JOIN b ON a.id = b.aid", "x (a),b|"},
+      {kAnsi, "SELECT * FROM s1.t JOIN s2.t ON S1.t.id = s2.T.tid", "t (s1),t (s2)|t (s1):S1.t.id=t (s2):s2.T.tid INNER"},
   };
   for (const TFromCase& c : cases) {
     SCOPED_TRACE(c.Sql);

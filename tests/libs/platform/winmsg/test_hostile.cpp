@@ -1,6 +1,5 @@
 // Senders that break the protocol or flood a receiver in another process.
 #include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,17 +48,18 @@ struct TFloodGuard {
 };
 
 // A peer whose log goes to a file: a pipe nobody reads would stop it once full.
-TReceiverPeer LoggingPeer(const QString& log, std::function<void(QProcess&)> more = {}) {
-  return TReceiverPeer([=](QProcess& p) {
-    p.setStandardErrorFile(log);
-    if (more) more(p);
-  });
-}
-
-QByteArray ReadLog(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+class TLoggingPeer : public TReceiverPeer {
+ public:
+  explicit TLoggingPeer(const std::function<void(QProcess&)>& more = {})
+      : TReceiverPeer([this, more](QProcess& p) {
+          p.setStandardErrorFile(FilePath("peer.log"));
+          if (more) more(p);
+        }) {}
+  QByteArray Log() const {
+    QFile f(FilePath("peer.log"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+};
 
 // Resident and processor time of a process, from /proc.
 qint64 ResidentBytes(qint64 pid) {
@@ -82,9 +82,7 @@ double CpuSeconds(qint64 pid) {
 }  // namespace
 
 TEST(WinMsgHostile, FuzzedFramesNeitherCrashNorStopTheReceiver) {
-  QTemporaryDir dir;
-  const QString log = dir.filePath("peer.log");
-  TReceiverPeer peer = LoggingPeer(log);
+  TLoggingPeer peer;
   const HWND h = peer.Handle();
   ASSERT_GT(h, 0);
 
@@ -168,7 +166,7 @@ TEST(WinMsgHostile, FuzzedFramesNeitherCrashNorStopTheReceiver) {
     const bool ended = peer.Process().waitForFinished(1000);
     return (ended ? "the peer ended, exit code " + std::to_string(peer.Process().exitCode())
                   : std::string("the peer runs")) +
-           "; its log ends:\n" + ReadLog(log).right(1500).toStdString();
+           "; its log ends:\n" + peer.Log().right(1500).toStdString();
   };
   const QString socket = SocketOf(h);
   const auto deadline = steady_clock::now() + seconds(10);
@@ -206,7 +204,7 @@ TEST(WinMsgHostile, FuzzedFramesNeitherCrashNorStopTheReceiver) {
   // Many fuzzed frames were sound and reached the handler, not only the refusals.
   EXPECT_GT(peer.Finish().size(), size_t(connections / 10));
   EXPECT_EQ(peer.Process().exitStatus(), QProcess::NormalExit);
-  EXPECT_TRUE(ReadLog(log).contains("malformed frame"));
+  EXPECT_TRUE(peer.Log().contains("malformed frame"));
 }
 
 TEST(WinMsgHostile, AFloodOfConnectionsAndLargePartialFramesNeitherExhaustsNorStallsTheReceiver) {
@@ -225,9 +223,7 @@ TEST(WinMsgHostile, AFloodOfConnectionsAndLargePartialFramesNeitherExhaustsNorSt
   }
   ASSERT_GT(flood, int(4 * PeerDescriptors)) << "too few descriptors here";
 
-  QTemporaryDir dir;
-  const QString log = dir.filePath("peer.log");
-  TReceiverPeer peer = LoggingPeer(log, [](QProcess& p) {
+  TLoggingPeer peer([](QProcess& p) {
     p.setChildProcessModifier([] {
       const rlimit few{PeerDescriptors, PeerDescriptors};
       if (::setrlimit(RLIMIT_NOFILE, &few) != 0) ::_exit(3);
@@ -316,7 +312,40 @@ TEST(WinMsgHostile, AFloodOfConnectionsAndLargePartialFramesNeitherExhaustsNorSt
   for (const int fd : fds) ::close(fd);
   fds.clear();
   EXPECT_TRUE(Answers(h, "after", seconds(5)));
-  const QByteArray text = ReadLog(log);
+  const QByteArray text = peer.Log();
   EXPECT_TRUE(text.contains("cannot accept connections (Too many open files)")) << text.left(2000).toStdString();
   EXPECT_TRUE(text.contains("has too many senders")) << text.left(2000).toStdString();
 }
+
+namespace {
+
+// WM_COPYDATA without a COPYDATASTRUCT: a receiver would hand its window a null lParam, which
+// handlers take for the structure. Sent or posted, the frame is refused and ends its connection,
+// and the layer's own sender does not send one.
+TEST(WinMsgHostile, CopyDataWithoutItsStructureIsRefused) {
+  TLoggingPeer peer;
+  const HWND h = peer.Handle();
+  ASSERT_GT(h, 0);
+  for (const std::uint16_t flags : {std::uint16_t(winmsgimpl::FlagReply), std::uint16_t(0)}) {
+    winmsgimpl::TFrameHeader f = LineFrame(h, QByteArray());
+    f.Flags = flags;
+    const int fd = RawConnect(SocketOf(h));
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::send(fd, &f, sizeof(f), MSG_NOSIGNAL), ssize_t(sizeof(f)));
+    // Refused: the receiver closes the connection without an answer.
+    EXPECT_EQ(AwaitReply(fd), std::nullopt) << "flags " << flags;
+    ::close(fd);
+  }
+  LRESULT r = 1;
+  EXPECT_FALSE(SendMessageTimeout(h, WM_COPYDATA, 0, 0, 2000, &r));
+  EXPECT_EQ(r, 0);
+  EXPECT_FALSE(PostMessage(h, WM_COPYDATA, 0, 0));
+  EXPECT_TRUE(Answers(h, "after", seconds(5)));
+  // Only the sound line reached the window.
+  const auto records = peer.Finish();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].Bytes, Utf16Bytes("after"));
+  EXPECT_EQ(peer.Log().count("malformed frame (WM_COPYDATA without its data structure)"), 2) << peer.Log().toStdString();
+}
+
+}  // namespace

@@ -65,6 +65,8 @@ class TReceiverPeer {
     return FHandle;
   }
   QProcess& Process() { return FProcess; }
+  // A file of the peer's own folder, there from before the peer starts until it is gone.
+  QString FilePath(const QString& name) const { return FDir.filePath(name); }
 
   // Sends MSG_FINISH, waits for the peer's exit and reads what it recorded.
   std::vector<TRecord> Finish() {
