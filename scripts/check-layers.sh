@@ -4,23 +4,25 @@
 # the main window. Prints each offending include and exits non-zero on any.
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top" || exit 2
-bad=0
-for f in $(git ls-files 'program/*' 'automation/*' 'libs/*' | grep -E '\.(cpp|h|inc)$'); do
-  grep -n '#include "projectmodel/\(core\|com\|wrappers\)/' "$f" | while read -r l; do echo "$f:$l: the component's internals"; done
-  case $f in
-    program/panels/*)
-      own=$(echo "$f" | cut -d/ -f1-3)
-      grep -n '#include "program/\(panels\|editors\|shell\)/' "$f" | grep -v "\"$own/" |
-        while read -r l; do echo "$f:$l: another panel"; done ;;
-    program/core/*|program/dialogs/*)
-      grep -n '#include "program/\(panels\|editors\|shell\)/' "$f" | while read -r l; do echo "$f:$l: a layer above"; done ;;
-    program/editors/*)
-      grep -n '#include "program/\(panels\|shell\)/' "$f" | while read -r l; do echo "$f:$l: a panel or the shell"; done ;;
-    libs/*|automation/*)
-      grep -n '#include "program/' "$f" | while read -r l; do echo "$f:$l: the program"; done ;;
-  esac
-done > /tmp/corvane-layers.$$
-[ -s /tmp/corvane-layers.$$ ] && { cat /tmp/corvane-layers.$$; bad=1; }
-rm -f /tmp/corvane-layers.$$
-[ $bad = 0 ] && echo "layers: every include goes down"
-exit $bad
+git ls-files -z 'program/*' 'automation/*' 'libs/*' | grep -z -E '\.(cpp|h|inc)$' |
+  xargs -0 grep -n -H '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' |
+  awk -F: '
+    {
+      file = $1; line = $2; inc = $0; sub(/^[^:]*:[^:]*:/, "", inc)
+      if (!match(inc, /"[^"]*"/)) next
+      path = substr(inc, RSTART + 1, RLENGTH - 2)
+      why = ""
+      if (path ~ /^projectmodel\/(core|com|wrappers)\//) why = "the component'"'"'s internals"
+      else if (file ~ /^program\/panels\//) {
+        split(file, f, "/"); own = "program/panels/" f[3] "/"
+        if (path ~ /^program\/(panels|editors|shell)\// && index(path, own) != 1) why = "another panel"
+      } else if (file ~ /^program\/(core|dialogs)\//) {
+        if (path ~ /^program\/(panels|editors|shell)\//) why = "a layer above"
+      } else if (file ~ /^program\/editors\//) {
+        if (path ~ /^program\/(panels|shell)\//) why = "a panel or the shell"
+      } else if (file ~ /^(libs|automation)\//) {
+        if (path ~ /^program\//) why = "the program"
+      }
+      if (why != "") { print file ":" line ": " path ": " why; bad = 1 }
+    }
+    END { if (!bad) print "layers: every include goes down"; exit bad }'
