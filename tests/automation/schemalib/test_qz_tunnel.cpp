@@ -350,12 +350,13 @@ class TSlowServer {
       if (c >= 0) Answer(c);
     }
   }
-  // Until the client goes: nothing, one byte every 200 ms, or 50 bytes every 100 ms.
+  // Until the client goes: nothing, one byte every 200 ms, or 1,000 bytes every 50 ms (far
+  // above the low-speed limit even on a loaded machine, far below the whole body in time).
   void Answer(int C) {
     bool headed = false;
     while (!FStop) {
       pollfd p{C, POLLIN, 0};
-      if (::poll(&p, 1, FMode == smSteady ? 100 : 200) == 1) {
+      if (::poll(&p, 1, FMode == smSteady ? 50 : 200) == 1) {
         char buffer[4096];
         if (::recv(C, buffer, sizeof buffer, 0) <= 0) break;
         continue;
@@ -363,7 +364,7 @@ class TSlowServer {
       if (FMode == smSilent) continue;
       const QByteArray bytes = !headed ? QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n")
                                : FMode == smDrip ? QByteArray(" ")
-                                                 : QByteArray(50, ' ');
+                                                 : QByteArray(1000, ' ');
       headed = true;
       if (::send(C, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) < 0) break;
     }

@@ -242,6 +242,7 @@ TEST(UtilMappingForm, MapsNamesToValues) {
 // From a console client (corvdisp): where windows can be shown the forms work; where they
 // cannot, the error says what is missing.
 TEST(UtilForms, AConsoleClientGetsTheFormsOrHearsWhatIsMissing) {
+  utiltest::RegisterLibrary();  // corvdisp finds the library by its registration
   const QStringList script = {
       "-e", "m = new qzUtils.MappingForm", "-e", "m.Caption = \"Map\"", "-e", "m.AddItem(\"Key\")",
       "-e", "print m.Caption", "-e", "print m.GetItem(\"Key\")", "-e", "p = new qzUtils.Progress",

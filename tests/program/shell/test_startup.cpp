@@ -294,7 +294,7 @@ TEST_F(AppTest, TheFirstStartFitsElevenHundredPixelsWithEveryButtonPictured) {
       EXPECT_GE(action->property("ImageIndex").toInt(), 0) << action->objectName().toStdString();
     }
   }
-  EXPECT_EQ(buttons, 21);
+  EXPECT_EQ(buttons, 22);
   EXPECT_EQ(Overflowing(bars), QStringList());
   // The master/detail panel is shown with room for its list.
   auto* masterDetail = Find<TMasterDetailDock>();
