@@ -46,7 +46,8 @@ TAppState::TAppState() : CreateProjectModel([] { return CoTZK::Create(); }), Cur
 
   VersionText = QStringLiteral("2020.0.9");
   TemplateZipName = QStringLiteral("aspnet20200.zip");
-  TemplateBaseUrl = QStringLiteral("http://www.corvane.example/download/template/");
+  TemplateBaseUrl = QStringLiteral("http://www.corvane.example/corvane/template/");
+  UpdateServiceUrl = QStringLiteral("http://www.corvane.example/check2020.php");
   HomePageUrl = QStringLiteral("https://www.corvane.example/");
   VersionNumber = QString::number(LeadingInteger(VersionText));
 

@@ -74,6 +74,8 @@ class TAppState : public QObject {
 
   // Values set up at start.
   QString VersionText, VersionNumber, TemplateZipName, TemplateBaseUrl, HomePageUrl;
+  // The update check's own address; the setting "UpdateServiceUrl" overrides it.
+  QString UpdateServiceUrl;
   QString BaseFolder;  // with a trailing "/"
   QString NodeFolder;
   QStringList PreviewHtml;

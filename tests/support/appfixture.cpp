@@ -4,6 +4,7 @@
 #include <QProcess>
 
 #include "libs/platform/registry/tregistry.h"
+#include "libs/platform/registry/tsettingsstore.h"
 
 namespace testsupport {
 
@@ -70,6 +71,9 @@ void TAppFixture::SetUp() {
   TRegistry(HKEY_CURRENT_USER).DeleteKey("\\Software\\Corvane");
   Dialogs = std::make_unique<TScriptedDialogService>();
   State = std::make_unique<TAppState>();
+  // Nor does the template update check leave the machine: no service address unless a test
+  // names one.
+  AppSettings().WriteString("Settings\\General", "UpdateServiceUrl", QString());
   // No network check in tests unless a test asks for one: the component starts with the
   // project setting that switches it off.
   State->CreateProjectModel = [] {

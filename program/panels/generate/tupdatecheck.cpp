@@ -66,10 +66,12 @@ QByteArray TUpdateCheck::MakerPublicKey() {
   return QByteArray(reinterpret_cast<const char*>(key), sizeof key);
 }
 
-QString TUpdateCheck::ServiceAddress() const { return AppSettings().ReadString(kGeneral, "UpdateService", QString()); }
+QString TUpdateCheck::ServiceAddress() const {
+  return AppSettings().ReadString(kGeneral, "UpdateServiceUrl", FState.UpdateServiceUrl).trimmed();
+}
 
 QString TUpdateCheck::TemplateBaseUrl() const {
-  return AppSettings().ReadString(kGeneral, "TemplateBaseUrl", FState.TemplateBaseUrl);
+  return AppSettings().ReadString(kGeneral, "TemplateBaseUrl", FState.TemplateBaseUrl).trimmed();
 }
 
 void TUpdateCheck::Start(int ATag) {
@@ -111,7 +113,13 @@ QString TUpdateCheck::RequestUrl() const {
 
 void TUpdateCheck::BuildUpdateRequest() {
   const QString service = ServiceAddress();
-  if (service.isEmpty()) return;  // no service known: nothing is asked
+  if (service.isEmpty()) {
+    // Nothing is asked; the command says why, the check at start says nothing.
+    ShowUpdateTemplateStatus(QStringLiteral("The template update service is not configured: set \"Update service address\" "
+                                            "in Tools > Advanced Settings."),
+                             mtInformation);
+    return;
+  }
   QNetworkRequest request{QUrl(RequestUrl())};
   request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("JEDI-VCL"));
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -259,8 +267,12 @@ void TUpdateCheck::HttpGrabberDoneFile(const QString& AFileName) {
     if (QFileInfo::exists(zip)) CheckSigned(folder, FState.TemplateZipName);
     if (QFileInfo::exists(script)) CheckSigned(folder, ScriptName());
     const auto replaceScript = [&] {
-      const QString installed = FState.BaseFolder + "node/node_modules/" + QFileInfo(ScriptName()).completeBaseName() +
-                                '/' + ScriptName();
+      // The generator the program runs: under "InstallPath", by default the folder that holds
+      // node/node_modules.
+      QString install = AppSettings().ReadString(kGeneral, "InstallPath", FState.BaseFolder).trimmed();
+      if (install.isEmpty()) install = FState.BaseFolder;
+      if (!install.endsWith('/')) install += '/';
+      const QString installed = install + "node/node_modules/" + QFileInfo(ScriptName()).completeBaseName() + '/' + ScriptName();
       if (QFileInfo::exists(script) && QFileInfo::exists(installed)) ReplaceFile(script, installed);
     };
     if (QFileInfo::exists(zip) && !templateFile.isEmpty() && QFileInfo::exists(templateFile)) {

@@ -129,7 +129,7 @@ class UpdateCheckTest : public TAppFixture {
     WriteFile(Temp.path() + "/old/readme.txt", "old template");
     MakeZip(TemplateFile, Temp.path() + "/old", {"readme.txt"}, "2020.0.9.0");
     State->Project.SetTemplateFile(TemplateFile);
-    AppSettings().WriteString("Settings\\General", "UpdateService", Server.Url("/check2020.php"));
+    AppSettings().WriteString("Settings\\General", "UpdateServiceUrl", Server.Url("/check2020.php"));
     AppSettings().WriteString("Settings\\General", "TemplateBaseUrl", Server.Url("/corvane/template/"));
     Check = std::make_unique<TUpdateCheck>(*State);
     Check->SetPublicKey(Keys.Public);
@@ -202,12 +202,23 @@ TEST_F(UpdateCheckTest, TheRequestNamesTheTemplateOnlyWhenItCounts) {
   const QString url = Check->RequestUrl();
   EXPECT_TRUE(url.contains("%0D%0A"));
   EXPECT_EQ(url.indexOf("%0D%0A"), url.indexOf("?q=") + 3 + 76);
-  // Without a service address nothing is asked.
-  AppSettings().WriteString("Settings\\General", "UpdateService", "");
+  // Without a service address nothing is asked: the command says so, the check at start
+  // says nothing.
+  AppSettings().WriteString("Settings\\General", "UpdateServiceUrl", "");
   Server.Requests.clear();
+  Dialogs->Clear();
   Check->Start(1);
   QTest::qWait(200);
   EXPECT_TRUE(Server.Requests.isEmpty());
+  EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"The template update service is not configured: set \"Update service "
+                                                 "address\" in Tools > Advanced Settings."});
+  Dialogs->Clear();
+  Check->Start(0);
+  QTest::qWait(200);
+  EXPECT_TRUE(Dialogs->MessageTexts().isEmpty());
+  // With no setting at all the program's own address is asked.
+  AppSettings().DeleteValue("Settings\\General", "UpdateServiceUrl");
+  EXPECT_EQ(Check->RequestUrl().section("?q=", 0, 0), "http://www.corvane.example/check2020.php");
 }
 
 TEST_F(UpdateCheckTest, RepliesThatNeedNoDownload) {
@@ -251,7 +262,7 @@ TEST_F(UpdateCheckTest, AnUnreachableServiceShowsNothing) {
   ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
   const quint16 port = closed.serverPort();
   closed.close();
-  AppSettings().WriteString("Settings\\General", "UpdateService", QString("http://127.0.0.1:%1/check2020.php").arg(port));
+  AppSettings().WriteString("Settings\\General", "UpdateServiceUrl", QString("http://127.0.0.1:%1/check2020.php").arg(port));
   RunCheck();
   EXPECT_TRUE(Dialogs->MessageTexts().isEmpty());
   EXPECT_EQ(Dialogs->Unanswered(), 0);
@@ -279,6 +290,19 @@ TEST_F(UpdateCheckTest, ANewerTemplateIsDownloadedAndReplacesTheOldOneAfterOk) {
   EXPECT_TRUE(panel.contains("Updating template..."));
   // The unpacked folder is gone; only the downloaded file is left.
   EXPECT_EQ(QDir(Downloads()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+}
+
+TEST_F(UpdateCheckTest, TheGeneratorIsReplacedWhereInstallPathSays) {
+  const QString installed = Temp.path() + "/installed/node/node_modules/corvane/corvane.js";
+  WriteFile(installed, "old script");
+  AppSettings().WriteString("Settings\\General", "InstallPath", Temp.path() + "/installed");
+  Server.Pages["/check2020.php"] = ServiceReply(R"({"template":"2020.0.10.0"})");
+  Server.Pages["/corvane/template/aspnet20200update.zip"] = UpdateArchive("2020.0.10.0");
+  Dialogs->AnswerMessage(mrOK);
+  Dialogs->AnswerMessage(mrOK);
+  RunCheck();
+  EXPECT_EQ(ReadFile(installed), "new script");
+  EXPECT_EQ(ReadFile(Script), "old script");  // the base folder's is not the one run
 }
 
 TEST_F(UpdateCheckTest, CancelReplacesNothing) {
