@@ -18,6 +18,7 @@
 
 #include "program/core/tappstate.h"
 #include "libs/platform/files/tzipreader.h"
+#include "libs/platform/registry/tregistry.h"
 #include "libs/platform/registry/tsettingsstore.h"
 #include "libs/platform/text/ecorvaneerror.h"
 #include "libs/platform/text/textroutines.h"
@@ -60,6 +61,14 @@ TUpdateCheck::TUpdateCheck(TAppState& AState, QObject* AParent)
 TUpdateCheck::~TUpdateCheck() = default;
 
 QByteArray TUpdateCheck::MakerPublicKey() {
+  // Another maker's key (Base64 of the 32 bytes) is set for the whole machine by its
+  // administrator, never by a user: a user who could name the key could have anything installed.
+  TRegistry machine(HKEY_LOCAL_MACHINE);
+  if (machine.OpenKeyReadOnly(AppSettings().RootPath() + kGeneral) && machine.ValueExists("UpdateSigningKey")) {
+    const QByteArray key = QByteArray::fromBase64(machine.ReadString("UpdateSigningKey").trimmed().toLatin1(),
+                                                  QByteArray::AbortOnBase64DecodingErrors);
+    if (key.size() == 32) return key;
+  }
   static const unsigned char key[] = {0x6a, 0x7a, 0x5e, 0x5e, 0xee, 0x20, 0x2e, 0x8c, 0xb7, 0xfa, 0x49,
                                       0xb8, 0x1f, 0xf8, 0x2f, 0x4f, 0xec, 0x01, 0xb6, 0x16, 0xd9, 0x8c,
                                       0x64, 0x4b, 0xe2, 0x0c, 0xad, 0x65, 0x0b, 0x9b, 0xd4, 0xed};

@@ -15,6 +15,7 @@
 #include <openssl/evp.h>
 
 #include "program/panels/generate/tupdatecheck.h"
+#include "libs/platform/registry/tregistry.h"
 #include "libs/platform/registry/tsettingsstore.h"
 #include "support/appfixture.h"
 
@@ -303,6 +304,27 @@ TEST_F(UpdateCheckTest, TheGeneratorIsReplacedWhereInstallPathSays) {
   RunCheck();
   EXPECT_EQ(ReadFile(installed), "new script");
   EXPECT_EQ(ReadFile(Script), "old script");  // the base folder's is not the one run
+}
+
+TEST_F(UpdateCheckTest, OnlyTheMachineHiveNamesAnotherMakersKey) {
+  const QByteArray builtIn = TUpdateCheck::MakerPublicKey();
+  ASSERT_EQ(builtIn.size(), 32);
+  const QByteArray other(32, '\x5a');
+  const QString section = AppSettings().RootPath() + "Settings\\General";
+  // A user's value is not asked.
+  TRegistry user(HKEY_CURRENT_USER);
+  ASSERT_TRUE(user.OpenKey(section, true));
+  user.WriteString("UpdateSigningKey", QString::fromLatin1(other.toBase64()));
+  EXPECT_EQ(TUpdateCheck::MakerPublicKey(), builtIn);
+  TRegistry machine(HKEY_LOCAL_MACHINE);
+  ASSERT_TRUE(machine.OpenKey(section, true));
+  for (const char* bad : {"not base64!", "AAAA", ""}) {
+    machine.WriteString("UpdateSigningKey", bad);
+    EXPECT_EQ(TUpdateCheck::MakerPublicKey(), builtIn) << bad;
+  }
+  machine.WriteString("UpdateSigningKey", QString::fromLatin1(other.toBase64()));
+  EXPECT_EQ(TUpdateCheck::MakerPublicKey(), other);
+  machine.DeleteValue("UpdateSigningKey");
 }
 
 TEST_F(UpdateCheckTest, CancelReplacesNothing) {
