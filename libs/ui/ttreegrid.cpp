@@ -185,9 +185,18 @@ void TTreeGridDelegate::paint(QPainter* APainter, const QStyleOptionViewItem& AO
 
 bool TTreeGridDelegate::eventFilter(QObject* AObject, QEvent* AEvent) {
   if (auto* line = qobject_cast<QLineEdit*>(AObject))
-    if (auto* edit = dynamic_cast<TButtonEdit*>(line->parentWidget()))
-      // An editor that was closed already hears nothing more.
-      return edit == FEditor ? QStyledItemDelegate::eventFilter(edit, AEvent) : false;
+    if (auto* edit = dynamic_cast<TButtonEdit*>(line->parentWidget())) {
+      // Keys the text part leaves alone (Enter, Esc) travel on to the whole editor, where the
+      // view's own filter sees them: handling them here too would commit and close the editor
+      // twice, the second time after the view let it go. Only what stops at the text part
+      // (leaving it, Tab) is handled here. An editor that was closed already hears nothing more.
+      if (edit != FEditor) return false;
+      const bool stopsHere = AEvent->type() == QEvent::FocusOut ||
+                             (AEvent->type() == QEvent::KeyPress &&
+                              (static_cast<QKeyEvent*>(AEvent)->key() == Qt::Key_Tab ||
+                               static_cast<QKeyEvent*>(AEvent)->key() == Qt::Key_Backtab));
+      return stopsHere && QStyledItemDelegate::eventFilter(edit, AEvent);
+    }
   return QStyledItemDelegate::eventFilter(AObject, AEvent);
 }
 
