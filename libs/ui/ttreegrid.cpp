@@ -155,6 +155,20 @@ void TTreeGridDelegate::setModelData(QWidget* AEditor, QAbstractItemModel* AMode
   else QStyledItemDelegate::setModelData(AEditor, AModel, AIndex);
 }
 
+QSize TTreeGridDelegate::sizeHint(const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const {
+  // The view measures a row by the cells in view only, so a row is as tall as its tallest
+  // form of cell (text, picture and check box together) whichever columns are scrolled in.
+  QSize size = QStyledItemDelegate::sizeHint(AOption, AIndex);
+  QStyleOptionViewItem tallest(AOption);
+  tallest.features |= QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration |
+                      QStyleOptionViewItem::HasCheckIndicator;
+  tallest.text = QStringLiteral("Xg");
+  const QWidget* widget = AOption.widget;
+  const QStyle* style = widget ? widget->style() : QApplication::style();
+  size.setHeight(style->sizeFromContents(QStyle::CT_ItemViewItem, &tallest, QSize(), widget).height());
+  return size;
+}
+
 void TTreeGridDelegate::paint(QPainter* APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const {
   QStyleOptionViewItem option(AOption);
   initStyleOption(&option, AIndex);

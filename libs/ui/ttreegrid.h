@@ -20,6 +20,7 @@ class TTreeGridDelegate : public QStyledItemDelegate {
   void setEditorData(QWidget* AEditor, const QModelIndex& AIndex) const override;
   void setModelData(QWidget* AEditor, QAbstractItemModel* AModel, const QModelIndex& AIndex) const override;
   void paint(QPainter* APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override;
+  QSize sizeHint(const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override;
   QWidget* Editor() const { return FEditor; }
   // Writes the open editor's value to the model and closes it; false when none was open.
   bool Post();
