@@ -20,7 +20,7 @@ class GridViewTest : public GridFixture {
  protected:
   void SetUp() override {
     GridFixture::SetUp();
-    Page->resize(640, 300);
+    Page->resize(640, 220);
     Page->show();
     Page->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Page.get()));
@@ -76,13 +76,16 @@ TEST_F(GridViewTest, TheNameColumnStaysWhileTheOthersScroll) {
   EXPECT_EQ(grid->FocusedColumn(), colTableName);
   ASSERT_EQ(clicked.count(), 1);
   EXPECT_EQ(clicked.at(0).at(1).toInt(), colTableName);
+  EXPECT_EQ(grid->horizontalScrollBar()->value(), grid->horizontalScrollBar()->maximum());  // no jump sideways
 
   // Both parts scroll down together and fold the same rows, at the same heights.
+  ASSERT_GT(grid->verticalScrollBar()->maximum(), 0);
   grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
   QCoreApplication::processEvents();
-  const QModelIndex bottom = grid->indexAt(QPoint(grid->viewport()->width() - 5, grid->viewport()->height() - 3));
-  ASSERT_TRUE(bottom.isValid());
+  QModelIndex bottom = Grid().IndexOf(Folder(0), LastColumn());
+  while (grid->indexBelow(bottom).isValid()) bottom = grid->indexBelow(bottom);
   const QRect bottomRect = grid->visualRect(bottom);
+  ASSERT_TRUE(grid->viewport()->rect().contains(bottomRect.center()));
   EXPECT_EQ(Grid().NodeOf(view->indexAt(QPoint(local.x(), bottomRect.center().y()))), Grid().NodeOf(bottom));
   EXPECT_EQ(view->visualRect(bottom.siblingAtColumn(colTableName)).height(), bottomRect.height());
   grid->verticalScrollBar()->setValue(0);
