@@ -2,7 +2,9 @@
 // the others scroll sideways and takes the clicks, scrolling and folding of its rows; rows
 // keep one height whichever columns are in view; the last column can be scrolled into view;
 // editing a caption leaves no editor behind.
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest/QTest>
@@ -99,6 +101,15 @@ TEST_F(GridViewTest, TheNameColumnStaysWhileTheOthersScroll) {
   grid->setColumnWidth(colTableName, 150);
   QCoreApplication::processEvents();
   EXPECT_EQ(ViewAt(QPoint(140, row.center().y()), &local), view);
+  // Its header opens the grid's header menu, on the name column.
+  auto* menu = Page->findChild<QMenu*>("TableGridPopupMenu");
+  ASSERT_NE(menu, nullptr);
+  const QPoint at(10, view->header()->height() - 4);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->header()->viewport()->mapToGlobal(at));
+  QCoreApplication::sendEvent(view->header()->viewport(), &event);
+  EXPECT_TRUE(menu->isVisible());
+  EXPECT_EQ(menu->property("column").toInt(), colTableName);
+  menu->hide();
 }
 
 TEST_F(GridViewTest, RowsKeepOneHeightWhicheverColumnsAreInView) {
