@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QToolButton>
 #include <algorithm>
@@ -155,6 +156,20 @@ void TTreeGridDelegate::setModelData(QWidget* AEditor, QAbstractItemModel* AMode
   else QStyledItemDelegate::setModelData(AEditor, AModel, AIndex);
 }
 
+QSize TTreeGridDelegate::sizeHint(const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const {
+  // The view measures a row by the cells in view only, so a row is as tall as its tallest
+  // form of cell (text, picture and check box together) whichever columns are scrolled in.
+  QSize size = QStyledItemDelegate::sizeHint(AOption, AIndex);
+  QStyleOptionViewItem tallest(AOption);
+  tallest.features |= QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration |
+                      QStyleOptionViewItem::HasCheckIndicator;
+  tallest.text = QStringLiteral("Xg");
+  const QWidget* widget = AOption.widget;
+  const QStyle* style = widget ? widget->style() : QApplication::style();
+  size.setHeight(style->sizeFromContents(QStyle::CT_ItemViewItem, &tallest, QSize(), widget).height());
+  return size;
+}
+
 void TTreeGridDelegate::paint(QPainter* APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const {
   QStyleOptionViewItem option(AOption);
   initStyleOption(&option, AIndex);
@@ -185,9 +200,18 @@ void TTreeGridDelegate::paint(QPainter* APainter, const QStyleOptionViewItem& AO
 
 bool TTreeGridDelegate::eventFilter(QObject* AObject, QEvent* AEvent) {
   if (auto* line = qobject_cast<QLineEdit*>(AObject))
-    if (auto* edit = dynamic_cast<TButtonEdit*>(line->parentWidget()))
-      // An editor that was closed already hears nothing more.
-      return edit == FEditor ? QStyledItemDelegate::eventFilter(edit, AEvent) : false;
+    if (auto* edit = dynamic_cast<TButtonEdit*>(line->parentWidget())) {
+      // Keys the text part leaves alone (Enter, Esc) travel on to the whole editor, where the
+      // view's own filter sees them: handling them here too would commit and close the editor
+      // twice, the second time after the view let it go. Only what stops at the text part
+      // (leaving it, Tab) is handled here. An editor that was closed already hears nothing more.
+      if (edit != FEditor) return false;
+      const bool stopsHere = AEvent->type() == QEvent::FocusOut ||
+                             (AEvent->type() == QEvent::KeyPress &&
+                              (static_cast<QKeyEvent*>(AEvent)->key() == Qt::Key_Tab ||
+                               static_cast<QKeyEvent*>(AEvent)->key() == Qt::Key_Backtab));
+      return stopsHere && QStyledItemDelegate::eventFilter(edit, AEvent);
+    }
   return QStyledItemDelegate::eventFilter(AObject, AEvent);
 }
 
@@ -222,9 +246,147 @@ TTreeGrid::TTreeGrid(QWidget* AParent) : QTreeView(AParent), FDelegate(new TTree
   header()->setStretchLastSection(false);
 }
 
+TTreeGrid::TTreeGrid(TTreeGrid* AMain) : TTreeGrid(static_cast<QWidget*>(AMain)) {
+  FMain = AMain;
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The keys stay with the grid, which hands the editing of this column back here.
+  setFocusProxy(AMain);
+  for (auto signal : {&TTreeGrid::CellClicked, &TTreeGrid::ButtonClicked, &TTreeGrid::NodeDoubleClicked})
+    connect(this, signal, AMain, signal);
+  connect(this, &TTreeGrid::ListCloseUp, AMain, &TTreeGrid::ListCloseUp);
+  connect(this, &TTreeGrid::EditorClosed, AMain, &TTreeGrid::EditorClosed);
+  connect(this, &TTreeGrid::RowsDropped, AMain, &TTreeGrid::RowsDropped);
+  // Menus open as if asked for on the grid at the same place.
+  connect(this, &QWidget::customContextMenuRequested, AMain, [this](const QPoint& APos) {
+    emit FMain->customContextMenuRequested(FMain->viewport()->mapFromGlobal(viewport()->mapToGlobal(APos)));
+  });
+  connect(header(), &QWidget::customContextMenuRequested, AMain, [this](const QPoint& APos) {
+    emit FMain->header()->customContextMenuRequested(FMain->header()->mapFromGlobal(header()->mapToGlobal(APos)));
+  });
+  // Both parts are one width, one scroll position and one folding.
+  connect(header(), &QHeaderView::sectionResized, AMain, [this](int ALogical, int, int ASize) {
+    if (ALogical == FMain->FrozenColumn()) FMain->setColumnWidth(ALogical, ASize);
+  });
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, AMain->verticalScrollBar(), &QScrollBar::setValue);
+  connect(AMain->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
+  connect(this, &QTreeView::expanded, AMain, [this](const QModelIndex& I) { FMain->expand(I); });
+  connect(this, &QTreeView::collapsed, AMain, [this](const QModelIndex& I) { FMain->collapse(I); });
+  connect(AMain, &QTreeView::expanded, this, [this](const QModelIndex& I) { expand(I); });
+  connect(AMain, &QTreeView::collapsed, this, [this](const QModelIndex& I) { collapse(I); });
+}
+
+void TTreeGrid::FreezeFirstColumn() {
+  if (FFrozen || FMain) return;
+  FFrozen = new TTreeGrid(this);
+  connect(header(), &QHeaderView::sectionResized, this, [this](int ALogical) {
+    if (ALogical == FrozenColumn()) PlaceFrozen();
+  });
+  connect(header(), &QHeaderView::sectionMoved, this, &TTreeGrid::ApplyColumns);
+  if (FModel) {
+    FFrozen->SetGridModel(FModel);
+    FFrozen->setSelectionModel(selectionModel());
+    FFrozen->ApplyExpansion();
+  }
+  PlaceFrozen();
+}
+
+int TTreeGrid::FrozenColumn() const {
+  if (FMain) return FMain->FrozenColumn();
+  if (!FFrozen) return -1;
+  for (int visual = 0; visual < header()->count(); ++visual)
+    if (!header()->isSectionHidden(header()->logicalIndex(visual))) return header()->logicalIndex(visual);
+  return -1;
+}
+
+bool TTreeGrid::FrozenShown() const { return FFrozen && !FFrozen->isHidden(); }
+
+int TTreeGrid::HeaderColumnAt(const QPoint& APoint) const {
+  if (FrozenShown() && APoint.x() < FFrozen->width()) return FrozenColumn();
+  return header()->logicalIndexAt(APoint);
+}
+
+void TTreeGrid::FollowMain() {
+  if (!FMain) return;
+  setSelectionMode(FMain->selectionMode());
+  setSelectionBehavior(FMain->selectionBehavior());
+  setEditTriggers(FMain->editTriggers());
+  setDragDropMode(FMain->dragDropMode());  // before the drag switch, which it sets too
+  setDragEnabled(FMain->dragEnabled());
+  setDefaultDropAction(FMain->defaultDropAction());
+  setRootIsDecorated(FMain->rootIsDecorated());
+  setItemsExpandable(FMain->itemsExpandable());
+  setExpandsOnDoubleClick(FMain->expandsOnDoubleClick());
+  setIndentation(FMain->indentation());
+  setIconSize(FMain->iconSize());
+  setContextMenuPolicy(FMain->contextMenuPolicy());
+  header()->setContextMenuPolicy(FMain->header()->contextMenuPolicy());
+}
+
+void TTreeGrid::PlaceFrozen() {
+  if (!FFrozen) return;
+  const int frozen = FrozenColumn();
+  if (frozen < 0 || !FModel) return FFrozen->hide();
+  FFrozen->FollowMain();
+  for (int i = 0; i < FModel->ColumnCount(); ++i) FFrozen->setColumnHidden(i, i != frozen);
+  FFrozen->setColumnWidth(frozen, columnWidth(frozen));
+  const QRect area = viewport()->geometry();
+  const int top = header()->isHidden() ? area.top() : header()->geometry().top();
+  FFrozen->setGeometry(area.left(), top, std::min(columnWidth(frozen), area.width()), area.bottom() + 1 - top);
+  FFrozen->verticalScrollBar()->setValue(verticalScrollBar()->value());
+  FFrozen->show();
+  FFrozen->raise();
+}
+
+void TTreeGrid::updateGeometries() {
+  QTreeView::updateGeometries();
+  if (FMain) verticalScrollBar()->setValue(FMain->verticalScrollBar()->value());
+  PlaceFrozen();
+}
+
+bool TTreeGrid::viewportEvent(QEvent* AEvent) {
+  switch (AEvent->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::DragEnter:
+    case QEvent::ContextMenu:
+      FollowMain();  // the grid's owner switches selection and dragging by the focused column
+      break;
+    default:
+      break;
+  }
+  return QTreeView::viewportEvent(AEvent);
+}
+
+bool TTreeGrid::edit(const QModelIndex& AIndex, EditTrigger ATrigger, QEvent* AEvent) {
+  // The frozen column's cells are edited where they are seen.
+  if (FrozenShown() && AIndex.isValid() && AIndex.column() == FrozenColumn()) {
+    FFrozen->FollowMain();
+    return FFrozen->edit(AIndex, ATrigger, AEvent);
+  }
+  return QTreeView::edit(AIndex, ATrigger, AEvent);
+}
+
+void TTreeGrid::scrollTo(const QModelIndex& AIndex, ScrollHint AHint) {
+  const int sideways = horizontalScrollBar()->value();
+  QTreeView::scrollTo(AIndex, AHint);
+  if (!FrozenShown() || !AIndex.isValid()) return;
+  // The column that stays is always in view: its cells scroll only up and down.
+  if (AIndex.column() == FrozenColumn()) return horizontalScrollBar()->setValue(sideways);
+  // A cell brought into view must not lie under the column that stays.
+  const int covered = FFrozen->width() - visualRect(AIndex).left();
+  if (covered > 0) horizontalScrollBar()->setValue(horizontalScrollBar()->value() - covered);
+}
+
 void TTreeGrid::SetGridModel(TTreeGridModel* AModel) {
   FModel = AModel;
   setModel(AModel);
+  if (FFrozen) {
+    FFrozen->SetGridModel(AModel);
+    FFrozen->setSelectionModel(selectionModel());
+  }
   connect(AModel, &TTreeGridModel::ColumnsChanged, this, &TTreeGrid::ApplyColumns);
   connect(AModel, &TTreeGridModel::StructureRebuilt, this, &TTreeGrid::ApplyExpansion);
   // The view drops its editors itself when rows go; the delegate then forgets its own.
@@ -240,6 +402,7 @@ void TTreeGrid::SetGridModel(TTreeGridModel* AModel) {
 }
 
 void TTreeGrid::ApplyColumns() {
+  if (FMain) return FMain->PlaceFrozen();  // the frozen part shows the one column the grid says
   if (!FModel) return;
   for (int i = 0; i < FModel->ColumnCount(); ++i) {
     const TGridColumn& column = FModel->Column(i);
@@ -248,6 +411,7 @@ void TTreeGrid::ApplyColumns() {
   }
   header()->viewport()->update();
   header()->updateGeometry();
+  PlaceFrozen();
 }
 
 void TTreeGrid::ApplyExpansion() {
@@ -273,8 +437,11 @@ QList<TTreeGridNode*> TTreeGrid::SelectedNodes() const {
   return nodes;
 }
 
-bool TTreeGrid::PostEditor() { return FDelegate->Post(); }
-bool TTreeGrid::Editing() const { return FDelegate->Editor() != nullptr; }
+bool TTreeGrid::PostEditor() {
+  const bool posted = FDelegate->Post();
+  return (FFrozen && FFrozen->PostEditor()) || posted;
+}
+bool TTreeGrid::Editing() const { return FDelegate->Editor() != nullptr || (FFrozen && FFrozen->Editing()); }
 
 void TTreeGrid::BestFitColumn(int AColumn) {
   if (AColumn >= 0 && !isColumnHidden(AColumn)) resizeColumnToContents(AColumn);
@@ -298,7 +465,9 @@ void TTreeGrid::AutoWidth() {
 void TTreeGrid::currentChanged(const QModelIndex& ACurrent, const QModelIndex& APrevious) {
   // Leaving a cell writes what was typed into it (the view commits the editor it leaves).
   QTreeView::currentChanged(ACurrent, APrevious);
-  if (FQuietFocus) return;
+  // The frozen part hears of the move after the grid: what was typed there is written first.
+  if (FFrozen && ACurrent != APrevious) FFrozen->PostEditor();
+  if (FQuietFocus || FMain) return;
   TTreeGridNode* previous = FModel ? FModel->NodeOf(APrevious) : nullptr;
   TTreeGridNode* current = FModel ? FModel->NodeOf(ACurrent) : nullptr;
   if (previous != current || !APrevious.isValid()) emit FocusedNodeChanged(previous, current);
@@ -355,7 +524,7 @@ bool TTreeGrid::DropTarget(const QPoint& APoint, TTreeGridNode** ATarget) const 
 void TTreeGrid::dragMoveEvent(QDragMoveEvent* AEvent) {
   TTreeGridNode* target = nullptr;
   const QList<TTreeGridNode*> rows = SelectedNodes();
-  const bool ok = AEvent->source() == this && !rows.isEmpty() && DropTarget(AEvent->position().toPoint(), &target) &&
+  const bool ok = OwnDrag(AEvent->source()) && !rows.isEmpty() && DropTarget(AEvent->position().toPoint(), &target) &&
                   (!target || target->Parent() == rows.first()->Parent());
   if (ok) AEvent->acceptProposedAction();
   else AEvent->ignore();
@@ -363,12 +532,18 @@ void TTreeGrid::dragMoveEvent(QDragMoveEvent* AEvent) {
 
 void TTreeGrid::dropEvent(QDropEvent* AEvent) {
   TTreeGridNode* target = nullptr;
-  if (AEvent->source() != this || !DropTarget(AEvent->position().toPoint(), &target)) return AEvent->ignore();
+  if (!OwnDrag(AEvent->source()) || !DropTarget(AEvent->position().toPoint(), &target)) return AEvent->ignore();
   AEvent->setDropAction(Qt::IgnoreAction);  // the rows move here, not by the model's own drop
   AEvent->accept();
-  Tag = 1;
+  TTreeGrid* grid = FMain ? FMain : this;
+  grid->Tag = 1;
   if (DropRows(FModel, SelectedNodes(), target)) emit RowsDropped();
-  Tag = 0;
+  grid->Tag = 0;
+}
+
+bool TTreeGrid::OwnDrag(const QObject* ASource) const {
+  // Rows dragged from either part of one grid.
+  return ASource && (ASource == this || ASource == FFrozen || ASource == FMain);
 }
 
 bool TTreeGrid::DropRows(TTreeGridModel* AModel, const QList<TTreeGridNode*>& ARows, TTreeGridNode* ATarget) {

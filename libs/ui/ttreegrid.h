@@ -3,7 +3,8 @@
 // cells that the owner toggles (a click or the space key tells CellClicked; the cell itself
 // never changes by the view), in-place editors by column kind (F2, Enter, typing or a double
 // click open them; Esc cancels; leaving the cell writes), incremental search on the first
-// column, row and state pictures, dragging rows inside their folder, best fit.
+// column, row and state pictures, dragging rows inside their folder, best fit, and on demand
+// a first column that stays in place while the others scroll sideways.
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTreeView>
@@ -20,6 +21,7 @@ class TTreeGridDelegate : public QStyledItemDelegate {
   void setEditorData(QWidget* AEditor, const QModelIndex& AIndex) const override;
   void setModelData(QWidget* AEditor, QAbstractItemModel* AModel, const QModelIndex& AIndex) const override;
   void paint(QPainter* APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override;
+  QSize sizeHint(const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override;
   QWidget* Editor() const { return FEditor; }
   // Writes the open editor's value to the model and closes it; false when none was open.
   bool Post();
@@ -40,6 +42,14 @@ class TTreeGrid : public QTreeView {
  public:
   explicit TTreeGrid(QWidget* AParent = nullptr);
   void SetGridModel(TTreeGridModel* AModel);
+  // Keeps the first visible column in place while the others scroll sideways: a second view
+  // over that column, sharing the model and the selection, lies over the grid's left edge and
+  // takes the clicks, drops, folding and editing of that column.
+  void FreezeFirstColumn();
+  // The column that stays (-1: none, or nothing is frozen).
+  int FrozenColumn() const;
+  // The column under APoint of the header (the column that stays where it covers the header).
+  int HeaderColumnAt(const QPoint& APoint) const;
   TTreeGridModel* GridModel() const { return FModel; }
 
   TTreeGridNode* FocusedNode() const;
@@ -50,7 +60,7 @@ class TTreeGrid : public QTreeView {
   // Writes an open in-place editor's value to the model (before a sort, a switch of
   // object, a save): no edit is lost.
   bool PostEditor();
-  bool Editing() const;
+  bool Editing() const;  // in either part of the grid
   void BestFitColumn(int AColumn);
   void BestFitAll();
   void AutoWidth();
@@ -63,6 +73,9 @@ class TTreeGrid : public QTreeView {
   // Answers false (nothing moved) when the rows are not all of one folder, ATarget lies in
   // another, or every row of the folder is dragged to the end.
   static bool DropRows(TTreeGridModel* AModel, const QList<TTreeGridNode*>& ARows, TTreeGridNode* ATarget);
+
+  using QTreeView::edit;
+  void scrollTo(const QModelIndex& AIndex, ScrollHint AHint = EnsureVisible) override;
 
  signals:
   void CellClicked(TTreeGridNode* ANode, int AColumn);
@@ -82,14 +95,26 @@ class TTreeGrid : public QTreeView {
   void dragMoveEvent(QDragMoveEvent* AEvent) override;
   void dropEvent(QDropEvent* AEvent) override;
   void closeEditor(QWidget* AEditor, QAbstractItemDelegate::EndEditHint AHint) override;
+  bool edit(const QModelIndex& AIndex, EditTrigger ATrigger, QEvent* AEvent) override;
+  void updateGeometries() override;
+  bool viewportEvent(QEvent* AEvent) override;
 
  private:
   friend class TTreeGridDelegate;
+  // The part of AMain that stays in place.
+  explicit TTreeGrid(TTreeGrid* AMain);
   void ApplyColumns();
+  // The frozen part: takes the settings of the grid it belongs to that may change at any time.
+  void FollowMain();
+  void PlaceFrozen();
+  bool OwnDrag(const QObject* ASource) const;
+  bool FrozenShown() const;
   // The drop target under APoint: true when a drop is allowed there.
   bool DropTarget(const QPoint& APoint, TTreeGridNode** ATarget) const;
   bool InIndent(const QModelIndex& AIndex, const QPoint& APoint) const;
   TTreeGridModel* FModel = nullptr;
   TTreeGridDelegate* FDelegate;
   bool FQuietFocus = false;
+  TTreeGrid* FMain = nullptr;    // on the frozen part: the grid it belongs to
+  TTreeGrid* FFrozen = nullptr;  // on a grid with a frozen first column
 };

@@ -79,7 +79,7 @@ void AttachHeaderMenu(TTreeGrid* AGrid, QMenu* AMenu) {
   AGrid->header()->setContextMenuPolicy(Qt::CustomContextMenu);
   QObject::connect(AGrid->header(), &QWidget::customContextMenuRequested, AGrid, [AGrid, AMenu](const QPoint& APos) {
     RunHandler([&] {
-      const int column = AGrid->header()->logicalIndexAt(APos);
+      const int column = AGrid->HeaderColumnAt(APos);
       if (column >= 0) {
         TTreeGridNode* node = AGrid->FocusedNode();
         if (!node && AGrid->GridModel()->RowCount() > 0) node = AGrid->GridModel()->Root()->Child(0);
@@ -114,6 +114,9 @@ TGridPage::TGridPage(TAppState& AState, QWidget* AParent)
   tlTables = AddGrid(tabTables, "tlTables", &FTables);
   tlFields = AddGrid(tabFields, "tlFields", &FFields);
   tlFields->setRootIsDecorated(false);
+  // The names stay in view while the many columns beside them scroll.
+  tlTables->FreezeFirstColumn();
+  tlFields->FreezeFirstColumn();
   UnSupFieldGrid = AddGrid(tabUnsupported, "UnSupFieldGrid", &FUnsupported);
   UnSupFieldGrid->setRootIsDecorated(false);
   UnSupFieldGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -1,7 +1,13 @@
 // The tree grid's model and view: checked by Qt's model tester through fills, moves and
-// removals, check cells and their mixed state, bands that hide their columns, the drop rule.
+// removals, check cells and their mixed state, bands that hide their columns, the drop rule,
+// a frozen first column that edits its cells where they are seen.
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include "libs/ui/ttreegrid.h"
@@ -150,4 +156,51 @@ TEST(TreeGrid, BandsHideTheirColumnsAndDropsStayInTheirFolder) {
   EXPECT_EQ(Names(one), (QStringList{"b", "c", "a"}));
   EXPECT_TRUE(TTreeGrid::DropRows(&model, {a, c}, one->Child(0)));  // before b, in grid order
   EXPECT_EQ(Names(one), (QStringList{"c", "a", "b"}));
+}
+
+TEST(TreeGrid, AFrozenFirstColumnEditsItsCellsWhereTheyAreSeen) {
+  TTreeGridModel model;
+  QList<TGridColumn> columns = Columns();
+  columns[0].Kind = TGridColumnKind::Text;  // a name that is typed in place
+  for (int i = 3; i < 12; ++i) columns << GridColumn(i, "More", "More", 1, TGridColumnKind::Text);
+  model.SetColumns(columns);
+  for (const char* name : {"alpha", "beta", "gamma"}) model.AddRow(nullptr, name);
+  TTreeGrid grid;
+  grid.SetGridModel(&model);
+  grid.FreezeFirstColumn();
+  for (int i = 0; i < model.ColumnCount(); ++i) grid.setColumnWidth(i, 90);
+  grid.resize(300, 200);
+  grid.show();
+  grid.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+  grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
+  ASSERT_GT(grid.horizontalScrollBar()->value(), 0);
+  EXPECT_EQ(grid.FrozenColumn(), 0);
+  EXPECT_EQ(grid.HeaderColumnAt(QPoint(10, 5)), 0);
+  EXPECT_EQ(grid.HeaderColumnAt(QPoint(grid.viewport()->width() - 5, 5)), 11);
+  grid.setFocus();
+  grid.FocusNode(model.Root()->Child(1), 0);
+  EXPECT_EQ(grid.horizontalScrollBar()->value(), grid.horizontalScrollBar()->maximum());
+  QSignalSpy edited(&model, &TTreeGridModel::CellEdited);
+  QTest::keyClick(&grid, Qt::Key_F2);
+  ASSERT_TRUE(grid.Editing());
+  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_NE(editor, nullptr);
+  // The editor lies over the column that stays, not under it in the scrolled part.
+  EXPECT_FALSE(grid.viewport()->isAncestorOf(editor));
+  EXPECT_LT(editor->mapTo(&grid, QPoint(0, 0)).x(), 90);
+  editor->selectAll();
+  QTest::keyClicks(editor, "delta");
+  QTest::keyClick(editor, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(grid.Editing());
+  EXPECT_EQ(model.Root()->Child(1)->Text(0), "delta");
+  EXPECT_EQ(edited.count(), 1);
+  // A move to another cell writes what was typed there first.
+  QTest::keyClick(&grid, Qt::Key_F2);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+  QTest::keyClicks(QApplication::focusWidget(), "!");
+  grid.FocusNode(model.Root()->Child(2), 2);
+  EXPECT_EQ(model.Root()->Child(1)->Text(0), "delta!");
+  EXPECT_FALSE(grid.Editing());
 }
