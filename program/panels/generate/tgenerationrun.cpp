@@ -86,6 +86,11 @@ bool TGenerationRun::RunChecks() {
     return false;
   }
   TZKDatabase db = project.Database();
+  // A SQLite file that has gone: the site could only create an empty one in its place.
+  if (const QString missing = FState.DbKind.MissingFileMessage(); !missing.isEmpty()) {
+    ErrorBox(missing);
+    return false;
+  }
 
   // 2. An upload field among the objects to generate.
   bool upload = false;

@@ -228,6 +228,14 @@ TEST_F(GenerationRunTest, ChecksEndTheRunWithTheirMessage) {
        },
        "To enable security, all of the following properties must be provided:\r\nUser Table, Login Name Field and "
        "Password Field."},
+      {"database file gone", [&] { State->Project.Database().SetDbPhyPath(Home() + "/gone/shop.db"); },
+       "The database file " + Home() + "/gone/shop.db does not exist."},
+      {"database file gone beside the project",
+       [&] {
+         State->SetProjectFileName(Home() + "/p/shop.vnx");
+         State->Project.Database().SetDbPhyPath("data/shop.db");
+       },
+       "The database file " + Home() + "/p/data/shop.db does not exist."},
       {"old .NET", [&] {}, ".NET Command Line Tools (2.1.0) is not supported. Please install v2.1.1 or newer.", false},
       {"runtime only", [&] {}, ".NET Command Line Tools not found. Please install first.\r\nHost:\n  Version: 8.0.1\n",
        false},
@@ -238,6 +246,7 @@ TEST_F(GenerationRunTest, ChecksEndTheRunWithTheirMessage) {
     Inputs.TemplateText = Template;
     Inputs.FolderText = Site;
     State->Project.SetSecurityType("");
+    State->Project.Database().SetDbPhyPath("");
     c.Arrange();
     auto run = MakeRun();
     bool scriptAsked = false;
