@@ -19,9 +19,6 @@
 #include <QTcpServer>
 #include <QTimer>
 #include <QtTest/QTest>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <csignal>
 
 #include "program/panels/generate/tgeneratetab.h"
@@ -61,23 +58,7 @@ QString HttpGet(const QString& AUrl) {
 
 // Runs statements on the PostgreSQL test database; the first error, or "".
 QString RunPg(const testsupport::ServerFacts& AFacts, const QStringList& AStatements) {
-  QString error;
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "siterun");
-    db.setHostName(AFacts.host);
-    db.setPort(AFacts.port);
-    db.setUserName(AFacts.user);
-    db.setPassword(AFacts.password);
-    db.setDatabaseName(AFacts.database);
-    if (!db.open()) error = db.lastError().text();
-    for (const QString& statement : AStatements) {
-      QSqlQuery query(db);
-      if (error.isEmpty() && !query.exec(statement)) error = query.lastError().text() + " in " + statement;
-    }
-    db.close();
-  }
-  QSqlDatabase::removeDatabase("siterun");
-  return error;
+  return testsupport::RunStatements(AFacts, "QPSQL", AFacts.database, AStatements);
 }
 
 }  // namespace
