@@ -1,5 +1,8 @@
 #include "program/core/tdatabasekind.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -43,6 +46,17 @@ bool TDatabaseKind::IsMSSQL() const {
          LoadedDbType().contains("Microsoft SQL Server", Qt::CaseInsensitive);
 }
 bool TDatabaseKind::IsSQLite() const { return LoadedDbType().compare("SQLite", Qt::CaseInsensitive) == 0; }
+
+QString TDatabaseKind::MissingFileMessage() const {
+  if (GetDbType() != dbSQLite) return QString();
+  QString file = S.LoadedDatabase().DbPhyPath().replace('\\', '/');
+  if (file.isEmpty()) return QString();
+  // A relative file lies beside the project file, as the site takes it.
+  if (QDir::isRelativePath(file) && !S.ProjectFileName().isEmpty())
+    file = QFileInfo(S.ProjectFileName()).absoluteDir().absoluteFilePath(file);
+  if (QFileInfo(file).isFile()) return QString();
+  return QStringLiteral("The database file ") + QDir::toNativeSeparators(file) + QStringLiteral(" does not exist.");
+}
 
 void TDatabaseKind::GetSQLQuote(QString& sDlmtS, QString& sDlmtE) const {
   switch (GetDbType()) {

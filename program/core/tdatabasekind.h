@@ -21,6 +21,10 @@ class TDatabaseKind {
   bool IsMSSQL() const;
   bool IsSQLite() const;
   void GetSQLQuote(QString& sDlmtS, QString& sDlmtE) const;
+  // The message for a SQLite database whose file is missing ("The database file ... does not
+  // exist."), empty when the file is there or the database is of another kind: opening it
+  // would only create an empty one.
+  QString MissingFileMessage() const;
   // The statement the after-connect step runs on an Oracle connection with a schema set,
   // empty when there is nothing to run.
   QString CurrentSchemaStatement() const;

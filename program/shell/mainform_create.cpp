@@ -242,7 +242,12 @@ void TMainForm::FormShow() {
   if (QFileInfo(file).suffix().toLower() == "vnx" && QFileInfo(file).isFile()) OpenProjFile(file, true);
 }
 
-bool TMainForm::FormClose() { return CloseProj(true); }
+bool TMainForm::FormClose() {
+  if (!CloseProj(true)) return false;
+  // The site the last generation started goes with the program.
+  FGenerateTab->Run().Site().Stop();
+  return true;
+}
 
 void TMainForm::FormDestroy() {
   if (FDestroyed) return;

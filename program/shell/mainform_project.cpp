@@ -225,6 +225,12 @@ void TMainForm::OpenProjFile(const QString& AFileName, bool ASync) {
   FState.SetProjectFileName(AFileName);
   UpdateCaption();
   Action(actAutoSync)->setChecked(project.AutoSync());
+  // The project stays open on a missing database file, but the user learns of it now, not
+  // at the first connection (a failed sync has said so already).
+  if (const QString missing = FState.DbKind.MissingFileMessage(); !missing.isEmpty() && warning.isEmpty()) {
+    cursor.Restore();
+    ErrorBox(missing);
+  }
 
   QString nodePath = model.GetSetting("NodePath").toString().trimmed();
   if (!nodePath.isEmpty() && NodeUsable(nodePath)) {

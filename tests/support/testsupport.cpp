@@ -1,5 +1,8 @@
 #include "support/testsupport.h"
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -149,6 +152,28 @@ bool HasOtherUser(const AnotherUser& user) {
 
 ServerFacts PostgreSQL() { return Facts("CORVANE_TEST_PG"); }
 ServerFacts MariaDB() { return Facts("CORVANE_TEST_MYSQL"); }
+
+QString RunStatements(const ServerFacts& facts, const QString& driver, const QString& database,
+                      const QStringList& statements) {
+  const QString name = QStringLiteral("statements");
+  QString error;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(driver, name);
+    db.setHostName(facts.host);
+    db.setPort(facts.port);
+    db.setUserName(facts.user);
+    db.setPassword(facts.password);
+    db.setDatabaseName(database);
+    if (!db.open()) error = db.lastError().text();
+    for (const QString& statement : statements) {
+      QSqlQuery query(db);
+      if (error.isEmpty() && !query.exec(statement)) error = query.lastError().text() + " in " + statement;
+    }
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(name);
+  return error;
+}
 QString OdbcSysIni() { return Env("ODBCSYSINI"); }
 
 QByteArray Mutate(const QByteArray& input, std::mt19937& random) {

@@ -51,6 +51,10 @@ struct ServerFacts {
 };
 ServerFacts PostgreSQL();
 ServerFacts MariaDB();
+// Runs the statements on a database of a test server through the Qt driver ("QPSQL",
+// "QMYSQL"); the first error with its statement, or "" when all ran.
+QString RunStatements(const ServerFacts& facts, const QString& driver, const QString& database,
+                      const QStringList& statements);
 // The folder holding odbcinst.ini and odbc.ini for the test run, or empty.
 QString OdbcSysIni();
 

@@ -5,7 +5,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 
@@ -42,18 +41,6 @@ class TGenerationRun::TBusy {
 TGenerationRun::TGenerationRun(TAppState& AState, QObject* AParent) : QObject(AParent), FState(AState) {
   DotNetInfo = [] { return RunConsoleCommand(QStringLiteral("dotnet"), {QStringLiteral("--info")}, QDir::rootPath(), 120000); };
   OpenAddress = [](const QString& AAddress) { return ShellOpen(AAddress); };
-  StartDotNet = [](const QStringList& AArguments, const QString& AFolder) -> qint64 {
-    // The site outlives the run; it must not hold the program's own output open.
-    QProcess site;
-    site.setProgram(QStringLiteral("dotnet"));
-    site.setArguments(AArguments);
-    site.setWorkingDirectory(AFolder);
-    site.setStandardInputFile(QProcess::nullDevice());
-    site.setStandardOutputFile(QProcess::nullDevice());
-    site.setStandardErrorFile(QProcess::nullDevice());
-    qint64 pid = 0;
-    return site.startDetached(&pid) ? pid : 0;
-  };
   FWorker.OnLines = [this](const QStringList& ALines) {
     if (FProgressForm) FProgressForm->AddChildLines(ALines);
   };
@@ -99,6 +86,11 @@ bool TGenerationRun::RunChecks() {
     return false;
   }
   TZKDatabase db = project.Database();
+  // A SQLite file that has gone: the site could only create an empty one in its place.
+  if (const QString missing = FState.DbKind.MissingFileMessage(); !missing.isEmpty()) {
+    ErrorBox(missing);
+    return false;
+  }
 
   // 2. An upload field among the objects to generate.
   bool upload = false;
@@ -249,7 +241,6 @@ void TGenerationRun::Execute(const TGenerateInputs& AInputs) {
   if (FRunning) return;
   TBusy busy(FRunning);
   FInputs = AInputs;
-  FConsoleClosed = false;
   if (!RunChecks()) return;
 
   // 12.
@@ -285,7 +276,6 @@ void TGenerationRun::Execute(const TGenerateInputs& AInputs) {
   }
 
   Generate();
-  if (FConsoleClosed && FInputs.Browse) StartSite();
 }
 
 void TGenerationRun::Generate() {
@@ -310,6 +300,7 @@ void TGenerationRun::Generate() {
   try {
     // 15. - 16.
     const QString script = GenerationScript ? GenerationScript(FState) : QString();
+    FScriptPath = script;
     // Saving the version below starts a new operation of the component: its error first.
     const QString scriptError = project.LastError().trimmed();
     if (SettingBool(QStringLiteral("UseProjectVersioning"), false) && !FState.ProjectFileName().isEmpty()) {
@@ -354,6 +345,9 @@ void TGenerationRun::RunGenerator(const QString& AScriptPath) {
   const QString gitPath = AppSettings().ReadString(kGeneral, QStringLiteral("GitPath"), QString()).replace('\\', '/');
   ExecuteCommand = GeneratorCommand(FState.NodeFolder, FState.BaseFolder, gitPath, model.GetSetting("NodeMaxOldSpaceSize"),
                                     model.GetSetting("NodeGarbageCollection"), AScriptPath);
+  // The bar reaches 100% when the whole run is done, not when the generator is.
+  const bool siteSteps = FInputs.Browse || FInputs.Publish;
+  FProgressForm->ProgressLimit = siteSteps ? 99 : 100;
   // 20. - 21. A hung generator can be cancelled, so Cancel stays enabled.
   RunChild(true);
   if (FProgressForm->Aborted) {
@@ -372,14 +366,18 @@ void TGenerationRun::RunGenerator(const QString& AScriptPath) {
     return;
   }
   AddLine(QStringLiteral("Generation completed successfully."), ftSuccess);
-  // 25.
-  if (FInputs.Browse || FInputs.Publish) BuildAndPublish();
-  // 26.
-  if (!FProgressForm->HasError) {
-    WaitMs(CloseDelayMs);
-    FProgressForm.reset();
-    FConsoleClosed = true;
+  // 25. The site starts while the console is open, so that it says where the site runs or
+  // why it did not start.
+  if (siteSteps) BuildAndPublish();
+  if (!FProgressForm->HasError && FInputs.Browse) StartSite();
+  if (FProgressForm->HasError) return;
+  if (siteSteps) {
+    FProgressForm->ProgressLimit = 100;
+    FProgressForm->SetProgress(100);
   }
+  // 26.
+  WaitMs(CloseDelayMs);
+  FProgressForm.reset();
 }
 
 bool TGenerationRun::RunChild(bool ACancellable) {

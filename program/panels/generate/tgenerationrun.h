@@ -4,6 +4,7 @@
 // result, and building, publishing and starting the site.
 #include <QObject>
 #include <QPointer>
+#include <QProcessEnvironment>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "program/panels/generate/generationtools.h"
 #include "program/panels/generate/texecuteworker.h"
 #include "program/panels/generate/tprogressform.h"
+#include "program/panels/generate/tsiteprocess.h"
 
 class TAppState;
 
@@ -72,17 +74,17 @@ class TGenerationRun : public QObject {
   std::function<void(bool)> SetGenerateEnabled;
   // Opens an address in the desktop's browser.
   std::function<bool(const QString&)> OpenAddress;
-  // Starts the site ("dotnet run" in the project folder) and answers its process id (0 when
-  // it did not start); the program does not track it further.
-  std::function<qint64(const QStringList& AArguments, const QString& AFolder)> StartDotNet;
 
   // Times of the run's waits (milliseconds).
   int CloseDelayMs = 2000;  // a console without errors closes after this
-  int SiteStartPollMs = 3000;
-  int SiteStartPolls = 20;
-  int SiteSettleMs = 20000;
-  // The process id of the last site started (0 none).
-  qint64 SitePid() const { return FSitePid; }
+  int SiteStartPollMs = 3000;  // the site's port is tried this often ...
+  int SiteStartPolls = 20;     // ... until it answers or this many tries failed
+
+  // The site the last run started ("dotnet run"), kept until the next build or the
+  // program's close stops it.
+  TSiteProcess& Site() { return FSite; }
+  // The process id of the site while it runs (0 none).
+  qint64 SitePid() const { return FSite.IsRunning() ? FSite.ProcessId() : 0; }
 
  signals:
   // The site's address was handed to the browser (or would have been: see OpenAddress).
@@ -105,7 +107,13 @@ class TGenerationRun : public QObject {
   void EndRun();
   void WaitMs(int AMs);
   void StartSite();
-  void PollSite(int ABefore, const QString& AAddress, int APolls);
+  void StartLocalSite();
+  // Whether the site answers on the port (tried in turns, the events dispatched meanwhile).
+  bool WaitForSite(int APort);
+  // The site's environment: the program's, with each database password under the variable
+  // the generation script names for it.
+  QProcessEnvironment SiteEnvironment() const;
+  void OpenInBrowser(const QString& AAddress);
   QString SettingText(const QString& AName) const;
   bool SettingBool(const QString& AName, bool ADefault) const;
 
@@ -115,6 +123,6 @@ class TGenerationRun : public QObject {
   std::unique_ptr<TProgressForm> FProgressForm;
   TExecuteWorker FWorker;
   bool FRunning = false;
-  bool FConsoleClosed = false;
-  qint64 FSitePid = 0;
+  QString FScriptPath;
+  TSiteProcess FSite;
 };

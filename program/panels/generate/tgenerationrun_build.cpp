@@ -3,7 +3,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
+#include <QUrl>
 
 #include "program/core/tappstate.h"
 #include "program/panels/generate/tgenerationrun.h"
@@ -14,6 +23,9 @@
 #include "libs/ui/tdialogservice.h"
 
 void TGenerationRun::BuildAndPublish() {
+  // The build replaces the files of the site the last run started: that site ends first, so
+  // it neither serves old pages nor holds the port of the new one.
+  FSite.Stop();
   AddLine(QStringLiteral("The project will now be built") +
               (FInputs.Publish ? QStringLiteral(" and published") : QString()) + '.',
           ftNormal);
@@ -81,37 +93,124 @@ bool TGenerationRun::RunBuildScript() {
 }
 
 void TGenerationRun::StartSite() {
-  const TZK& model = FState.Model();
-  if (FInputs.WebServerItem == 1) {
-    const QString address = FInputs.TestingURL.trimmed();
-    if (address.isEmpty()) return;
-    if (!IsOpenableAddress(address)) {
-      ErrorBox(QStringLiteral("Only http and https addresses are opened: ") + address);
-      return;
-    }
-    if (OpenAddress) OpenAddress(address);
-    emit SiteAddressOpened(address);
+  if (FInputs.WebServerItem != 1) {
+    StartLocalSite();
     return;
   }
-  const int before = CountProcesses(QStringLiteral("dotnet"));
+  const QString address = FInputs.TestingURL.trimmed();
+  if (address.isEmpty()) return;
+  if (!IsOpenableAddress(address)) {
+    AddLine(QStringLiteral("Only http and https addresses are opened: ") + address, ftError);
+    return;
+  }
+  OpenInBrowser(address);
+}
+
+void TGenerationRun::StartLocalSite() {
+  const QString address = LocalSiteAddress(FState.Model().GetSetting("HttpSysPort").toString(), SettingText("AreaName"));
+  const int port = QUrl(address).port();
+  // Another program on the port would answer in the site's place (or the site would end at
+  // once): it is reported and nothing is started.
+  {
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, quint16(port)) && probe.serverError() == QAbstractSocket::AddressInUseError) {
+      AddLine(QStringLiteral("Port ") + QString::number(port) +
+                  QStringLiteral(" is already in use by another program; the site was not started. Stop that program "
+                                 "or choose another port (\"HttpSysPort\")."),
+              ftError);
+      return;
+    }
+  }
+  AddLine(QStringLiteral("Starting the site..."), ftNormal);
   const QStringList arguments = SettingBool(QStringLiteral("UseDotnetWatch"), false)
                                     ? QStringList{QStringLiteral("watch"), QStringLiteral("run")}
                                     : QStringList{QStringLiteral("run")};
-  FSitePid = StartDotNet ? StartDotNet(arguments, FProjectFolder) : 0;
-  const QString address = LocalSiteAddress(model.GetSetting("HttpSysPort").toString(), SettingText("AreaName"));
-  // The waits run on timers, so the window keeps answering while the site starts.
-  QTimer::singleShot(SiteStartPollMs, this, [this, before, address] { PollSite(before, address, 1); });
-}
-
-void TGenerationRun::PollSite(int ABefore, const QString& AAddress, int APolls) {
-  const int count = CountProcesses(QStringLiteral("dotnet"));
-  if (count <= ABefore && APolls < SiteStartPolls) {
-    QTimer::singleShot(SiteStartPollMs, this, [this, ABefore, AAddress, APolls] { PollSite(ABefore, AAddress, APolls + 1); });
+  if (!FSite.Start(QStringLiteral("dotnet"), arguments, FProjectFolder, SiteEnvironment())) {
+    AddLine(QStringLiteral("The site could not be started: ") + FSite.ErrorText(), ftError);
     return;
   }
-  if (count <= 0) return;
-  QTimer::singleShot(SiteSettleMs, this, [this, AAddress] {
-    if (OpenAddress) OpenAddress(AAddress);
-    emit SiteAddressOpened(AAddress);
+  if (!WaitForSite(port)) {
+    if (FProgressForm->Aborted) return;
+    const bool ended = !FSite.IsRunning();
+    if (!ended) FSite.Stop();
+    AddLine(ended ? QStringLiteral("The site ended before it answered on port ") + QString::number(port) + ':'
+                  : QStringLiteral("The site did not answer on port ") + QString::number(port) +
+                        QStringLiteral(" in time; it was stopped. Its last lines:"),
+            ftError);
+    for (const QString& line : FSite.LastLines()) AddLine(line, ftNormal);
+    return;
+  }
+  AddLine(QStringLiteral("The site runs at ") + address + '.', ftSuccess);
+  OpenInBrowser(address);
+}
+
+bool TGenerationRun::WaitForSite(int APort) {
+  QEventLoop loop;
+  bool answered = false;
+  int tries = 0;
+  QTcpSocket socket;
+  QTimer next;
+  next.setSingleShot(true);
+  const auto tryOnce = [&] {
+    if (!FSite.IsRunning() || FProgressForm->Aborted || ++tries > SiteStartPolls) {
+      loop.quit();
+      return;
+    }
+    socket.abort();
+    socket.connectToHost(QStringLiteral("localhost"), quint16(APort));
+  };
+  connect(&socket, &QTcpSocket::connected, &loop, [&] {
+    answered = true;
+    loop.quit();
   });
+  connect(&socket, &QTcpSocket::errorOccurred, &loop, [&] { next.start(SiteStartPollMs); });
+  connect(&next, &QTimer::timeout, &loop, tryOnce);
+  connect(&FSite, &TSiteProcess::Ended, &loop, &QEventLoop::quit);
+  // Cancel in the console ends the wait and the site with it.
+  FProgressForm->IsWorkerRunning = [] { return true; };
+  FProgressForm->CancelWorker = [&] {
+    FSite.Stop();
+    loop.quit();
+    return true;
+  };
+  tryOnce();
+  if (!answered && FSite.IsRunning() && tries <= SiteStartPolls) loop.exec();
+  FProgressForm->IsWorkerRunning = [this] { return FWorker.IsRunning(); };
+  FProgressForm->CancelWorker = [this] { return FWorker.Cancel(); };
+  socket.abort();
+  return answered;
+}
+
+QProcessEnvironment TGenerationRun::SiteEnvironment() const {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  // The component names the variables in the script it wrote (never the passwords); the
+  // site reads each password from its variable.
+  QFile file(FScriptPath);
+  if (!file.open(QIODevice::ReadOnly)) return environment;
+  const QJsonObject script = QJsonDocument::fromJson(file.readAll()).object();
+  static const QRegularExpression name(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+  const auto put = [&](const QJsonValue& ADatabase, const QString& APassword) {
+    const QString variable = ADatabase.toObject().value(QStringLiteral("PasswordVariable")).toString();
+    if (name.match(variable).hasMatch() && !APassword.isEmpty()) environment.insert(variable, APassword);
+  };
+  TZKProject project = FState.Model().Project();
+  put(script.value(QStringLiteral("database")), project.Database().DbPWD());
+  const QJsonArray links = script.value(QStringLiteral("linkDatabases")).toArray();
+  const TZKDatabases linked = project.LinkDatabases();
+  for (int i = 1, n = int(std::min<qsizetype>(links.size(), linked.Count())); i <= n; ++i)
+    put(links.at(i - 1), linked.Item(i).DbPWD());
+  return environment;
+}
+
+void TGenerationRun::OpenInBrowser(const QString& AAddress) {
+  if (OpenAddress && !OpenAddress(AAddress)) {
+    const QString why = QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty()
+                            ? QStringLiteral("xdg-open is not installed (package xdg-utils)")
+                            : QStringLiteral("the desktop has no browser set up for web addresses");
+    AddLine(QStringLiteral("The browser could not be started: ") + why + QStringLiteral(". Open ") + AAddress +
+                QStringLiteral(" yourself."),
+            ftError);
+    return;
+  }
+  emit SiteAddressOpened(AAddress);
 }

@@ -203,7 +203,7 @@ void TProgressForm::AddChildLines(const QStringList& ALines) {
 }
 
 void TProgressForm::SetProgress(int APercent) {
-  FProgress->setValue(std::clamp(APercent, 0, 100));
+  FProgress->setValue(std::clamp(APercent, 0, ProgressLimit));
   // The desktop offers no taskbar progress; only its reset at the end is passed on.
   if (APercent >= 100 && OnNoProgress) OnNoProgress();
 }

@@ -52,6 +52,9 @@ class TProgressForm : public QDialog {
   QString ConsoleMessage;
   bool HasError = false;
   bool Aborted = false;
+  // The highest percent the lines may show: a run with steps after the generator keeps
+  // 100% for its own end.
+  int ProgressLimit = 100;
 
   // Set by the run: whether a child runs now, and ending it (true when it was ended).
   std::function<bool()> IsWorkerRunning;

@@ -6,7 +6,11 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTcpSocket>
 #include <QtTest/QTest>
+#include <csignal>
 
 #include "program/panels/html/thtmltab.h"
 #include "program/panels/options/toptionstab.h"
@@ -396,4 +400,41 @@ TEST_F(FrameTest, TheMultiLanguageEditorWithoutMultiLanguageLeadsToItsOption) {
   EXPECT_EQ(Dialogs->Prompts().last().DialogClass, "TfrmCaptions");
   EXPECT_EQ(Dialogs->Prompts().last().Caption, "Multi-Language Property Editor (Field Captions)");
   EXPECT_EQ(Dialogs->MessageTexts().size(), messages);
+}
+
+TEST_F(FrameTest, ClosingTheWindowStopsTheSiteTheGenerationStarted) {
+  // A site that serves from a child of the started process, as "dotnet run" does.
+  TSiteProcess& site = Find<TGenerateTab>()->Run().Site();
+  const QString node = QStandardPaths::findExecutable("node");
+  ASSERT_FALSE(node.isEmpty());
+  const QString serve = "require('http').createServer((q, r) => r.end('up')).listen(0, '127.0.0.1', function () {"
+                        " console.log('port ' + this.address().port); })";
+  ASSERT_TRUE(site.Start("/bin/sh", {"-c", "\"$0\" -e \"$1\" & wait", node, serve}, Home(),
+                         QProcessEnvironment::systemEnvironment()))
+      << site.ErrorText().toStdString();
+  const qint64 pid = site.ProcessId();
+  int port = 0;
+  for (int i = 0; i < 200 && port == 0; ++i) {
+    QTest::qWait(50);
+    for (const QString& line : site.LastLines())
+      if (line.startsWith("port ")) port = line.mid(5).toInt();
+  }
+  ASSERT_GT(port, 0) << site.LastLines().join('\n').toStdString();
+  const auto answers = [port] {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+    return socket.waitForConnected(2000);
+  };
+  ASSERT_TRUE(answers());
+
+  EXPECT_TRUE(Form->close());
+  EXPECT_FALSE(site.IsRunning());
+  EXPECT_NE(::kill(pid_t(pid), 0), 0) << "the started process still runs";
+  // The group is killed at once; its end reaches the socket a moment later.
+  bool serves = true;
+  for (int i = 0; i < 40 && serves; ++i) {
+    serves = answers();
+    if (serves) QTest::qWait(50);
+  }
+  EXPECT_FALSE(serves) << "its child still serves";
 }

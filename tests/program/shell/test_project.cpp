@@ -587,3 +587,28 @@ TEST_F(ProjectTest, TheCaptionMarksUnsavedChanges) {
   EXPECT_EQ(Form->windowTitle(), ApplicationTitle() + " - Shop [Shop.vnx]");
   EXPECT_FALSE(State->ProjectModel.Modified());
 }
+
+TEST_F(ProjectTest, OpeningAProjectWhoseDatabaseFileIsGoneSaysSoOnceAndKeepsTheProject) {
+  // Synchronised on open (the sync's warning names the file) and not (the program's own
+  // check does): one message with the path, the project open, no empty file made.
+  for (const bool sync : {true, false}) {
+    SCOPED_TRACE(sync);
+    const QString file = Home() + QString("/gone%1/shop.db").arg(sync);
+    QByteArray xml = testsupport::ProjectXml("Gone", {"orders=id:3:0:4:pk"}, "AutoSync=\"True\"");
+    xml.replace("DbName=\"shop.db\"", "DbName=\"shop.db\" DbPhyPath=\"" + file.toUtf8() + "\"");
+    const QString path = ProjectsFile("Gone.vnx", xml);
+    Dialogs->Clear();
+    Dialogs->AnswerMessage(mrOK);
+    Form->OpenProjFile(path, sync);
+    const QStringList texts = Dialogs->MessageTexts();
+    ASSERT_EQ(texts.size(), 1) << texts.join('\n').toStdString();
+    if (sync) {
+      EXPECT_TRUE(texts.first().startsWith("The project was not synchronized with its database: ")) << texts.first().toStdString();
+      EXPECT_TRUE(texts.first().contains(file + "\": the file does not exist")) << texts.first().toStdString();
+    } else {
+      EXPECT_EQ(texts.first(), "The database file " + file + " does not exist.");
+    }
+    EXPECT_EQ(State->ProjectName(), "Gone");
+    EXPECT_FALSE(QFileInfo::exists(file));
+  }
+}

@@ -62,7 +62,9 @@ class TGenerationFixture : public TAppFixture {
     run->GenerationScript = [this](const TAppState&) {
       QJsonObject project{{"ProjectName", "Shop"}, {"OutputFolder", Site}, {"LogFile", Site + "Corvane.log"}};
       const QString path = Home() + "/script.json";
-      WriteText(path, QJsonDocument(QJsonObject{{"format", 1}, {"project", project}, {"standin", Job}}).toJson());
+      QJsonObject script{{"format", 1}, {"project", project}, {"standin", Job}};
+      if (!Database.isEmpty()) script.insert("database", Database);
+      WriteText(path, QJsonDocument(script).toJson());
       return path;
     };
     run->CloseDelayMs = 100;
@@ -103,6 +105,7 @@ class TGenerationFixture : public TAppFixture {
 
   QString Base, Template, Site;
   QJsonObject Job;
+  QJsonObject Database;  // the script's "database" member, when the test gives one
   TGenerateInputs Inputs;
   QList<QPair<QString, QColor>> Shown;
   int Percent = -1;

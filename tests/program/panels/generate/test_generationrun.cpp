@@ -36,26 +36,29 @@ QString DotNetMajor() {
   return version.section('.', 0, 0);
 }
 
-// Ends a process and everything it started (the site runs as a child of "dotnet run").
-void KillTree(qint64 APid) {
-  QList<qint64> tree{APid};
-  for (bool grew = true; grew;) {
-    grew = false;
-    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
-      bool ok = false;
-      const qint64 pid = entry.toLongLong(&ok);
-      if (!ok || tree.contains(pid)) continue;
-      QFile stat("/proc/" + entry + "/stat");
-      if (!stat.open(QIODevice::ReadOnly)) continue;
-      const QByteArray text = stat.readAll();
-      const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-      if (fields.size() > 1 && tree.contains(fields.at(1).toLongLong())) {
-        tree << pid;
-        grew = true;
-      }
-    }
-  }
-  for (qint64 pid : tree) ::kill(pid_t(pid), SIGKILL);
+// A port nobody listens on now.
+int FreePort() {
+  QTcpServer probe;
+  EXPECT_TRUE(probe.listen(QHostAddress::LocalHost));
+  return probe.serverPort();
+}
+
+// The body of a GET ("" when it failed).
+QString HttpGet(const QString& AUrl) {
+  QNetworkAccessManager net;
+  QNetworkReply* reply = net.get(QNetworkRequest(QUrl(AUrl)));
+  QEventLoop wait;
+  QObject::connect(reply, &QNetworkReply::finished, &wait, &QEventLoop::quit);
+  QTimer::singleShot(30000, &wait, &QEventLoop::quit);
+  wait.exec();
+  const QString body = reply->error() == QNetworkReply::NoError ? QString::fromUtf8(reply->readAll()) : QString();
+  reply->deleteLater();
+  return body;
+}
+
+// Runs statements on the PostgreSQL test database; the first error, or "".
+QString RunPg(const testsupport::ServerFacts& AFacts, const QStringList& AStatements) {
+  return testsupport::RunStatements(AFacts, "QPSQL", AFacts.database, AStatements);
 }
 
 }  // namespace
@@ -206,6 +209,14 @@ TEST_F(GenerationRunTest, ChecksEndTheRunWithTheirMessage) {
        },
        "To enable security, all of the following properties must be provided:\r\nUser Table, Login Name Field and "
        "Password Field."},
+      {"database file gone", [&] { State->Project.Database().SetDbPhyPath(Home() + "/gone/shop.db"); },
+       "The database file " + Home() + "/gone/shop.db does not exist."},
+      {"database file gone beside the project",
+       [&] {
+         State->SetProjectFileName(Home() + "/p/shop.vnx");
+         State->Project.Database().SetDbPhyPath("data/shop.db");
+       },
+       "The database file " + Home() + "/p/data/shop.db does not exist."},
       {"old .NET", [&] {}, ".NET Command Line Tools (2.1.0) is not supported. Please install v2.1.1 or newer.", false},
       {"runtime only", [&] {}, ".NET Command Line Tools not found. Please install first.\r\nHost:\n  Version: 8.0.1\n",
        false},
@@ -216,6 +227,7 @@ TEST_F(GenerationRunTest, ChecksEndTheRunWithTheirMessage) {
     Inputs.TemplateText = Template;
     Inputs.FolderText = Site;
     State->Project.SetSecurityType("");
+    State->Project.Database().SetDbPhyPath("");
     c.Arrange();
     auto run = MakeRun();
     bool scriptAsked = false;
@@ -403,57 +415,96 @@ TEST_F(GenerationRunTest, TheShortcutsShowWhyTheFolderCouldNotBeCleared) {
   }
 }
 
-TEST_F(GenerationRunTest, ARealSiteIsBuiltStartedAndAnswersOnTheLoopback) {
-  // The generator writes a tiny ASP.NET Core site; the run builds it with the real dotnet,
-  // starts it with "dotnet run" and hands its address over; its home page answers.
-  QTcpServer probe;
-  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-  const int port = probe.serverPort();
-  probe.close();
+TEST_F(GenerationRunTest, TheSiteGetsThePasswordIsReplacedByTheNextRunAndAPortInUseIsReported) {
+  // The generator writes a small ASP.NET Core site reading a PostgreSQL table of the test
+  // server; the run builds it with the real dotnet, starts it and hands its address over.
+  const auto facts = testsupport::PostgreSQL();
+  REQUIRE_SERVER(facts, "PostgreSQL");
+  const QString table = QString("siterun_%1").arg(QCoreApplication::applicationPid());
+  ASSERT_EQ(RunPg(facts, {"DROP TABLE IF EXISTS " + table, "CREATE TABLE " + table + " (name text)",
+                          "INSERT INTO " + table + " VALUES ('Spanner')"}),
+            "");
+  const auto drop = qScopeGuard([&] { RunPg(facts, {"DROP TABLE IF EXISTS " + table}); });
+  const int port = FreePort();
   const QString url = QString("http://127.0.0.1:%1").arg(port);
-  Job = QJsonObject{
-      {"contents",
-       QJsonObject{{"Shop.csproj",
-                    "<Project Sdk=\"Microsoft.NET.Sdk.Web\"><PropertyGroup><TargetFramework>net" +
-                        DotNetMajor() + ".0</TargetFramework><ImplicitUsings>enable</ImplicitUsings></PropertyGroup></Project>\n"},
-                   {"Program.cs",
-                    "var app = WebApplication.CreateBuilder(args).Build();\n"
-                    "app.MapGet(\"/\", () => \"Shop home\");\napp.Run();\n"},
-                   {"Properties/launchSettings.json",
-                    "{\"profiles\":{\"Shop\":{\"commandName\":\"Project\",\"applicationUrl\":\"" + url + "\"}}}\n"}}}};
+  // The password only in the environment variable the script names, never in the site's files.
+  State->Project.Database().SetDbPWD(facts.password);
+  Database = QJsonObject{{"PasswordVariable", "SHOP_DB_PASSWORD"}};
+  const auto site = [&](const QString& AHome) {
+    return QJsonObject{
+        {"contents",
+         QJsonObject{
+             {"Shop.csproj", "<Project Sdk=\"Microsoft.NET.Sdk.Web\"><PropertyGroup><TargetFramework>net" + DotNetMajor() +
+                                 ".0</TargetFramework><ImplicitUsings>enable</ImplicitUsings></PropertyGroup><ItemGroup>"
+                                 "<PackageReference Include=\"Npgsql\" Version=\"10.0.3\" /></ItemGroup></Project>\n"},
+             {"Program.cs",
+              QString("var app = WebApplication.CreateBuilder(args).Build();\n"
+                      "app.MapGet(\"/\", () => \"%1\");\n"
+                      "app.MapGet(\"/data\", async () => {\n"
+                      "  var b = new Npgsql.NpgsqlConnectionStringBuilder(\"Host=%2;Port=%3;Database=%4;Username=%5\");\n"
+                      "  b.Password = Environment.GetEnvironmentVariable(\"SHOP_DB_PASSWORD\");\n"
+                      "  await using var c = new Npgsql.NpgsqlConnection(b.ConnectionString);\n"
+                      "  await c.OpenAsync();\n"
+                      "  await using var q = new Npgsql.NpgsqlCommand(\"SELECT name FROM %6\", c);\n"
+                      "  return (string?)await q.ExecuteScalarAsync();\n"
+                      "});\napp.Run();\n")
+                  .arg(AHome, facts.host, QString::number(facts.port), facts.database, facts.user, table)},
+             {"Properties/launchSettings.json",
+              "{\"profiles\":{\"Shop\":{\"commandName\":\"Project\",\"applicationUrl\":\"" + url + "\"}}}\n"}}}};
+  };
   State->Project.SetCsprojName("Shop");
   State->ProjectModel.SetSetting("HttpSysPort", QString::number(port));
   Inputs.Browse = true;
   auto run = MakeRun();
-  run->SiteStartPollMs = 200;
-  run->SiteSettleMs = 100;
+  run->SiteStartPollMs = 300;
+  run->SiteStartPolls = 400;
   QStringList opened;
   run->OpenAddress = [&](const QString& AAddress) {
     opened << AAddress;
     return true;
   };
+  const QString address = QString("http://localhost:%1").arg(port);
+
+  Job = site("Shop home 1");
   Run(*run);
   ASSERT_EQ(run->ProgressForm(), nullptr) << ShownTexts().join('\n').toStdString();
-  EXPECT_TRUE(ShownTexts().contains("The project will now be built."));
-  ASSERT_GT(run->SitePid(), 0);
-  const auto stop = qScopeGuard([&] { KillTree(run->SitePid()); });
+  EXPECT_EQ(ShownTexts().mid(ShownTexts().size() - 2), QStringList({"Starting the site...", "The site runs at " + address + "."}));
+  EXPECT_EQ(Percent, 100);
+  EXPECT_EQ(opened, QStringList{address});
+  const qint64 first = run->SitePid();
+  ASSERT_GT(first, 0);
+  EXPECT_EQ(HttpGet(url + "/data"), "Spanner");
+  EXPECT_EQ(HttpGet(url + "/"), "Shop home 1");
 
-  QElapsedTimer clock;
-  clock.start();
-  while (opened.isEmpty() && clock.elapsed() < 120000) QTest::qWait(100);
-  EXPECT_EQ(opened, QStringList{QString("http://localhost:%1").arg(port)});
-  QNetworkAccessManager net;
-  QString body;
-  while (body.isEmpty() && clock.elapsed() < 120000) {
-    QNetworkReply* reply = net.get(QNetworkRequest(QUrl(url + "/")));
-    QEventLoop wait;
-    QObject::connect(reply, &QNetworkReply::finished, &wait, &QEventLoop::quit);
-    wait.exec();
-    if (reply->error() == QNetworkReply::NoError) body = QString::fromUtf8(reply->readAll());
-    reply->deleteLater();
-    if (body.isEmpty()) QTest::qWait(300);
-  }
-  EXPECT_EQ(body, "Shop home");
+  // The next run ends the first site before its build; the new one serves. A browser that
+  // cannot start is reported with the reason, and the console stays.
+  Job = site("Shop home 2");
+  run->OpenAddress = [](const QString&) { return false; };
+  Run(*run);
+  ASSERT_NE(run->ProgressForm(), nullptr);
+  const QString reason = QStandardPaths::findExecutable("xdg-open").isEmpty()
+                             ? "xdg-open is not installed (package xdg-utils)"
+                             : "the desktop has no browser set up for web addresses";
+  EXPECT_EQ(ShownTexts().last(), "Error: The browser could not be started: " + reason + ". Open " + address + " yourself.");
+  EXPECT_NE(::kill(pid_t(first), 0), 0) << "the first site still runs";
+  ASSERT_GT(run->SitePid(), 0);
+  EXPECT_NE(run->SitePid(), first);
+  EXPECT_EQ(HttpGet(url + "/"), "Shop home 2");
+
+  // Another program holds the port: the run says so, the console stays, nothing serves
+  // old pages.
+  QTcpServer other;
+  ASSERT_TRUE(other.listen(QHostAddress::LocalHost));
+  State->ProjectModel.SetSetting("HttpSysPort", QString::number(other.serverPort()));
+  Run(*run);
+  ASSERT_NE(run->ProgressForm(), nullptr);
+  EXPECT_EQ(ShownTexts().last(), QString("Error: Port %1 is already in use by another program; the site was not started. "
+                                         "Stop that program or choose another port (\"HttpSysPort\").")
+                                     .arg(other.serverPort()));
+  EXPECT_EQ(run->SitePid(), 0);
+  EXPECT_EQ(HttpGet(url + "/"), "");
+  EXPECT_LT(Percent, 100);
+  EXPECT_EQ(opened, QStringList{address}) << "the taken port opened an address";
 }
 
 TEST_F(GenerationRunTest, AnUploadFieldNeedsAnUploadFolderUntilItsMessageIsSwitchedOff) {

@@ -351,23 +351,7 @@ namespace {
 
 // Runs statements on a PostgreSQL database of the test server.
 QString RunPg(const testsupport::ServerFacts& AFacts, const QString& ADatabase, const QStringList& AStatements) {
-  QString error;
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "gridpg");
-    db.setHostName(AFacts.host);
-    db.setPort(AFacts.port);
-    db.setUserName(AFacts.user);
-    db.setPassword(AFacts.password);
-    db.setDatabaseName(ADatabase);
-    if (!db.open()) error = db.lastError().text();
-    for (const QString& statement : AStatements) {
-      QSqlQuery query(db);
-      if (error.isEmpty() && !query.exec(statement)) error = query.lastError().text() + " in " + statement;
-    }
-    db.close();
-  }
-  QSqlDatabase::removeDatabase("gridpg");
-  return error;
+  return testsupport::RunStatements(AFacts, "QPSQL", ADatabase, AStatements);
 }
 
 using PgGridTest = TAppFixture;
