@@ -5,6 +5,7 @@
 const { Scope } = require('./names');
 const { Node, GenerationError } = require('./reader');
 const encode = require('./encode');
+const features = require('./features');
 
 const KINDS = {
   sqlite: {
@@ -52,22 +53,7 @@ const CS_TYPES = {
   date: 'DateTime', datetime: 'DateTime', string: 'string',
 };
 
-// A count of at least 1 (records per page), else the default.
-function count(n, dflt) {
-  return Number.isFinite(n) && Math.trunc(n) > 0 ? Math.trunc(n) : dflt;
-}
 
-// UserValues: items separated by "|", each the value and the label as two double-quoted texts
-// joined by "," (quotes inside doubled), with "=", "," and "|" written as &#61;, &#44; and &#124;.
-function userValues(v) {
-  const unescape = t => t.replace(/&#61;/g, '=').replace(/&#44;/g, ',').replace(/&#124;/g, '|');
-  const items = [];
-  for (const item of String(v).split('|')) {
-    const parts = [...item.matchAll(/"((?:[^"]|"")*)"/g)].map(m => unescape(m[1].replace(/""/g, '"')));
-    if (parts.length) items.push({ value: parts[0], label: parts.length > 1 ? parts[1] : parts[0] });
-  }
-  return items;
-}
 
 function dialect(database) {
   const kind = database.text('Kind').toLowerCase();
@@ -120,26 +106,8 @@ function buildField(f, scope, d) {
     quickSearch: f.bool('QuickSearch', false),
     size: f.num('Size', 0),
     editTag,
-    lookup: null,
   };
-  // The choices of a SELECT or RADIO field: a lookup table, or the field's own user values.
-  const linkTable = f.name('LinkTable');
-  const chooses = editTag === 'SELECT' || editTag === 'RADIO';
-  const source = f.text('LookupSource');
-  if (chooses && source !== 'Values' && linkTable && f.name('LinkFld')) {
-    field.lookup = { table: linkTable, value: f.name('LinkFld'), display: f.name('LinkDispFld') || f.name('LinkFld') };
-  } else if (chooses && source === 'Values') {
-    const values = userValues(f.text('UserValues'));
-    if (values.length) field.lookup = { values };
-  }
-  // The control the add and edit pages show.
-  if (field.lookup) field.control = editTag === 'RADIO' ? 'radio' : 'select';
-  else if (editTag === 'CHECKBOX' && (type === 'bool' || type === 'int' || type === 'long')) field.control = 'checkbox';
-  else if (type === 'bool') field.control = 'checkbox';
-  else if (editTag === 'TEXTAREA') field.control = 'textarea';
-  else if (type === 'date') field.control = 'date';
-  else if (type === 'datetime') field.control = 'datetime';
-  else field.control = 'text';
+  features.field(field, f, d);
   // A binary column is never shown or written by these pages.
   if (field.isBinary) Object.assign(field, { list: false, view: false, add: false, edit: false, sort: false });
   return field;
@@ -218,23 +186,12 @@ function buildObject(o, index, types, sources, project, templatePages) {
   const from = statement ? `(${statement}) ${d.q('cv')}`
     : (d.schemas && schema ? d.q(schema) + '.' : '') + d.q(tableName);
   const pages = pagePlan(o, templatePages, keys.length > 0, (kind === 'table' || kind === 'linktable') && !statement);
-  let search = fields.filter(f => f.quickSearch && f.isString);
-  if (search.length === 0) search = fields.filter(f => f.list && f.isString);
-  if (!o.bool('QuickSearch', true)) search = [];
   const obj = {
-    index, name, cls, kind, from, keys, fields, search, d, db: source.cls, pages,
+    index, name, cls, kind, from, keys, fields, d, db: source.cls, pages,
     caption: o.text('Caption') || name,
-    recPerPage: count(o.num('RecPerPage', NaN), count(project.num('RecPerPage', NaN), 20)),
     readable: fields.filter(f => !f.isBinary),
-    listFields: fields.filter(f => f.list),
-    viewFields: fields.filter(f => f.view),
-    addFields: fields.filter(f => f.add && !f.dbFilled),
-    editFields: fields.filter(f => f.edit),
-    lookups: fields.filter(f => f.lookup),
   };
-  // Where the menu and the forms lead: the list page.
-  if (pages.list) obj.href = '~/' + cls + (pages.list.route === 'Index' ? '' : '/' + pages.list.route);
-  obj.orderBy = (keys.length ? keys : obj.readable.slice(0, 1)).map(f => d.q(f.name)).join(', ');
+  features.object(obj, o, { project });
   return obj;
 }
 
@@ -269,62 +226,8 @@ function databases(script) {
   };
 }
 
-// The site's languages: the script's, with multi-language only the default one. A phrase a
-// language lacks is the default language's; captions fall back to the object's own setting.
-function languages(script, project, skipped) {
-  let all = script.list('languages')
-    .filter(l => l.text('LanguageId'))
-    .map(l => ({
-      id: l.text('LanguageId'), file: l.text('Id'), name: l.text('Name') || l.text('LanguageId'),
-      isDefault: l.bool('Default', false),
-      phrases: l.tree('Phrases', 0),
-      captions: lowerKeys(l.tree('Captions', 3)),
-    }));
-  // One entry per language id.
-  all = all.filter((l, i) => all.findIndex(m => m.id.toLowerCase() === l.id.toLowerCase()) === i);
-  if (all.length === 0) {
-    skipped.push('the script names no language; the pages show phrase ids.');
-    all = [{ id: 'en', file: '', name: 'English', isDefault: true, phrases: {}, captions: {} }];
-  }
-  const dflt = all.find(l => l.isDefault) || all[0];
-  const multi = project.bool('MultiLanguage', false) && all.length > 1;
-  return { list: multi ? all : [dflt], dflt, multi };
-}
 
-// Captions by lower-cased names: the component matches object, field and menu names ignoring case.
-function lowerKeys(v, depth = 0) {
-  const r = {};
-  for (const [k, x] of Object.entries(v)) r[depth === 0 ? k : k.toLowerCase()] = typeof x === 'object' ? lowerKeys(x, depth + 1) : x;
-  return r;
-}
-function captionOf(lang, path, property) {
-  let v = lang.captions;
-  for (const p of [...path, property]) v = v && typeof v === 'object' ? v[String(p).toLowerCase()] : undefined;
-  return typeof v === 'string' && v ? v : null;
-}
 
-// The menu of the site: the project's shown menu items as a tree, each pointing to a generated
-// object (Url names it) or, for custom URLs, to a web address of a safe scheme. Group items are
-// titles. Without shown items the menu lists the objects.
-function menuTree(script, objects) {
-  const items = script.list('menu').filter(m => m.bool('Show', true))
-    .sort((a, b) => a.num('DisplayOrder', 0) - b.num('DisplayOrder', 0));
-  const target = m => {
-    const url = m.text('Url').trim();
-    // An http(s) address, a path on the site, or a relative one: no other scheme and no "//host".
-    if (m.bool('CustomUrl', false)) return /^(https?:\/\/\S+|\/(?![\/\\])\S*|(?![\/\\])[^:\s]+)$/i.test(url) ? { href: url } : null;
-    const obj = objects.find(o => o.href && o.name.toLowerCase() === url.toLowerCase());
-    return obj ? { href: obj.href, obj } : null;
-  };
-  const placed = new Set();
-  const children = parent => items.filter(m => m.num('ParentId', -1) === parent && !placed.has(m)).map(m => {
-    placed.add(m);
-    const node = { id: m.text('Id'), text: m.text('Text'), group: m.bool('Group', false), link: target(m) };
-    node.children = node.id !== '' ? children(m.num('Id', NaN)) : [];
-    return node;
-  }).filter(n => n.link || n.children.length);
-  return children(-1);
-}
 
 // The folders and files of a run, from the script's project: the output folder (required),
 // the template folder (else the environment's) and the log file (else "Corvane.log" in the
@@ -367,53 +270,15 @@ function build(value, templatePages = new Set()) {
     const link = sources.links.find(l => l.cls === o.db);
     if (link) link.used = true;
   }
-  // A lookup reads its table through the database that table is in.
-  for (const o of objects)
-    for (const f of o.lookups)
-      if (f.lookup.table) {
-        const target = objects.find(t => t.name.toLowerCase() === f.lookup.table.toLowerCase());
-        const ld = target ? target.d : o.d;
-        f.lookup.db = target ? target.db : o.db;
-        f.lookup.from = target && target.kind !== 'customview' ? target.from : ld.q(f.lookup.table);
-        f.lookup.q = ld.q;
-      }
-
-  const langs = languages(script, project, skipped);
-  // Every caption of the site by key, with its text per language.
-  const captions = {};
-  const caption = (key, base, path, property) => {
-    captions[key] = {};
-    for (const l of langs.list) captions[key][l.id] = captionOf(l, path, property) ?? base;
-    return key;
-  };
-  const title = project.text('HtmlTitle') || project.text('ProjectName') || projectName;
-  caption('p:title', title, ['project'], 'BodyTitle');
-  if (project.text('FooterText')) caption('p:footer', project.text('FooterText'), ['project'], 'FooterText');
-  for (const o of objects) {
-    o.captionKey = caption('t:' + o.cls, o.caption, ['tables', o.name], 'TblCaption');
-    for (const f of o.fields) f.captionKey = caption(`f:${o.cls}.${f.prop}`, f.caption, ['fields', o.name, f.name], 'FldCaption');
-  }
-  const menu = menuTree(script, objects);
-  const walk = nodes => nodes.forEach(n => {
-    n.captionKey = caption('m:' + n.id, n.text || (n.link && n.link.obj ? n.link.obj.caption : n.id), ['menu', n.id], 'MenuText');
-    walk(n.children);
-  });
-  walk(menu);
-  const phraseIds = new Set();
-  for (const l of langs.list) for (const id of Object.keys(l.phrases)) phraseIds.add(id);
-  for (const id of Object.keys(langs.dflt.phrases)) phraseIds.add(id);
-  const phrases = {};
-  for (const id of phraseIds) {
-    phrases[id] = {};
-    for (const l of langs.list) phrases[id][l.id] = l.phrases[id] ?? langs.dflt.phrases[id] ?? id;
-  }
   const packages = [];
   for (const s of sources.used())
     if (!packages.some(p => p.package === s.d.package)) packages.push({ package: s.d.package, version: s.d.version });
   const program = script.obj('program');
   const cs = encode.cs;
 
-  return {
+  const title = project.text('HtmlTitle') || project.text('ProjectName') || projectName;
+
+  const model = {
     program: { name: program.text('name', 'Corvane'), version: program.text('version') },
     project: {
       name: project.text('ProjectName') || projectName,
@@ -431,10 +296,6 @@ function build(value, templatePages = new Set()) {
     databases: sources.used(),
     packages,
     objects,
-    menu,
-    languages: langs,
-    captions,
-    phrases,
     skipped,
     // The encoders of the site's languages (encode.js); the shorter names are the templates' own.
     encode,
@@ -449,6 +310,9 @@ function build(value, templatePages = new Set()) {
     ph: (id, ...args) => `Texts.Phrase(${[cs(id), ...args].join(', ')})`,
     rp: (id, ...args) => `@(Texts.Phrase(${[cs(id), ...args].join(', ')}))`,
   };
+  // The features' site-wide parts: languages and captions, the menu, lookups across objects.
+  features.site(model, { script, project, skipped });
+  return model;
 }
 
-module.exports = { build, paths, GenerationError, userValues };
+module.exports = { build, paths, GenerationError, userValues: require('./features/lookups').userValues };

@@ -1,0 +1,21 @@
+'use strict';
+// Form controls: the control the add and edit pages show for each field, and the fields each
+// of those forms holds.
+
+function field(field) {
+  const { type, editTag } = field;
+  if (field.lookup) field.control = editTag === 'RADIO' ? 'radio' : 'select';
+  else if (editTag === 'CHECKBOX' && (type === 'bool' || type === 'int' || type === 'long')) field.control = 'checkbox';
+  else if (type === 'bool') field.control = 'checkbox';
+  else if (editTag === 'TEXTAREA') field.control = 'textarea';
+  else if (type === 'date') field.control = 'date';
+  else if (type === 'datetime') field.control = 'datetime';
+  else field.control = 'text';
+}
+
+function object(obj) {
+  obj.addFields = obj.fields.filter(f => f.add && !f.dbFilled);
+  obj.editFields = obj.fields.filter(f => f.edit);
+}
+
+module.exports = { pages: ['add', 'edit'], field, object };
