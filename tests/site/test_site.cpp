@@ -155,6 +155,123 @@ QString Quoted(const QString& name) { return '"' + QString(name).replace('"', "\
 // The second SQLite database the site links a table from.
 QString LinkedDb() { return SitesDir() + "/sqlite/linked.db"; }
 
+// The project settings of each feature of the site, one step per feature in the order the
+// generator applies its features; each step sets what the kind's suite tests of that feature.
+// The sqlite project is the demo's, the servers' one holds the table with the awkward name.
+QString ServerTable(const QString& kind) {
+  // The name as the database keeps it (the SQL doubles the quote it is written with).
+  return kind == "postgresql" ? "order \"line\" select" : "order `line` select";
+}
+
+void SetUpCaptions(const QString& kind, TModel& model) {
+  if (kind != "sqlite") {
+    model.Project()->Store(PrjP_HtmlTitle, QStringLiteral("Awkward names"));
+    SetObject(model, ServerTable(kind), TblP_Caption, "Order lines");
+    Set(model, ServerTable(kind), QString::fromUtf8("größe"), FldP_Caption, QString::fromUtf8("Größe"));
+    return;
+  }
+  // Two languages, English the default, with German captions for some objects, fields and
+  // menu items; the rest fall back to their own settings.
+  model.Project()->Store(PrjP_MultiLanguage, true);
+  model.Project()->Store(PrjP_Languages, "english.xml,german.xml");
+  model.Project()->Store(PrjP_DefaultLanguage, "english.xml");
+  TModelLanguage& captions = model.Project()->Language();
+  captions.SetTableCaption("de-DE", "customers", "TblCaption", "Kunden");
+  captions.SetFieldCaption("de-DE", "customers", "company", "FldCaption", "Firma");
+  captions.SetTableCaption("de-DE", "Partner suppliers", "TblCaption", "Lieferanten");
+  captions.SetFieldCaption("de-DE", "PARTNER SUPPLIERS", "name", "FldCaption", "Name (de)");
+  captions.SetMenuCaption("de-DE", "1", "MenuText", "Unsere Kunden");
+  captions.SetMenuCaption("de-DE", "2", "MenuText", "Laden");
+  captions.SetProjectCaption("de-DE", "BodyTitle", "Demo-Laden");
+  captions.SetProjectCaption("de-DE", "FooterText", "Erzeugt von Corvane");
+  SetObject(model, "orders", TblP_Caption, "Orders <&> \"all\"");
+  SetObject(model, "select", TblP_Caption, "Select");
+  SetObject(model, "customer cities", TblP_Caption, "Customer cities");
+  SetObject(model, "order details", TblP_Caption, "Order details (notes)");
+  SetObject(model, kOddTable, TblP_Caption, "Odd names");
+  Set(model, "customer cities", "city", FldP_Caption, "City");
+  Set(model, "customer cities", "customers", FldP_Caption, "Customers");
+}
+
+void SetUpMenu(const QString& kind, TModel& model) {
+  if (kind != "sqlite") return;
+  // The menu: an object, a group with one, a safe and an unsafe custom address, a hidden item.
+  const auto menu = [&](int id, const char* text, int parent, const char* url, bool custom, bool group = false,
+                        bool show = true) {
+    TModelMenuItemValues v;
+    v.Id = id;
+    v.Text = text;
+    v.ParentId = parent;
+    v.Url = url;
+    v.CustomUrl = custom;
+    v.Group = group;
+    v.Show = show;
+    v.DisplayOrder = id;
+    ASSERT_TRUE(model.Project()->AddMenuItem(v)) << model.LastError().toStdString();
+  };
+  menu(1, "Our customers", -1, "customers", false);
+  menu(2, "Shop", -1, "", false, true);
+  menu(3, "Products", 2, "products", false);
+  menu(4, "Help", -1, "https://example.com/help?a=1&b=2", true);
+  menu(5, "Script", -1, "javascript:alert(1)", true);
+  menu(7, "Elsewhere", -1, "//evil.example/x", true);
+  menu(6, "Hidden", -1, "orders", false, false, false);
+}
+
+void SetUpLists(const QString& kind, TModel& model) {
+  if (kind != "sqlite") {
+    SetObject(model, ServerTable(kind), TblP_RecPerPage, 5);
+    return;
+  }
+  SetObject(model, "customers", TblP_RecPerPage, 15);
+  SetObject(model, "orders", TblP_RecPerPage, 25);
+  SetObject(model, "order_details", TblP_RecPerPage, 30);
+}
+
+void SetUpLookups(const QString& kind, TModel& model) {
+  if (kind != "sqlite") return;
+  // Labels with a comma (written as the entity), quotes and a non-ASCII letter.
+  Set(model, "customers", "country", FldP_UserValues,
+      QString::fromUtf8(R"("Norway","Norge"|"France","France"|"Austria","Österreich&#44; AT"|"Italy","Italia"|)"
+                        R"("Portugal","Portugal ""PT""")"));
+}
+
+void SetUpControls(const QString& kind, TModel& model) {
+  if (kind != "sqlite") Set(model, ServerTable(kind), "done", FldP_EditTag, "CHECKBOX");
+}
+
+void SetUpSearch(const QString& kind, TModel& model) {
+  if (kind != "sqlite") Set(model, ServerTable(kind), QString::fromUtf8("größe"), FldP_QuickSearch, true);
+}
+
+void SetUpReports(const QString& kind, TModel& model) {
+  if (kind != "sqlite") return;
+  // A report: the template has no pages for it yet, so the site must do without.
+  ASSERT_TRUE(model.AddReport("Sales by customer", "customers")) << model.LastError().toStdString();
+}
+
+// Features the site has no pages for yet set nothing.
+void SetUpNothing(const QString&, TModel&) {}
+
+struct FeatureStep {
+  const char* feature;
+  void (*step)(const QString& kind, TModel& model);
+};
+const FeatureStep kFeatureSteps[] = {
+    {"captions", SetUpCaptions}, {"menu", SetUpMenu},          {"list", SetUpLists},
+    {"lookups", SetUpLookups},   {"controls", SetUpControls},  {"search", SetUpSearch},
+    {"exports", SetUpNothing},   {"security", SetUpNothing},   {"reports", SetUpReports},
+    {"charts", SetUpNothing},    {"masterdetail", SetUpNothing}, {"codepoints", SetUpNothing},
+};
+
+void SetUpFeatures(const QString& kind, TModel& model) {
+  for (const FeatureStep& s : kFeatureSteps) {
+    SCOPED_TRACE(s.feature);
+    s.step(kind, model);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
 TEST(SiteSetup, Sqlite) {
   QDir().mkpath(SitesDir() + "/sqlite");
   QFile::remove(SqliteDb());
@@ -192,8 +309,6 @@ TEST(SiteSetup, Sqlite) {
   ASSERT_TRUE(model.AddCustomView("Expensive products",
                                   "SELECT product_name, unit_price FROM products WHERE unit_price > 20;", false))
       << model.LastError().toStdString();
-  // A report: the template has no pages for it yet, so the site must do without.
-  ASSERT_TRUE(model.AddReport("Sales by customer", "customers")) << model.LastError().toStdString();
   // A custom view with a join and computed columns.
   ASSERT_TRUE(model.AddCustomView("order lines",
                                   "SELECT d.order_id, p.product_name, d.quantity * 10 + d.order_id AS code, "
@@ -225,57 +340,8 @@ TEST(SiteSetup, Sqlite) {
   ASSERT_FALSE(linkId.isEmpty()) << model.LastError().toStdString();
   ASSERT_TRUE(model.AddLinkTable(linkId, "suppliers", "Partner suppliers")) << model.LastError().toStdString();
 
-  // Two languages, English the default, with German captions for some objects, fields and
-  // menu items; the rest fall back to their own settings.
-  model.Project()->Store(PrjP_MultiLanguage, true);
-  model.Project()->Store(PrjP_Languages, "english.xml,german.xml");
-  model.Project()->Store(PrjP_DefaultLanguage, "english.xml");
-  TModelLanguage& captions = model.Project()->Language();
-  captions.SetTableCaption("de-DE", "customers", "TblCaption", "Kunden");
-  captions.SetFieldCaption("de-DE", "customers", "company", "FldCaption", "Firma");
-  captions.SetTableCaption("de-DE", "Partner suppliers", "TblCaption", "Lieferanten");
-  captions.SetFieldCaption("de-DE", "PARTNER SUPPLIERS", "name", "FldCaption", "Name (de)");
-  captions.SetMenuCaption("de-DE", "1", "MenuText", "Unsere Kunden");
-  captions.SetMenuCaption("de-DE", "2", "MenuText", "Laden");
-  captions.SetProjectCaption("de-DE", "BodyTitle", "Demo-Laden");
-  captions.SetProjectCaption("de-DE", "FooterText", "Erzeugt von Corvane");
-  // The menu: an object, a group with one, a safe and an unsafe custom address, a hidden item.
-  const auto menu = [&](int id, const char* text, int parent, const char* url, bool custom, bool group = false,
-                        bool show = true) {
-    TModelMenuItemValues v;
-    v.Id = id;
-    v.Text = text;
-    v.ParentId = parent;
-    v.Url = url;
-    v.CustomUrl = custom;
-    v.Group = group;
-    v.Show = show;
-    v.DisplayOrder = id;
-    ASSERT_TRUE(model.Project()->AddMenuItem(v)) << model.LastError().toStdString();
-  };
-  menu(1, "Our customers", -1, "customers", false);
-  menu(2, "Shop", -1, "", false, true);
-  menu(3, "Products", 2, "products", false);
-  menu(4, "Help", -1, "https://example.com/help?a=1&b=2", true);
-  menu(5, "Script", -1, "javascript:alert(1)", true);
-  menu(7, "Elsewhere", -1, "//evil.example/x", true);
-  menu(6, "Hidden", -1, "orders", false, false, false);
-
-  // What the suite varies beyond the demo's own settings.
-  SetObject(model, "customers", TblP_RecPerPage, 15);
-  SetObject(model, "orders", TblP_RecPerPage, 25);
-  SetObject(model, "order_details", TblP_RecPerPage, 30);
-  SetObject(model, "orders", TblP_Caption, "Orders <&> \"all\"");
-  SetObject(model, "select", TblP_Caption, "Select");
-  SetObject(model, "customer cities", TblP_Caption, "Customer cities");
-  SetObject(model, "order details", TblP_Caption, "Order details (notes)");
-  SetObject(model, kOddTable, TblP_Caption, "Odd names");
-  Set(model, "customer cities", "city", FldP_Caption, "City");
-  Set(model, "customer cities", "customers", FldP_Caption, "Customers");
-  // Labels with a comma (written as the entity), quotes and a non-ASCII letter.
-  Set(model, "customers", "country", FldP_UserValues,
-      QString::fromUtf8(R"("Norway","Norge"|"France","France"|"Austria","Österreich&#44; AT"|"Italy","Italia"|)"
-                        R"("Portugal","Portugal ""PT""")"));
+  SetUpFeatures("sqlite", model);
+  if (::testing::Test::HasFatalFailure()) return;
   for (int i = 0; i < kSqliteObjects.size(); ++i)
     if (const auto t = Object(model, kSqliteObjects[i])) t->Store(TblP_DisplayOrder, i + 1);
   ++model.State()->OrderGeneration;
@@ -320,8 +386,7 @@ void SetUpServerSite(const QString& kind) {
   values.DbUID = f.user;
   values.DbPWD = f.password;
   ASSERT_TRUE(model.Connect(values)) << model.LastError().toStdString();
-  // The name as the database keeps it (the SQL above doubles the quote it is written with).
-  const QString table = kind == "postgresql" ? "order \"line\" select" : "order `line` select";
+  const QString table = ServerTable(kind);
   QStringList names;
   for (const auto& t : model.Project()->Database()->Tables().Items()) {
     t->Store(TblP_Generate, t->Name() == table);
@@ -329,9 +394,6 @@ void SetUpServerSite(const QString& kind) {
   }
   ASSERT_TRUE(model.LoadTable(table)) << model.LastError().toStdString() << " in " << names.join(", ").toStdString();
   model.Project()->Store(PrjP_CsprojName, "Awkward " + kind);
-  model.Project()->Store(PrjP_HtmlTitle, QStringLiteral("Awkward names"));
-  SetObject(model, table, TblP_Caption, "Order lines");
-  SetObject(model, table, TblP_RecPerPage, 5);
   if (kind == "postgresql") {
     // A table linked from the server through a connection of its own (its schema, its password
     // variable).
@@ -354,9 +416,8 @@ void SetUpServerSite(const QString& kind) {
         << model.LastError().toStdString();
     SetObject(model, "supplier codes", TblP_Generate, true);
   }
-  Set(model, table, QString::fromUtf8("größe"), FldP_Caption, QString::fromUtf8("Größe"));
-  Set(model, table, QString::fromUtf8("größe"), FldP_QuickSearch, true);
-  Set(model, table, "done", FldP_EditTag, "CHECKBOX");
+  SetUpFeatures(kind, model);
+  if (::testing::Test::HasFatalFailure()) return;
   GenerateAndBuild(kind, model);
   // The site reads its password from the environment only.
   for (const char* file : {"appsettings.json", "README.md", "Program.cs"})
