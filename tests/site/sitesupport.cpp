@@ -207,4 +207,55 @@ QString FieldMessage(const QString& html, const QString& field) {
   return span.match(html).captured(1).trimmed();
 }
 
+namespace {
+QString Attribute(const QString& tag, const QString& name) {
+  const QRegularExpression a(QString(R"re(\s%1="([^"]*)")re").arg(name));
+  return a.match(tag).captured(1);
+}
+QString Decoded(QString text) {
+  static const QRegularExpression numeric("&#(x?)([0-9A-Fa-f]+);");
+  QString out;
+  int last = 0;
+  for (auto m = numeric.globalMatch(text); m.hasNext();) {
+    const auto n = m.next();
+    out += text.mid(last, n.capturedStart() - last);
+    const uint code = n.captured(2).toUInt(nullptr, n.captured(1).isEmpty() ? 10 : 16);
+    out += QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
+    last = n.capturedEnd();
+  }
+  out += text.mid(last);
+  return out.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&amp;", "&");
+}
+}  // namespace
+
+QList<QPair<QString, QString>> FormFields(const QString& html) {
+  const int start = html.indexOf("<form method=\"post\"");
+  const QString form = html.mid(start, html.indexOf("</form>", start) - start);
+  static const QRegularExpression control(R"re(<(input|textarea|select)\b([^>]*)>)re");
+  QList<QPair<QString, QString>> fields;
+  for (auto m = control.globalMatch(form); m.hasNext();) {
+    const auto c = m.next();
+    const QString tag = c.captured(2), name = Attribute(tag, "name");
+    if (name.isEmpty() || name == "__RequestVerificationToken") continue;
+    if (c.captured(1) == "input") {
+      const QString type = Attribute(tag, "type");
+      if ((type == "checkbox" || type == "radio") && !tag.contains(QRegularExpression(R"(\schecked\b)"))) continue;
+      fields.append({name, Decoded(Attribute(tag, "value"))});
+    } else if (c.captured(1) == "textarea") {
+      const int end = form.indexOf("</textarea>", c.capturedEnd());
+      QString text = form.mid(c.capturedEnd(), end - c.capturedEnd());
+      if (text.startsWith('\n')) text.remove(0, 1);  // the line end HTML drops after the tag
+      fields.append({name, Decoded(text)});
+    } else {
+      const QString options = form.mid(c.capturedEnd(), form.indexOf("</select>", c.capturedEnd()) - c.capturedEnd());
+      static const QRegularExpression option(R"re(<option\b([^>]*)>)re");
+      for (auto o = option.globalMatch(options); o.hasNext();) {
+        const QString attributes = o.next().captured(1);
+        if (attributes.contains(QRegularExpression(R"(\sselected\b)"))) fields.append({name, Decoded(Attribute(attributes, "value"))});
+      }
+    }
+  }
+  return fields;
+}
+
 }  // namespace sitetest

@@ -463,6 +463,40 @@ void Paths(const QJsonValue& v, const QString& path, QStringList& out) {
 }
 int Shape(const QJsonValue& v) { return v.isObject() ? 0 : v.isArray() ? 1 : 2; }
 
+TEST_F(Generator, PhrasesNoLanguageHasAreTheTemplatesOwnEnglishOnes) {
+  QJsonObject demo = Demo();
+  const auto language = [](const QJsonObject& phrases) {
+    return QJsonArray{QJsonObject{{"Id", "a.xml"}, {"Default", true}, {"LanguageId", "xx"}, {"Phrases", phrases}}};
+  };
+  struct Case {
+    const char* what;
+    QJsonArray languages;
+    QStringList rows;  // of Texts.cs
+  } cases[] = {
+      {"no language file", {}, {R"(["AddBtn"] = new[] { "Add" },)", R"x(["RecordCount"] = new[] { "{0} record(s)" },)x",
+                                R"(["DbProblem"] = new[] { "the database refused the change." },)"}},
+      {"a language lacking phrases", language({{"AddBtn", "xx-add"}}),
+       {R"(["AddBtn"] = new[] { "xx-add" },)", R"(["PageOf"] = new[] { "Page {0} of {1}" },)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome r = GenerateJson(With(demo, "languages", c.languages));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString texts = Written("Data/Texts.cs");
+    for (const QString& row : c.rows) EXPECT_TRUE(texts.contains(row)) << row.toStdString() << "\n" << texts.toStdString();
+    // Every phrase a page asks for has a text of its own.
+    QDirIterator pages(Out() + "/Pages", {"*.cshtml", "*.cs"}, QDir::Files, QDirIterator::Subdirectories);
+    static const QRegularExpression asked(R"re(Texts\.Phrase\("(\w+)")re");
+    while (pages.hasNext()) {
+      const QString page = QString::fromUtf8(testsupport::ReadAll(pages.next()));
+      for (auto m = asked.globalMatch(page); m.hasNext();) {
+        const QString id = m.next().captured(1);
+        EXPECT_TRUE(texts.contains(QString(R"(["%1"] = new[] {)").arg(id))) << id.toStdString();
+      }
+    }
+  }
+}
+
 TEST_F(Generator, NamesTheMemberOfAMalformedScriptInItsError) {
   const QJsonObject demo = Demo();
   struct Case {

@@ -46,7 +46,9 @@ function main(argv) {
     if (!Array.isArray(manifest.project) || !Array.isArray(manifest.object))
       throw new GenerationError(`The template manifest ${path.join(templates, 'manifest.json')} lists no project and object files.`);
     // The object pages the template has; which of them an object gets, the script's plan says.
-    const model = build(script, new Set(manifest.object.map(e => e.page).filter(Boolean)));
+    // The template's own English phrases: what a page shows for a phrase no language file has.
+    const phrases = manifest.phrases ? readJson(path.join(templates, String(manifest.phrases)), 'template phrases') : {};
+    const model = build(script, new Set(manifest.object.map(e => e.page).filter(Boolean)), phrases);
 
     const eta = new Eta({ views: templates, autoEscape: false, autoTrim: false, cache: true });
     const source = name => {

@@ -50,7 +50,7 @@ function typeOf(code) {
 }
 const CS_TYPES = {
   int: 'int', long: 'long', double: 'double', decimal: 'decimal', bool: 'bool',
-  date: 'DateTime', datetime: 'DateTime', string: 'string',
+  date: 'DateTime', datetime: 'DateTime', datetimeoffset: 'DateTimeOffset', string: 'string', array: 'string[]',
 };
 
 
@@ -74,10 +74,25 @@ const RESERVED_MEMBERS = ['FromRow', 'Equals', 'GetHashCode', 'GetType', 'ToStri
 
 // The type the site holds a column in: the ADO type's, except where the provider reads it as
 // another (MySqlConnector reads TINYINT(1), which is what MySQL makes of BOOLEAN, as bool).
+// On PostgreSQL a timestamptz is held with its offset, and an array (a type whose name starts
+// with "_") as its elements' texts.
 function fieldType(f, d) {
   const code = f.num('FieldType', 0);
   if (d.kind === 'mysql' && (code === 16 || code === 17) && f.num('Size', 0) === 1) return 'bool';
+  if (d.kind === 'postgresql') {
+    if (f.text('NativeType') === PG_TIMESTAMPTZ) return 'datetimeoffset';
+    if (f.text('FieldTypeName').startsWith('_')) return 'array';
+  }
   return typeOf(code);
+}
+
+// PostgreSQL's text types by their type ids (the script's NativeType). A value of any other type
+// the site holds as text (uuid, an enum, json, jsonb, interval, inet, an array, ...) is sent
+// untyped, so that the server reads it as the column's own type.
+const PG_TEXT_TYPES = new Set(['18', '19', '25', '1042', '1043']);
+const PG_TIMESTAMPTZ = '1184';
+function untyped(f, type, d) {
+  return d.kind === 'postgresql' && (type === 'string' || type === 'array') && !PG_TEXT_TYPES.has(f.text('NativeType'));
 }
 
 function buildField(f, scope, d) {
@@ -93,7 +108,15 @@ function buildField(f, scope, d) {
     type,
     csType: CS_TYPES[type] || 'string',
     isString: type === 'string',
+    isArray: type === 'array',
     isBinary: type === 'binary',
+    untyped: untyped(f, type, d),
+    // A value the database fills when the add page leaves it empty (a default the schema names).
+    dbHasDefault: f.bool('DbHasDefault', false),
+    dbDefault: f.text('DbDefault', ''),
+    // The values an ENUM or SET (MySQL, MariaDB) or an enum (PostgreSQL) allows; a SET several.
+    allowedValues: f.texts('AllowedValues'),
+    allowsSeveral: f.bool('AllowsSeveral', false),
     notNull: f.bool('NotNull', false),
     primaryKey: f.bool('PrimaryKey', false),
     dbFilled,
@@ -241,8 +264,9 @@ function paths(value) {
   };
 }
 
-// templatePages: the ids of the pages the template has for an object.
-function build(value, templatePages = new Set()) {
+// templatePages: the ids of the pages the template has for an object; templatePhrases: the
+// template's English phrases by id.
+function build(value, templatePages = new Set(), templatePhrases = {}) {
   const script = new Node(value, '');
   const format = script.num('format', 1);
   if (format > 1) throw new GenerationError(`The generation script has format ${format}; this generator reads format 1.`);
@@ -311,7 +335,7 @@ function build(value, templatePages = new Set()) {
     rp: (id, ...args) => `@(Texts.Phrase(${[cs(id), ...args].join(', ')}))`,
   };
   // The features' site-wide parts: languages and captions, the menu, lookups across objects.
-  features.site(model, { script, project, skipped });
+  features.site(model, { script, project, skipped, templatePhrases });
   return model;
 }
 

@@ -16,7 +16,7 @@ function languages(script, project, skipped) {
   // One entry per language id.
   all = all.filter((l, i) => all.findIndex(m => m.id.toLowerCase() === l.id.toLowerCase()) === i);
   if (all.length === 0) {
-    skipped.push('the script names no language; the pages show phrase ids.');
+    skipped.push('the script names no language; the pages show the template\'s English phrases.');
     all = [{ id: 'en', file: '', name: 'English', isDefault: true, phrases: {}, captions: {} }];
   }
   const dflt = all.find(l => l.isDefault) || all[0];
@@ -54,13 +54,15 @@ function site(model, ctx) {
     o.captionKey = caption('t:' + o.cls, o.caption, ['tables', o.name], 'TblCaption');
     for (const f of o.fields) f.captionKey = caption(`f:${o.cls}.${f.prop}`, f.caption, ['fields', o.name, f.name], 'FldCaption');
   }
-  const phraseIds = new Set();
+  // A phrase a language lacks is the default language's, else the template's own English one.
+  const own = ctx.templatePhrases || {};
+  const phraseIds = new Set(Object.keys(own));
   for (const l of langs.list) for (const id of Object.keys(l.phrases)) phraseIds.add(id);
   for (const id of Object.keys(langs.dflt.phrases)) phraseIds.add(id);
   const phrases = {};
   for (const id of phraseIds) {
     phrases[id] = {};
-    for (const l of langs.list) phrases[id][l.id] = l.phrases[id] ?? langs.dflt.phrases[id] ?? id;
+    for (const l of langs.list) phrases[id][l.id] = l.phrases[id] ?? langs.dflt.phrases[id] ?? own[id] ?? id;
   }
   Object.assign(model, { languages: langs, captions, phrases });
   ctx.caption = caption;

@@ -1,15 +1,19 @@
 'use strict';
 // Form controls: the control the add and edit pages show for each field, and the fields each
-// of those forms holds.
+// of those forms holds. An array column is one text area holding its elements one per line; a SET
+// column a select of several.
 
 function field(field) {
   const { type, editTag } = field;
-  if (field.lookup) field.control = editTag === 'RADIO' ? 'radio' : 'select';
+  if (field.lookup && field.allowsSeveral) field.control = 'several';
+  else if (field.lookup) field.control = editTag === 'RADIO' ? 'radio' : 'select';
+  else if (type === 'array') field.control = 'lines';
   else if (editTag === 'CHECKBOX' && (type === 'bool' || type === 'int' || type === 'long')) field.control = 'checkbox';
   else if (type === 'bool') field.control = 'checkbox';
   else if (editTag === 'TEXTAREA') field.control = 'textarea';
   else if (type === 'date') field.control = 'date';
   else if (type === 'datetime') field.control = 'datetime';
+  else if (type === 'datetimeoffset') field.control = 'offset';
   else field.control = 'text';
 }
 

@@ -25,6 +25,9 @@ function field(field, f) {
     const values = userValues(f.text('UserValues'));
     if (values.length) field.lookup = { values };
   }
+  // An ENUM, SET or enum column offers the values its type allows, unless the project chose others.
+  if (!field.lookup && field.allowedValues.length)
+    field.lookup = { values: field.allowedValues.map(v => ({ value: v, label: v })) };
 }
 
 function object(obj) {
