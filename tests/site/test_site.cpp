@@ -1286,4 +1286,16 @@ TEST_F(SiteSqlite, TellsVisitorsAPlainMessageWhenTheDatabaseRefusesAChange) {
   EXPECT_FALSE(r.body.contains("secret detail"));
 }
 
+TEST_F(SiteSqlite, TheBrowserBlocksAnAddFormWithAnEmptyRequiredField) {
+  const QString profile = SitesDir() + "/sqlite/chromium-validation";
+  QDir(profile).removeRecursively();
+  const Outcome r = RunProgram("node", {testsupport::SourceDir() + "/tests/fixtures/site/blocked-submit.js",
+                                        Url("/Guestbook/Create"), profile},
+                               {}, {{"NODE_PATH", testsupport::SourceDir() + "/basefolder/node/node_modules"}}, 120000);
+  ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+  const QJsonObject result = QJsonDocument::fromJson(r.out.trimmed().toUtf8()).object();
+  EXPECT_TRUE(result["posts"].toArray().isEmpty()) << r.out.toStdString() << " the browser posted the form";
+  EXPECT_EQ(result["messages"].toArray(), QJsonArray{"entry is required."}) << r.out.toStdString();
+}
+
 }  // namespace

@@ -24,6 +24,19 @@ function readJson(file, what) {
   }
 }
 
+// A file of an npm package the generator is installed with ("jquery/dist/jquery.min.js"): the
+// client libraries a site gets are the pinned ones of basefolder/node/package.json.
+function moduleFile(name) {
+  const m = /^((?:@[\w.-]+\/)?[\w.-]+)\/(.+)$/.exec(String(name));
+  if (!m || m[2].split('/').includes('..')) throw new GenerationError(`The template names no package file "${name}".`);
+  for (const folder of require.resolve.paths(m[1]) || []) {
+    const root = path.join(folder, m[1]);
+    const file = path.resolve(root, m[2]);
+    if (file.startsWith(root + path.sep) && fs.existsSync(file)) return file;
+  }
+  throw new GenerationError(`The package file ${name} is not installed with the generator (npm ci in basefolder/node).`);
+}
+
 // Folders from the script may come with a trailing separator of either kind.
 function folder(p) {
   return p ? path.resolve(String(p).replace(/[\\/]+$/, '') || '/') : '';
@@ -63,6 +76,7 @@ function main(argv) {
       const target = path.resolve(out, rel);
       if (!target.startsWith(out + path.sep)) throw new GenerationError(`Output ${rel} lies outside the output folder.`);
       if (entry.copy) jobs.push([target, () => fs.readFileSync(path.join(templates, entry.copy))]);
+      else if (entry.module) jobs.push([target, () => fs.readFileSync(moduleFile(entry.module))]);
       else jobs.push([target, () => eta.renderString(source(entry.template), data)]);
     };
     for (const entry of manifest.project) plan(entry, { ...model, obj: null, page: null });

@@ -17,9 +17,16 @@ function field(field) {
   else field.control = 'text';
 }
 
+// The fields each form demands, checked on the server and, with the same messages, in the
+// browser: never one the database fills, nor on the add page one it fills by a default.
+function required(fields, mode) {
+  return fields.filter(f => f.notNull && !f.readOnly && !f.dbFilled && !(mode === 'add' && f.dbHasDefault));
+}
+
 function object(obj) {
   obj.addFields = obj.fields.filter(f => f.add && !f.dbFilled);
   obj.editFields = obj.fields.filter(f => f.edit);
+  obj.required = { add: required(obj.addFields, 'add'), edit: required(obj.editFields, 'edit') };
 }
 
 module.exports = { pages: ['add', 'edit'], field, object };
