@@ -902,22 +902,6 @@ TEST_F(SiteSqlite, WritesExactlyThePagesTheComponentPlannedForEachObject) {
   Exec("sqlite", "DELETE FROM guestbook WHERE author = 'Bo'");
 }
 
-// HTML text with its character references resolved.
-QString HtmlText(QString html) {
-  static const QRegularExpression ref("&#(x?)([0-9A-Fa-f]+);");
-  QString r;
-  qsizetype at = 0;
-  for (auto m = ref.globalMatch(html); m.hasNext();) {
-    const auto match = m.next();
-    r += html.mid(at, match.capturedStart() - at);
-    const uint code = match.captured(2).toUInt(nullptr, match.captured(1).isEmpty() ? 10 : 16);
-    r += QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
-    at = match.capturedEnd();
-  }
-  r += html.mid(at);
-  return r.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&amp;", "&");
-}
-
 TEST_F(SiteSqlite, NamesReachThePagesAsTextAndTheCodeOnlyAsLiteralsOrComments) {
   // The site built (the setup), so no name closed a comment or a literal of its code. No
   // generated file holds a character that ends a line in one of its languages but LF.
