@@ -385,13 +385,13 @@ TEST_F(Generator, LinkedTablesUseTheirOwnDatabaseOrAreLeftOutWithAWarning) {
       << "a lookup reads its table where it lives";
   const QString csproj = Written("Demo.csproj");
   EXPECT_TRUE(csproj.contains(R"(Include="Microsoft.Data.Sqlite")") && csproj.contains(R"(Include="Npgsql")")) << csproj.toStdString();
-  EXPECT_TRUE(Written("Data/Db.cs").contains("public static class LinkDb2"));
+  EXPECT_TRUE(Written("Data/Db.cs").contains("public sealed class LinkDb2(string connectionString)"));
   EXPECT_FALSE(Written("Data/Db.cs").contains("LinkDb1")) << "a database no page reads gets no class";
   const QJsonObject settings = QJsonDocument::fromJson(Written("appsettings.json").toUtf8()).object();
   EXPECT_EQ(settings["ConnectionStrings"].toObject()["Link2"].toString(), "Host=h;Database=inv;Username=u");
   EXPECT_EQ(settings["Database"].toObject()["Links"].toObject()["Link2"].toObject()["PasswordVariable"].toString(),
             "DEMO_STOCK_DB_PASSWORD");
-  EXPECT_TRUE(Written("Program.cs").contains(R"(app.Configuration["Database:Links:Link2:PasswordVariable"])"));
+  EXPECT_TRUE(Written("Program.cs").contains(R"(builder.Configuration["Database:Links:Link2:PasswordVariable"])"));
   EXPECT_TRUE(Written("README.md").contains("`DEMO_STOCK_DB_PASSWORD`"));
 }
 
