@@ -1273,9 +1273,10 @@ TEST_F(SiteSqlite, TellsVisitorsAPlainMessageWhenTheDatabaseRefusesAChange) {
 TEST_F(SiteSqlite, TheBrowserBlocksAnAddFormWithAnEmptyRequiredField) {
   const QString profile = SitesDir() + "/sqlite/chromium-validation";
   QDir(profile).removeRecursively();
-  const Outcome r = RunProgram("node", {testsupport::SourceDir() + "/tests/fixtures/site/blocked-submit.js",
+  // puppeteer-core from the test package beside the script (scripts/install-deps.sh installs it).
+  const Outcome r = RunProgram("node", {testsupport::SourceDir() + "/tests/fixtures/site/browser/blocked-submit.js",
                                         Url("/Guestbook/Create"), profile},
-                               {}, {{"NODE_PATH", testsupport::SourceDir() + "/basefolder/node/node_modules"}}, 120000);
+                               {}, {}, 120000);
   ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
   const QJsonObject result = QJsonDocument::fromJson(r.out.trimmed().toUtf8()).object();
   EXPECT_TRUE(result["posts"].toArray().isEmpty()) << r.out.toStdString() << " the browser posted the form";
