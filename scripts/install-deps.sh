@@ -38,4 +38,10 @@ if [ -f "$top/basefolder/node/package-lock.json" ]; then
     (cd "$top/basefolder/node" && npm ci --no-audit --no-fund --silent)
   fi
 fi
+# What the site tests drive headless Chromium with: a package of its own, never in the base folder.
+browser=$top/tests/fixtures/site/browser
+if [ -f "$browser/package-lock.json" ] && { [ ! -d "$browser/node_modules/puppeteer-core" ] \
+     || [ "$browser/package-lock.json" -nt "$browser/node_modules/.package-lock.json" ]; }; then
+  (cd "$browser" && npm ci --no-audit --no-fund --silent)
+fi
 echo "install-deps: done"

@@ -207,4 +207,56 @@ QString FieldMessage(const QString& html, const QString& field) {
   return span.match(html).captured(1).trimmed();
 }
 
+namespace {
+QString Attribute(const QString& tag, const QString& name) {
+  const QRegularExpression a(QString(R"re(\s%1="([^"]*)")re").arg(name));
+  return a.match(tag).captured(1);
+}
+}  // namespace
+
+QString HtmlText(QString html) {
+  static const QRegularExpression ref("&#(x?)([0-9A-Fa-f]+);");
+  QString r;
+  qsizetype at = 0;
+  for (auto m = ref.globalMatch(html); m.hasNext();) {
+    const auto match = m.next();
+    r += html.mid(at, match.capturedStart() - at);
+    const uint code = match.captured(2).toUInt(nullptr, match.captured(1).isEmpty() ? 10 : 16);
+    r += QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
+    at = match.capturedEnd();
+  }
+  r += html.mid(at);
+  return r.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&amp;", "&");
+}
+
+QList<QPair<QString, QString>> FormFields(const QString& html) {
+  const int start = html.indexOf("<form method=\"post\"");
+  const QString form = html.mid(start, html.indexOf("</form>", start) - start);
+  static const QRegularExpression control(R"re(<(input|textarea|select)\b([^>]*)>)re");
+  QList<QPair<QString, QString>> fields;
+  for (auto m = control.globalMatch(form); m.hasNext();) {
+    const auto c = m.next();
+    const QString tag = c.captured(2), name = Attribute(tag, "name");
+    if (name.isEmpty() || name == "__RequestVerificationToken") continue;
+    if (c.captured(1) == "input") {
+      const QString type = Attribute(tag, "type");
+      if ((type == "checkbox" || type == "radio") && !tag.contains(QRegularExpression(R"(\schecked\b)"))) continue;
+      fields.append({name, HtmlText(Attribute(tag, "value"))});
+    } else if (c.captured(1) == "textarea") {
+      const int end = form.indexOf("</textarea>", c.capturedEnd());
+      QString text = form.mid(c.capturedEnd(), end - c.capturedEnd());
+      if (text.startsWith('\n')) text.remove(0, 1);  // the line end HTML drops after the tag
+      fields.append({name, HtmlText(text)});
+    } else {
+      const QString options = form.mid(c.capturedEnd(), form.indexOf("</select>", c.capturedEnd()) - c.capturedEnd());
+      static const QRegularExpression option(R"re(<option\b([^>]*)>)re");
+      for (auto o = option.globalMatch(options); o.hasNext();) {
+        const QString attributes = o.next().captured(1);
+        if (attributes.contains(QRegularExpression(R"(\sselected\b)"))) fields.append({name, HtmlText(Attribute(attributes, "value"))});
+      }
+    }
+  }
+  return fields;
+}
+
 }  // namespace sitetest

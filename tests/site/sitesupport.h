@@ -82,5 +82,11 @@ class Http {
 QList<QStringList> TableRows(const QString& html);
 // The text of the validation message shown for one form field.
 QString FieldMessage(const QString& html, const QString& field);
+// HTML text with its character references resolved.
+QString HtmlText(QString html);
+// What the first form of a page posts as it stands, in its order: its inputs (checkboxes only
+// when checked), text areas and chosen options, entities decoded; the anti-forgery token left
+// out, since Http::Post adds it.
+QList<QPair<QString, QString>> FormFields(const QString& html);
 
 }  // namespace sitetest

@@ -385,13 +385,13 @@ TEST_F(Generator, LinkedTablesUseTheirOwnDatabaseOrAreLeftOutWithAWarning) {
       << "a lookup reads its table where it lives";
   const QString csproj = Written("Demo.csproj");
   EXPECT_TRUE(csproj.contains(R"(Include="Microsoft.Data.Sqlite")") && csproj.contains(R"(Include="Npgsql")")) << csproj.toStdString();
-  EXPECT_TRUE(Written("Data/Db.cs").contains("public static class LinkDb2"));
+  EXPECT_TRUE(Written("Data/Db.cs").contains("public sealed class LinkDb2(string connectionString)"));
   EXPECT_FALSE(Written("Data/Db.cs").contains("LinkDb1")) << "a database no page reads gets no class";
   const QJsonObject settings = QJsonDocument::fromJson(Written("appsettings.json").toUtf8()).object();
   EXPECT_EQ(settings["ConnectionStrings"].toObject()["Link2"].toString(), "Host=h;Database=inv;Username=u");
   EXPECT_EQ(settings["Database"].toObject()["Links"].toObject()["Link2"].toObject()["PasswordVariable"].toString(),
             "DEMO_STOCK_DB_PASSWORD");
-  EXPECT_TRUE(Written("Program.cs").contains(R"(app.Configuration["Database:Links:Link2:PasswordVariable"])"));
+  EXPECT_TRUE(Written("Program.cs").contains(R"(builder.Configuration["Database:Links:Link2:PasswordVariable"])"));
   EXPECT_TRUE(Written("README.md").contains("`DEMO_STOCK_DB_PASSWORD`"));
 }
 
@@ -462,6 +462,40 @@ void Paths(const QJsonValue& v, const QString& path, QStringList& out) {
   }
 }
 int Shape(const QJsonValue& v) { return v.isObject() ? 0 : v.isArray() ? 1 : 2; }
+
+TEST_F(Generator, PhrasesNoLanguageHasAreTheTemplatesOwnEnglishOnes) {
+  QJsonObject demo = Demo();
+  const auto language = [](const QJsonObject& phrases) {
+    return QJsonArray{QJsonObject{{"Id", "a.xml"}, {"Default", true}, {"LanguageId", "xx"}, {"Phrases", phrases}}};
+  };
+  struct Case {
+    const char* what;
+    QJsonArray languages;
+    QStringList rows;  // of Texts.cs
+  } cases[] = {
+      {"no language file", {}, {R"(["AddBtn"] = new[] { "Add" },)", R"x(["RecordCount"] = new[] { "{0} record(s)" },)x",
+                                R"(["DbProblem"] = new[] { "the database refused the change." },)"}},
+      {"a language lacking phrases", language({{"AddBtn", "xx-add"}}),
+       {R"(["AddBtn"] = new[] { "xx-add" },)", R"(["PageOf"] = new[] { "Page {0} of {1}" },)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome r = GenerateJson(With(demo, "languages", c.languages));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString texts = Written("Data/Texts.cs");
+    for (const QString& row : c.rows) EXPECT_TRUE(texts.contains(row)) << row.toStdString() << "\n" << texts.toStdString();
+    // Every phrase a page asks for has a text of its own.
+    QDirIterator pages(Out() + "/Pages", {"*.cshtml", "*.cs"}, QDir::Files, QDirIterator::Subdirectories);
+    static const QRegularExpression asked(R"re(Texts\.Phrase\("(\w+)")re");
+    while (pages.hasNext()) {
+      const QString page = QString::fromUtf8(testsupport::ReadAll(pages.next()));
+      for (auto m = asked.globalMatch(page); m.hasNext();) {
+        const QString id = m.next().captured(1);
+        EXPECT_TRUE(texts.contains(QString(R"(["%1"] = new[] {)").arg(id))) << id.toStdString();
+      }
+    }
+  }
+}
 
 TEST_F(Generator, NamesTheMemberOfAMalformedScriptInItsError) {
   const QJsonObject demo = Demo();

@@ -24,6 +24,19 @@ function readJson(file, what) {
   }
 }
 
+// A file of an npm package the generator is installed with ("jquery/dist/jquery.min.js"): the
+// client libraries a site gets are the pinned ones of basefolder/node/package.json.
+function moduleFile(name) {
+  const m = /^((?:@[\w.-]+\/)?[\w.-]+)\/(.+)$/.exec(String(name));
+  if (!m || m[2].split('/').includes('..')) throw new GenerationError(`The template names no package file "${name}".`);
+  for (const folder of require.resolve.paths(m[1]) || []) {
+    const root = path.join(folder, m[1]);
+    const file = path.resolve(root, m[2]);
+    if (file.startsWith(root + path.sep) && fs.existsSync(file)) return file;
+  }
+  throw new GenerationError(`The package file ${name} is not installed with the generator (npm ci in basefolder/node).`);
+}
+
 // Folders from the script may come with a trailing separator of either kind.
 function folder(p) {
   return p ? path.resolve(String(p).replace(/[\\/]+$/, '') || '/') : '';
@@ -46,7 +59,9 @@ function main(argv) {
     if (!Array.isArray(manifest.project) || !Array.isArray(manifest.object))
       throw new GenerationError(`The template manifest ${path.join(templates, 'manifest.json')} lists no project and object files.`);
     // The object pages the template has; which of them an object gets, the script's plan says.
-    const model = build(script, new Set(manifest.object.map(e => e.page).filter(Boolean)));
+    // The template's own English phrases: what a page shows for a phrase no language file has.
+    const phrases = manifest.phrases ? readJson(path.join(templates, String(manifest.phrases)), 'template phrases') : {};
+    const model = build(script, new Set(manifest.object.map(e => e.page).filter(Boolean)), phrases);
 
     const eta = new Eta({ views: templates, autoEscape: false, autoTrim: false, cache: true });
     const source = name => {
@@ -61,6 +76,7 @@ function main(argv) {
       const target = path.resolve(out, rel);
       if (!target.startsWith(out + path.sep)) throw new GenerationError(`Output ${rel} lies outside the output folder.`);
       if (entry.copy) jobs.push([target, () => fs.readFileSync(path.join(templates, entry.copy))]);
+      else if (entry.module) jobs.push([target, () => fs.readFileSync(moduleFile(entry.module))]);
       else jobs.push([target, () => eta.renderString(source(entry.template), data)]);
     };
     for (const entry of manifest.project) plan(entry, { ...model, obj: null, page: null });

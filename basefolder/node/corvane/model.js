@@ -5,6 +5,7 @@
 const { Scope } = require('./names');
 const { Node, GenerationError } = require('./reader');
 const encode = require('./encode');
+const features = require('./features');
 
 const KINDS = {
   sqlite: {
@@ -49,25 +50,10 @@ function typeOf(code) {
 }
 const CS_TYPES = {
   int: 'int', long: 'long', double: 'double', decimal: 'decimal', bool: 'bool',
-  date: 'DateTime', datetime: 'DateTime', string: 'string',
+  date: 'DateTime', datetime: 'DateTime', datetimeoffset: 'DateTimeOffset', string: 'string', array: 'string[]',
 };
 
-// A count of at least 1 (records per page), else the default.
-function count(n, dflt) {
-  return Number.isFinite(n) && Math.trunc(n) > 0 ? Math.trunc(n) : dflt;
-}
 
-// UserValues: items separated by "|", each the value and the label as two double-quoted texts
-// joined by "," (quotes inside doubled), with "=", "," and "|" written as &#61;, &#44; and &#124;.
-function userValues(v) {
-  const unescape = t => t.replace(/&#61;/g, '=').replace(/&#44;/g, ',').replace(/&#124;/g, '|');
-  const items = [];
-  for (const item of String(v).split('|')) {
-    const parts = [...item.matchAll(/"((?:[^"]|"")*)"/g)].map(m => unescape(m[1].replace(/""/g, '"')));
-    if (parts.length) items.push({ value: parts[0], label: parts.length > 1 ? parts[1] : parts[0] });
-  }
-  return items;
-}
 
 function dialect(database) {
   const kind = database.text('Kind').toLowerCase();
@@ -88,10 +74,25 @@ const RESERVED_MEMBERS = ['FromRow', 'Equals', 'GetHashCode', 'GetType', 'ToStri
 
 // The type the site holds a column in: the ADO type's, except where the provider reads it as
 // another (MySqlConnector reads TINYINT(1), which is what MySQL makes of BOOLEAN, as bool).
+// On PostgreSQL a timestamptz is held with its offset, and an array (a type whose name starts
+// with "_") as its elements' texts.
 function fieldType(f, d) {
   const code = f.num('FieldType', 0);
   if (d.kind === 'mysql' && (code === 16 || code === 17) && f.num('Size', 0) === 1) return 'bool';
+  if (d.kind === 'postgresql') {
+    if (f.text('NativeType') === PG_TIMESTAMPTZ) return 'datetimeoffset';
+    if (f.text('FieldTypeName').startsWith('_')) return 'array';
+  }
   return typeOf(code);
+}
+
+// PostgreSQL's text types by their type ids (the script's NativeType). A value of any other type
+// the site holds as text (uuid, an enum, json, jsonb, interval, inet, an array, ...) is sent
+// untyped, so that the server reads it as the column's own type.
+const PG_TEXT_TYPES = new Set(['18', '19', '25', '1042', '1043']);
+const PG_TIMESTAMPTZ = '1184';
+function untyped(f, type, d) {
+  return d.kind === 'postgresql' && (type === 'string' || type === 'array') && !PG_TEXT_TYPES.has(f.text('NativeType'));
 }
 
 function buildField(f, scope, d) {
@@ -107,7 +108,15 @@ function buildField(f, scope, d) {
     type,
     csType: CS_TYPES[type] || 'string',
     isString: type === 'string',
+    isArray: type === 'array',
     isBinary: type === 'binary',
+    untyped: untyped(f, type, d),
+    // A value the database fills when the add page leaves it empty (a default the schema names).
+    dbHasDefault: f.bool('DbHasDefault', false),
+    dbDefault: f.text('DbDefault', ''),
+    // The values an ENUM or SET (MySQL, MariaDB) or an enum (PostgreSQL) allows; a SET several.
+    allowedValues: f.texts('AllowedValues'),
+    allowsSeveral: f.bool('AllowsSeveral', false),
     notNull: f.bool('NotNull', false),
     primaryKey: f.bool('PrimaryKey', false),
     dbFilled,
@@ -120,26 +129,8 @@ function buildField(f, scope, d) {
     quickSearch: f.bool('QuickSearch', false),
     size: f.num('Size', 0),
     editTag,
-    lookup: null,
   };
-  // The choices of a SELECT or RADIO field: a lookup table, or the field's own user values.
-  const linkTable = f.name('LinkTable');
-  const chooses = editTag === 'SELECT' || editTag === 'RADIO';
-  const source = f.text('LookupSource');
-  if (chooses && source !== 'Values' && linkTable && f.name('LinkFld')) {
-    field.lookup = { table: linkTable, value: f.name('LinkFld'), display: f.name('LinkDispFld') || f.name('LinkFld') };
-  } else if (chooses && source === 'Values') {
-    const values = userValues(f.text('UserValues'));
-    if (values.length) field.lookup = { values };
-  }
-  // The control the add and edit pages show.
-  if (field.lookup) field.control = editTag === 'RADIO' ? 'radio' : 'select';
-  else if (editTag === 'CHECKBOX' && (type === 'bool' || type === 'int' || type === 'long')) field.control = 'checkbox';
-  else if (type === 'bool') field.control = 'checkbox';
-  else if (editTag === 'TEXTAREA') field.control = 'textarea';
-  else if (type === 'date') field.control = 'date';
-  else if (type === 'datetime') field.control = 'datetime';
-  else field.control = 'text';
+  features.field(field, f, d);
   // A binary column is never shown or written by these pages.
   if (field.isBinary) Object.assign(field, { list: false, view: false, add: false, edit: false, sort: false });
   return field;
@@ -218,23 +209,12 @@ function buildObject(o, index, types, sources, project, templatePages) {
   const from = statement ? `(${statement}) ${d.q('cv')}`
     : (d.schemas && schema ? d.q(schema) + '.' : '') + d.q(tableName);
   const pages = pagePlan(o, templatePages, keys.length > 0, (kind === 'table' || kind === 'linktable') && !statement);
-  let search = fields.filter(f => f.quickSearch && f.isString);
-  if (search.length === 0) search = fields.filter(f => f.list && f.isString);
-  if (!o.bool('QuickSearch', true)) search = [];
   const obj = {
-    index, name, cls, kind, from, keys, fields, search, d, db: source.cls, pages,
+    index, name, cls, kind, from, keys, fields, d, db: source.cls, pages,
     caption: o.text('Caption') || name,
-    recPerPage: count(o.num('RecPerPage', NaN), count(project.num('RecPerPage', NaN), 20)),
     readable: fields.filter(f => !f.isBinary),
-    listFields: fields.filter(f => f.list),
-    viewFields: fields.filter(f => f.view),
-    addFields: fields.filter(f => f.add && !f.dbFilled),
-    editFields: fields.filter(f => f.edit),
-    lookups: fields.filter(f => f.lookup),
   };
-  // Where the menu and the forms lead: the list page.
-  if (pages.list) obj.href = '~/' + cls + (pages.list.route === 'Index' ? '' : '/' + pages.list.route);
-  obj.orderBy = (keys.length ? keys : obj.readable.slice(0, 1)).map(f => d.q(f.name)).join(', ');
+  features.object(obj, o, { project });
   return obj;
 }
 
@@ -269,62 +249,8 @@ function databases(script) {
   };
 }
 
-// The site's languages: the script's, with multi-language only the default one. A phrase a
-// language lacks is the default language's; captions fall back to the object's own setting.
-function languages(script, project, skipped) {
-  let all = script.list('languages')
-    .filter(l => l.text('LanguageId'))
-    .map(l => ({
-      id: l.text('LanguageId'), file: l.text('Id'), name: l.text('Name') || l.text('LanguageId'),
-      isDefault: l.bool('Default', false),
-      phrases: l.tree('Phrases', 0),
-      captions: lowerKeys(l.tree('Captions', 3)),
-    }));
-  // One entry per language id.
-  all = all.filter((l, i) => all.findIndex(m => m.id.toLowerCase() === l.id.toLowerCase()) === i);
-  if (all.length === 0) {
-    skipped.push('the script names no language; the pages show phrase ids.');
-    all = [{ id: 'en', file: '', name: 'English', isDefault: true, phrases: {}, captions: {} }];
-  }
-  const dflt = all.find(l => l.isDefault) || all[0];
-  const multi = project.bool('MultiLanguage', false) && all.length > 1;
-  return { list: multi ? all : [dflt], dflt, multi };
-}
 
-// Captions by lower-cased names: the component matches object, field and menu names ignoring case.
-function lowerKeys(v, depth = 0) {
-  const r = {};
-  for (const [k, x] of Object.entries(v)) r[depth === 0 ? k : k.toLowerCase()] = typeof x === 'object' ? lowerKeys(x, depth + 1) : x;
-  return r;
-}
-function captionOf(lang, path, property) {
-  let v = lang.captions;
-  for (const p of [...path, property]) v = v && typeof v === 'object' ? v[String(p).toLowerCase()] : undefined;
-  return typeof v === 'string' && v ? v : null;
-}
 
-// The menu of the site: the project's shown menu items as a tree, each pointing to a generated
-// object (Url names it) or, for custom URLs, to a web address of a safe scheme. Group items are
-// titles. Without shown items the menu lists the objects.
-function menuTree(script, objects) {
-  const items = script.list('menu').filter(m => m.bool('Show', true))
-    .sort((a, b) => a.num('DisplayOrder', 0) - b.num('DisplayOrder', 0));
-  const target = m => {
-    const url = m.text('Url').trim();
-    // An http(s) address, a path on the site, or a relative one: no other scheme and no "//host".
-    if (m.bool('CustomUrl', false)) return /^(https?:\/\/\S+|\/(?![\/\\])\S*|(?![\/\\])[^:\s]+)$/i.test(url) ? { href: url } : null;
-    const obj = objects.find(o => o.href && o.name.toLowerCase() === url.toLowerCase());
-    return obj ? { href: obj.href, obj } : null;
-  };
-  const placed = new Set();
-  const children = parent => items.filter(m => m.num('ParentId', -1) === parent && !placed.has(m)).map(m => {
-    placed.add(m);
-    const node = { id: m.text('Id'), text: m.text('Text'), group: m.bool('Group', false), link: target(m) };
-    node.children = node.id !== '' ? children(m.num('Id', NaN)) : [];
-    return node;
-  }).filter(n => n.link || n.children.length);
-  return children(-1);
-}
 
 // The folders and files of a run, from the script's project: the output folder (required),
 // the template folder (else the environment's) and the log file (else "Corvane.log" in the
@@ -338,8 +264,9 @@ function paths(value) {
   };
 }
 
-// templatePages: the ids of the pages the template has for an object.
-function build(value, templatePages = new Set()) {
+// templatePages: the ids of the pages the template has for an object; templatePhrases: the
+// template's English phrases by id.
+function build(value, templatePages = new Set(), templatePhrases = {}) {
   const script = new Node(value, '');
   const format = script.num('format', 1);
   if (format > 1) throw new GenerationError(`The generation script has format ${format}; this generator reads format 1.`);
@@ -367,53 +294,15 @@ function build(value, templatePages = new Set()) {
     const link = sources.links.find(l => l.cls === o.db);
     if (link) link.used = true;
   }
-  // A lookup reads its table through the database that table is in.
-  for (const o of objects)
-    for (const f of o.lookups)
-      if (f.lookup.table) {
-        const target = objects.find(t => t.name.toLowerCase() === f.lookup.table.toLowerCase());
-        const ld = target ? target.d : o.d;
-        f.lookup.db = target ? target.db : o.db;
-        f.lookup.from = target && target.kind !== 'customview' ? target.from : ld.q(f.lookup.table);
-        f.lookup.q = ld.q;
-      }
-
-  const langs = languages(script, project, skipped);
-  // Every caption of the site by key, with its text per language.
-  const captions = {};
-  const caption = (key, base, path, property) => {
-    captions[key] = {};
-    for (const l of langs.list) captions[key][l.id] = captionOf(l, path, property) ?? base;
-    return key;
-  };
-  const title = project.text('HtmlTitle') || project.text('ProjectName') || projectName;
-  caption('p:title', title, ['project'], 'BodyTitle');
-  if (project.text('FooterText')) caption('p:footer', project.text('FooterText'), ['project'], 'FooterText');
-  for (const o of objects) {
-    o.captionKey = caption('t:' + o.cls, o.caption, ['tables', o.name], 'TblCaption');
-    for (const f of o.fields) f.captionKey = caption(`f:${o.cls}.${f.prop}`, f.caption, ['fields', o.name, f.name], 'FldCaption');
-  }
-  const menu = menuTree(script, objects);
-  const walk = nodes => nodes.forEach(n => {
-    n.captionKey = caption('m:' + n.id, n.text || (n.link && n.link.obj ? n.link.obj.caption : n.id), ['menu', n.id], 'MenuText');
-    walk(n.children);
-  });
-  walk(menu);
-  const phraseIds = new Set();
-  for (const l of langs.list) for (const id of Object.keys(l.phrases)) phraseIds.add(id);
-  for (const id of Object.keys(langs.dflt.phrases)) phraseIds.add(id);
-  const phrases = {};
-  for (const id of phraseIds) {
-    phrases[id] = {};
-    for (const l of langs.list) phrases[id][l.id] = l.phrases[id] ?? langs.dflt.phrases[id] ?? id;
-  }
   const packages = [];
   for (const s of sources.used())
     if (!packages.some(p => p.package === s.d.package)) packages.push({ package: s.d.package, version: s.d.version });
   const program = script.obj('program');
   const cs = encode.cs;
 
-  return {
+  const title = project.text('HtmlTitle') || project.text('ProjectName') || projectName;
+
+  const model = {
     program: { name: program.text('name', 'Corvane'), version: program.text('version') },
     project: {
       name: project.text('ProjectName') || projectName,
@@ -431,10 +320,6 @@ function build(value, templatePages = new Set()) {
     databases: sources.used(),
     packages,
     objects,
-    menu,
-    languages: langs,
-    captions,
-    phrases,
     skipped,
     // The encoders of the site's languages (encode.js); the shorter names are the templates' own.
     encode,
@@ -449,6 +334,9 @@ function build(value, templatePages = new Set()) {
     ph: (id, ...args) => `Texts.Phrase(${[cs(id), ...args].join(', ')})`,
     rp: (id, ...args) => `@(Texts.Phrase(${[cs(id), ...args].join(', ')}))`,
   };
+  // The features' site-wide parts: languages and captions, the menu, lookups across objects.
+  features.site(model, { script, project, skipped, templatePhrases });
+  return model;
 }
 
-module.exports = { build, paths, GenerationError, userValues };
+module.exports = { build, paths, GenerationError, userValues: require('./features/lookups').userValues };

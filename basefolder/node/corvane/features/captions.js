@@ -1,0 +1,71 @@
+'use strict';
+// Captions and phrases: the site's languages, every caption of the project, object, field and
+// menu item per language, and the template's phrases per language.
+
+// The site's languages: the script's, with multi-language only the default one. A phrase a
+// language lacks is the default language's; captions fall back to the object's own setting.
+function languages(script, project, skipped) {
+  let all = script.list('languages')
+    .filter(l => l.text('LanguageId'))
+    .map(l => ({
+      id: l.text('LanguageId'), file: l.text('Id'), name: l.text('Name') || l.text('LanguageId'),
+      isDefault: l.bool('Default', false),
+      phrases: l.tree('Phrases', 0),
+      captions: lowerKeys(l.tree('Captions', 3)),
+    }));
+  // One entry per language id.
+  all = all.filter((l, i) => all.findIndex(m => m.id.toLowerCase() === l.id.toLowerCase()) === i);
+  if (all.length === 0) {
+    skipped.push('the script names no language; the pages show the template\'s English phrases.');
+    all = [{ id: 'en', file: '', name: 'English', isDefault: true, phrases: {}, captions: {} }];
+  }
+  const dflt = all.find(l => l.isDefault) || all[0];
+  const multi = project.bool('MultiLanguage', false) && all.length > 1;
+  return { list: multi ? all : [dflt], dflt, multi };
+}
+
+// Captions by lower-cased names: the component matches object, field and menu names ignoring case.
+function lowerKeys(v, depth = 0) {
+  const r = {};
+  for (const [k, x] of Object.entries(v)) r[depth === 0 ? k : k.toLowerCase()] = typeof x === 'object' ? lowerKeys(x, depth + 1) : x;
+  return r;
+}
+function captionOf(lang, path, property) {
+  let v = lang.captions;
+  for (const p of [...path, property]) v = v && typeof v === 'object' ? v[String(p).toLowerCase()] : undefined;
+  return typeof v === 'string' && v ? v : null;
+}
+
+// Sets model.languages, model.captions and model.phrases; ctx.caption(key, base, path, property)
+// adds a caption for the features after this one (the menu's items).
+function site(model, ctx) {
+  const { script, project, skipped } = ctx;
+  const langs = languages(script, project, skipped);
+  // Every caption of the site by key, with its text per language.
+  const captions = {};
+  const caption = (key, base, path, property) => {
+    captions[key] = {};
+    for (const l of langs.list) captions[key][l.id] = captionOf(l, path, property) ?? base;
+    return key;
+  };
+  caption('p:title', model.project.title, ['project'], 'BodyTitle');
+  if (model.project.footer) caption('p:footer', model.project.footer, ['project'], 'FooterText');
+  for (const o of model.objects) {
+    o.captionKey = caption('t:' + o.cls, o.caption, ['tables', o.name], 'TblCaption');
+    for (const f of o.fields) f.captionKey = caption(`f:${o.cls}.${f.prop}`, f.caption, ['fields', o.name, f.name], 'FldCaption');
+  }
+  // A phrase a language lacks is the default language's, else the template's own English one.
+  const own = ctx.templatePhrases || {};
+  const phraseIds = new Set(Object.keys(own));
+  for (const l of langs.list) for (const id of Object.keys(l.phrases)) phraseIds.add(id);
+  for (const id of Object.keys(langs.dflt.phrases)) phraseIds.add(id);
+  const phrases = {};
+  for (const id of phraseIds) {
+    phrases[id] = {};
+    for (const l of langs.list) phrases[id][l.id] = l.phrases[id] ?? langs.dflt.phrases[id] ?? own[id] ?? id;
+  }
+  Object.assign(model, { languages: langs, captions, phrases });
+  ctx.caption = caption;
+}
+
+module.exports = { pages: ['list', 'view', 'add', 'edit', 'delete'], site };
