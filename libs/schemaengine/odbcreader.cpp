@@ -157,6 +157,7 @@ TSchemaTable GetAdoTable(const TReadContext& C, const QString& AName, const QStr
   QStringList tableKeys;
   if (!custom) {
     TOdbcStatement st(dbc);
+    const bool mariaDb = OdbcDbmsName(dbc).startsWith("MariaDB", Qt::CaseInsensitive);
     for (const auto& row : st.Columns(C.Schema, AName)) {
       // The names are search patterns to the driver ("_" matches any character): only the
       // rows of this very table count.
@@ -168,11 +169,17 @@ TSchemaTable GetAdoTable(const TReadContext& C, const QString& AName, const QStr
       // NULLABLE is the column every driver fills (psqlODBC leaves IS_NULLABLE null);
       // IS_NULLABLE only decides where NULLABLE says "unknown".
       const QString nullable = RowText(row, 10);
-      const bool isNullable = nullable == "0"   ? false
-                              : nullable == "1" ? true
-                                                : RowText(row, 17) != "NO";
+      bool isNullable = nullable == "0"   ? false
+                        : nullable == "1" ? true
+                                          : RowText(row, 17) != "NO";
+      const bool hasDefault = row.size() > 12 && !row[12].isNull();
+      // MariaDB's driver calls every TIMESTAMP nullable (the old rule that a NULL stores the
+      // time); its catalog writes a nullable column's default as NULL, so a TIMESTAMP
+      // without any default is NOT NULL.
+      if (mariaDb && isNullable && !hasDefault && RowText(row, 5).compare("TIMESTAMP", Qt::CaseInsensitive) == 0) {
+        isNullable = false;
+      }
       if (!catalog.contains(name)) {
-        const bool hasDefault = row.size() > 12 && !row[12].isNull();
         catalog.insert(name, {isNullable, RowText(row, 5), hasDefault, RowText(row, 12)});
       }
     }

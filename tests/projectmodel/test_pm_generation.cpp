@@ -862,14 +862,7 @@ TEST_F(PmGeneration, MariaDbScriptConnectsWithoutThePassword) {
 // the project file keeps them, on every kind alike.
 TEST_F(PmGeneration, DatabaseDefaultsScalesAndAllowedValuesReachTheScriptAndTheFile) {
   const QString File = Dir.filePath("filled.db");
-  {
-    QSqlDatabase Db = QSqlDatabase::addDatabase("QSQLITE", "pm_filled");
-    Db.setDatabaseName(File);
-    ASSERT_TRUE(Db.open());
-    ASSERT_EQ(RunScript(Db, testsupport::Fixture("db/sqlite_filled.sql")), QString());
-    Db.close();
-  }
-  QSqlDatabase::removeDatabase("pm_filled");
+  ASSERT_EQ(MakeSqliteFile(File, "db/sqlite_filled.sql"), QString());
   const auto Pg = testsupport::PostgreSQL(), Maria = testsupport::MariaDB();
   REQUIRE_SERVER(Pg, "PostgreSQL");
   REQUIRE_SERVER(Maria, "MariaDB");

@@ -115,6 +115,7 @@ void ExpectFilledColumns(const TSchemaTable& T, const QStringList& Moods, bool T
   } cases[] = {
       {"status", false, true, "open", 10, 0},
       {"made", false, true, "current_timestamp", -1, 0},
+      {"closed", true, false, "", -1, 0},
       {"price", true, false, "", 8, 2},
       {"doubled", false, false, "", 10, 2},
       {"mood", true, false, "", -1, 0},
@@ -139,4 +140,16 @@ void ExpectFilledColumns(const TSchemaTable& T, const QStringList& Moods, bool T
   EXPECT_EQ(T.Field("mood")->AllowedValues, Moods);
   EXPECT_FALSE(T.Field("mood")->AllowsSeveral);
   EXPECT_EQ(T.Field("status")->AllowedValues, QStringList());
+}
+
+QString MakeSqliteFile(const QString& Path, const QString& Fixture) {
+  QString err;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "sqlite_fixture");
+    db.setDatabaseName(Path);
+    err = db.open() ? RunScript(db, testsupport::Fixture(Fixture)) : "cannot open " + Path;
+    db.close();
+  }
+  QSqlDatabase::removeDatabase("sqlite_fixture");
+  return err;
 }

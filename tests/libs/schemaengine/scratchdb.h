@@ -26,6 +26,10 @@ void ExpectKeylessView(const TSchemaTable& V, const char* Column);
 // and SQLite's driver leaves it out of the column catalog.
 void ExpectFilledColumns(const TSchemaTable& T, const QStringList& Moods, bool TellsGenerated = true);
 
+// A SQLite file at Path made from the fixture script (a path below tests/fixtures); the first
+// error or empty.
+QString MakeSqliteFile(const QString& Path, const QString& Fixture);
+
 // Runs the statements of a script (separated by ";" at a line end); returns the first error.
 QString RunScript(QSqlDatabase Db, const QString& FixturePath);
 

@@ -18,14 +18,7 @@ class OdbcReader : public ::testing::Test {
   void SetUp() override {
     if (testsupport::OdbcSysIni().isEmpty()) return;
     FPath = FDir.filePath("odbc fixture.db");
-    {
-      QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "odbc_fixture");
-      db.setDatabaseName(FPath);
-      ASSERT_TRUE(db.open());
-      ASSERT_EQ(RunScript(db, testsupport::Fixture("db/sqlite_schema.sql")), "");
-      db.close();
-    }
-    QSqlDatabase::removeDatabase("odbc_fixture");
+    ASSERT_EQ(MakeSqliteFile(FPath, "db/sqlite_schema.sql"), "");
     FEngine.SetServerType("ODBC");
     FEngine.LoadDb("DRIVER={SQLite3};Database=" + FPath, "any", "", "", 0);
     ASSERT_EQ(FEngine.Error(), "");
@@ -249,14 +242,7 @@ TEST(OdbcSqlite, RowidKeyIsNumberedAndNotNullColumnsAreNotNullable) {
   REQUIRE_ODBC_DRIVER("SQLite3");
   QTemporaryDir dir;
   const QString path = dir.filePath("kinds.db");
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "odbc_kinds");
-    db.setDatabaseName(path);
-    ASSERT_TRUE(db.open());
-    ASSERT_EQ(RunScript(db, testsupport::Fixture("db/sqlite_column_kinds.sql")), "");
-    db.close();
-  }
-  QSqlDatabase::removeDatabase("odbc_kinds");
+  ASSERT_EQ(MakeSqliteFile(path, "db/sqlite_column_kinds.sql"), "");
   TSchemaEngine e;
   e.SetServerType("ODBC");
   e.LoadDb("DRIVER={SQLite3};Database=" + path, "any", "", "", 0);
@@ -306,14 +292,7 @@ TEST(OdbcFilled, ColumnsTheDatabaseFillsAreNotRequiredOnEveryDriver) {
   REQUIRE_ODBC_DRIVER("SQLite3");
   QTemporaryDir dir;
   const QString path = dir.filePath("filled.db");
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "odbc_filled");
-    db.setDatabaseName(path);
-    ASSERT_TRUE(db.open());
-    ASSERT_EQ(RunScript(db, testsupport::Fixture("db/sqlite_filled.sql")), "");
-    db.close();
-  }
-  QSqlDatabase::removeDatabase("odbc_filled");
+  ASSERT_EQ(MakeSqliteFile(path, "db/sqlite_filled.sql"), "");
   const auto pg = testsupport::PostgreSQL();
   const auto maria = testsupport::MariaDB();
   std::unique_ptr<TScratchDb> pgDb, mariaDb;

@@ -12,19 +12,6 @@
 
 namespace {
 
-// A SQLite file at Path made from the fixture script; the first error or empty.
-QString MakeSqliteFile(const QString& Path, const QString& Fixture) {
-  QString err;
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "sqlite_fixture");
-    db.setDatabaseName(Path);
-    err = db.open() ? RunScript(db, testsupport::Fixture(Fixture)) : "cannot open " + Path;
-    db.close();
-  }
-  QSqlDatabase::removeDatabase("sqlite_fixture");
-  return err;
-}
-
 class SqliteReader : public ::testing::Test {
  protected:
   void SetUp() override {
