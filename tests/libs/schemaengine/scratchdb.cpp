@@ -1,5 +1,7 @@
 #include "scratchdb.h"
 
+#include "libs/schemaengine/tschemaengine.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QRandomGenerator>
@@ -152,4 +154,11 @@ QString MakeSqliteFile(const QString& Path, const QString& Fixture) {
   }
   QSqlDatabase::removeDatabase("sqlite_fixture");
   return err;
+}
+
+QString LoadScratch(TSchemaEngine& E, const char* Type, const testsupport::ServerFacts& F, const QString& Db) {
+  E.SetServerType(Type);
+  if (E.Kind().IsPostgreSql) E.Schema = "public";
+  E.LoadDb(F.host, Db, F.user, F.password, F.port);
+  return E.Error();
 }

@@ -30,6 +30,11 @@ void ExpectFilledColumns(const TSchemaTable& T, const QStringList& Moods, bool T
 // error or empty.
 QString MakeSqliteFile(const QString& Path, const QString& Fixture);
 
+class TSchemaEngine;
+// Connects E to the scratch database Db of the server F with the server type Type
+// ("PostgreSQL": in its schema public); the engine's error, empty when connected.
+QString LoadScratch(TSchemaEngine& E, const char* Type, const testsupport::ServerFacts& F, const QString& Db);
+
 // Runs the statements of a script (separated by ";" at a line end); returns the first error.
 QString RunScript(QSqlDatabase Db, const QString& FixturePath);
 

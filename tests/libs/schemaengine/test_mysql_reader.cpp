@@ -167,9 +167,7 @@ TEST(MySqlColumnKinds, ReadsExpressionsGeneratedColumnsKeyOrderAndViews) {
   TScratchDb db("QMYSQL", facts, testsupport::Fixture("db/mysql_column_kinds.sql"));
   ASSERT_EQ(db.Error(), "");
   TSchemaEngine e;
-  e.SetServerType("MySQL");
-  e.LoadDb(facts.host, db.Name(), facts.user, facts.password, facts.port);
-  ASSERT_EQ(e.Error(), "");
+  ASSERT_EQ(LoadScratch(e, "MySQL", facts, db.Name()), "");
   const auto t = e.GetView("kinds");
   ASSERT_TRUE(t) << e.Error().toStdString();
   ExpectFields(*t, {{"token", "uuid()", false}, {"word", "\"uuid()\"", false},
@@ -189,9 +187,7 @@ TEST(MySqlFilled, ColumnsTheDatabaseFillsAreNotRequired) {
   TScratchDb db("QMYSQL", facts, testsupport::Fixture("db/mysql_filled.sql"));
   ASSERT_EQ(db.Error(), "");
   TSchemaEngine e;
-  e.SetServerType("MySQL");
-  e.LoadDb(facts.host, db.Name(), facts.user, facts.password, facts.port);
-  ASSERT_EQ(e.Error(), "");
+  ASSERT_EQ(LoadScratch(e, "MySQL", facts, db.Name()), "");
   const auto t = e.GetView("filled");
   ASSERT_TRUE(t) << e.Error().toStdString();
   ExpectFilledColumns(*t, {"low", "mid", "it's"});

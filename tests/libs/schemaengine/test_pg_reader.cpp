@@ -236,10 +236,7 @@ TEST(PgColumnKinds, ReadsExpressionsGeneratedIdentityDomainsEnumsAndKeyOrder) {
   TScratchDb db("QPSQL", facts, testsupport::Fixture("db/pg_column_kinds.sql"));
   ASSERT_EQ(db.Error(), "");
   TSchemaEngine e;
-  e.SetServerType("PostgreSQL");
-  e.Schema = "public";
-  e.LoadDb(facts.host, db.Name(), facts.user, facts.password, facts.port);
-  ASSERT_EQ(e.Error(), "");
+  ASSERT_EQ(LoadScratch(e, "PostgreSQL", facts, db.Name()), "");
   // Read one by one and with the catalog read ahead: both give the same.
   const auto all = e.GetTable();
   ASSERT_EQ(all.size(), 3u) << e.Error().toStdString();
@@ -307,10 +304,7 @@ TEST(PgFilled, ColumnsTheDatabaseFillsAreNotRequired) {
   TScratchDb db("QPSQL", facts, testsupport::Fixture("db/pg_filled.sql"));
   ASSERT_EQ(db.Error(), "");
   TSchemaEngine e;
-  e.SetServerType("PostgreSQL");
-  e.Schema = "public";
-  e.LoadDb(facts.host, db.Name(), facts.user, facts.password, facts.port);
-  ASSERT_EQ(e.Error(), "");
+  ASSERT_EQ(LoadScratch(e, "PostgreSQL", facts, db.Name()), "");
   const auto t = e.GetView("filled");
   ASSERT_TRUE(t) << e.Error().toStdString();
   ExpectFilledColumns(*t, {"low", "mid", "high"});
