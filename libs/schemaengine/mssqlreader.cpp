@@ -62,6 +62,8 @@ TSchemaTable BuildSqlServerTable(const QString& AName, const QString& Schema, bo
     f.NativeDataType = f.ADODataType;
     f.Size = c.FieldSize;
     if (f.Size == 0 && !c.IsLong && c.LayerSize > 0) f.Size = c.LayerSize;
+    if (c.Precision > 0) f.Size = c.Precision;
+    f.Scale = c.Scale;
     f.IsPrimaryKey = c.Key;
     if (c.Key) keys << f.Name;
     f.AutoIncrement = c.AutoInc;
@@ -92,6 +94,7 @@ TSchemaTable BuildSqlServerTable(const QString& AName, const QString& Schema, bo
         f.NativeDataType = f.ADODataType;
         const QString d = r.ColumnDefault.toString();
         f.DefaultValue = NormalizeDefault(d, f.ADODataType, ServerType, true);
+        f.SetDbDefault(!r.ColumnDefault.isNull(), d);
         if (f.IsPrimaryKey && f.ADODataType == adGUID && d.contains("newid()", Qt::CaseInsensitive)) {
           f.AutoIncrement = true;
           f.DefaultValue = QString();
@@ -116,6 +119,10 @@ TMsColumn MsColumnOf(const TOdbcColumn& D, bool Custom, const QStringList& KeyNa
              D.SqlType == SQL_LONGVARBINARY;
   c.FieldSize = IsCharOrBinary(D.SqlType) && !c.IsLong ? D.Size : 0;
   c.LayerSize = D.OctetLength;
+  if (D.SqlType == SQL_DECIMAL || D.SqlType == SQL_NUMERIC) {
+    c.Precision = int(D.Size);
+    c.Scale = D.Scale;
+  }
   c.Key = !Custom && KeyNames.contains(D.BaseColumn.isEmpty() ? D.Name : D.BaseColumn);
   c.AutoInc = D.AutoUnique;
   c.Updatable = D.Updatable != SQL_ATTR_READONLY;

@@ -69,6 +69,7 @@ struct TMyColumn {
   unsigned Flags = 0;
   qint64 Length = 0;  // in characters
   unsigned CharsetNr = 0;
+  int Decimals = 0;
 };
 
 // The result columns of a statement, from preparing it.
@@ -94,6 +95,7 @@ std::vector<TMyColumn> Describe(MYSQL* M, const QString& Sql) {
       c.Type = int(f[i].type);
       c.Flags = f[i].flags;
       c.CharsetNr = f[i].charsetnr;
+      c.Decimals = int(f[i].decimals);
       qint64 len = qint64(f[i].length);
       // The protocol gives bytes; a text column's length counts characters.
       if (f[i].charsetnr != 63) {
@@ -115,7 +117,18 @@ struct TColumnInfo {
   QString Field, Type, Default;
   bool Expression = false;  // the default is an expression, not a literal
   bool Generated = false;   // a virtual or stored generated column
+  bool Declared = false;    // the column declares a default
+  QString Written;          // that default as the catalog writes it
 };
+
+TColumnInfo ColumnInfo(const QString& Field, const QString& Type, const QString& Default, bool Declared) {
+  TColumnInfo i;
+  i.Field = Field;
+  i.Type = Type;
+  i.Default = i.Written = Default;
+  i.Declared = Declared;
+  return i;
+}
 
 // Text as a MySQL string literal's body, escaped for the connection's character set.
 QString Escaped(MYSQL* M, const QString& Text) {
@@ -153,7 +166,7 @@ std::vector<TColumnInfo> LoadMySqlColumnInfo(MYSQL* M, int Version, const QStrin
   if (Version < 50002) {
     TMyResult r(M, "SHOW COLUMNS FROM " + QuoteName(Table, Quote.isNull() ? QChar('`') : Quote));
     const int cf = r.Col("Field"), ct = r.Col("Type"), cd = r.Col("Default");
-    while (r.Next()) info.push_back({r.Text(cf), r.Text(ct), r.Text(cd)});
+    while (r.Next()) info.push_back(ColumnInfo(r.Text(cf), r.Text(ct), r.Text(cd), !r.IsNull(cd)));
     return info;
   }
   TMyResult r(M,
@@ -161,7 +174,7 @@ std::vector<TColumnInfo> LoadMySqlColumnInfo(MYSQL* M, int Version, const QStrin
               "information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND BINARY TABLE_NAME "
               "= '" + Escaped(M, Table) + "' ORDER BY ORDINAL_POSITION");
   while (r.Next()) {
-    TColumnInfo i{r.Text(0), r.Text(1), r.Text(2)};
+    TColumnInfo i = ColumnInfo(r.Text(0), r.Text(1), r.Text(2), !r.IsNull(2));
     const QString extra = r.Text(3);
     ReadCatalogDefault(Version, extra, r.IsNull(2), i);
     for (const char* g : {"VIRTUAL", "STORED", "PERSISTENT"}) {
@@ -262,23 +275,33 @@ TSchemaTable GetMySqlTable(const TReadContext& C, const QString& AName, const QS
       defaultText = i.Default;
       expression = i.Expression;
       generated = i.Generated;
+      f.SetDbDefault(i.Declared && !generated, i.Written);
       QString type = i.Type.toUpper();
       if (type.contains('(')) type = type.left(type.indexOf('('));
       f.DataTypeName = type;
       if ((type == "SET" || type == "ENUM") && i.Type.contains('(')) {
         const int open = i.Type.indexOf('(');
-        f.FieldTagValues = EnumTagValues(i.Type.mid(open + 1, i.Type.size() - open - 2));
+        const QString list = i.Type.mid(open + 1, i.Type.size() - open - 2);
+        f.FieldTagValues = EnumTagValues(list);
+        f.AllowedValues = EnumValues(list);
+        f.AllowsSeveral = type == "SET";
       }
       break;
     }
     // A view's column is no key and is not numbered, whatever its table's column is.
     const bool autoInc = (c.Flags & AUTO_INCREMENT_FLAG) && !isView;
     f.AutoIncrement = autoInc;
+    f.Generated = generated;
     f.ReadOnly = autoInc || generated || c.OrgTable.isEmpty();
     if (!f.ReadOnly) f.ADOAttributes |= adFldUpdatable;
-    f.Required = (c.Flags & NOT_NULL_FLAG) && !autoInc;
+    f.Required = c.Flags & NOT_NULL_FLAG;
     if (!f.Required) f.ADOAttributes |= adFldNullable;
     f.Size = c.Length;
+    // A decimal's length counts its point and sign too; its precision is the size.
+    if (c.Type == MYSQL_TYPE_NEWDECIMAL || c.Type == MYSQL_TYPE_DECIMAL) {
+      f.Scale = c.Decimals;
+      f.Size = qMax<qint64>(0, c.Length - (c.Decimals > 0 ? 1 : 0) - ((c.Flags & UNSIGNED_FLAG) ? 0 : 1));
+    }
     if (c.Type == 254 && (c.Flags & ENUM_FLAG)) {
       f.NativeDataType = mtEnum;
     } else if (c.Type == 254 && (c.Flags & SET_FLAG)) {

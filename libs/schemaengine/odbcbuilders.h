@@ -19,14 +19,22 @@ struct TAdoIndexRow {
   QVariant PrimaryKey;  // null when the source does not say
   QString ColumnName;
 };
+// What the column catalog (SQLColumns) says of one column of a table.
+struct TOdbcCatalogColumn {
+  bool Nullable = true;
+  QString TypeName;         // the declared type
+  bool HasDefault = false;  // COLUMN_DEF is not null
+  QString Default;
+};
 // ADO's field attributes for a described column, as ADO's ODBC provider sets them.
 int AdoFieldAttributes(const TOdbcColumn& Column, bool KeyColumn);
-// Nullability: for a table, column name to IS_NULLABLE; KeyColumns parallel to Columns.
+// Catalog: for a table, column name to its catalog row; KeyColumns parallel to Columns.
+// IsView: a listed view, whose columns the database numbers not (whatever the driver says).
 TSchemaTable BuildAdoTable(const QString& AName, const QString& Schema, bool Custom, bool IsAccess,
                            const std::vector<TOdbcColumn>& Columns,
                            const std::vector<bool>& KeyColumns,
-                           const QHash<QString, bool>& Nullability,
-                           const std::vector<TAdoIndexRow>& IndexRows);
+                           const QHash<QString, TOdbcCatalogColumn>& Catalog,
+                           const std::vector<TAdoIndexRow>& IndexRows, bool IsView = false);
 
 // --- SQL Server ---
 struct TMsColumn {
@@ -37,6 +45,7 @@ struct TMsColumn {
   bool IsLong = false;   // a (max) or long column
   qint64 FieldSize = 0;  // the data set field's size (0 for numbers and dates)
   qint64 LayerSize = 0;  // the layer's size in bytes
+  int Precision = 0, Scale = 0;  // of a decimal or numeric column, else 0
   bool Key = false, AutoInc = false, Updatable = false, ReadOnly = false, Required = false;
 };
 struct TMsIndex {

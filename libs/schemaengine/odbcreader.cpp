@@ -57,8 +57,8 @@ void LoadOdbcList(const TReadContext& C, const QString& DatabaseName, TListResul
 TSchemaTable BuildAdoTable(const QString& AName, const QString& Schema, bool Custom, bool IsAccess,
                            const std::vector<TOdbcColumn>& Columns,
                            const std::vector<bool>& KeyColumns,
-                           const QHash<QString, bool>& Nullability,
-                           const std::vector<TAdoIndexRow>& IndexRows) {
+                           const QHash<QString, TOdbcCatalogColumn>& Catalog,
+                           const std::vector<TAdoIndexRow>& IndexRows, bool IsView) {
   TSchemaTable table;
   table.Name = AName;
   if (!Schema.isEmpty()) table.Schema = Schema;
@@ -71,17 +71,26 @@ TSchemaTable BuildAdoTable(const QString& AName, const QString& Schema, bool Cus
     f.ADODataType = OdbcTypeToAdoType(c.SqlType, c.Unsigned);
     f.NativeDataType = f.ADODataType;
     f.Size = c.Size;
+    if (c.SqlType == SQL_DECIMAL || c.SqlType == SQL_NUMERIC) f.Scale = c.Scale;
+    f.DataTypeName = c.TypeName;
     f.ADOAttributes = AdoFieldAttributes(c, key);
-    f.AutoIncrement = c.AutoUnique;
+    f.AutoIncrement = c.AutoUnique && !IsView;
     f.IsPrimaryKey = key;
     f.ReadOnly = f.AutoIncrement;
     // A bit, not a sum: the driver may have marked the column updatable already.
     if (!f.ReadOnly) f.ADOAttributes |= adFldUpdatable;
-    if (!Custom && Nullability.contains(f.Name)) {
-      f.Required = !Nullability.value(f.Name);
+    if (!Custom && Catalog.contains(f.Name)) {
+      const TOdbcCatalogColumn& k = Catalog[f.Name];
+      f.Required = !k.Nullable;
       // The catalog's NOT NULL outweighs a driver that describes every result column as
       // nullable (SQLite's).
       if (f.Required) f.ADOAttributes &= ~adFldNullable;
+      // A driver may describe a result column without its declared type (SQLite's).
+      if (!k.TypeName.isEmpty()) f.DataTypeName = k.TypeName;
+      // A driver that maps numeric(8,2) to a floating type (SQLite's) keeps the scale in the
+      // declared type only.
+      if (f.Scale == 0) f.Scale = DeclaredSizeAndScale(k.TypeName).second;
+      f.SetDbDefault(k.HasDefault, k.Default);
     }
     table.Fields.push_back(std::move(f));
   }
@@ -143,12 +152,12 @@ TSchemaTable GetAdoTable(const TReadContext& C, const QString& AName, const QStr
     sql = "SELECT * FROM " + (C.Schema.isEmpty() ? QString() : QuoteName(C.Schema, q) + ".") +
           QuoteName(AName, q) + " WHERE 1=0";
   }
-  QHash<QString, bool> nullability;
-  QHash<QString, QString> declaredTypes;
+  QHash<QString, TOdbcCatalogColumn> catalog;
   std::vector<TAdoIndexRow> indexRows;
   QStringList tableKeys;
   if (!custom) {
     TOdbcStatement st(dbc);
+    const bool mariaDb = OdbcDbmsName(dbc).startsWith("MariaDB", Qt::CaseInsensitive);
     for (const auto& row : st.Columns(C.Schema, AName)) {
       // The names are search patterns to the driver ("_" matches any character): only the
       // rows of this very table count.
@@ -160,11 +169,19 @@ TSchemaTable GetAdoTable(const TReadContext& C, const QString& AName, const QStr
       // NULLABLE is the column every driver fills (psqlODBC leaves IS_NULLABLE null);
       // IS_NULLABLE only decides where NULLABLE says "unknown".
       const QString nullable = RowText(row, 10);
-      const bool isNullable = nullable == "0"   ? false
-                              : nullable == "1" ? true
-                                                : RowText(row, 17) != "NO";
-      if (!nullability.contains(name)) nullability.insert(name, isNullable);
-      if (!declaredTypes.contains(name)) declaredTypes.insert(name, RowText(row, 5));
+      bool isNullable = nullable == "0"   ? false
+                        : nullable == "1" ? true
+                                          : RowText(row, 17) != "NO";
+      const bool hasDefault = row.size() > 12 && !row[12].isNull();
+      // MariaDB's driver calls every TIMESTAMP nullable (the old rule that a NULL stores the
+      // time); its catalog writes a nullable column's default as NULL, so a TIMESTAMP
+      // without any default is NOT NULL.
+      if (mariaDb && isNullable && !hasDefault && RowText(row, 5).compare("TIMESTAMP", Qt::CaseInsensitive) == 0) {
+        isNullable = false;
+      }
+      if (!catalog.contains(name)) {
+        catalog.insert(name, {isNullable, RowText(row, 5), hasDefault, RowText(row, 12)});
+      }
     }
     TOdbcRows pk, stats;
     try {
@@ -209,7 +226,7 @@ TSchemaTable GetAdoTable(const TReadContext& C, const QString& AName, const QStr
     for (TOdbcColumn& c : cols) {
       const QString base = c.BaseColumn.isEmpty() ? c.Name : c.BaseColumn;
       if (SameName(base, tableKeys.first()) &&
-          declaredTypes.value(base).compare("INTEGER", Qt::CaseInsensitive) == 0) {
+          catalog.value(base).TypeName.compare("INTEGER", Qt::CaseInsensitive) == 0) {
         c.AutoUnique = true;
       }
     }
@@ -219,6 +236,6 @@ TSchemaTable GetAdoTable(const TReadContext& C, const QString& AName, const QStr
     const QString base = c.BaseColumn.isEmpty() ? c.Name : c.BaseColumn;
     keyCols.push_back(!custom && tableKeys.contains(base));
   }
-  return BuildAdoTable(AName, C.Schema, custom, C.Kind.IsAccess, cols, keyCols, nullability,
-                       indexRows);
+  return BuildAdoTable(AName, C.Schema, custom, C.Kind.IsAccess, cols, keyCols, catalog,
+                       indexRows, C.IsView);
 }

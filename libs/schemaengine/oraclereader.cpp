@@ -78,8 +78,14 @@ TSchemaTable BuildOracleTable(const QString& AName, int ServerVersion, QChar Quo
                                      r.DataScale.toInt());
     f.NativeDataType = f.ADODataType;
     f.Size = r.DataLength;
+    // NUMBER(p,s): the catalog's length is its storage; the precision is the size.
+    if (r.DataType == "NUMBER" && !r.DataPrecision.isNull()) {
+      f.Size = r.DataPrecision.toInt();
+      f.Scale = r.DataScale.toInt();
+    }
     const QString def = Rows.Defaults.value(f.Name);
     f.DefaultValue = def;  // Oracle defaults stay as written
+    f.SetDbDefault(Rows.Defaults.contains(f.Name), def);
     f.IsPrimaryKey = Rows.KeyColumns.contains(f.Name);
     if (f.IsPrimaryKey) keys << f.Name;
     QString firstIndex;
@@ -161,6 +167,7 @@ TSchemaTable GetOracleTable(const TReadContext& C, const QString& AName, const Q
                                        c.Scale);
       f.NativeDataType = f.ADODataType;
       f.Size = c.Size;
+      if (c.Precision > 0) f.Scale = c.Scale;
       f.ADOAttributes = adFldUpdatable;
       f.Required = c.Nullable == SQL_NO_NULLS;
       if (!f.Required) f.ADOAttributes |= adFldNullable;

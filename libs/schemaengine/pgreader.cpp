@@ -171,13 +171,16 @@ TSchemaTable GetPgCustomView(const TReadContext& C, const QString& AName, const 
     f.AutoIncrement = hasOrigin && (o.Identity || (o.HasDefault && o.Default.startsWith("nextval(")));
     f.ReadOnly = (f.AutoIncrement && !o.ByDefault) || o.Generated || !hasOrigin;
     if (!f.ReadOnly) f.ADOAttributes |= adFldUpdatable;
-    f.Required = hasOrigin && o.NotNull && !f.AutoIncrement;
+    f.Required = hasOrigin && o.NotNull;
     if (!f.Required) f.ADOAttributes |= adFldNullable;
+    f.Generated = o.Generated;
     f.NativeDataType = int(c.Type);
     f.DataTypeName = PgTypeName(typeNames.value(c.Type));
     f.ADODataType = PgColumnTypeToAdoType(f.DataTypeName, QString(), QString());
     f.Size = PgColumnSize(f.DataTypeName, c.Size, c.Mod);
+    f.Scale = PgColumnScale(f.DataTypeName, c.Mod);
     f.DefaultValue = NormalizeDefault(o.Default, f.ADODataType, C.ServerType, false);
+    f.SetDbDefault(o.HasDefault, o.Default);
     table.Fields.push_back(std::move(f));
   }
   return table;
@@ -265,10 +268,13 @@ TSchemaTable BuildPgTable(const TReadContext& C, const QString& AName, const TPg
     const bool domain = r.TypType == "d";
     f.DataTypeName = PgTypeName(r.TypName);
     f.ADODataType = PgColumnTypeToAdoType(f.DataTypeName, r.TypType, PgTypeName(r.BaseTypName));
-    f.Size = PgColumnSize(domain ? PgTypeName(r.BaseTypName) : f.DataTypeName, r.AttLen, r.TypMod);
+    const QString sizeType = domain ? PgTypeName(r.BaseTypName) : f.DataTypeName;
+    f.Size = PgColumnSize(sizeType, r.AttLen, r.TypMod);
+    f.Scale = PgColumnScale(sizeType, r.TypMod);
     // An enum is stored as an oid: its size says nothing of its values' length.
     if (r.TypType == "e") {
       f.FieldTagValues = EnumTagValues(r.EnumLabels);
+      f.AllowedValues = EnumValues(r.EnumLabels);
       f.Size = 0;
     }
     // A generated column's pg_attrdef row is its expression, not a default.
@@ -278,6 +284,8 @@ TSchemaTable BuildPgTable(const TReadContext& C, const QString& AName, const TPg
       raw = Rows.Defaults.value(r.AttNum);
       f.DefaultValue = NormalizeDefault(raw, f.ADODataType, C.ServerType, false);
     }
+    f.SetDbDefault(r.HasDef && !generated, raw);
+    f.Generated = generated;
     for (const TPgKeyRow& k : Rows.Keys) {
       if (k.Column != f.Name) continue;
       if (k.Primary) f.IsPrimaryKey = true;

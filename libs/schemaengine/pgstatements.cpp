@@ -139,3 +139,9 @@ qint64 PgColumnSize(const QString& TypeName, int AttLen, int TypMod) {
   if (TypeName == "numeric") size >>= 16;
   return size;
 }
+
+int PgColumnScale(const QString& TypeName, int TypMod) {
+  // numeric's modifier is ((precision << 16) | scale) + 4; -1 when it has none.
+  if (TypeName != "numeric" || TypMod < 4) return 0;
+  return (TypMod - 4) & 0xffff;
+}

@@ -23,3 +23,5 @@ TPgStatement PgColumnsStatement(int Version, const QString& Oid, bool Many = fal
 TPgStatement PgOriginColumnsStatement(int Version, unsigned TableOid);
 // A column's size from its type name, length and type modifier (numeric: the precision).
 qint64 PgColumnSize(const QString& TypeName, int AttLen, int TypMod);
+// numeric's scale from its type modifier; 0 for every other type.
+int PgColumnScale(const QString& TypeName, int TypMod);

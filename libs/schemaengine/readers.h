@@ -24,6 +24,7 @@ struct TReadContext {
   QString Schema;
   int ServerVersion = 0;
   std::shared_ptr<TCatalogCache> Cache;
+  bool IsView = false;  // the object read is listed as a view (the list's word, no query)
 };
 
 struct TListResult {

@@ -2,9 +2,9 @@
 // prepared and described, never run, so reading them changes nothing in the database.
 #include <sqlite3.h>
 
-#include <QRegularExpression>
 #include <QSet>
 #include <map>
+#include <tuple>
 
 #include "libs/datamodule/tdmunidac.h"
 #include "libs/schemaengine/readers.h"
@@ -66,16 +66,10 @@ sqlite3* Db(const TReadContext& C) {
 
 QString Utf8(const char* s) { return s ? QString::fromUtf8(s) : QString(); }
 
-qint64 DeclaredLength(const QString& DeclType) {
-  static const QRegularExpression re(QStringLiteral("\\(\\s*(\\d+)"));
-  const auto m = re.match(DeclType);
-  return m.hasMatch() ? m.captured(1).toLongLong() : 0;
-}
-
 // What a table's own catalog says of its columns, by bound parameters: default texts, the
 // position in the primary key (0: none), generated columns and the number of key columns.
 struct TTableFacts {
-  QHash<QString, QString> Defaults;
+  QHash<QString, QString> Defaults;  // only the columns that declare one
   QHash<QString, int> KeyPosition;
   QSet<QString> Generated;
   int PkCount = 0;
@@ -90,7 +84,7 @@ TTableFacts TableFacts(sqlite3* db, const QString& DbName, const QString& Table)
   q.Bind(2, DbName.isEmpty() ? QStringLiteral("main") : DbName);
   TTableFacts f;
   while (q.Next()) {
-    f.Defaults.insert(q.Text(0), q.Text(1));
+    if (!q.IsNull(1)) f.Defaults.insert(q.Text(0), q.Text(1));
     if (q.Int(2) > 0) {
       f.KeyPosition.insert(q.Text(0), q.Int(2));
       ++f.PkCount;
@@ -193,7 +187,10 @@ TSchemaTable GetSqliteTable(const TReadContext& C, const QString& AName, const Q
       if (pk && o.PkCount == 1 && declType.compare("INTEGER", Qt::CaseInsensitive) == 0) {
         autoinc = 1;
       }
-      if (!custom && !generated) f.DefaultValue = o.Defaults.value(originColumn);
+      if (!custom && !generated) {
+        f.DefaultValue = o.Defaults.value(originColumn);
+        f.SetDbDefault(o.Defaults.contains(originColumn), o.Defaults.value(originColumn));
+      }
       if (pk && !custom && !view) keyOrder[o.KeyPosition.value(originColumn)] = f.Name;
     }
     if (custom) {
@@ -204,11 +201,12 @@ TSchemaTable GetSqliteTable(const TReadContext& C, const QString& AName, const Q
     if (view) pk = autoinc = 0;
     f.ADOAttributes = 0;
     f.AutoIncrement = autoinc != 0;
+    f.Generated = generated;
     f.ReadOnly = f.AutoIncrement || generated || originTable.isEmpty();
     if (!f.ReadOnly) f.ADOAttributes |= adFldUpdatable;
-    f.Required = notNull != 0 && !f.AutoIncrement;
+    f.Required = notNull != 0;
     if (!f.Required) f.ADOAttributes |= adFldNullable;
-    f.Size = DeclaredLength(declType);
+    std::tie(f.Size, f.Scale) = DeclaredSizeAndScale(declType);
     f.NativeDataType = SqliteAffinityCode(declType);
     f.DataTypeName = declType;
     TFieldType ft = SqliteDeclTypeToFieldType(declType);

@@ -484,7 +484,10 @@ QString UnquoteMySqlLiteral(const QString& Text) {
   return v;
 }
 
-QString EnumTagValues(const QString& List) {
+namespace {
+
+// The trimmed entries of a comma list; one in single quotes comes without them.
+QStringList EnumEntries(const QString& List) {
   QStringList values;
   const int n = List.size();
   int i = 0;
@@ -536,15 +539,28 @@ QString EnumTagValues(const QString& List) {
     ++i;
   }
   if (!ok) return {};
+  for (QString& v : values) v = v.trimmed();
+  return values;
+}
+
+bool SingleQuoted(const QString& v) { return v.size() >= 2 && v.startsWith('\'') && v.endsWith('\''); }
+
+}  // namespace
+
+QStringList EnumValues(const QString& List) {
+  QStringList out;
+  for (const QString& v : EnumEntries(List)) out << (SingleQuoted(v) ? UnquoteSingle(v) : v);
+  return out;
+}
+
+QString EnumTagValues(const QString& List) {
   QString out;
-  for (const QString& raw : values) {
-    QString v = raw.trimmed();
+  for (const QString& raw : EnumEntries(List)) {
     QString q;
-    if (v.size() >= 2 && v.startsWith('"') && v.endsWith('"')) {
-      q = v;
+    if (raw.size() >= 2 && raw.startsWith('"') && raw.endsWith('"')) {
+      q = raw;
     } else {
-      if (v.size() >= 2 && v.startsWith('\'') && v.endsWith('\'')) v = UnquoteSingle(v);
-      QString s = v;
+      QString s = SingleQuoted(raw) ? UnquoteSingle(raw) : raw;
       s.replace("\"", "\"\"");
       q = "\"" + s + "\"";
     }
@@ -606,4 +622,11 @@ QChar DefaultQuoteChr(bool IsMySql, bool IsPostgreSql, bool IsOracle, bool IsSql
   if (IsPostgreSql || IsOracle || IsSqlite) return QChar('"');
   if (IsAccess || IsSqlServer) return QChar('[');
   return QChar();
+}
+
+std::pair<qint64, int> DeclaredSizeAndScale(const QString& DeclType) {
+  static const QRegularExpression re(QStringLiteral("\\(\\s*(\\d+)(?:\\s*,\\s*(\\d+))?"));
+  const auto m = re.match(DeclType);
+  if (!m.hasMatch()) return {0, 0};
+  return {m.captured(1).toLongLong(), m.captured(2).toInt()};
 }

@@ -4,6 +4,7 @@
 #include <QChar>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 // Trims, drops the trailing run of ";", blanks and line comments, removes "--" comments and
 // folds runs of blanks and line breaks into one blank, all outside string literals, quoted
@@ -44,6 +45,12 @@ QString UnquoteMySqlLiteral(const QString& Text);
 // The allowed-values text of an ENUM or SET column from the server's comma list
 // ("'a','b'"), one "value","value" line per value ending in CR LF; empty when unsplittable.
 QString EnumTagValues(const QString& List);
+// The values of that comma list in their order, unquoted; empty when unsplittable.
+QStringList EnumValues(const QString& List);
+
+// The length (or precision) and scale a declared type text gives: "NUMERIC(8,2)" is 8 and 2,
+// "varchar(10)" 10 and 0, a type without them 0 and 0.
+std::pair<qint64, int> DeclaredSizeAndScale(const QString& DeclType);
 
 // The server version number major*10000 + minor*100 + release from a version text.
 int VersionNumber(const QString& VersionText);

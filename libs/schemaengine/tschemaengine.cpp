@@ -35,8 +35,15 @@ void TSchemaEngine::SetServerType(const QString& Value) {
   FKind = TServerKind::FromServerType(FServerType);
 }
 
-TSchemaEngine::TContext TSchemaEngine::Context() const {
+TSchemaEngine::TContext TSchemaEngine::Context(const QString& AName, bool Listed) const {
   TContext c;
+  if (Listed) {
+    for (const TSchemaTableInfo& t : FTblList) {
+      if (t.HasInfo && t.TableType == 2 && t.Name == AName && (Schema.isEmpty() || t.Schema == Schema)) {
+        c.IsView = true;
+      }
+    }
+  }
   c.Dm = FDm;
   c.ServerType = FServerType;
   c.Kind = FKind;
@@ -207,13 +214,18 @@ std::optional<TSchemaTable> TSchemaEngine::GetView(const QString& AName, const Q
   FError.clear();
   if (!FLoaded) return std::nullopt;
   try {
-    const TContext c = Context();
-    if (FKind.IsMySql) return GetMySqlTable(c, AName, ASQL);
-    if (FKind.IsPostgreSql) return GetPostgreSqlTable(c, AName, ASQL);
-    if (FKind.IsOracle) return GetOracleTable(c, AName, ASQL);
-    if (FKind.IsSqlServer) return GetSqlServerTable(c, AName, ASQL);
-    if (FKind.IsSqlite) return GetSqliteTable(c, AName, ASQL);
-    return GetAdoTable(c, AName, ASQL);
+    const TContext c = Context(AName, ASQL.isEmpty());
+    TSchemaTable t = FKind.IsMySql        ? GetMySqlTable(c, AName, ASQL)
+                     : FKind.IsPostgreSql ? GetPostgreSqlTable(c, AName, ASQL)
+                     : FKind.IsOracle     ? GetOracleTable(c, AName, ASQL)
+                     : FKind.IsSqlServer  ? GetSqlServerTable(c, AName, ASQL)
+                     : FKind.IsSqlite     ? GetSqliteTable(c, AName, ASQL)
+                                          : GetAdoTable(c, AName, ASQL);
+    // The one place of the rule, so that every kind and ODBC agree on it.
+    for (TSchemaField& f : t.Fields) {
+      if (f.DbFills()) f.Required = false;
+    }
+    return t;
   } catch (const EDatabaseError& e) {
     FError = e.Message();
   } catch (const std::exception& e) {

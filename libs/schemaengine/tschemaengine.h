@@ -75,7 +75,8 @@ class TSchemaEngine {
 
  private:
   struct TContext;
-  TContext Context() const;
+  // For AName (Listed: a listed table or view, not a custom view) when given.
+  TContext Context(const QString& AName = {}, bool Listed = false) const;
   // The quote character, and empty lists and error, at the start of a load.
   void BeginLoad(const QString& QuoteChr);
   void ListDatabase(const QString& DatabaseName);

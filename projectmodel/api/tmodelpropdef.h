@@ -16,6 +16,9 @@ enum TModelFlag : unsigned {
   PmSecret = 4,    // never written into the project file (kept in the secret store)
   PmNoFile = 8,    // run-time value, not saved
   PmContent = 16,  // the object's identity or content, no setting: copying settings leaves it
+  // Read-only, reached by its name (GetProperty) and the file but no member of its own: a
+  // property added after the interface was published, whose members keep their places.
+  PmROByName = PmRO | PmKeyOnly,
 };
 
 // The kinds of project object a table or field property applies to; elsewhere PmAny.

@@ -46,12 +46,14 @@ struct TZKComType<PmVariant> {
 #define TZK_ITF_GET_PmNoFile(N, T) TZK_ITF_GET(N, T)
 #define TZK_ITF_GET_PmContent(N, T) TZK_ITF_GET(N, T)
 #define TZK_ITF_GET_PmKeyOnly(N, T)
+#define TZK_ITF_GET_PmROByName(N, T)
 #define TZK_ITF_PUT_PmRW(N, T) TZK_ITF_PUT(N, T)
 #define TZK_ITF_PUT_PmRO(N, T)
 #define TZK_ITF_PUT_PmSecret(N, T) TZK_ITF_PUT(N, T)
 #define TZK_ITF_PUT_PmNoFile(N, T) TZK_ITF_PUT(N, T)
 #define TZK_ITF_PUT_PmContent(N, T) TZK_ITF_PUT(N, T)
 #define TZK_ITF_PUT_PmKeyOnly(N, T)
+#define TZK_ITF_PUT_PmROByName(N, T)
 #define TZK_ITF_PROP(N, T, D, F, A, K) TZK_ITF_GET_##F(N, T) TZK_ITF_PUT_##F(N, T)
 
 // The members of the member table, by kind.

@@ -103,6 +103,7 @@ class TZKWrapper {
 #define TZK_WRAP_PmContent(N, T) TZK_WRAP_GET(N, T) TZK_WRAP_PUT(N, T)
 #define TZK_WRAP_PmRO(N, T) TZK_WRAP_GET(N, T)
 #define TZK_WRAP_PmKeyOnly(N, T)
+#define TZK_WRAP_PmROByName(N, T)
 #define TZK_WRAP_PROP(N, T, D, F, A, K) TZK_WRAP_##F(N, T)
 
 // ---- the members of the member table ----------------------------------------------------

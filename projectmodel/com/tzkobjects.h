@@ -314,3 +314,4 @@ class TZKCollectionObj : public TZKBase<Itf> {
 #define TZK_IMPL_PmContent(N, T, I) TZK_IMPL_GET(N, T, I) TZK_IMPL_PUT(N, T, I)
 #define TZK_IMPL_PmRO(N, T, I) TZK_IMPL_GET(N, T, I)
 #define TZK_IMPL_PmKeyOnly(N, T, I)
+#define TZK_IMPL_PmROByName(N, T, I)

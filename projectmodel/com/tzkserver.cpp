@@ -44,6 +44,7 @@ QVariant TZKArg<tzk::NameOrPosition>::In(const VARIANT& V) {
 #define TZK_DESC_PmContent TZK_DESC_RW
 #define TZK_DESC_PmRO TZK_DESC_RO
 #define TZK_DESC_PmKeyOnly(ITF, N, I)
+#define TZK_DESC_PmROByName(ITF, N, I)
 // The member table's members, with their parameters' names.
 #define TZK_NAMES(...) TZK_DROP1(~ TZK_MAP(TZK_NAME, __VA_ARGS__))
 #define TZK_NAME(T, N) TZK_PARAM(TZK_NAME1, TZK_NAMEG, T, N)

@@ -130,6 +130,9 @@ json Field(const TModelField& AField, bool ATableColumn) {
   J["AutoIncrement"] = DbFilled && AField.Bool(FldP_PrimaryKey) && IsIntegerType(AField.Int(FldP_FieldType));
   J["ReadOnly"] = AField.Bool(FldP_ReadOnly) || DbReadOnly;
   J["DbFilled"] = DbFilled;
+  // Kept as JSON text; the script carries the list itself.
+  json Values = json::parse(Utf8(AField.Text(FldP_AllowedValues)), nullptr, false);
+  J["AllowedValues"] = Values.is_array() ? std::move(Values) : json::array();
   return J;
 }
 

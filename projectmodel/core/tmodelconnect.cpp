@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryFile>
 #include <climits>
 
@@ -70,6 +72,11 @@ QStringList ConnectionKey(const TZKConnectionValues& V) {
           V.DbSID, V.DbConnectMethod, V.Url, V.Encoding};
 }
 
+// Allowed values as the field keeps them: a JSON list of texts.
+QString ValuesText(const QStringList& AValues) {
+  return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(AValues)).toJson(QJsonDocument::Compact));
+}
+
 // The field's values as the database has them; its settings are left alone.
 void ApplyField(TModelField& AField, const TSchemaField& ASource) {
   AField.Load(FldP_FieldType, ASource.ADODataType);
@@ -79,6 +86,11 @@ void ApplyField(TModelField& AField, const TSchemaField& ASource) {
   AField.Load(FldP_Flags, ASource.ADOAttributes);
   AField.Load(FldP_NotNull, ASource.Required);
   AField.Load(FldP_PrimaryKey, ASource.IsPrimaryKey);
+  AField.Load(FldP_Scale, ASource.Scale);
+  AField.Load(FldP_DbHasDefault, ASource.DbHasDefault);
+  AField.Load(FldP_DbDefault, ASource.DbDefault);
+  AField.Load(FldP_AllowedValues, ValuesText(ASource.AllowedValues));
+  AField.Load(FldP_AllowsSeveral, ASource.AllowsSeveral);
 }
 
 void FillTable(TModelTable& ATable, const TSchemaTable& ASource) {
@@ -255,10 +267,22 @@ QStringList FieldDifferences(const TModelField& AField, const TSchemaField& ACol
   const qint64 Size = qBound(qint64(0), AColumn.Size, qint64(INT_MAX));
   if (AField.Value(FldP_Size).toLongLong() != Size)
     R << QStringLiteral("size was %1, is %2").arg(AField.Value(FldP_Size).toLongLong()).arg(Size);
+  if (AField.Int(FldP_Scale) != AColumn.Scale)
+    R << QStringLiteral("scale was %1, is %2").arg(AField.Int(FldP_Scale)).arg(AColumn.Scale);
   if (AField.Bool(FldP_NotNull) != AColumn.Required)
     R << QStringLiteral("nulls allowed was %1, is %2").arg(YesNo(!AField.Bool(FldP_NotNull)), YesNo(!AColumn.Required));
   if (AField.Bool(FldP_PrimaryKey) != AColumn.IsPrimaryKey)
     R << QStringLiteral("primary key was %1, is %2").arg(YesNo(AField.Bool(FldP_PrimaryKey)), YesNo(AColumn.IsPrimaryKey));
+  const auto DefaultWords = [](bool AHas, const QString& AText) { return AHas ? AText : QStringLiteral("none"); };
+  if (AField.Bool(FldP_DbHasDefault) != AColumn.DbHasDefault || AField.Text(FldP_DbDefault) != AColumn.DbDefault)
+    R << QStringLiteral("default was %1, is %2")
+             .arg(DefaultWords(AField.Bool(FldP_DbHasDefault), AField.Text(FldP_DbDefault)),
+                  DefaultWords(AColumn.DbHasDefault, AColumn.DbDefault));
+  const QString Values = ValuesText(AColumn.AllowedValues);
+  if (AField.Text(FldP_AllowedValues) != Values || AField.Bool(FldP_AllowsSeveral) != AColumn.AllowsSeveral)
+    R << QStringLiteral("allowed values were %1%2, are %3%4")
+             .arg(AField.Text(FldP_AllowedValues), AField.Bool(FldP_AllowsSeveral) ? QStringLiteral(" (several)") : QString(),
+                  Values, AColumn.AllowsSeveral ? QStringLiteral(" (several)") : QString());
   if (R.isEmpty() && AField.Int(FldP_Flags) != AColumn.ADOAttributes)
     R << QStringLiteral("attributes were 0x%1, are 0x%2")
              .arg(QString::number(AField.Int(FldP_Flags), 16), QString::number(AColumn.ADOAttributes, 16));

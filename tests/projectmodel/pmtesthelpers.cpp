@@ -9,6 +9,17 @@
 
 namespace pmtest {
 
+TZKConnectionValues ServerValues(const char* AType, const testsupport::ServerFacts& AFacts, const QString& ADb) {
+  TZKConnectionValues V;
+  V.DbName = ADb;
+  V.DbType = QString::fromLatin1(AType);
+  V.DbHost = AFacts.host;
+  V.DbPort = QString::number(AFacts.port);
+  V.DbUID = AFacts.user;
+  V.DbPWD = AFacts.password;
+  return V;
+}
+
 QByteArray ReadAll(const QString& APath) {
   QFile F(APath);
   return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();

@@ -7,7 +7,9 @@
 #include <functional>
 #include <memory>
 
+#include "projectmodel/api/tzkconnectionvalues.h"
 #include "projectmodel/core/tmodel.h"
+#include "support/testsupport.h"
 
 namespace pmtest {
 
@@ -26,6 +28,9 @@ QString ProjectDifference(const TModelProject& A, const TModelProject& B);
 
 // Runs the statements on a SQLite file (made when missing); the first error, or empty.
 QString RunSqlite(const QString& APath, const QStringList& AStatements);
+
+// The connection values of database ADb on a test server of the type AType ("PostgreSQL", "MySQL").
+TZKConnectionValues ServerValues(const char* AType, const testsupport::ServerFacts& AFacts, const QString& ADb);
 
 // A project holding every object kind, every property set to a non-default value.
 void BuildFullProject(TModel& AModel);

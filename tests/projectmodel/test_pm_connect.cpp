@@ -17,6 +17,7 @@
 namespace {
 
 using pmtest::RunSqlite;
+using pmtest::ServerValues;
 
 const QStringList ShopSchema = {
     "CREATE TABLE orders (id INTEGER PRIMARY KEY, customer VARCHAR(40) NOT NULL, total REAL, placed DATE)",
@@ -32,16 +33,6 @@ TZKConnectionValues SqliteValues(const QString& APath) {
   return V;
 }
 
-TZKConnectionValues ServerValues(const char* AType, const testsupport::ServerFacts& AFacts, const QString& ADb) {
-  TZKConnectionValues V;
-  V.DbName = ADb;
-  V.DbType = QString::fromLatin1(AType);
-  V.DbHost = AFacts.host;
-  V.DbPort = QString::number(AFacts.port);
-  V.DbUID = AFacts.user;
-  V.DbPWD = AFacts.password;
-  return V;
-}
 
 QStringList FieldNames(const TModelTable& ATable) {
   QStringList R;
@@ -370,6 +361,43 @@ TEST_F(PmConnect, PostgreSqlTablesAndViewsAreRead) {
                       "CREATE VIEW big_orders AS SELECT id, total FROM orders WHERE total > 100", "DROP TABLE items",
                       "CREATE TABLE payments (id INTEGER PRIMARY KEY, amount DECIMAL(10,2))"},
                      "ALTER TABLE orders RENAME COLUMN note TO remark");
+}
+
+// A changed default, scale or enum label is a change of the field, and the merge takes it.
+TEST_F(PmConnect, PostgreSqlSynchronizationKeepsDefaultsScalesAndAllowedValuesCurrent) {
+  const auto F = testsupport::PostgreSQL();
+  REQUIRE_SERVER(F, "PostgreSQL");
+  TScratchDb Scratch("QPSQL", F, testsupport::Fixture("db/pg_filled.sql"));
+  ASSERT_EQ(Scratch.Error(), QString());
+  ASSERT_TRUE(M.Connect(ServerValues("PostgreSQL", F, Scratch.Name()))) << M.LastError().toStdString();
+  ASSERT_TRUE(M.Save(Dir.filePath("p.vnx")));
+  for (const char* S : {"DROP VIEW filled_view", "ALTER TABLE filled ALTER COLUMN status SET DEFAULT 'new'",
+                        "ALTER TABLE filled ALTER COLUMN made DROP DEFAULT", "ALTER TYPE mood_f ADD VALUE 'top'",
+                        "ALTER TABLE filled DROP COLUMN doubled", "ALTER TABLE filled ALTER COLUMN price TYPE numeric(8,3)"})
+    ASSERT_EQ(Scratch.Exec(S), QString()) << S;
+  const int Found = M.Synchronize();
+  EXPECT_EQ(M.LastError(), QString());
+  QStringList Lines = ReportLines(M);
+  EXPECT_EQ(Found, Lines.size());
+  Lines.sort();
+  EXPECT_EQ(Lines, QStringList({
+                       "Table filled, field doubled: removed (it was numeric)",
+                       "Table filled, field made: nulls allowed was yes, is no; default was CURRENT_TIMESTAMP, is none",
+                       "Table filled, field mood: allowed values were [\"low\",\"mid\",\"high\"], are "
+                       "[\"low\",\"mid\",\"high\",\"top\"]",
+                       "Table filled, field price: scale was 2, is 3",
+                       "Table filled, field status: default was 'open'::character varying, is 'new'::character varying",
+                       "View filled_view: removed",
+                   }))
+      << Lines.join(" | ").toStdString();
+  ASSERT_TRUE(M.SynchronizeDatabase(false)) << M.LastError().toStdString();
+  const auto T = Db()->Tables().Find("filled");
+  EXPECT_EQ(T->Fields().Find("status")->Text(FldP_DbDefault), "'new'::character varying");
+  EXPECT_FALSE(T->Fields().Find("made")->Bool(FldP_DbHasDefault));
+  EXPECT_TRUE(T->Fields().Find("made")->Bool(FldP_NotNull));
+  EXPECT_EQ(T->Fields().Find("price")->Int(FldP_Scale), 3);
+  EXPECT_EQ(T->Fields().Find("mood")->Text(FldP_AllowedValues), "[\"low\",\"mid\",\"high\",\"top\"]");
+  EXPECT_EQ(M.Synchronize(), 0);
 }
 
 TEST_F(PmConnect, MariaDbTablesAndViewsAreRead) {

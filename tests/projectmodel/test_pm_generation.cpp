@@ -823,14 +823,7 @@ void ExpectServerScript(TModel& AModel, const char* AType, const testsupport::Se
                         TScratchDb& AScratch, const QString& AExpected, const QString& AOut, const QString& AZip) {
   ASSERT_EQ(AScratch.Exec("CREATE TABLE orders (id INTEGER PRIMARY KEY, customer VARCHAR(40) NOT NULL)"), QString());
   ASSERT_TRUE(AModel.NewProject("srv"));
-  TZKConnectionValues V;
-  V.DbName = AScratch.Name();
-  V.DbType = AType;
-  V.DbHost = AFacts.host;
-  V.DbPort = QString::number(AFacts.port);
-  V.DbUID = AFacts.user;
-  V.DbPWD = AFacts.password;
-  ASSERT_TRUE(AModel.Connect(V)) << AModel.LastError().toStdString();
+  ASSERT_TRUE(AModel.Connect(pmtest::ServerValues(AType, AFacts, AScratch.Name()))) << AModel.LastError().toStdString();
   AModel.Project()->Store(PrjP_TemplateFile, AZip);
   AModel.Project()->Store(PrjP_ProjectFolder, AOut);
   EXPECT_EQ(AModel.PrepareGeneration(), 1) << AModel.LastError().toStdString();
@@ -863,6 +856,74 @@ TEST_F(PmGeneration, MariaDbScriptConnectsWithoutThePassword) {
   ExpectServerScript(M, "MySQL", F, Scratch,
                      QStringLiteral("Server=%1;Port=%2;Database=%3;User ID=%4").arg(F.host).arg(F.port).arg(Scratch.Name(), F.user),
                      Out, Zip);
+}
+
+// A database's defaults, scales and allowed values reach the script under their names, and
+// the project file keeps them, on every kind alike.
+TEST_F(PmGeneration, DatabaseDefaultsScalesAndAllowedValuesReachTheScriptAndTheFile) {
+  const QString File = Dir.filePath("filled.db");
+  ASSERT_EQ(MakeSqliteFile(File, "db/sqlite_filled.sql"), QString());
+  const auto Pg = testsupport::PostgreSQL(), Maria = testsupport::MariaDB();
+  REQUIRE_SERVER(Pg, "PostgreSQL");
+  REQUIRE_SERVER(Maria, "MariaDB");
+  TScratchDb PgDb("QPSQL", Pg, testsupport::Fixture("db/pg_filled.sql"));
+  TScratchDb MariaDb("QMYSQL", Maria, testsupport::Fixture("db/mysql_filled.sql"));
+  ASSERT_EQ(PgDb.Error(), QString());
+  ASSERT_EQ(MariaDb.Error(), QString());
+  TZKConnectionValues Lite;
+  Lite.DbName = "FILLED.DB";
+  Lite.DbType = "SQLITE";
+  Lite.DbPhyPath = File;
+  struct {
+    TZKConnectionValues Values;
+    json Moods;
+    const char* StatusDefault;
+  } Kinds[] = {
+      {Lite, json::array(), "'open'"},
+      {pmtest::ServerValues("PostgreSQL", Pg, PgDb.Name()), json::array({"low", "mid", "high"}), "'open'::character varying"},
+      {pmtest::ServerValues("MySQL", Maria, MariaDb.Name()), json::array({"low", "mid", "it's"}), "'open'"},
+  };
+  for (const auto& K : Kinds) {
+    SCOPED_TRACE(K.Values.DbType.toStdString());
+    ASSERT_TRUE(M.NewProject("filled"));
+    ASSERT_TRUE(M.Connect(K.Values)) << M.LastError().toStdString();
+    SetTarget();
+    const json S = Generate();
+    ASSERT_TRUE(S.is_object());
+    const json& Fields = Named(S.at("objects"), "TableName", "filled").at("Fields");
+    const json& Price = Named(Fields, "FieldName", "price");
+    EXPECT_EQ(Price.at("Size"), 8);
+    EXPECT_EQ(Price.at("Scale"), 2);
+    EXPECT_EQ(Price.at("NotNull"), true);
+    EXPECT_EQ(Price.at("DbHasDefault"), false);
+    EXPECT_EQ(Price.at("DbDefault"), "");
+    EXPECT_EQ(Price.at("AllowedValues"), json::array());
+    const json& Status = Named(Fields, "FieldName", "status");
+    EXPECT_EQ(Status.at("NotNull"), false);
+    EXPECT_EQ(Status.at("DbHasDefault"), true);
+    EXPECT_EQ(Status.at("DbDefault"), K.StatusDefault);
+    EXPECT_EQ(Named(Fields, "FieldName", "id").at("NotNull"), false);
+    EXPECT_EQ(Named(Fields, "FieldName", "doubled").at("NotNull"), false);
+    const json& Mood = Named(Fields, "FieldName", "mood");
+    EXPECT_EQ(Mood.at("AllowedValues"), K.Moods);
+    EXPECT_EQ(Mood.at("AllowsSeveral"), false);
+    EXPECT_EQ(Mood.at("NotNull"), true);
+    if (K.Values.DbType == "MySQL") {
+      EXPECT_EQ(Named(Fields, "FieldName", "tags").at("AllowedValues"), json::array({"a", "b"}));
+      EXPECT_EQ(Named(Fields, "FieldName", "tags").at("AllowsSeveral"), true);
+    }
+
+    const QString Vnx = Dir.filePath("filled.vnx");
+    ASSERT_TRUE(M.Save(Vnx)) << M.LastError().toStdString();
+    TModel Again;
+    ASSERT_TRUE(Again.Open(Vnx, false)) << Again.LastError().toStdString();
+    const auto T = Again.Project()->Database()->Tables().Find("filled");
+    ASSERT_TRUE(T);
+    EXPECT_EQ(T->Fields().Find("price")->Int(FldP_Scale), 2);
+    EXPECT_EQ(T->Fields().Find("status")->Text(FldP_DbDefault), K.StatusDefault);
+    EXPECT_TRUE(T->Fields().Find("status")->Bool(FldP_DbHasDefault));
+    EXPECT_EQ(json::parse(T->Fields().Find("mood")->Text(FldP_AllowedValues).toStdString()), K.Moods);
+  }
 }
 
 }  // namespace

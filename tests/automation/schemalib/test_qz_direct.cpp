@@ -76,7 +76,9 @@ TEST_F(QzDirect, SqliteListsAndReadsTablesViewsAndCustomViews) {
   EXPECT_TRUE(orders.contains("Name=id ADODataType=3")) << orders.toStdString();
   EXPECT_TRUE(orders.contains("AutoIncrement=True")) << orders.toStdString();
   EXPECT_TRUE(orders.contains("Name=item ADODataType=203")) << orders.toStdString();
-  EXPECT_TRUE(orders.contains("Required=True")) << orders.toStdString();
+  // NOT NULL (no nullable bits), yet not required: its default fills it.
+  EXPECT_TRUE(orders.contains("Name=item ADODataType=203 NativeDataType=3 ADOAttributes=4 Required=False"))
+      << orders.toStdString();
   EXPECT_TRUE(orders.contains("DefaultValue='pen'")) << orders.toStdString();
   // Two key fields: both marked and named.
   const QString lines = Dump(Item(GetTable(s.Get(), "Lines").Get(), 0).Get());

@@ -1,5 +1,7 @@
 #include "scratchdb.h"
 
+#include "libs/schemaengine/tschemaengine.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QRandomGenerator>
@@ -98,4 +100,65 @@ void ExpectKeylessView(const TSchemaTable& V, const char* Column) {
   EXPECT_FALSE(f->IsPrimaryKey);
   EXPECT_FALSE(f->AutoIncrement);
   EXPECT_FALSE(f->ReadOnly);
+}
+
+void ExpectFilledColumns(const TSchemaTable& T, const QStringList& Moods, bool TellsGenerated) {
+  const TSchemaField* id = T.Field("id");
+  ASSERT_TRUE(id);
+  EXPECT_TRUE(id->AutoIncrement);
+  EXPECT_FALSE(id->Required);
+  struct Case {
+    const char* Name;
+    bool Required;
+    bool HasDefault;
+    const char* DefaultHas;  // a part of the default text, letter case ignored
+    qint64 Size;             // -1: not checked
+    int Scale;
+  } cases[] = {
+      {"status", false, true, "open", 10, 0},
+      {"made", false, true, "current_timestamp", -1, 0},
+      {"closed", true, false, "", -1, 0},
+      {"price", true, false, "", 8, 2},
+      {"doubled", false, false, "", 10, 2},
+      {"mood", true, false, "", -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TSchemaField* f = T.Field(c.Name);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->Required, c.Required);
+    if (!TellsGenerated && f->Name == "doubled") continue;
+    EXPECT_EQ(f->DbHasDefault, c.HasDefault) << f->DbDefault.toStdString();
+    if (c.HasDefault) {
+      EXPECT_TRUE(f->DbDefault.contains(c.DefaultHas, Qt::CaseInsensitive)) << f->DbDefault.toStdString();
+    } else {
+      EXPECT_EQ(f->DbDefault, "");
+    }
+    if (c.Size >= 0) {
+      EXPECT_EQ(f->Size, c.Size);
+    }
+    EXPECT_EQ(f->Scale, c.Scale);
+  }
+  EXPECT_EQ(T.Field("mood")->AllowedValues, Moods);
+  EXPECT_FALSE(T.Field("mood")->AllowsSeveral);
+  EXPECT_EQ(T.Field("status")->AllowedValues, QStringList());
+}
+
+QString MakeSqliteFile(const QString& Path, const QString& Fixture) {
+  QString err;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "sqlite_fixture");
+    db.setDatabaseName(Path);
+    err = db.open() ? RunScript(db, testsupport::Fixture(Fixture)) : "cannot open " + Path;
+    db.close();
+  }
+  QSqlDatabase::removeDatabase("sqlite_fixture");
+  return err;
+}
+
+QString LoadScratch(TSchemaEngine& E, const char* Type, const testsupport::ServerFacts& F, const QString& Db) {
+  E.SetServerType(Type);
+  if (E.Kind().IsPostgreSql) E.Schema = "public";
+  E.LoadDb(F.host, Db, F.user, F.password, F.port);
+  return E.Error();
 }

@@ -62,7 +62,7 @@ TEST_F(MySqlReader, ReadsTypesFlagsDefaultsAndValueLists) {
     const char* def;
   } cases[] = {
       {"code", adVarChar, 253, 40, "VARCHAR", "\"abc\""},
-      {"amount", adNumeric, 246, 12, "DECIMAL", "0.00"},
+      {"amount", adNumeric, 246, 10, "DECIMAL", "0.00"},  // decimal(10,2): the precision
       {"note", adLongVarChar, 252, 65535, "TEXT", ""},
       {"memo", adLongVarChar, 252, 65535, "TEXT", "\"it's\""},  // the server quotes it
       {"big", adLongVarChar, 251, -1, "LONGTEXT", ""},
@@ -93,7 +93,7 @@ TEST_F(MySqlReader, ReadsTypesFlagsDefaultsAndValueLists) {
   EXPECT_TRUE(t->Field("tags")->IsSet());
   EXPECT_TRUE(t->Field("qty")->Zerofill);
   EXPECT_TRUE(t->Field("code")->Unique);
-  EXPECT_TRUE(t->Field("code")->Required);
+  EXPECT_FALSE(t->Field("code")->Required);  // NOT NULL, but its default fills it
   EXPECT_EQ(t->Field("code")->ADOAttributes, adFldUpdatable);
   EXPECT_EQ(t->Field("note")->ADOAttributes, adFldUpdatable | adFldNullable);
 
@@ -167,9 +167,7 @@ TEST(MySqlColumnKinds, ReadsExpressionsGeneratedColumnsKeyOrderAndViews) {
   TScratchDb db("QMYSQL", facts, testsupport::Fixture("db/mysql_column_kinds.sql"));
   ASSERT_EQ(db.Error(), "");
   TSchemaEngine e;
-  e.SetServerType("MySQL");
-  e.LoadDb(facts.host, db.Name(), facts.user, facts.password, facts.port);
-  ASSERT_EQ(e.Error(), "");
+  ASSERT_EQ(LoadScratch(e, "MySQL", facts, db.Name()), "");
   const auto t = e.GetView("kinds");
   ASSERT_TRUE(t) << e.Error().toStdString();
   ExpectFields(*t, {{"token", "uuid()", false}, {"word", "\"uuid()\"", false},
@@ -180,5 +178,23 @@ TEST(MySqlColumnKinds, ReadsExpressionsGeneratedColumnsKeyOrderAndViews) {
   ASSERT_TRUE(v) << e.Error().toStdString();
   ExpectKeylessView(*v, "id");
   EXPECT_TRUE(t->Field("id")->AutoIncrement && t->Field("id")->IsPrimaryKey);
+  e.UnLoadDb();
+}
+
+TEST(MySqlFilled, ColumnsTheDatabaseFillsAreNotRequired) {
+  const auto facts = testsupport::MariaDB();
+  REQUIRE_SERVER(facts, "MariaDB");
+  TScratchDb db("QMYSQL", facts, testsupport::Fixture("db/mysql_filled.sql"));
+  ASSERT_EQ(db.Error(), "");
+  TSchemaEngine e;
+  ASSERT_EQ(LoadScratch(e, "MySQL", facts, db.Name()), "");
+  const auto t = e.GetView("filled");
+  ASSERT_TRUE(t) << e.Error().toStdString();
+  ExpectFilledColumns(*t, {"low", "mid", "it's"});
+  EXPECT_EQ(t->Field("tags")->AllowedValues, (QStringList{"a", "b"}));
+  EXPECT_TRUE(t->Field("tags")->AllowsSeveral);
+  const auto v = e.GetView("filled_view");
+  ASSERT_TRUE(v) << e.Error().toStdString();
+  ExpectKeylessView(*v, "id");
   e.UnLoadDb();
 }

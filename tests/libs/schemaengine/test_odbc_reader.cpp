@@ -18,14 +18,7 @@ class OdbcReader : public ::testing::Test {
   void SetUp() override {
     if (testsupport::OdbcSysIni().isEmpty()) return;
     FPath = FDir.filePath("odbc fixture.db");
-    {
-      QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "odbc_fixture");
-      db.setDatabaseName(FPath);
-      ASSERT_TRUE(db.open());
-      ASSERT_EQ(RunScript(db, testsupport::Fixture("db/sqlite_schema.sql")), "");
-      db.close();
-    }
-    QSqlDatabase::removeDatabase("odbc_fixture");
+    ASSERT_EQ(MakeSqliteFile(FPath, "db/sqlite_schema.sql"), "");
     FEngine.SetServerType("ODBC");
     FEngine.LoadDb("DRIVER={SQLite3};Database=" + FPath, "any", "", "", 0);
     ASSERT_EQ(FEngine.Error(), "");
@@ -77,7 +70,7 @@ TEST_F(OdbcReader, ListsAndReadsATable) {
   EXPECT_TRUE(id->IsPrimaryKey);
   EXPECT_EQ(id->ADODataType, adInteger);
   const TSchemaField* code = t->Field("code");
-  EXPECT_TRUE(code->Required);
+  EXPECT_FALSE(code->Required);  // NOT NULL, but its default fills it
   EXPECT_TRUE(code->Unique);
   EXPECT_TRUE(code->ADOAttributes & adFldUpdatable);
   EXPECT_FALSE(t->Field("note")->Required);
@@ -159,7 +152,7 @@ TEST(AdoBuilder, IndexRowsGiveKeysAndUniqueColumns) {
       {QVariant("ByCode"), "T", true, QVariant(), "Code"},   // the last index, one column
   };
   const TSchemaTable access = BuildAdoTable("T", "", false, true, cols, {false, false, false},
-                                            {{"ID", false}, {"Code", true}}, rows);
+                                            {{"ID", {false, {}, false, {}}}, {"Code", {true, {}, false, {}}}}, rows);
   EXPECT_EQ(access.PKField, "ID,\"Last Name\"");
   EXPECT_TRUE(access.Field("ID")->IsPrimaryKey);
   EXPECT_TRUE(access.Field("ID")->AutoIncrement);
@@ -208,7 +201,9 @@ TEST(OdbcPostgreSQL, ReadsSameNamedTablesOfTwoSchemasThroughTheDriver) {
         EXPECT_EQ(t.Schema, "public");
         EXPECT_EQ(t.PKField, "id");
         EXPECT_EQ(t.Fields.size(), 10u);
-        EXPECT_TRUE(t.Field("code")->Required);  // NOT NULL, told by the NULLABLE column
+        EXPECT_FALSE(t.Field("code")->Required);  // NOT NULL with a default
+        EXPECT_TRUE(t.Field("code")->DbHasDefault);
+        EXPECT_EQ(t.Field("code")->ADOAttributes & adFldNullable, 0);  // told by the NULLABLE column
         EXPECT_TRUE(t.Field("code")->Unique);
         EXPECT_FALSE(t.Field("note")->Required);
       }
@@ -247,14 +242,7 @@ TEST(OdbcSqlite, RowidKeyIsNumberedAndNotNullColumnsAreNotNullable) {
   REQUIRE_ODBC_DRIVER("SQLite3");
   QTemporaryDir dir;
   const QString path = dir.filePath("kinds.db");
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "odbc_kinds");
-    db.setDatabaseName(path);
-    ASSERT_TRUE(db.open());
-    ASSERT_EQ(RunScript(db, testsupport::Fixture("db/sqlite_column_kinds.sql")), "");
-    db.close();
-  }
-  QSqlDatabase::removeDatabase("odbc_kinds");
+  ASSERT_EQ(MakeSqliteFile(path, "db/sqlite_column_kinds.sql"), "");
   TSchemaEngine e;
   e.SetServerType("ODBC");
   e.LoadDb("DRIVER={SQLite3};Database=" + path, "any", "", "", 0);
@@ -296,4 +284,49 @@ TEST(OdbcPostgreSQL, ListsMaterializedViews) {
   ASSERT_TRUE(v) << e.Error().toStdString();
   EXPECT_EQ(v->Fields.size(), 2u);
   e.UnLoadDb();
+}
+
+// Over ODBC the readers agree with the direct ones on what the database fills; the drivers
+// give no enum values.
+TEST(OdbcFilled, ColumnsTheDatabaseFillsAreNotRequiredOnEveryDriver) {
+  REQUIRE_ODBC_DRIVER("SQLite3");
+  QTemporaryDir dir;
+  const QString path = dir.filePath("filled.db");
+  ASSERT_EQ(MakeSqliteFile(path, "db/sqlite_filled.sql"), "");
+  const auto pg = testsupport::PostgreSQL();
+  const auto maria = testsupport::MariaDB();
+  std::unique_ptr<TScratchDb> pgDb, mariaDb;
+  struct Source {
+    const char* Driver;
+    QString Text;
+  };
+  std::vector<Source> sources = {{"SQLite3", "DRIVER={SQLite3};Database=" + path}};
+  if (!FindOdbcDriver("PostgreSQL").isEmpty() && pg.available) {
+    pgDb = std::make_unique<TScratchDb>("QPSQL", pg, testsupport::Fixture("db/pg_filled.sql"));
+    ASSERT_EQ(pgDb->Error(), "");
+    sources.push_back({"PostgreSQL", ServerOdbcText("PostgreSQL", pg, pgDb->Name())});
+  }
+  if (!FindOdbcDriver("MariaDB").isEmpty() && maria.available) {
+    mariaDb = std::make_unique<TScratchDb>("QMYSQL", maria, testsupport::Fixture("db/mysql_filled.sql"));
+    ASSERT_EQ(mariaDb->Error(), "");
+    sources.push_back({"MariaDB", ServerOdbcText("MariaDB", maria, mariaDb->Name())});
+  }
+  if (testsupport::InCI()) {
+    EXPECT_EQ(sources.size(), 3u);
+  }
+  for (const Source& s : sources) {
+    SCOPED_TRACE(s.Driver);
+    TSchemaEngine e;
+    e.SetServerType("ODBC");
+    e.LoadDb(s.Text, "any", "", "", 0);
+    ASSERT_EQ(e.Error(), "");
+    const auto t = e.GetView("filled");
+    ASSERT_TRUE(t) << e.Error().toStdString();
+    ExpectFilledColumns(*t, {}, false);
+    EXPECT_FALSE(t->Field("price")->DataTypeName.isEmpty());
+    const auto v = e.GetView("filled_view");
+    ASSERT_TRUE(v) << e.Error().toStdString();
+    ExpectKeylessView(*v, "id");
+    e.UnLoadDb();
+  }
 }

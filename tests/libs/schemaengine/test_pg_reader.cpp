@@ -65,7 +65,8 @@ TEST_F(PgReader, ReadsSerialIdentityNumericAndDefaults) {
   EXPECT_EQ(t->PKField, "id");
   ASSERT_EQ(t->Fields.size(), 10u);
   const TSchemaField* id = t->Field("id");
-  EXPECT_TRUE(id->AutoIncrement && id->ReadOnly && id->Unique && id->IsPrimaryKey && id->Required);
+  EXPECT_TRUE(id->AutoIncrement && id->ReadOnly && id->Unique && id->IsPrimaryKey);
+  EXPECT_FALSE(id->Required);  // a serial NOT NULL: the sequence fills it
   EXPECT_EQ(id->ADOAttributes, 0);
   EXPECT_TRUE(id->DefaultValue.toString().startsWith("nextval(")) << id->DefaultValue.toString().toStdString();
   struct Case {
@@ -73,7 +74,7 @@ TEST_F(PgReader, ReadsSerialIdentityNumericAndDefaults) {
     int ado;
     qint64 size;
     const char* def;
-    bool required;
+    bool notNull;  // NOT NULL; none is required, each has a default or takes null
   } cases[] = {
       {"code", adVarChar, 40, "\"abc\"", true},
       {"amount", adNumeric, 10, "0", false},
@@ -91,8 +92,8 @@ TEST_F(PgReader, ReadsSerialIdentityNumericAndDefaults) {
     EXPECT_EQ(f->ADODataType, c.ado) << c.name;
     EXPECT_EQ(f->Size, c.size) << c.name;
     EXPECT_EQ(f->DefaultValue.toString(), c.def) << c.name;
-    EXPECT_EQ(f->Required, c.required) << c.name;
-    EXPECT_EQ(f->ADOAttributes, adFldUpdatable | (c.required ? 0 : adFldNullable)) << c.name;
+    EXPECT_FALSE(f->Required) << c.name;
+    EXPECT_EQ(f->ADOAttributes, adFldUpdatable | (c.notNull ? 0 : adFldNullable)) << c.name;
   }
   EXPECT_TRUE(t->Field("code")->Unique);
   EXPECT_FALSE(t->Field("flags")->DefaultValue.isValid());  // no default: left Empty
@@ -101,7 +102,7 @@ TEST_F(PgReader, ReadsSerialIdentityNumericAndDefaults) {
   ASSERT_TRUE(items);
   EXPECT_TRUE(items->Field("ident")->AutoIncrement);  // identity counts as auto-increment
   EXPECT_TRUE(items->Field("ident")->ReadOnly);
-  EXPECT_TRUE(items->Field("ident")->Required);
+  EXPECT_FALSE(items->Field("ident")->Required);
   // The cast is cut at the "::" after the literal, not inside it.
   EXPECT_EQ(items->Field("addr")->DefaultValue.toString(), "\"::1\"");
   const auto lines = FEngine.GetView("lines");
@@ -235,10 +236,7 @@ TEST(PgColumnKinds, ReadsExpressionsGeneratedIdentityDomainsEnumsAndKeyOrder) {
   TScratchDb db("QPSQL", facts, testsupport::Fixture("db/pg_column_kinds.sql"));
   ASSERT_EQ(db.Error(), "");
   TSchemaEngine e;
-  e.SetServerType("PostgreSQL");
-  e.Schema = "public";
-  e.LoadDb(facts.host, db.Name(), facts.user, facts.password, facts.port);
-  ASSERT_EQ(e.Error(), "");
+  ASSERT_EQ(LoadScratch(e, "PostgreSQL", facts, db.Name()), "");
   // Read one by one and with the catalog read ahead: both give the same.
   const auto all = e.GetTable();
   ASSERT_EQ(all.size(), 3u) << e.Error().toStdString();
@@ -297,5 +295,36 @@ TEST(PgColumnKinds, ReadsExpressionsGeneratedIdentityDomainsEnumsAndKeyOrder) {
   EXPECT_EQ(pairs->PKField, "b,a");
   EXPECT_TRUE(pairs->Field("b")->AutoIncrement);
   EXPECT_FALSE(pairs->Field("a")->AutoIncrement);
+  e.UnLoadDb();
+}
+
+TEST(PgFilled, ColumnsTheDatabaseFillsAreNotRequired) {
+  const auto facts = testsupport::PostgreSQL();
+  REQUIRE_SERVER(facts, "PostgreSQL");
+  TScratchDb db("QPSQL", facts, testsupport::Fixture("db/pg_filled.sql"));
+  ASSERT_EQ(db.Error(), "");
+  TSchemaEngine e;
+  ASSERT_EQ(LoadScratch(e, "PostgreSQL", facts, db.Name()), "");
+  const auto t = e.GetView("filled");
+  ASSERT_TRUE(t) << e.Error().toStdString();
+  ExpectFilledColumns(*t, {"low", "mid", "high"});
+  EXPECT_EQ(t->Field("status")->DbDefault, "'open'::character varying");
+  EXPECT_TRUE(t->Field("id")->DbDefault.startsWith("nextval(")) << t->Field("id")->DbDefault.toStdString();
+  const TSchemaField* ticket = t->Field("ticket");  // an identity outside the key
+  EXPECT_TRUE(ticket->AutoIncrement);
+  EXPECT_FALSE(ticket->Required);
+  EXPECT_FALSE(ticket->DbHasDefault);
+  EXPECT_EQ(t->Field("token")->DbDefault, "gen_random_uuid()");
+  EXPECT_FALSE(t->Field("token")->Required);
+  const auto v = e.GetView("filled_view");
+  ASSERT_TRUE(v) << e.Error().toStdString();
+  ExpectKeylessView(*v, "id");
+  // A custom view's columns carry what their table's columns say.
+  const auto c = e.GetView("custom", "SELECT price, status, id FROM filled");
+  ASSERT_TRUE(c) << e.Error().toStdString();
+  EXPECT_EQ(c->Field("price")->Scale, 2);
+  EXPECT_TRUE(c->Field("price")->Required);
+  EXPECT_FALSE(c->Field("status")->Required);
+  EXPECT_FALSE(c->Field("id")->Required);
   e.UnLoadDb();
 }

@@ -80,6 +80,13 @@ TEST(SqlServerReader, RecordedTableInASchema) {
   EXPECT_EQ(t.Field("total")->ADOAttributes, adFldIsNullable);                  // 32
   EXPECT_EQ(t.Field("qty")->DefaultValue.toString(), "0");
   EXPECT_EQ(t.Field("qty")->DataTypeName, "int");
+  // The defaults as the catalog writes them; a column without one has none.
+  EXPECT_EQ(t.Field("qty")->DbDefault, "((0))");
+  EXPECT_TRUE(t.Field("qty")->DbHasDefault);
+  EXPECT_EQ(t.Field("name")->DbDefault, "(N'O''Brien')");
+  EXPECT_EQ(t.Field("row guid")->DbDefault, "(newid())");
+  EXPECT_FALSE(t.Field("memo")->DbHasDefault);
+  EXPECT_EQ(t.Field("memo")->DbDefault, "");
 
   const TSchemaTable cv = BuildSqlServerTable("cv", "", true, "MICROSOFT SQL SERVER", cols, {}, {},
                                               catalog);
@@ -106,9 +113,12 @@ TEST(SqlServerReader, DescribedColumnsOfADriver) {
   id.AutoUnique = true;
   TOdbcColumn alias = col("Label", "nvarchar", -9, 40, 80, 1, 2);
   alias.BaseColumn = "name";
-  const std::vector<TOdbcColumn> described = {
+  std::vector<TOdbcColumn> described = {
       id, alias, col("memo", "nvarchar", -10, 1073741823, 2147483646, 1, 2),
-      col("total", "int", 4, 10, 4, 1, 0), col("qty", "int", 4, 10, 4, 0, 2)};
+      col("total", "int", 4, 10, 4, 1, 0), col("qty", "int", 4, 10, 4, 0, 2),
+      col("price", "decimal", 3, 8, 10, 1, 2), col("rate", "numeric", 2, 12, 14, 1, 2)};
+  described[5].Scale = 2;
+  described[6].Scale = 5;
   std::vector<TMsColumn> cols;
   for (const TOdbcColumn& d : described) cols.push_back(MsColumnOf(d, false, {"id", "name"}));
   const TSchemaTable t = BuildSqlServerTable("orders", "", false, "MICROSOFT SQL SERVER", cols,
@@ -127,6 +137,12 @@ TEST(SqlServerReader, DescribedColumnsOfADriver) {
   EXPECT_EQ(t.Field("qty")->ADOAttributes, adFldUpdatable);                      // 4
   EXPECT_EQ(t.Field("total")->ADOAttributes, adFldIsNullable);                   // 32
   EXPECT_TRUE(t.Field("total")->ReadOnly);
+  // decimal(8,2) and numeric(12,5): the precision is the size, and the scale comes along.
+  EXPECT_EQ(t.Field("price")->Size, 8);
+  EXPECT_EQ(t.Field("price")->Scale, 2);
+  EXPECT_EQ(t.Field("rate")->Size, 12);
+  EXPECT_EQ(t.Field("rate")->Scale, 5);
+  EXPECT_EQ(t.Field("qty")->Scale, 0);
   EXPECT_FALSE(MsColumnOf(id, true, {"id"}).Key);  // a custom view has no keys
 }
 
@@ -163,6 +179,17 @@ TOraRows OrdersRows() {
 }
 
 }  // namespace
+
+TEST(OracleReader, NumberPrecisionScaleAndDefaults) {
+  const TSchemaTable t = BuildOracleTable("ORDERS", 110000, '"', OrdersRows());
+  EXPECT_EQ(t.Field("PRICE")->Size, 10);  // NUMBER(10,2), not its 22 bytes
+  EXPECT_EQ(t.Field("PRICE")->Scale, 2);
+  EXPECT_EQ(t.Field("ID")->Scale, 0);
+  EXPECT_EQ(t.Field("NAME")->Size, 40);
+  EXPECT_EQ(t.Field("NAME")->DbDefault, "'x'");
+  EXPECT_TRUE(t.Field("NAME")->DbHasDefault);
+  EXPECT_FALSE(t.Field("PRICE")->DbHasDefault);
+}
 
 TEST(OracleReader, TriggerSequenceMakesAutoIncrement) {
   TOraRows r = OrdersRows();

@@ -12,19 +12,6 @@
 
 namespace {
 
-// A SQLite file at Path made from the fixture script; the first error or empty.
-QString MakeSqliteFile(const QString& Path, const QString& Fixture) {
-  QString err;
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "sqlite_fixture");
-    db.setDatabaseName(Path);
-    err = db.open() ? RunScript(db, testsupport::Fixture(Fixture)) : "cannot open " + Path;
-    db.close();
-  }
-  QSqlDatabase::removeDatabase("sqlite_fixture");
-  return err;
-}
-
 class SqliteReader : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -69,7 +56,7 @@ TEST_F(SqliteReader, ReadsKeysTypesAndDefaults) {
   EXPECT_TRUE(id->ReadOnly);
   EXPECT_EQ(id->ADODataType, adInteger);
   const TSchemaField* code = t->Field("code");
-  EXPECT_TRUE(code->Required);
+  EXPECT_FALSE(code->Required);  // NOT NULL, but its default fills it
   EXPECT_TRUE(code->Unique);
   EXPECT_EQ(code->Size, 40);
   EXPECT_EQ(code->ADODataType, adVarWChar);
@@ -230,4 +217,21 @@ TEST(SqliteColumnKinds, ExpressionsWithoutADeclaredTypeAreTextNotBinary) {
   EXPECT_EQ(t->Field("code")->ADODataType, adLongVarWChar) << "computed: any kind of value";
   EXPECT_EQ(t->Field("label")->ADODataType, adLongVarWChar);
   EXPECT_EQ(t->Field("r")->ADODataType, adLongVarWChar) << "a cast declares no type either";
+}
+
+TEST(SqliteFilled, ColumnsTheDatabaseFillsAreNotRequired) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("filled.db");
+  ASSERT_EQ(MakeSqliteFile(path, "db/sqlite_filled.sql"), "");
+  TSchemaEngine e;
+  e.SetServerType("SQLite");
+  e.LoadDb(path, "", "", "", 0);
+  ASSERT_EQ(e.Error(), "");
+  const auto t = e.GetView("filled");
+  ASSERT_TRUE(t) << e.Error().toStdString();
+  ExpectFilledColumns(*t, {});
+  EXPECT_EQ(t->Field("status")->DbDefault, "'open'");
+  const auto v = e.GetView("filled_view");
+  ASSERT_TRUE(v) << e.Error().toStdString();
+  ExpectKeylessView(*v, "id");
 }
