@@ -107,41 +107,40 @@ void SetObject(TModel& model, const QString& table, int property, const QVariant
   }
 }
 
-// The members of site_types' fields that the schema engine reads but the component does not
-// write into the script yet (database defaults, the allowed values of ENUM, SET and enum types):
-// added as the component will write them.
-void AddSchemaMembers(const QString& kind, const QString& script) {
+// The members of site_types' fields that the schema engine reads and the component writes
+// into the script (database defaults, the allowed values of ENUM, SET and enum types): the
+// site's defaults and selects depend on them.
+void ExpectSchemaMembers(const QString& kind, const QString& script) {
   QHash<QString, QJsonObject> members;
   const QJsonArray moods{"calm", "glad", "cross"};
   if (kind == "postgresql") {
-    members["code"] = {{"DbHasDefault", true}, {"DbDefault", "gen_random_uuid()"}};
-    members["stamp"] = {{"DbHasDefault", true}, {"DbDefault", "now()"}};
+    members["code"] = {{"DbHasDefault", true}};
+    members["stamp"] = {{"DbHasDefault", true}};
     members["mood"] = {{"AllowedValues", moods}};
   } else if (kind == "mysql") {
-    members["stamp"] = {{"DbHasDefault", true}, {"DbDefault", "current_timestamp()"}};
-    members["done"] = {{"DbHasDefault", true}, {"DbDefault", "0"}};
+    members["stamp"] = {{"DbHasDefault", true}};
+    members["done"] = {{"DbHasDefault", true}};
     members["mood"] = {{"AllowedValues", moods}};
     members["flavours"] = {{"AllowedValues", QJsonArray{"salt", "sweet", "sour"}}, {"AllowsSeveral", true}};
   } else {
-    members["note"] = {{"DbHasDefault", true}, {"DbDefault", "'none'"}};
+    members["note"] = {{"DbHasDefault", true}};
   }
-  QJsonObject root = QJsonDocument::fromJson(testsupport::ReadAll(script)).object();
-  QJsonArray objects = root["objects"].toArray();
-  for (auto o = objects.begin(); o != objects.end(); ++o) {
-    QJsonObject object = o->toObject();
-    if (object["TableName"].toString() != "site_types") continue;
-    QJsonArray fields = object["Fields"].toArray();
-    for (auto f = fields.begin(); f != fields.end(); ++f) {
-      QJsonObject field = f->toObject();
-      const QJsonObject more = members.value(field["FieldName"].toString());
-      for (auto m = more.begin(); m != more.end(); ++m) field[m.key()] = m.value();
-      *f = field;
+  const QJsonObject root = QJsonDocument::fromJson(testsupport::ReadAll(script)).object();
+  int seen = 0;
+  for (const QJsonValue o : root["objects"].toArray()) {
+    if (o["TableName"].toString() != "site_types") continue;
+    for (const QJsonValue f : o["Fields"].toArray()) {
+      const QString name = f["FieldName"].toString();
+      const QJsonObject expected = members.value(name);
+      for (auto m = expected.begin(); m != expected.end(); ++m) {
+        EXPECT_EQ(f[m.key()], m.value()) << name.toStdString() << "." << m.key().toStdString();
+        ++seen;
+      }
     }
-    object["Fields"] = fields;
-    *o = object;
   }
-  root["objects"] = objects;
-  testsupport::WriteAll(script, QJsonDocument(root).toJson(QJsonDocument::Compact));
+  int wanted = 0;
+  for (const QJsonObject& m : members) wanted += int(m.size());
+  EXPECT_EQ(seen, wanted) << "site_types is in the script with every field";
 }
 
 // The component's part of a generation run, as the program makes it: the template zip and
@@ -166,7 +165,7 @@ void GenerateAndBuild(const QString& kind, TModel& model) {
   // Kept beside the site for whoever looks into a failure.
   QFile::remove(root + "/script.json");
   QFile::copy(script, root + "/script.json");
-  AddSchemaMembers(kind, script);
+  ExpectSchemaMembers(kind, script);
   const Outcome g = Generate(script);
   ASSERT_EQ(g.exitCode, 0) << g.out.toStdString() << g.err.toStdString();
   const Outcome b = RunProgram("dotnet", {"build", "-nologo", "-v", "quiet", "-p:UseSharedCompilation=false"},
