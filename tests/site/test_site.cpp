@@ -24,496 +24,60 @@
 #include "projectmodel/core/tmodelfield.h"
 #include "projectmodel/core/tmodellanguage.h"
 #include "support/testsupport.h"
+#include "site/sitefixture.h"
 #include "site/sitesupport.h"
 
 using namespace sitetest;
 
+void SiteServer::ListsAddsEditsAndDeletes() {
+  Http http;
+  Response r = http.Get(Url("/OrderLineSelect"));
+  ASSERT_EQ(r.status, 200);
+  auto rows = TableRows(r.body);
+  ASSERT_EQ(rows.size(), 5) << "five a page";
+  EXPECT_EQ(rows[0].mid(0, 6), (QStringList{"1", "1", QString::fromUtf8("Größe 1.1"), "c1", "2026-03-01", "No"}));
+  EXPECT_EQ(rows[2].mid(0, 6), (QStringList{"1", "3", QString::fromUtf8("Größe 1.3"), "c1", "2026-03-03", "Yes"}));
+  EXPECT_TRUE(r.body.contains("9 record(s)"));
+  rows = TableRows(http.Get(Url("/OrderLineSelect?q=" + QUrl::toPercentEncoding("E 3.2"))).body);
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(rows[0][3], "");
+
+  // Order 2 has other lines: only the one with both key values may change.
+  const QString where = QString(" WHERE %1 = 2 AND %2 = 4").arg(Col("order no"), Col("line"));
+  Exec(Kind, "DELETE FROM " + Table() + where);
+  r = Submit(http, Url("/OrderLineSelect/Create"),
+             {{"Item.OrderNo", "2"}, {"Item.Line", "4"}, {QString::fromUtf8("Item.Größe"), QString::fromUtf8("Straße \"7\"")},
+              {"Item.Class", "x'y"}, {"Item.When", "2026-07-01"}, {"Item.Done", "true"}, {"Item.Done", "false"}});
+  ASSERT_EQ(r.status, 302) << r.body.toStdString();
+  EXPECT_EQ(Db(QString("SELECT %1 FROM %2%3").arg(Col("größe"), Table(), where)), QString::fromUtf8("Straße \"7\""));
+  EXPECT_EQ(Db(QString("SELECT %1 FROM %2%3").arg(Col("class"), Table(), where)), "x'y");
+  EXPECT_EQ(Db(QString("SELECT %1 FROM %2%3").arg(Col("when"), Table(), where)), "2026-07-01");
+  EXPECT_EQ(Db(QString("SELECT CASE WHEN %1 THEN 'yes' ELSE 'no' END FROM %2%3").arg(Col("done"), Table(), where)), "yes");
+
+  r = Submit(http, Url("/OrderLineSelect/Edit?k0=2&k1=4"),
+             {{"Item.OrderNo", "2"}, {"Item.Line", "4"}, {QString::fromUtf8("Item.Größe"), "changed"}, {"Item.Class", ""},
+              {"Item.When", ""}, {"Item.Done", "false"}});
+  ASSERT_EQ(r.status, 302) << r.body.toStdString();
+  EXPECT_EQ(Db(QString("SELECT %1 FROM %2%3").arg(Col("größe"), Table(), where)), "changed");
+  EXPECT_EQ(Db(QString("SELECT COALESCE(%1, 'null') FROM %2%3").arg(Col("class"), Table(), where)), "null");
+  EXPECT_EQ(Db(QString("SELECT COUNT(*) FROM %1 WHERE %2 = 'changed'").arg(Table(), Col("größe"))), "1");
+
+  r = Submit(http, Url("/OrderLineSelect/Edit?k0=2&k1=4"), {{QString::fromUtf8("Item.Größe"), ""}, {"Item.Done", "false"}});
+  EXPECT_EQ(r.status, 200);
+  EXPECT_EQ(FieldMessage(r.body, QString::fromUtf8("Item.Größe")), QString::fromUtf8("Größe is required."));
+
+  const Response view = http.Get(Url("/OrderLineSelect/Details?k0=2&k1=4"));
+  EXPECT_EQ(view.status, 200);
+  EXPECT_TRUE(view.body.contains("<td>changed</td>"));
+  http.Get(Url("/OrderLineSelect/Delete?k0=2&k1=4"));
+  r = http.Post(Url("/OrderLineSelect/Delete?k0=2&k1=4"), {});
+  ASSERT_EQ(r.status, 302);
+  EXPECT_EQ(Db("SELECT COUNT(*) FROM " + Table() + where), "0");
+  EXPECT_EQ(Db("SELECT COUNT(*) FROM " + Table()), "9");
+  EXPECT_EQ(http.Get(Url("/OrderLineSelect/Details?k0=2&k1=x")).status, 404) << "a key of the wrong type";
+}
+
 namespace {
-
-QString SitesDir() { return testsupport::BinaryDir() + "/sites"; }
-QString SiteDir(const QString& kind) { return SitesDir() + "/" + kind + "/site"; }
-QString SqliteDb() { return SitesDir() + "/sqlite/demo.db"; }
-
-// The site's table with the awkward name, as each server kind spells it in SQL.
-const char* kPgTable = R"("order ""line"" select")";
-const char* kMyTable = "`order ``line`` select`";
-
-// One connection per server kind, opened once per process.
-QSqlDatabase Connect(const QString& kind) {
-  const QString name = "site-" + kind;
-  if (QSqlDatabase::contains(name)) return QSqlDatabase::database(name);
-  QSqlDatabase db;
-  if (kind == "sqlite") {
-    db = QSqlDatabase::addDatabase("QSQLITE", name);
-    db.setDatabaseName(SqliteDb());
-  } else {
-    const auto f = kind == "postgresql" ? testsupport::PostgreSQL() : testsupport::MariaDB();
-    db = QSqlDatabase::addDatabase(kind == "postgresql" ? "QPSQL" : "QMYSQL", name);
-    db.setHostName(f.host);
-    db.setPort(f.port);
-    db.setUserName(f.user);
-    db.setPassword(f.password);
-    db.setDatabaseName(f.database);
-  }
-  db.open();
-  return db;
-}
-
-// The first column of the first row of a query, as text ("" when there is none).
-QString Value(const QString& kind, const QString& sql) {
-  QSqlQuery q(Connect(kind));
-  if (!q.exec(sql)) {
-    ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
-    return {};
-  }
-  return q.next() ? q.value(0).toString() : QString();
-}
-void Exec(const QString& kind, const QString& sql) {
-  QSqlQuery q(Connect(kind));
-  ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
-}
-
-// The servers' sites read the password from the variable the component names after the project.
-const char* kServerProject = "awkward";
-QMap<QString, QString> SiteEnv(const QString& kind) {
-  // The linked database on PostgreSQL reads its own password from its own variable.
-  if (kind == "postgresql")
-    return {{"AWKWARD_DB_PASSWORD", testsupport::PostgreSQL().password},
-            {"AWKWARD_STOCK_DB_PASSWORD", testsupport::PostgreSQL().password}};
-  if (kind == "mysql") return {{"AWKWARD_DB_PASSWORD", testsupport::MariaDB().password}};
-  return {};
-}
-
-// An object of the project and a field of one, failing the test when it is not there.
-std::shared_ptr<TModelTable> Object(TModel& model, const QString& name) {
-  const auto table = model.Project()->Database()->Tables().Find(name);
-  EXPECT_TRUE(table) << "no object " << name.toStdString();
-  return table;
-}
-std::shared_ptr<TModelField> Field(TModel& model, const QString& table, const QString& name) {
-  const auto t = Object(model, table);
-  const auto field = t ? t->Fields().Find(name) : nullptr;
-  EXPECT_TRUE(field) << "no field " << table.toStdString() << "." << name.toStdString();
-  return field;
-}
-void Set(TModel& model, const QString& table, const QString& field, int property, const QVariant& value) {
-  if (const auto f = Field(model, table, field)) {
-    ASSERT_TRUE(f->Put(property, value)) << field.toStdString();
-  }
-}
-void SetObject(TModel& model, const QString& table, int property, const QVariant& value) {
-  if (const auto t = Object(model, table)) {
-    ASSERT_TRUE(t->Put(property, value)) << table.toStdString();
-  }
-}
-
-// The members of site_types' fields that the schema engine reads and the component writes
-// into the script (database defaults, the allowed values of ENUM, SET and enum types): the
-// site's defaults and selects depend on them.
-void ExpectSchemaMembers(const QString& kind, const QString& script) {
-  QHash<QString, QJsonObject> members;
-  const QJsonArray moods{"calm", "glad", "cross"};
-  if (kind == "postgresql") {
-    members["code"] = {{"DbHasDefault", true}};
-    members["stamp"] = {{"DbHasDefault", true}};
-    members["mood"] = {{"AllowedValues", moods}};
-  } else if (kind == "mysql") {
-    members["stamp"] = {{"DbHasDefault", true}};
-    members["done"] = {{"DbHasDefault", true}};
-    members["mood"] = {{"AllowedValues", moods}};
-    members["flavours"] = {{"AllowedValues", QJsonArray{"salt", "sweet", "sour"}}, {"AllowsSeveral", true}};
-  } else {
-    members["note"] = {{"DbHasDefault", true}};
-  }
-  const QJsonObject root = QJsonDocument::fromJson(testsupport::ReadAll(script)).object();
-  int seen = 0;
-  for (const QJsonValue o : root["objects"].toArray()) {
-    if (o["TableName"].toString() != "site_types") continue;
-    for (const QJsonValue f : o["Fields"].toArray()) {
-      const QString name = f["FieldName"].toString();
-      const QJsonObject expected = members.value(name);
-      for (auto m = expected.begin(); m != expected.end(); ++m) {
-        EXPECT_EQ(f[m.key()], m.value()) << name.toStdString() << "." << m.key().toStdString();
-        ++seen;
-      }
-    }
-  }
-  int wanted = 0;
-  for (const QJsonObject& m : members) wanted += int(m.size());
-  EXPECT_EQ(seen, wanted) << "site_types is in the script with every field";
-}
-
-// The component's part of a generation run, as the program makes it: the template zip and
-// the site's folder set, PrepareGeneration, GenerationScript; then the real generator on that
-// script and dotnet build of the site it wrote. The template cache and the script's folder
-// are the kind's own, so that the kinds' setups may run side by side.
-void GenerateAndBuild(const QString& kind, TModel& model) {
-  const QString root = SitesDir() + "/" + kind;
-  QDir(root + "/site").removeRecursively();
-  ASSERT_TRUE(QDir().mkpath(root + "/site"));
-  for (const char* v : {"XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
-    const QString folder = root + "/" + QString::fromLatin1(v).toLower();
-    QDir().mkpath(folder);
-    qputenv(v, folder.toUtf8());
-  }
-  model.Project()->Store(PrjP_TemplateFile, TemplateZip());
-  model.Project()->Store(PrjP_ProjectFolder, root + "/site");
-  model.SetBaseFolder(testsupport::SourceDir() + "/basefolder");
-  ASSERT_GT(model.PrepareGeneration(), 0) << model.LastError().toStdString();
-  const QString script = model.GenerationScript();
-  ASSERT_FALSE(script.isEmpty()) << model.LastError().toStdString();
-  // Kept beside the site for whoever looks into a failure.
-  QFile::remove(root + "/script.json");
-  QFile::copy(script, root + "/script.json");
-  ExpectSchemaMembers(kind, script);
-  const Outcome g = Generate(script);
-  ASSERT_EQ(g.exitCode, 0) << g.out.toStdString() << g.err.toStdString();
-  const Outcome b = RunProgram("dotnet", {"build", "-nologo", "-v", "quiet", "-p:UseSharedCompilation=false"},
-                           root + "/site", DotnetEnv(), 600000);
-  ASSERT_TRUE(b.finished) << "dotnet build did not finish";
-  EXPECT_FALSE(b.out.contains(QRegularExpression(R"(: error [A-Z]+\d+)"))) << b.out.toStdString();
-  ASSERT_EQ(b.exitCode, 0) << b.out.toStdString() << b.err.toStdString();
-}
-
-// The objects of the site, in the display order the home page shows.
-// Names holding every character that ends a line, a literal or a comment somewhere in the
-// site's code (C#, Razor, JSON, SQL), with code between them that must never compile.
-const QString kOddTable = QString::fromUtf16(u"odd\u2028} class Injected {\u2029 */ </script> @{x} \"q\" 'r'\u0085\r\n\x01\x1f end");
-const QStringList kOddFields = {QString::fromUtf16(u"a\u2028b"), QString::fromUtf16(u"c\u2029d"), QString::fromUtf16(u"e\u0085f"),
-                                "g\rh", "i\nj", "k\x01l\x1fm", "n\"o'p", "q*/r", "s</script>t", "u@v", "w{x}y"};
-
-const QStringList kSqliteObjects = {"categories", "customers", "products", "orders", "order_details", "order_totals",
-                                    "select", "customer cities", "Expensive products", "Sales by customer",
-                                    "order details", "order lines", "Partner suppliers", "guestbook", kOddTable,
-                                    "site_types"};
-
-// A name in SQLite's quotes.
-QString Quoted(const QString& name) { return '"' + QString(name).replace('"', "\"\"") + '"'; }
-
-// The second SQLite database the site links a table from.
-QString LinkedDb() { return SitesDir() + "/sqlite/linked.db"; }
-
-// The project settings of each feature of the site, one step per feature in the order the
-// generator applies its features; each step sets what the kind's suite tests of that feature.
-// The sqlite project is the demo's, the servers' one holds the table with the awkward name.
-QString ServerTable(const QString& kind) {
-  // The name as the database keeps it (the SQL doubles the quote it is written with).
-  return kind == "postgresql" ? "order \"line\" select" : "order `line` select";
-}
-
-void SetUpCaptions(const QString& kind, TModel& model) {
-  if (kind != "sqlite") {
-    model.Project()->Store(PrjP_HtmlTitle, QStringLiteral("Awkward names"));
-    SetObject(model, ServerTable(kind), TblP_Caption, "Order lines");
-    Set(model, ServerTable(kind), QString::fromUtf8("größe"), FldP_Caption, QString::fromUtf8("Größe"));
-    return;
-  }
-  // Two languages, English the default, with German captions for some objects, fields and
-  // menu items; the rest fall back to their own settings.
-  model.Project()->Store(PrjP_MultiLanguage, true);
-  model.Project()->Store(PrjP_Languages, "english.xml,german.xml");
-  model.Project()->Store(PrjP_DefaultLanguage, "english.xml");
-  TModelLanguage& captions = model.Project()->Language();
-  captions.SetTableCaption("de-DE", "customers", "TblCaption", "Kunden");
-  captions.SetFieldCaption("de-DE", "customers", "company", "FldCaption", "Firma");
-  captions.SetTableCaption("de-DE", "Partner suppliers", "TblCaption", "Lieferanten");
-  captions.SetFieldCaption("de-DE", "PARTNER SUPPLIERS", "name", "FldCaption", "Name (de)");
-  captions.SetMenuCaption("de-DE", "1", "MenuText", "Unsere Kunden");
-  captions.SetMenuCaption("de-DE", "2", "MenuText", "Laden");
-  captions.SetProjectCaption("de-DE", "BodyTitle", "Demo-Laden");
-  captions.SetProjectCaption("de-DE", "FooterText", "Erzeugt von Corvane");
-  SetObject(model, "orders", TblP_Caption, "Orders <&> \"all\"");
-  SetObject(model, "select", TblP_Caption, "Select");
-  SetObject(model, "customer cities", TblP_Caption, "Customer cities");
-  SetObject(model, "order details", TblP_Caption, "Order details (notes)");
-  SetObject(model, kOddTable, TblP_Caption, "Odd names");
-  Set(model, "customer cities", "city", FldP_Caption, "City");
-  Set(model, "customer cities", "customers", FldP_Caption, "Customers");
-}
-
-void SetUpMenu(const QString& kind, TModel& model) {
-  if (kind != "sqlite") return;
-  // The menu: an object, a group with one, a safe and an unsafe custom address, a hidden item.
-  const auto menu = [&](int id, const char* text, int parent, const char* url, bool custom, bool group = false,
-                        bool show = true) {
-    TModelMenuItemValues v;
-    v.Id = id;
-    v.Text = text;
-    v.ParentId = parent;
-    v.Url = url;
-    v.CustomUrl = custom;
-    v.Group = group;
-    v.Show = show;
-    v.DisplayOrder = id;
-    ASSERT_TRUE(model.Project()->AddMenuItem(v)) << model.LastError().toStdString();
-  };
-  menu(1, "Our customers", -1, "customers", false);
-  menu(2, "Shop", -1, "", false, true);
-  menu(3, "Products", 2, "products", false);
-  menu(4, "Help", -1, "https://example.com/help?a=1&b=2", true);
-  menu(5, "Script", -1, "javascript:alert(1)", true);
-  menu(7, "Elsewhere", -1, "//evil.example/x", true);
-  menu(6, "Hidden", -1, "orders", false, false, false);
-}
-
-void SetUpLists(const QString& kind, TModel& model) {
-  if (kind != "sqlite") {
-    SetObject(model, ServerTable(kind), TblP_RecPerPage, 5);
-    return;
-  }
-  SetObject(model, "customers", TblP_RecPerPage, 15);
-  SetObject(model, "orders", TblP_RecPerPage, 25);
-  SetObject(model, "order_details", TblP_RecPerPage, 30);
-}
-
-void SetUpLookups(const QString& kind, TModel& model) {
-  if (kind != "sqlite") return;
-  // Labels with a comma (written as the entity), quotes and a non-ASCII letter.
-  Set(model, "customers", "country", FldP_UserValues,
-      QString::fromUtf8(R"("Norway","Norge"|"France","France"|"Austria","Österreich&#44; AT"|"Italy","Italia"|)"
-                        R"("Portugal","Portugal ""PT""")"));
-}
-
-void SetUpControls(const QString& kind, TModel& model) {
-  if (kind != "sqlite") Set(model, ServerTable(kind), "done", FldP_EditTag, "CHECKBOX");
-}
-
-void SetUpSearch(const QString& kind, TModel& model) {
-  if (kind != "sqlite") Set(model, ServerTable(kind), QString::fromUtf8("größe"), FldP_QuickSearch, true);
-}
-
-void SetUpReports(const QString& kind, TModel& model) {
-  if (kind != "sqlite") return;
-  // A report: the template has no pages for it yet, so the site must do without.
-  ASSERT_TRUE(model.AddReport("Sales by customer", "customers")) << model.LastError().toStdString();
-}
-
-// Features the site has no pages for yet set nothing.
-void SetUpNothing(const QString&, TModel&) {}
-
-struct FeatureStep {
-  const char* feature;
-  void (*step)(const QString& kind, TModel& model);
-};
-const FeatureStep kFeatureSteps[] = {
-    {"captions", SetUpCaptions}, {"menu", SetUpMenu},          {"list", SetUpLists},
-    {"lookups", SetUpLookups},   {"controls", SetUpControls},  {"search", SetUpSearch},
-    {"exports", SetUpNothing},   {"security", SetUpNothing},   {"reports", SetUpReports},
-    {"charts", SetUpNothing},    {"masterdetail", SetUpNothing}, {"codepoints", SetUpNothing},
-};
-
-void SetUpFeatures(const QString& kind, TModel& model) {
-  for (const FeatureStep& s : kFeatureSteps) {
-    SCOPED_TRACE(s.feature);
-    s.step(kind, model);
-    if (::testing::Test::HasFatalFailure()) return;
-  }
-}
-
-TEST(SiteSetup, Sqlite) {
-  QDir().mkpath(SitesDir() + "/sqlite");
-  QFile::remove(SqliteDb());
-  ASSERT_TRUE(QFile::copy(testsupport::BinaryDir() + "/demo/demo.db", SqliteDb()));
-  QFile(SqliteDb()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-  const QString project = SitesDir() + "/sqlite/demo.vnx";
-  QFile::remove(project);
-  ASSERT_TRUE(QFile::copy(testsupport::BinaryDir() + "/demo/demo.vnx", project));
-  QFile(project).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-  // Beside the demo's tables one whose names C# cannot take as they stand.
-  Exec("sqlite", R"(CREATE TABLE "select" ("a b" INTEGER PRIMARY KEY, "A_B" TEXT, "größe" TEXT, "class" TEXT, "1st" TEXT))");
-  Exec("sqlite", R"(INSERT INTO "select" VALUES (1, 'ab', 'groß', 'klasse', 'erste'))");
-  Exec("sqlite", R"(CREATE TABLE "order details" (id INTEGER PRIMARY KEY, note TEXT NOT NULL))");
-  Exec("sqlite", R"(CREATE VIEW "customer cities" AS SELECT city, COUNT(*) AS customers FROM customers GROUP BY city)");
-  // A writable table without a key: rows are listed and added, never found again.
-  Exec("sqlite", "CREATE TABLE guestbook (entry TEXT NOT NULL, author TEXT)");
-  Exec("sqlite", "INSERT INTO guestbook VALUES ('First!', 'Ann')");
-  QStringList columns, values;
-  for (const QString& f : kOddFields) {
-    columns << Quoted(f) + " TEXT";
-    values << "'" + QString(f).replace("'", "''") + "'";
-  }
-  Exec("sqlite", "CREATE TABLE " + Quoted(kOddTable) + " (id INTEGER PRIMARY KEY, " + columns.join(", ") + ")");
-  Exec("sqlite", "INSERT INTO " + Quoted(kOddTable) + " VALUES (1, " + values.join(", ") + ")");
-  // A number, a blob, a date kept as text and a text the database fills by its default.
-  Exec("sqlite", "CREATE TABLE site_types (id INTEGER PRIMARY KEY, weight REAL, picture BLOB, day DATE, "
-                 "note TEXT NOT NULL DEFAULT 'none')");
-  QSqlDatabase::database("site-sqlite").close();
-
-  // The demo project on the copy of its database, synchronised to take the new objects.
-  TModel model;
-  ASSERT_TRUE(model.Open(project, false)) << model.LastError().toStdString();
-  const auto database = model.Project()->Database();
-  ASSERT_TRUE(database);
-  database->Store(DbP_DbPath, SqliteDb());
-  database->Store(DbP_DbPhyPath, SqliteDb());
-  ASSERT_TRUE(model.SynchronizeDatabase(false)) << model.LastError().toStdString();
-  ASSERT_TRUE(model.AddCustomView("Expensive products",
-                                  "SELECT product_name, unit_price FROM products WHERE unit_price > 20;", false))
-      << model.LastError().toStdString();
-  // A custom view with a join and computed columns.
-  ASSERT_TRUE(model.AddCustomView("order lines",
-                                  "SELECT d.order_id, p.product_name, d.quantity * 10 + d.order_id AS code, "
-                                  "p.product_name || ' x' || d.quantity AS label "
-                                  "FROM order_details d JOIN products p ON p.product_id = d.product_id",
-                                  false))
-      << model.LastError().toStdString();
-  SetObject(model, "order lines", TblP_RecPerPage, 1000);
-  Set(model, "order lines", "label", FldP_Caption, "Line");
-
-  // A table linked from a second SQLite database, under a project name of its own.
-  QFile::remove(LinkedDb());
-  {
-    QSqlDatabase linked = QSqlDatabase::addDatabase("QSQLITE", "site-linked-setup");
-    linked.setDatabaseName(LinkedDb());
-    ASSERT_TRUE(linked.open());
-    QSqlQuery q(linked);
-    ASSERT_TRUE(q.exec("CREATE TABLE suppliers (supplier_id INTEGER PRIMARY KEY, name TEXT NOT NULL, city TEXT)"));
-    ASSERT_TRUE(q.exec(QString::fromUtf8("INSERT INTO suppliers VALUES (1, 'Nordkost', 'Tromsø'), (2, 'Alpenhof', 'Graz'), "
-                                         "(3, 'Mare', 'Bari')")));
-    linked.close();
-  }
-  QSqlDatabase::removeDatabase("site-linked-setup");
-  TZKConnectionValues link;
-  link.DbType = "SQLite";
-  link.DbName = "linked";
-  link.DbPhyPath = LinkedDb();
-  const QString linkId = model.AddLinkDatabase(link);
-  ASSERT_FALSE(linkId.isEmpty()) << model.LastError().toStdString();
-  ASSERT_TRUE(model.AddLinkTable(linkId, "suppliers", "Partner suppliers")) << model.LastError().toStdString();
-
-  SetUpFeatures("sqlite", model);
-  if (::testing::Test::HasFatalFailure()) return;
-  for (int i = 0; i < kSqliteObjects.size(); ++i)
-    if (const auto t = Object(model, kSqliteObjects[i])) t->Store(TblP_DisplayOrder, i + 1);
-  ++model.State()->OrderGeneration;
-  ASSERT_EQ(model.Project()->Database()->Tables().Items().size(), size_t(kSqliteObjects.size()))
-      << "the project holds objects the suite does not know";
-  GenerateAndBuild("sqlite", model);
-}
-
-void SetUpServerTable(const QString& kind) {
-  const QString t = kind == "postgresql" ? kPgTable : kMyTable;
-  const char q = kind == "postgresql" ? '"' : '`';
-  const auto n = [&](const char* name) { return q + QString::fromUtf8(name) + q; };
-  Exec(kind, "DROP TABLE IF EXISTS " + t);
-  Exec(kind, QString("CREATE TABLE %1 (%2 INTEGER NOT NULL, %3 INTEGER NOT NULL, %4 VARCHAR(40) NOT NULL, "
-                     "%5 VARCHAR(40), %6 DATE, %7 BOOLEAN NOT NULL DEFAULT FALSE, PRIMARY KEY (%2, %3))")
-                 .arg(t, n("order no"), n("line"), n("größe"), n("class"), n("when"), n("done")));
-  for (int order = 1; order <= 3; ++order)
-    for (int line = 1; line <= 3; ++line)
-      Exec(kind, QString("INSERT INTO %1 VALUES (%2, %3, 'Größe %2.%3', %4, '2026-03-0%3', %5)")
-                     .arg(t).arg(order).arg(line)
-                     .arg(line == 2 ? "NULL" : "'c" + QString::number(order) + "'")
-                     .arg(line == 3 ? "TRUE" : "FALSE"));
-}
-
-// A table of the kind's own types, each with a value that has no plain text parameter, and
-// columns the database fills by a default.
-void SetUpTypesTable(const QString& kind) {
-  Exec(kind, "DROP TABLE IF EXISTS site_types");
-  if (kind == "postgresql") {
-    Exec(kind, "DROP TYPE IF EXISTS site_mood");
-    Exec(kind, "CREATE TYPE site_mood AS ENUM ('calm', 'glad', 'cross')");
-    Exec(kind, "CREATE TABLE site_types (id SERIAL PRIMARY KEY, code UUID NOT NULL DEFAULT gen_random_uuid(), "
-               "mood site_mood NOT NULL, counts INT[], tags TEXT[], doc JSONB, "
-               "stamp TIMESTAMPTZ NOT NULL DEFAULT now(), price NUMERIC(8,2), "
-               "doubled NUMERIC GENERATED ALWAYS AS (price * 2) STORED, note TEXT)");
-  } else {
-    Exec(kind, "CREATE TABLE site_types (id INT AUTO_INCREMENT PRIMARY KEY, mood ENUM('calm','glad','cross') NOT NULL, "
-               "flavours SET('salt','sweet','sour'), price DECIMAL(8,2), "
-               "stamp TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP, done TINYINT(1) NOT NULL DEFAULT 0, "
-               "doc JSON, picture BLOB, note VARCHAR(40))");
-  }
-}
-
-void SetUpServerSite(const QString& kind) {
-  const auto f = kind == "postgresql" ? testsupport::PostgreSQL() : testsupport::MariaDB();
-  REQUIRE_SERVER(f, "the database");
-  ASSERT_TRUE(Connect(kind).isOpen()) << Connect(kind).lastError().text().toStdString();
-  SetUpServerTable(kind);
-  SetUpTypesTable(kind);
-
-  // A new project connected to the server's database. The database may hold other tests'
-  // tables: its objects come without fields (dynamic loading) and only the awkward one is
-  // generated.
-  TModel model;
-  ASSERT_TRUE(model.NewProject(kServerProject));
-  model.Project()->Store(PrjP_DynamicLoad, true);
-  TZKConnectionValues values;
-  values.DbType = kind == "postgresql" ? "PostgreSQL" : "MySQL";
-  values.DbName = f.database;
-  values.DbHost = f.host;
-  values.DbPort = QString::number(f.port);
-  values.DbUID = f.user;
-  values.DbPWD = f.password;
-  ASSERT_TRUE(model.Connect(values)) << model.LastError().toStdString();
-  const QString table = ServerTable(kind);
-  QStringList names;
-  for (const auto& t : model.Project()->Database()->Tables().Items()) {
-    t->Store(TblP_Generate, t->Name() == table || t->Name() == "site_types");
-    names << t->Name();
-  }
-  ASSERT_TRUE(model.LoadTable(table)) << model.LastError().toStdString() << " in " << names.join(", ").toStdString();
-  ASSERT_TRUE(model.LoadTable("site_types")) << model.LastError().toStdString();
-  model.Project()->Store(PrjP_CsprojName, "Awkward " + kind);
-  if (kind == "postgresql") {
-    // A table linked from the server through a connection of its own (its schema, its password
-    // variable).
-    Exec(kind, "DROP SCHEMA IF EXISTS site_stock CASCADE");
-    Exec(kind, "CREATE SCHEMA site_stock");
-    Exec(kind, "CREATE TABLE site_stock.suppliers (supplier_id SERIAL PRIMARY KEY, name VARCHAR(40) NOT NULL, city VARCHAR(40))");
-    Exec(kind, "INSERT INTO site_stock.suppliers (name, city) VALUES ('Nordkost', 'Tromsø'), ('Alpenhof', NULL)");
-    TZKConnectionValues link = values;
-    link.DbSchema = "site_stock";
-    const QString linkId = model.AddLinkDatabase(link);
-    ASSERT_FALSE(linkId.isEmpty()) << model.LastError().toStdString();
-    model.Project()->LinkDatabases().Find(linkId)->Store(LdbP_DbVar, QString("stock"));
-    ASSERT_TRUE(model.AddLinkTable(linkId, "suppliers", "Stock suppliers")) << model.LastError().toStdString();
-    SetObject(model, "Stock suppliers", TblP_Generate, true);
-    // A custom view on the server with a join and computed columns.
-    ASSERT_TRUE(model.AddCustomView("supplier codes",
-                                    "SELECT s.name, upper(s.name) || '!' AS shout, s.supplier_id * 10 + t.supplier_id AS code "
-                                    "FROM site_stock.suppliers s JOIN site_stock.suppliers t ON t.supplier_id = s.supplier_id",
-                                    false))
-        << model.LastError().toStdString();
-    SetObject(model, "supplier codes", TblP_Generate, true);
-  }
-  SetUpFeatures(kind, model);
-  if (::testing::Test::HasFatalFailure()) return;
-  GenerateAndBuild(kind, model);
-  // The site reads its password from the environment only.
-  for (const char* file : {"appsettings.json", "README.md", "Program.cs"})
-    EXPECT_FALSE(QString::fromUtf8(testsupport::ReadAll(SiteDir(kind) + "/" + file)).contains(f.password)) << file;
-  EXPECT_TRUE(QString::fromUtf8(testsupport::ReadAll(SiteDir(kind) + "/README.md")).contains(SiteEnv(kind).firstKey()));
-}
-
-TEST(SiteSetup, PostgreSQL) { SetUpServerSite("postgresql"); }
-TEST(SiteSetup, MariaDB) { SetUpServerSite("mysql"); }
-
-// One running site per suite.
-class SiteTest : public ::testing::Test {
- protected:
-  static std::unique_ptr<Site> Running;
-  static QString Kind;
-  static void Start(const QString& kind) {
-    Kind = kind;
-    if (QFile::exists(SiteDir(kind) + "/Program.cs")) Running = std::make_unique<Site>(SiteDir(kind), SiteEnv(kind));
-  }
-  static void TearDownTestSuite() { Running.reset(); }
-  void SetUp() override {
-    if (!Running) GTEST_SKIP() << "the " << Kind.toStdString() << " site was not generated";
-    ASSERT_TRUE(Running->Started()) << Running->Problem().toStdString();
-  }
-  static QString Url(const QString& path) { return Running->Url(path); }
-};
-std::unique_ptr<Site> SiteTest::Running;
-QString SiteTest::Kind;
-
-class SiteSqlite : public SiteTest {
- protected:
-  static void SetUpTestSuite() { Start("sqlite"); }
-  QString Db(const QString& sql) { return Value("sqlite", sql); }
-};
 
 TEST_F(SiteSqlite, HomePageListsTheObjectsInDisplayOrderWithTheirCaptions) {
   Http http;
@@ -523,7 +87,8 @@ TEST_F(SiteSqlite, HomePageListsTheObjectsInDisplayOrderWithTheirCaptions) {
   static const QRegularExpression item(R"re(<li><a href="/([^"]+)">([^<]*)</a></li>)re");
   const QString main = r.body.mid(r.body.indexOf("<main"));
   for (auto m = item.globalMatch(main); m.hasNext();) captions << m.next().captured(2);
-  EXPECT_EQ(captions, (QStringList{"Categories", "Customers", "Products", "Orders &lt;&amp;&gt; &quot;all&quot;",
+  // The shared objects first; the features' own tables follow them.
+  EXPECT_EQ(captions.mid(0, 15), (QStringList{"Categories", "Customers", "Products", "Orders &lt;&amp;&gt; &quot;all&quot;",
                                    "Order Details", "Order totals", "Select", "Customer cities", "Expensive products",
                                    "Order details (notes)", "order lines", "Partner suppliers", "guestbook", "Odd names", "site_types"}))
       << "the report is not generated by this template";
@@ -622,14 +187,6 @@ TEST_F(SiteSqlite, ChoicesOfTheFieldsOwnValuesShowTheirLabels) {
       << edit.body.toStdString();
   EXPECT_TRUE(edit.body.contains(R"re(<input type="radio" name="Item.Country" value="Italy" />)re"));
   EXPECT_FALSE(edit.body.contains(R"re(value="Italy" checked)re"));
-}
-
-// Reads the form, posts it with its token, and answers the response.
-Response Submit(Http& http, const QString& url, const QList<QPair<QString, QString>>& fields) {
-  const Response form = http.Get(url);
-  EXPECT_EQ(form.status, 200) << url.toStdString();
-  EXPECT_FALSE(http.Token().isEmpty());
-  return http.Post(url, fields);
 }
 
 // Every row of a query, its columns joined by "|", sorted.
@@ -996,69 +553,6 @@ TEST_F(SiteSqlite, HeadlessChromiumRendersTheThemedListPage) {
   EXPECT_GT(colours.size(), 20);
 }
 
-// The awkward table on a server: blank, quote and keyword in its name, a two-column key.
-class SiteServer : public SiteTest {
- protected:
-  QString Table() const { return Kind == "postgresql" ? kPgTable : kMyTable; }
-  QString Col(const char* name) const {
-    const char q = Kind == "postgresql" ? '"' : '`';
-    return q + QString::fromUtf8(name) + q;
-  }
-  QString Db(const QString& sql) { return Value(Kind, sql); }
-
-  void ListsAddsEditsAndDeletes() {
-    Http http;
-    Response r = http.Get(Url("/OrderLineSelect"));
-    ASSERT_EQ(r.status, 200);
-    auto rows = TableRows(r.body);
-    ASSERT_EQ(rows.size(), 5) << "five a page";
-    EXPECT_EQ(rows[0].mid(0, 6), (QStringList{"1", "1", QString::fromUtf8("Größe 1.1"), "c1", "2026-03-01", "No"}));
-    EXPECT_EQ(rows[2].mid(0, 6), (QStringList{"1", "3", QString::fromUtf8("Größe 1.3"), "c1", "2026-03-03", "Yes"}));
-    EXPECT_TRUE(r.body.contains("9 record(s)"));
-    rows = TableRows(http.Get(Url("/OrderLineSelect?q=" + QUrl::toPercentEncoding("E 3.2"))).body);
-    ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows[0][3], "");
-
-    // Order 2 has other lines: only the one with both key values may change.
-    const QString where = QString(" WHERE %1 = 2 AND %2 = 4").arg(Col("order no"), Col("line"));
-    Exec(Kind, "DELETE FROM " + Table() + where);
-    r = Submit(http, Url("/OrderLineSelect/Create"),
-               {{"Item.OrderNo", "2"}, {"Item.Line", "4"}, {QString::fromUtf8("Item.Größe"), QString::fromUtf8("Straße \"7\"")},
-                {"Item.Class", "x'y"}, {"Item.When", "2026-07-01"}, {"Item.Done", "true"}, {"Item.Done", "false"}});
-    ASSERT_EQ(r.status, 302) << r.body.toStdString();
-    EXPECT_EQ(Db(QString("SELECT %1 FROM %2%3").arg(Col("größe"), Table(), where)), QString::fromUtf8("Straße \"7\""));
-    EXPECT_EQ(Db(QString("SELECT %1 FROM %2%3").arg(Col("class"), Table(), where)), "x'y");
-    EXPECT_EQ(Db(QString("SELECT %1 FROM %2%3").arg(Col("when"), Table(), where)), "2026-07-01");
-    EXPECT_EQ(Db(QString("SELECT CASE WHEN %1 THEN 'yes' ELSE 'no' END FROM %2%3").arg(Col("done"), Table(), where)), "yes");
-
-    r = Submit(http, Url("/OrderLineSelect/Edit?k0=2&k1=4"),
-               {{"Item.OrderNo", "2"}, {"Item.Line", "4"}, {QString::fromUtf8("Item.Größe"), "changed"}, {"Item.Class", ""},
-                {"Item.When", ""}, {"Item.Done", "false"}});
-    ASSERT_EQ(r.status, 302) << r.body.toStdString();
-    EXPECT_EQ(Db(QString("SELECT %1 FROM %2%3").arg(Col("größe"), Table(), where)), "changed");
-    EXPECT_EQ(Db(QString("SELECT COALESCE(%1, 'null') FROM %2%3").arg(Col("class"), Table(), where)), "null");
-    EXPECT_EQ(Db(QString("SELECT COUNT(*) FROM %1 WHERE %2 = 'changed'").arg(Table(), Col("größe"))), "1");
-
-    r = Submit(http, Url("/OrderLineSelect/Edit?k0=2&k1=4"), {{QString::fromUtf8("Item.Größe"), ""}, {"Item.Done", "false"}});
-    EXPECT_EQ(r.status, 200);
-    EXPECT_EQ(FieldMessage(r.body, QString::fromUtf8("Item.Größe")), QString::fromUtf8("Größe is required."));
-
-    const Response view = http.Get(Url("/OrderLineSelect/Details?k0=2&k1=4"));
-    EXPECT_EQ(view.status, 200);
-    EXPECT_TRUE(view.body.contains("<td>changed</td>"));
-    http.Get(Url("/OrderLineSelect/Delete?k0=2&k1=4"));
-    r = http.Post(Url("/OrderLineSelect/Delete?k0=2&k1=4"), {});
-    ASSERT_EQ(r.status, 302);
-    EXPECT_EQ(Db("SELECT COUNT(*) FROM " + Table() + where), "0");
-    EXPECT_EQ(Db("SELECT COUNT(*) FROM " + Table()), "9");
-    EXPECT_EQ(http.Get(Url("/OrderLineSelect/Details?k0=2&k1=x")).status, 404) << "a key of the wrong type";
-  }
-};
-
-class SitePostgreSQL : public SiteServer {
- protected:
-  static void SetUpTestSuite() { Start("postgresql"); }
-};
 TEST_F(SitePostgreSQL, ListsAddsEditsAndDeletesInATableWithAnAwkwardName) { ListsAddsEditsAndDeletes(); }
 
 TEST_F(SitePostgreSQL, ListsAndAddsToALinkedTableThroughItsOwnConnection) {
@@ -1088,10 +582,6 @@ TEST_F(SitePostgreSQL, ListsTheRowsOfACustomViewWithAJoinAndComputedColumns) {
   EXPECT_EQ(SortedRows(TableRows(r.body), 3), expected);
 }
 
-class SiteMariaDB : public SiteServer {
- protected:
-  static void SetUpTestSuite() { Start("mysql"); }
-};
 TEST_F(SiteMariaDB, ListsAddsEditsAndDeletesInATableWithAnAwkwardName) { ListsAddsEditsAndDeletes(); }
 
 // The rows of a list page's search, after the page answered.

@@ -1,11 +1,9 @@
-#include "program/panels/tags/ttagdocks.h"
+#include "program/panels/tags/tedittagdock.h"
 
 #include <QComboBox>
 
 #include "program/core/approutines.h"
 #include "program/core/tappstate.h"
-
-TViewTagDock::TViewTagDock(TAppState&, QWidget* AParent) : TPanelDock("dpViewTag", tr("View Tag"), AParent) {}
 
 TEditTagDock::TEditTagDock(TAppState& AState, QWidget* AParent)
     : TPanelDock("dpEditTag", tr("Edit Tag"), AParent), FState(AState), cbValidation(new QComboBox(widget())) {
@@ -20,9 +18,3 @@ void TEditTagDock::LoadValidationFormats() {
 }
 
 QStringList TEditTagDock::ValidationFormats() const { return ComboItems(cbValidation); }
-
-TUserValuesDock::TUserValuesDock(TAppState&, QWidget* AParent)
-    : TPanelDock("dpUserValues", tr("User Values"), AParent) {}
-
-TLookupTableDock::TLookupTableDock(TAppState&, QWidget* AParent)
-    : TPanelDock("dpLookupTable", tr("Lookup Table"), AParent) {}

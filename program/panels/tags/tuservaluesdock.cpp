@@ -1,0 +1,4 @@
+#include "program/panels/tags/tuservaluesdock.h"
+
+TUserValuesDock::TUserValuesDock(TAppState&, QWidget* AParent)
+    : TPanelDock("dpUserValues", tr("User Values"), AParent) {}

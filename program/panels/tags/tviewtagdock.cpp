@@ -1,0 +1,3 @@
+#include "program/panels/tags/tviewtagdock.h"
+
+TViewTagDock::TViewTagDock(TAppState&, QWidget* AParent) : TPanelDock("dpViewTag", tr("View Tag"), AParent) {}

@@ -1,0 +1,133 @@
+#pragma once
+// The shared generated sites of the site tests, one per database kind: the databases, the
+// project each site is generated from, and the fixtures of the suites that use them.
+//
+// Each feature of the site has a file of its own in features/ with its setup step and its
+// tests: <Feature>Tables(kind) creates the feature's own tables in the kind's database before
+// the project reads it and answers their names (they are generated, after the shared ones in
+// display order); SetUp<Feature>(kind, model) sets the feature's project settings. The steps
+// run in the order the generator applies its features.
+#include <QFile>
+#include <QMap>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "projectmodel/core/tmodel.h"
+#include "projectmodel/core/tmodeldatabase.h"
+#include "projectmodel/core/tmodelfield.h"
+#include "site/sitesupport.h"
+
+namespace sitetest {
+
+QString SitesDir();
+QString SiteDir(const QString& kind);
+QString SqliteDb();
+// The second SQLite database the site links a table from.
+QString LinkedDb();
+
+// The servers' table with the awkward name, as each server kind spells it in SQL, and as the
+// database keeps it.
+extern const char* const kPgTable;
+extern const char* const kMyTable;
+QString ServerTable(const QString& kind);
+// A name in SQLite's quotes.
+QString Quoted(const QString& name);
+// Names holding every character that ends a line, a literal or a comment somewhere in the
+// site's code (C#, Razor, JSON, SQL), with code between them that must never compile.
+extern const QString kOddTable;
+extern const QStringList kOddFields;
+
+// One connection per kind ("sqlite", "postgresql", "mysql"), opened once per process.
+QSqlDatabase Connect(const QString& kind);
+// The first column of the first row of a query, as text ("" when there is none).
+QString Value(const QString& kind, const QString& sql);
+void Exec(const QString& kind, const QString& sql);
+// The environment a kind's site runs with (the database passwords).
+QMap<QString, QString> SiteEnv(const QString& kind);
+
+// An object of the project and a field of one, failing the test when it is not there.
+std::shared_ptr<TModelTable> Object(TModel& model, const QString& name);
+std::shared_ptr<TModelField> Field(TModel& model, const QString& table, const QString& name);
+void Set(TModel& model, const QString& table, const QString& field, int property, const QVariant& value);
+void SetObject(TModel& model, const QString& table, int property, const QVariant& value);
+
+// Reads the form, posts it with its token, and answers the response.
+Response Submit(Http& http, const QString& url, const QList<QPair<QString, QString>>& fields);
+
+// The feature steps, each defined in its feature's file.
+QStringList CaptionsTables(const QString& kind);
+void SetUpCaptions(const QString& kind, TModel& model);
+QStringList MenuTables(const QString& kind);
+void SetUpMenu(const QString& kind, TModel& model);
+QStringList ListsTables(const QString& kind);
+void SetUpLists(const QString& kind, TModel& model);
+QStringList LookupsTables(const QString& kind);
+void SetUpLookups(const QString& kind, TModel& model);
+QStringList ControlsTables(const QString& kind);
+void SetUpControls(const QString& kind, TModel& model);
+QStringList SearchTables(const QString& kind);
+void SetUpSearch(const QString& kind, TModel& model);
+QStringList ExportsTables(const QString& kind);
+void SetUpExports(const QString& kind, TModel& model);
+QStringList SecurityTables(const QString& kind);
+void SetUpSecurity(const QString& kind, TModel& model);
+QStringList ReportsTables(const QString& kind);
+void SetUpReports(const QString& kind, TModel& model);
+QStringList ChartsTables(const QString& kind);
+void SetUpCharts(const QString& kind, TModel& model);
+QStringList MasterDetailTables(const QString& kind);
+void SetUpMasterDetail(const QString& kind, TModel& model);
+QStringList CodePointsTables(const QString& kind);
+void SetUpCodePoints(const QString& kind, TModel& model);
+
+// One running site per suite.
+class SiteTest : public ::testing::Test {
+ protected:
+  static std::unique_ptr<Site> Running;
+  static QString Kind;
+  static void Start(const QString& kind) {
+    Kind = kind;
+    if (QFile::exists(SiteDir(kind) + "/Program.cs")) Running = std::make_unique<Site>(SiteDir(kind), SiteEnv(kind));
+  }
+  static void TearDownTestSuite() { Running.reset(); }
+  void SetUp() override {
+    if (!Running) GTEST_SKIP() << "the " << Kind.toStdString() << " site was not generated";
+    ASSERT_TRUE(Running->Started()) << Running->Problem().toStdString();
+  }
+  static QString Url(const QString& path) { return Running->Url(path); }
+};
+
+class SiteSqlite : public SiteTest {
+ protected:
+  static void SetUpTestSuite() { Start("sqlite"); }
+  QString Db(const QString& sql) { return Value("sqlite", sql); }
+};
+
+// The awkward table on a server: blank, quote and keyword in its name, a two-column key.
+class SiteServer : public SiteTest {
+ protected:
+  QString Table() const { return Kind == "postgresql" ? kPgTable : kMyTable; }
+  QString Col(const char* name) const {
+    const char q = Kind == "postgresql" ? '"' : '`';
+    return q + QString::fromUtf8(name) + q;
+  }
+  QString Db(const QString& sql) { return Value(Kind, sql); }
+
+  void ListsAddsEditsAndDeletes();
+};
+
+class SitePostgreSQL : public SiteServer {
+ protected:
+  static void SetUpTestSuite() { Start("postgresql"); }
+};
+
+class SiteMariaDB : public SiteServer {
+ protected:
+  static void SetUpTestSuite() { Start("mysql"); }
+};
+
+}  // namespace sitetest
