@@ -1,4 +1,4 @@
-// Reads every field of 1,000 tables of 20 columns with the schema engine, on PostgreSQL and
+// Reads every field of 1,000 tables (or the count given) of 20 columns with the schema engine, on PostgreSQL and
 // on MariaDB, beside pg_dump --schema-only and mysqldump --no-data of the same database in
 // the same run, and prints both times and their ratio (engine / dump; the goal is <= 1.0).
 // Server facts come from the test environment (CORVANE_TEST_PG_*, CORVANE_TEST_MYSQL_*).
@@ -10,11 +10,12 @@
 #include <QSqlQuery>
 #include <cstdio>
 
+#include "bench/benchscale.h"
 #include "libs/schemaengine/tschemaengine.h"
 
 namespace {
 
-constexpr int kTables = 1000;
+int kTables = 1000;  // the first argument or CORVANE_BENCH_TABLES
 constexpr int kColumns = 20;
 
 struct TFacts {
@@ -179,6 +180,7 @@ void RunMariaDB() {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  kTables = BenchTables(argc, argv, kTables);
   std::printf("Reading %d tables x %d columns\n", kTables, kColumns);
   RunPostgreSQL();
   RunMariaDB();

@@ -4,6 +4,7 @@
 #include <mysql.h>
 
 #include <QHash>
+#include <QSet>
 
 #include "libs/datamodule/tdmunidac.h"
 #include "libs/schemaengine/readers.h"
@@ -160,6 +161,22 @@ void ReadCatalogDefault(int Version, const QString& Extra, bool IsNull, TColumnI
   }
 }
 
+// The catalog's columns of the connection's database; the whole schema's or, with a name test
+// added, one table's.
+constexpr const char* kColumnsQuery =
+    "SELECT COLUMN_NAME, COLUMN_TYPE, COLUMN_DEFAULT, EXTRA, TABLE_NAME FROM information_schema.COLUMNS "
+    "WHERE TABLE_SCHEMA = DATABASE()";
+
+TColumnInfo CatalogColumn(const TMyResult& R, int Version) {
+  TColumnInfo i = ColumnInfo(R.Text(0), R.Text(1), R.Text(2), !R.IsNull(2));
+  const QString extra = R.Text(3);
+  ReadCatalogDefault(Version, extra, R.IsNull(2), i);
+  for (const char* g : {"VIRTUAL", "STORED", "PERSISTENT"}) {
+    if (extra.contains(QLatin1String(g), Qt::CaseInsensitive)) i.Generated = true;
+  }
+  return i;
+}
+
 std::vector<TColumnInfo> LoadMySqlColumnInfo(MYSQL* M, int Version, const QString& Table,
                                              QChar Quote) {
   std::vector<TColumnInfo> info;
@@ -169,19 +186,9 @@ std::vector<TColumnInfo> LoadMySqlColumnInfo(MYSQL* M, int Version, const QStrin
     while (r.Next()) info.push_back(ColumnInfo(r.Text(cf), r.Text(ct), r.Text(cd), !r.IsNull(cd)));
     return info;
   }
-  TMyResult r(M,
-              "SELECT COLUMN_NAME, COLUMN_TYPE, COLUMN_DEFAULT, EXTRA FROM "
-              "information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND BINARY TABLE_NAME "
-              "= '" + Escaped(M, Table) + "' ORDER BY ORDINAL_POSITION");
-  while (r.Next()) {
-    TColumnInfo i = ColumnInfo(r.Text(0), r.Text(1), r.Text(2), !r.IsNull(2));
-    const QString extra = r.Text(3);
-    ReadCatalogDefault(Version, extra, r.IsNull(2), i);
-    for (const char* g : {"VIRTUAL", "STORED", "PERSISTENT"}) {
-      if (extra.contains(QLatin1String(g), Qt::CaseInsensitive)) i.Generated = true;
-    }
-    info.push_back(i);
-  }
+  TMyResult r(M, QString(kColumnsQuery) + " AND BINARY TABLE_NAME = '" + Escaped(M, Table) +
+                     "' ORDER BY ORDINAL_POSITION");
+  while (r.Next()) info.push_back(CatalogColumn(r, Version));
   return info;
 }
 
@@ -203,6 +210,67 @@ QStringList MySqlKeyOrder(MYSQL* M, const QString& Table) {
   QStringList out;
   while (r.Next()) out << r.Text(0);
   return out;
+}
+
+}  // namespace
+
+// The whole schema's catalog rows, by the table's exact name: three statements for all tables
+// instead of three per table (a name test per table makes the server list the schema each time).
+struct TMyCatalogCache : TCatalogCache {
+  QHash<QString, std::vector<TColumnInfo>> Columns;
+  QHash<QString, QStringList> Keys;
+  QSet<QString> Views;
+  QSet<QString> Tables;  // every table the cache read
+};
+
+std::shared_ptr<TCatalogCache> PrefetchMySqlCatalog(const TReadContext& C,
+                                                    const std::vector<TSchemaTableInfo>& Tables) {
+  if (C.ServerVersion < 50002) return nullptr;
+  MYSQL* m = Conn(C);
+  auto cache = std::make_shared<TMyCatalogCache>();
+  {
+    TMyResult r(m, QString(kColumnsQuery) + " ORDER BY ORDINAL_POSITION");
+    while (r.Next()) cache->Columns[r.Text(4)].push_back(CatalogColumn(r, C.ServerVersion));
+  }
+  {
+    TMyResult r(m, "SELECT TABLE_NAME, TABLE_TYPE FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()");
+    while (r.Next()) {
+      cache->Tables.insert(r.Text(0));
+      if (r.Text(1).contains("VIEW", Qt::CaseInsensitive)) cache->Views.insert(r.Text(0));
+    }
+  }
+  {
+    TMyResult r(m,
+                "SELECT TABLE_NAME, COLUMN_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = "
+                "DATABASE() AND INDEX_NAME = 'PRIMARY' ORDER BY SEQ_IN_INDEX");
+    while (r.Next()) cache->Keys[r.Text(0)] << r.Text(1);
+  }
+  Q_UNUSED(Tables);
+  return cache;
+}
+
+namespace {
+
+// The catalog rows of one table: from the schema read ahead when it holds the table, else
+// asked for.
+const TMyCatalogCache* Cached(const TReadContext& C, const QString& Table) {
+  const auto* cache = dynamic_cast<const TMyCatalogCache*>(C.Cache.get());
+  return cache && cache->Tables.contains(Table) ? cache : nullptr;
+}
+
+std::vector<TColumnInfo> ColumnInfoOf(const TReadContext& C, MYSQL* M, const QString& Table, QChar Quote) {
+  if (const TMyCatalogCache* cache = Cached(C, Table)) return cache->Columns.value(Table);
+  return LoadMySqlColumnInfo(M, C.ServerVersion, Table, Quote);
+}
+
+bool IsViewOf(const TReadContext& C, MYSQL* M, const QString& Table) {
+  if (const TMyCatalogCache* cache = Cached(C, Table)) return cache->Views.contains(Table);
+  return IsMySqlView(M, C.ServerVersion, Table);
+}
+
+QStringList KeyOrderOf(const TReadContext& C, MYSQL* M, const QString& Table) {
+  if (const TMyCatalogCache* cache = Cached(C, Table)) return cache->Keys.value(Table);
+  return MySqlKeyOrder(M, Table);
 }
 
 }  // namespace
@@ -245,9 +313,9 @@ TSchemaTable GetMySqlTable(const TReadContext& C, const QString& AName, const QS
     sql = AddRowLimit(CustomViewStatement(ASQL, true));
   } else {
     sql = "SELECT * FROM " + QuoteName(AName, q) + " LIMIT 0";
-    info = LoadMySqlColumnInfo(m, C.ServerVersion, AName, q);
+    info = ColumnInfoOf(C, m, AName, q);
     infoTable = AName;
-    isView = IsMySqlView(m, C.ServerVersion, AName);
+    isView = IsViewOf(C, m, AName);
   }
   const std::vector<TMyColumn> cols = Describe(m, sql);
 
@@ -263,7 +331,7 @@ TSchemaTable GetMySqlTable(const TReadContext& C, const QString& AName, const QS
         info.clear();
         infoTable.clear();
       } else if (c.OrgTable != infoTable) {
-        info = LoadMySqlColumnInfo(m, C.ServerVersion, c.OrgTable, q);
+        info = ColumnInfoOf(C, m, c.OrgTable, q);
         infoTable = c.OrgTable;
       }
     }
@@ -353,7 +421,7 @@ TSchemaTable GetMySqlTable(const TReadContext& C, const QString& AName, const QS
   }
   if (keys.size() > 1 && C.ServerVersion >= 50002) {
     QStringList ordered;
-    for (const QString& k : MySqlKeyOrder(m, AName)) {
+    for (const QString& k : KeyOrderOf(C, m, AName)) {
       if (keys.contains(k)) ordered << k;
     }
     if (ordered.size() == keys.size()) keys = ordered;

@@ -316,16 +316,15 @@ QString CacheKey(const QString& Schema, const QString& Name) { return Schema + Q
 
 }  // namespace
 
-struct TCatalogCache {
+struct TPgCatalogCache : TCatalogCache {
   QHash<QString, QString> Oids;  // schema and name to oid
   QHash<QString, TPgTableRows> Rows;
 };
 
-std::shared_ptr<TCatalogCache> PrefetchCatalog(const TReadContext& C,
-                                               const std::vector<TSchemaTableInfo>& Tables) {
-  if (C.Kind.IsMySql || !C.Kind.IsPostgreSql || Tables.size() < 2) return nullptr;
+std::shared_ptr<TCatalogCache> PrefetchPgCatalog(const TReadContext& C,
+                                                 const std::vector<TSchemaTableInfo>& Tables) {
   PGconn* conn = Conn(C);
-  auto cache = std::make_shared<TCatalogCache>();
+  auto cache = std::make_shared<TPgCatalogCache>();
   const TPgStatement all = PgTableOidsStatement(C.ServerVersion);
   TPgResult r(conn, all.Sql, all.Params);
   QSet<QString> wanted;
@@ -343,11 +342,9 @@ std::shared_ptr<TCatalogCache> PrefetchCatalog(const TReadContext& C,
 
 TSchemaTable GetPostgreSqlTable(const TReadContext& C, const QString& AName, const QString& ASQL) {
   if (!ASQL.isEmpty()) return GetPgCustomView(C, AName, ASQL);
-  if (C.Cache) {
+  if (const auto* cache = dynamic_cast<const TPgCatalogCache*>(C.Cache.get())) {
     const QString key = CacheKey(C.ServerVersion < 70300 ? QString() : C.Schema, AName);
-    if (C.Cache->Oids.contains(key)) {
-      return BuildPgTable(C, AName, C.Cache->Rows.value(C.Cache->Oids.value(key)));
-    }
+    if (cache->Oids.contains(key)) return BuildPgTable(C, AName, cache->Rows.value(cache->Oids.value(key)));
   }
   PGconn* conn = Conn(C);
   const TPgStatement find = PgTableOidStatement(C.ServerVersion, AName, C.Schema);

@@ -64,8 +64,16 @@ TPgStatement PgTableOidsStatement(int Version) {
 }
 
 TPgStatement PgDefaultsStatement(int Version, const QString& Oid, bool Many) {
-  const QString def = Version >= 120000 ? "pg_get_expr(d.adbin, d.adrelid)" : "d.adsrc";
-  return {"SELECT d.adnum AS num, " + def + " AS def, d.adrelid AS relid FROM pg_attrdef d WHERE "
+  if (Version >= 120000) {
+    // A default names no column, so it is written without its relation (which saves the
+    // server a lookup per row); a generated column's expression does name columns.
+    return {"SELECT d.adnum AS num, CASE WHEN a.attgenerated = '' THEN pg_get_expr(d.adbin, 0) ELSE "
+            "pg_get_expr(d.adbin, d.adrelid) END AS def, d.adrelid AS relid FROM pg_attrdef d JOIN "
+            "pg_attribute a ON a.attrelid = d.adrelid AND a.attnum = d.adnum WHERE d.adrelid" + OidTest(Many) +
+                " ORDER BY d.adnum",
+            {Oid}};
+  }
+  return {"SELECT d.adnum AS num, d.adsrc AS def, d.adrelid AS relid FROM pg_attrdef d WHERE "
           "d.adrelid" + OidTest(Many) + " ORDER BY d.adnum",
           {Oid}};
 }
@@ -86,6 +94,16 @@ TPgStatement PgKeysStatement(int Version, const QString& Oid, bool Many) {
     }
     match = "(" + any.join(" OR ") + ")";
     position = "CASE " + at.join(' ') + " END";
+  } else if (Version >= 90400) {
+    // The key's columns with their positions from one unnest: the subqueries over
+    // generate_series below are estimated so high that the server compiles them (JIT).
+    return {"SELECT ic.relname AS index_name, a.attname AS column_name, i.indisunique AS unique_key, "
+            "i.indisprimary AS primary_key, i.indnatts AS column_count, i.indrelid AS relid FROM "
+            "pg_index i JOIN pg_class ic ON ic.oid = i.indexrelid CROSS JOIN LATERAL (SELECT u.attnum, "
+            "min(u.ord) AS ord FROM unnest(i.indkey::int2[]) WITH ORDINALITY AS u(attnum, ord) GROUP BY "
+            "u.attnum) k JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum WHERE "
+            "i.indrelid" + OidTest(Many) + " ORDER BY i.indrelid, ic.relname, k.ord",
+            {Oid}};
   } else {
     match = "a.attnum IN (SELECT i.indkey[s.i] FROM generate_series(0, i.indnatts - 1) AS s(i))";
     position = "(SELECT min(s.i) FROM generate_series(0, i.indnatts - 1) AS s(i) WHERE "
@@ -103,8 +121,8 @@ TPgStatement PgColumnsStatement(int Version, const QString& Oid, bool Many) {
   // Domains are read as their base type; an enum brings its labels in order.
   const QString enums =
       Version >= 90100
-          ? "(SELECT string_agg(quote_literal(e.enumlabel), ',' ORDER BY e.enumsortorder) FROM "
-            "pg_enum e WHERE e.enumtypid = t.oid)"
+          ? "CASE WHEN t.typtype = 'e' THEN (SELECT string_agg(quote_literal(e.enumlabel), ',' ORDER BY "
+            "e.enumsortorder) FROM pg_enum e WHERE e.enumtypid = t.oid) END"
           : "NULL::text";
   return {"SELECT a.attname, t.typname, a.attlen, a.atttypmod, a.attnotnull, a.atthasdef, "
           "a.attnum, a.atttypid, " + identity + ", " + generated +

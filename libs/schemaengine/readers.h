@@ -13,8 +13,11 @@
 #include "libs/schemaengine/tserverkind.h"
 
 class TdmUniDac;
-// Catalog rows read ahead for many tables at once (GetTable over all tables); opaque here.
-struct TCatalogCache;
+// Catalog rows read ahead for many tables at once (GetTable over all tables): each kind that
+// reads ahead keeps its rows in a class of its own derived from this one.
+struct TCatalogCache {
+  virtual ~TCatalogCache() = default;
+};
 
 struct TReadContext {
   TdmUniDac* Dm = nullptr;
@@ -25,6 +28,7 @@ struct TReadContext {
   int ServerVersion = 0;
   std::shared_ptr<TCatalogCache> Cache;
   bool IsView = false;  // the object read is listed as a view (the list's word, no query)
+  bool Listed = false;  // the table list knows the object's kind: IsView needs no query
 };
 
 struct TListResult {
@@ -51,6 +55,10 @@ TSchemaTable GetOracleTable(const TReadContext& C, const QString& AName, const Q
 // kind reads table by table.
 std::shared_ptr<TCatalogCache> PrefetchCatalog(const TReadContext& C,
                                                const std::vector<TSchemaTableInfo>& Tables);
+std::shared_ptr<TCatalogCache> PrefetchPgCatalog(const TReadContext& C,
+                                                 const std::vector<TSchemaTableInfo>& Tables);
+std::shared_ptr<TCatalogCache> PrefetchMySqlCatalog(const TReadContext& C,
+                                                    const std::vector<TSchemaTableInfo>& Tables);
 
 // The normalised custom-view statement, refused when it holds more than one statement.
 QString CustomViewStatement(const QString& ASQL, bool BackslashEscapes);

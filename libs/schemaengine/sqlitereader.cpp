@@ -157,7 +157,7 @@ TSchemaTable GetSqliteTable(const TReadContext& C, const QString& AName, const Q
   // Facts of each originating table, read once.
   QHash<QString, TTableFacts> origins;
   // A view's columns carry no key of their own, whatever their table's columns do.
-  const bool view = !custom && IsSqliteView(db, AName);
+  const bool view = !custom && (C.Listed ? C.IsView : IsSqliteView(db, AName));
   std::map<int, QString> keyOrder;
 
   sqlite3_stmt* st = q.Handle();

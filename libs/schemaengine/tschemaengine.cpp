@@ -39,8 +39,9 @@ TSchemaEngine::TContext TSchemaEngine::Context(const QString& AName, bool Listed
   TContext c;
   if (Listed) {
     for (const TSchemaTableInfo& t : FTblList) {
-      if (t.HasInfo && t.TableType == 2 && t.Name == AName && (Schema.isEmpty() || t.Schema == Schema)) {
-        c.IsView = true;
+      if (t.HasInfo && t.Name == AName && (Schema.isEmpty() || t.Schema == Schema)) {
+        c.Listed = true;
+        if (t.TableType == 2) c.IsView = true;
       }
     }
   }
@@ -262,6 +263,14 @@ std::vector<TSchemaTable> TSchemaEngine::GetTable(const QString& ATableName) {
   }
   FCache.reset();
   return result;
+}
+
+std::shared_ptr<TCatalogCache> PrefetchCatalog(const TReadContext& C,
+                                               const std::vector<TSchemaTableInfo>& Tables) {
+  if (Tables.size() < 2) return nullptr;
+  if (C.Kind.IsMySql) return PrefetchMySqlCatalog(C, Tables);
+  if (C.Kind.IsPostgreSql) return PrefetchPgCatalog(C, Tables);
+  return nullptr;
 }
 
 QString CustomViewStatement(const QString& ASQL, bool BackslashEscapes) {

@@ -288,6 +288,7 @@ TEST(PgStatements, ListFilterIsBoundAndMaterializedViewsFrom94) {
   EXPECT_TRUE(PgDefaultsStatement(120000, "1").Sql.contains("pg_get_expr"));
   EXPECT_TRUE(PgKeysStatement(70400, "1").Sql.contains("i.indkey[15] = a.attnum"));
   EXPECT_TRUE(PgKeysStatement(80000, "1").Sql.contains("generate_series"));
+  EXPECT_TRUE(PgKeysStatement(150000, "1").Sql.contains("WITH ORDINALITY"));
   EXPECT_EQ(PgColumnSize("numeric", -1, (10 << 16 | 2) + 4), 10);
   EXPECT_EQ(PgColumnSize("varchar", -1, 44), 40);
   EXPECT_EQ(PgColumnSize("bit", -1, 8), 8);
