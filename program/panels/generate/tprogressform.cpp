@@ -51,8 +51,10 @@ const QList<QRegularExpression>& ErrorPatterns() {
 TConsoleLine ParseConsoleLine(const QString& AText, TFontType AFontType) {
   TConsoleLine line;
   QString text = AText;
-  const QRegularExpressionMatch match = PercentPattern().match(text);
-  if (match.hasMatch()) {
+  // Percentages and colours come as escape codes: a line without one needs no pattern.
+  const bool coded = text.contains(QChar(0x1b));
+  const QRegularExpressionMatch match = coded ? PercentPattern().match(text) : QRegularExpressionMatch();
+  if (coded && match.hasMatch()) {
     const QString whole = match.captured(0);
     text.replace(whole, QString());
     bool ok = false;
@@ -60,7 +62,7 @@ TConsoleLine ParseConsoleLine(const QString& AText, TFontType AFontType) {
     // A number too long for an integer still means "past the end".
     line.Percent = ok ? percent : 100;
   }
-  text.remove(ColourPattern());
+  if (coded) text.remove(ColourPattern());
   qsizetype end = text.size();
   while (end > 0 && (text.at(end - 1).isSpace() || text.at(end - 1).category() == QChar::Other_Control)) --end;
   text.truncate(end);
@@ -80,8 +82,15 @@ TConsoleLine ParseConsoleLine(const QString& AText, TFontType AFontType) {
       break;
   }
   line.Text = text;
-  if (AFontType == ftWarning || WarningPattern().match(text).hasMatch()) {
+  if (AFontType == ftWarning ||
+      (text.startsWith(QLatin1String("warning"), Qt::CaseInsensitive) && WarningPattern().match(text).hasMatch())) {
     line.Kind = ftWarning;
+    return line;
+  }
+  // Every error pattern holds one of these words: most lines are told apart without a pattern.
+  if (!text.contains(QLatin1String("rror")) && !text.contains(QLatin1String(".js:")) &&
+      !text.endsWith(QLatin1String("(<anonymous>)"))) {
+    line.Kind = ftNormal;
     return line;
   }
   for (const QRegularExpression& re : ErrorPatterns()) {
@@ -148,12 +157,16 @@ TProgressForm::~TProgressForm() {
 }
 
 void TProgressForm::Append(const TConsoleLine& ALine) {
-  QTextCharFormat format;
-  format.setForeground(ConsoleColor(ALine.Kind));
   QTextCursor cursor(FConsole->document());
   cursor.movePosition(QTextCursor::End);
-  if (FLineCount > 0) cursor.insertBlock();
-  cursor.insertText(ALine.Text, format);
+  Append(ALine, cursor);
+}
+
+void TProgressForm::Append(const TConsoleLine& ALine, QTextCursor& ACursor) {
+  QTextCharFormat format;
+  format.setForeground(ConsoleColor(ALine.Kind));
+  if (FLineCount > 0) ACursor.insertBlock();
+  ACursor.insertText(ALine.Text, format);
   ++FLineCount;
   if (ALine.IsError) HasError = true;
 }
@@ -182,13 +195,15 @@ void TProgressForm::AddMessageToConsole() {
 
 void TProgressForm::AddChildLines(const QStringList& ALines) {
   bool added = false;
+  // One cursor at the end for the whole batch, one edit block: the document lays out once.
   QTextCursor edit(FConsole->document());
+  edit.movePosition(QTextCursor::End);
   edit.beginEditBlock();
   for (const QString& text : ALines) {
     const TConsoleLine line = ParseConsoleLine(text, ftNormal);
     if (line.Percent >= 0) SetProgress(line.Percent);
     if (line.Text.isEmpty()) continue;
-    Append(line);
+    Append(line, edit);
     added = true;
   }
   edit.endEditBlock();

@@ -13,6 +13,7 @@
 #include "libs/ui/tformplacement.h"
 
 class QPlainTextEdit;
+class QTextCursor;
 class QProgressBar;
 class QPushButton;
 
@@ -76,6 +77,7 @@ class TProgressForm : public QDialog {
 
  private:
   void Append(const TConsoleLine& ALine);
+  void Append(const TConsoleLine& ALine, QTextCursor& ACursor);
   void ScrollToEnd();
 
   TZK FModel;
