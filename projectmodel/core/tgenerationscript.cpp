@@ -452,6 +452,12 @@ QByteArray TGenerationScript::Build(const TModelProject& AProject, const TPaths&
   json Menu = json::array();
   for (const auto& M : AProject.Menus().Items()) Menu.push_back(Props(*M));
   Member("menu", Menu);
+
+  // The project's extensions with their enabled state: an enabled one brings what its
+  // descriptor names (packages, files) to the site.
+  json Extensions = json::array();
+  for (const auto& E : AProject.Extensions().Items()) Extensions.push_back(Props(*E));
+  Member("extensions", Extensions);
   Text += "}\n";
   return QByteArray(Text.data(), qsizetype(Text.size()));
 }
