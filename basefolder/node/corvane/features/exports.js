@@ -142,7 +142,8 @@ function site(model, ctx) {
     used: audited,
     toDb,
     from: table ? d.q(table) : '',
-    columns: Object.fromEntries(Object.entries(AUDIT_COLUMNS).map(([k, v]) => [k, d.q(v)])),
+    // The program records the table's names in lower case on PostgreSQL.
+    columns: Object.fromEntries(Object.entries(AUDIT_COLUMNS).map(([k, v]) => [k, d.q(d.kind === 'postgresql' ? v.toLowerCase() : v)])),
     folder: folder || 'logs',
   };
 }
