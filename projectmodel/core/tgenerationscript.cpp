@@ -393,6 +393,8 @@ QByteArray TGenerationScript::Build(const TModelProject& AProject, const TPaths&
   Project["BaseFolder"] = Utf8(APaths.BaseFolder);
   Project["LogFile"] = Utf8(APaths.OutputFolder.isEmpty() ? QString() : APaths.OutputFolder + QStringLiteral("/Corvane.log"));
   Project["Files"] = Files(AProject.FileList(), AGenAll);
+  // The SMTP password stays out of the script, like the database's: the site reads this variable.
+  Project["SMTPPasswordVariable"] = Utf8(ProjectVariablePart(AProject) + QStringLiteral("_SMTP_PASSWORD"));
   Member("project", Project);
 
   const auto D = AProject.Database();

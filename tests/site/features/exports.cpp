@@ -199,20 +199,22 @@ TEST_F(SiteSqlite, ExportsReadBackAsTheListsSearchFindsThem) {
   const QString search = "/ExportItems?handler=Export&q=ap&format=";
   const QList<QStringList> found = Items("sqlite", "WHERE id IN (1, 2, 4)");
   ASSERT_EQ(found.size(), 3);
-  for (const char* format : {"csv", "excel", "word", "xml", "html"}) {
+  // The CSV keeps a text a spreadsheet would run behind an apostrophe.
+  QList<QStringList> guarded = found;
+  guarded[0][3] = "'=1+1";
+  guarded[2][3] = "'@home";
+  for (const auto& [format, file] : {std::pair{"csv", "x.csv"}, {"excel", "x.xlsx"}, {"word", "x.docx"}, {"xml", "x.xml"}, {"html", "x.html"}}) {
     SCOPED_TRACE(format);
     long status = 0;
-    Download(Url(search + format), dir.filePath(format), &status);
+    Download(Url(search + format), dir.filePath(file), &status);
     ASSERT_EQ(status, 200);
-    QList<QStringList> rows = Normalised(ReadBack(format, dir.filePath(format)));
-    if (QString(format) == "csv" && rows.size() > 1) rows[1][3].remove(0, 1);  // the apostrophe that keeps "=1+1" text
-    EXPECT_EQ(rows, QList<QStringList>{kCaptions} + found);
+    EXPECT_EQ(Normalised(ReadBack(format, dir.filePath(file))), QList<QStringList>{kCaptions} + (QString(format) == "csv" ? guarded : found));
   }
   const QByteArray csv = Download(Url(search + "csv"), dir.filePath("raw.csv"));
   EXPECT_TRUE(csv.contains("\r\n1,Apple,1.5,\"'=1+1\"\r\n")) << csv.toStdString();
   EXPECT_TRUE(csv.contains("\"Apricot, dried\",2.25,\"say \"\"hi\"\"\"\r\n")) << csv.toStdString();
   EXPECT_FALSE(csv.contains("s1"));
-  const Outcome xlsx = RunProgram(kPython, {Fixture("read_export.py"), "excel", dir.filePath("excel")});
+  const Outcome xlsx = RunProgram(kPython, {Fixture("read_export.py"), "excel", dir.filePath("x.xlsx")});
   EXPECT_TRUE(xlsx.out.contains(R"(["=1+1", "s"])")) << xlsx.out.toStdString();
 
   Download(Url(search + "pdf"), dir.filePath("pdf"));

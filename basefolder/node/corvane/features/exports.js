@@ -102,9 +102,11 @@ function site(model, ctx) {
   if (used('pdf')) addPackages(model, PACKAGES.pdf);
   if (mails) addPackages(model, PACKAGES.mail);
 
-  // The SMTP settings; the password is never in the script: the site reads it from a variable
-  // named like the database's ("MY_SHOP_DB_PASSWORD" gives "MY_SHOP_SMTP_PASSWORD").
-  const dbVariable = model.database.passwordVariable || '';
+  // The SMTP settings; the password is never in the script: the site reads it from the variable
+  // the component names.
+  const passwordVariable = project.text('SMTPPasswordVariable') || 'CORVANE_SMTP_PASSWORD';
+  if (!/^[A-Za-z_][A-Za-z0-9_]*$/.test(passwordVariable))
+    throw new GenerationError(`project.SMTPPasswordVariable "${passwordVariable}" is no environment variable name`);
   const port = project.num('SMTPServerPort', 25);
   if (!Number.isInteger(port) || port < 0 || port > 65535)
     throw new GenerationError(`project.SMTPServerPort ${port} is no port number`);
@@ -115,7 +117,7 @@ function site(model, ctx) {
     ssl: project.text('SMTPSecure').trim().toLowerCase() === 'ssl',
     from: project.text('FromEmail').trim(),
     to: project.text('ToEmail').trim(),
-    passwordVariable: (dbVariable.replace(/_DB_PASSWORD$/, '') || 'CORVANE') + '_SMTP_PASSWORD',
+    passwordVariable,
   };
   model.mails = mails;
   model.imports = imports;
