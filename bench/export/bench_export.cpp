@@ -22,12 +22,17 @@ namespace {
 
 constexpr int kRows = 100000;
 
-bool Run(const QString& program, const QStringList& args, const QString& folder, int timeoutMs = 900000) {
+bool Run(const QString& program, const QStringList& args, const QString& folder, int timeoutMs = 900000, bool quiet = false) {
   QProcess p;
   p.setWorkingDirectory(folder);
   p.setProcessChannelMode(QProcess::MergedChannels);
   p.start(program, args);
-  if (!p.waitForFinished(timeoutMs) || p.exitCode() != 0) {
+  if (!p.waitForFinished(timeoutMs)) {
+    p.kill();
+    p.waitForFinished();
+  }
+  if (p.state() != QProcess::NotRunning || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+    if (quiet) return false;
     std::fprintf(stderr, "%s failed:\n%s\n", qPrintable(program), p.readAll().constData());
     return false;
   }
@@ -87,7 +92,7 @@ int main(int argc, char** argv) {
                      {"Files", QJsonArray{QJsonObject{{"FileId", "list"}, {"Name", "Index.cshtml"}, {"Flags", 1}}}}};
   QJsonObject script{
       {"format", 1},
-      {"project", QJsonObject{{"ProjectName", "bench"}, {"OutputFolder", site}, {"TemplateFolder", CORVANE_SOURCE_DIR "/site/template"},
+      {"project", QJsonObject{{"ProjectName", "bench"}, {"CsprojName", "Bench"}, {"OutputFolder", site}, {"TemplateFolder", CORVANE_SOURCE_DIR "/site/template"},
                               {"ExportCsv", true}, {"ExportExcel", true}}},
       {"database", QJsonObject{{"Kind", "sqlite"}, {"ConnectionString", "Data Source=" + db}}},
       {"objects", QJsonArray{object}}};
@@ -109,9 +114,9 @@ int main(int argc, char** argv) {
   env.insert("ASPNETCORE_URLS", QString("http://127.0.0.1:%1").arg(port));
   env.insert("ASPNETCORE_ENVIRONMENT", "Development");
   server.setProcessEnvironment(env);
-  server.start("dotnet", {site + "/out/bench.dll"});
+  server.start("dotnet", {site + "/out/Bench.dll"});
   const QString base = QString("http://127.0.0.1:%1/Items").arg(port);
-  for (int i = 0; i < 100 && !Run("curl", {"-s", "-f", "-o", "/dev/null", base}, dir.path(), 5000); ++i) QThread::msleep(300);
+  for (int i = 0; i < 100 && !Run("curl", {"-s", "-f", "-o", "/dev/null", base}, dir.path(), 5000, true); ++i) QThread::msleep(300);
   // A first export warms the site up (JIT, connection pool).
   Fetch(base + "?handler=Export&format=csv", dir.filePath("warm.csv"));
 

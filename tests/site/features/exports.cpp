@@ -292,7 +292,9 @@ TEST_F(SiteSqlite, MailOnChangesNeverHoldsThemBack) {
   const QJsonObject settings = QJsonDocument::fromJson(testsupport::ReadAll(SiteDir("sqlite") + "/appsettings.json")).object();
   const int port = settings["Smtp"].toObject()["Port"].toInt();
   ASSERT_GT(port, 0);
+  // The password only by the variable the component names after the project.
   EXPECT_FALSE(settings["Smtp"].toObject().contains("Password"));
+  EXPECT_EQ(settings["Smtp"].toObject()["PasswordVariable"].toString(), "DEMO_SMTP_PASSWORD");
   Http http;
   Response r = Submit(http, Url("/ExportItems/Create"), {{"Item.Id", "80"}, {"Item.Name", "Unsent"}, {"Item.Amount", "1"}});
   ASSERT_EQ(r.status, 302) << r.body.toStdString();
