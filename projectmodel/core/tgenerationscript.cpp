@@ -393,6 +393,8 @@ QByteArray TGenerationScript::Build(const TModelProject& AProject, const TPaths&
   Project["BaseFolder"] = Utf8(APaths.BaseFolder);
   Project["LogFile"] = Utf8(APaths.OutputFolder.isEmpty() ? QString() : APaths.OutputFolder + QStringLiteral("/Corvane.log"));
   Project["Files"] = Files(AProject.FileList(), AGenAll);
+  // The SMTP password stays out of the script, like the database's: the site reads this variable.
+  Project["SMTPPasswordVariable"] = Utf8(ProjectVariablePart(AProject) + QStringLiteral("_SMTP_PASSWORD"));
   Member("project", Project);
 
   const auto D = AProject.Database();
@@ -452,6 +454,12 @@ QByteArray TGenerationScript::Build(const TModelProject& AProject, const TPaths&
   json Menu = json::array();
   for (const auto& M : AProject.Menus().Items()) Menu.push_back(Props(*M));
   Member("menu", Menu);
+
+  // The project's extensions with their enabled state: an enabled one brings what its
+  // descriptor names (packages, files) to the site.
+  json Extensions = json::array();
+  for (const auto& E : AProject.Extensions().Items()) Extensions.push_back(Props(*E));
+  Member("extensions", Extensions);
   Text += "}\n";
   return QByteArray(Text.data(), qsizetype(Text.size()));
 }

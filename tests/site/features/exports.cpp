@@ -1,10 +1,341 @@
 // Exports, print, import, e-mail and the audit trail on the shared sites: the setup step and the tests.
+#include <QDir>
+#include <QElapsedTimer>
+#include <functional>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlRecord>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
+
 #include "site/sitefixture.h"
+#include "support/testsupport.h"
 
 namespace sitetest {
 
-QStringList ExportsTables(const QString&) { return {}; }
+namespace {
 
-void SetUpExports(const QString&, TModel&) {}
+const char* kItems = "export_items";
+const char* kAudit = "audit_trail";
+const char* kPython = "/usr/bin/python3";
+
+QString Fixture(const QString& name) { return testsupport::SourceDir() + "/tests/fixtures/site/exports/" + name; }
+
+// The items: a formula, a comma and quotes, a line break, a leading "@" and a letter beyond ASCII.
+const char* kRows =
+    "(1, 'Apple', 1.5, '=1+1', 's1'), (2, 'Apricot, dried', 2.25, 'say \"hi\"', 's2'), "
+    "(3, 'Banana', 3, 'line1' || char(10) || 'line2', 's3'), (4, 'Grape', -4, '@home', 's4'), (5, 'Kiwi', 5, 'plain', 's5')";
+
+}  // namespace
+
+QStringList ExportsTables(const QString& kind) {
+  QString rows = kRows;
+  if (kind == "sqlite") {
+    Exec(kind, "CREATE TABLE export_items (id INT NOT NULL PRIMARY KEY, name TEXT NOT NULL, amount REAL, note TEXT, secret TEXT)");
+    Exec(kind, R"(CREATE TABLE audit_trail (Id INTEGER PRIMARY KEY AUTOINCREMENT, DateTime TEXT NOT NULL, Script TEXT, User TEXT,
+                  Action TEXT, "Table" TEXT, Field TEXT, KeyValue TEXT, OldValue TEXT, NewValue TEXT))");
+  } else {
+    rows.replace("'line1' || char(10) || 'line2'", kind == "postgresql" ? "E'line1\\nline2'" : "'line1\\nline2'");
+    if (kind == "mysql") rows.replace("'say \"hi\"'", "'say \\\"hi\\\"'");
+    Exec(kind, "DROP TABLE IF EXISTS export_items");
+    Exec(kind, "DROP TABLE IF EXISTS audit_trail");
+    Exec(kind, "CREATE TABLE export_items (id INTEGER PRIMARY KEY, name VARCHAR(100) NOT NULL, amount NUMERIC(10,2), note TEXT, secret TEXT)");
+    // As the program creates it: PostgreSQL's names in lower case.
+    if (kind == "postgresql")
+      Exec(kind, R"(CREATE TABLE audit_trail (id SERIAL PRIMARY KEY, datetime TIMESTAMP NOT NULL, script VARCHAR(255),
+                    "user" VARCHAR(255), action VARCHAR(255), "table" VARCHAR(255), field VARCHAR(255), keyvalue TEXT,
+                    oldvalue TEXT, newvalue TEXT))");
+    else
+      Exec(kind, R"(CREATE TABLE audit_trail (Id INT AUTO_INCREMENT PRIMARY KEY, DateTime DATETIME NOT NULL, Script VARCHAR(255),
+                    User VARCHAR(255), Action VARCHAR(255), `Table` VARCHAR(255), Field VARCHAR(255), KeyValue TEXT,
+                    OldValue TEXT, NewValue TEXT))");
+  }
+  Exec(kind, QString("INSERT INTO export_items VALUES ") + rows);
+  return {kItems, kAudit};
+}
+
+void SetUpExports(const QString& kind, TModel& model) {
+  const auto project = model.Project();
+  project->Store(PrjP_AuditTrailToDb, true);
+  project->Store(PrjP_AuditTrailTable, kAudit);
+  ASSERT_TRUE(model.AddExtension("PDF Export", "pdfexport.xml", testsupport::SourceDir() + "/basefolder/extensions/pdfexport.xml"));
+  project->Extensions().Find("PDF Export")->Store(ExtP_Enabled, true);
+  for (int p : {TblP_ExportPrint, TblP_ExportCSV, TblP_ExportHTML, TblP_ExportExcel, TblP_ExportWord, TblP_ExportXML,
+                TblP_ExportPDF, TblP_ExportEmail, TblP_ViewPageExport, TblP_Import, TblP_AuditTrail})
+    SetObject(model, kItems, p, true);
+  SetObject(model, kItems, TblP_UseGlobalTableOptions, false);
+  SetObject(model, kItems, TblP_ExportType, "ALL");
+  Set(model, kItems, "secret", FldP_Export, false);
+  for (const auto& [field, caption] : {std::pair{"id", "Id"}, {"name", "Item name"}, {"amount", "Amount"}, {"note", "Note"}})
+    Set(model, kItems, field, FldP_Caption, caption);
+  if (kind != "sqlite") return;
+  // Mail on the SQLite site: to a listener the tests start on this port.
+  project->Store(PrjP_SMTPServer, "127.0.0.1");
+  project->Store(PrjP_SMTPServerPort, qint64(FreePort()));
+  project->Store(PrjP_FromEmail, "site@example.com");
+  project->Store(PrjP_ToEmail, "office@example.com");
+  for (int p : {TblP_EmailOnAdd, TblP_EmailOnEdit, TblP_EmailOnDelete}) SetObject(model, kItems, p, true);
+}
+
+namespace {
+
+// The rows of a query, each cell as text.
+QList<QStringList> Rows(const QString& kind, const QString& sql) {
+  QSqlQuery q(Connect(kind));
+  EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+  QList<QStringList> rows;
+  while (q.next()) {
+    QStringList row;
+    for (int i = 0; i < q.record().count(); ++i) row << q.value(i).toString();
+    rows << row;
+  }
+  return rows;
+}
+
+// A file of the site downloaded as it comes (curl keeps its bytes).
+QByteArray Download(const QString& url, const QString& file, long* status = nullptr) {
+  const Outcome o = RunProgram("curl", {"-s", "-o", file, "-w", "%{http_code}", url}, {}, {}, 120000);
+  if (status) *status = o.out.toLong();
+  QFile f(file);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The rows a real reader finds in an exported file, the captions first.
+QList<QStringList> ReadBack(const QString& format, const QString& file) {
+  const Outcome o = RunProgram(kPython, {Fixture("read_export.py"), format, file}, {}, {}, 120000);
+  EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
+  QList<QStringList> rows;
+  for (const QJsonValue& r : QJsonDocument::fromJson(o.out.toUtf8()).array()) {
+    QStringList row;
+    for (const QJsonValue& c : r.toArray()) row << (c.isArray() ? c.toArray()[0].toString() : c.toString());
+    rows << row;
+  }
+  return rows;
+}
+
+// An item's values as the site shows them, in the export's columns.
+QList<QStringList> Items(const QString& kind, const QString& where, const QString& order = "id") {
+  QList<QStringList> rows = Rows(kind, "SELECT id, name, amount, note FROM export_items " + where + " ORDER BY " + order);
+  for (QStringList& r : rows) r[2] = QString::number(r[2].toDouble());
+  return rows;
+}
+QList<QStringList> Normalised(QList<QStringList> rows) {
+  for (int i = 1; i < rows.size(); ++i)
+    if (rows[i].size() > 2) rows[i][2] = QString::number(rows[i][2].toDouble());
+  return rows;
+}
+
+const QStringList kCaptions = {"Id", "Item name", "Amount", "Note"};
+
+// The edit of an item leaves its old and new name in the audit-trail table, with the key; the
+// delete one row per field with its old value.
+void ExpectsAuditTrail(const QString& kind, const std::function<QString(const QString&)>& url, const QString& quote) {
+  const auto col = [&](const char* name) {
+    const QString n = kind == "postgresql" ? QString(name).toLower() : QString(name);
+    return quote + n + quote;
+  };
+  Exec(kind, "INSERT INTO export_items (id, name, amount, note) VALUES (70, 'Before', 1, 'n')");
+  Http http;
+  Response r = Submit(http, url("/ExportItems/Edit?k0=70"),
+                      {{"Item.Id", "70"}, {"Item.Name", "After"}, {"Item.Amount", "1"}, {"Item.Note", "n"}, {"Item.Secret", ""}});
+  ASSERT_EQ(r.status, 302) << r.body.toStdString();
+  const QString edit = QString("SELECT %1, %2, %3, %4, %5 FROM audit_trail WHERE %6 = 'edit' AND %7 = '70'")
+                           .arg(col("Field"), col("OldValue"), col("NewValue"), col("Table"), col("User"), col("Action"), col("KeyValue"));
+  EXPECT_EQ(Rows(kind, edit), (QList<QStringList>{{"name", "Before", "After", "export_items", "-1"}}));
+  http.Get(url("/ExportItems/Delete?k0=70"));
+  r = http.Post(url("/ExportItems/Delete?k0=70"), {});
+  ASSERT_EQ(r.status, 302);
+  const QList<QStringList> deleted =
+      Rows(kind, QString("SELECT %1, %2 FROM audit_trail WHERE %3 = 'delete' AND %4 = '70' AND %1 <> 'amount' ORDER BY %1")
+                     .arg(col("Field"), col("OldValue"), col("Action"), col("KeyValue")));
+  EXPECT_EQ(deleted, (QList<QStringList>{{"id", "70"}, {"name", "After"}, {"note", "n"}}));
+}
+
+// An SMTP listener on 127.0.0.1 for as long as it lives.
+class Listener {
+ public:
+  Listener(int port, const QString& folder) : FFolder(folder) {
+    FProcess.start(kPython, {Fixture("smtp_listener.py"), QString::number(port), folder});
+    FProcess.waitForReadyRead(10000);
+  }
+  ~Listener() {
+    FProcess.kill();
+    FProcess.waitForFinished(5000);
+  }
+  // The messages received, waiting up to a time for a count of them.
+  QStringList Messages(int count) const {
+    QElapsedTimer t;
+    t.start();
+    QStringList texts;
+    do {
+      texts.clear();
+      for (const QString& f : QDir(FFolder).entryList({"*.eml"}, QDir::Files, QDir::Name)) {
+        QFile file(FFolder + "/" + f);
+        if (file.open(QIODevice::ReadOnly)) texts << QString::fromUtf8(file.readAll());
+      }
+      if (texts.size() >= count) break;
+      QThread::msleep(200);
+    } while (t.elapsed() < 20000);
+    return texts;
+  }
+
+ private:
+  QString FFolder;
+  QProcess FProcess;
+};
+
+}  // namespace
+
+// Each format read back by a real reader holds the captions and the rows of the list's search,
+// without the field that is not exported; a formula stays text in the CSV and the .xlsx.
+TEST_F(SiteSqlite, ExportsReadBackAsTheListsSearchFindsThem) {
+  QTemporaryDir dir;
+  const QString search = "/ExportItems?handler=Export&q=ap&format=";
+  const QList<QStringList> found = Items("sqlite", "WHERE id IN (1, 2, 4)");
+  ASSERT_EQ(found.size(), 3);
+  // The CSV keeps a text a spreadsheet would run behind an apostrophe.
+  QList<QStringList> guarded = found;
+  guarded[0][3] = "'=1+1";
+  guarded[2][3] = "'@home";
+  for (const auto& [format, file] : {std::pair{"csv", "x.csv"}, {"excel", "x.xlsx"}, {"word", "x.docx"}, {"xml", "x.xml"}, {"html", "x.html"}}) {
+    SCOPED_TRACE(format);
+    long status = 0;
+    Download(Url(search + format), dir.filePath(file), &status);
+    ASSERT_EQ(status, 200);
+    EXPECT_EQ(Normalised(ReadBack(format, dir.filePath(file))), QList<QStringList>{kCaptions} + (QString(format) == "csv" ? guarded : found));
+  }
+  const QByteArray csv = Download(Url(search + "csv"), dir.filePath("raw.csv"));
+  EXPECT_TRUE(csv.contains("\r\n1,Apple,1.5,\"'=1+1\"\r\n")) << csv.toStdString();
+  EXPECT_TRUE(csv.contains("\"Apricot, dried\",2.25,\"say \"\"hi\"\"\"\r\n")) << csv.toStdString();
+  EXPECT_FALSE(csv.contains("s1"));
+  const Outcome xlsx = RunProgram(kPython, {Fixture("read_export.py"), "excel", dir.filePath("x.xlsx")});
+  EXPECT_TRUE(xlsx.out.contains(R"(["=1+1", "s"])")) << xlsx.out.toStdString();
+
+  Download(Url(search + "pdf"), dir.filePath("pdf"));
+  const Outcome pdf = RunProgram("pdftotext", {"-layout", dir.filePath("pdf"), "-"});
+  ASSERT_EQ(pdf.exitCode, 0) << pdf.err.toStdString();
+  for (const char* shown : {"Item name", "Apple", "Apricot, dried", "Grape", "@home"}) EXPECT_TRUE(pdf.out.contains(shown)) << shown;
+  for (const char* left : {"Banana", "Kiwi", "s1"}) EXPECT_FALSE(pdf.out.contains(left)) << left;
+
+  // The list's sort, and one record from its view page.
+  Download(Url("/ExportItems?handler=Export&format=csv&sort=Name&dir=desc"), dir.filePath("sorted"));
+  QList<QStringList> sorted = Normalised(ReadBack("csv", dir.filePath("sorted")));
+  sorted.removeFirst();
+  const QStringList mine = {"Kiwi", "Grape", "Banana", "Apricot, dried", "Apple"};
+  QStringList names;
+  for (const QStringList& r : sorted)
+    if (mine.contains(r[1])) names << r[1];
+  EXPECT_EQ(names, mine);
+  Download(Url("/ExportItems/Details?handler=Export&format=xml&k0=3"), dir.filePath("one.xml"));
+  EXPECT_EQ(Normalised(ReadBack("xml", dir.filePath("one.xml"))), QList<QStringList>{kCaptions} + Items("sqlite", "WHERE id = 3"));
+
+  long status = 0;
+  Download(Url("/ExportItems?handler=Export&format=docx"), dir.filePath("none"), &status);
+  EXPECT_EQ(status, 404);
+  const QString print = Http().Get(Url("/ExportItems?handler=Export&format=print&q=say")).body;
+  EXPECT_TRUE(print.contains("<td>say &quot;hi&quot;</td>") || print.contains("<td>say &#x22;hi&#x22;</td>")) << print.toStdString();
+  EXPECT_FALSE(print.contains("site-menu"));
+}
+
+// A CSV with one bad row stores nothing and names the row; without it every row is stored.
+TEST_F(SiteSqlite, ImportStoresEveryRowOrNone) {
+  QTemporaryDir dir;
+  const auto import = [&](const QByteArray& csv) {
+    const QString file = dir.filePath("items.csv");
+    QFile f(file);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(csv);
+    f.close();
+    const QString cookies = dir.filePath("cookies");
+    // The form's token and its cookie, then the upload as the browser sends it.
+    RunProgram("curl", {"-s", "-c", cookies, "-o", dir.filePath("page"), Url("/ExportItems")});
+    QFile page(dir.filePath("page"));
+    page.open(QIODevice::ReadOnly);
+    const QString html = QString::fromUtf8(page.readAll());
+    const QRegularExpression token(R"re(name="__RequestVerificationToken" type="hidden" value="([^"]+)")re");
+    const QString value = token.match(html).captured(1);
+    EXPECT_FALSE(value.isEmpty());
+    return RunProgram("curl", {"-s", "-b", cookies, "-F", "upload=@" + file + ";type=text/csv", "-F", "__RequestVerificationToken=" + value,
+                               Url("/ExportItems?handler=Import")})
+        .out;
+  };
+  const QString count = "SELECT COUNT(*) FROM export_items WHERE id BETWEEN 100 AND 199";
+  QString report = HtmlText(import("id,Item name,amount,note\n100,Pear,1.5,fresh\n101,Plum,many,ripe\n102,,2,\"a, b\"\n"));
+  EXPECT_EQ(Value("sqlite", count), "0");
+  EXPECT_TRUE(report.contains("Row 3: Amount: \"many\" is not a valid value.")) << report.toStdString();
+  EXPECT_TRUE(report.contains("Row 4: Item name: Item name is required.")) << report.toStdString();
+  EXPECT_FALSE(report.contains("Row 2"));
+
+  report = HtmlText(import("id,Item name,amount,note\n100,Pear,1.5,fresh\n102,Quince,2,\"a, b\"\n"));
+  EXPECT_TRUE(report.contains("2 record(s) imported.")) << report.toStdString();
+  EXPECT_EQ(Rows("sqlite", "SELECT id, name, amount, note FROM export_items WHERE id BETWEEN 100 AND 199 ORDER BY id"),
+            (QList<QStringList>{{"100", "Pear", "1.5", "fresh"}, {"102", "Quince", "2", "a, b"}}));
+
+  // A key taken already: the database refuses the row, and the rows before it go too.
+  report = HtmlText(import("id,Item name\n103,Fig\n100,Again\n"));
+  EXPECT_TRUE(report.contains("Row 3")) << report.toStdString();
+  EXPECT_EQ(Value("sqlite", count), "2");
+  report = HtmlText(import("id,Item name,colour\n104,Lime,green\n"));
+  EXPECT_TRUE(report.contains("The column \"colour\" names no field.")) << report.toStdString();
+  Exec("sqlite", "DELETE FROM export_items WHERE id BETWEEN 100 AND 199");
+}
+
+// The listener receives the add, edit and delete messages; with the port closed the change is
+// stored all the same.
+TEST_F(SiteSqlite, MailOnChangesNeverHoldsThemBack) {
+  const QJsonObject settings = QJsonDocument::fromJson(testsupport::ReadAll(SiteDir("sqlite") + "/appsettings.json")).object();
+  const int port = settings["Smtp"].toObject()["Port"].toInt();
+  ASSERT_GT(port, 0);
+  // The password only by the variable the component names after the project.
+  EXPECT_FALSE(settings["Smtp"].toObject().contains("Password"));
+  EXPECT_EQ(settings["Smtp"].toObject()["PasswordVariable"].toString(), "DEMO_SMTP_PASSWORD");
+  Http http;
+  Response r = Submit(http, Url("/ExportItems/Create"), {{"Item.Id", "80"}, {"Item.Name", "Unsent"}, {"Item.Amount", "1"}});
+  ASSERT_EQ(r.status, 302) << r.body.toStdString();
+  EXPECT_EQ(Value("sqlite", "SELECT name FROM export_items WHERE id = 80"), "Unsent");
+
+  QTemporaryDir dir;
+  Listener listener(port, dir.path());
+  r = Submit(http, Url("/ExportItems/Create"), {{"Item.Id", "81"}, {"Item.Name", "Mailed"}, {"Item.Amount", "2"}});
+  ASSERT_EQ(r.status, 302);
+  r = Submit(http, Url("/ExportItems/Edit?k0=81"), {{"Item.Id", "81"}, {"Item.Name", "Remailed"}, {"Item.Amount", "2"}});
+  ASSERT_EQ(r.status, 302);
+  http.Get(Url("/ExportItems/Delete?k0=81"));
+  ASSERT_EQ(http.Post(Url("/ExportItems/Delete?k0=81"), {}).status, 302);
+  const QStringList messages = listener.Messages(3);
+  ASSERT_EQ(messages.size(), 3);
+  EXPECT_TRUE(messages[0].contains("Subject: export_items: a record was added")) << messages[0].toStdString();
+  EXPECT_TRUE(messages[0].contains("name: Mailed"));
+  EXPECT_TRUE(messages[1].contains("Subject: export_items: a record was changed"));
+  EXPECT_TRUE(messages[1].contains("name: Mailed -> Remailed")) << messages[1].toStdString();
+  EXPECT_TRUE(messages[2].contains("Subject: export_items: a record was deleted"));
+  for (const QString& m : messages) EXPECT_TRUE(m.contains("To: office@example.com"));
+
+  // An export by e-mail: the CSV attached.
+  http.Get(Url("/ExportItems?q=kiwi"));
+  r = http.Post(Url("/ExportItems?handler=Email&q=kiwi"), {{"format", "csv"}});
+  EXPECT_EQ(r.status, 200);
+  EXPECT_TRUE(HtmlText(r.body).contains("The file is being sent by e-mail."));
+  const QStringList all = listener.Messages(4);
+  ASSERT_EQ(all.size(), 4);
+  EXPECT_TRUE(all[3].contains("ExportItems.csv")) << all[3].toStdString();
+  Exec("sqlite", "DELETE FROM export_items WHERE id = 80");
+}
+
+TEST_F(SiteSqlite, AuditTrailHoldsAnEditsOldAndNewValues) {
+  ExpectsAuditTrail("sqlite", [](const QString& p) { return Url(p); }, "\"");
+}
+TEST_F(SitePostgreSQL, AuditTrailHoldsAnEditsOldAndNewValues) {
+  ExpectsAuditTrail(Kind, [](const QString& p) { return Url(p); }, "\"");
+}
+TEST_F(SiteMariaDB, AuditTrailHoldsAnEditsOldAndNewValues) {
+  ExpectsAuditTrail(Kind, [](const QString& p) { return Url(p); }, "`");
+}
 
 }  // namespace sitetest

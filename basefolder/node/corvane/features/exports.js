@@ -1,3 +1,153 @@
 'use strict';
-// Exports of a list (CSV, Excel, ...): no export yet.
-module.exports = { pages: ['list'] };
+// Exports of a list and a record (print, CSV, HTML, XML, Excel, Word, PDF, by e-mail), the
+// import of a list, the e-mail sent on add, edit and delete, and the audit trail of changes.
+const { GenerationError } = require('../reader');
+
+// The export formats in the order the toolbar offers them: the project's option and the
+// table's own of each.
+const FORMATS = [
+  { id: 'print', project: 'ExportPrint', table: 'ExportPrint' },
+  { id: 'html', project: 'ExportHTML', table: 'ExportHTML' },
+  { id: 'excel', project: 'ExportExcel', table: 'ExportExcel' },
+  { id: 'word', project: 'ExportWord', table: 'ExportWord' },
+  { id: 'xml', project: 'ExportXml', table: 'ExportXML' },
+  { id: 'csv', project: 'ExportCsv', table: 'ExportCSV' },
+  { id: 'pdf', project: 'ExportPdf', table: 'ExportPDF' },
+  { id: 'email', project: 'ExportEmail', table: 'ExportEmail' },
+];
+// The formats whose file an e-mail export may attach.
+const FILE_FORMATS = ['csv', 'html', 'xml', 'excel', 'word', 'pdf'];
+
+// The extension that brings PDF export, and the package its descriptor
+// (basefolder/extensions/pdfexport.xml) names; PDFsharp is pinned: later versions carry
+// another licence.
+const PDF_EXTENSION = 'PDF Export';
+const PDF_PACKAGE = { package: 'PDFsharp', version: '6.2.4' };
+const PACKAGES = {
+  excel: [{ package: 'MiniExcel', version: '1.46.0' }],
+  word: [{ package: 'DocumentFormat.OpenXml', version: '3.3.0' }],
+  pdf: [PDF_PACKAGE],
+  mail: [{ package: 'MailKit', version: '4.18.2' }],
+};
+
+// The audit-trail table's columns by role, as the template's SQL file names them.
+const AUDIT_COLUMNS = {
+  dateTime: 'DateTime', script: 'Script', user: 'User', action: 'Action', table: 'Table',
+  field: 'Field', keyValue: 'KeyValue', oldValue: 'OldValue', newValue: 'NewValue',
+};
+
+const EXPORT_TYPES = ['ALL', 'PAGE', 'SELECTED'];
+
+function field(f, node) {
+  f.exported = node.bool('Export', true);
+}
+
+// An object's export, import, mail and audit options. A table that uses the global options
+// takes the project's export options; its import, mail and audit options are its own.
+function object(obj, o, { project }) {
+  const global = o.bool('UseGlobalTableOptions', true);
+  const opt = (p, t, dflt) => (global ? project.bool(p, dflt) : o.bool(t, dflt));
+  const writable = Boolean(obj.pages.add || obj.pages.edit || obj.pages.delete);
+  let type = (global ? project.text('ExportType') : o.text('ExportType')).toUpperCase();
+  if (!EXPORT_TYPES.includes(type)) type = 'ALL';
+  // Records are not chosen on the list yet, so "selected records" exports the shown page.
+  if (type === 'SELECTED') type = 'PAGE';
+  obj.exports = {
+    formats: FORMATS.filter(f => opt(f.project, f.table, false)).map(f => f.id),
+    list: opt('ListExport', 'ListPageExport', true),
+    view: opt('ViewExport', 'ViewPageExport', false),
+    dropdown: opt('ExportBtnDropdown', 'ExportOptionBtnDropdown', false),
+    type,
+    fields: obj.readable.filter(f => f.exported),
+  };
+  obj.import = o.bool('Import', false) && Boolean(obj.pages.add) && obj.addFields.length > 0;
+  obj.mailOn = {
+    add: Boolean(obj.pages.add) && o.bool('EmailOnAdd', false),
+    edit: Boolean(obj.pages.edit) && o.bool('EmailOnEdit', false),
+    delete: Boolean(obj.pages.delete) && o.bool('EmailOnDelete', false),
+  };
+  obj.audit = writable && o.bool('AuditTrail', false);
+}
+
+// Which extensions the project enables, by name (letter case ignored).
+function enabledExtensions(script) {
+  return new Set(script.list('extensions').filter(e => e.bool('Enabled', false)).map(e => e.text('Name').toLowerCase()));
+}
+
+function addPackages(model, list) {
+  for (const p of list)
+    if (!model.packages.some(q => q.package.toLowerCase() === p.package.toLowerCase())) model.packages.push(p);
+}
+
+function site(model, ctx) {
+  const { script, project, skipped } = ctx;
+  const pdf = enabledExtensions(script).has(PDF_EXTENSION.toLowerCase());
+  for (const o of model.objects) {
+    const e = o.exports;
+    if (e.formats.includes('pdf') && !pdf) {
+      skipped.push(`${o.name}: PDF export needs the extension "${PDF_EXTENSION}" (Tools > Extensions); the site offers no PDF export.`);
+      e.formats = e.formats.filter(f => f !== 'pdf');
+    }
+    if (!e.list && !e.view) e.formats = [];
+    if (e.fields.length === 0) e.formats = [];
+    e.files = e.formats.filter(f => FILE_FORMATS.includes(f));
+    // An e-mail export attaches one of the file formats.
+    if (e.files.length === 0) e.formats = e.formats.filter(f => f !== 'email');
+  }
+  const used = id => model.objects.some(o => o.exports.formats.includes(id));
+  const mails = used('email') || model.objects.some(o => o.mailOn.add || o.mailOn.edit || o.mailOn.delete);
+  const imports = model.objects.some(o => o.import);
+  if (used('excel') || imports) addPackages(model, PACKAGES.excel);
+  if (used('word')) addPackages(model, PACKAGES.word);
+  if (used('pdf')) addPackages(model, PACKAGES.pdf);
+  if (mails) addPackages(model, PACKAGES.mail);
+
+  // The SMTP settings; the password is never in the script: the site reads it from the variable
+  // the component names.
+  const passwordVariable = project.text('SMTPPasswordVariable') || 'CORVANE_SMTP_PASSWORD';
+  if (!/^[A-Za-z_][A-Za-z0-9_]*$/.test(passwordVariable))
+    throw new GenerationError(`project.SMTPPasswordVariable "${passwordVariable}" is no environment variable name`);
+  const port = project.num('SMTPServerPort', 25);
+  if (!Number.isInteger(port) || port < 0 || port > 65535)
+    throw new GenerationError(`project.SMTPServerPort ${port} is no port number`);
+  model.smtp = {
+    server: project.text('SMTPServer').trim() || 'localhost',
+    port: port || 25,
+    user: project.text('SMTPServerUsername'),
+    ssl: project.text('SMTPSecure').trim().toLowerCase() === 'ssl',
+    from: project.text('FromEmail').trim(),
+    to: project.text('ToEmail').trim(),
+    passwordVariable,
+  };
+  model.mails = mails;
+  model.imports = imports;
+  model.exportsUsed = { excel: used('excel'), word: used('word'), pdf: used('pdf') };
+
+  // The audit trail: a table of the project's database, else a log file under wwwroot's
+  // subfolder the options name (never outside the site's folder).
+  const toDb = project.bool('AuditTrailToDb', false);
+  // The audit-trail table is in the project's database: a change of a linked database's table
+  // cannot share its transaction.
+  for (const o of model.objects.filter(o => o.audit && toDb && o.db !== 'Db')) {
+    skipped.push(`${o.name}: its audit trail would go to another database than its changes; it keeps none.`);
+    o.audit = false;
+  }
+  const audited = model.objects.some(o => o.audit);
+  const folder = project.text('AuditTrailFolder').replace(/\\/g, '/').replace(/^\/+|\/+$/g, '');
+  if (audited && !toDb && folder.split('/').some(p => p === '..'))
+    throw new GenerationError(`project.AuditTrailFolder "${folder}" leads out of the site's folder`);
+  const table = project.name('AuditTrailTable').trim();
+  if (audited && toDb && !table)
+    throw new GenerationError('project.AuditTrailToDb is on, but project.AuditTrailTable names no table');
+  const d = model.d;
+  model.audit = {
+    used: audited,
+    toDb,
+    from: table ? d.q(table) : '',
+    // The program records the table's names in lower case on PostgreSQL.
+    columns: Object.fromEntries(Object.entries(AUDIT_COLUMNS).map(([k, v]) => [k, d.q(d.kind === 'postgresql' ? v.toLowerCase() : v)])),
+    folder: folder || 'logs',
+  };
+}
+
+module.exports = { pages: ['list', 'view', 'add', 'edit', 'delete'], field, object, site };
