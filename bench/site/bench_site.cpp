@@ -40,6 +40,7 @@ double RequestsPerSecond(const QString& url, int seconds) {
     return -1;
   }
   const auto m = QRegularExpression(R"(Requests/sec:\s+([\d.]+))").match(r.out);
+  if (!m.hasMatch()) std::printf("wrk printed no rate:\n%s\n", qPrintable(r.out));
   return m.hasMatch() ? m.captured(1).toDouble() : -1;
 }
 
@@ -56,6 +57,7 @@ bool CopyFolder(const QString& from, const QString& to) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  std::setvbuf(stdout, nullptr, _IONBF, 0);  // each line as it comes, beside the tools' own output
   QTemporaryDir dir;
   const QString db = dir.path() + "/demo.db", project = dir.path() + "/demo.vnx";
   if (!QFile::copy(testsupport::BinaryDir() + "/demo/demo.db", db) ||
@@ -91,7 +93,10 @@ int main(int argc, char** argv) {
   if (!Ran(Generate(script), "the generator")) return 1;
 
   const QString handwritten = dir.path() + "/handwritten";
-  if (!CopyFolder(testsupport::SourceDir() + "/bench/site/handwritten", handwritten)) return 1;
+  if (!CopyFolder(testsupport::SourceDir() + "/bench/site/handwritten", handwritten)) {
+    std::printf("cannot copy the hand-written site\n");
+    return 1;
+  }
   if (!BuildRelease(generated) || !BuildRelease(handwritten)) return 1;
 
   // Both served at once, from the same database file, by their Release builds.
@@ -106,17 +111,24 @@ int main(int argc, char** argv) {
   Http http;
   const Response a = http.Get(ourPage), b = http.Get(peerPage);
   const auto rows = TableRows(a.body);
-  if (a.status != 200 || b.status != 200 || rows.size() != 15 || TableRows(b.body).size() != 15 ||
+  const auto peerRows = TableRows(b.body);
+  if (a.status != 200 || b.status != 200 || rows.size() != 20 || peerRows.size() != 20 ||
+      rows.last().mid(0, 4) != peerRows.last().mid(0, 4) ||
       !a.body.contains("40 record(s)") || !b.body.contains("40 record(s)")) {
-    std::printf("the pages do not show the same rows (%ld, %ld)\n", a.status, b.status);
+    std::printf("the pages do not show the same rows: HTTP %ld with %lld rows, HTTP %ld with %lld rows\n%s\n%s\n",
+                a.status, static_cast<long long>(rows.size()), b.status, static_cast<long long>(peerRows.size()),
+                qPrintable(a.body.left(3000)), qPrintable(b.body.left(3000)));
     return 1;
   }
   for (const QString& url : {ourPage, peerPage})
-    if (RequestsPerSecond(url, 3) < 0) return 1;  // warm-up: JIT, connection pools
+    if (RequestsPerSecond(url, 10) < 0) return 1;  // warm-up: the JIT's optimised tier, connection pools
   const double generatedRps = RequestsPerSecond(ourPage, 10);
   const double peerRps = RequestsPerSecond(peerPage, 10);
-  if (generatedRps < 0 || peerRps <= 0) return 1;
-  std::printf("bench_site: the customers list, 15 of 40 rows and the count, wrk 10 s at 16 connections\n");
+  if (generatedRps < 0 || peerRps <= 0) {
+    std::printf("no figures: %.1f and %.1f requests/s\n", generatedRps, peerRps);
+    return 1;
+  }
+  std::printf("bench_site: the customers list, 20 of 40 rows and the count, wrk 10 s at 16 connections\n");
   std::printf("generated list page:    %10.1f requests/s\n", generatedRps);
   std::printf("hand-written Razor Page: %9.1f requests/s\n", peerRps);
   std::printf("ratio generated / hand-written: %.2f (goal >= 0.70)\n", generatedRps / peerRps);

@@ -17,7 +17,7 @@ public sealed class Customer
 
 public class CustomersModel(IConfiguration configuration) : PageModel
 {
-    const int PageSize = 15;
+    const int PageSize = 20;
 
     [BindProperty(SupportsGet = true, Name = "p")] public int PageNumber { get; set; } = 1;
     public long Total { get; private set; }
