@@ -358,7 +358,8 @@ void SetUpTypesTable(const QString& kind) {
     Exec(kind, "CREATE TABLE site_types (id SERIAL PRIMARY KEY, code UUID NOT NULL DEFAULT gen_random_uuid(), "
                "mood site_mood NOT NULL, counts INT[], tags TEXT[], doc JSONB, "
                "stamp TIMESTAMPTZ NOT NULL DEFAULT now(), price NUMERIC(8,2), "
-               "doubled NUMERIC GENERATED ALWAYS AS (price * 2) STORED, note TEXT)");
+               "doubled NUMERIC GENERATED ALWAYS AS (price * 2) STORED, note TEXT, span INTERVAL, host INET, "
+               "picture BYTEA)");
   } else {
     Exec(kind, "CREATE TABLE site_types (id INT AUTO_INCREMENT PRIMARY KEY, mood ENUM('calm','glad','cross') NOT NULL, "
                "flavours SET('salt','sweet','sour'), price DECIMAL(8,2), "

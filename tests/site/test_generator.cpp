@@ -159,10 +159,31 @@ TEST_F(Generator, WritesTheProviderOfTheKindAndNoPassword) {
   }
 }
 
+TEST_F(Generator, EscapesEveryLikeWildcardOfTheKindInTheSearchText) {
+  // The site escapes a search text with the pattern its Db.Like holds; run here on a text with
+  // every kind's wildcards, it must leave none of the kind's unescaped.
+  QJsonObject demo = Demo();
+  struct Case {
+    const char* kind;
+    const char* escaped;
+  } cases[] = {{"sqlite", "[a]!%b!_c!!"}, {"postgresql", "[a]!%b!_c!!"}, {"mysql", "[a]!%b!_c!!"},
+               {"sqlserver", "![a]!%b!_c!!"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    QJsonObject db = demo["database"].toObject();
+    db["Kind"] = c.kind;
+    ASSERT_EQ(GenerateJson(With(demo, "database", db)).exitCode, 0);
+    const auto m = QRegularExpression(R"re(static string Like\(string text\) =>\s*System\.Text\.RegularExpressions\.Regex\.Replace\(text, @?"([^"]+)", "!\$0"\);)re")
+                       .match(Written("Data/Db.cs"));
+    ASSERT_TRUE(m.hasMatch()) << Written("Data/Db.cs").toStdString();
+    EXPECT_EQ(QString("[a]%b_c!").replace(QRegularExpression("(" + m.captured(1) + ")"), "!\\1"), QString::fromUtf8(c.escaped));
+  }
+}
+
 // The C# names of the fields of one object, in order, from the record class written for it.
 QStringList Properties(const QString& record, const QString& cls) {
   const qsizetype at = record.indexOf("public sealed class " + cls + "Record");
-  const qsizetype end = record.indexOf("public static " + cls + "Record FromRow", at);
+  const qsizetype end = record.indexOf("public sealed class " + cls + "Table", at);
   static const QRegularExpression prop(R"(public \w+\? (\S+) \{ get; set; \})");
   QStringList names;
   for (auto m = prop.globalMatch(record.mid(at, end - at)); m.hasNext();) names << m.next().captured(1);

@@ -617,6 +617,17 @@ void SearchesLiterally(Http& http, const QString& url, const QString& kind) {
   Exec(kind, "DELETE FROM site_types WHERE note = 'plain words'");
 }
 
+// A binary value is shown by its size on the list and the record's page, and an edit keeps it.
+void ShowsABinaryValueByItsSize(Http& http, const QString& kind, const QString& url, const QString& id, const QString& bytes) {
+  Exec(kind, "UPDATE site_types SET picture = " + bytes + " WHERE id = " + id);
+  const Response list = http.Get(url);
+  ASSERT_EQ(list.status, 200) << list.body.left(2000).toStdString();
+  EXPECT_TRUE(TableRows(list.body).value(0).contains("3 bytes")) << list.body.toStdString();
+  const Response view = http.Get(url + "/Details?k0=" + id);
+  EXPECT_TRUE(view.body.contains("<td>3 bytes</td>")) << view.body.toStdString();
+  EXPECT_FALSE(http.Get(url + "/Edit?k0=" + id).body.contains("Item.Picture")) << "not editable as text";
+}
+
 void DeletesThroughTheForm(Http& http, const QString& kind, const QString& url, const QString& id) {
   EXPECT_EQ(http.Get(url).status, 200);
   const Response r = http.Post(url, {});
@@ -630,14 +641,17 @@ TEST_F(SitePostgreSQL, SendsEachValueWithItsOwnTypeAndLeavesDefaultsToTheDatabas
   Response r = Submit(http, Url("/SiteTypes/Create"),
                       {{"Item.Code", ""}, {"Item.Mood", "glad"}, {"Item.Counts", "1\n2\r\n3"}, {"Item.Tags", "a b\nc_d\n\"q\""},
                        {"Item.Doc", R"({"k": [1, "x"]})"}, {"Item.Stamp", ""}, {"Item.Price", "12.5"},
-                       {"Item.Note", QString::fromUtf8("100% Größe")}});
+                       {"Item.Note", QString::fromUtf8("100% Größe")}, {"Item.Span", "1 day 2 hours"},
+                       {"Item.Host", "10.1.2.3/24"}});
   ASSERT_EQ(r.status, 302) << r.body.toStdString();
   const QString id = Db("SELECT max(id) FROM site_types");
-  const QString row = "SELECT concat_ws('|', code, mood, counts::text, tags::text, doc::text, stamp, price, doubled, note) "
-                      "FROM site_types WHERE id = " + id;
+  const QString row = "SELECT concat_ws('|', code, mood, counts::text, tags::text, doc::text, stamp, price, doubled, note, "
+                      "span, host, encode(picture, 'hex')) FROM site_types WHERE id = " + id;
   EXPECT_EQ(Db("SELECT concat_ws('|', mood, counts::text, tags::text, doc::text, price, doubled, note, "
-               "code IS NOT NULL, stamp > now() - interval '1 hour') FROM site_types WHERE id = " + id),
-            QString::fromUtf8(R"(glad|{1,2,3}|{"a b",c_d,"\"q\""}|{"k": [1, "x"]}|12.50|25.00|100% Größe|t|t)"));
+               "code IS NOT NULL, stamp > now() - interval '1 hour', span = interval '26 hours', host = inet '10.1.2.3/24', "
+               "picture IS NULL) FROM site_types WHERE id = " + id),
+            QString::fromUtf8(R"(glad|{1,2,3}|{"a b",c_d,"\"q\""}|{"k": [1, "x"]}|12.50|25.00|100% Größe|t|t|t|t|t)"));
+  ShowsABinaryValueByItsSize(http, Kind, Url("/SiteTypes"), id, "'\\x00ff10'::bytea");
 
   // An array is a list on the list page and one line per element in the form; an enum a select.
   const Response list = http.Get(Url("/SiteTypes"));
@@ -649,6 +663,10 @@ TEST_F(SitePostgreSQL, SendsEachValueWithItsOwnTypeAndLeavesDefaultsToTheDatabas
   EXPECT_TRUE(FormFields(edit.body).contains(qMakePair(QString("Item.Counts"), QString("1\n2\n3"))))
       << edit.body.toStdString();
   EXPECT_TRUE(edit.body.contains(QRegularExpression(R"re(<option selected="selected" value="glad">glad</option>)re")));
+  // An interval and an address in the server's own text.
+  EXPECT_TRUE(FormFields(edit.body).contains(qMakePair(QString("Item.Span"), QString("1 day 02:00:00"))));
+  EXPECT_TRUE(FormFields(edit.body).contains(qMakePair(QString("Item.Host"), QString("10.1.2.3/24"))));
+  EXPECT_TRUE(TableRows(http.Get(Url("/SiteTypes")).body).value(0).contains("1 day 02:00:00"));
   SavesTheRecordUnchanged(http, Kind, Url("/SiteTypes/Edit?k0=" + id), row);
 
   // A timestamptz keeps the instant of the offset it was given.
@@ -656,11 +674,21 @@ TEST_F(SitePostgreSQL, SendsEachValueWithItsOwnTypeAndLeavesDefaultsToTheDatabas
   for (auto& f : fields) {
     if (f.first == "Item.Stamp") f.second = "2026-03-01 10:00:00 +02:00";
     if (f.first == "Item.Mood") f.second = "cross";
+    if (f.first == "Item.Span") f.second = "90 minutes";
+    if (f.first == "Item.Host") f.second = "::1";
   }
   r = http.Post(Url("/SiteTypes/Edit?k0=" + id), fields);
   ASSERT_EQ(r.status, 302) << r.body.toStdString();
-  EXPECT_EQ(Db("SELECT concat_ws('|', mood, stamp = timestamptz '2026-03-01 08:00:00+00') FROM site_types WHERE id = " + id),
-            "cross|t");
+  EXPECT_EQ(Db("SELECT concat_ws('|', mood, stamp = timestamptz '2026-03-01 08:00:00+00', span, host, encode(picture, 'hex')) "
+               "FROM site_types WHERE id = " + id),
+            "cross|t|01:30:00|::1|00ff10");
+  // A value the server cannot read as the column's type is refused with a message, and nothing changes.
+  for (auto& f : fields)
+    if (f.first == "Item.Span") f.second = "soon";
+  r = http.Post(Url("/SiteTypes/Edit?k0=" + id), fields);
+  EXPECT_EQ(r.status, 200);
+  EXPECT_TRUE(r.body.contains("The record was not saved: the database refused the change.")) << r.body.toStdString();
+  EXPECT_EQ(Db("SELECT span FROM site_types WHERE id = " + id), "01:30:00");
   EXPECT_TRUE(FormFields(http.Get(Url("/SiteTypes/Edit?k0=" + id)).body)
                   .contains(qMakePair(QString("Item.Stamp"), QString("2026-03-01 08:00:00 +00:00"))));
 
@@ -677,7 +705,8 @@ TEST_F(SiteMariaDB, SendsEachValueWithItsOwnTypeAndLeavesDefaultsToTheDatabase) 
                        {"Item.Note", QString::fromUtf8("50% a_b Größe")}});
   ASSERT_EQ(r.status, 302) << r.body.toStdString();
   const QString id = Db("SELECT max(id) FROM site_types");
-  const QString row = "SELECT concat_ws('|', mood, flavours, price, stamp, done, doc, note) FROM site_types WHERE id = " + id;
+  const QString row =
+      "SELECT concat_ws('|', mood, flavours, price, stamp, done, doc, note, HEX(picture)) FROM site_types WHERE id = " + id;
   EXPECT_EQ(Db("SELECT concat_ws('|', mood, flavours, price, done, doc, note, stamp > now() - interval 1 hour) "
                "FROM site_types WHERE id = " + id),
             QString::fromUtf8(R"(glad|salt,sour|3.75|1|{"a": 1}|50% a_b Größe|1)"));
@@ -687,6 +716,7 @@ TEST_F(SiteMariaDB, SendsEachValueWithItsOwnTypeAndLeavesDefaultsToTheDatabase) 
       << edit.body.toStdString();
   EXPECT_TRUE(edit.body.contains(R"(<option value="sour" selected="selected">sour</option>)"));
   EXPECT_TRUE(edit.body.contains(R"(<option value="sweet">sweet</option>)"));
+  ShowsABinaryValueByItsSize(http, Kind, Url("/SiteTypes"), id, "x'00ff10'");
   SavesTheRecordUnchanged(http, Kind, Url("/SiteTypes/Edit?k0=" + id), row);
   auto fields = FormFields(edit.body);
   fields.removeIf([](const auto& f) { return f.first == "Item.Flavours"; });
@@ -705,10 +735,32 @@ TEST_F(SiteSqlite, StoresRealsDatesAndDefaultsThroughTheForms) {
   Response r = Submit(http, Url("/SiteTypes/Create"), {{"Item.Weight", "2.25"}, {"Item.Day", "2026-05-04"}, {"Item.Note", ""}});
   ASSERT_EQ(r.status, 302) << r.body.toStdString();
   const QString id = Db("SELECT max(id) FROM site_types");
-  const QString row = "SELECT weight || '|' || day || '|' || note FROM site_types WHERE id = " + id;
-  EXPECT_EQ(Db(row), "2.25|2026-05-04|none") << "the empty note is the database's default";
+  const QString row = "SELECT weight || '|' || day || '|' || note || '|' || hex(picture) FROM site_types WHERE id = " + id;
+  EXPECT_EQ(Db(row), "2.25|2026-05-04|none|") << "the empty note is the database's default";
+  ShowsABinaryValueByItsSize(http, "sqlite", Url("/SiteTypes"), id, "x'00ff10'");
   SavesTheRecordUnchanged(http, "sqlite", Url("/SiteTypes/Edit?k0=" + id), row);
+  EXPECT_EQ(Db(row), "2.25|2026-05-04|none|00FF10");
   DeletesThroughTheForm(http, "sqlite", Url("/SiteTypes/Delete?k0=" + id), id);
+}
+
+TEST_F(SiteSqlite, SearchesLiterallyIgnoringTheCaseOfAnyLetter) {
+  Exec("sqlite", "DELETE FROM site_types");
+  Exec("sqlite", QString::fromUtf8("INSERT INTO site_types (note) VALUES ('50% off'), ('a_b'), ('ÄRGER über Größe'), ('plain')"));
+  Http http;
+  struct Case {
+    const char* text;
+    QStringList notes;
+  } cases[] = {{"%", {"50% off"}}, {"_", {"a_b"}}, {"ärger", {QString::fromUtf8("ÄRGER über Größe")}},
+               {"ÜBER GRÖßE", {QString::fromUtf8("ÄRGER über Größe")}}, {"%f", {}}, {"", {}}};
+  for (const Case& c : cases) {
+    const QString text = QString::fromUtf8(c.text);
+    SCOPED_TRACE(c.text);
+    QStringList notes;
+    for (const QStringList& r : Found(http, Url("/SiteTypes"), text)) notes << r.value(4);
+    const QStringList all{"50% off", "a_b", QString::fromUtf8("ÄRGER über Größe"), "plain"};
+    EXPECT_EQ(notes, text.isEmpty() ? all : c.notes);
+  }
+  Exec("sqlite", "DELETE FROM site_types");
 }
 
 TEST_F(SiteSqlite, ReadsNumbersInTheCultureOfThePagesLanguageAndOnlyAsAWhole) {

@@ -51,6 +51,8 @@ function typeOf(code) {
 const CS_TYPES = {
   int: 'int', long: 'long', double: 'double', decimal: 'decimal', bool: 'bool',
   date: 'DateTime', datetime: 'DateTime', datetimeoffset: 'DateTimeOffset', string: 'string', array: 'string[]',
+  // A binary column's record holds its size only: the pages show it and never write the value.
+  binary: 'ByteSize',
 };
 
 
@@ -69,7 +71,7 @@ function dialect(database) {
 }
 
 const RESERVED_TYPES = ['Db', 'Conv', 'Data', 'Pages', 'Shared', 'Program', 'System', 'Microsoft', 'Dapper',
-  'Index', 'Error', 'Global', 'Record', 'Table'];
+  'Index', 'Error', 'Global', 'Record', 'Table', 'ByteSize', 'RecordTypes'];
 const RESERVED_MEMBERS = ['FromRow', 'Equals', 'GetHashCode', 'GetType', 'ToString', 'MemberwiseClone', 'Finalize'];
 
 // The type the site holds a column in: the ADO type's, except where the provider reads it as
@@ -93,6 +95,17 @@ const PG_TEXT_TYPES = new Set(['18', '19', '25', '1042', '1043']);
 const PG_TIMESTAMPTZ = '1184';
 function untyped(f, type, d) {
   return d.kind === 'postgresql' && (type === 'string' || type === 'array') && !PG_TEXT_TYPES.has(f.text('NativeType'));
+}
+
+// What the record's query selects for a column, under the property's name so that Dapper fills
+// the property: a PostgreSQL value held as text (uuid, an enum, json, interval, inet, ...) cast to
+// text, an array to an array of texts, a binary value its size in bytes.
+function selected(field, d) {
+  const column = d.q(field.name);
+  let value = column;
+  if (field.isBinary) value = `${d.kind === 'sqlite' ? 'length' : d.kind === 'sqlserver' ? 'DATALENGTH' : 'OCTET_LENGTH'}(${column})`;
+  else if (field.untyped) value = `CAST(${column} AS ${field.isArray ? 'TEXT[]' : 'TEXT'})`;
+  return `${value} AS ${d.q(field.prop)}`;
 }
 
 function buildField(f, scope, d) {
@@ -131,8 +144,9 @@ function buildField(f, scope, d) {
     editTag,
   };
   features.field(field, f, d);
-  // A binary column is never shown or written by these pages.
-  if (field.isBinary) Object.assign(field, { list: false, view: false, add: false, edit: false, sort: false });
+  // A binary column is shown by its size and never written by these pages.
+  if (field.isBinary) Object.assign(field, { add: false, edit: false, sort: false, quickSearch: false });
+  field.select = selected(field, d);
   return field;
 }
 
