@@ -7,7 +7,18 @@
 
 namespace {
 
-QString Quoted(const QString& AText) { return '"' + QString(AText).replace('"', "\"\"") + '"'; }
+// A value or label as stored: escaped, in double quotes with inner ones doubled (the work done
+// only where the text needs it: long lists are parsed and stored on every change).
+void AppendStored(QString& AOut, const QString& AText) {
+  const bool escape = AText.contains(u'=') || AText.contains(u',') || AText.contains(u'|');
+  const QString escaped = escape ? EscapeListValue(AText) : AText;
+  AOut += u'"';
+  if (escaped.contains(u'"')) AOut += QString(escaped).replace(u'"', QStringLiteral("\"\""));
+  else AOut += escaped;
+  AOut += u'"';
+}
+
+QString Unescaped(const QString& AText) { return AText.contains(u'&') ? UnescapeListValue(AText) : AText; }
 
 }  // namespace
 
@@ -18,15 +29,20 @@ QList<TUserValue> ParseUserValues(const QString& AText) {
   const QStringList pieces = text.split('|');
   for (int i = 0; i < pieces.size() && !pieces.at(i).isEmpty(); ++i) {
     const QStringList pair = FromDelimitedText(pieces.at(i), u',', u'"', true);
-    if (pair.size() == 2) rows.append({UnescapeListValue(pair.at(0)), UnescapeListValue(pair.at(1)), i + 1});
+    if (pair.size() == 2) rows.append({Unescaped(pair.at(0)), Unescaped(pair.at(1)), i + 1});
   }
   return rows;
 }
 
 QString FormatUserValues(const QList<TUserValue>& ARows) {
-  QStringList items;
-  for (const TUserValue& r : ARows) items << Quoted(EscapeListValue(r.Value)) + ',' + Quoted(EscapeListValue(r.Label));
-  return items.join('|');
+  QString out;
+  for (const TUserValue& r : ARows) {
+    if (!out.isEmpty()) out += u'|';
+    AppendStored(out, r.Value);
+    out += u',';
+    AppendStored(out, r.Label);
+  }
+  return out;
 }
 
 bool MoveUserValueUp(QList<TUserValue>& ARows, int AIndex) {

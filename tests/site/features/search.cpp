@@ -30,6 +30,7 @@ void SetUpSearch(const QString& kind, TModel& model) {
     Set(model, "sr_items", f, FldP_Search, true);
     Set(model, "sr_items", f, FldP_SearchOperator, "USER SELECT");
   }
+  Set(model, "sr_items", "qty", FldP_SearchOperator2, "USER SELECT");
   Set(model, "sr_items", "name", FldP_ExtendedSearch, true);
   Set(model, "sr_items", "name", FldP_SearchDefaultValue, "Al");
 }
@@ -63,6 +64,8 @@ TEST_F(SiteSqlite, AnAdvancedSearchReturnsExactlyTheRowsSqlReturns) {
       {"z_Price=BETWEEN&x_Price=2&y_Price=4.5&z_Qty=IS+NOT+NULL", "price BETWEEN 2 AND 4.5 AND qty IS NOT NULL"},
       {"z_Qty=%3E&x_Qty=4&z_Note=IS+NOT+NULL", "qty > 4 AND note IS NOT NULL"},
       {"z_Qty=%3E%3D&x_Qty=3&w_Qty=%3C&y_Qty=9", "qty >= 3 AND qty < 9"},
+      // Price lets the visitor choose no second operator: a posted one is no condition.
+      {"z_Price=%3E&x_Price=2&w_Price=%3C&y_Price=4", "price > 2"},
       {"z_Name=LIKE&x_Name=%25", "name LIKE '%!%%' ESCAPE '!'"},
       {"z_Name=ENDS+WITH&x_Name=_x", "name LIKE '%!_x' ESCAPE '!'"},
       {"z_Name=STARTS+WITH&x_Name=ALPHA", "lower(name) LIKE 'alpha%'"},
