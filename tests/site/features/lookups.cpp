@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QUrl>
+#include <functional>
 
 #include "site/sitefixture.h"
 
@@ -12,24 +13,26 @@ namespace sitetest {
 // Regions and their cities (one region hidden by the lookup's filter; city names with LIKE's
 // wildcards), and visits whose region and city are lookups, the city's cascading from the region.
 QStringList LookupsTables(const QString& kind) {
-  if (kind != "sqlite") return {};
-  Exec("sqlite", "CREATE TABLE lk_regions (region_id INTEGER PRIMARY KEY, name TEXT NOT NULL, code TEXT)");
-  Exec("sqlite", "INSERT INTO lk_regions VALUES (1, 'North', 'N'), (2, 'South', 'S'), (3, 'Hidden', 'H'), (4, 'East', NULL)");
-  Exec("sqlite", "CREATE TABLE lk_cities (city_id INTEGER PRIMARY KEY, region_id INTEGER NOT NULL, name TEXT NOT NULL)");
-  Exec("sqlite", "INSERT INTO lk_cities VALUES (10, 1, '50% Town'), (11, 1, 'Mid_town'), (12, 1, 'Plain'), "
-                 "(20, 2, 'Harbour'), (21, 2, '100% Bay'), (30, 3, 'Secret')");
-  Exec("sqlite", "CREATE TABLE lk_visits (visit_id INTEGER PRIMARY KEY, region_id INTEGER REFERENCES lk_regions, "
-                 "city_id INTEGER REFERENCES lk_cities, code TEXT, region2_id INTEGER, note TEXT)");
-  Exec("sqlite", "INSERT INTO lk_visits VALUES (1, 1, 11, 'N', 2, 'first'), (2, 2, 21, 'S', 2, 'second')");
+  // A server database may keep the tables of an earlier run.
+  if (kind != "sqlite") Exec(kind, "DROP TABLE IF EXISTS lk_visits, lk_cities, lk_regions");
+  const QString text = kind == "sqlite" ? "TEXT" : "VARCHAR(40)";
+  Exec(kind, "CREATE TABLE lk_regions (region_id INTEGER PRIMARY KEY, name " + text + " NOT NULL, code " + text + ")");
+  Exec(kind, "INSERT INTO lk_regions VALUES (1, 'North', 'N'), (2, 'South', 'S'), (3, 'Hidden', 'H'), (4, 'East', NULL)");
+  Exec(kind, "CREATE TABLE lk_cities (city_id INTEGER PRIMARY KEY, region_id INTEGER NOT NULL, name " + text + " NOT NULL)");
+  Exec(kind, "INSERT INTO lk_cities VALUES (10, 1, '50% Town'), (11, 1, 'Mid_town'), (12, 1, 'Plain'), "
+             "(20, 2, 'Harbour'), (21, 2, '100% Bay'), (30, 3, 'Secret')");
+  Exec(kind, "CREATE TABLE lk_visits (visit_id INTEGER PRIMARY KEY, region_id INTEGER REFERENCES lk_regions(region_id), "
+             "city_id INTEGER REFERENCES lk_cities(city_id), code " + text + ", region2_id INTEGER, note " + text + ")");
+  Exec(kind, "INSERT INTO lk_visits VALUES (1, 1, 11, 'N', 2, 'first'), (2, 2, 21, 'S', 2, 'second')");
   return {"lk_regions", "lk_cities", "lk_visits"};
 }
 
 void SetUpLookups(const QString& kind, TModel& model) {
-  if (kind != "sqlite") return;
   // Labels with a comma (written as the entity), quotes and a non-ASCII letter.
-  Set(model, "customers", "country", FldP_UserValues,
-      QString::fromUtf8(R"("Norway","Norge"|"France","France"|"Austria","Österreich&#44; AT"|"Italy","Italia"|)"
-                        R"("Portugal","Portugal ""PT""")"));
+  if (kind == "sqlite")
+    Set(model, "customers", "country", FldP_UserValues,
+        QString::fromUtf8(R"("Norway","Norge"|"France","France"|"Austria","Österreich&#44; AT"|"Italy","Italia"|)"
+                          R"("Portugal","Portugal ""PT""")"));
   const auto lookup = [&](const char* field, const char* table, const char* value, const char* display) {
     Set(model, "lk_visits", field, FldP_EditTag, "SELECT");
     Set(model, "lk_visits", field, FldP_LookupSource, "Table");
@@ -69,7 +72,37 @@ QStringList Texts(const QJsonArray& choices) {
   return texts;
 }
 
+// On a server's site: names in the list, a child's choices, a lookup search taken literally and
+// a posted value outside the lookup refused, in the server's own SQL.
+void LookupsWorkOnTheServer(const QString& kind, const std::function<QString(const QString&)>& url) {
+  Http http;
+  const auto rows = TableRows(http.Get(url("/LkVisits")).body);
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_EQ(rows[0].mid(1, 2), QStringList({"North, N", "Mid_town"}));
+  const QString lookup = "/LkVisits/Create?handler=Lookup&";
+  EXPECT_EQ(Texts(Choices(http, url(lookup + "field=CityId&Item.RegionId=2"))), QStringList({"100% Bay", "Harbour"}));
+  EXPECT_EQ(Texts(Choices(http, url(lookup + "field=CityId&Item.RegionId=1&q=%25"))), QStringList({"50% Town"}));
+  EXPECT_EQ(Texts(Choices(http, url(lookup + "field=RegionId&q=O"))), QStringList({"South, S", "North, N"}));
+  Response r = Submit(http, url("/LkVisits/Create"),
+                      {{"Item.VisitId", "7"}, {"Item.RegionId", "1"}, {"Item.CityId", "20"}, {"Item.Note", "posted"}});
+  EXPECT_EQ(r.status, 200);
+  EXPECT_EQ(FieldMessage(r.body, "Item.CityId"), "City: choose one of the listed values.");
+  r = Submit(http, url("/LkVisits/Create"),
+             {{"Item.VisitId", "7"}, {"Item.RegionId", "2"}, {"Item.CityId", "20"}, {"Item.Note", "posted"}});
+  EXPECT_EQ(r.status, 302) << r.body.toStdString();
+  EXPECT_EQ(Value(kind, "SELECT city_id FROM lk_visits WHERE note = 'posted'"), "20");
+  Exec(kind, "DELETE FROM lk_visits WHERE note = 'posted'");
+}
+
 }  // namespace
+
+TEST_F(SitePostgreSQL, LookupsWorkInTheServersOwnSql) {
+  LookupsWorkOnTheServer(Kind, [](const QString& path) { return Url(path); });
+}
+
+TEST_F(SiteMariaDB, LookupsWorkInTheServersOwnSql) {
+  LookupsWorkOnTheServer(Kind, [](const QString& path) { return Url(path); });
+}
 
 TEST_F(SiteSqlite, LookupsShowTheirDisplayFieldsInTheOrderAndUnderTheFilterSet) {
   Http http;
