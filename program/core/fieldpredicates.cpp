@@ -21,6 +21,11 @@ bool InDateTimeTypes(int t) { return In(t, {7, 133, 134, 135, 146}); }
 bool InDateTimeTypes145(int t) { return In(t, {7, 133, 134, 135, 145, 146}); }
 bool InBooleanTypes(int t) { return In(t, {11}); }
 bool InUnsupportedTypes(int t) { return In(t, {0, 9, 10, 12, 13, 132}); }
+bool IsSupportedFieldType(int ACode) {
+  return (ACode >= 2 && ACode <= 8) || ACode == 11 || ACode == 14 || (ACode >= 16 && ACode <= 21) || ACode == 72 ||
+         (ACode >= 129 && ACode <= 131) || (ACode >= 133 && ACode <= 135) || ACode == 139 || ACode == 145 ||
+         ACode == 146 || (ACode >= 200 && ACode <= 203) || ACode == 304;
+}
 
 TFieldFacts FieldFacts(const TZKField& AField) {
   TFieldFacts f;

@@ -34,6 +34,8 @@ bool InDateTimeTypes(int AType);      // 7, 133, 134, 135, 146
 bool InDateTimeTypes145(int AType);   // the same and 145
 bool InBooleanTypes(int AType);
 bool InUnsupportedTypes(int AType);
+// The types fields support for search and page features.
+bool IsSupportedFieldType(int ACode);
 
 // Updatable (bit 4) or unknown whether updatable (bit 8).
 bool IsUpdatableAttr(int AAttributes);

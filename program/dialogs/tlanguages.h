@@ -57,12 +57,13 @@ class TLanguages {
   // Tools > Locale Settings: a locale file of the template edited in the settings dialog.
   void dxBarBtnLocaleClick(QWidget* AParent = nullptr);
 
- private:
   // The listed files that load as languages with a well-formed id, with their names.
   struct TLanguageFile {
     TLangProp Prop;
     QString Name;
   };
   QList<TLanguageFile> UsableFiles(const QList<TLangProp>& AFiles) const;
+
+ private:
   TAppState& FState;
 };

@@ -72,6 +72,7 @@ QVector<TPlannedFile> ObjectFiles(const TModelTable& ATable) {
       {"add", "Create.cshtml", "Add page", TblP_Add, false, true},
       {"edit", "Edit.cshtml", "Edit page", TblP_Edit, true, true},
       {"delete", "Delete.cshtml", "Delete page", TblP_Delete, true, true},
+      {"search", "Search.cshtml", "Advanced search page", TblP_AdvancedSearch, false, false},
   };
   const bool Keyed = !KeyFields(ATable).isEmpty();
   const bool Writable = IsType(ATable, "TABLE") || IsType(ATable, "LINKTABLE");

@@ -9,17 +9,22 @@ bool IsBlank(QChar c) { return c.unicode() <= 32; }
 QString ReadQuoted(const QString& text, qsizetype& pos, QChar quote) {
   QString item;
   ++pos;
+  // Whole runs up to the next quote character at a time: long lists are read on every change.
   while (pos < text.size()) {
-    if (text[pos] == quote) {
-      if (pos + 1 < text.size() && text[pos + 1] == quote) {
-        item += quote;
-        pos += 2;
-        continue;
-      }
-      ++pos;
+    const qsizetype next = text.indexOf(quote, pos);
+    if (next < 0) {
+      item += QStringView(text).mid(pos);
+      pos = text.size();
       break;
     }
-    item += text[pos++];
+    item += QStringView(text).mid(pos, next - pos);
+    if (next + 1 < text.size() && text[next + 1] == quote) {
+      item += quote;
+      pos = next + 2;
+      continue;
+    }
+    pos = next + 1;
+    break;
   }
   return item;
 }

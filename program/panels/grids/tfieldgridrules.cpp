@@ -159,12 +159,6 @@ QString FieldTypeText(int ACode, bool AWithCodeName) {
   return text;
 }
 
-bool IsSupportedFieldType(int ACode) {
-  return (ACode >= 2 && ACode <= 8) || ACode == 11 || ACode == 14 || (ACode >= 16 && ACode <= 21) || ACode == 72 ||
-         (ACode >= 129 && ACode <= 131) || (ACode >= 133 && ACode <= 135) || ACode == 139 || ACode == 145 ||
-         ACode == 146 || (ACode >= 200 && ACode <= 203) || ACode == 304;
-}
-
 bool IsKeyCapableType(int ACode) {
   return (ACode >= 2 && ACode <= 5) || ACode == 8 || ACode == 14 || (ACode >= 16 && ACode <= 21) || ACode == 72 ||
          ACode == 129 || ACode == 130 || ACode == 131 || ACode == 200 || ACode == 202;

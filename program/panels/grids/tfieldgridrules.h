@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QString>
 
+#include "program/core/fieldpredicates.h"
 #include "program/core/tactionid.h"
 #include "projectmodel/api/tzktable.h"
 #include "libs/ui/ttreegridmodel.h"
@@ -31,7 +32,6 @@ QString FieldColumnProperty(int AColumn);
 
 // Type rules over ADO data type codes.
 QString FieldTypeText(int ACode, bool AWithCodeName);
-bool IsSupportedFieldType(int ACode);
 bool IsKeyCapableType(int ACode);
 bool IsQuickSearchType(int ACode);
 bool IsFieldUpdatable(const TZKField& AField);

@@ -1,4 +1,201 @@
 #include "program/panels/tags/tlookuptabledock.h"
 
-TLookupTableDock::TLookupTableDock(TAppState&, QWidget* AParent)
-    : TPanelDock("dpLookupTable", tr("Lookup Table"), AParent) {}
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "libs/ui/tdialogservice.h"
+#include "libs/ui/thandlerguard.h"
+#include "libs/ui/tpropertygrid.h"
+#include "libs/ui/tpropgridrow.h"
+#include "program/core/loadedobjects.h"
+#include "program/core/tappstate.h"
+#include "program/core/tlookupsettings.h"
+#include "projectmodel/api/tzkdatabase.h"
+#include "projectmodel/api/tzkfield.h"
+#include "projectmodel/api/tzkproject.h"
+#include "projectmodel/api/tzkrelationship.h"
+#include "projectmodel/api/tzktable.h"
+
+namespace {
+
+// The rows that hold a field property as text, by row name.
+struct TTextRow {
+  const char* Row;
+  const char* Property;
+};
+const TTextRow kTextRows[] = {
+    {"vgrLinkFld", "LinkFld"},           {"vgrLinkDispFld1", "LinkDispFld"},  {"vgrLinkDispFld2", "LinkDispFld2"},
+    {"vgrLinkDispFld3", "LinkDispFld3"}, {"vgrLinkDispFld4", "LinkDispFld4"}, {"vgrParentTbl1", "ParentTbl1"},
+    {"vgrParentTbl2", "ParentTbl2"},     {"vgrParentTbl3", "ParentTbl3"},     {"vgrParentTbl4", "ParentTbl4"},
+    {"vgrParentFld1", "ParentFld1"},     {"vgrParentFld2", "ParentFld2"},     {"vgrParentFld3", "ParentFld3"},
+    {"vgrParentFld4", "ParentFld4"},     {"vgrFilterFld1", "FilterFld1"},     {"vgrFilterFld2", "FilterFld2"},
+    {"vgrFilterFld3", "FilterFld3"},     {"vgrFilterFld4", "FilterFld4"},     {"vgrLinkOrderFld", "LinkOrderFld"},
+    {"vgrLinkOrderType", "LinkOrderType"}, {"vgrLinkFilter", "LinkFilter"},
+};
+
+QString TrueFalse(bool AValue) { return AValue ? QStringLiteral("True") : QStringLiteral("False"); }
+
+}  // namespace
+
+TLookupTableDock::TLookupTableDock(TAppState& AState, QWidget* AParent)
+    : TPanelDock("dpLookupTable", tr("Lookup Table"), AParent), FState(AState) {
+  auto* body = new QWidget(this);
+  auto* layout = new QVBoxLayout(body);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* bar = new QToolBar(tr("LookupTable"), body);
+  bar->setObjectName("LookupTable");
+  dxBarBtnLookupAdvanced = bar->addAction(tr("Child lookup fields..."));
+  dxBarBtnLookupAdvanced->setObjectName("dxBarBtnLookupAdvanced");
+  dxBarBtnLookupAdvanced->setEnabled(false);
+  vgLookupTable = new TPropertyGrid(body);
+  vgLookupTable->setObjectName("vgLookupTable");
+  TPropertyGrid& g = *vgLookupTable;
+  const auto list = [&](const char* AName, const QString& ACaption, TPropertyRow* AParent = nullptr) {
+    TPropertyRow* r = g.AddRow(AName, ACaption, ekList, AParent);
+    r->SetClearOnDelete(true);
+    return r;
+  };
+  list("vgrLinkTableName", tr("Table name"));
+  list("vgrLinkFld", tr("Link field"));
+  TPropertyRow* display = g.AddCategory("vgrDisplayFields", tr("Display Fields"));
+  for (int i = 1; i <= 4; ++i) list(qPrintable("vgrLinkDispFld" + QString::number(i)), tr("Display field #%1").arg(i), display);
+  for (int i = 1; i <= 4; ++i) {
+    TPropertyRow* pair = g.AddCategory("vgrParentFilterFld" + QString::number(i), tr("Parent/Filter #%1").arg(i));
+    list(qPrintable("vgrParentTbl" + QString::number(i)), tr("Parent table"), pair);
+    list(qPrintable("vgrParentFld" + QString::number(i)), tr("Parent field"), pair);
+    TPropertyRow* filter = list(qPrintable("vgrFilterFld" + QString::number(i)), tr("Filter field"), pair);
+    if (i == 1) filter->SetHint(tr("Works with onChange event of other table bound selection list to filter options"));
+  }
+  list("vgrLinkOrderFld", tr("Order by"));
+  list("vgrLinkOrderType", tr("ASC/DESC"))->SetItems({QString(), "ASC", "DESC"});
+  g.AddRow("vgrLinkFilter", tr("Filter"), ekText)->SetClearOnDelete(true);
+  const auto check = [&](const char* AName, const QString& ACaption) {
+    TPropertyRow* r = g.AddRow(AName, ACaption, ekCheck);
+    r->SetCheckValues("True", "False");
+    return r;
+  };
+  check("vgrLinkDistinct", tr("Distinct"));
+  check("vgrAutoFill", tr("Auto fill"));
+  check("vgrAllowAdd", tr("Allow add"));
+  check("vgrAllowSort", tr("Allow sort/search"));
+  check("vgrAllowSearch", tr("Text input for search"));
+  connect(vgLookupTable, &TPropertyGrid::EditValueChanged, this,
+          [this](TPropertyRow* ARow) { RunHandler([&] { vgLookupTableEditValueChanged(ARow); }); });
+  connect(vgLookupTable, &TPropertyGrid::FocusedRowChanged, this,
+          [this](TPropertyRow* ARow, TPropertyRow*) { RunHandler([&] { vgLookupTableItemChanged(ARow); }); });
+  layout->addWidget(bar);
+  layout->addWidget(vgLookupTable);
+  setWidget(body);
+}
+
+void TLookupTableDock::LoadLookupTable() {
+  if (TPropertyRow* focused = vgLookupTable->FocusedRow()) vgLookupTableItemChanged(focused);
+  const TZKField field = FState.Current.GetCurrentField();
+  const TZKTable table = FState.Current.GetCurrentTable();
+  if (!field || !table) return;
+  // A detail table (of a relationship whose detail pages add or edit) shows the parent tables.
+  const TZKProject project = FState.Project;
+  bool detail = false;
+  for (int i = 1, n = project.RelationshipCount(); i <= n && !detail; ++i)
+    detail = project.Relationship(i).DetailTable() == table.TableName();
+  detail = detail && (table.DetailAdd() || table.DetailEdit());
+  TPropertyGrid& g = *vgLookupTable;
+  g.BeginUpdate();
+  g.RowByName("vgrLinkTableName")->SetValue(field.LinkTable());
+  for (const TTextRow& r : kTextRows) g.RowByName(r.Row)->SetValue(LookupText(field, r.Property));
+  g.RowByName("vgrLinkDistinct")->SetValue(TrueFalse(LookupBool(field, "LinkDistinct")));
+  for (int i = 2; i <= 4; ++i) {
+    const bool used = !LookupText(field, "ParentTbl" + QString::number(i)).isEmpty() ||
+                      !LookupText(field, ParentFieldProperty(i)).isEmpty() ||
+                      !LookupText(field, FilterFieldProperty(i)).isEmpty();
+    g.RowByName("vgrParentFilterFld" + QString::number(i))->SetExpanded(used);
+  }
+  for (int i = 1; i <= 4; ++i) g.RowByName("vgrParentTbl" + QString::number(i))->SetVisible(detail);
+  g.RowByName("vgrAllowAdd")->SetValue(TrueFalse(LookupBool(field, "AllowAdd")));
+  g.RowByName("vgrAutoFill")->SetValue(TrueFalse(LookupBool(field, "AutoFill")));
+  ShowSortSearch(field);
+  g.EndUpdate();
+  UpdateChildLookupButton(field);
+}
+
+// Sort/search: hidden for check boxes and multiple selects; grayed (no value) while a filter is set.
+void TLookupTableDock::ShowSortSearch(const TZKField& AField) {
+  const bool hidden = AField.EditTag() == "CHECKBOX";
+  const bool filtered = !LookupText(AField, "LinkFilter").trimmed().isEmpty();
+  for (const char* name : {"vgrAllowSort", "vgrAllowSearch"}) {
+    TPropertyRow* r = vgLookupTable->RowByName(name);
+    r->SetVisible(!hidden);
+    r->SetKind(filtered ? ekCheck3 : ekCheck);
+    r->SetCheckValues("True", "False");
+    r->SetValue(filtered ? QVariant() : QVariant(TrueFalse(LookupBool(AField, name == QString("vgrAllowSort") ? "AllowSort" : "AllowSearch"))));
+  }
+}
+
+void TLookupTableDock::vgLookupTableEditValueChanged(TPropertyRow* ARow) {
+  const TZKField field = FState.Current.GetCurrentField();
+  if (!field || !ARow) return;
+  const QString name = ARow->Name(), text = ARow->Text();
+  if (name == "vgrLinkTableName") {
+    SetLookupTable(field, text);
+    LoadLookupTable();
+  } else if (name == "vgrLinkDistinct") {
+    field.SetProperty("LinkDistinct", text == "True");
+  } else if (name == "vgrAllowAdd") {
+    ShowMessages(SetAllowAdd(FState.Project.Database(), field, text), true);
+  } else if (name == "vgrAutoFill") {
+    field.SetProperty("AutoFill", text.compare("True", Qt::CaseInsensitive) == 0);
+  } else if (name == "vgrAllowSort") {
+    ShowMessages(SetAllowSort(field, text));
+  } else if (name == "vgrAllowSearch") {
+    ShowMessages(SetAllowSearch(field, text));
+  } else {
+    for (const TTextRow& r : kTextRows)
+      if (name == r.Row) SetLookupText(field, r.Property, text);
+    if (name == "vgrLinkFld") ShowMessages({LinkFieldWarning(FState.Project.Database(), field, text)});
+    if (name == "vgrLinkFilter") ShowSortSearch(field);
+  }
+  UpdateChildLookupButton(field);
+}
+
+void TLookupTableDock::vgLookupTableItemChanged(TPropertyRow* ARow) {
+  const TZKField field = FState.Current.GetCurrentField();
+  const TZKTable table = FState.Current.GetCurrentTable();
+  if (!ARow || !field || !table) return;
+  const QString name = ARow->Name();
+  QStringList items;
+  if (name == "vgrLinkTableName") {
+    for (int i = 0; i < FState.ObjectNames.Count(); ++i) {
+      const QString object = FState.ObjectNames.Name(i);
+      const int kind = FState.ObjectNames.Kind(i);
+      if (!IsLoaded(FState, object)) continue;
+      if ((kind == 4 || kind == 7 || kind == 8 || kind == 9) && object != table.TableName()) continue;
+      items << object;
+    }
+    items.prepend(QString());
+  } else if (name == "vgrLinkFld" || name == "vgrLinkOrderFld" || name.startsWith("vgrFilterFld") ||
+             name.startsWith("vgrLinkDispFld")) {
+    FState.Current.GetLnkFld(field.LinkTable(), items);
+  } else if (name.startsWith("vgrParentTbl")) {
+    items << QString() << table.TableName();
+    const TZKProject project = FState.Project;
+    for (int i = 1, n = project.RelationshipCount(); i <= n; ++i)
+      if (project.Relationship(i).DetailTable() == table.TableName()) items << project.Relationship(i).MasterTable();
+  } else if (name.startsWith("vgrParentFld")) {
+    QString parent = vgLookupTable->RowByName(QString(name).replace("Fld", "Tbl"))->Text();
+    if (parent.isEmpty()) parent = table.TableName();
+    FState.Current.GetFld(parent, items, nullptr);
+  } else {
+    return;
+  }
+  ARow->SetItems(items);
+}
+
+void TLookupTableDock::UpdateChildLookupButton(const TZKField& AField) {
+  dxBarBtnLookupAdvanced->setEnabled(AField && !AField.LinkTable().isEmpty() && !AField.LinkFld().isEmpty() &&
+                                     !AField.LinkDispFld().isEmpty());
+}
+
+void TLookupTableDock::ShowMessages(const QStringList& ATexts, bool AInformation) {
+  for (const QString& text : ATexts)
+    if (!text.isEmpty()) AInformation ? InformationBox(text) : WarningBox(text);
+}

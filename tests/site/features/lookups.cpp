@@ -1,16 +1,200 @@
 // Lookups and user values on the shared sites: the setup step and the tests.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QUrl>
+#include <functional>
+
 #include "site/sitefixture.h"
 
 namespace sitetest {
 
-QStringList LookupsTables(const QString&) { return {}; }
+// Regions and their cities (one region hidden by the lookup's filter; city names with LIKE's
+// wildcards), and visits whose region and city are lookups, the city's cascading from the region.
+QStringList LookupsTables(const QString& kind) {
+  // A server database may keep the tables of an earlier run.
+  if (kind != "sqlite") Exec(kind, "DROP TABLE IF EXISTS lk_visits, lk_cities, lk_regions");
+  const QString text = kind == "sqlite" ? "TEXT" : "VARCHAR(40)";
+  Exec(kind, "CREATE TABLE lk_regions (region_id INTEGER PRIMARY KEY, name " + text + " NOT NULL, code " + text + ")");
+  Exec(kind, "INSERT INTO lk_regions VALUES (1, 'North', 'N'), (2, 'South', 'S'), (3, 'Hidden', 'H'), (4, 'East', NULL)");
+  Exec(kind, "CREATE TABLE lk_cities (city_id INTEGER PRIMARY KEY, region_id INTEGER NOT NULL, name " + text + " NOT NULL)");
+  Exec(kind, "INSERT INTO lk_cities VALUES (10, 1, '50% Town'), (11, 1, 'Mid_town'), (12, 1, 'Plain'), "
+             "(20, 2, 'Harbour'), (21, 2, '100% Bay'), (30, 3, 'Secret')");
+  Exec(kind, "CREATE TABLE lk_visits (visit_id INTEGER PRIMARY KEY, region_id INTEGER REFERENCES lk_regions(region_id), "
+             "city_id INTEGER REFERENCES lk_cities(city_id), code " + text + ", region2_id INTEGER, note " + text + ")");
+  Exec(kind, "INSERT INTO lk_visits VALUES (1, 1, 11, 'N', 2, 'first'), (2, 2, 21, 'S', 2, 'second')");
+  return {"lk_regions", "lk_cities", "lk_visits"};
+}
 
 void SetUpLookups(const QString& kind, TModel& model) {
-  if (kind != "sqlite") return;
   // Labels with a comma (written as the entity), quotes and a non-ASCII letter.
-  Set(model, "customers", "country", FldP_UserValues,
-      QString::fromUtf8(R"("Norway","Norge"|"France","France"|"Austria","Österreich&#44; AT"|"Italy","Italia"|)"
-                        R"("Portugal","Portugal ""PT""")"));
+  if (kind == "sqlite")
+    Set(model, "customers", "country", FldP_UserValues,
+        QString::fromUtf8(R"("Norway","Norge"|"France","France"|"Austria","Österreich&#44; AT"|"Italy","Italia"|)"
+                          R"("Portugal","Portugal ""PT""")"));
+  const auto lookup = [&](const char* field, const char* table, const char* value, const char* display) {
+    Set(model, "lk_visits", field, FldP_EditTag, "SELECT");
+    Set(model, "lk_visits", field, FldP_LookupSource, "Table");
+    Set(model, "lk_visits", field, FldP_LinkTable, table);
+    Set(model, "lk_visits", field, FldP_LinkFld, value);
+    Set(model, "lk_visits", field, FldP_LinkDispFld, display);
+  };
+  lookup("region_id", "lk_regions", "region_id", "name");
+  Set(model, "lk_visits", "region_id", FldP_Caption, "Region");
+  Set(model, "lk_visits", "region_id", FldP_LinkDispFld2, "code");
+  Set(model, "lk_visits", "region_id", FldP_LinkOrderFld, "name");
+  Set(model, "lk_visits", "region_id", FldP_LinkOrderType, "DESC");
+  Set(model, "lk_visits", "region_id", FldP_LinkFilter, "name <> 'Hidden'");
+  Set(model, "lk_visits", "region_id", FldP_AutoFill, true);
+  Set(model, "lk_visits", "region_id", FldP_AutoFillTargetFields, "code");
+  Set(model, "lk_visits", "region_id", FldP_AutoFillSourceFields, "code");
+  lookup("city_id", "lk_cities", "city_id", "name");
+  Set(model, "lk_visits", "city_id", FldP_Caption, "City");
+  Set(model, "lk_visits", "city_id", FldP_ParentFld1, "region_id");
+  Set(model, "lk_visits", "city_id", FldP_FilterFld1, "region_id");
+  // A lookup kept from another table names a column this one lacks: dropped, not run.
+  lookup("region2_id", "lk_regions", "region_id", "population");
+}
+
+namespace {
+
+// The JSON choices the add page's lookup handler answers.
+QJsonArray Choices(Http& http, const QString& url) {
+  const Response r = http.Get(url);
+  EXPECT_EQ(r.status, 200) << url.toStdString() << r.body.toStdString();
+  return QJsonDocument::fromJson(r.body.toUtf8()).array();
+}
+
+QStringList Texts(const QJsonArray& choices) {
+  QStringList texts;
+  for (const QJsonValue& c : choices) texts << c["text"].toString();
+  return texts;
+}
+
+// On a server's site: names in the list, a child's choices, a lookup search taken literally and
+// a posted value outside the lookup refused, in the server's own SQL.
+void LookupsWorkOnTheServer(const QString& kind, const std::function<QString(const QString&)>& url) {
+  Http http;
+  const auto rows = TableRows(http.Get(url("/LkVisits")).body);
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_EQ(rows[0].mid(1, 2), QStringList({"North, N", "Mid_town"}));
+  const QString lookup = "/LkVisits/Create?handler=Lookup&";
+  EXPECT_EQ(Texts(Choices(http, url(lookup + "field=CityId&Item.RegionId=2"))), QStringList({"100% Bay", "Harbour"}));
+  EXPECT_EQ(Texts(Choices(http, url(lookup + "field=CityId&Item.RegionId=1&q=%25"))), QStringList({"50% Town"}));
+  EXPECT_EQ(Texts(Choices(http, url(lookup + "field=RegionId&q=O"))), QStringList({"South, S", "North, N"}));
+  Response r = Submit(http, url("/LkVisits/Create"),
+                      {{"Item.VisitId", "7"}, {"Item.RegionId", "1"}, {"Item.CityId", "20"}, {"Item.Note", "posted"}});
+  EXPECT_EQ(r.status, 200);
+  EXPECT_EQ(FieldMessage(r.body, "Item.CityId"), "City: choose one of the listed values.");
+  r = Submit(http, url("/LkVisits/Create"),
+             {{"Item.VisitId", "7"}, {"Item.RegionId", "2"}, {"Item.CityId", "20"}, {"Item.Note", "posted"}});
+  EXPECT_EQ(r.status, 302) << r.body.toStdString();
+  EXPECT_EQ(Value(kind, "SELECT city_id FROM lk_visits WHERE note = 'posted'"), "20");
+  Exec(kind, "DELETE FROM lk_visits WHERE note = 'posted'");
+}
+
+}  // namespace
+
+TEST_F(SitePostgreSQL, LookupsWorkInTheServersOwnSql) {
+  LookupsWorkOnTheServer(Kind, [](const QString& path) { return Url(path); });
+}
+
+TEST_F(SiteMariaDB, LookupsWorkInTheServersOwnSql) {
+  LookupsWorkOnTheServer(Kind, [](const QString& path) { return Url(path); });
+}
+
+TEST_F(SiteSqlite, LookupsShowTheirDisplayFieldsInTheOrderAndUnderTheFilterSet) {
+  Http http;
+  const auto rows = TableRows(http.Get(Url("/LkVisits")).body);
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_EQ(rows[0].mid(1, 3), QStringList({"North, N", "Mid_town", "N"}));
+  EXPECT_EQ(rows[1].mid(1, 3), QStringList({"South, S", "100% Bay", "S"}));
+  // The lookup naming a missing column shows the plain value.
+  EXPECT_EQ(rows[0][4], "2");
+  const Response view = http.Get(Url("/LkVisits/Details?k0=2"));
+  EXPECT_TRUE(view.body.contains("South, S")) << view.body.toStdString();
+
+  // The add form: the regions by name descending without the hidden one; no city before a region is chosen.
+  const Response form = http.Get(Url("/LkVisits/Create"));
+  const QString body = form.body;
+  const qsizetype south = body.indexOf(R"(<option value="2">South, S</option>)");
+  const qsizetype north = body.indexOf(R"(<option value="1">North, N</option>)");
+  const qsizetype east = body.indexOf(R"(<option value="4">East</option>)");
+  ASSERT_GE(south, 0) << body.toStdString();
+  EXPECT_TRUE(south < north && north < east);
+  EXPECT_FALSE(body.contains("Hidden"));
+  EXPECT_FALSE(body.contains("Harbour") || body.contains("Plain"));
+  EXPECT_TRUE(body.contains(R"(name="Item.Region2Id")"));
+  EXPECT_FALSE(body.contains(QRegularExpression(R"(<select[^>]*Item\.Region2Id)"))) << "the dropped lookup is a plain input";
+}
+
+TEST_F(SiteSqlite, AChildLookupOffersOnlyTheChildrenOfTheChosenParent) {
+  Http http;
+  const auto Lookup = [](const QString& query) { return Url("/LkVisits/Create?handler=Lookup&" + query); };
+  // By script: the page's handler answers the children of the region in the query.
+  EXPECT_EQ(Texts(Choices(http, Lookup("field=CityId&Item.RegionId=1"))), QStringList({"50% Town", "Mid_town", "Plain"}));
+  EXPECT_EQ(Texts(Choices(http, Lookup("field=CityId&Item.RegionId=2"))), QStringList({"100% Bay", "Harbour"}));
+  EXPECT_TRUE(Choices(http, Lookup("field=CityId&Item.RegionId=" + QUrl::toPercentEncoding("1 OR 1=1"))).isEmpty());
+  EXPECT_EQ(http.Get(Url("/LkVisits/Create?handler=Lookup&field=Note")).status, 404);
+  // Without script: the reload button posts the form and gets it back with the region's cities.
+  const Response reload = Submit(http, Url("/LkVisits/Create?handler=Reload"), {{"Item.RegionId", "2"}});
+  ASSERT_EQ(reload.status, 200);
+  EXPECT_TRUE(reload.body.contains(R"(<option value="20">Harbour</option>)")) << reload.body.toStdString();
+  EXPECT_FALSE(reload.body.contains("Plain"));
+  EXPECT_EQ(Db("SELECT COUNT(*) FROM lk_visits"), "2") << "a reload saves nothing";
+
+  // Choosing a region fills only the configured field from its record.
+  const Response fill = http.Get(Url("/LkVisits/Create?handler=Lookup&field=RegionId&fill=true&Item.RegionId=2"));
+  EXPECT_EQ(QJsonDocument::fromJson(fill.body.toUtf8()).object(), QJsonObject({{"Item_Code", "S"}})) << fill.body.toStdString();
+}
+
+TEST_F(SiteSqlite, APostedValueOutsideItsLookupIsRefused) {
+  Http http;
+  struct Case {
+    const char* region;
+    const char* city;
+    const char* refused;  // the field whose message the form shows, or none
+  } cases[] = {
+      {"1", "20", "Item.CityId"},    // a city of another region
+      {"3", "30", "Item.RegionId"},  // a region the lookup's filter leaves out
+      {"9", "", "Item.RegionId"},    // no such region
+      {"2", "20", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.region) + "/" + c.city);
+    const QString before = Db("SELECT COUNT(*) FROM lk_visits");
+    const Response r = Submit(http, Url("/LkVisits/Create"),
+                              {{"Item.RegionId", c.region}, {"Item.CityId", c.city}, {"Item.Note", "posted"}});
+    if (c.refused) {
+      EXPECT_EQ(r.status, 200);
+      EXPECT_EQ(FieldMessage(r.body, c.refused),
+                QString(c.refused == QString("Item.CityId") ? "City" : "Region") + ": choose one of the listed values.");
+      EXPECT_EQ(Db("SELECT COUNT(*) FROM lk_visits"), before);
+    } else {
+      EXPECT_EQ(r.status, 302) << r.body.toStdString();
+      EXPECT_EQ(Db("SELECT region_id || '/' || city_id FROM lk_visits WHERE note = 'posted'"), "2/20");
+    }
+  }
+  Exec("sqlite", "DELETE FROM lk_visits WHERE note = 'posted'");
+  // A user value outside the field's own list.
+  auto fields = FormFields(http.Get(Url("/Customers/Edit?k0=3")).body);
+  for (auto& f : fields)
+    if (f.first == "Item.Country") f.second = "Atlantis";
+  const Response r = http.Post(Url("/Customers/Edit?k0=3"), fields);
+  EXPECT_EQ(r.status, 200);
+  EXPECT_TRUE(FieldMessage(r.body, "Item.Country").endsWith(": choose one of the listed values.")) << r.body.toStdString();
+  EXPECT_EQ(Db("SELECT country FROM customers WHERE customer_id = 3"), "Austria");
+}
+
+TEST_F(SiteSqlite, ALookupSearchTakesItsTextLiterally) {
+  Http http;
+  const auto Lookup = [](const QString& query) { return Url("/LkVisits/Create?handler=Lookup&" + query); };
+  EXPECT_EQ(Texts(Choices(http, Lookup("field=CityId&Item.RegionId=1&q=%25"))), QStringList({"50% Town"}));
+  EXPECT_EQ(Texts(Choices(http, Lookup("field=CityId&Item.RegionId=1&q=_"))), QStringList({"Mid_town"}));
+  EXPECT_EQ(Texts(Choices(http, Lookup("field=CityId&Item.RegionId=1&q=TOWN"))), QStringList({"50% Town", "Mid_town"}));
+  EXPECT_EQ(Texts(Choices(http, Lookup("field=RegionId&q=o"))), QStringList({"South, S", "North, N"}));
+  EXPECT_TRUE(Choices(http, Lookup("field=RegionId&q=o&p=2")).isEmpty());
 }
 
 }  // namespace sitetest

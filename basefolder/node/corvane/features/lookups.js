@@ -1,50 +1,157 @@
 'use strict';
-// Lookups: the choices of a SELECT or RADIO field, from a lookup table or the field's own user
-// values, and the display texts the pages show for a looked-up value.
+// Lookups: the choices of a SELECT or RADIO field (or a TEXT field that forces a choice), from a
+// lookup table or the field's own user values, and the display texts the pages show for a
+// looked-up value. A lookup table's options show up to four display fields, in the order and
+// under the filter the developer set; a child field's options are those whose filter field equals
+// its parent field's value.
 
 // UserValues: items separated by "|", each the value and the label as two double-quoted texts
 // joined by "," (quotes inside doubled), with "=", "," and "|" written as &#61;, &#44; and &#124;.
+// A line break separates items as "|" does; parsing stops at the first empty item, and an item
+// that is no value and label pair is left out (keeping the places of those after it).
 function userValues(v) {
   const unescape = t => t.replace(/&#61;/g, '=').replace(/&#44;/g, ',').replace(/&#124;/g, '|');
   const items = [];
-  for (const item of String(v).split('|')) {
-    const parts = [...item.matchAll(/"((?:[^"]|"")*)"/g)].map(m => unescape(m[1].replace(/""/g, '"')));
-    if (parts.length) items.push({ value: parts[0], label: parts.length > 1 ? parts[1] : parts[0] });
+  const pieces = String(v).trim().replace(/\r\n|\r|\n/g, '|').split('|');
+  for (let i = 0; i < pieces.length && pieces[i] !== ''; i++) {
+    const parts = [...pieces[i].matchAll(/"((?:[^"]|"")*)"/g)].map(m => unescape(m[1].replace(/""/g, '"')));
+    // n: the item's place in the list, which its translations are kept by.
+    if (parts.length === 2) items.push({ value: parts[0], label: parts[1], n: i + 1 });
   }
   return items;
 }
+
+const SLOTS = [1, 2, 3, 4];
+const controls = require('./controls');
 
 function field(field, f) {
   field.lookup = null;
   const linkTable = f.name('LinkTable');
   const chooses = field.editTag === 'SELECT' || field.editTag === 'RADIO';
+  const forced = field.editTag === 'TEXT' && f.bool('ForceSelection', false);
   const source = f.text('LookupSource');
-  if (chooses && source !== 'Values' && linkTable && f.name('LinkFld')) {
-    field.lookup = { table: linkTable, value: f.name('LinkFld'), display: f.name('LinkDispFld') || f.name('LinkFld') };
-  } else if (chooses && source === 'Values') {
+  if ((chooses || forced) && source !== 'Values' && linkTable && f.name('LinkFld')) {
+    const display = ['LinkDispFld', 'LinkDispFld2', 'LinkDispFld3', 'LinkDispFld4'].map(k => f.name(k)).filter(Boolean);
+    field.lookup = {
+      table: linkTable,
+      value: f.name('LinkFld'),
+      display: display.length ? display : [f.name('LinkFld')],
+      order: f.name('LinkOrderFld'),
+      descending: f.text('LinkOrderType').trim().toUpperCase() === 'DESC',
+      // The developer's own condition on the lookup table, SQL by definition: never visitor input.
+      filter: f.text('LinkFilter').trim(),
+      distinct: f.bool('LinkDistinct', false),
+      parents: SLOTS.map(n => ({ parent: f.name('ParentFld' + n), filter: f.name('FilterFld' + n) }))
+        .filter(p => p.parent && p.filter),
+      autoFill: pairs(f.text('AutoFillTargetFields'), f.text('AutoFillSourceFields')),
+      allowAdd: f.bool('AllowAdd', false),
+      forced,
+    };
+  } else if ((chooses || field.editTag === 'CHECKBOX') && source === 'Values') {
     const values = userValues(f.text('UserValues'));
     if (values.length) field.lookup = { values };
   }
   // An ENUM, SET or enum column offers the values its type allows, unless the project chose others.
   if (!field.lookup && field.allowedValues.length)
     field.lookup = { values: field.allowedValues.map(v => ({ value: v, label: v })) };
+  // Check boxes with user values hold the chosen values as one delimited text.
+  if (field.lookup && field.lookup.values && field.editTag === 'CHECKBOX' && field.isString) field.allowsSeveral = true;
+}
+
+// Auto-fill pairs: the i-th target and source names, each list joined by "||".
+function pairs(targets, sources) {
+  const split = t => String(t).split('||').map(s => s.trim());
+  const s = split(sources);
+  return split(targets).map((t, i) => ({ target: t, source: s[i] || '' })).filter(p => p.target && p.source);
 }
 
 function object(obj) {
   obj.lookups = obj.fields.filter(f => f.lookup);
 }
 
-// A lookup reads its table through the database that table is in.
-function site(model) {
-  for (const o of model.objects)
-    for (const f of o.lookups)
-      if (f.lookup.table) {
-        const target = model.objects.find(t => t.name.toLowerCase() === f.lookup.table.toLowerCase());
-        const ld = target ? target.d : o.d;
-        f.lookup.db = target ? target.db : o.db;
-        f.lookup.from = target && target.kind !== 'customview' ? target.from : ld.q(f.lookup.table);
-        f.lookup.q = ld.q;
+// The columns an object of the script has, by lower-cased name, or null when the script has no
+// such object.
+function columnsOf(script, name) {
+  const o = script.list('objects').find(t => t.text('TableName').toLowerCase() === name.toLowerCase());
+  return o ? new Set(o.list('Fields').map(f => f.text('FieldName').toLowerCase())) : null;
+}
+
+// Every lookup names columns that exist: a lookup whose table or columns are gone (a setting kept
+// from another lookup table) is dropped with a warning rather than written into the site's SQL.
+function problem(o, f, script) {
+  const l = f.lookup;
+  const columns = columnsOf(script, l.table);
+  if (!columns) return `the lookup table ${l.table} of field ${f.name} is not in the project`;
+  const named = [l.value, ...l.display, l.order, ...l.parents.map(p => p.filter), ...l.autoFill.map(p => p.source)].filter(Boolean);
+  const missing = named.filter(c => !columns.has(c.toLowerCase()));
+  if (missing.length) return `field ${f.name} looks up ${missing.join(', ')}, which ${l.table} does not have`;
+  for (const p of l.parents) {
+    p.field = o.fields.find(x => x.name.toLowerCase() === p.parent.toLowerCase());
+    if (!p.field || p.field === f) return `the parent field ${p.parent} of field ${f.name} is not a field of ${o.name}`;
+  }
+  for (const a of l.autoFill) {
+    a.field = o.fields.find(x => x.name.toLowerCase() === a.target.toLowerCase());
+    if (!a.field || a.field === f) return `the auto-fill target ${a.target} of field ${f.name} is not a field of ${o.name}`;
+  }
+  return '';
+}
+
+// The options' SQL: value "v", display texts "t1" to "t4" (and the order column "o" when it is
+// none of them); the child filters as parameters @p0, @p1, ...
+function optionsSql(l, q) {
+  const cols = [`${q(l.value)} AS v`, ...l.display.map((d, i) => `${q(d)} AS t${i + 1}`)];
+  let order = 't1';
+  if (l.order) {
+    const i = l.display.findIndex(d => d.toLowerCase() === l.order.toLowerCase());
+    if (i >= 0) order = `t${i + 1}`;
+    else if (l.order.toLowerCase() === l.value.toLowerCase()) order = 'v';
+    else { cols.push(`${q(l.order)} AS o`); order = 'o'; }
+  }
+  const where = [];
+  if (l.filter) where.push(`(${l.filter})`);
+  l.parents.forEach((p, i) => where.push(`${q(p.filter)} = @p${i}`));
+  return {
+    select: `SELECT ${l.distinct ? 'DISTINCT ' : ''}${cols.join(', ')} FROM ${l.from}`,
+    where,
+    order: ` ORDER BY ${order}${l.descending ? ' DESC' : ''}`,
+  };
+}
+
+function site(model, ctx) {
+  for (const o of model.objects) {
+    o.lookups = o.lookups.filter(f => {
+      if (!f.lookup.table) return true;
+      const why = problem(o, f, ctx.script);
+      if (why) {
+        ctx.skipped.push(`${o.name}: ${why}; the field is shown without its lookup.`);
+        f.lookup = null;
+        controls.field(f);
+        return false;
       }
+      return true;
+    });
+    for (const f of o.lookups) {
+      const l = f.lookup;
+      if (l.table) {
+        // A lookup reads its table through the database that table is in.
+        const target = model.objects.find(t => t.name.toLowerCase() === l.table.toLowerCase());
+        const ld = target ? target.d : o.d;
+        l.db = target ? target.db : o.db;
+        l.from = target && target.kind !== 'customview' ? target.from : ld.q(l.table);
+        l.q = ld.q;
+        l.kind = ld.kind;
+        l.like = ld.kind === 'postgresql' ? 'CAST(%s AS TEXT)' : '%s';
+        l.sql = optionsSql(l, ld.q);
+        l.target = target || null;
+        l.sources = l.autoFill.map(a => a.source);
+      } else if (ctx.caption) {
+        // Labels per language: the project keeps a translation by the item's place in the list.
+        for (const v of l.values)
+          if (v.n) v.key = ctx.caption(`u:${o.cls}.${f.prop}.${v.n}`, v.label, ['fields', o.name, f.name], 'FldTagCaption' + v.n);
+      }
+    }
+    o.children = o.lookups.filter(f => f.lookup.parents && f.lookup.parents.length);
+  }
 }
 
 module.exports = { pages: ['list', 'view', 'add', 'edit', 'delete'], field, object, site, userValues };

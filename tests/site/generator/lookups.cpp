@@ -1,0 +1,72 @@
+// The generator's lookups on the demo script: lookups that name what the project lacks are
+// dropped with a warning, never written into the site's SQL.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "site/sitesupport.h"
+#include "support/testsupport.h"
+
+using namespace sitetest;
+
+namespace {
+
+// The field of an object of the script, changed by AChange.
+void ChangeField(QJsonObject& AScript, const QString& ATable, const QString& AField,
+                 const std::function<void(QJsonObject&)>& AChange) {
+  QJsonArray objects = AScript["objects"].toArray();
+  for (QJsonValueRef o : objects) {
+    QJsonObject object = o.toObject();
+    if (object["TableName"].toString() != ATable) continue;
+    QJsonArray fields = object["Fields"].toArray();
+    for (QJsonValueRef f : fields) {
+      QJsonObject field = f.toObject();
+      if (field["FieldName"].toString() == AField) AChange(field);
+      f = field;
+    }
+    object["Fields"] = fields;
+    o = object;
+  }
+  AScript["objects"] = objects;
+}
+
+}  // namespace
+
+TEST(GeneratorLookups, LookupsNamingMissingColumnsOrFieldsAreDroppedWithAWarning) {
+  QTemporaryDir dir;
+  const QString out = dir.path() + "/site", path = dir.path() + "/script.json";
+  WriteScript("sqlite-demo.json",
+              {{"OUT", out}, {"DB", dir.path() + "/demo.db"}, {"TEMPLATE", TemplateFolder()},
+               {"BASE", testsupport::SourceDir() + "/basefolder"}},
+              path);
+  QJsonObject script = QJsonDocument::fromJson(testsupport::ReadAll(path)).object();
+  const auto lookup = [](const char* table, const char* display) {
+    return [=](QJsonObject& f) {
+      f["EditTag"] = "SELECT";
+      f["LookupSource"] = "Table";
+      f["LinkTable"] = table;
+      f["LinkFld"] = table == QString("categories") ? "category_id" : "customer_id";
+      f["LinkDispFld"] = display;
+    };
+  };
+  ChangeField(script, "products", "category_id", lookup("categories", "gone_name"));
+  ChangeField(script, "orders", "customer_id", lookup("nowhere", "company"));
+  ChangeField(script, "order_details", "product_id", [](QJsonObject& f) {
+    f["ParentFld1"] = "product_id";
+    f["FilterFld1"] = "product_id";
+  });
+  testsupport::WriteAll(path, QJsonDocument(script).toJson());
+  const Outcome r = Generate(path);
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.out.contains("Warning: products: field category_id looks up gone_name, which categories does not have; "
+                             "the field is shown without its lookup."))
+      << r.out.toStdString();
+  EXPECT_TRUE(r.out.contains("Warning: orders: the lookup table nowhere of field customer_id is not in the project; "
+                             "the field is shown without its lookup."));
+  EXPECT_TRUE(r.out.contains("Warning: order_details: the parent field product_id of field product_id is not a field of "
+                             "order_details; the field is shown without its lookup."));
+  EXPECT_FALSE(QString::fromUtf8(testsupport::ReadAll(out + "/Data/Products.cs")).contains("gone_name"));
+  EXPECT_FALSE(QString::fromUtf8(testsupport::ReadAll(out + "/Data/Orders.cs")).contains("nowhere"));
+}
