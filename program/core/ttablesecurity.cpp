@@ -4,32 +4,9 @@
 
 namespace {
 
-// Splits at ASep outside double quotes, in one pass.
-QStringList SplitQuoted(const QString& AText, QChar ASep) {
-  QStringList Parts;
-  QString Current;
-  bool Quoted = false;
-  for (const QChar C : AText) {
-    if (C == u'"') Quoted = !Quoted;
-    if (C == ASep && !Quoted) {
-      Parts.append(Current);
-      Current.clear();
-    } else {
-      Current.append(C);
-    }
-  }
-  Parts.append(Current);
-  return Parts;
-}
-
-QString SkipBlanks(const QString& AText) {
-  qsizetype I = 0;
-  while (I < AText.size() && AText[I].isSpace()) ++I;
-  return AText.mid(I);
-}
-
 QString Unquoted(QString AName) {
   AName = AName.trimmed();
+  if (!AName.contains(u'"')) return AName;
   if (AName.size() >= 2 && AName.startsWith(u'"') && AName.endsWith(u'"')) AName = AName.mid(1, AName.size() - 2);
   return AName.replace(QStringLiteral("\"\""), QStringLiteral("\""));
 }
@@ -46,10 +23,16 @@ void TTableSecurity::SetStringList(const TUserPermits& AList) { SetText(Serializ
 
 QString TTableSecurity::Serialize(const TUserPermits& AList) {
   QString R;
+  R.reserve(AList.size() * 24);
   for (qsizetype I = 0; I < AList.size(); ++I) {
     if (I) R += u';';
-    R += QString::number(I) + u',' + u'"' + QString(AList[I].Name).replace(u'"', QStringLiteral("\"\"")) + u'"' + u',' +
-         QString::number(AList[I].Permit);
+    R += QString::number(I);
+    R += u",\"";
+    const QString& Name = AList[I].Name;
+    if (Name.contains(u'"')) R += QString(Name).replace(u'"', QStringLiteral("\"\""));
+    else R += Name;
+    R += u"\",";
+    R += QString::number(AList[I].Permit);
   }
   return R;
 }
@@ -57,13 +40,31 @@ QString TTableSecurity::Serialize(const TUserPermits& AList) {
 TUserPermits TTableSecurity::Parse(const QString& AText) {
   TUserPermits R;
   if (AText.isEmpty()) return {{kDefaultLevel, 0}};
-  for (const QString& Entry : SplitQuoted(AText, u';')) {
-    QStringList Parts = SplitQuoted(Entry, u',');
-    for (QString& P : Parts) P = SkipBlanks(P);
+  // One pass: each entry split at its commas outside quotes, without copying the parts.
+  const QStringView Text(AText);
+  qsizetype Start = 0;
+  while (Start <= Text.size()) {
+    qsizetype Commas[2] = {-1, -1};
+    int Seen = 0;
+    bool Quoted = false;
+    qsizetype End = Start;
+    for (; End < Text.size(); ++End) {
+      const QChar C = Text[End];
+      if (C == u'"') Quoted = !Quoted;
+      else if (!Quoted && C == u';') break;
+      else if (!Quoted && C == u',' && Seen < 2) Commas[Seen++] = End;
+    }
+    const QStringView Entry = Text.sliced(Start, End - Start);
     bool Ok = false;
-    const int Permit = Parts.size() >= 3 ? Parts[2].trimmed().toInt(&Ok, 10) : 0;
+    int Permit = 0;
+    if (Seen == 2) {
+      QStringView Number = Text.sliced(Commas[1] + 1, End - Commas[1] - 1).trimmed();
+      if (const qsizetype Comma = Number.indexOf(u','); Comma >= 0) Number = Number.first(Comma).trimmed();
+      Permit = Number.toInt(&Ok, 10);
+    }
     if (!Ok) throw ECorvaneError(QStringLiteral("The user level entry \"%1\" is damaged: it needs a position, a name and a permission number.").arg(Entry));
-    R.append({Unquoted(Parts[1]), Permit});
+    R.append({Unquoted(Text.sliced(Commas[0] + 1, Commas[1] - Commas[0] - 1).toString()), Permit});
+    Start = End + 1;
   }
   return R;
 }
