@@ -27,11 +27,12 @@ struct User {
   const char* boss;
 };
 // alice (Editors) is above bob (Default); carol is locked out by a test, dave's password is an
-// MD5 digest from an older store.
+// MD5 digest from an older store, erin changes hers.
 const User kUsers[] = {{1, "alice", "Alice-Pw1", 1, "NULL"},
                        {2, "bob", "Bob-Pw2", 0, "1"},
                        {3, "carol", "Carol-Pw3", 0, "NULL"},
-                       {4, "dave", "Dave-Pw4", 0, "NULL"}};
+                       {4, "dave", "Dave-Pw4", 0, "NULL"},
+                       {5, "erin", "Erin-Pw5", 0, "NULL"}};
 // Default may list, view and add; Editors may also edit and delete.
 const char* const kLevels = R"(0,"Default",41;1,"Editors",47)";
 
@@ -67,6 +68,7 @@ void SetUpSecurity(const QString&, TModel& model) {
   p->Store(PrjP_CaseSensitive, true);
   p->Store(PrjP_CheckLoginRetry, true);
   p->Store(PrjP_MaxLoginRetry, 5);
+  p->Store(PrjP_ChgPwdPage, true);
   const auto d = p->Database();
   d->Store(DbP_UserIDField, QString("id"));
   d->Store(DbP_ParentUserIDField, QString("boss"));
@@ -186,7 +188,7 @@ class SecurityChecks {
     EXPECT_EQ(Bodies(chief.Get(Url("/SecNotes")).body).size(), Value(FKind, "SELECT COUNT(*) FROM sec_notes").toInt());
     r = chief.Get(Url("/SecUsers"));
     ASSERT_EQ(r.status, 200);
-    EXPECT_EQ(TableRows(r.body).size(), 4);
+    EXPECT_EQ(TableRows(r.body).size(), Value(FKind, "SELECT COUNT(*) FROM sec_users").toInt());
     EXPECT_FALSE(r.body.contains("AQAAAA")) << "no password hash is listed";
     for (const char* page : {"/SecUsers/Details?k0=1", "/SecUsers/Edit?k0=1"}) {
       const Response u = chief.Get(Url(page));
@@ -227,6 +229,34 @@ class SecurityChecks {
     EXPECT_EQ(carol.Get(Url("/SecNotes")).status, 302);
   }
 
+  void ChangesAPasswordOnlyWithTheCurrentOne() {
+    Http anonymous;
+    EXPECT_EQ(anonymous.Get(Url("/ChangePassword")).status, 302);
+    Http erin;
+    ASSERT_EQ(LogIn(erin, Url("/Login"), "erin", "Erin-Pw5").status, 302);
+    struct Case {
+      const char *current, *fresh, *confirm, *message;
+    } cases[] = {
+        {"Erin-Pw0", "New-Pw 5", "New-Pw 5", "The current password is not correct."},
+        {"Erin-Pw5", "New-Pw 5", "New-Pw 6", "The new password is empty or differs from its confirmation."},
+        {"Erin-Pw5", "", "", "The new password is empty or differs from its confirmation."},
+        {"Erin-Pw5", "New-Pw 5", "New-Pw 5", "Your password has been changed."},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.message);
+      const Response r = Submit(erin, Url("/ChangePassword"), {{"Current", c.current}, {"New", c.fresh}, {"Confirm", c.confirm}});
+      EXPECT_EQ(r.status, 200);
+      EXPECT_TRUE(HtmlText(r.body).contains(c.message)) << r.body.toStdString();
+      if (*c.fresh) {
+        EXPECT_FALSE(r.body.contains(c.fresh)) << "no password is written back";
+      }
+    }
+    EXPECT_TRUE(passwordhash::Verify(Value(FKind, "SELECT pwd FROM sec_users WHERE id = 5"), "New-Pw 5"));
+    Http old, fresh;
+    EXPECT_EQ(LogIn(old, Url("/Login"), "erin", "Erin-Pw5").status, 200);
+    EXPECT_EQ(LogIn(fresh, Url("/Login"), "erin", "New-Pw 5").status, 302);
+  }
+
   void KeepsTheAdministratorPasswordOutOfTheSite() {
     QDirIterator it(SiteDir(FKind), QDir::Files, QDirIterator::Subdirectories);
     int files = 0;
@@ -256,6 +286,9 @@ class SecurityChecks {
   }                                                                                                          \
   TEST_F(Suite, SecurityLocksAnAccountAfterFiveFailedLoginsAndRehashesAnMd5Digest) {                         \
     SecurityChecks(kind, [](const QString& p) { return Url(p); }).LocksAfterFailedLoginsAndRehashesMd5(); \
+  }                                                                                                          \
+  TEST_F(Suite, SecurityChangesAPasswordOnlyWithTheCurrentOne) {                                              \
+    SecurityChecks(kind, [](const QString& p) { return Url(p); }).ChangesAPasswordOnlyWithTheCurrentOne();   \
   }                                                                                                          \
   TEST_F(Suite, SecurityKeepsTheAdministratorPasswordOutOfTheSitesFiles) {                                   \
     SecurityChecks(kind, [](const QString& p) { return Url(p); }).KeepsTheAdministratorPasswordOutOfTheSite(); \

@@ -91,6 +91,7 @@ function site(model, ctx) {
     caseSensitive: project.bool('CaseSensitive', false),
     remember: /auto/i.test(project.text('AutoLogin')) || project.bool('AutoLogin', false) === true,
     lockout: project.bool('CheckLoginRetry', false),
+    changePassword: useTable && project.bool('ChgPwdPage', false),
     maxRetry: Math.max(1, project.num('MaxLoginRetry', 3)),
     window: Math.max(1, project.num('TimeWindow', 20)),
     defaultLevels: levelList(database.text('DefaultUserLevels'), database.at('DefaultUserLevels')),
