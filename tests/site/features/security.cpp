@@ -27,12 +27,13 @@ struct User {
   const char* boss;
 };
 // alice (Editors) is above bob (Default); carol is locked out by a test, dave's password is an
-// MD5 digest from an older store, erin changes hers.
+// MD5 digest from an older store, erin changes hers, frank logs in more often than he may.
 const User kUsers[] = {{1, "alice", "Alice-Pw1", 1, "NULL"},
                        {2, "bob", "Bob-Pw2", 0, "1"},
                        {3, "carol", "Carol-Pw3", 0, "NULL"},
                        {4, "dave", "Dave-Pw4", 0, "NULL"},
-                       {5, "erin", "Erin-Pw5", 0, "NULL"}};
+                       {5, "erin", "Erin-Pw5", 0, "NULL"},
+                       {6, "frank", "Frank-Pw6", 0, "NULL"}};
 // Default may list, view and add; Editors may also edit and delete.
 const char* const kLevels = R"(0,"Default",41;1,"Editors",47)";
 
@@ -46,10 +47,10 @@ QStringList SecurityTables(const QString& kind) {
   const QString serial = kind == "sqlite" ? "INTEGER PRIMARY KEY" : kind == "postgresql" ? "SERIAL PRIMARY KEY" : "INT AUTO_INCREMENT PRIMARY KEY";
   for (const char* t : {"sec_notes", "sec_users"}) Exec(kind, QString("DROP TABLE IF EXISTS %1").arg(t));
   Exec(kind, "CREATE TABLE sec_users (id INT PRIMARY KEY, login VARCHAR(40) NOT NULL, pwd VARCHAR(200) NOT NULL, "
-             "lvl INT NOT NULL, boss INT)");
+             "lvl INT NOT NULL, boss INT, prof TEXT)");
   for (const User& u : kUsers) {
     const QString stored = QString(u.login) == "dave" ? Md5(u.password) : passwordhash::Hash(u.password);
-    Exec(kind, QString("INSERT INTO sec_users VALUES (%1, '%2', '%3', %4, %5)").arg(u.id).arg(u.login, stored).arg(u.level).arg(u.boss));
+    Exec(kind, QString("INSERT INTO sec_users (id, login, pwd, lvl, boss) VALUES (%1, '%2', '%3', %4, %5)").arg(u.id).arg(u.login, stored).arg(u.level).arg(u.boss));
   }
   Exec(kind, "CREATE TABLE sec_notes (id " + serial + ", owner INT, body VARCHAR(80) NOT NULL)");
   Exec(kind, "INSERT INTO sec_notes (owner, body) VALUES (1, 'note of alice'), (2, 'note of bob'), (3, 'note of carol')");
@@ -69,10 +70,14 @@ void SetUpSecurity(const QString&, TModel& model) {
   p->Store(PrjP_CheckLoginRetry, true);
   p->Store(PrjP_MaxLoginRetry, 5);
   p->Store(PrjP_ChgPwdPage, true);
+  // Two sessions a user, kept in his profile.
+  p->Store(PrjP_NoConcurrentLogin, true);
+  p->Store(PrjP_ConcurrentUserSessionCount, 2);
   const auto d = p->Database();
   d->Store(DbP_UserIDField, QString("id"));
   d->Store(DbP_ParentUserIDField, QString("boss"));
   d->Store(DbP_UserLevelField, QString("lvl"));
+  d->Store(DbP_ProfileField, QString("prof"));
   d->Store(DbP_DefaultUserLevels, QString(kLevels));
   SetObject(model, "sec_notes", TblP_UserLevelPermissions, QString(kLevels));
   SetObject(model, "sec_notes", TblP_UserIDField, QString("owner"));
@@ -257,6 +262,27 @@ class SecurityChecks {
     EXPECT_EQ(LogIn(fresh, Url("/Login"), "erin", "New-Pw 5").status, 302);
   }
 
+  void LimitsTheConcurrentSessionsOfAUser() {
+    Http first, second, third;
+    ASSERT_EQ(LogIn(first, Url("/Login"), "frank", "Frank-Pw6").status, 302);
+    ASSERT_EQ(LogIn(second, Url("/Login"), "frank", "Frank-Pw6").status, 302);
+    Response r = LogIn(third, Url("/Login"), "frank", "Frank-Pw6");
+    EXPECT_EQ(r.status, 200);
+    EXPECT_TRUE(HtmlText(r.body).contains("This account is logged in as many times as it may be")) << r.body.toStdString();
+    EXPECT_EQ(third.Get(Url("/SecNotes")).status, 302);
+    EXPECT_TRUE(Value(FKind, "SELECT prof FROM sec_users WHERE id = 6").contains("\"Sessions\""));
+    // A logout ends its session: another login may start.
+    first.Get(Url("/Logout"));
+    EXPECT_EQ(first.Post(Url("/Logout"), {}).status, 302);
+    EXPECT_EQ(LogIn(third, Url("/Login"), "frank", "Frank-Pw6").status, 302);
+    EXPECT_EQ(third.Get(Url("/SecNotes")).status, 200);
+    // The profile is the site's own: no page shows it.
+    Http chief;
+    ASSERT_EQ(LogIn(chief, Url("/Login"), kAdminLogin, kAdminPassword).status, 302);
+    for (const char* page : {"/SecUsers", "/SecUsers/Details?k0=6", "/SecUsers/Edit?k0=6", "/SecUsers/Create"})
+      EXPECT_FALSE(chief.Get(Url(page)).body.contains("Sessions")) << page;
+  }
+
   void KeepsTheAdministratorPasswordOutOfTheSite() {
     QDirIterator it(SiteDir(FKind), QDir::Files, QDirIterator::Subdirectories);
     int files = 0;
@@ -289,6 +315,9 @@ class SecurityChecks {
   }                                                                                                          \
   TEST_F(Suite, SecurityChangesAPasswordOnlyWithTheCurrentOne) {                                              \
     SecurityChecks(kind, [](const QString& p) { return Url(p); }).ChangesAPasswordOnlyWithTheCurrentOne();   \
+  }                                                                                                          \
+  TEST_F(Suite, SecurityLimitsTheConcurrentSessionsOfAUser) {                                                 \
+    SecurityChecks(kind, [](const QString& p) { return Url(p); }).LimitsTheConcurrentSessionsOfAUser();      \
   }                                                                                                          \
   TEST_F(Suite, SecurityKeepsTheAdministratorPasswordOutOfTheSitesFiles) {                                   \
     SecurityChecks(kind, [](const QString& p) { return Url(p); }).KeepsTheAdministratorPasswordOutOfTheSite(); \

@@ -97,6 +97,7 @@ function site(model, ctx) {
     defaultLevels: levelList(database.text('DefaultUserLevels'), database.at('DefaultUserLevels')),
     table: null,
     dynamic: null,
+    sessions: null,
   };
   if (hardCode && (!s.adminLogin || !s.adminHash))
     throw new GenerationError('The administrator login needs a login name and a password.');
@@ -110,10 +111,27 @@ function site(model, ctx) {
     const opt = (key, what) => (database.text(key) ? colOf(t, database.text(key), what) : null);
     s.table = {
       obj: t, login, password,
+      profile: opt('ProfileField', 'profile'),
       userId: opt('UserIDField', 'user ID'),
       parent: opt('ParentUserIDField', 'parent user ID'),
       level: opt('UserLevelField', 'user level'),
     };
+    // The profile holds the site's own state of a user (his sessions): no page shows or takes it.
+    if (s.table.profile) {
+      const profile = s.table.profile;
+      if (profile === login || profile === password) throw new GenerationError('The profile field of the user table is its login name or password field.');
+      Object.assign(profile, { list: false, view: false, add: false, edit: false, sort: false, quickSearch: false });
+      const other = f => f !== profile;
+      for (const key of ['listFields', 'viewFields', 'editFields', 'addFields', 'search']) t[key] = t[key].filter(other);
+      t.required = { add: t.required.add.filter(other), edit: t.required.edit.filter(other) };
+    }
+    // The concurrent sessions are kept in the profile field, which the closing checks of the
+    // project demand for them.
+    if (project.bool('NoConcurrentLogin', false)) {
+      if (s.table.profile)
+        s.sessions = { count: Math.max(1, project.num('ConcurrentUserSessionCount', 1)), timeout: Math.max(1, project.num('ConcurrentUserTimeout', 20)) };
+      else skipped.push('NoConcurrentLogin: the user table has no profile field; concurrent logins are not limited.');
+    }
     if (database.bool('UseDynamicUserLevel', false)) {
       const tableOf = key => {
         const n = database.text(key);
