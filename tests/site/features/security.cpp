@@ -27,13 +27,15 @@ struct User {
   const char* boss;
 };
 // alice (Editors) is above bob (Default); carol is locked out by a test, dave's password is an
-// MD5 digest from an older store, erin changes hers, frank logs in more often than he may.
+// MD5 digest from an older store, erin changes hers, frank logs in more often than he may, gina's
+// has expired.
 const User kUsers[] = {{1, "alice", "Alice-Pw1", 1, "NULL"},
                        {2, "bob", "Bob-Pw2", 0, "1"},
                        {3, "carol", "Carol-Pw3", 0, "NULL"},
                        {4, "dave", "Dave-Pw4", 0, "NULL"},
                        {5, "erin", "Erin-Pw5", 0, "NULL"},
-                       {6, "frank", "Frank-Pw6", 0, "NULL"}};
+                       {6, "frank", "Frank-Pw6", 0, "NULL"},
+                       {7, "gina", "Gina-Pw7", 0, "NULL"}};
 // Default may list, view and add; Editors may also edit and delete.
 const char* const kLevels = R"(0,"Default",41;1,"Editors",47)";
 
@@ -52,6 +54,7 @@ QStringList SecurityTables(const QString& kind) {
     const QString stored = QString(u.login) == "dave" ? Md5(u.password) : passwordhash::Hash(u.password);
     Exec(kind, QString("INSERT INTO sec_users (id, login, pwd, lvl, boss) VALUES (%1, '%2', '%3', %4, %5)").arg(u.id).arg(u.login, stored).arg(u.level).arg(u.boss));
   }
+  Exec(kind, R"(UPDATE sec_users SET prof = '{"PasswordChanged":"2000-01-01T00:00:00Z"}' WHERE id = 7)");
   Exec(kind, "CREATE TABLE sec_notes (id " + serial + ", owner INT, body VARCHAR(80) NOT NULL)");
   Exec(kind, "INSERT INTO sec_notes (owner, body) VALUES (1, 'note of alice'), (2, 'note of bob'), (3, 'note of carol')");
   return {"sec_users", "sec_notes"};
@@ -73,6 +76,8 @@ void SetUpSecurity(const QString&, TModel& model) {
   // Two sessions a user, kept in his profile.
   p->Store(PrjP_NoConcurrentLogin, true);
   p->Store(PrjP_ConcurrentUserSessionCount, 2);
+  p->Store(PrjP_PwdExpiry, true);
+  p->Store(PrjP_PwdExpiryDays, 30);
   const auto d = p->Database();
   d->Store(DbP_UserIDField, QString("id"));
   d->Store(DbP_ParentUserIDField, QString("boss"));
@@ -235,8 +240,6 @@ class SecurityChecks {
   }
 
   void ChangesAPasswordOnlyWithTheCurrentOne() {
-    Http anonymous;
-    EXPECT_EQ(anonymous.Get(Url("/ChangePassword")).status, 302);
     Http erin;
     ASSERT_EQ(LogIn(erin, Url("/Login"), "erin", "Erin-Pw5").status, 302);
     struct Case {
@@ -260,6 +263,27 @@ class SecurityChecks {
     Http old, fresh;
     EXPECT_EQ(LogIn(old, Url("/Login"), "erin", "Erin-Pw5").status, 200);
     EXPECT_EQ(LogIn(fresh, Url("/Login"), "erin", "New-Pw 5").status, 302);
+  }
+
+  void RefusesAnExpiredPasswordUntilItIsChanged() {
+    Http gina;
+    Response r = LogIn(gina, Url("/Login"), "gina", "Gina-Pw7");
+    EXPECT_EQ(r.status, 200);
+    EXPECT_TRUE(HtmlText(r.body).contains("Your password has expired")) << r.body.toStdString();
+    EXPECT_TRUE(r.body.contains("href=\"/ChangePassword\""));
+    // Not logged in, she names herself on the change page; a wrong current password is refused.
+    r = gina.Get(Url("/ChangePassword"));
+    ASSERT_EQ(r.status, 200);
+    EXPECT_TRUE(r.body.contains("name=\"UserName\""));
+    r = Submit(gina, Url("/ChangePassword"), {{"UserName", "gina"}, {"Current", "wrong"}, {"New", "Gina-New"}, {"Confirm", "Gina-New"}});
+    EXPECT_TRUE(HtmlText(r.body).contains("The current password is not correct."));
+    r = Submit(gina, Url("/ChangePassword"), {{"UserName", "gina"}, {"Current", "Gina-Pw7"}, {"New", "Gina-New"}, {"Confirm", "Gina-New"}});
+    EXPECT_TRUE(HtmlText(r.body).contains("Your password has been changed.")) << r.body.toStdString();
+    EXPECT_EQ(gina.Get(Url("/SecNotes")).status, 302) << "changing is no login";
+    EXPECT_EQ(LogIn(gina, Url("/Login"), "gina", "Gina-New").status, 302);
+    EXPECT_EQ(gina.Get(Url("/SecNotes")).status, 200);
+    // A user whose password's age is unknown starts the clock at his login.
+    EXPECT_TRUE(Value(FKind, "SELECT prof FROM sec_users WHERE id = 2").contains("PasswordChanged"));
   }
 
   void LimitsTheConcurrentSessionsOfAUser() {
@@ -315,6 +339,9 @@ class SecurityChecks {
   }                                                                                                          \
   TEST_F(Suite, SecurityChangesAPasswordOnlyWithTheCurrentOne) {                                              \
     SecurityChecks(kind, [](const QString& p) { return Url(p); }).ChangesAPasswordOnlyWithTheCurrentOne();   \
+  }                                                                                                          \
+  TEST_F(Suite, SecurityRefusesAnExpiredPasswordUntilItIsChanged) {                                          \
+    SecurityChecks(kind, [](const QString& p) { return Url(p); }).RefusesAnExpiredPasswordUntilItIsChanged(); \
   }                                                                                                          \
   TEST_F(Suite, SecurityLimitsTheConcurrentSessionsOfAUser) {                                                 \
     SecurityChecks(kind, [](const QString& p) { return Url(p); }).LimitsTheConcurrentSessionsOfAUser();      \

@@ -98,6 +98,8 @@ function site(model, ctx) {
     table: null,
     dynamic: null,
     sessions: null,
+    expiry: 0,
+    profileUsed: false,
   };
   if (hardCode && (!s.adminLogin || !s.adminHash))
     throw new GenerationError('The administrator login needs a login name and a password.');
@@ -132,6 +134,11 @@ function site(model, ctx) {
         s.sessions = { count: Math.max(1, project.num('ConcurrentUserSessionCount', 1)), timeout: Math.max(1, project.num('ConcurrentUserTimeout', 20)) };
       else skipped.push('NoConcurrentLogin: the user table has no profile field; concurrent logins are not limited.');
     }
+    if (project.bool('PwdExpiry', false)) {
+      if (s.table.profile) s.expiry = Math.max(1, project.num('PwdExpiryDays', 90));
+      else skipped.push('PwdExpiry: the user table has no profile field; passwords do not expire.');
+    }
+    s.profileUsed = Boolean(s.sessions || s.expiry);
     if (database.bool('UseDynamicUserLevel', false)) {
       const tableOf = key => {
         const n = database.text(key);
