@@ -11,6 +11,7 @@
 #include "libs/platform/text/ecorvaneerror.h"
 #include "libs/platform/text/listroutines.h"
 #include "projectmodel/core/tfileplan.h"
+#include "projectmodel/core/tpasswordhash.h"
 #include "projectmodel/api/tzkconnectionvalues.h"
 #include "libs/schemaengine/adotypes.h"
 #include "libs/schemaengine/tserverkind.h"
@@ -395,6 +396,9 @@ QByteArray TGenerationScript::Build(const TModelProject& AProject, const TPaths&
   Project["Files"] = Files(AProject.FileList(), AGenAll);
   // The SMTP password stays out of the script, like the database's: the site reads this variable.
   Project["SMTPPasswordVariable"] = Utf8(ProjectVariablePart(AProject) + QStringLiteral("_SMTP_PASSWORD"));
+  // The administrator's password is a secret of the project: the site gets only its salted hash.
+  if (const QString Admin = AProject.Text(PrjP_AdminPassword); !Admin.isEmpty())
+    Project["AdminPasswordHash"] = Utf8(passwordhash::Hash(Admin));
   Member("project", Project);
 
   const auto D = AProject.Database();

@@ -20,6 +20,7 @@
 #include "projectmodel/core/tfileplan.h"
 #include "projectmodel/core/tgenerationscript.h"
 #include "projectmodel/core/tmodellanguage.h"
+#include "projectmodel/core/tpasswordhash.h"
 #include "projectmodel/core/ttemplatecache.h"
 #include "support/testsupport.h"
 
@@ -927,3 +928,31 @@ TEST_F(PmGeneration, DatabaseDefaultsScalesAndAllowedValuesReachTheScriptAndTheF
 }
 
 }  // namespace
+
+// The site checks the administrator's password against a PasswordHasher hash (version 3:
+// PBKDF2-HMAC-SHA512, 100,000 iterations, 16-byte salt, 32-byte key): the script carries only
+// such a hash, salted afresh on every run.
+TEST_F(PmGeneration, TheAdministratorPasswordReachesTheScriptOnlyAsASaltedSlowHash) {
+  // A vector of an independent PBKDF2 implementation.
+  QByteArray Salt;
+  for (char C = 0; C < 16; ++C) Salt.append(C);
+  EXPECT_EQ(passwordhash::Hash(QString::fromUtf8("P\xc3\xa4ssword 1"), Salt),
+            "AQAAAAIAAYagAAAAEAABAgMEBQYHCAkKCwwNDg8VBg65KLiFU0Pe07sfITTRL5qLrvb7mV90OihUnLSvuQ==");
+
+  OpenSqlite({"CREATE TABLE users (id INTEGER PRIMARY KEY, login TEXT)"});
+  const QString Password = "Admin \"pw\" 7'";
+  M.Project()->Store(PrjP_AdminLogin, QString("chief"));
+  M.Project()->Store(PrjP_AdminPassword, Password);
+  const json First = Generate();
+  const QByteArray Text = pmtest::ReadAll(ScriptPath);
+  EXPECT_FALSE(Text.contains("Admin \\\"pw\\\" 7'")) << "no password text";
+  EXPECT_FALSE(First.at("project").contains("AdminPassword"));
+  const QString Hash = QString::fromStdString(First.at("project").at("AdminPasswordHash").get<std::string>());
+  EXPECT_TRUE(passwordhash::Verify(Hash, Password));
+  for (const QString& Other : {QString("admin \"pw\" 7'"), QString("Admin \"pw\" 7"), QString()})
+    EXPECT_FALSE(passwordhash::Verify(Hash, Other)) << Other.toStdString();
+  EXPECT_NE(QString::fromStdString(Generate().at("project").at("AdminPasswordHash").get<std::string>()), Hash) << "a new salt";
+
+  M.Project()->Store(PrjP_AdminPassword, QString());
+  EXPECT_FALSE(Generate().at("project").contains("AdminPasswordHash"));
+}

@@ -244,6 +244,7 @@ void SetUpFeatures(const QString& kind, TModel& model) {
     s.settings(kind, model);
     if (::testing::Test::HasFatalFailure()) return;
   }
+  OpenToAnonymous(model);
 }
 
 }  // namespace

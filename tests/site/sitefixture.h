@@ -75,6 +75,9 @@ QStringList ExportsTables(const QString& kind);
 void SetUpExports(const QString& kind, TModel& model);
 QStringList SecurityTables(const QString& kind);
 void SetUpSecurity(const QString& kind, TModel& model);
+// After every feature's setup step: the objects outside the security tests' own are open to
+// anonymous visitors.
+void OpenToAnonymous(TModel& model);
 QStringList ReportsTables(const QString& kind);
 void SetUpReports(const QString& kind, TModel& model);
 QStringList ChartsTables(const QString& kind);

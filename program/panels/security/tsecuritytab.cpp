@@ -1,3 +1,186 @@
 #include "program/panels/security/tsecuritytab.h"
 
-TSecurityTab::TSecurityTab(TAppState&, QWidget* AParent) : QWidget(AParent) { setObjectName("tabSecurity"); }
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "libs/ui/tdialogservice.h"
+#include "program/core/loadedobjects.h"
+#include "program/core/tappstate.h"
+
+namespace {
+
+// A combo that refills its list each time it opens.
+class TPopupCombo : public QComboBox {
+ public:
+  std::function<void()> OnPopup;
+  using QComboBox::QComboBox;
+  void showPopup() override {
+    if (OnPopup) OnPopup();
+    QComboBox::showPopup();
+  }
+};
+
+void SetItems(QComboBox* ACombo, const QStringList& AItems) {
+  const QString Text = ACombo->currentText();
+  const QSignalBlocker B(ACombo);
+  ACombo->clear();
+  ACombo->addItems(AItems);
+  ACombo->setCurrentText(Text);
+}
+
+void Focus(QWidget* AWidget) {
+  if (AWidget->isVisible() && AWidget->isEnabled()) AWidget->setFocus();
+}
+
+}  // namespace
+
+TSecurityTab::TSecurityTab(TAppState& AState, QWidget* AParent) : QWidget(AParent), FState(AState) {
+  setObjectName("tabSecurity");
+  chkSecuHardCode = new QCheckBox(tr("Administrator Login (Hard-coded)"), this);
+  EditSecuUserName = new QLineEdit(this);
+  EditSecuPwd = new QLineEdit(this);
+  EditSecuPwd->setEchoMode(QLineEdit::Password);
+  chkSecuUseTbl = new QCheckBox(tr("Use Existing Table"), this);
+  const auto Combo = [this](const char* AName, std::function<void()> APopup) {
+    auto* C = new TPopupCombo(this);
+    C->setObjectName(AName);
+    C->setEditable(true);
+    C->OnPopup = std::move(APopup);
+    return C;
+  };
+  cbSecuTbl = Combo("cbSecuTbl", [this] { FillTables(); });
+  cbSecuUserNameField = Combo("cbSecuUserNameField", [this] { FillFields(cbSecuUserNameField); });
+  cbSecuPasswordField = Combo("cbSecuPasswordField", [this] { FillFields(cbSecuPasswordField); });
+  btnUserLevel = new QPushButton(tr("&Advanced"), this);
+  chkAutoLogin = new QCheckBox(tr("Remember me (Auto-login)"), this);
+  chkSecuHardCode->setObjectName("chkSecuHardCode");
+  EditSecuUserName->setObjectName("EditSecuUserName");
+  EditSecuPwd->setObjectName("EditSecuPwd");
+  chkSecuUseTbl->setObjectName("chkSecuUseTbl");
+  btnUserLevel->setObjectName("btnUserLevel");
+  chkAutoLogin->setObjectName("chkAutoLogin");
+
+  auto* Admin = new QFormLayout;
+  Admin->addRow(tr("User Name "), EditSecuUserName);
+  Admin->addRow(tr("Password "), EditSecuPwd);
+  auto* Table = new QFormLayout;
+  Table->addRow(tr("Table"), cbSecuTbl);
+  Table->addRow(tr("User Name Field "), cbSecuUserNameField);
+  Table->addRow(tr("Password Field "), cbSecuPasswordField);
+  auto* L = new QVBoxLayout(this);
+  L->addWidget(chkSecuHardCode);
+  L->addLayout(Admin);
+  L->addWidget(chkSecuUseTbl);
+  L->addLayout(Table);
+  L->addWidget(btnUserLevel, 0, Qt::AlignLeft);
+  L->addWidget(chkAutoLogin);
+  L->addStretch();
+
+  const auto Writes = [this](auto AWrite) {
+    return [this, AWrite](auto&&...) {
+      if (!FLoading && FState.Project) AWrite();
+    };
+  };
+  connect(chkSecuHardCode, &QCheckBox::toggled, this, Writes([this] { SecurityBoxClick(); }));
+  connect(chkSecuUseTbl, &QCheckBox::toggled, this, Writes([this] { SecurityBoxClick(); }));
+  connect(EditSecuUserName, &QLineEdit::textChanged, this, Writes([this] {
+    FState.Project.SetAdminLogin(EditSecuUserName->text());
+    UpdateUserLevelButton();
+  }));
+  connect(EditSecuPwd, &QLineEdit::textChanged, this, Writes([this] {
+    FState.Project.SetAdminPassword(EditSecuPwd->text());
+    UpdateUserLevelButton();
+  }));
+  connect(cbSecuTbl, &QComboBox::currentTextChanged, this, Writes([this] {
+    // Another user table: its fields are chosen again.
+    if (cbSecuTbl->currentText() != FState.Project.SecurityTable()) {
+      for (QComboBox* C : {cbSecuUserNameField, cbSecuPasswordField}) {
+        const QSignalBlocker B(C);
+        C->clear();
+        C->setCurrentText(QString());
+      }
+      FState.Project.SetLoginNameField(QString());
+      FState.Project.SetLoginPasswordField(QString());
+      FState.Project.SetSecurityTable(cbSecuTbl->currentText());
+    }
+    UpdateUserLevelButton();
+  }));
+  connect(cbSecuUserNameField, &QComboBox::currentTextChanged, this, Writes([this] {
+    FState.Project.SetLoginNameField(cbSecuUserNameField->currentText());
+    UpdateUserLevelButton();
+  }));
+  connect(cbSecuPasswordField, &QComboBox::currentTextChanged, this, Writes([this] {
+    FState.Project.SetLoginPasswordField(cbSecuPasswordField->currentText());
+    UpdateUserLevelButton();
+  }));
+  connect(chkAutoLogin, &QCheckBox::toggled, this, Writes([this] { FState.Project.SetAutoLogin(chkAutoLogin->isChecked()); }));
+  connect(btnUserLevel, &QPushButton::clicked, this, [this] {
+    if (btnUserLevelClick() && OnAdvanced) OnAdvanced();
+  });
+}
+
+void TSecurityTab::showEvent(QShowEvent* AEvent) {
+  QWidget::showEvent(AEvent);
+  TabSecurityShow();
+}
+
+void TSecurityTab::TabSecurityShow() {
+  if (!FState.Project) return;
+  FLoading = true;
+  const QString Type = FState.Project.SecurityType();
+  chkSecuHardCode->setChecked(Type == "Hard Code" || Type == "Both");
+  chkSecuUseTbl->setChecked(Type == "Use Table" || Type == "Both");
+  EditSecuUserName->setText(FState.Project.AdminLogin());
+  EditSecuPwd->setText(FState.Project.AdminPassword());
+  cbSecuTbl->setCurrentText(FState.Project.SecurityTable());
+  cbSecuUserNameField->setCurrentText(FState.Project.LoginNameField());
+  cbSecuPasswordField->setCurrentText(FState.Project.LoginPasswordField());
+  chkAutoLogin->setChecked(FState.Project.AutoLogin());
+  FLoading = false;
+  SecurityBoxClick();
+}
+
+void TSecurityTab::SecurityBoxClick() {
+  UpdateUserLevelButton();
+  const bool Hard = chkSecuHardCode->isChecked(), Table = chkSecuUseTbl->isChecked();
+  const QString Type = Hard && Table ? "Both" : Hard ? "Hard Code" : Table ? "Use Table" : "None";
+  if (FState.Project.SecurityType() != Type) FState.Project.SetSecurityType(Type);
+  chkAutoLogin->setEnabled(Hard || Table);
+}
+
+void TSecurityTab::UpdateUserLevelButton() {
+  const bool Table = chkSecuUseTbl->isChecked() && !cbSecuTbl->currentText().isEmpty() &&
+                     !cbSecuUserNameField->currentText().isEmpty() && !cbSecuPasswordField->currentText().isEmpty();
+  const bool Admin = chkSecuHardCode->isChecked() && !EditSecuUserName->text().isEmpty() && !EditSecuPwd->text().isEmpty();
+  btnUserLevel->setEnabled(Table || Admin);
+}
+
+bool TSecurityTab::btnUserLevelClick() {
+  const auto Refuse = [](const QString& AText, QWidget* AFocus) {
+    DialogService().MessageDlg(AText, mtInformation, mbOK);
+    if (AFocus) Focus(AFocus);
+    return false;
+  };
+  if (FState.Model().DatabaseCount() < 1) return Refuse(tr("Please select a database first."), nullptr);
+  if (FState.Project.SecurityTable().isEmpty()) return Refuse(tr("Please select the User Table first."), cbSecuTbl);
+  if (FState.Project.LoginNameField().isEmpty()) return Refuse(tr("Please select the Login Name Field first."), cbSecuUserNameField);
+  if (FState.Project.LoginPasswordField().isEmpty())
+    return Refuse(tr("Please select the Password Field first."), cbSecuPasswordField);
+  return true;
+}
+
+void TSecurityTab::FillTables() {
+  SetItems(cbSecuTbl, QStringList{QString()} + LoadedTables(FState, false));
+}
+
+void TSecurityTab::FillFields(QComboBox* ACombo) {
+  if (cbSecuTbl->currentText().isEmpty()) return;
+  QStringList Fields;
+  FState.Current.GetFld(cbSecuTbl->currentText(), Fields, [](const TFieldFacts&, const TFieldFacts*) { return true; });
+  SetItems(ACombo, Fields);
+}

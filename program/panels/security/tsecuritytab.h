@@ -1,11 +1,45 @@
 #pragma once
-// The Security tab of the settings page; its settings come with the security issue.
+// The Security tab: how users of the generated site log in (a hard-coded administrator, a user
+// table of the database, or both) and "Remember me". Every control writes its project setting
+// the moment it changes; the tab keeps no copy and reloads whenever it is shown.
 #include <QWidget>
+#include <functional>
 
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
 class TAppState;
 
 class TSecurityTab : public QWidget {
   Q_OBJECT
  public:
   TSecurityTab(TAppState& AState, QWidget* AParent);
+
+  void TabSecurityShow();
+  void UpdateUserLevelButton();
+  // The checks of the Advanced command, in order; false after the first one that fails.
+  bool btnUserLevelClick();
+  // Runs the Advanced Security dialog once the checks pass (set by the shell).
+  std::function<void()> OnAdvanced;
+
+  QCheckBox* chkSecuHardCode;
+  QLineEdit* EditSecuUserName;
+  QLineEdit* EditSecuPwd;
+  QCheckBox* chkSecuUseTbl;
+  QComboBox* cbSecuTbl;
+  QComboBox* cbSecuUserNameField;
+  QComboBox* cbSecuPasswordField;
+  QPushButton* btnUserLevel;
+  QCheckBox* chkAutoLogin;
+
+ protected:
+  void showEvent(QShowEvent* AEvent) override;
+
+ private:
+  void SecurityBoxClick();
+  void FillTables();
+  void FillFields(QComboBox* ACombo);
+  TAppState& FState;
+  bool FLoading = false;
 };

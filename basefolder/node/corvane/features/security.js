@@ -1,3 +1,167 @@
 'use strict';
-// Security (login, user levels, per-record rights): none yet, every visitor may use every page.
-module.exports = { pages: ['list', 'view', 'add', 'edit', 'delete'] };
+// Security: who may log in (a hard-coded administrator, the users of a user table, or both),
+// what each user level may do with each object, and which rows a user sees through the
+// objects' user-ID fields. The site checks every right on the server (Data/Security.cs); the
+// model only carries the settings there.
+const { GenerationError } = require('../reader');
+
+// The permission bits of a level on an object.
+const RIGHTS = { add: 1, delete: 2, edit: 4, list: 8, view: 32, search: 64, import: 128, lookup: 256 };
+const ALL = Object.values(RIGHTS).reduce((a, b) => a | b, 0);
+// The right each page of the plan needs.
+const PAGE_RIGHTS = { list: 'list', view: 'view', add: 'add', edit: 'edit', delete: 'delete' };
+const TYPES = { 'None': [false, false], 'Hard Code': [true, false], 'Use Table': [false, true], 'Both': [true, true] };
+
+// Splits at sep outside double quotes.
+function splitQuoted(text, sep) {
+  const parts = [];
+  let cur = '', quoted = false;
+  for (const c of text) {
+    if (c === '"') quoted = !quoted;
+    if (c === sep && !quoted) {
+      parts.push(cur);
+      cur = '';
+    } else cur += c;
+  }
+  parts.push(cur);
+  return parts;
+}
+
+// A level-list text: entries "position,"name",permission" joined by ";"; the order of the
+// entries gives the level ids (the written positions are not read). Empty: Default with nothing.
+function levelList(text, where) {
+  if (!String(text || '').trim()) return [{ name: 'Default', permit: 0 }];
+  return splitQuoted(String(text), ';').map(entry => {
+    const parts = splitQuoted(entry, ',').map(p => p.trimStart());
+    const permit = parts.length >= 3 ? parts[2].trim() : '';
+    if (!/^-?\d+$/.test(permit)) throw new GenerationError(`${where}: "${entry}" is no user level entry (position, "name", permission)`);
+    const name = parts[1].trim().replace(/^"([\s\S]*)"$/, '$1').replace(/""/g, '"');
+    return { name, permit: Number(permit) | 0 };
+  });
+}
+
+function object(obj, o, ctx) {
+  const levels = levelList(o.text('UserLevelPermissions'), o.at('UserLevelPermissions'));
+  const userIdName = o.name('UserIDField');
+  const owner = userIdName ? obj.fields.find(f => f.name.toLowerCase() === userIdName.toLowerCase()) : null;
+  // The user table's password is never listed, shown, searched or put into a form to edit; the
+  // add page takes it (hashed when the project hashes passwords).
+  const project = ctx.project;
+  const type = project.text('SecurityType') || 'None';
+  if (TYPES[type] && TYPES[type][1] && obj.name.toLowerCase() === project.text('SecurityTable').toLowerCase()) {
+    const name = project.text('LoginPasswordField').toLowerCase();
+    const password = obj.fields.find(f => f.name.toLowerCase() === name);
+    if (password) {
+      Object.assign(password, { list: false, view: false, edit: false, sort: false, quickSearch: false, password: true });
+      const other = f => f !== password;
+      obj.listFields = obj.listFields.filter(other);
+      obj.viewFields = obj.viewFields.filter(other);
+      obj.editFields = obj.editFields.filter(other);
+      obj.required.edit = obj.required.edit.filter(other);
+      obj.search = obj.search.filter(other);
+    }
+  }
+  obj.security = {
+    anonymous: o.num('AnonymousUserLevel', 0),
+    levels: levels.map(l => l.permit),
+    // The rights a user has on every row, not only on his own (the rest on his own rows only).
+    allRows: owner ? o.num('UserIDAllow', 0) : ALL,
+    owner,
+    pageRight: id => PAGE_RIGHTS[id] || 'list',
+  };
+}
+
+const colOf = (t, name, what) => {
+  const f = t.fields.find(x => x.name.toLowerCase() === String(name).toLowerCase());
+  if (!f) throw new GenerationError(`The user table ${t.name} has no ${what} field "${name}".`);
+  return f;
+};
+
+function site(model, ctx) {
+  const { project, script, skipped } = ctx;
+  const database = script.obj('database');
+  const type = project.text('SecurityType') || 'None';
+  if (!TYPES[type]) throw new GenerationError(`${project.at('SecurityType')} "${type}" is none of None, Hard Code, Use Table, Both`);
+  const [hardCode, useTable] = TYPES[type];
+  const s = {
+    enabled: hardCode || useTable, hardCode, useTable, RIGHTS, ALL,
+    adminLogin: hardCode ? project.text('AdminLogin') : '',
+    adminHash: hardCode ? project.text('AdminPasswordHash') : '',
+    hashed: project.bool('Md5', false),
+    caseSensitive: project.bool('CaseSensitive', false),
+    remember: /auto/i.test(project.text('AutoLogin')) || project.bool('AutoLogin', false) === true,
+    lockout: project.bool('CheckLoginRetry', false),
+    changePassword: useTable && project.bool('ChgPwdPage', false),
+    maxRetry: Math.max(1, project.num('MaxLoginRetry', 3)),
+    window: Math.max(1, project.num('TimeWindow', 20)),
+    defaultLevels: levelList(database.text('DefaultUserLevels'), database.at('DefaultUserLevels')),
+    table: null,
+    dynamic: null,
+    sessions: null,
+    expiry: 0,
+    profileUsed: false,
+  };
+  if (hardCode && (!s.adminLogin || !s.adminHash))
+    throw new GenerationError('The administrator login needs a login name and a password.');
+  if (useTable) {
+    const name = project.text('SecurityTable');
+    const t = model.objects.find(o => o.name.toLowerCase() === name.toLowerCase());
+    if (!t) throw new GenerationError(`${project.at('SecurityTable')} "${name}" is not an object of the site.`);
+    const login = colOf(t, project.text('LoginNameField'), 'login name');
+    const password = colOf(t, project.text('LoginPasswordField'), 'password');
+    if (password === login) throw new GenerationError('The login name and the password of the user table are one field.');
+    const opt = (key, what) => (database.text(key) ? colOf(t, database.text(key), what) : null);
+    s.table = {
+      obj: t, login, password,
+      profile: opt('ProfileField', 'profile'),
+      userId: opt('UserIDField', 'user ID'),
+      parent: opt('ParentUserIDField', 'parent user ID'),
+      level: opt('UserLevelField', 'user level'),
+    };
+    // The profile holds the site's own state of a user (his sessions): no page shows or takes it.
+    if (s.table.profile) {
+      const profile = s.table.profile;
+      if (profile === login || profile === password) throw new GenerationError('The profile field of the user table is its login name or password field.');
+      Object.assign(profile, { list: false, view: false, add: false, edit: false, sort: false, quickSearch: false });
+      const other = f => f !== profile;
+      for (const key of ['listFields', 'viewFields', 'editFields', 'addFields', 'search']) t[key] = t[key].filter(other);
+      t.required = { add: t.required.add.filter(other), edit: t.required.edit.filter(other) };
+    }
+    // The concurrent sessions are kept in the profile field, which the closing checks of the
+    // project demand for them.
+    if (project.bool('NoConcurrentLogin', false)) {
+      if (s.table.profile)
+        s.sessions = { count: Math.max(1, project.num('ConcurrentUserSessionCount', 1)), timeout: Math.max(1, project.num('ConcurrentUserTimeout', 20)) };
+      else skipped.push('NoConcurrentLogin: the user table has no profile field; concurrent logins are not limited.');
+    }
+    if (project.bool('PwdExpiry', false)) {
+      if (s.table.profile) s.expiry = Math.max(1, project.num('PwdExpiryDays', 90));
+      else skipped.push('PwdExpiry: the user table has no profile field; passwords do not expire.');
+    }
+    s.profileUsed = Boolean(s.sessions || s.expiry);
+    if (database.bool('UseDynamicUserLevel', false)) {
+      const tableOf = key => {
+        const n = database.text(key);
+        const o = model.objects.find(x => x.name.toLowerCase() === n.toLowerCase());
+        if (!o) throw new GenerationError(`${database.at(key)} "${n}" is not an object of the site.`);
+        return o;
+      };
+      const levelTable = tableOf('UserLevelTable');
+      const privTable = tableOf('UserLevelPrivTable');
+      const q = privTable.d.q;
+      s.dynamic = {
+        db: privTable.db,
+        prefix: project.text('ProjectId'),
+        sql: `SELECT ${q(database.name('TableNameFld'))} AS t, ${q(database.name('UserLevelPrivFld'))} AS p FROM ${privTable.from}` +
+          ` WHERE ${q(database.name('UserLevelFld'))} = @level`,
+        levelTable: levelTable.name,
+      };
+    }
+  }
+  for (const key of ['LoginPageCaptcha', 'RegPageCaptcha', 'ChangePwdCaptcha', 'ForgotPwdCaptcha'])
+    if (s.enabled && project.bool(key, false))
+      skipped.push(`${key}: no enabled extension provides a CAPTCHA; the page is generated without one.`);
+  model.security = s;
+}
+
+module.exports = { pages: ['list', 'view', 'add', 'edit', 'delete'], object, site, levelList, RIGHTS };

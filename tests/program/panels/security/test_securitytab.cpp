@@ -1,0 +1,94 @@
+// The Security tab: its settings written at once, and the checks of the Advanced command.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "program/panels/security/tsecuritytab.h"
+#include "support/appfixture.h"
+
+namespace {
+using SecurityTabTest = TAppFixture;
+}  // namespace
+
+TEST_F(SecurityTabTest, TheTwoBoxesWriteTheSecurityTypeAndEnableRememberMe) {
+  OpenInComponent(ShopProject());
+  TSecurityTab tab(*State, nullptr);
+  tab.TabSecurityShow();
+  struct Case {
+    bool hard, table;
+    const char* type;
+  } cases[] = {{true, false, "Hard Code"}, {true, true, "Both"}, {false, true, "Use Table"}, {false, false, "None"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    tab.chkSecuHardCode->setChecked(c.hard);
+    tab.chkSecuUseTbl->setChecked(c.table);
+    EXPECT_EQ(State->Project.SecurityType(), c.type);
+    EXPECT_EQ(tab.chkAutoLogin->isEnabled(), c.hard || c.table);
+  }
+  tab.chkSecuHardCode->setChecked(true);
+  tab.EditSecuUserName->setText("chief");
+  tab.EditSecuPwd->setText("pw 1");
+  tab.chkAutoLogin->setChecked(true);
+  EXPECT_EQ(State->Project.AdminLogin(), "chief");
+  EXPECT_EQ(State->Project.AdminPassword(), "pw 1");
+  EXPECT_TRUE(State->Project.AutoLogin());
+  EXPECT_EQ(tab.EditSecuPwd->echoMode(), QLineEdit::Password);
+
+  // Shown again, the tab shows what the project holds.
+  TSecurityTab again(*State, nullptr);
+  again.TabSecurityShow();
+  EXPECT_TRUE(again.chkSecuHardCode->isChecked());
+  EXPECT_FALSE(again.chkSecuUseTbl->isChecked());
+  EXPECT_EQ(again.EditSecuUserName->text(), "chief");
+  EXPECT_TRUE(again.btnUserLevel->isEnabled());
+}
+
+TEST_F(SecurityTabTest, AnotherUserTableClearsTheFieldsAndTheButtonNeedsAllThree) {
+  OpenInComponent(ShopProject());
+  TSecurityTab tab(*State, nullptr);
+  tab.TabSecurityShow();
+  tab.chkSecuUseTbl->setChecked(true);
+  tab.cbSecuTbl->setCurrentText("customers");
+  tab.cbSecuUserNameField->setCurrentText("name");
+  EXPECT_FALSE(tab.btnUserLevel->isEnabled()) << "no password field yet";
+  tab.cbSecuPasswordField->setCurrentText("notes");
+  EXPECT_TRUE(tab.btnUserLevel->isEnabled());
+  EXPECT_EQ(State->Project.LoginPasswordField(), "notes");
+
+  tab.cbSecuTbl->setCurrentText("customers");  // the same table: nothing changes
+  EXPECT_EQ(State->Project.LoginNameField(), "name");
+  tab.cbSecuTbl->setCurrentText("orders");
+  EXPECT_EQ(State->Project.SecurityTable(), "orders");
+  EXPECT_EQ(State->Project.LoginNameField(), "");
+  EXPECT_EQ(State->Project.LoginPasswordField(), "");
+  EXPECT_EQ(tab.cbSecuUserNameField->currentText(), "");
+  EXPECT_FALSE(tab.btnUserLevel->isEnabled());
+}
+
+TEST_F(SecurityTabTest, TheAdvancedCommandChecksTheProjectInOrder) {
+  OpenInComponent(ShopProject());
+  TSecurityTab tab(*State, nullptr);
+  tab.TabSecurityShow();
+  struct Case {
+    const char *table, *name, *password, *message;
+  } cases[] = {
+      {"", "name", "notes", "Please select the User Table first."},
+      {"customers", "", "notes", "Please select the Login Name Field first."},
+      {"customers", "name", "", "Please select the Password Field first."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    State->Project.SetSecurityTable(c.table);
+    State->Project.SetLoginNameField(c.name);
+    State->Project.SetLoginPasswordField(c.password);
+    Dialogs->AnswerMessage(mrOK);
+    EXPECT_FALSE(tab.btnUserLevelClick());
+    ASSERT_FALSE(Dialogs->MessageTexts().isEmpty());
+    EXPECT_EQ(Dialogs->MessageTexts().last(), c.message);
+  }
+  State->Project.SetLoginPasswordField("notes");
+  const auto asked = Dialogs->Prompts().size();
+  EXPECT_TRUE(tab.btnUserLevelClick());
+  EXPECT_EQ(Dialogs->Prompts().size(), asked);
+}

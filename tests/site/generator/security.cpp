@@ -1,0 +1,82 @@
+// The generator's security settings on the demo's script fixture: the settings it refuses, the
+// CAPTCHA warning, and the user table's password kept out of every page but the add form.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "site/sitesupport.h"
+#include "support/testsupport.h"
+
+using namespace sitetest;
+
+namespace {
+
+class SecurityGenerator : public ::testing::Test {
+ protected:
+  QTemporaryDir Dir;
+  QString Out() const { return Dir.path() + "/site"; }
+  // The demo fixture with a user-table login on customers (contact, email) and the given
+  // project, database and customers members.
+  Outcome Run(const QJsonObject& project, const QJsonObject& database = {}, const QJsonObject& customers = {}) {
+    const QString path = Dir.path() + "/script.json";
+    WriteScript("sqlite-demo.json",
+                {{"OUT", Out()}, {"DB", Dir.path() + "/demo.db"}, {"TEMPLATE", TemplateFolder()},
+                 {"BASE", testsupport::SourceDir() + "/basefolder"}},
+                path);
+    QJsonObject script = QJsonDocument::fromJson(testsupport::ReadAll(path)).object();
+    const auto merge = [](QJsonObject to, const QJsonObject& from) {
+      for (auto i = from.begin(); i != from.end(); ++i) to[i.key()] = i.value();
+      return to;
+    };
+    script["project"] = merge(script["project"].toObject(), merge({{"SecurityType", "Use Table"}, {"SecurityTable", "customers"},
+                                                                   {"LoginNameField", "contact"}, {"LoginPasswordField", "email"}},
+                                                                  project));
+    script["database"] = merge(script["database"].toObject(), database);
+    QJsonArray objects = script["objects"].toArray();
+    for (int i = 0; i < objects.size(); ++i)
+      if (objects[i].toObject()["TableName"] == "customers") objects[i] = merge(objects[i].toObject(), customers);
+    script["objects"] = objects;
+    testsupport::WriteAll(path, QJsonDocument(script).toJson());
+    return Generate(path);
+  }
+  QString Written(const QString& rel) const { return QString::fromUtf8(testsupport::ReadAll(Out() + "/" + rel)); }
+};
+
+}  // namespace
+
+TEST_F(SecurityGenerator, RefusesSettingsTheSiteCannotEnforce) {
+  struct Case {
+    QJsonObject project, database, customers;
+    const char* error;
+  } cases[] = {
+      {{{"SecurityType", "Sometimes"}}, {}, {}, R"(project.SecurityType "Sometimes" is none of None, Hard Code, Use Table, Both)"},
+      {{{"SecurityType", "Hard Code"}, {"AdminLogin", "chief"}}, {}, {}, "The administrator login needs a login name and a password."},
+      {{{"LoginNameField", "nick"}}, {}, {}, R"(The user table customers has no login name field "nick".)"},
+      {{{"LoginPasswordField", "contact"}}, {}, {}, "The login name and the password of the user table are one field."},
+      {{{"SecurityTable", "nobody"}}, {}, {}, R"(project.SecurityTable "nobody" is not an object of the site.)"},
+      {{}, {{"UserLevelField", "rank"}}, {}, R"(The user table customers has no user level field "rank".)"},
+      {{}, {}, {{"UserLevelPermissions", R"(0,"Default",8;1,"Sales")"}},
+       R"(objects[1].UserLevelPermissions: "1,"Sales"" is no user level entry (position, "name", permission))"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    const Outcome r = Run(c.project, c.database, c.customers);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.trimmed(), QString("Error: ") + c.error);
+  }
+}
+
+TEST_F(SecurityGenerator, KeepsThePasswordOffEveryPageButTheAddFormAndWarnsOfAMissingCaptcha) {
+  const Outcome r = Run({{"Md5", true}, {"LoginPageCaptcha", true}, {"RegPageCaptcha", false}});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.out.contains("Warning: LoginPageCaptcha: no enabled extension provides a CAPTCHA; the page is generated without one."));
+  EXPECT_FALSE(r.out.contains("RegPageCaptcha"));
+  for (const char* page : {"Pages/Customers/Index.cshtml", "Pages/Customers/Details.cshtml", "Pages/Customers/Edit.cshtml"})
+    EXPECT_FALSE(Written(page).contains("Item.Email") || Written(page).contains(".Email)")) << page;
+  EXPECT_FALSE(Written("Data/Customers.cs").contains("LIKE @q ESCAPE '!' OR LOWER(\"email\")")) << "not searched";
+  EXPECT_TRUE(Written("Pages/Customers/Create.cshtml").contains("Item.Email"));
+  EXPECT_TRUE(Written("Pages/Customers/Create.cshtml.cs").contains("Item.Email = Accounts.ForStore(Item.Email);"));
+  EXPECT_TRUE(Written("Pages/Customers/Edit.cshtml.cs").contains("[Needs(\"customers\", Right.Edit)]"));
+}
