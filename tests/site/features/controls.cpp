@@ -104,23 +104,29 @@ TEST_F(SiteSqlite, TheAddFormDrawsEachEditTag) {
   ASSERT_EQ(r.status, 200);
   const QString& h = r.body;
   EXPECT_FALSE(Tag(h, R"(enctype="multipart/form-data")").isEmpty());
+  // Each control by the attributes that find it, and those it must have besides, in any order.
   struct Case {
     const char* what;
     QString attributes;
+    QStringList also = {};
   } cases[] = {
-      {"text with size, maxlength and encoded attributes",
-       R"(name="Item.Title"[^>]*size="30"[^>]*maxlength="20"[^>]*placeholder="&lt;b&gt;&amp;amp;" data-role="title")"},
+      {"text with size, maxlength and encoded attributes", R"(name="Item.Title")",
+       {R"(size="30")", R"(maxlength="20")", R"(placeholder="&lt;b&gt;&amp;amp;")", R"(data-role="title")"}},
       {"text area with its columns", R"(name="Item.Remark" rows="4" cols="33")"},
       {"password, never prefilled", R"(type="password" id="Item_Secret" name="Item.Secret" value="")"},
       {"radio of the user values", R"(type="radio" name="Item.Colour" value="blue")"},
       {"check box", R"(type="checkbox" id="Item_Agreed" name="Item.Agreed" value="1")"},
       {"file with its types", R"(type="file" id="Item_Picture" name="Picture_Upload" accept=".png")"},
       {"hidden", R"(type="hidden" id="Item_Origin" name="Item.Origin")"},
-      {"the default on add", R"(name="Item.Stamp"[^>]*value="fresh")"},
-      {"e-mail check for the browser", R"(name="Item.Email"[^>]*data-val-regex="email must be an e-mail address.")"},
+      {"the default on add", R"(name="Item.Stamp")", {R"(value="fresh")"}},
+      {"e-mail check for the browser", R"(name="Item.Email")", {R"(data-val-regex="email must be an e-mail address.")"}},
       {"range check for the browser", R"(data-val-range-min="-100" data-val-range-max="1000")"},
   };
-  for (const Case& c : cases) EXPECT_FALSE(Tag(h, c.attributes).isEmpty()) << c.what;
+  for (const Case& c : cases) {
+    const QString tag = Tag(h, c.attributes);
+    EXPECT_FALSE(tag.isEmpty()) << c.what;
+    for (const QString& a : c.also) EXPECT_TRUE(tag.contains(a)) << c.what << ": " << tag.toStdString();
+  }
   EXPECT_FALSE(h.contains("Item.Made")) << "a field without a control";
   // A pattern holding "</script>" lands encoded in its attribute, never ending a script.
   EXPECT_TRUE(h.contains(R"(data-val-regex-pattern="[a-z]&#x2B;(&lt;/script&gt;)?")")) << h.toStdString();
@@ -134,7 +140,7 @@ TEST_F(SiteSqlite, AFormStoresUploadsServerValuesAndCheckedInput) {
   const QList<QPair<QString, QString>> base = {
       {"Item.Title", "First"}, {"Item.Secret", "s3cret"}, {"Item.Colour", "blue"}, {"Item.Agreed", "1"},
       {"Item.Origin", "client"}, {"Item.Email", "ann@example.org"}, {"Item.Code", "abc</script>"},
-      {"Item.Price", "12.5"}, {"Item.Notes", R"(<p onclick="steal()">Hi<script>alert(1)</script></p>)"}};
+      {"Item.Price", "12.5"}, {"Item.Notes", R"x(<p onclick="steal()">Hi<script>alert(1)</script></p>)x"}};
   http.Get(Url("/SiteControls/Create"));
   Response r = http.PostFiles(Url("/SiteControls/Create"), base, {{"Picture_Upload", "photo.png", Png(200, 100)}});
   ASSERT_EQ(r.status, 302) << r.body.toStdString();
@@ -212,7 +218,7 @@ TEST_F(SiteSqlite, TheViewPageFormatsEachValue) {
       {"line breaks after encoding", "a&lt;b&gt;<br />line two"},
       {"negative number in parentheses", "(1,234.50)"},
       {"image of the upload", R"(<img src="/uploads/controls/p%20q.png" alt="A &quot;picture&quot;" />)"},
-      {"no live link from javascript:", "<div>javascript:alert(1)</div>"},
+      {"no live link from javascript:", "<td>javascript:alert(1)</td>"},
   };
   for (const Case& c : cases) EXPECT_TRUE(h.contains(c.html)) << c.what << "\n" << h.toStdString();
   EXPECT_FALSE(h.contains("hidden!")) << "a password is never shown";
