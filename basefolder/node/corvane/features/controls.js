@@ -184,7 +184,9 @@ function editControl(field) {
 
 function field(field, f) {
   field.control = editControl(field);
-  const columnLength = field.isString && field.size > 0 && field.size < 1000000 ? field.size : 0;
+  // A column of text: a value PostgreSQL holds as another type (uuid, json, ...) has the size of
+  // that type, no length in characters.
+  const columnLength = field.isString && !field.untyped && field.size > 0 && field.size < 1000000 ? field.size : 0;
   const maxLength = f.num('InputTagMaxLen', 0);
   field.tag = {
     size: Math.max(0, f.num('InputTagSize', 0)),

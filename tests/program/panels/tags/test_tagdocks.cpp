@@ -43,3 +43,18 @@ TEST_F(TagDocksTest, ThePanelsKeepTheNamesTheStoredLayoutUses) {
   EXPECT_TRUE(window.restoreState(layout));
   EXPECT_EQ(window.dockWidgetArea(docks.at(1)), Qt::RightDockWidgetArea);
 }
+
+TEST(ViewTagDock, CustomViewSettingsRenameOnlyTheirOwnLocationKeys) {
+  struct Case {
+    const char* stored;
+    const char* dialog;
+  } cases[] = {
+      {R"({"id":"map","location":"Oslo","location_field":"city"})", R"({"address":"Oslo","address_field":"city","id":"map"})"},
+      // A nested key and a value holding the old name are data, left as they are.
+      {R"({"id":"map","options":{"location":1},"title":"\"location\":"})",
+       R"({"id":"map","options":{"location":1},"title":"\"location\":"})"},
+      {"", ""},
+      {"not json \"location\":", "not json \"location\":"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TViewTagDock::DialogSettings(c.stored), c.dialog) << c.stored;
+}
