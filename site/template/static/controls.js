@@ -26,3 +26,15 @@
     options.messages.customfn = options.message;
   });
 })(window.jQuery);
+
+// The client events of a field: each key of its handler object an event type, each value the
+// function that handles it on every control of the field (a radio list has several).
+window.CorvaneControls = {
+  on: function (name, handlers) {
+    var controls = document.getElementsByName(name);
+    Object.keys(handlers || {}).forEach(function (type) {
+      if (typeof handlers[type] !== 'function') return;
+      for (var i = 0; i < controls.length; i++) controls[i].addEventListener(type, handlers[type]);
+    });
+  },
+};

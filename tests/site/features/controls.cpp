@@ -22,7 +22,7 @@ QStringList ControlsTables(const QString& kind) {
   // A field of each edit tag, and a view format each.
   Exec(kind, "CREATE TABLE site_controls (id INTEGER PRIMARY KEY, title TEXT NOT NULL, notes TEXT, remark TEXT, "
              "secret TEXT, colour TEXT, agreed INTEGER, picture TEXT, origin TEXT, stamp TEXT, email TEXT, code TEXT, "
-             "price REAL, homepage TEXT, made TEXT)");
+             "price REAL, homepage TEXT, made TEXT, extra TEXT)");
   return {kTable};
 }
 
@@ -76,6 +76,16 @@ void SetUpControls(const QString& kind, TModel& model) {
   Set(model, t, "homepage", FldP_HrefFld, "homepage");
   Set(model, t, "homepage", FldP_Target, "_blank");
   Set(model, t, "made", FldP_EditTag, "NO");
+  // The handler object of the title's client events, with text that would end its script.
+  model.SetCodeTemplate({"Client", "Field", "Events", "JavaScript", "", t, "title"},
+                        "{ // keys = event types, values = handler functions\r\n\t\"input\": function(e) {\r\n"
+                        "\t\tdocument.body.setAttribute(\"data-typed\", e.target.value + \"@</script>\");\r\n\t}\r\n}");
+  // Custom edit and view tags of their own code.
+  Set(model, t, "extra", FldP_EditTemplate, R"({"id":"custom","name":"Custom"})");
+  model.SetCodeTemplate({"Template", "Field", "EditTemplate", "C#", "", t, "extra"},
+                        R"(<input name="Item.Extra" class="custom-edit" value="custom" />)");
+  Set(model, t, "extra", FldP_ViewTemplateEdit, R"({"id":"custom","name":"Custom"})");
+  model.SetCodeTemplate({"Template", "Field", "ViewTemplate", "C#", "", t, "extra"}, R"(<em class="custom-view">seen</em>)");
 }
 
 namespace {
@@ -128,6 +138,8 @@ TEST_F(SiteSqlite, TheAddFormDrawsEachEditTag) {
     for (const QString& a : c.also) EXPECT_TRUE(tag.contains(a)) << c.what << ": " << tag.toStdString();
   }
   EXPECT_FALSE(h.contains("Item.Made")) << "a field without a control";
+  EXPECT_TRUE(h.contains(R"(<input name="Item.Extra" class="custom-edit" value="custom" />)")) << "the custom edit tag";
+  EXPECT_FALSE(h.contains(R"(id="Item_Extra")")) << "the default control the custom tag replaces";
   // A pattern holding "</script>" lands encoded in its attribute, never ending a script.
   EXPECT_TRUE(h.contains(R"(data-val-regex-pattern="[a-z]&#x2B;(&lt;/script&gt;)?")")) << h.toStdString();
   EXPECT_EQ(h.count("</script>"), h.count("<script"));
@@ -222,6 +234,7 @@ TEST_F(SiteSqlite, TheViewPageFormatsEachValue) {
   };
   for (const Case& c : cases) EXPECT_TRUE(h.contains(c.html)) << c.what << "\n" << h.toStdString();
   EXPECT_FALSE(h.contains("hidden!")) << "a password is never shown";
+  EXPECT_TRUE(h.contains(R"(<td><em class="custom-view">seen</em></td>)")) << "the custom view tag";
   EXPECT_FALSE(h.contains("href=\"javascript")) << h.toStdString();
   r = http.Get(Url("/SiteControls/Details?k0=8"));
   EXPECT_TRUE(r.body.contains(R"(<a href="https://example.org/?a=1&amp;b=2" target="_blank">https://example.org/?a=1&amp;b=2</a>)"))
@@ -229,7 +242,7 @@ TEST_F(SiteSqlite, TheViewPageFormatsEachValue) {
   EXPECT_TRUE(r.body.contains(">0.25<"));
 }
 
-TEST_F(SiteSqlite, TheBrowserRefusesAnInvalidEmailBeforePosting) {
+TEST_F(SiteSqlite, TheBrowserRefusesAnInvalidEmailBeforePostingAndRunsTheClientEvents) {
   const QString profile = SitesDir() + "/sqlite/chromium-controls";
   QDir(profile).removeRecursively();
   const QJsonObject fill{{"Item_Title", "Browser"}, {"Item_Email", "a@"}};
@@ -241,6 +254,8 @@ TEST_F(SiteSqlite, TheBrowserRefusesAnInvalidEmailBeforePosting) {
   const QJsonObject result = QJsonDocument::fromJson(r.out.trimmed().toUtf8()).object();
   EXPECT_TRUE(result["posts"].toArray().isEmpty()) << r.out.toStdString() << " the browser posted the form";
   EXPECT_EQ(result["messages"].toArray(), QJsonArray{"email must be an e-mail address."}) << r.out.toStdString();
+  // The title's input handler ran, its script whole.
+  EXPECT_EQ(result["typed"].toString(), "Browser@</script>") << r.out.toStdString();
 }
 
 }  // namespace

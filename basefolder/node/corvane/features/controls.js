@@ -219,6 +219,15 @@ function field(field, f) {
   }
   field.check = validation(field, f);
   field.show = viewTag(field, f);
+  // The developer's own code: the handler object of the client events (a script in a Razor
+  // page, so no text in it may end the script element, and "@" is no Razor code), and the
+  // custom tags (Razor) that replace the default control and the default view.
+  // Its lines end in LF, as every line of the site does.
+  const code = key => f.text(key).replace(/\r\n?|[\u2028\u2029]/g, '\n');
+  const events = code('ClientEvents').trim();
+  field.events = events ? events.replace(/<\/(script)/gi, '<\\/$1').replace(/<!--/g, '<\\!--').replace(/@/g, '@@') : '';
+  field.editCode = f.text('EditTemplate').trim() ? code('EditTemplateCode') : '';
+  field.viewCode = f.text('ViewTemplateEdit').trim() ? code('ViewTemplateCode') : '';
 }
 
 // The fields each form demands, checked on the server and, with the same messages, in the
@@ -247,6 +256,7 @@ function object(obj, o) {
   obj.required = { add: required(obj.addFields, 'add'), edit: required(obj.editFields, 'edit') };
   obj.uploads = obj.fields.filter(f => f.upload && (f.add || f.edit));
   obj.duplicates = obj.fields.filter(f => f.check.duplicate && (f.add || f.edit) && !f.readOnly);
+  obj.events = obj.fields.filter(f => f.events);
 }
 
 // The project's upload folder for the file fields without their own; the packages the checks
