@@ -1,6 +1,14 @@
 // The field dock panels: the validation choices of the Edit Tag panel, and the names the
-// stored dock layout finds the panels by.
+// stored dock layout finds the panels by; the Edit Tag panel's toolbar, pages and write-back
+// on the real component.
+#include <QAction>
+#include <QLabel>
 #include <QMainWindow>
+#include <QRegularExpression>
+#include <QToolBar>
+
+#include "libs/ui/tpropertygrid.h"
+#include "libs/ui/tpropgrideditor.h"
 
 #include "libs/platform/registry/tsettingsstore.h"
 #include "program/panels/tags/ttagdocks.h"
@@ -58,3 +66,162 @@ TEST(ViewTagDock, CustomViewSettingsRenameOnlyTheirOwnLocationKeys) {
   };
   for (const Case& c : cases) EXPECT_EQ(TViewTagDock::DialogSettings(c.stored), c.dialog) << c.stored;
 }
+
+namespace {
+
+// A project of one table with a field of each kind of type, the table current.
+class EditTagDockTest : public TAppFixture {
+ protected:
+  void SetUp() override {
+    TAppFixture::SetUp();
+    CreateComponent();
+    OpenInComponent(ProjectsFile("Tags.vnx", testsupport::ProjectXml("Tags", {"items:TABLE=id:3:0:4:pk,name:200:50:4,"
+                                                                             "photo:205:0:4,owner:3:0:4,maker:3:0:4,total:3:0:0",
+                                                                             "makers:TABLE=id:3:0:4:pk", "bare:TABLE="})));
+    Dock = std::make_unique<TEditTagDock>(*State, nullptr);
+    Table = State->LoadedDatabase().Table("items");
+  }
+  // Makes the field current.
+  TZKField Focus(const QString& AName) {
+    TZKField F = Table.Fields().Item(AName);
+    EXPECT_EQ(State->Current.GetCurrentField().FieldName(), AName);
+    return F;
+  }
+  QStringList Enabled() const {
+    QStringList R;
+    for (QAction* A : Dock->Toolbar()->actions())
+      if (A->isEnabled()) R << A->text();
+    return R;
+  }
+  QStringList Shown() const {
+    QStringList R;
+    for (TPropertyRow* Row : Dock->Grid()->Rows())
+      if (Row->Visible()) R << Row->Name();
+    return R;
+  }
+  TPropertyRow* Row(const char* AName) const { return Dock->Grid()->RowByName(AName); }
+  // Types into a row as the user does: its editor open, the value posted, editing ended.
+  void Type(const char* ARow, const QVariant& AValue) {
+    ASSERT_TRUE(Dock->Grid()->SetFocusedRow(Row(ARow)));
+    ASSERT_NE(Dock->Grid()->Editor(), nullptr);
+    Dock->Grid()->Editor()->Post(AValue, true);
+    Dock->Grid()->CloseEditor();
+  }
+  void Choose(const QString& AKind) {
+    Dock->Button(AKind)->setChecked(true);
+    Dock->EditTagBtnChange(AKind);
+  }
+  std::unique_ptr<TEditTagDock> Dock;
+  TZKTable Table;
+};
+
+TEST_F(EditTagDockTest, TheToolbarFollowsTheDataTypeAndTheKind) {
+  const QStringList All = {"Text", "Password", "Radio", "Checkbox", "Select", "TextArea", "File", "Hidden"};
+  struct Case {
+    const char* type;
+    QStringList enabled;
+  } cases[] = {
+      {"VARBINARY(MAX)", {"File"}},
+      {"VARCHAR(50)", All},
+      {"INT", QStringList(All).filter(QRegularExpression("^(?!File$)"))},
+  };
+  for (const Case& c : cases) {
+    Dock->UpdateTagToolbar("Text", c.type, "Y");
+    EXPECT_EQ(Enabled(), c.enabled) << c.type;
+    EXPECT_EQ(Dock->GetTagToolbarKind(), "Text") << c.type;
+  }
+  // "NO" shows as an empty cell: no button down, and the page gives way to the label.
+  Dock->UpdateTagToolbar("", "INT", "");
+  EXPECT_EQ(Dock->GetTagToolbarKind(), "");
+  Dock->ReShowTab();
+  EXPECT_TRUE(Dock->Grid()->isHidden());
+  EXPECT_FALSE(Dock->NotApplicableLabel()->isHidden());
+  EXPECT_EQ(Dock->NotApplicableLabel()->text(), "The field is not updatable.");
+  EXPECT_EQ(TEditTagDock::EditTagKind("textarea"), 1);
+  EXPECT_EQ(TEditTagDock::EditTagKind("Formatted Text"), 0);
+  EXPECT_EQ(TEditTagDock::EditTagKind("NO"), 2);
+}
+
+TEST_F(EditTagDockTest, AKindIsWrittenOnlyWhereTheTypeTakesItAndNeverWithoutAField) {
+  // A text field takes "File" and holds the file name itself.
+  TZKField Name = Focus("name");
+  Choose("File");
+  EXPECT_EQ(Name.EditTag(), "FILE");
+  EXPECT_EQ(Name.FileNameFld(), "name");
+  EXPECT_TRUE(Shown().contains("vgrFileUploadMultiple"));
+  // An integer field does not; a binary one takes nothing but "File".
+  TZKField Total = Focus("total");
+  Choose("File");
+  EXPECT_EQ(Total.EditTag(), "TEXT");
+  TZKField Photo = Focus("photo");
+  Choose("Text");
+  EXPECT_NE(Photo.EditTag(), "TEXT");
+  Choose("File");
+  EXPECT_EQ(Photo.EditTag(), "FILE");
+  EXPECT_FALSE(Shown().contains("vgrFileUploadMultiple")) << "several files only in a text field";
+  // A table without a current field: the click writes nothing and leaves no button down.
+  State->LoadedDatabase().Table("bare");
+  ASSERT_FALSE(State->Current.GetCurrentField());
+  Choose("Password");
+  EXPECT_EQ(Dock->GetTagToolbarKind(), "");
+}
+
+TEST_F(EditTagDockTest, EachPageShowsItsRowsReadFromTheFieldAndWritesThemBack) {
+  TZKField Name = Focus("name");
+  Name.SetProperty("InputTagSize", 12);
+  Name.SetValidate("RANGE");
+  Name.SetProperty("Min", "1");
+  Dock->LoadValidationFormats();
+  Choose("Text");
+  EXPECT_EQ(Shown(), (QStringList{"vgrInputAttributes", "vgrInputTagSize", "vgrInputTagMaxLen", "vgrEditCustomAttributes",
+                                  "vgrLinkTable", "vgrCheckDuplicate", "vgrValidation", "vgrValidate", "vgrValidateRequired",
+                                  "vgrErrorMsg", "vgrMin", "vgrMax", "vgrEditTemplate"}));
+  EXPECT_EQ(Row("vgrInputTagSize")->Value().toInt(), 12);
+  EXPECT_EQ(Row("vgrValidate")->Text(), "Range");
+  EXPECT_EQ(Row("vgrMin")->Text(), "1");
+  // A custom function shows the argument rows; "(None)" stores no code and hides them.
+  AppSettings().WriteString("Settings\\General", "CustomValidationFunctions", "checkVat");
+  Dock->LoadValidationFormats();
+  Type("vgrValidate", "checkVat");
+  EXPECT_EQ(Name.Validate(), "checkVat");
+  EXPECT_TRUE(Row("vgrServerValidateArgs")->Visible());
+  EXPECT_FALSE(Row("vgrMin")->Visible());
+  Type("vgrValidate", "(None)");
+  EXPECT_EQ(Name.Validate(), "");
+  EXPECT_FALSE(Row("vgrServerValidateArgs")->Visible());
+  // A number row refuses text that is no integer, with the conversion message.
+  Type("vgrInputTagMaxLen", "40");
+  EXPECT_EQ(Name.GetProperty("InputTagMaxLen").toInt(), 40);
+  Dialogs->AnswerMessage(mrOK);
+  Type("vgrInputTagMaxLen", "4x");
+  EXPECT_EQ(Name.GetProperty("InputTagMaxLen").toInt(), 40);
+  EXPECT_EQ(Dialogs->MessageTexts().value(0), "'4x' is not a valid integer value");
+  // The other pages: no Validate row on a radio list, no validation at all on a hidden field.
+  Choose("Radio");
+  EXPECT_FALSE(Shown().contains("vgrValidate"));
+  EXPECT_TRUE(Shown().contains("vgrValidateRequired"));
+  Choose("Hidden");
+  EXPECT_EQ(Shown(), (QStringList{"vgrInputAttributes", "vgrEditCustomAttributes", "vgrHiddenValue", "vgrLinkTable"}));
+}
+
+TEST_F(EditTagDockTest, ACustomValueIsRefusedForReadOnlyUserIdAndDetailFields) {
+  Table.SetUserIDField("owner");
+  TZKRelationship Link = State->Project.AddRelationship("makers", "items");
+  Link.AddFieldPair("id", "maker");
+  const QString Refusal = "Note that HIDDEN Edit Tag (<INPUT type=hidden>) is only used in edit pages";
+  for (const char* Name : {"owner", "maker"}) {
+    TZKField F = Focus(Name);
+    Choose("Hidden");
+    Dialogs->AnswerMessage(mrOK);
+    Type("vgrHiddenValue", "42");
+    EXPECT_EQ(F.GetProperty("HiddenValue").toString(), "") << Name;
+    EXPECT_EQ(Row("vgrHiddenValue")->Text(), "") << Name;
+    EXPECT_TRUE(Dialogs->MessageTexts().last().startsWith(Refusal)) << Name;
+  }
+  TZKField Id = Focus("name");
+  Choose("Hidden");
+  Type("vgrHiddenValue", "fixed");
+  EXPECT_EQ(Id.GetProperty("HiddenValue").toString(), "fixed");
+}
+
+}  // namespace
