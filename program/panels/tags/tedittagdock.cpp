@@ -105,12 +105,13 @@ bool ShowDateTimePicker(const TZKField& AField) {
   return AField.GetProperty("Format").toString().compare("Date/Time", Qt::CaseInsensitive) == 0;
 }
 
-// A field the detail side of a relationship links by (a foreign key).
+// A field the detail side of a relationship links by (a foreign key). Relationships and their
+// field pairs count from 1.
 bool IsDetailField(const TZKProject& AProject, const QString& ATable, const QString& AField) {
-  for (int I = 0; I < AProject.RelationshipCount(); ++I) {
+  for (int I = 1; I <= AProject.RelationshipCount(); ++I) {
     const TZKRelationship R = AProject.Relationship(I);
     if (R.DetailTable().compare(ATable, Qt::CaseInsensitive) != 0) continue;
-    for (int F = 0; F < R.FieldCount(); ++F)
+    for (int F = 1; F <= R.FieldCount(); ++F)
       if (R.DetailField(F).compare(AField, Qt::CaseInsensitive) == 0) return true;
   }
   return false;
@@ -362,7 +363,7 @@ void TEditTagDock::EditValueChanged(TPropertyRow* ARow) {
   const TRowDef* D = RowDef(ARow->Name());
   if (!Field || !D || !*D->Property || !vgEditTag->Editing()) return;
   const QString Name = ARow->Name();
-  const QVariant V = vgEditTag->EditorValue();
+  const QVariant V = ARow->Value();
   if (Name == "vgrHiddenValue") return;  // stored when editing ends
   if (ARow->Tag() == 1) {
     bool Ok = false;

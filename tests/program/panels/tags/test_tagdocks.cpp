@@ -3,6 +3,7 @@
 // on the real component.
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QRegularExpression>
 #include <QToolBar>
@@ -79,13 +80,12 @@ class EditTagDockTest : public TAppFixture {
                                                                              "photo:205:0:4,owner:3:0:4,maker:3:0:4,total:3:0:0",
                                                                              "makers:TABLE=id:3:0:4:pk", "bare:TABLE="})));
     Dock = std::make_unique<TEditTagDock>(*State, nullptr);
-    Table = State->LoadedDatabase().Table("items");
+    Table = State->Project.Database().Table("items");
   }
   // Makes the field current.
   TZKField Focus(const QString& AName) {
-    TZKField F = Table.Fields().Item(AName);
-    EXPECT_EQ(State->Current.GetCurrentField().FieldName(), AName);
-    return F;
+    State->Project.Database().Table("items").Fields().SetCurrent(AName);
+    return Table.Fields().Item(AName);
   }
   QStringList Enabled() const {
     QStringList R;
@@ -104,7 +104,11 @@ class EditTagDockTest : public TAppFixture {
   void Type(const char* ARow, const QVariant& AValue) {
     ASSERT_TRUE(Dock->Grid()->SetFocusedRow(Row(ARow)));
     ASSERT_NE(Dock->Grid()->Editor(), nullptr);
-    Dock->Grid()->Editor()->Post(AValue, true);
+    if (auto* Edit = qobject_cast<QLineEdit*>(Dock->Grid()->Editor()->Input())) {
+      Edit->setText(AValue.toString());
+      emit Edit->textEdited(Edit->text());
+    } else
+      Dock->Grid()->Editor()->Post(AValue, false);
     Dock->Grid()->CloseEditor();
   }
   void Choose(const QString& AKind) {
@@ -154,13 +158,14 @@ TEST_F(EditTagDockTest, AKindIsWrittenOnlyWhereTheTypeTakesItAndNeverWithoutAFie
   Choose("File");
   EXPECT_EQ(Total.EditTag(), "TEXT");
   TZKField Photo = Focus("photo");
+  Photo.SetEditTag("HIDDEN");
   Choose("Text");
-  EXPECT_NE(Photo.EditTag(), "TEXT");
+  EXPECT_EQ(Photo.EditTag(), "HIDDEN");
   Choose("File");
   EXPECT_EQ(Photo.EditTag(), "FILE");
   EXPECT_FALSE(Shown().contains("vgrFileUploadMultiple")) << "several files only in a text field";
   // A table without a current field: the click writes nothing and leaves no button down.
-  State->LoadedDatabase().Table("bare");
+  State->Project.Database().Table("bare");
   ASSERT_FALSE(State->Current.GetCurrentField());
   Choose("Password");
   EXPECT_EQ(Dock->GetTagToolbarKind(), "");
