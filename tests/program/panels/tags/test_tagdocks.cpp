@@ -229,4 +229,70 @@ TEST_F(EditTagDockTest, ACustomValueIsRefusedForReadOnlyUserIdAndDetailFields) {
   EXPECT_EQ(Id.GetProperty("HiddenValue").toString(), "fixed");
 }
 
+// The View Tag panel on the same project.
+class ViewTagDockTest : public EditTagDockTest {
+ protected:
+  void SetUp() override {
+    EditTagDockTest::SetUp();
+    View = std::make_unique<TViewTagDock>(*State, nullptr);
+  }
+  TPropertyRow* ViewRow(const char* AName) const { return View->Grid()->RowByName(AName); }
+  void Set(const char* ARow, const QVariant& AValue) {
+    ASSERT_TRUE(View->Grid()->SetFocusedRow(ViewRow(ARow)));
+    if (auto* Edit = qobject_cast<QLineEdit*>(View->Grid()->Editor()->Input())) {
+      Edit->setText(AValue.toString());
+      emit Edit->textEdited(Edit->text());
+    } else {
+      View->Grid()->Editor()->Post(AValue, false);
+    }
+    View->Grid()->CloseEditor();
+  }
+  void Show(const QString& AKind) {
+    View->Toolbar()->actions().value(AKind == "Image")->setChecked(true);
+    View->EditTagBtnChange(AKind);
+  }
+  std::unique_ptr<TViewTagDock> View;
+};
+
+TEST_F(ViewTagDockTest, TheFormatPageShowsTheRowsOfItsFormatAndStoresEachRow) {
+  TZKField Name = Focus("name");
+  Name.SetEditTag("TEXTAREA");
+  Name.SetProperty("LeadDigit", 5);
+  Show("Formatted Text");
+  EXPECT_EQ(Name.ViewTag(), "FORMATTED TEXT");
+  EXPECT_EQ(ViewRow("vgrFormat")->Text(), "None");
+  // A text area of a short text type breaks lines, but has no list length.
+  EXPECT_TRUE(ViewRow("vgrMemoReplaceCrLf")->Visible());
+  EXPECT_FALSE(ViewRow("vgrMemoMaxLength")->Visible());
+  Set("vgrFormat", "Date/Time");
+  EXPECT_EQ(Name.GetProperty("Format").toString(), "Date/Time");
+  EXPECT_TRUE(ViewRow("vgrDTNamedFormat")->Visible());
+  EXPECT_FALSE(ViewRow("vgrDigitNo")->Visible());
+  // The named formats: 23 names, none empty, 109 after 17; the key of the chosen one is stored.
+  ASSERT_TRUE(View->Grid()->SetFocusedRow(ViewRow("vgrDTNamedFormat")));
+  const QStringList Names = ViewRow("vgrDTNamedFormat")->Items();
+  EXPECT_EQ(Names.size(), 23);
+  EXPECT_FALSE(Names.contains(""));
+  EXPECT_EQ(Names.indexOf("YmdHi"), Names.indexOf("dmyHis") + 1);
+  View->Grid()->CloseEditor();
+  Set("vgrDTNamedFormat", "dmYHi");
+  EXPECT_EQ(Name.GetProperty("DTNamedFormat").toInt(), 111);
+  Set("vgrFormat", "Number");
+  EXPECT_TRUE(ViewRow("vgrDigitNo")->Visible());
+  EXPECT_FALSE(ViewRow("vgrDTNamedFormat")->Visible());
+  // A three-state row: a stored value it does not know leaves it as it was; greyed stores -2.
+  EXPECT_TRUE(ViewRow("vgrLeadDigit")->IsNull());
+  Set("vgrUseParen", true);
+  EXPECT_EQ(Name.GetProperty("UseParen").toInt(), -1);
+  Set("vgrUseParen", QVariant());
+  EXPECT_EQ(Name.GetProperty("UseParen").toInt(), -2);
+  // The image page: letters in a number row store 0.
+  Show("Image");
+  EXPECT_EQ(Name.ViewTag(), "IMAGE");
+  Set("vgrWidth", "120");
+  EXPECT_EQ(Name.GetProperty("Width").toInt(), 120);
+  Set("vgrWidth", "wide");
+  EXPECT_EQ(Name.GetProperty("Width").toInt(), 0);
+}
+
 }  // namespace
