@@ -266,18 +266,18 @@ void TEditTagDock::BuildRows() {
   vgEditTag->RowByName("vgrFileNameFld")->SetClearOnDelete(true);
 }
 
-void TEditTagDock::ShowRows(const QStringList& ANames) {
-  for (TPropertyRow* R : vgEditTag->Rows()) R->SetVisible(false);
-  for (const QString& N : ANames)
-    if (TPropertyRow* R = vgEditTag->RowByName(N)) {
-      R->SetVisible(true);
-      Load(R);
-    }
+// Shows the named rows, loaded from AField, and hides the others; a row that stays as it was
+// is not touched (following the focus through many fields is this, row after row).
+void TEditTagDock::ShowRows(const QStringList& ANames, const TZKField& AField) {
+  for (TPropertyRow* R : vgEditTag->Rows()) {
+    const bool Shown = ANames.contains(R->Name());
+    if (R->Visible() != Shown) R->SetVisible(Shown);
+    if (Shown) Load(R, AField);
+  }
 }
 
-void TEditTagDock::Load(TPropertyRow* ARow) {
+void TEditTagDock::Load(TPropertyRow* ARow, const TZKField& Field) {
   const TRowDef* D = RowDef(ARow->Name());
-  const TZKField Field = FState.Current.GetCurrentField();
   if (!D || !*D->Property || !Field) return;
   const QString Name = ARow->Name();
   const QVariant V = Field.GetProperty(D->Property);
@@ -301,8 +301,7 @@ void TEditTagDock::Load(TPropertyRow* ARow) {
   }
 }
 
-void TEditTagDock::AddValidationNode(const QString& AType) {
-  const TZKField Field = FState.Current.GetCurrentField();
+void TEditTagDock::AddValidationNode(const QString& AType, const TZKField& Field) {
   for (const char* N : {"vgrValidation", "vgrValidateRequired", "vgrErrorMsg"}) vgEditTag->RowByName(N)->SetVisible(true);
   const bool Validate = AType == "TEXT" || AType == "PASSWORD";
   vgEditTag->RowByName("vgrValidate")->SetVisible(Validate);
@@ -319,20 +318,20 @@ void TEditTagDock::AddValidationNode(const QString& AType) {
   vgEditTag->RowByName("vgrCheckDuplicate")->SetVisible(Field && !InBinaryTypes(Field.FieldType()));
 }
 
-void TEditTagDock::TabValidateShow() {
+void TEditTagDock::TabValidateShow(const TZKField& AField) {
   for (const char* N : {"vgrValidate", "vgrValidateRequired", "vgrPopupCalendar", "vgrCheckDuplicate", "vgrServerValidateArgs",
                         "vgrClientValidateArgs", "vgrErrorMsg", "vgrMin", "vgrMax"})
-    Load(vgEditTag->RowByName(N));
+    Load(vgEditTag->RowByName(N), AField);
 }
 
 void TEditTagDock::ReShowTab() {
   const QString Kind = GetTagToolbarKind().toUpper();
   const TZKField Field = FState.Current.GetCurrentField();
   vgEditTag->BeginUpdate();
-  ShowRows(PageRows(Kind, Field ? Field.FieldType() : 0));
+  ShowRows(PageRows(Kind, Field ? Field.FieldType() : 0), Field);
   if (!Kind.isEmpty() && Kind != "HIDDEN") {
-    AddValidationNode(Kind);
-    TabValidateShow();
+    AddValidationNode(Kind, Field);
+    TabValidateShow(Field);
   }
   vgEditTag->EndUpdate();
   vgEditTag->setVisible(!Kind.isEmpty());
@@ -340,7 +339,7 @@ void TEditTagDock::ReShowTab() {
   if (!Kind.isEmpty())
     for (TPropertyRow* R : vgEditTag->Rows())
       if (R->Visible()) {
-        vgEditTag->SetFocusedRow(R);
+        if (vgEditTag->FocusedRow() != R) vgEditTag->SetFocusedRow(R);
         break;
       }
 }

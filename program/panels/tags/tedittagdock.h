@@ -11,6 +11,7 @@ class QComboBox;
 class QLabel;
 class QToolBar;
 class TAppState;
+class TZKField;
 class TPropertyGrid;
 class TPropertyRow;
 
@@ -53,10 +54,10 @@ class TEditTagDock : public TPanelDock {
 
  private:
   void BuildRows();
-  void ShowRows(const QStringList& ANames);
-  void AddValidationNode(const QString& AType);
-  void TabValidateShow();
-  void Load(TPropertyRow* ARow);
+  void ShowRows(const QStringList& ANames, const TZKField& AField);
+  void AddValidationNode(const QString& AType, const TZKField& AField);
+  void TabValidateShow(const TZKField& AField);
+  void Load(TPropertyRow* ARow, const TZKField& AField);
   void EditValueChanged(TPropertyRow* ARow);
   void Edited(TPropertyRow* ARow);
 

@@ -168,26 +168,32 @@ void TViewTagDock::ReShowTab() {
   vgViewTag->EndUpdate();
 }
 
-void TViewTagDock::ShowRows(const QStringList& ANames) {
-  for (TPropertyRow* R : vgViewTag->Rows()) R->SetVisible(false);
-  for (const QString& N : ANames) {
-    TPropertyRow* R = vgViewTag->RowByName(N);
-    R->SetVisible(true);
-    Load(R);
+// Shows the named rows, loaded from AField, and hides the others; a row that stays as it was
+// is not touched (following the focus through many fields is this, row after row).
+void TViewTagDock::ShowRows(const QStringList& ANames, const TZKField& AField) {
+  for (TPropertyRow* R : vgViewTag->Rows()) {
+    const bool Shown = ANames.contains(R->Name());
+    if (R->Visible() != Shown) R->SetVisible(Shown);
+    if (Shown) Load(R, AField);
   }
 }
 
+void TViewTagDock::Focus(TPropertyRow* ARow) {
+  if (vgViewTag->FocusedRow() != ARow) vgViewTag->SetFocusedRow(ARow);
+}
+
 void TViewTagDock::TabImageShow() {
-  ShowRows(QStringList{"vgrImage", "vgrWidth", "vgrHeight", "vgrAlt", "vgrViewCustomAttributes", "vgrViewResizeImage"} + kLinkRows);
-  vgViewTag->SetFocusedRow(vgViewTag->RowByName("vgrImage"));
+  ShowRows(QStringList{"vgrImage", "vgrWidth", "vgrHeight", "vgrAlt", "vgrViewCustomAttributes", "vgrViewResizeImage"} + kLinkRows,
+           FState.Current.GetCurrentField());
+  Focus(vgViewTag->RowByName("vgrImage"));
 }
 
 void TViewTagDock::TabFmtTextShow() {
   const TZKField Field = FState.Current.GetCurrentField();
-  ShowRows(QStringList{"vgrFormat", "vgrDiv", "vgrBold", "vgrItalic", "vgrAlign", "vgrViewCustomAttributes"} + kLinkRows);
+  ShowRows(QStringList{"vgrFormat", "vgrDiv", "vgrBold", "vgrItalic", "vgrAlign", "vgrViewCustomAttributes"} + kLinkRows, Field);
   for (const char* N : {"vgrStringFunc", "vgrDTNamedFormat", "vgrDigitNo", "vgrLeadDigit", "vgrUseParen", "vgrGroupDigits",
                         "vgrMemoReplaceCrLf", "vgrMemoMaxLength"})
-    Load(vgViewTag->RowByName(N));
+    Load(vgViewTag->RowByName(N), Field);
   ShowFormatRows(vgViewTag->RowByName("vgrFormat")->Text());
   if (Field) {
     const bool LongText = InLongTextTypes(Field.FieldType());
@@ -196,7 +202,7 @@ void TViewTagDock::TabFmtTextShow() {
   }
   for (TPropertyRow* R : vgViewTag->Rows())
     if (R->Visible()) {
-      vgViewTag->SetFocusedRow(R);
+      Focus(R);
       break;
     }
 }
@@ -211,9 +217,8 @@ void TViewTagDock::ShowFormatRows(const QString& AFormat) {
   vgViewTag->EndUpdate();
 }
 
-void TViewTagDock::Load(TPropertyRow* ARow) {
+void TViewTagDock::Load(TPropertyRow* ARow, const TZKField& Field) {
   const TRowDef* D = RowDef(ARow->Name());
-  const TZKField Field = FState.Current.GetCurrentField();
   if (!D || !*D->Property || !Field) return;
   const QVariant V = Field.GetProperty(D->Property);
   if (ARow->Name() == "vgrFormat") {

@@ -6,6 +6,7 @@
 
 class QToolBar;
 class TAppState;
+class TZKField;
 class TPropertyGrid;
 class TPropertyRow;
 
@@ -38,8 +39,9 @@ class TViewTagDock : public TPanelDock {
  private:
   void TabFmtTextShow();
   void TabImageShow();
-  void ShowRows(const QStringList& ANames);
-  void Load(TPropertyRow* ARow);
+  void ShowRows(const QStringList& ANames, const TZKField& AField);
+  void Focus(TPropertyRow* ARow);
+  void Load(TPropertyRow* ARow, const TZKField& AField);
   void EditValueChanged(TPropertyRow* ARow);
   void FillList(TPropertyRow* ARow);
 
