@@ -14,6 +14,7 @@
 #include "program/core/approutines.h"
 #include "program/core/fieldpredicates.h"
 #include "program/core/tappstate.h"
+#include "program/panels/tags/ttagrows.h"
 
 namespace {
 
@@ -282,7 +283,7 @@ void TEditTagDock::Load(TPropertyRow* ARow, const TZKField& Field) {
   const QString Name = ARow->Name();
   const QVariant V = Field.GetProperty(D->Property);
   if (Name == "vgrLinkTable") {
-    ARow->SetValue(V.toString() == QLatin1String("Table"));
+    ShowValue(ARow, V.toString() == QLatin1String("Table"));
   } else if (Name == "vgrValidate") {
     const QString Code = V.toString();
     QString Shown = Code;
@@ -291,13 +292,13 @@ void TEditTagDock::Load(TPropertyRow* ARow, const TZKField& Field) {
         Shown = FState.ValidationNames[I];
         break;
       }
-    ARow->SetValue(Shown);
+    ShowValue(ARow, Shown);
   } else if (D->Kind == rkCheck) {
-    ARow->SetValue(V.toBool());
+    ShowValue(ARow, V.toBool());
   } else if (D->Kind == rkNumeric || D->Kind == rkSpin) {
-    ARow->SetValue(V.toLongLong());
+    ShowValue(ARow, V.toLongLong());
   } else {
-    ARow->SetValue(V.toString());
+    ShowValue(ARow, V.toString());
   }
 }
 

@@ -11,6 +11,7 @@
 #include "libs/ui/tpropertygrid.h"
 #include "program/core/fieldpredicates.h"
 #include "program/core/tappstate.h"
+#include "program/panels/tags/ttagrows.h"
 
 namespace {
 
@@ -23,6 +24,10 @@ struct TRowDef {
   const char* Property;
 };
 const TRowDef kRows[] = {
+    {"vgrDiv", "DIV Tag Attributes", rkCategory, ""},
+    {"vgrAlign", "Align", rkList, "Align"},
+    {"vgrItalic", "Italic", rkCheck, "Italic"},
+    {"vgrBold", "Bold", rkCheck, "Bold"},
     {"vgrFormat", "Format", rkList, "Format"},
     {"vgrStringFunc", "String function", rkList, "StringFunc"},
     {"vgrDTNamedFormat", "Date/Time named format ", rkList, "DTNamedFormat"},
@@ -32,16 +37,11 @@ const TRowDef kRows[] = {
     {"vgrGroupDigits", "Group digits using delimiter", rkCheck3, "GroupDigits"},
     {"vgrMemoReplaceCrLf", "Replace CR+LF by <BR>", rkCheck, "MemoReplaceCrLf"},
     {"vgrMemoMaxLength", "Max length (List page)", rkNumeric, "MemoMaxLength"},
-    {"vgrDiv", "DIV Tag Attributes", rkCategory, ""},
-    {"vgrAlign", "Align", rkList, "Align"},
-    {"vgrItalic", "Italic", rkCheck, "Italic"},
-    {"vgrBold", "Bold", rkCheck, "Bold"},
     {"vgrImage", "IMG Tag Attributes", rkCategory, ""},
     {"vgrWidth", "Width", rkNumeric, "Width"},
     {"vgrHeight", "Height", rkNumeric, "Height"},
     {"vgrAlt", "Alt", rkText, "Alt"},
     {"vgrViewResizeImage", "Resize image", rkCheck, "ViewResizeImage"},
-    {"vgrViewCustomAttributes", "Custom attributes", rkText, "ViewCustomAttributes"},
     {"vgrHyperlink", "Hyperlink", rkCategory, ""},
     {"vgrHrefFld", "HREF field", rkList, "HrefFld"},
     {"vgrHrefFldOrig", "Original field value", rkCheck, "HrefFldOrig"},
@@ -52,6 +52,7 @@ const TRowDef kRows[] = {
     {"vgrTooltip", "Tooltip", rkCategory, ""},
     {"vgrTooltipFld", "Tooltip field", rkList, "TooltipFld"},
     {"vgrTooltipWidth", "Tooltip width", rkSpin, "TooltipWidth"},
+    {"vgrViewCustomAttributes", "Custom attributes", rkText, "ViewCustomAttributes"},
     {"vgrViewTemplate", "Custom View Tag", rkText, "ViewTemplateEdit"},
 };
 const QStringList kFormats = {"None", "Currency", "Date/Time", "Number", "Percent", "String"};
@@ -209,7 +210,7 @@ void TViewTagDock::TabFmtTextShow() {
 
 void TViewTagDock::ShowFormatRows(const QString& AFormat) {
   vgViewTag->BeginUpdate();
-  vgViewTag->RowByName("vgrFormat")->SetValue(AFormat);
+  ShowValue(vgViewTag->RowByName("vgrFormat"), AFormat);
   vgViewTag->RowByName("vgrStringFunc")->SetVisible(AFormat == "String");
   vgViewTag->RowByName("vgrDTNamedFormat")->SetVisible(AFormat == "Date/Time");
   for (const char* N : {"vgrDigitNo", "vgrLeadDigit", "vgrUseParen", "vgrGroupDigits"})
@@ -226,20 +227,20 @@ void TViewTagDock::Load(TPropertyRow* ARow, const TZKField& Field) {
     QString Shown = "None";
     for (const QString& F : kFormats)
       if (F.compare(Stored, Qt::CaseInsensitive) == 0) Shown = F;
-    ARow->SetValue(Shown);
+    ShowValue(ARow, Shown);
   } else if (ARow->Name() == "vgrDTNamedFormat") {
-    ARow->SetValue(FState.DateFormats.value(V.toInt()));
+    ShowValue(ARow, FState.DateFormats.value(V.toInt()));
   } else if (D->Kind == rkCheck3) {
     // -2: not set (the project's default applies); any other value leaves the row as it was.
     const int N = V.toInt();
-    if (N == -1 || N == 0) ARow->SetValue(N == -1);
-    else if (N == -2) ARow->SetValue(QVariant());
+    if (N == -1 || N == 0) ShowValue(ARow, N == -1);
+    else if (N == -2) ShowValue(ARow, QVariant());
   } else if (D->Kind == rkCheck) {
-    ARow->SetValue(V.toBool());
+    ShowValue(ARow, V.toBool());
   } else if (D->Kind == rkNumeric || D->Kind == rkSpin) {
-    ARow->SetValue(V.toLongLong());
+    ShowValue(ARow, V.toLongLong());
   } else {
-    ARow->SetValue(V.toString());
+    ShowValue(ARow, V.toString());
   }
 }
 
