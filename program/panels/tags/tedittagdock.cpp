@@ -272,7 +272,7 @@ void TEditTagDock::BuildRows() {
 void TEditTagDock::ShowRows(const QStringList& ANames, const TZKField& AField) {
   for (TPropertyRow* R : vgEditTag->Rows()) {
     const bool Shown = ANames.contains(R->Name());
-    if (R->Visible() != Shown) R->SetVisible(Shown);
+    ShowRow(R, Shown);
     if (Shown) Load(R, AField);
   }
 }
@@ -303,20 +303,20 @@ void TEditTagDock::Load(TPropertyRow* ARow, const TZKField& Field) {
 }
 
 void TEditTagDock::AddValidationNode(const QString& AType, const TZKField& Field) {
-  for (const char* N : {"vgrValidation", "vgrValidateRequired", "vgrErrorMsg"}) vgEditTag->RowByName(N)->SetVisible(true);
+  for (const char* N : {"vgrValidation", "vgrValidateRequired", "vgrErrorMsg"}) ShowRow(vgEditTag->RowByName(N), true);
   const bool Validate = AType == "TEXT" || AType == "PASSWORD";
-  vgEditTag->RowByName("vgrValidate")->SetVisible(Validate);
-  vgEditTag->RowByName("vgrPopupCalendar")->SetVisible(Field && ShowDateTimePicker(Field));
+  ShowRow(vgEditTag->RowByName("vgrValidate"), Validate);
+  ShowRow(vgEditTag->RowByName("vgrPopupCalendar"), Field && ShowDateTimePicker(Field));
   if (Validate && Field) {
     const QString Code = Field.Validate();
     const bool Known = std::find(FState.ValidationCodes.begin(), FState.ValidationCodes.end(), Code) != FState.ValidationCodes.end();
-    vgEditTag->RowByName("vgrMin")->SetVisible(Code == "RANGE");
-    vgEditTag->RowByName("vgrMax")->SetVisible(Code == "RANGE");
+    ShowRow(vgEditTag->RowByName("vgrMin"), Code == "RANGE");
+    ShowRow(vgEditTag->RowByName("vgrMax"), Code == "RANGE");
     const bool Args = Code == "REGEX" || !Known;
-    vgEditTag->RowByName("vgrServerValidateArgs")->SetVisible(Args);
-    vgEditTag->RowByName("vgrClientValidateArgs")->SetVisible(Args);
+    ShowRow(vgEditTag->RowByName("vgrServerValidateArgs"), Args);
+    ShowRow(vgEditTag->RowByName("vgrClientValidateArgs"), Args);
   }
-  vgEditTag->RowByName("vgrCheckDuplicate")->SetVisible(Field && !InBinaryTypes(Field.FieldType()));
+  ShowRow(vgEditTag->RowByName("vgrCheckDuplicate"), Field && !InBinaryTypes(Field.FieldType()));
 }
 
 void TEditTagDock::TabValidateShow(const TZKField& AField) {
@@ -349,12 +349,12 @@ void TEditTagDock::ValidateChanged(bool ABuiltIn) {
   const TZKField Field = FState.Current.GetCurrentField();
   const QString Shown = vgEditTag->RowByName("vgrValidate")->Text();
   vgEditTag->BeginUpdate();
-  vgEditTag->RowByName("vgrMin")->SetVisible(Shown == "Range");
-  vgEditTag->RowByName("vgrMax")->SetVisible(Shown == "Range");
+  ShowRow(vgEditTag->RowByName("vgrMin"), Shown == "Range");
+  ShowRow(vgEditTag->RowByName("vgrMax"), Shown == "Range");
   const bool Args = Shown == "Regular Expression" || !ABuiltIn;
-  vgEditTag->RowByName("vgrServerValidateArgs")->SetVisible(Args);
-  vgEditTag->RowByName("vgrClientValidateArgs")->SetVisible(Args);
-  vgEditTag->RowByName("vgrPopupCalendar")->SetVisible(Field && ShowDateTimePicker(Field));
+  ShowRow(vgEditTag->RowByName("vgrServerValidateArgs"), Args);
+  ShowRow(vgEditTag->RowByName("vgrClientValidateArgs"), Args);
+  ShowRow(vgEditTag->RowByName("vgrPopupCalendar"), Field && ShowDateTimePicker(Field));
   vgEditTag->EndUpdate();
 }
 

@@ -9,3 +9,8 @@
 inline void ShowValue(TPropertyRow* ARow, const QVariant& AValue) {
   if (ARow->IsNull() != (!AValue.isValid() || AValue.isNull()) || ARow->Value() != AValue) ARow->SetValue(AValue);
 }
+
+// Shows or hides a row that is not so yet (a hidden item makes its view lay out again).
+inline void ShowRow(TPropertyRow* ARow, bool AVisible) {
+  if (ARow->Visible() != AVisible) ARow->SetVisible(AVisible);
+}

@@ -174,7 +174,7 @@ void TViewTagDock::ReShowTab() {
 void TViewTagDock::ShowRows(const QStringList& ANames, const TZKField& AField) {
   for (TPropertyRow* R : vgViewTag->Rows()) {
     const bool Shown = ANames.contains(R->Name());
-    if (R->Visible() != Shown) R->SetVisible(Shown);
+    ShowRow(R, Shown);
     if (Shown) Load(R, AField);
   }
 }
@@ -198,8 +198,8 @@ void TViewTagDock::TabFmtTextShow() {
   ShowFormatRows(vgViewTag->RowByName("vgrFormat")->Text());
   if (Field) {
     const bool LongText = InLongTextTypes(Field.FieldType());
-    vgViewTag->RowByName("vgrMemoReplaceCrLf")->SetVisible(LongText || Field.EditTag().compare("TEXTAREA", Qt::CaseInsensitive) == 0);
-    vgViewTag->RowByName("vgrMemoMaxLength")->SetVisible(LongText);
+    ShowRow(vgViewTag->RowByName("vgrMemoReplaceCrLf"), LongText || Field.EditTag().compare("TEXTAREA", Qt::CaseInsensitive) == 0);
+    ShowRow(vgViewTag->RowByName("vgrMemoMaxLength"), LongText);
   }
   for (TPropertyRow* R : vgViewTag->Rows())
     if (R->Visible()) {
@@ -211,10 +211,10 @@ void TViewTagDock::TabFmtTextShow() {
 void TViewTagDock::ShowFormatRows(const QString& AFormat) {
   vgViewTag->BeginUpdate();
   ShowValue(vgViewTag->RowByName("vgrFormat"), AFormat);
-  vgViewTag->RowByName("vgrStringFunc")->SetVisible(AFormat == "String");
-  vgViewTag->RowByName("vgrDTNamedFormat")->SetVisible(AFormat == "Date/Time");
+  ShowRow(vgViewTag->RowByName("vgrStringFunc"), AFormat == "String");
+  ShowRow(vgViewTag->RowByName("vgrDTNamedFormat"), AFormat == "Date/Time");
   for (const char* N : {"vgrDigitNo", "vgrLeadDigit", "vgrUseParen", "vgrGroupDigits"})
-    vgViewTag->RowByName(N)->SetVisible(NumberFormat(AFormat));
+    ShowRow(vgViewTag->RowByName(N), NumberFormat(AFormat));
   vgViewTag->EndUpdate();
 }
 
