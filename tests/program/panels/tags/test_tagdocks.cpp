@@ -12,7 +12,9 @@
 #include "libs/ui/tpropgrideditor.h"
 
 #include "libs/platform/registry/tsettingsstore.h"
+#include "program/panels/tags/ttagcode.h"
 #include "program/panels/tags/ttagdocks.h"
+#include "projectmodel/api/tzkscriptkey.h"
 #include "support/appfixture.h"
 
 namespace {
@@ -293,6 +295,33 @@ TEST_F(ViewTagDockTest, TheFormatPageShowsTheRowsOfItsFormatAndStoresEachRow) {
   EXPECT_EQ(Name.GetProperty("Width").toInt(), 120);
   Set("vgrWidth", "wide");
   EXPECT_EQ(Name.GetProperty("Width").toInt(), 0);
+}
+
+TEST_F(EditTagDockTest, ClientEventsAndCustomTagsAreKeptAsTheProjectsCode) {
+  TZKField Colour = Focus("name");
+  Colour.SetEditTag("RADIO");
+  const TZKScriptKey Events{"Client", "Field", "Events", "JavaScript", "", "items", "name"};
+  // The untouched default, even re-indented, is no code.
+  const QString Default = ClientEventsDefault("RADIO");
+  EXPECT_TRUE(Default.contains("\"click\": function(e)"));
+  EXPECT_EQ(StoreClientEvents(*State, QString(Default).replace("\t", "    ")), "");
+  EXPECT_FALSE(State->Project.HasCustomScript(Events));
+  const QString Code = "{ \"click\": function(e) { alert(1); } }";
+  EXPECT_EQ(StoreClientEvents(*State, "  " + Code + "\n"), Code);
+  EXPECT_EQ(GetFieldClientEvents(*State), Code);
+  // Emptying it takes the script away.
+  StoreClientEvents(*State, "");
+  EXPECT_FALSE(State->Project.HasCustomScript(Events));
+  // Hand-written HTML marks the tag custom and is its template; emptying it clears both.
+  const TZKScriptKey EditTag{"Template", "Field", "EditTemplate", "C#", "", "items", "name"};
+  EXPECT_EQ(StoreCustomTag(*State, "EditTemplate", "<b>own</b>"), R"({"id":"custom","name":"Custom"})");
+  EXPECT_EQ(Colour.EditTemplate(), R"({"id":"custom","name":"Custom"})");
+  EXPECT_EQ(State->ProjectModel.GetCodeTemplate(EditTag), "<b>own</b>");
+  StoreCustomTag(*State, "ViewTemplate", "<i>seen</i>");
+  EXPECT_EQ(Colour.ViewTemplateEdit(), R"({"id":"custom","name":"Custom"})");
+  EXPECT_EQ(StoreCustomTag(*State, "EditTemplate", "  "), "");
+  EXPECT_EQ(Colour.EditTemplate(), "");
+  EXPECT_EQ(State->ProjectModel.GetCodeTemplate(EditTag), "");
 }
 
 }  // namespace
