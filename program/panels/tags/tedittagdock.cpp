@@ -14,6 +14,7 @@
 #include "program/core/approutines.h"
 #include "program/core/fieldpredicates.h"
 #include "program/core/tappstate.h"
+#include "program/panels/tags/ttagcode.h"
 #include "program/panels/tags/ttagrows.h"
 
 namespace {
@@ -25,7 +26,7 @@ const std::pair<const char*, const char*> kButtons[] = {
     {"File", "dxBarBtnFile"},         {"Hidden", "dxBarBtnHidden"},
 };
 
-enum TRowKind { rkCategory, rkText, rkNumeric, rkCheck, rkList, rkSpin };
+enum TRowKind { rkCategory, rkText, rkNumeric, rkCheck, rkList, rkSpin, rkButton };
 
 // The rows of the grid in their order: name, caption, kind, the field property they hold.
 struct TRowDef {
@@ -55,6 +56,7 @@ const TRowDef kRows[] = {
     {"vgrAllowedFileExt", "Allowed file types", rkText, "AllowedFileExt"},
     {"vgrMaxFileSize", "Max file size (bytes)", rkSpin, "MaxFileSize"},
     {"vgrMaxFileCount", "Max number of files", rkSpin, "MaxFileCount"},
+    {"vgrEvents", "Client side events", rkButton, ""},
     {"vgrLinkTable", "Use lookup table", rkCheck, "LookupSource"},
     {"vgrTAEditor", "Use HTML editor", rkCheck, "TAEditor"},
     {"vgrCheckDuplicate", "Check duplicate", rkCheck, "CheckDuplicate"},
@@ -80,22 +82,23 @@ const TRowDef* RowDef(const QString& AName) {
 QStringList PageRows(const QString& AKind, int AFieldType) {
   const QString K = AKind.toUpper();
   if (K == "TEXT")
-    return {"vgrInputAttributes", "vgrInputTagSize", "vgrInputTagMaxLen", "vgrEditCustomAttributes", "vgrLinkTable",
-            "vgrEditTemplate"};
+    return {"vgrInputAttributes", "vgrInputTagSize", "vgrInputTagMaxLen", "vgrEditCustomAttributes", "vgrEvents",
+            "vgrLinkTable", "vgrEditTemplate"};
   if (K == "PASSWORD")
     return {"vgrInputAttributes", "vgrInputTagSize", "vgrInputTagMaxLen", "vgrEditCustomAttributes",
-            "vgrCheckPwdStrength", "vgrGenPwd", "vgrEditTemplate"};
+            "vgrCheckPwdStrength", "vgrGenPwd", "vgrEditTemplate", "vgrEvents"};
   if (K == "RADIO" || K == "CHECKBOX" || K == "SELECT")
-    return {"vgrInputAttributes", "vgrEditCustomAttributes", "vgrLinkTable", "vgrEditTemplate"};
-  if (K == "TEXTAREA") return {"vgrTAAttributes", "vgrTACols", "vgrTARows", "vgrTAEditor", "vgrEditCustomAttributes", "vgrEditTemplate"};
+    return {"vgrInputAttributes", "vgrEditCustomAttributes", "vgrEvents", "vgrLinkTable", "vgrEditTemplate"};
+  if (K == "TEXTAREA")
+    return {"vgrTAAttributes", "vgrTACols", "vgrTARows", "vgrTAEditor", "vgrEvents", "vgrEditCustomAttributes", "vgrEditTemplate"};
   if (K == "FILE") {
-    QStringList R = {"vgrInputAttributes", "vgrInputTagSize", "vgrFileUpload", "vgrFileNameFld", "vgrUploadFolder",
+    QStringList R = {"vgrEvents", "vgrInputAttributes", "vgrInputTagSize", "vgrFileUpload", "vgrFileNameFld", "vgrUploadFolder",
                      "vgrResizeImage", "vgrResizeWidth", "vgrResizeHeight", "vgrAllowedFileExt", "vgrMaxFileSize",
                      "vgrMaxFileCount", "vgrEditCustomAttributes", "vgrEditTemplate"};
-    if (InTextTypes(AFieldType)) R.insert(3, "vgrFileUploadMultiple");
+    if (InTextTypes(AFieldType)) R.insert(4, "vgrFileUploadMultiple");
     return R;
   }
-  if (K == "HIDDEN") return {"vgrInputAttributes", "vgrHiddenValue", "vgrEditCustomAttributes", "vgrLinkTable"};
+  if (K == "HIDDEN") return {"vgrInputAttributes", "vgrHiddenValue", "vgrEditCustomAttributes", "vgrEvents", "vgrLinkTable"};
   return {};
 }
 
@@ -153,6 +156,9 @@ TEditTagDock::TEditTagDock(TAppState& AState, QWidget* AParent)
   lbEditTagNA->setText(tr("The field is not updatable."));
   connect(vgEditTag, &TPropertyGrid::EditValueChanged, this, [this](TPropertyRow* R) { RunHandler([&] { EditValueChanged(R); }); });
   connect(vgEditTag, &TPropertyGrid::Edited, this, [this](TPropertyRow* R) { RunHandler([&] { Edited(R); }); });
+  connect(vgEditTag, &TPropertyGrid::ButtonClicked, this, [this](TPropertyRow* R, int) {
+    if (R->Name() == QLatin1String("vgrEvents")) emit ClientEventsRequested();
+  });
 }
 
 int TEditTagDock::EditTagKind(const QString& AName) {
@@ -261,6 +267,11 @@ void TEditTagDock::BuildRows() {
         R = vgEditTag->AddRow(D.Name, tr(D.Caption), ekSpin);
         R->SetMin(0);
         break;
+      case rkButton:
+        R = vgEditTag->AddRow(D.Name, tr(D.Caption), ekButtonText);
+        R->SetButtonCount(1);
+        R->SetReadOnly(true);
+        break;
     }
     R->SetVisible(false);
   }
@@ -279,6 +290,10 @@ void TEditTagDock::ShowRows(const QStringList& ANames, const TZKField& AField) {
 
 void TEditTagDock::Load(TPropertyRow* ARow, const TZKField& Field) {
   const TRowDef* D = RowDef(ARow->Name());
+  if (ARow->Name() == QLatin1String("vgrEvents")) {
+    ShowValue(ARow, GetFieldClientEvents(FState));
+    return;
+  }
   if (!D || !*D->Property || !Field) return;
   const QString Name = ARow->Name();
   const QVariant V = Field.GetProperty(D->Property);

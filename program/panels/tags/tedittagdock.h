@@ -51,6 +51,9 @@ class TEditTagDock : public TPanelDock {
  signals:
   // The kind was written to the current field (the field grid shows it in its Edit Tag cell).
   void EditTagWritten(const QString& AKind);
+  // The "Client side events" button: the code editor opens on the field's handler object
+  // (GetFieldClientEvents, else ClientEventsDefault) and StoreClientEvents keeps what it gives.
+  void ClientEventsRequested();
 
  private:
   void BuildRows();

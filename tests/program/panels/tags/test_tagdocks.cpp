@@ -181,7 +181,7 @@ TEST_F(EditTagDockTest, EachPageShowsItsRowsReadFromTheFieldAndWritesThemBack) {
   Dock->LoadValidationFormats();
   Choose("Text");
   EXPECT_EQ(Shown(), (QStringList{"vgrInputAttributes", "vgrInputTagSize", "vgrInputTagMaxLen", "vgrEditCustomAttributes",
-                                  "vgrLinkTable", "vgrCheckDuplicate", "vgrValidation", "vgrValidate", "vgrValidateRequired",
+                                  "vgrEvents", "vgrLinkTable", "vgrCheckDuplicate", "vgrValidation", "vgrValidate", "vgrValidateRequired",
                                   "vgrErrorMsg", "vgrMin", "vgrMax", "vgrEditTemplate"}));
   EXPECT_EQ(Row("vgrInputTagSize")->Value().toInt(), 12);
   EXPECT_EQ(Row("vgrValidate")->Text(), "Range");
@@ -208,7 +208,7 @@ TEST_F(EditTagDockTest, EachPageShowsItsRowsReadFromTheFieldAndWritesThemBack) {
   EXPECT_FALSE(Shown().contains("vgrValidate"));
   EXPECT_TRUE(Shown().contains("vgrValidateRequired"));
   Choose("Hidden");
-  EXPECT_EQ(Shown(), (QStringList{"vgrInputAttributes", "vgrEditCustomAttributes", "vgrHiddenValue", "vgrLinkTable"}));
+  EXPECT_EQ(Shown(), (QStringList{"vgrInputAttributes", "vgrEditCustomAttributes", "vgrHiddenValue", "vgrEvents", "vgrLinkTable"}));
 }
 
 TEST_F(EditTagDockTest, ACustomValueIsRefusedForReadOnlyUserIdAndDetailFields) {
@@ -309,6 +309,9 @@ TEST_F(EditTagDockTest, ClientEventsAndCustomTagsAreKeptAsTheProjectsCode) {
   const QString Code = "{ \"click\": function(e) { alert(1); } }";
   EXPECT_EQ(StoreClientEvents(*State, "  " + Code + "\n"), Code);
   EXPECT_EQ(GetFieldClientEvents(*State), Code);
+  Dock->Button("Radio")->setChecked(true);
+  Dock->ReShowTab();
+  EXPECT_EQ(Row("vgrEvents")->Text(), Code) << "the row shows the script";
   // Emptying it takes the script away.
   StoreClientEvents(*State, "");
   EXPECT_FALSE(State->Project.HasCustomScript(Events));
