@@ -340,16 +340,16 @@ void TEditTagDock::TabValidateShow(const TZKField& AField) {
     Load(vgEditTag->RowByName(N), AField);
 }
 
+// No update block around the page: the grid paints once when control is back in the event
+// loop, and ending a block would repaint all of it again at every focused field.
 void TEditTagDock::ReShowTab() {
   const QString Kind = GetTagToolbarKind().toUpper();
   const TZKField Field = FState.Current.GetCurrentField();
-  vgEditTag->BeginUpdate();
   ShowRows(PageRows(Kind, Field ? Field.FieldType() : 0), Field);
   if (!Kind.isEmpty() && Kind != "HIDDEN") {
     AddValidationNode(Kind, Field);
     TabValidateShow(Field);
   }
-  vgEditTag->EndUpdate();
   vgEditTag->setVisible(!Kind.isEmpty());
   lbEditTagNA->setVisible(Kind.isEmpty());
   if (!Kind.isEmpty())
@@ -363,14 +363,12 @@ void TEditTagDock::ReShowTab() {
 void TEditTagDock::ValidateChanged(bool ABuiltIn) {
   const TZKField Field = FState.Current.GetCurrentField();
   const QString Shown = vgEditTag->RowByName("vgrValidate")->Text();
-  vgEditTag->BeginUpdate();
   ShowRow(vgEditTag->RowByName("vgrMin"), Shown == "Range");
   ShowRow(vgEditTag->RowByName("vgrMax"), Shown == "Range");
   const bool Args = Shown == "Regular Expression" || !ABuiltIn;
   ShowRow(vgEditTag->RowByName("vgrServerValidateArgs"), Args);
   ShowRow(vgEditTag->RowByName("vgrClientValidateArgs"), Args);
   ShowRow(vgEditTag->RowByName("vgrPopupCalendar"), Field && ShowDateTimePicker(Field));
-  vgEditTag->EndUpdate();
 }
 
 void TEditTagDock::EditValueChanged(TPropertyRow* ARow) {

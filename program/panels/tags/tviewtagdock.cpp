@@ -159,14 +159,14 @@ void TViewTagDock::EditTagBtnChange(const QString& ACaption) {
   ReShowTab();
 }
 
+// No update block around the page: the grid paints once when control is back in the event
+// loop, and ending a block would repaint all of it again at every focused field.
 void TViewTagDock::ReShowTab() {
   const QString Kind = GetTagToolbarKind();
-  vgViewTag->BeginUpdate();
   if (Kind == "Image")
     TabImageShow();
   else if (Kind == "Formatted Text")
     TabFmtTextShow();
-  vgViewTag->EndUpdate();
 }
 
 // Shows the named rows, loaded from AField, and hides the others; a row that stays as it was
@@ -209,13 +209,11 @@ void TViewTagDock::TabFmtTextShow() {
 }
 
 void TViewTagDock::ShowFormatRows(const QString& AFormat) {
-  vgViewTag->BeginUpdate();
   ShowValue(vgViewTag->RowByName("vgrFormat"), AFormat);
   ShowRow(vgViewTag->RowByName("vgrStringFunc"), AFormat == "String");
   ShowRow(vgViewTag->RowByName("vgrDTNamedFormat"), AFormat == "Date/Time");
   for (const char* N : {"vgrDigitNo", "vgrLeadDigit", "vgrUseParen", "vgrGroupDigits"})
     ShowRow(vgViewTag->RowByName(N), NumberFormat(AFormat));
-  vgViewTag->EndUpdate();
 }
 
 void TViewTagDock::Load(TPropertyRow* ARow, const TZKField& Field) {
