@@ -12,6 +12,7 @@
 #include "libs/platform/text/listroutines.h"
 #include "projectmodel/core/tfileplan.h"
 #include "projectmodel/core/tpasswordhash.h"
+#include "projectmodel/core/tmodelscript.h"
 #include "projectmodel/api/tzkconnectionvalues.h"
 #include "libs/schemaengine/adotypes.h"
 #include "libs/schemaengine/tserverkind.h"
@@ -137,7 +138,20 @@ json Field(const TModelField& AField, bool ATableColumn) {
   return J;
 }
 
-json Object(const TModelTable& ATable, bool AGenAll) {
+// The code the project keeps for a field beside its properties: the handler object of its
+// client events and the code of its custom edit and view tags, each only when there is one.
+void FieldCode(json& AJson, const TModelProject& AProject, const QString& ATable, const QString& AField) {
+  const QString Language = AProject.Text(PrjP_ServerCodeLanguage);
+  const std::pair<const char*, QStringList> Codes[] = {
+      {"ClientEvents", {"Client", "Field", "Events", "JavaScript", "", ATable, AField}},
+      {"EditTemplateCode", {"Template", "Field", "EditTemplate", Language, "", ATable, AField}},
+      {"ViewTemplateCode", {"Template", "Field", "ViewTemplate", Language, "", ATable, AField}},
+  };
+  for (const auto& [Name, Key] : Codes)
+    if (AProject.HasCustomScript(Key)) AJson[Name] = Utf8(AProject.CustomScriptItem(Key)->Code());
+}
+
+json Object(const TModelTable& ATable, bool AGenAll, const TModelProject& AProject) {
   json J = Props(ATable);
   J["Kind"] = Utf8(ATable.TableType().toLower());
   J["Updatable"] = fileplan::Updatable(ATable);
@@ -147,7 +161,11 @@ json Object(const TModelTable& ATable, bool AGenAll) {
   const bool TableColumns = ATable.TableType().compare(QLatin1String("TABLE"), Qt::CaseInsensitive) == 0 ||
                             ATable.TableType().compare(QLatin1String("LINKTABLE"), Qt::CaseInsensitive) == 0;
   json Fields = json::array();
-  for (const auto& F : ATable.Fields().Items()) Fields.push_back(Field(*F, TableColumns));
+  for (const auto& F : ATable.Fields().Items()) {
+    json FieldJson = Field(*F, TableColumns);
+    FieldCode(FieldJson, AProject, ATable.Name(), F->Name());
+    Fields.push_back(std::move(FieldJson));
+  }
   J["Fields"] = std::move(Fields);
   json F = Files(ATable.FileList(), AGenAll);
   for (const auto& C : ATable.Charts().Items())
@@ -450,7 +468,7 @@ QByteArray TGenerationScript::Build(const TModelProject& AProject, const TPaths&
       }
       if (!First) Text += ',';
       First = false;
-      Dump(Object(*T, AGenAll));
+      Dump(Object(*T, AGenAll, AProject));
     }
   }
   Text += ']';

@@ -142,8 +142,10 @@ Http::Http() {
 
 Http::~Http() { curl_easy_cleanup(static_cast<CURL*>(FCurl)); }
 
-Response Http::Perform(const QString& url, const QByteArray* body) {
+Response Http::Perform(const QString& url, const QByteArray* body, const QByteArray& contentType) {
   CURL* c = static_cast<CURL*>(FCurl);
+  curl_slist* headers = contentType.isEmpty() ? nullptr : curl_slist_append(nullptr, ("Content-Type: " + contentType).constData());
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
   QByteArray data;
   const QByteArray u = url.toUtf8();
   curl_easy_setopt(c, CURLOPT_URL, u.constData());
@@ -156,7 +158,10 @@ Response Http::Perform(const QString& url, const QByteArray* body) {
     curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
   }
   Response r;
-  if (curl_easy_perform(c) != CURLE_OK) return r;
+  const CURLcode done = curl_easy_perform(c);
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
+  curl_slist_free_all(headers);
+  if (done != CURLE_OK) return r;
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.status);
   char* location = nullptr;
   curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &location);
@@ -179,6 +184,21 @@ Response Http::Post(const QString& url, const QList<QPair<QString, QString>>& fi
   for (const auto& f : fields) add(f.first, f.second);
   if (withToken) add("__RequestVerificationToken", FToken);
   return Perform(url, &body);
+}
+
+Response Http::PostFiles(const QString& url, const QList<QPair<QString, QString>>& fields, const QList<Upload>& files) {
+  const QByteArray boundary = "----corvane-test-boundary-7f3a";
+  QByteArray body;
+  auto part = [&](const QString& name, const QString* fileName, const QByteArray& data) {
+    body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name.toUtf8() + '"';
+    if (fileName) body += "; filename=\"" + fileName->toUtf8() + "\"\r\nContent-Type: application/octet-stream";
+    body += "\r\n\r\n" + data + "\r\n";
+  };
+  for (const auto& f : fields) part(f.first, nullptr, f.second.toUtf8());
+  part("__RequestVerificationToken", nullptr, FToken.toUtf8());
+  for (const Upload& u : files) part(u.field, &u.fileName, u.data);
+  body += "--" + boundary + "--\r\n";
+  return Perform(url, &body, "multipart/form-data; boundary=" + boundary);
 }
 
 QList<QStringList> TableRows(const QString& html) {

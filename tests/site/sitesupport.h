@@ -69,10 +69,16 @@ class Http {
   // Posts fields url-encoded; with withToken the anti-forgery token of the page last read is
   // added as the form does.
   Response Post(const QString& url, const QList<QPair<QString, QString>>& fields, bool withToken = true);
+  // Posts fields and files as a multipart form, with the token of the page last read.
+  struct Upload {
+    QString field, fileName;
+    QByteArray data;
+  };
+  Response PostFiles(const QString& url, const QList<QPair<QString, QString>>& fields, const QList<Upload>& files);
   QString Token() const { return FToken; }
 
  private:
-  Response Perform(const QString& url, const QByteArray* body);
+  Response Perform(const QString& url, const QByteArray* body, const QByteArray& contentType = {});
   void* FCurl;
   QString FToken;
 };

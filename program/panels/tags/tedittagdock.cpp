@@ -1,13 +1,173 @@
 #include "program/panels/tags/tedittagdock.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QComboBox>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
 
+#include "libs/platform/text/ecorvaneerror.h"
+#include "libs/ui/thandlerguard.h"
+#include "libs/ui/tpropertygrid.h"
 #include "program/core/approutines.h"
+#include "program/core/fieldpredicates.h"
 #include "program/core/tappstate.h"
+#include "program/panels/tags/ttagcode.h"
+#include "program/panels/tags/ttagrows.h"
+
+namespace {
+
+// The kind buttons in toolbar order: caption and object name.
+const std::pair<const char*, const char*> kButtons[] = {
+    {"Text", "dxBarBtnText"},         {"Password", "dxBarBtnPwd"},   {"Radio", "dxBarBtnRadio"},
+    {"Checkbox", "dxBarBtnChkBox"},   {"Select", "dxBarBtnSelect"},  {"TextArea", "dxBarBtnTextArea"},
+    {"File", "dxBarBtnFile"},         {"Hidden", "dxBarBtnHidden"},
+};
+
+enum TRowKind { rkCategory, rkText, rkNumeric, rkCheck, rkList, rkSpin, rkButton };
+
+// The rows of the grid in their order: name, caption, kind, the field property they hold.
+struct TRowDef {
+  const char* Name;
+  const char* Caption;
+  TRowKind Kind;
+  const char* Property;
+};
+const TRowDef kRows[] = {
+    {"vgrInputAttributes", "INPUT Tag Attributes", rkCategory, ""},
+    {"vgrInputTagSize", "Size", rkNumeric, "InputTagSize"},
+    {"vgrInputTagMaxLen", "Maxlength", rkNumeric, "InputTagMaxLen"},
+    {"vgrEditCustomAttributes", "Custom attributes", rkText, "EditCustomAttributes"},
+    {"vgrHiddenValue", "Custom value", rkText, "HiddenValue"},
+    {"vgrCheckPwdStrength", "Check password strength", rkCheck, "CheckPwdStrength"},
+    {"vgrGenPwd", "Generate password", rkCheck, "GenPwd"},
+    {"vgrTAAttributes", "TEXTAREA Tag Attributes", rkCategory, ""},
+    {"vgrTACols", "Cols", rkNumeric, "TACols"},
+    {"vgrTARows", "Rows", rkNumeric, "TARows"},
+    {"vgrFileUpload", "File Upload ", rkCategory, ""},
+    {"vgrFileUploadMultiple", "Multiple", rkCheck, "FileUploadMultiple"},
+    {"vgrFileNameFld", "File name field", rkList, "FileNameFld"},
+    {"vgrUploadFolder", "Upload folder", rkText, "UploadFolder"},
+    {"vgrResizeImage", "Resize image", rkCheck, "ResizeImage"},
+    {"vgrResizeWidth", "Resize width", rkNumeric, "ResizeWidth"},
+    {"vgrResizeHeight", "Resize height", rkNumeric, "ResizeHeight"},
+    {"vgrAllowedFileExt", "Allowed file types", rkText, "AllowedFileExt"},
+    {"vgrMaxFileSize", "Max file size (bytes)", rkSpin, "MaxFileSize"},
+    {"vgrMaxFileCount", "Max number of files", rkSpin, "MaxFileCount"},
+    {"vgrEvents", "Client side events", rkButton, ""},
+    {"vgrLinkTable", "Use lookup table", rkCheck, "LookupSource"},
+    {"vgrTAEditor", "Use HTML editor", rkCheck, "TAEditor"},
+    {"vgrCheckDuplicate", "Check duplicate", rkCheck, "CheckDuplicate"},
+    {"vgrValidation", "Validation", rkCategory, ""},
+    {"vgrValidate", "Validate", rkList, "Validate"},
+    {"vgrValidateRequired", "Required", rkCheck, "ValidateRequired"},
+    {"vgrPopupCalendar", "Use date/time picker", rkCheck, "PopupCalendar"},
+    {"vgrServerValidateArgs", "Arguments (server-side)", rkText, "ServerValidateArgs"},
+    {"vgrClientValidateArgs", "Arguments (client-side)", rkText, "ClientValidateArgs"},
+    {"vgrErrorMsg", "Error message", rkText, "ErrorMsg"},
+    {"vgrMin", "Min", rkText, "Min"},
+    {"vgrMax", "Max", rkText, "Max"},
+    {"vgrEditTemplate", "Custom Edit Tag", rkText, "EditTemplate"},
+};
+
+const TRowDef* RowDef(const QString& AName) {
+  for (const TRowDef& R : kRows)
+    if (AName == QLatin1String(R.Name)) return &R;
+  return nullptr;
+}
+
+// The rows of each kind's page (the validation rows come from AddValidationNode).
+QStringList PageRows(const QString& AKind, int AFieldType) {
+  const QString K = AKind.toUpper();
+  if (K == "TEXT")
+    return {"vgrInputAttributes", "vgrInputTagSize", "vgrInputTagMaxLen", "vgrEditCustomAttributes", "vgrEvents",
+            "vgrLinkTable", "vgrEditTemplate"};
+  if (K == "PASSWORD")
+    return {"vgrInputAttributes", "vgrInputTagSize", "vgrInputTagMaxLen", "vgrEditCustomAttributes",
+            "vgrCheckPwdStrength", "vgrGenPwd", "vgrEditTemplate", "vgrEvents"};
+  if (K == "RADIO" || K == "CHECKBOX" || K == "SELECT")
+    return {"vgrInputAttributes", "vgrEditCustomAttributes", "vgrEvents", "vgrLinkTable", "vgrEditTemplate"};
+  if (K == "TEXTAREA")
+    return {"vgrTAAttributes", "vgrTACols", "vgrTARows", "vgrTAEditor", "vgrEvents", "vgrEditCustomAttributes", "vgrEditTemplate"};
+  if (K == "FILE") {
+    QStringList R = {"vgrEvents", "vgrInputAttributes", "vgrInputTagSize", "vgrFileUpload", "vgrFileNameFld", "vgrUploadFolder",
+                     "vgrResizeImage", "vgrResizeWidth", "vgrResizeHeight", "vgrAllowedFileExt", "vgrMaxFileSize",
+                     "vgrMaxFileCount", "vgrEditCustomAttributes", "vgrEditTemplate"};
+    if (InTextTypes(AFieldType)) R.insert(4, "vgrFileUploadMultiple");
+    return R;
+  }
+  if (K == "HIDDEN") return {"vgrInputAttributes", "vgrHiddenValue", "vgrEditCustomAttributes", "vgrEvents", "vgrLinkTable"};
+  return {};
+}
+
+bool ShowDateTimePicker(const TZKField& AField) {
+  const QString V = AField.Validate().toUpper();
+  if (V == "DATE" || V == "TIME") return true;
+  if (InDateTimeTypes145(AField.FieldType())) return true;
+  return AField.GetProperty("Format").toString().compare("Date/Time", Qt::CaseInsensitive) == 0;
+}
+
+// A field the detail side of a relationship links by (a foreign key). Relationships and their
+// field pairs count from 1.
+bool IsDetailField(const TZKProject& AProject, const QString& ATable, const QString& AField) {
+  for (int I = 1; I <= AProject.RelationshipCount(); ++I) {
+    const TZKRelationship R = AProject.Relationship(I);
+    if (R.DetailTable().compare(ATable, Qt::CaseInsensitive) != 0) continue;
+    for (int F = 1; F <= R.FieldCount(); ++F)
+      if (R.DetailField(F).compare(AField, Qt::CaseInsensitive) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 TEditTagDock::TEditTagDock(TAppState& AState, QWidget* AParent)
-    : TPanelDock("dpEditTag", tr("Edit Tag"), AParent), FState(AState), cbValidation(new QComboBox(widget())) {
+    : TPanelDock("dpEditTag", tr("Edit Tag"), AParent),
+      FState(AState),
+      cbValidation(new QComboBox(this)),
+      tbEditTag(new QToolBar(tr("Edit Tag"), this)),
+      vgEditTag(new TPropertyGrid(this)),
+      lbEditTagNA(new QLabel(this)) {
   cbValidation->setObjectName("cbValidation");
+  cbValidation->hide();
+  tbEditTag->setObjectName("EditTag");
+  vgEditTag->setObjectName("vgEditTag");
+  lbEditTagNA->setObjectName("lbEditTagNA");
+  auto* Group = new QActionGroup(tbEditTag);
+  Group->setExclusive(true);
+  for (const auto& [Caption, Name] : kButtons) {
+    QAction* A = tbEditTag->addAction(QString::fromLatin1(Caption));
+    A->setObjectName(QString::fromLatin1(Name));
+    A->setCheckable(true);
+    Group->addAction(A);
+    connect(A, &QAction::triggered, this, [this, C = QString::fromLatin1(Caption)] { RunHandler([&] { EditTagBtnChange(C); }); });
+  }
+  auto* Body = new QWidget(this);
+  auto* Layout = new QVBoxLayout(Body);
+  Layout->setContentsMargins(0, 0, 0, 0);
+  Layout->addWidget(tbEditTag);
+  Layout->addWidget(vgEditTag, 1);
+  Layout->addWidget(lbEditTagNA, 1);
+  setWidget(Body);
+  BuildRows();
+  vgEditTag->hide();
+  lbEditTagNA->setText(tr("The field is not updatable."));
+  connect(vgEditTag, &TPropertyGrid::EditValueChanged, this, [this](TPropertyRow* R) { RunHandler([&] { EditValueChanged(R); }); });
+  connect(vgEditTag, &TPropertyGrid::Edited, this, [this](TPropertyRow* R) { RunHandler([&] { Edited(R); }); });
+  connect(vgEditTag, &TPropertyGrid::ButtonClicked, this, [this](TPropertyRow* R, int) {
+    if (R->Name() == QLatin1String("vgrEvents")) emit ClientEventsRequested();
+  });
+}
+
+int TEditTagDock::EditTagKind(const QString& AName) {
+  const QString K = AName.toUpper();
+  if (K.isEmpty()) return 1;
+  for (const auto& B : kButtons)
+    if (K == QString::fromLatin1(B.first).toUpper()) return 1;
+  if (K == "IMAGE" || K == "FORMATTED TEXT") return 0;
+  return 2;
 }
 
 void TEditTagDock::LoadValidationFormats() {
@@ -15,6 +175,256 @@ void TEditTagDock::LoadValidationFormats() {
   for (const QString& name : FState.ValidationNames)
     if (!name.isEmpty()) cbValidation->addItem(name);
   cbValidation->addItems(GeneralSettingList("CustomValidationFunctions"));
+  if (TPropertyRow* R = vgEditTag->RowByName("vgrValidate")) R->SetItems(ComboItems(cbValidation));
 }
 
 QStringList TEditTagDock::ValidationFormats() const { return ComboItems(cbValidation); }
+
+QAction* TEditTagDock::Button(const QString& ACaption) const {
+  for (QAction* A : tbEditTag->actions())
+    if (A->text().compare(ACaption, Qt::CaseInsensitive) == 0) return A;
+  return nullptr;
+}
+
+QString TEditTagDock::GetTagToolbarKind() const {
+  for (QAction* A : tbEditTag->actions())
+    if (A->isChecked()) return A->text();
+  return QString();
+}
+
+void TEditTagDock::SetTagToolbarState(const QString& AKind, bool ABinary, bool AFileAllowed, bool AFileRule) {
+  const QSignalBlocker Block(tbEditTag);
+  QActionGroup* Group = tbEditTag->actions().value(0) ? tbEditTag->actions().value(0)->actionGroup() : nullptr;
+  // "No button down" needs the group to let go of its checked button for a moment.
+  if (Group) Group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+  for (QAction* A : tbEditTag->actions()) {
+    A->setChecked(A->text().compare(AKind, Qt::CaseInsensitive) == 0);
+    const bool IsFile = A->text() == QLatin1String("File");
+    A->setEnabled(AFileRule && IsFile ? AFileAllowed : !ABinary);
+  }
+  if (Group) Group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+}
+
+void TEditTagDock::UpdateTagToolbar(const QString& AKind, const QString& ADataTypeText, const QString& AEditCell) {
+  if (EditTagKind(AKind) != 1) return;
+  const auto Has = [&](const char* AText) { return ADataTypeText.contains(QLatin1String(AText), Qt::CaseInsensitive); };
+  const bool Binary = Has("BLOB") || Has("BINARY") || Has("BYTEA");
+  const bool FileAllowed = Binary || Has("TEXT") || Has("CHAR");
+  if (AKind.isEmpty())
+    SetTagToolbarState(QString(), Binary, false, false);
+  else
+    SetTagToolbarState(AKind, Binary, FileAllowed, !AEditCell.isEmpty());
+}
+
+void TEditTagDock::EditTagBtnChange(const QString& ACaption) {
+  const QString Kind = ACaption.toUpper();
+  if (Kind.isEmpty() || EditTagKind(Kind) != 1) return;
+  const TZKField Field = FState.Current.GetCurrentField();
+  // Without a current field (a table without fields) there is nothing to write: the toolbar
+  // goes back to what it showed.
+  if (!Field) {
+    SetTagToolbarState(QString(), false, false, false);
+    return;
+  }
+  if (QAction* A = Button(ACaption)) {
+    const QSignalBlocker Block(A);
+    A->setChecked(true);
+  }
+  if (Field.IsExpression() || !IsUpdatableAttr(Field.Flags()))
+    FState.ShowAgainMessage(47, mtWarning, tr("This field is not updatable. Edit Tag will be used in search forms only."));
+  const int Type = Field.FieldType();
+  const bool Allowed = Kind == "FILE" ? InBinaryTypes(Type) || InTextTypes(Type) : !InBinaryTypes(Type);
+  if (!Allowed) return;
+  if (Kind == "FILE" && !InBinaryTypes(Type)) {
+    // A text field holds the uploaded file's name itself.
+    Field.SetProperty("FileNameFld", Field.FieldName());
+    if (FState.Project.UploadPath().isEmpty() && Field.UploadFolder().isEmpty())
+      FState.ShowAgainMessage(13, mtWarning,
+                              tr("Make sure you have entered the \"Upload folder\" setting in the ASP.NET -> General Options tab (global)\r\n"
+                                 "or the \"Upload folder\" setting in the Edit Tag panel (field-specific). This path should be a subfolder\r\n"
+                                 "relative to wwwroot, e.g. \"uploads/\". The ASP.NET user must have read/write permission\r\n"
+                                 "to the folder."));
+  }
+  Field.SetEditTag(Kind);
+  emit EditTagWritten(Kind);
+  ReShowTab();
+  if (vgEditTag->isVisible()) vgEditTag->setFocus();
+}
+
+void TEditTagDock::BuildRows() {
+  for (const TRowDef& D : kRows) {
+    TPropertyRow* R = nullptr;
+    switch (D.Kind) {
+      case rkCategory: R = vgEditTag->AddCategory(D.Name, tr(D.Caption)); break;
+      case rkText: R = vgEditTag->AddRow(D.Name, tr(D.Caption), ekText); break;
+      case rkNumeric:
+        R = vgEditTag->AddRow(D.Name, tr(D.Caption), ekText);
+        R->SetTag(1);
+        break;
+      case rkCheck: R = vgEditTag->AddRow(D.Name, tr(D.Caption), ekCheck); break;
+      case rkList: R = vgEditTag->AddRow(D.Name, tr(D.Caption), ekList); break;
+      case rkSpin:
+        R = vgEditTag->AddRow(D.Name, tr(D.Caption), ekSpin);
+        R->SetMin(0);
+        break;
+      case rkButton:
+        R = vgEditTag->AddRow(D.Name, tr(D.Caption), ekButtonText);
+        R->SetButtonCount(1);
+        R->SetReadOnly(true);
+        break;
+    }
+    R->SetVisible(false);
+  }
+  vgEditTag->RowByName("vgrFileNameFld")->SetClearOnDelete(true);
+}
+
+// Shows the named rows, loaded from AField, and hides the others; a row that stays as it was
+// is not touched (following the focus through many fields is this, row after row).
+void TEditTagDock::ShowRows(const QStringList& ANames, const TZKField& AField) {
+  for (TPropertyRow* R : vgEditTag->Rows()) {
+    const bool Shown = ANames.contains(R->Name());
+    ShowRow(R, Shown);
+    if (Shown) Load(R, AField);
+  }
+}
+
+void TEditTagDock::Load(TPropertyRow* ARow, const TZKField& Field) {
+  const TRowDef* D = RowDef(ARow->Name());
+  if (ARow->Name() == QLatin1String("vgrEvents")) {
+    ShowValue(ARow, GetFieldClientEvents(FState));
+    return;
+  }
+  if (!D || !*D->Property || !Field) return;
+  const QString Name = ARow->Name();
+  const QVariant V = Field.GetProperty(D->Property);
+  if (Name == "vgrLinkTable") {
+    ShowValue(ARow, V.toString() == QLatin1String("Table"));
+  } else if (Name == "vgrValidate") {
+    const QString Code = V.toString();
+    QString Shown = Code;
+    for (size_t I = 0; I < FState.ValidationCodes.size(); ++I)
+      if (FState.ValidationCodes[I] == Code) {
+        Shown = FState.ValidationNames[I];
+        break;
+      }
+    ShowValue(ARow, Shown);
+  } else if (D->Kind == rkCheck) {
+    ShowValue(ARow, V.toBool());
+  } else if (D->Kind == rkNumeric || D->Kind == rkSpin) {
+    ShowValue(ARow, V.toLongLong());
+  } else {
+    ShowValue(ARow, V.toString());
+  }
+}
+
+void TEditTagDock::AddValidationNode(const QString& AType, const TZKField& Field) {
+  for (const char* N : {"vgrValidation", "vgrValidateRequired", "vgrErrorMsg"}) ShowRow(vgEditTag->RowByName(N), true);
+  const bool Validate = AType == "TEXT" || AType == "PASSWORD";
+  ShowRow(vgEditTag->RowByName("vgrValidate"), Validate);
+  ShowRow(vgEditTag->RowByName("vgrPopupCalendar"), Field && ShowDateTimePicker(Field));
+  if (Validate && Field) {
+    const QString Code = Field.Validate();
+    const bool Known = std::find(FState.ValidationCodes.begin(), FState.ValidationCodes.end(), Code) != FState.ValidationCodes.end();
+    ShowRow(vgEditTag->RowByName("vgrMin"), Code == "RANGE");
+    ShowRow(vgEditTag->RowByName("vgrMax"), Code == "RANGE");
+    const bool Args = Code == "REGEX" || !Known;
+    ShowRow(vgEditTag->RowByName("vgrServerValidateArgs"), Args);
+    ShowRow(vgEditTag->RowByName("vgrClientValidateArgs"), Args);
+  }
+  ShowRow(vgEditTag->RowByName("vgrCheckDuplicate"), Field && !InBinaryTypes(Field.FieldType()));
+}
+
+void TEditTagDock::TabValidateShow(const TZKField& AField) {
+  for (const char* N : {"vgrValidate", "vgrValidateRequired", "vgrPopupCalendar", "vgrCheckDuplicate", "vgrServerValidateArgs",
+                        "vgrClientValidateArgs", "vgrErrorMsg", "vgrMin", "vgrMax"})
+    Load(vgEditTag->RowByName(N), AField);
+}
+
+// No update block around the page: the grid paints once when control is back in the event
+// loop, and ending a block would repaint all of it again at every focused field.
+void TEditTagDock::ReShowTab() {
+  const QString Kind = GetTagToolbarKind().toUpper();
+  const TZKField Field = FState.Current.GetCurrentField();
+  ShowRows(PageRows(Kind, Field ? Field.FieldType() : 0), Field);
+  if (!Kind.isEmpty() && Kind != "HIDDEN") {
+    AddValidationNode(Kind, Field);
+    TabValidateShow(Field);
+  }
+  vgEditTag->setVisible(!Kind.isEmpty());
+  lbEditTagNA->setVisible(Kind.isEmpty());
+  if (!Kind.isEmpty())
+    for (TPropertyRow* R : vgEditTag->Rows())
+      if (R->Visible()) {
+        if (vgEditTag->FocusedRow() != R) vgEditTag->SetFocusedRow(R);
+        break;
+      }
+}
+
+void TEditTagDock::ValidateChanged(bool ABuiltIn) {
+  const TZKField Field = FState.Current.GetCurrentField();
+  const QString Shown = vgEditTag->RowByName("vgrValidate")->Text();
+  ShowRow(vgEditTag->RowByName("vgrMin"), Shown == "Range");
+  ShowRow(vgEditTag->RowByName("vgrMax"), Shown == "Range");
+  const bool Args = Shown == "Regular Expression" || !ABuiltIn;
+  ShowRow(vgEditTag->RowByName("vgrServerValidateArgs"), Args);
+  ShowRow(vgEditTag->RowByName("vgrClientValidateArgs"), Args);
+  ShowRow(vgEditTag->RowByName("vgrPopupCalendar"), Field && ShowDateTimePicker(Field));
+}
+
+void TEditTagDock::EditValueChanged(TPropertyRow* ARow) {
+  const TZKField Field = FState.Current.GetCurrentField();
+  const TRowDef* D = RowDef(ARow->Name());
+  if (!Field || !D || !*D->Property || !vgEditTag->Editing()) return;
+  const QString Name = ARow->Name();
+  const QVariant V = ARow->Value();
+  if (Name == "vgrHiddenValue") return;  // stored when editing ends
+  if (ARow->Tag() == 1) {
+    bool Ok = false;
+    const qlonglong N = V.toString().trimmed().toLongLong(&Ok);
+    if (!Ok) throw ECorvaneError(QString("'%1' is not a valid integer value").arg(V.toString()));
+    Field.SetProperty(D->Property, N);
+    return;
+  }
+  if (Name == "vgrLinkTable") {
+    Field.SetProperty("LookupSource", V.toBool() ? "Table" : "Values");
+    return;
+  }
+  if (Name == "vgrValidate") {
+    const QString Chosen = V.toString();
+    QString Code = Chosen;
+    bool BuiltIn = false;
+    for (size_t I = 0; I < FState.ValidationNames.size(); ++I)
+      if (!FState.ValidationNames[I].isEmpty() && FState.ValidationNames[I] == Chosen) {
+        Code = FState.ValidationCodes[I];
+        BuiltIn = true;
+        break;
+      }
+    Field.SetProperty("Validate", Code);
+    ARow->SetValue(Chosen);
+    ValidateChanged(BuiltIn);
+    return;
+  }
+  if (Name == "vgrResizeImage" && V.toBool())
+    FState.ShowAgainMessage(28, mtWarning, tr("Note that this feature supports GIF, JPEG and PNG images only."));
+  Field.SetProperty(D->Property, D->Kind == rkCheck ? QVariant(V.toBool()) : V);
+}
+
+void TEditTagDock::Edited(TPropertyRow* ARow) {
+  if (ARow->Name() != QLatin1String("vgrHiddenValue")) return;
+  const TZKTable Table = FState.Current.GetCurrentTable();
+  const TZKField Field = FState.Current.GetCurrentField();
+  if (!Table || !Field) return;
+  const QString Name = Field.FieldName();
+  // Read-only, user ID and detail (foreign-key) fields keep the record's own value.
+  const bool Refused = Field.ReadOnly() || Name.compare(Table.UserIDField(), Qt::CaseInsensitive) == 0 ||
+                       IsDetailField(FState.Project, Table.TableName(), Name);
+  if (!Refused) {
+    Field.SetProperty("HiddenValue", ARow->Text());
+    return;
+  }
+  ARow->SetValue(QString());
+  MessageDlg(tr("Note that HIDDEN Edit Tag (<INPUT type=hidden>) is only used in edit pages, normally the value\r\n"
+                "attribute contains the field value. Custom value is used to update the field with another value,\r\n"
+                "but it cannot be used with Read-only fields, User ID fields and Detail fields (Foreign key fields)."),
+             mtError, mbOK);
+}

@@ -1,21 +1,72 @@
 #pragma once
 // The Edit Tag panel beside the grid page: the current field's control on the add, edit and
-// search pages, with the validation choices.
+// search pages, with the validation choices. Its kind toolbar ("EditTag") says which page of
+// rows the grid shows; every row is loaded from the current field and written back at once.
+#include <QStringList>
+
 #include "libs/ui/tpaneldock.h"
 
+class QAction;
 class QComboBox;
+class QLabel;
+class QToolBar;
 class TAppState;
+class TZKField;
+class TPropertyGrid;
+class TPropertyRow;
 
 class TEditTagDock : public TPanelDock {
   Q_OBJECT
  public:
   TEditTagDock(TAppState& AState, QWidget* AParent);
+
+  // 1 for the eight edit kinds and the empty name, 0 for the two view kinds, 2 otherwise.
+  static int EditTagKind(const QString& AName);
+
   // The validation choices: the non-empty validation names in order, then the registry's
   // custom validation functions.
   void LoadValidationFormats();
   QStringList ValidationFormats() const;
 
+  // The caption of the toolbar's button that is down, or "".
+  QString GetTagToolbarKind() const;
+  // Downs the button of AKind (ignoring case); with AFileRule "File" is enabled exactly when
+  // AFileAllowed and every other button when not ABinary, else every button when not ABinary.
+  void SetTagToolbarState(const QString& AKind, bool ABinary, bool AFileAllowed, bool AFileRule);
+  // Sets the toolbar from the field grid's row: its Edit Tag, Data Type and Edit cells.
+  void UpdateTagToolbar(const QString& AKind, const QString& ADataTypeText, const QString& AEditCell);
+  // A click on a kind button (by its caption): writes the kind to the current field when its
+  // type allows it, then rebuilds the page. Nothing without a current field.
+  void EditTagBtnChange(const QString& ACaption);
+  // Shows the page of the kind that is down (the grid hidden, and the label shown, without one).
+  void ReShowTab();
+  // The Validate row changed: shows the rows its choice needs (built-in: ABuiltIn).
+  void ValidateChanged(bool ABuiltIn);
+
+  QToolBar* Toolbar() const { return tbEditTag; }
+  TPropertyGrid* Grid() const { return vgEditTag; }
+  QLabel* NotApplicableLabel() const { return lbEditTagNA; }
+  QAction* Button(const QString& ACaption) const;
+
+ signals:
+  // The kind was written to the current field (the field grid shows it in its Edit Tag cell).
+  void EditTagWritten(const QString& AKind);
+  // The "Client side events" button: the code editor opens on the field's handler object
+  // (GetFieldClientEvents, else ClientEventsDefault) and StoreClientEvents keeps what it gives.
+  void ClientEventsRequested();
+
  private:
+  void BuildRows();
+  void ShowRows(const QStringList& ANames, const TZKField& AField);
+  void AddValidationNode(const QString& AType, const TZKField& AField);
+  void TabValidateShow(const TZKField& AField);
+  void Load(TPropertyRow* ARow, const TZKField& AField);
+  void EditValueChanged(TPropertyRow* ARow);
+  void Edited(TPropertyRow* ARow);
+
   TAppState& FState;
   QComboBox* cbValidation;
+  QToolBar* tbEditTag;
+  TPropertyGrid* vgEditTag;
+  QLabel* lbEditTagNA;
 };

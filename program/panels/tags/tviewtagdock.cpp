@@ -1,3 +1,284 @@
 #include "program/panels/tags/tviewtagdock.h"
 
-TViewTagDock::TViewTagDock(TAppState&, QWidget* AParent) : TPanelDock("dpViewTag", tr("View Tag"), AParent) {}
+#include <QAction>
+#include <QActionGroup>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "libs/ui/thandlerguard.h"
+#include "libs/ui/tpropertygrid.h"
+#include "program/core/fieldpredicates.h"
+#include "program/core/tappstate.h"
+#include "program/panels/tags/ttagrows.h"
+
+namespace {
+
+enum TRowKind { rkCategory, rkText, rkNumeric, rkCheck, rkCheck3, rkList, rkSpin };
+
+struct TRowDef {
+  const char* Name;
+  const char* Caption;
+  TRowKind Kind;
+  const char* Property;
+};
+const TRowDef kRows[] = {
+    {"vgrDiv", "DIV Tag Attributes", rkCategory, ""},
+    {"vgrAlign", "Align", rkList, "Align"},
+    {"vgrItalic", "Italic", rkCheck, "Italic"},
+    {"vgrBold", "Bold", rkCheck, "Bold"},
+    {"vgrFormat", "Format", rkList, "Format"},
+    {"vgrStringFunc", "String function", rkList, "StringFunc"},
+    {"vgrDTNamedFormat", "Date/Time named format ", rkList, "DTNamedFormat"},
+    {"vgrDigitNo", "No. of digits after decimal", rkSpin, "DigitNo"},
+    {"vgrLeadDigit", "Include leading digit", rkCheck3, "LeadDigit"},
+    {"vgrUseParen", "Use ( ) for negative nos.", rkCheck3, "UseParen"},
+    {"vgrGroupDigits", "Group digits using delimiter", rkCheck3, "GroupDigits"},
+    {"vgrMemoReplaceCrLf", "Replace CR+LF by <BR>", rkCheck, "MemoReplaceCrLf"},
+    {"vgrMemoMaxLength", "Max length (List page)", rkNumeric, "MemoMaxLength"},
+    {"vgrImage", "IMG Tag Attributes", rkCategory, ""},
+    {"vgrWidth", "Width", rkNumeric, "Width"},
+    {"vgrHeight", "Height", rkNumeric, "Height"},
+    {"vgrAlt", "Alt", rkText, "Alt"},
+    {"vgrViewResizeImage", "Resize image", rkCheck, "ViewResizeImage"},
+    {"vgrHyperlink", "Hyperlink", rkCategory, ""},
+    {"vgrHrefFld", "HREF field", rkList, "HrefFld"},
+    {"vgrHrefFldOrig", "Original field value", rkCheck, "HrefFldOrig"},
+    {"vgrTarget", "Target", rkList, "Target"},
+    {"vgrAPrefix", "Prefix", rkList, "APrefix"},
+    {"vgrASuffix", "Suffix", rkText, "ASuffix"},
+    {"vgrACustomAttributes", "Custom attributes", rkText, "ACustomAttributes"},
+    {"vgrTooltip", "Tooltip", rkCategory, ""},
+    {"vgrTooltipFld", "Tooltip field", rkList, "TooltipFld"},
+    {"vgrTooltipWidth", "Tooltip width", rkSpin, "TooltipWidth"},
+    {"vgrViewCustomAttributes", "Custom attributes", rkText, "ViewCustomAttributes"},
+    {"vgrViewTemplate", "Custom View Tag", rkText, "ViewTemplateEdit"},
+};
+const QStringList kFormats = {"None", "Currency", "Date/Time", "Number", "Percent", "String"};
+const QStringList kLinkRows = {"vgrHyperlink", "vgrHrefFld", "vgrHrefFldOrig", "vgrTarget", "vgrAPrefix", "vgrASuffix",
+                               "vgrACustomAttributes", "vgrTooltip", "vgrTooltipFld", "vgrTooltipWidth", "vgrViewTemplate"};
+
+const TRowDef* RowDef(const QString& AName) {
+  for (const TRowDef& R : kRows)
+    if (AName == QLatin1String(R.Name)) return &R;
+  return nullptr;
+}
+
+bool NumberFormat(const QString& AFormat) { return AFormat == "Number" || AFormat == "Currency" || AFormat == "Percent"; }
+
+}  // namespace
+
+TViewTagDock::TViewTagDock(TAppState& AState, QWidget* AParent)
+    : TPanelDock("dpViewTag", tr("View Tag"), AParent),
+      FState(AState),
+      tbViewAs(new QToolBar(tr("View As"), this)),
+      vgViewTag(new TPropertyGrid(this)) {
+  tbViewAs->setObjectName("ViewAs");
+  vgViewTag->setObjectName("vgViewTag");
+  auto* Group = new QActionGroup(tbViewAs);
+  for (const auto& [Caption, Name] : {std::pair{"Formatted Text", "dxBarBtnFmtTxt"}, std::pair{"Image", "dxBarBtnImage"}}) {
+    QAction* A = tbViewAs->addAction(tr(Caption));
+    A->setObjectName(Name);
+    A->setCheckable(true);
+    Group->addAction(A);
+    connect(A, &QAction::triggered, this, [this, C = QString::fromLatin1(Caption)] { RunHandler([&] { EditTagBtnChange(C); }); });
+  }
+  auto* Body = new QWidget(this);
+  auto* Layout = new QVBoxLayout(Body);
+  Layout->setContentsMargins(0, 0, 0, 0);
+  Layout->addWidget(tbViewAs);
+  Layout->addWidget(vgViewTag, 1);
+  setWidget(Body);
+  for (const TRowDef& D : kRows) {
+    TPropertyRow* R = nullptr;
+    switch (D.Kind) {
+      case rkCategory: R = vgViewTag->AddCategory(D.Name, tr(D.Caption)); break;
+      case rkText: R = vgViewTag->AddRow(D.Name, tr(D.Caption), ekText); break;
+      case rkNumeric:
+        R = vgViewTag->AddRow(D.Name, tr(D.Caption), ekText);
+        R->SetTag(1);
+        break;
+      case rkCheck: R = vgViewTag->AddRow(D.Name, tr(D.Caption), ekCheck); break;
+      case rkCheck3: R = vgViewTag->AddRow(D.Name, tr(D.Caption), ekCheck3); break;
+      case rkList: R = vgViewTag->AddRow(D.Name, tr(D.Caption), ekList); break;
+      case rkSpin: R = vgViewTag->AddRow(D.Name, tr(D.Caption), ekSpin); break;
+    }
+    R->SetVisible(false);
+  }
+  vgViewTag->RowByName("vgrFormat")->SetItems(kFormats);
+  vgViewTag->RowByName("vgrAlign")->SetItems({"", "left", "center", "right", "justify"});
+  vgViewTag->RowByName("vgrTarget")->SetItems({"", "_top", "_parent", "_self", "_blank"});
+  vgViewTag->RowByName("vgrAPrefix")->SetItems({"", "https://", "http://", "mailto:", "ftps://", "ftp://", "file:///", "news://"});
+  vgViewTag->RowByName("vgrDigitNo")->SetMin(0);
+  vgViewTag->RowByName("vgrDigitNo")->SetMax(999);
+  vgViewTag->RowByName("vgrTooltipWidth")->SetMin(0);
+  vgViewTag->RowByName("vgrTooltipWidth")->SetMax(99999);
+  for (const char* N : {"vgrHrefFld", "vgrTooltipFld"}) vgViewTag->RowByName(N)->SetClearOnDelete(true);
+  connect(vgViewTag, &TPropertyGrid::EditValueChanged, this, [this](TPropertyRow* R) { RunHandler([&] { EditValueChanged(R); }); });
+  connect(vgViewTag, &TPropertyGrid::FocusedRowChanged, this, [this](TPropertyRow* R, TPropertyRow*) {
+    RunSilently("view tag lists", [&] { FillList(R); });
+  });
+}
+
+QString TViewTagDock::DialogSettings(const QString& AStored) {
+  QJsonParseError Error;
+  const QJsonDocument Doc = QJsonDocument::fromJson(AStored.toUtf8(), &Error);
+  if (Error.error != QJsonParseError::NoError || !Doc.isObject()) return AStored;
+  QJsonObject Settings = Doc.object();
+  for (const auto& [Old, New] : {std::pair{"location", "address"}, std::pair{"location_field", "address_field"}}) {
+    if (!Settings.contains(Old)) continue;
+    Settings.insert(New, Settings.value(Old));
+    Settings.remove(Old);
+  }
+  return QString::fromUtf8(QJsonDocument(Settings).toJson(QJsonDocument::Compact));
+}
+
+int TViewTagDock::DateFormatKey(const QString& AName) const {
+  for (auto It = FState.DateFormats.cbegin(); It != FState.DateFormats.cend(); ++It)
+    if (It.value() == AName) return It.key();
+  return 0;
+}
+
+QString TViewTagDock::GetTagToolbarKind() const {
+  for (QAction* A : tbViewAs->actions())
+    if (A->isChecked()) return A->text();
+  return QString();
+}
+
+void TViewTagDock::SetTagToolbarState(const QString& AKind) {
+  const QSignalBlocker Block(tbViewAs);
+  for (QAction* A : tbViewAs->actions()) A->setChecked(A->text().compare(AKind, Qt::CaseInsensitive) == 0);
+}
+
+void TViewTagDock::EditTagBtnChange(const QString& ACaption) {
+  const TZKField Field = FState.Current.GetCurrentField();
+  if (ACaption.isEmpty() || !Field) return;
+  SetTagToolbarState(ACaption);
+  Field.SetViewTag(ACaption.toUpper());
+  ReShowTab();
+}
+
+// No update block around the page: the grid paints once when control is back in the event
+// loop, and ending a block would repaint all of it again at every focused field.
+void TViewTagDock::ReShowTab() {
+  const QString Kind = GetTagToolbarKind();
+  if (Kind == "Image")
+    TabImageShow();
+  else if (Kind == "Formatted Text")
+    TabFmtTextShow();
+}
+
+// Shows the named rows, loaded from AField, and hides the others; a row that stays as it was
+// is not touched (following the focus through many fields is this, row after row).
+void TViewTagDock::ShowRows(const QStringList& ANames, const TZKField& AField) {
+  for (TPropertyRow* R : vgViewTag->Rows()) {
+    const bool Shown = ANames.contains(R->Name());
+    ShowRow(R, Shown);
+    if (Shown) Load(R, AField);
+  }
+}
+
+void TViewTagDock::Focus(TPropertyRow* ARow) {
+  if (vgViewTag->FocusedRow() != ARow) vgViewTag->SetFocusedRow(ARow);
+}
+
+void TViewTagDock::TabImageShow() {
+  ShowRows(QStringList{"vgrImage", "vgrWidth", "vgrHeight", "vgrAlt", "vgrViewCustomAttributes", "vgrViewResizeImage"} + kLinkRows,
+           FState.Current.GetCurrentField());
+  Focus(vgViewTag->RowByName("vgrImage"));
+}
+
+void TViewTagDock::TabFmtTextShow() {
+  const TZKField Field = FState.Current.GetCurrentField();
+  ShowRows(QStringList{"vgrFormat", "vgrDiv", "vgrBold", "vgrItalic", "vgrAlign", "vgrViewCustomAttributes"} + kLinkRows, Field);
+  for (const char* N : {"vgrStringFunc", "vgrDTNamedFormat", "vgrDigitNo", "vgrLeadDigit", "vgrUseParen", "vgrGroupDigits",
+                        "vgrMemoReplaceCrLf", "vgrMemoMaxLength"})
+    Load(vgViewTag->RowByName(N), Field);
+  ShowFormatRows(vgViewTag->RowByName("vgrFormat")->Text());
+  if (Field) {
+    const bool LongText = InLongTextTypes(Field.FieldType());
+    ShowRow(vgViewTag->RowByName("vgrMemoReplaceCrLf"), LongText || Field.EditTag().compare("TEXTAREA", Qt::CaseInsensitive) == 0);
+    ShowRow(vgViewTag->RowByName("vgrMemoMaxLength"), LongText);
+  }
+  for (TPropertyRow* R : vgViewTag->Rows())
+    if (R->Visible()) {
+      Focus(R);
+      break;
+    }
+}
+
+void TViewTagDock::ShowFormatRows(const QString& AFormat) {
+  ShowValue(vgViewTag->RowByName("vgrFormat"), AFormat);
+  ShowRow(vgViewTag->RowByName("vgrStringFunc"), AFormat == "String");
+  ShowRow(vgViewTag->RowByName("vgrDTNamedFormat"), AFormat == "Date/Time");
+  for (const char* N : {"vgrDigitNo", "vgrLeadDigit", "vgrUseParen", "vgrGroupDigits"})
+    ShowRow(vgViewTag->RowByName(N), NumberFormat(AFormat));
+}
+
+void TViewTagDock::Load(TPropertyRow* ARow, const TZKField& Field) {
+  const TRowDef* D = RowDef(ARow->Name());
+  if (!D || !*D->Property || !Field) return;
+  const QVariant V = Field.GetProperty(D->Property);
+  if (ARow->Name() == "vgrFormat") {
+    const QString Stored = V.toString();
+    QString Shown = "None";
+    for (const QString& F : kFormats)
+      if (F.compare(Stored, Qt::CaseInsensitive) == 0) Shown = F;
+    ShowValue(ARow, Shown);
+  } else if (ARow->Name() == "vgrDTNamedFormat") {
+    ShowValue(ARow, FState.DateFormats.value(V.toInt()));
+  } else if (D->Kind == rkCheck3) {
+    // -2: not set (the project's default applies); any other value leaves the row as it was.
+    const int N = V.toInt();
+    if (N == -1 || N == 0) ShowValue(ARow, N == -1);
+    else if (N == -2) ShowValue(ARow, QVariant());
+  } else if (D->Kind == rkCheck) {
+    ShowValue(ARow, V.toBool());
+  } else if (D->Kind == rkNumeric || D->Kind == rkSpin) {
+    ShowValue(ARow, V.toLongLong());
+  } else {
+    ShowValue(ARow, V.toString());
+  }
+}
+
+void TViewTagDock::FillList(TPropertyRow* ARow) {
+  if (!ARow) return;
+  const QString Name = ARow->Name();
+  if (Name == "vgrStringFunc") {
+    ARow->SetItems({"", ".ToLower()", ".ToString()", ".ToUpper()", ".Trim()"});
+  } else if (Name == "vgrDTNamedFormat") {
+    QStringList Names;
+    for (const QString& N : FState.DateFormats)
+      if (!N.isEmpty()) Names << N;
+    ARow->SetItems(Names);
+  } else if (Name == "vgrHrefFld" || Name == "vgrTooltipFld") {
+    const TZKTable Table = FState.Current.GetCurrentTable();
+    QStringList Fields;
+    if (Table) FState.Current.GetFld(Table.TableName(), Fields, nullptr);
+    ARow->SetItems(Fields);
+  }
+}
+
+void TViewTagDock::EditValueChanged(TPropertyRow* ARow) {
+  const TZKField Field = FState.Current.GetCurrentField();
+  const TRowDef* D = RowDef(ARow->Name());
+  if (!Field || !D || !*D->Property || !vgViewTag->Editing()) return;
+  const QString Name = ARow->Name();
+  const QVariant V = ARow->Value();
+  if (ARow->Tag() == 1) {
+    // A text that is no integer stores 0.
+    Field.SetProperty(D->Property, V.toString().trimmed().toLongLong());
+  } else if (Name == "vgrFormat") {
+    Field.SetProperty("Format", V.toString());
+    ShowFormatRows(V.toString());
+  } else if (Name == "vgrDTNamedFormat") {
+    Field.SetProperty("DTNamedFormat", DateFormatKey(V.toString()));
+  } else if (D->Kind == rkCheck3) {
+    Field.SetProperty(D->Property, ARow->IsNull() ? -2 : V.toBool() ? -1 : 0);
+  } else {
+    if (Name == "vgrViewResizeImage" && V.toBool())
+      FState.ShowAgainMessage(28, mtWarning, tr("Note that this feature supports GIF, JPEG and PNG images only."));
+    Field.SetProperty(D->Property, D->Kind == rkCheck ? QVariant(V.toBool()) : V);
+  }
+}

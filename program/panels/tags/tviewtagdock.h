@@ -1,12 +1,51 @@
 #pragma once
 // The View Tag panel beside the grid page: how the current field is shown on the view and
-// list pages.
+// list pages. Its kind toolbar ("ViewAs") says which page of rows the grid shows: formatted
+// text or an image; every row is loaded from the current field and written back at once.
 #include "libs/ui/tpaneldock.h"
 
+class QToolBar;
 class TAppState;
+class TZKField;
+class TPropertyGrid;
+class TPropertyRow;
 
 class TViewTagDock : public TPanelDock {
   Q_OBJECT
  public:
   TViewTagDock(TAppState& AState, QWidget* AParent);
+  // The stored settings of a custom view tag as the extensions dialog reads them: the older
+  // keys "location" and "location_field" of the settings object become "address" and
+  // "address_field". Only the object's own keys: a nested value of the same name is data.
+  // Text that is no JSON object is handed on as it stands.
+  static QString DialogSettings(const QString& AStored);
+  // The key of the named date format, 0 when no name is AName.
+  int DateFormatKey(const QString& AName) const;
+
+  // The caption of the toolbar's button that is down, or "".
+  QString GetTagToolbarKind() const;
+  // Downs the button of AKind (ignoring case).
+  void SetTagToolbarState(const QString& AKind);
+  // A click on a kind button: writes the kind to the current field, then rebuilds the page.
+  void EditTagBtnChange(const QString& ACaption);
+  // Shows the page of the kind that is down; with none the grid is left as it is.
+  void ReShowTab();
+  // Shows the rows under Format that belong to AFormat.
+  void ShowFormatRows(const QString& AFormat);
+
+  QToolBar* Toolbar() const { return tbViewAs; }
+  TPropertyGrid* Grid() const { return vgViewTag; }
+
+ private:
+  void TabFmtTextShow();
+  void TabImageShow();
+  void ShowRows(const QStringList& ANames, const TZKField& AField);
+  void Focus(TPropertyRow* ARow);
+  void Load(TPropertyRow* ARow, const TZKField& AField);
+  void EditValueChanged(TPropertyRow* ARow);
+  void FillList(TPropertyRow* ARow);
+
+  TAppState& FState;
+  QToolBar* tbViewAs;
+  TPropertyGrid* vgViewTag;
 };

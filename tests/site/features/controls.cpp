@@ -1,12 +1,263 @@
-// The form controls on the shared sites: the setup step and the tests.
+// The form controls, view formats and checks on the shared sites: the setup step and the tests.
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include "support/testsupport.h"
 #include "site/sitefixture.h"
 
 namespace sitetest {
 
-QStringList ControlsTables(const QString&) { return {}; }
+namespace {
+const char* const kTable = "site_controls";
+const char* const kUploads = "uploads/controls";
+}  // namespace
+
+QStringList ControlsTables(const QString& kind) {
+  if (kind != "sqlite") return {};
+  // A field of each edit tag, and a view format each.
+  Exec(kind, "CREATE TABLE site_controls (id INTEGER PRIMARY KEY, title TEXT NOT NULL, notes TEXT, remark TEXT, "
+             "secret TEXT, colour TEXT, agreed INTEGER, picture TEXT, origin TEXT, stamp TEXT, email TEXT, code TEXT, "
+             "price REAL, homepage TEXT, made TEXT, extra TEXT)");
+  return {kTable};
+}
 
 void SetUpControls(const QString& kind, TModel& model) {
-  if (kind != "sqlite") Set(model, ServerTable(kind), "done", FldP_EditTag, "CHECKBOX");
+  if (kind != "sqlite") {
+    Set(model, ServerTable(kind), "done", FldP_EditTag, "CHECKBOX");
+    return;
+  }
+  const QString t = kTable;
+  Set(model, t, "title", FldP_InputTagSize, 30);
+  Set(model, t, "title", FldP_InputTagMaxLen, 20);
+  Set(model, t, "title", FldP_CheckDuplicate, true);
+  Set(model, t, "title", FldP_ViewTag, "FORMATTED TEXT");
+  Set(model, t, "title", FldP_Bold, true);
+  Set(model, t, "title", FldP_Align, "right");
+  Set(model, t, "title", FldP_TooltipFld, "email");
+  Set(model, t, "title", FldP_EditCustomAttributes, R"(placeholder="<b>&amp;" data-role=title)");
+  Set(model, t, "notes", FldP_EditTag, "TEXTAREA");
+  Set(model, t, "notes", FldP_TAEditor, true);
+  Set(model, t, "remark", FldP_EditTag, "TEXTAREA");
+  Set(model, t, "remark", FldP_TACols, 33);
+  Set(model, t, "remark", FldP_MemoReplaceCrLf, true);
+  Set(model, t, "secret", FldP_EditTag, "PASSWORD");
+  Set(model, t, "colour", FldP_EditTag, "RADIO");
+  Set(model, t, "colour", FldP_LookupSource, "Values");
+  Set(model, t, "colour", FldP_UserValues, R"("red","Red"|"blue","Blue")");
+  Set(model, t, "agreed", FldP_EditTag, "CHECKBOX");
+  Set(model, t, "picture", FldP_EditTag, "FILE");
+  Set(model, t, "picture", FldP_ViewTag, "IMAGE");
+  Set(model, t, "picture", FldP_UploadFolder, kUploads);
+  Set(model, t, "picture", FldP_AllowedFileExt, "png");
+  Set(model, t, "picture", FldP_ResizeImage, true);
+  Set(model, t, "picture", FldP_ResizeWidth, 40);
+  Set(model, t, "picture", FldP_ResizeHeight, 30);
+  Set(model, t, "picture", FldP_Alt, "A \"picture\"");
+  Set(model, t, "origin", FldP_EditTag, "HIDDEN");
+  Set(model, t, "origin", FldP_HiddenValue, "server");
+  Set(model, t, "stamp", FldP_DefaultValue, "fresh");
+  Set(model, t, "stamp", FldP_AutoUpdateValue, "updated");
+  Set(model, t, "email", FldP_Validate, "EMAIL");
+  Set(model, t, "code", FldP_Validate, "REGEX");
+  Set(model, t, "code", FldP_ServerValidateArgs, "[a-z]+(</script>)?");
+  Set(model, t, "price", FldP_ViewTag, "FORMATTED TEXT");
+  Set(model, t, "price", FldP_Format, "Number");
+  Set(model, t, "price", FldP_DigitNo, 2);
+  Set(model, t, "price", FldP_UseParen, -1);
+  Set(model, t, "price", FldP_Validate, "RANGE");
+  Set(model, t, "price", FldP_Min, "-100");
+  Set(model, t, "price", FldP_Max, "1000");
+  Set(model, t, "homepage", FldP_ViewTag, "FORMATTED TEXT");
+  Set(model, t, "homepage", FldP_HrefFld, "homepage");
+  Set(model, t, "homepage", FldP_Target, "_blank");
+  Set(model, t, "made", FldP_EditTag, "NO");
+  // The handler object of the title's client events, with text that would end its script.
+  model.SetCodeTemplate({"Client", "Field", "Events", "JavaScript", "", t, "title"},
+                        "{ // keys = event types, values = handler functions\r\n\t\"input\": function(e) {\r\n"
+                        "\t\tdocument.body.setAttribute(\"data-typed\", e.target.value + \"@</script>\");\r\n\t}\r\n}");
+  // Custom edit and view tags of their own code.
+  Set(model, t, "extra", FldP_EditTemplate, R"({"id":"custom","name":"Custom"})");
+  model.SetCodeTemplate({"Template", "Field", "EditTemplate", "C#", "", t, "extra"},
+                        R"(<input name="Item.Extra" class="custom-edit" value="custom" />)");
+  Set(model, t, "extra", FldP_ViewTemplateEdit, R"({"id":"custom","name":"Custom"})");
+  model.SetCodeTemplate({"Template", "Field", "ViewTemplate", "C#", "", t, "extra"}, R"(<em class="custom-view">seen</em>)");
 }
+
+namespace {
+
+QByteArray Png(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(Qt::darkCyan);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+QString Uploads() { return SiteDir("sqlite") + "/wwwroot/" + kUploads; }
+
+// The start tag of the first element whose attributes match.
+QString Tag(const QString& html, const QString& attributes) {
+  const QRegularExpression re("<(input|textarea|select|form)\\b[^>]*" + attributes + "[^>]*>");
+  return re.match(html).captured(0);
+}
+
+TEST_F(SiteSqlite, TheAddFormDrawsEachEditTag) {
+  Http http;
+  const Response r = http.Get(Url("/SiteControls/Create"));
+  ASSERT_EQ(r.status, 200);
+  const QString& h = r.body;
+  EXPECT_FALSE(Tag(h, R"(enctype="multipart/form-data")").isEmpty());
+  // Each control by the attributes that find it, and those it must have besides, in any order.
+  struct Case {
+    const char* what;
+    QString attributes;
+    QStringList also = {};
+  } cases[] = {
+      {"text with size, maxlength and encoded attributes", R"(name="Item.Title")",
+       {R"(size="30")", R"(maxlength="20")", R"(placeholder="&lt;b&gt;&amp;amp;")", R"(data-role="title")"}},
+      {"text area with its columns", R"(name="Item.Remark" rows="4" cols="33")"},
+      {"password, never prefilled", R"(type="password" id="Item_Secret" name="Item.Secret" value="")"},
+      {"radio of the user values", R"(type="radio" name="Item.Colour" value="blue")"},
+      {"check box", R"(type="checkbox" id="Item_Agreed" name="Item.Agreed" value="1")"},
+      {"file with its types", R"(type="file" id="Item_Picture" name="Picture_Upload" accept=".png")"},
+      {"hidden", R"(type="hidden" id="Item_Origin" name="Item.Origin")"},
+      {"the default on add", R"(name="Item.Stamp")", {R"(value="fresh")"}},
+      {"e-mail check for the browser", R"(name="Item.Email")", {R"(data-val-regex="email must be an e-mail address.")"}},
+      {"range check for the browser", R"(data-val-range-min="-100" data-val-range-max="1000")"},
+  };
+  for (const Case& c : cases) {
+    const QString tag = Tag(h, c.attributes);
+    EXPECT_FALSE(tag.isEmpty()) << c.what;
+    for (const QString& a : c.also) EXPECT_TRUE(tag.contains(a)) << c.what << ": " << tag.toStdString();
+  }
+  EXPECT_FALSE(h.contains("Item.Made")) << "a field without a control";
+  EXPECT_TRUE(h.contains(R"(<input name="Item.Extra" class="custom-edit" value="custom" />)")) << "the custom edit tag";
+  EXPECT_FALSE(h.contains(R"(id="Item_Extra")")) << "the default control the custom tag replaces";
+  // A pattern holding "</script>" lands encoded in its attribute, never ending a script.
+  EXPECT_TRUE(h.contains(R"(data-val-regex-pattern="[a-z]&#x2B;(&lt;/script&gt;)?")")) << h.toStdString();
+  EXPECT_EQ(h.count("</script>"), h.count("<script"));
+}
+
+TEST_F(SiteSqlite, AFormStoresUploadsServerValuesAndCheckedInput) {
+  QDir(Uploads()).removeRecursively();
+  Exec("sqlite", "DELETE FROM site_controls");
+  Http http;
+  const QList<QPair<QString, QString>> base = {
+      {"Item.Title", "First"}, {"Item.Secret", "s3cret"}, {"Item.Colour", "blue"}, {"Item.Agreed", "1"},
+      {"Item.Origin", "client"}, {"Item.Email", "ann@example.org"}, {"Item.Code", "abc</script>"},
+      {"Item.Price", "12.5"}, {"Item.Notes", R"x(<p onclick="steal()">Hi<script>alert(1)</script></p>)x"}};
+  http.Get(Url("/SiteControls/Create"));
+  Response r = http.PostFiles(Url("/SiteControls/Create"), base, {{"Picture_Upload", "photo.png", Png(200, 100)}});
+  ASSERT_EQ(r.status, 302) << r.body.toStdString();
+  EXPECT_EQ(Db("SELECT origin || '|' || stamp || '|' || secret || '|' || colour FROM site_controls"), "server|fresh|s3cret|blue");
+  EXPECT_EQ(Db("SELECT notes FROM site_controls"), "<p>Hi</p>");
+  const QString stored = Db("SELECT picture FROM site_controls");
+  ASSERT_EQ(stored, "photo.png");
+  const QImage resized(Uploads() + "/photo.png");
+  EXPECT_EQ(resized.size(), QSize(40, 20));
+  const QString id = Db("SELECT id FROM site_controls");
+
+  // The edit form shows no password; one left empty stays, a posted hidden value is ignored,
+  // the auto-update value is set, and the record's own title is no duplicate.
+  r = http.Get(Url("/SiteControls/Edit?k0=" + id));
+  EXPECT_FALSE(r.body.contains("s3cret"));
+  QList<QPair<QString, QString>> edit = base;
+  edit[1].second = "";
+  edit[4].second = "client again";
+  edit[0].second = "First";
+  r = http.PostFiles(Url("/SiteControls/Edit?k0=" + id), edit, {});
+  ASSERT_EQ(r.status, 302) << FieldMessage(r.body, "Item.Title").toStdString();
+  EXPECT_EQ(Db("SELECT origin || '|' || stamp || '|' || secret || '|' || picture FROM site_controls"),
+            "server|updated|s3cret|photo.png");
+
+  // Refused on the server, each with its message: no record added.
+  struct Refusal {
+    const char* field;
+    QString value;
+    QString message;
+  } refusals[] = {
+      {"Item.Title", "First", "Another record already holds this title."},
+      {"Item.Title", "A title far longer than twenty", "title takes at most 20 characters."},
+      {"Item.Email", "a@", "email must be an e-mail address."},
+      {"Item.Code", "abc</scrip>", "code is not valid."},
+      {"Item.Price", "1000.5", "price must be a number from -100 to 1000."},
+  };
+  for (const Refusal& c : refusals) {
+    QList<QPair<QString, QString>> fields = base;
+    fields[0].second = "Second";
+    for (auto& f : fields)
+      if (f.first == c.field) f.second = c.value;
+    r = Submit(http, Url("/SiteControls/Create"), fields);
+    EXPECT_EQ(r.status, 200) << c.field;
+    EXPECT_EQ(FieldMessage(r.body, c.field), c.message) << c.field;
+  }
+  // A file named to leave the folder, of a type the field does not take, is refused; one of its
+  // type is stored under its bare name.
+  http.Get(Url("/SiteControls/Create"));
+  r = http.PostFiles(Url("/SiteControls/Create"), {{"Item.Title", "Third"}}, {{"Picture_Upload", "../../x.php", "<?php ?>"}});
+  EXPECT_EQ(FieldMessage(r.body, "Item.Picture"), "picture takes only files of the types png.");
+  http.Get(Url("/SiteControls/Create"));
+  r = http.PostFiles(Url("/SiteControls/Create"), {{"Item.Title", "Fourth"}}, {{"Picture_Upload", "../../photo.png", Png(10, 10)}});
+  ASSERT_EQ(r.status, 302) << r.body.toStdString();
+  EXPECT_EQ(Db("SELECT picture FROM site_controls WHERE title = 'Fourth'"), "photo-1.png");
+  EXPECT_TRUE(QFile::exists(Uploads() + "/photo-1.png"));
+  EXPECT_FALSE(QFile::exists(SiteDir("sqlite") + "/x.php"));
+  EXPECT_FALSE(QFile::exists(SiteDir("sqlite") + "/wwwroot/photo.png"));
+  EXPECT_EQ(Db("SELECT COUNT(*) FROM site_controls"), "2");
+}
+
+TEST_F(SiteSqlite, TheViewPageFormatsEachValue) {
+  Exec("sqlite", "DELETE FROM site_controls");
+  Exec("sqlite", "INSERT INTO site_controls (id, title, remark, secret, price, homepage, picture, email) VALUES "
+                 "(7, 'Shown', 'a<b>' || char(10) || 'line two', 'hidden!', -1234.5, 'javascript:alert(1)', 'p q.png', 'tip@x.org'), "
+                 "(8, 'Linked', '', '', 0.25, 'https://example.org/?a=1&b=2', '', '')");
+  Http http;
+  Response r = http.Get(Url("/SiteControls/Details?k0=7"));
+  ASSERT_EQ(r.status, 200);
+  const QString& h = r.body;
+  struct Case {
+    const char* what;
+    QString html;
+  } cases[] = {
+      {"bold, aligned, with a tooltip", R"(<div style="text-align:right;font-weight:bold" title="tip@x.org">Shown</div>)"},
+      {"line breaks after encoding", "a&lt;b&gt;<br />line two"},
+      {"negative number in parentheses", "(1,234.50)"},
+      {"image of the upload", R"(<img src="/uploads/controls/p%20q.png" alt="A &quot;picture&quot;" />)"},
+      {"no live link from javascript:", "<td>javascript:alert(1)</td>"},
+  };
+  for (const Case& c : cases) EXPECT_TRUE(h.contains(c.html)) << c.what << "\n" << h.toStdString();
+  EXPECT_FALSE(h.contains("hidden!")) << "a password is never shown";
+  EXPECT_TRUE(h.contains(R"(<td><em class="custom-view">seen</em></td>)")) << "the custom view tag";
+  EXPECT_FALSE(h.contains("href=\"javascript")) << h.toStdString();
+  r = http.Get(Url("/SiteControls/Details?k0=8"));
+  EXPECT_TRUE(r.body.contains(R"(<a href="https://example.org/?a=1&amp;b=2" target="_blank">https://example.org/?a=1&amp;b=2</a>)"))
+      << r.body.toStdString();
+  EXPECT_TRUE(r.body.contains(">0.25<"));
+}
+
+TEST_F(SiteSqlite, TheBrowserRefusesAnInvalidEmailBeforePostingAndRunsTheClientEvents) {
+  const QString profile = SitesDir() + "/sqlite/chromium-controls";
+  QDir(profile).removeRecursively();
+  const QJsonObject fill{{"Item_Title", "Browser"}, {"Item_Email", "a@"}};
+  const Outcome r = RunProgram("node", {testsupport::SourceDir() + "/tests/fixtures/site/browser/filled-submit.js",
+                                        Url("/SiteControls/Create"), profile,
+                                        QString::fromUtf8(QJsonDocument(fill).toJson(QJsonDocument::Compact))},
+                               {}, {}, 120000);
+  ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+  const QJsonObject result = QJsonDocument::fromJson(r.out.trimmed().toUtf8()).object();
+  EXPECT_TRUE(result["posts"].toArray().isEmpty()) << r.out.toStdString() << " the browser posted the form";
+  EXPECT_EQ(result["messages"].toArray(), QJsonArray{"email must be an e-mail address."}) << r.out.toStdString();
+  // The title's input handler ran, its script whole.
+  EXPECT_EQ(result["typed"].toString(), "Browser@</script>") << r.out.toStdString();
+}
+
+}  // namespace
 
 }  // namespace sitetest

@@ -1,32 +1,284 @@
 'use strict';
-// Form controls: the control the add and edit pages show for each field, and the fields each
-// of those forms holds. An array column is one text area holding its elements one per line; a SET
-// column a select of several.
+// Form controls: the control the add and edit pages show for each field (by its edit tag), the
+// fields each of those forms holds, the checks the server makes (and the browser repeats) on
+// what they post, and how the list and view pages show each value (by its view tag). An array
+// column is one text area holding its elements one per line; a SET column a select of several.
+const { GenerationError } = require('../reader');
 
-function field(field) {
+// The validation formats by code: the pattern a value must match whole (the same in .NET and
+// in JavaScript), and the phrase of its message. RANGE and REGEX take their settings; a code
+// that is none of these is the name of a custom function.
+const FORMATS = {
+  INTEGER: { pattern: '[-+]?[0-9]+', phrase: 'InvalidInteger' },
+  FLOAT: { pattern: '[-+]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)([eE][-+]?[0-9]+)?', phrase: 'InvalidNumber' },
+  RANGE: { phrase: 'InvalidRange' },
+  DATE: { pattern: '[0-9]{4}-[0-9]{1,2}-[0-9]{1,2}([ T][0-9]{1,2}:[0-9]{2}(:[0-9]{2}(\\.[0-9]+)?)?)?', phrase: 'InvalidDate' },
+  TIME: { pattern: '([01]?[0-9]|2[0-3]):[0-5][0-9](:[0-5][0-9])?', phrase: 'InvalidTime' },
+  CREDITCARD: { pattern: '[0-9]{4}[- ]?[0-9]{4}[- ]?[0-9]{4}[- ]?[0-9]{1,7}', phrase: 'InvalidCard', luhn: true },
+  GUID: { pattern: '\\{?[0-9A-Fa-f]{8}-?[0-9A-Fa-f]{4}-?[0-9A-Fa-f]{4}-?[0-9A-Fa-f]{4}-?[0-9A-Fa-f]{12}\\}?', phrase: 'InvalidGuid' },
+  USPHONE: { pattern: '\\(?[0-9]{3}\\)?[-. ]?[0-9]{3}[-. ]?[0-9]{4}', phrase: 'InvalidPhone' },
+  USZIP: { pattern: '[0-9]{5}(-[0-9]{4})?', phrase: 'InvalidZip' },
+  EMAIL: { pattern: "[A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)+", phrase: 'InvalidEmail' },
+  USSSN: { pattern: '[0-9]{3}-?[0-9]{2}-?[0-9]{4}', phrase: 'InvalidSsn' },
+  REGEX: { phrase: 'InvalidValue' },
+};
+const IDENTIFIER = /^[A-Za-z_$][A-Za-z0-9_$]*$/;
+
+// The named date formats by key, as .NET custom formats ("/" is the culture's date separator).
+const YMD = { Y: 'yyyy', y: 'yy', m: 'MM', d: 'dd' };
+const DATE_FORMATS = { 0: 'G', 1: 'G', 2: 'd', 3: 'hh:mm:ss tt', 4: 'HH:mm:ss' };
+[['Ymd', 5], ['mdY', 6], ['dmY', 7], ['ymd', 12], ['mdy', 13], ['dmy', 14]].forEach(([order, key]) => {
+  const date = [...order].map(c => YMD[c]).join('/');
+  DATE_FORMATS[key] = date;
+  // With seconds: 9-11 for the four-digit years, 15-17 for the two-digit ones; 100 more without.
+  const timed = key < 12 ? key + 4 : key + 3;
+  DATE_FORMATS[timed] = date + ' HH:mm:ss';
+  DATE_FORMATS[timed + 100] = date + ' HH:mm';
+});
+
+const ALIGNS = ['left', 'center', 'right', 'justify'];
+const TARGETS = ['_top', '_parent', '_self', '_blank'];
+const STRING_FUNCS = { '.ToLower()': 'lower', '.ToUpper()': 'upper', '.Trim()': 'trim', '.ToString()': '' };
+// The images the site resizes: ImageSharp reads more, but only these are asked for.
+const IMAGE_EXTENSIONS = ['gif', 'jpg', 'jpeg', 'png'];
+// A file field with no allowed types takes these: never a page, script or vector image the
+// site would serve from its own origin.
+const DEFAULT_FILE_EXTENSIONS = ['gif', 'jpg', 'jpeg', 'png', 'pdf', 'txt', 'csv', 'zip', 'docx', 'xlsx', 'pptx', 'odt', 'ods'];
+
+// Custom attributes ("name" or name="value" / 'value' / value, separated by blanks) as pairs:
+// each name must be an attribute name and no event handler (client events are the handler
+// object's), so that the values can be written encoded.
+function attributes(text, at) {
+  const pairs = [];
+  const re = /\s*([^\s"'=<>\/]+)(?:\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s"'=<>`]+)))?/y;
+  const s = String(text || '').trim();
+  let i = 0;
+  while (i < s.length) {
+    re.lastIndex = i;
+    const m = re.exec(s);
+    if (!m || m[0].length === 0) throw new GenerationError(`${at} "${s}" is no list of attributes`);
+    const name = m[1];
+    if (!/^[A-Za-z][A-Za-z0-9_.:-]*$/.test(name)) throw new GenerationError(`${at}: "${name}" is no attribute name`);
+    if (/^on/i.test(name)) throw new GenerationError(`${at}: "${name}" is an event handler; give it in the field's client events`);
+    pairs.push({ name: name.toLowerCase(), value: m[2] ?? m[3] ?? m[4] ?? '' });
+    i = re.lastIndex;
+    while (i < s.length && /\s/.test(s[i])) i++;
+  }
+  return pairs;
+}
+
+// An upload folder relative to wwwroot: never absolute nor leaving it.
+function uploadFolder(text, at) {
+  const folder = String(text).trim().replace(/\\/g, '/');
+  if (/^([A-Za-z]:|\/|~)/.test(folder) || folder.split('/').some(p => p === '..'))
+    throw new GenerationError(`${at} "${folder}" must be a folder under the site's wwwroot (no absolute path, no "..")`);
+  if (/[\u0000-\u001f"<>|*?:]/.test(folder)) throw new GenerationError(`${at} "${folder}" holds a character no folder name takes`);
+  return folder.split('/').filter(p => p && p !== '.').join('/') || 'uploads';
+}
+
+function extensions(text, dflt) {
+  const list = String(text || '').split(/[,;|\s]+/).map(e => e.replace(/^\*?\./, '').toLowerCase()).filter(Boolean);
+  for (const e of list) if (!/^[a-z0-9]+$/.test(e)) throw new GenerationError(`"${e}" is no file type`);
+  return list.length ? list : dflt;
+}
+
+function validation(field, f) {
+  const code = f.text('Validate').trim();
+  const check = {
+    required: f.bool('ValidateRequired', false),
+    message: f.text('ErrorMsg'),
+    duplicate: f.bool('CheckDuplicate', false) && !field.isBinary,
+  };
+  if (!code) return check;
+  const upper = code.toUpperCase();
+  if (FORMATS[upper]) {
+    check.format = upper;
+    check.phrase = FORMATS[upper].phrase;
+    check.luhn = !!FORMATS[upper].luhn;
+    check.pattern = FORMATS[upper].pattern;
+    if (upper === 'REGEX') {
+      const server = f.text('ServerValidateArgs'), client = f.text('ClientValidateArgs');
+      check.pattern = server || client;
+      check.clientPattern = client || server;
+      if (!check.pattern) throw new GenerationError(`${f.at('ServerValidateArgs')}: a regular expression check needs its expression`);
+      try { new RegExp(check.clientPattern, 'u'); } catch (e) {
+        throw new GenerationError(`${f.at('ClientValidateArgs')} "${check.clientPattern}" is no regular expression: ${e.message}`);
+      }
+    }
+    if (upper === 'RANGE') {
+      const num = k => {
+        const t = f.text(k).trim();
+        // Written into the site as a C# decimal literal.
+        if (t && !/^-?[0-9]{1,20}(\.[0-9]{1,8})?$/.test(t)) throw new GenerationError(`${f.at(k)} "${t}" is no number`);
+        return t === '' ? null : t;
+      };
+      check.min = num('Min');
+      check.max = num('Max');
+    }
+  } else {
+    if (!IDENTIFIER.test(code)) throw new GenerationError(`${f.at('Validate')} "${code}" is no function name`);
+    check.custom = code;
+    check.serverArgs = f.text('ServerValidateArgs');
+    check.clientArgs = f.text('ClientValidateArgs');
+  }
+  if (!check.clientPattern) check.clientPattern = check.pattern;
+  return check;
+}
+
+function viewTag(field, f) {
+  const kind = f.text('ViewTag').toUpperCase();
+  const align = f.text('Align').toLowerCase();
+  const target = f.text('Target');
+  const format = f.text('Format').toLowerCase();
+  const three = k => { const v = f.num(k, -2); return v === 0 || v === -1 ? v === -1 : null; };
+  const digits = f.num('DigitNo', -2);
+  const v = {
+    image: kind === 'IMAGE',
+    align: ALIGNS.includes(align) ? align : '',
+    bold: f.bool('Bold', false),
+    italic: f.bool('Italic', false),
+    format: ['currency', 'number', 'percent', 'date/time', 'string'].includes(format) ? format : '',
+    // Null: the culture's own (the site's language).
+    digits: digits >= 0 && digits <= 99 ? digits : null,
+    leadDigit: three('LeadDigit'),
+    useParen: three('UseParen'),
+    groupDigits: three('GroupDigits'),
+    dateFormat: DATE_FORMATS[f.num('DTNamedFormat', 0)] || 'G',
+    stringFunc: STRING_FUNCS[f.text('StringFunc')] || '',
+    memoLines: f.bool('MemoReplaceCrLf', false),
+    memoMax: Math.max(0, f.num('MemoMaxLength', 0)),
+    width: Math.max(0, f.num('Width', 0)),
+    height: Math.max(0, f.num('Height', 0)),
+    alt: f.text('Alt'),
+    hrefField: f.text('HrefFld'),
+    hrefOriginal: f.bool('HrefFldOrig', false),
+    target: TARGETS.includes(target) ? target : '',
+    prefix: f.text('APrefix'),
+    suffix: f.text('ASuffix'),
+    linkAttributes: attributes(f.text('ACustomAttributes'), f.at('ACustomAttributes')),
+    tooltipField: f.text('TooltipFld'),
+    attributes: attributes(f.text('ViewCustomAttributes'), f.at('ViewCustomAttributes')),
+  };
+  v.styled = !!(v.align || v.bold || v.italic || v.attributes.length);
+  v.linked = !!(v.hrefField || v.prefix || v.suffix);
+  return v;
+}
+
+function editControl(field) {
   const { type, editTag } = field;
-  if (field.lookup && field.allowsSeveral) field.control = 'several';
-  else if (field.lookup) field.control = editTag === 'RADIO' ? 'radio' : 'select';
-  else if (type === 'array') field.control = 'lines';
-  else if (editTag === 'CHECKBOX' && (type === 'bool' || type === 'int' || type === 'long')) field.control = 'checkbox';
-  else if (type === 'bool') field.control = 'checkbox';
-  else if (editTag === 'TEXTAREA') field.control = 'textarea';
-  else if (type === 'date') field.control = 'date';
-  else if (type === 'datetime') field.control = 'datetime';
-  else if (type === 'datetimeoffset') field.control = 'offset';
-  else field.control = 'text';
+  if (editTag === 'NO') return 'none';
+  if (editTag === 'HIDDEN') return 'hidden';
+  if (editTag === 'PASSWORD' && field.isString) return 'password';
+  if (editTag === 'FILE' && field.isString) return 'file';
+  if (field.lookup && field.allowsSeveral) return 'several';
+  if (field.lookup) return editTag === 'RADIO' ? 'radio' : 'select';
+  if (type === 'array') return 'lines';
+  if (editTag === 'CHECKBOX' && (type === 'bool' || type === 'int' || type === 'long')) return 'checkbox';
+  if (type === 'bool') return 'checkbox';
+  if (editTag === 'TEXTAREA') return 'textarea';
+  if (type === 'date') return 'date';
+  if (type === 'datetime') return 'datetime';
+  if (type === 'datetimeoffset') return 'offset';
+  return 'text';
+}
+
+function field(field, f) {
+  field.control = editControl(field);
+  // A column of text: a value PostgreSQL holds as another type (uuid, json, ...) has the size of
+  // that type, no length in characters.
+  const columnLength = field.isString && !field.untyped && field.size > 0 && field.size < 1000000 ? field.size : 0;
+  const maxLength = f.num('InputTagMaxLen', 0);
+  field.tag = {
+    size: Math.max(0, f.num('InputTagSize', 0)),
+    // The shorter of the tag's maximum and the column's length.
+    maxLength: field.isString ? Math.min(...[columnLength, maxLength].filter(n => n > 0), Infinity) : Infinity,
+    attributes: attributes(f.text('EditCustomAttributes'), f.at('EditCustomAttributes')),
+    cols: Math.max(0, f.num('TACols', 0)) || 60,
+    rows: Math.max(0, f.num('TARows', 0)) || 4,
+    html: field.control === 'textarea' && f.bool('TAEditor', false),
+    // The hidden field's own value, else (null) the record's.
+    hiddenValue: f.text('HiddenValue') || null,
+    defaultValue: f.text('DefaultValue') || null,
+    autoUpdate: f.text('AutoUpdateValue') || null,
+  };
+  if (!Number.isFinite(field.tag.maxLength)) field.tag.maxLength = 0;
+  field.scale = f.num('Scale', 0);
+  if (field.control === 'file') {
+    const folder = f.text('UploadFolder');
+    field.upload = {
+      folder: folder.trim() ? uploadFolder(folder, f.at('UploadFolder')) : null,
+      folderAt: f.at('UploadFolder'),
+      multiple: f.bool('FileUploadMultiple', false),
+      extensions: extensions(f.text('AllowedFileExt'), DEFAULT_FILE_EXTENSIONS),
+      maxSize: Math.max(0, f.num('MaxFileSize', 0)),
+      maxCount: Math.max(0, f.num('MaxFileCount', 0)),
+      resize: f.bool('ResizeImage', false) ? { width: Math.max(0, f.num('ResizeWidth', 0)), height: Math.max(0, f.num('ResizeHeight', 0)) } : null,
+      nameField: f.text('FileNameFld'),
+    };
+    if (!field.upload.multiple) field.upload.maxCount = 1;
+  }
+  field.check = validation(field, f);
+  field.show = viewTag(field, f);
+  // The developer's own code: the handler object of the client events (a script in a Razor
+  // page, so no text in it may end the script element, and "@" is no Razor code), and the
+  // custom tags (Razor) that replace the default control and the default view.
+  // Its lines end in LF, as every line of the site does.
+  const code = key => f.text(key).replace(/\r\n?|[\u2028\u2029]/g, '\n');
+  const events = code('ClientEvents').trim();
+  field.events = events ? events.replace(/<\/(script)/gi, '<\\/$1').replace(/<!--/g, '<\\!--').replace(/@/g, '@@') : '';
+  field.editCode = f.text('EditTemplate').trim() ? code('EditTemplateCode') : '';
+  field.viewCode = f.text('ViewTemplateEdit').trim() ? code('ViewTemplateCode') : '';
 }
 
 // The fields each form demands, checked on the server and, with the same messages, in the
-// browser: never one the database fills, nor on the add page one it fills by a default.
+// browser: never one the database fills, nor on the add page one it fills by a default. A
+// password left empty on the edit page keeps the stored one, a file field its files.
 function required(fields, mode) {
-  return fields.filter(f => f.notNull && !f.readOnly && !f.dbFilled && !(mode === 'add' && f.dbHasDefault));
+  return fields.filter(f => (f.notNull || f.check.required) && !f.readOnly && !f.dbFilled && f.control !== 'hidden' &&
+    !(mode === 'add' && (f.dbHasDefault || f.tag.defaultValue !== null)) &&
+    !(mode === 'edit' && (f.control === 'password' || f.control === 'file')));
 }
 
-function object(obj) {
-  obj.addFields = obj.fields.filter(f => f.add && !f.dbFilled);
-  obj.editFields = obj.fields.filter(f => f.edit);
+function object(obj, o) {
+  const byName = name => obj.fields.find(x => x.name.toLowerCase() === String(name).toLowerCase());
+  for (const field of obj.fields) {
+    const s = field.show;
+    s.href = s.hrefField ? byName(s.hrefField) || null : null;
+    s.tooltip = s.tooltipField ? byName(s.tooltipField) || null : null;
+    if (field.upload) {
+      const other = field.upload.nameField ? byName(field.upload.nameField) : null;
+      field.upload.nameTo = other && other !== field && other.isString ? other : null;
+    }
+  }
+  // "NO": no control on the add and edit pages.
+  obj.addFields = obj.fields.filter(f => f.add && !f.dbFilled && f.control !== 'none');
+  obj.editFields = obj.fields.filter(f => f.edit && f.control !== 'none');
   obj.required = { add: required(obj.addFields, 'add'), edit: required(obj.editFields, 'edit') };
+  obj.uploads = obj.fields.filter(f => f.upload && (f.add || f.edit));
+  obj.duplicates = obj.fields.filter(f => f.check.duplicate && (f.add || f.edit) && !f.readOnly);
+  obj.events = obj.fields.filter(f => f.events);
 }
 
-module.exports = { pages: ['add', 'edit'], field, object };
+// The project's upload folder for the file fields without their own; the packages the checks
+// need.
+function site(model, { project }) {
+  const base = project.text('UploadPath');
+  const folder = base.trim() ? uploadFolder(base, project.at('UploadPath')) : 'uploads';
+  let images = false, html = false;
+  for (const o of model.objects)
+    for (const f of o.fields) {
+      if (f.upload) {
+        f.upload.folder = f.upload.folder || folder;
+        if (f.upload.resize) images = true;
+      }
+      if (f.tag.html) html = true;
+    }
+  if (images) model.packages.push({ package: 'SixLabors.ImageSharp', version: '2.1.13' });
+  if (html) model.packages.push({ package: 'HtmlSanitizer', version: '10.0.1120' });
+  model.controls = { images, html };
+}
+
+module.exports = {
+  pages: ['list', 'view', 'add', 'edit'], field, object, site,
+  attributes, uploadFolder, FORMATS, DATE_FORMATS, IMAGE_EXTENSIONS,
+};

@@ -1,9 +1,20 @@
 // The field dock panels: the validation choices of the Edit Tag panel, and the names the
-// stored dock layout finds the panels by.
+// stored dock layout finds the panels by; the Edit Tag panel's toolbar, pages and write-back
+// on the real component.
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QRegularExpression>
+#include <QToolBar>
+
+#include "libs/ui/tpropertygrid.h"
+#include "libs/ui/tpropgrideditor.h"
 
 #include "libs/platform/registry/tsettingsstore.h"
+#include "program/panels/tags/ttagcode.h"
 #include "program/panels/tags/ttagdocks.h"
+#include "projectmodel/api/tzkscriptkey.h"
 #include "support/appfixture.h"
 
 namespace {
@@ -43,3 +54,277 @@ TEST_F(TagDocksTest, ThePanelsKeepTheNamesTheStoredLayoutUses) {
   EXPECT_TRUE(window.restoreState(layout));
   EXPECT_EQ(window.dockWidgetArea(docks.at(1)), Qt::RightDockWidgetArea);
 }
+
+TEST(ViewTagDock, CustomViewSettingsRenameOnlyTheirOwnLocationKeys) {
+  struct Case {
+    const char* stored;
+    const char* dialog;
+  } cases[] = {
+      {R"({"id":"map","location":"Oslo","location_field":"city"})", R"({"address":"Oslo","address_field":"city","id":"map"})"},
+      // A nested key and a value holding the old name are data, left as they are.
+      {R"({"id":"map","options":{"location":1},"title":"\"location\":"})",
+       R"({"id":"map","options":{"location":1},"title":"\"location\":"})"},
+      {"", ""},
+      {"not json \"location\":", "not json \"location\":"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TViewTagDock::DialogSettings(c.stored), c.dialog) << c.stored;
+}
+
+namespace {
+
+// A project of one table with a field of each kind of type, the table current.
+class EditTagDockTest : public TAppFixture {
+ protected:
+  void SetUp() override {
+    TAppFixture::SetUp();
+    CreateComponent();
+    OpenInComponent(ProjectsFile("Tags.vnx", testsupport::ProjectXml("Tags", {"items:TABLE=id:3:0:4:pk,name:200:50:4,"
+                                                                             "photo:205:0:4,owner:3:0:4,maker:3:0:4,total:3:0:0",
+                                                                             "makers:TABLE=id:3:0:4:pk", "bare:TABLE="})));
+    Dock = std::make_unique<TEditTagDock>(*State, nullptr);
+    Table = State->Project.Database().Table("items");
+  }
+  // Makes the field current.
+  TZKField Focus(const QString& AName) {
+    State->Project.Database().Table("items").Fields().SetCurrent(AName);
+    return Table.Fields().Item(AName);
+  }
+  QStringList Enabled() const {
+    QStringList R;
+    for (QAction* A : Dock->Toolbar()->actions())
+      if (A->isEnabled()) R << A->text();
+    return R;
+  }
+  QStringList Shown() const {
+    QStringList R;
+    for (TPropertyRow* Row : Dock->Grid()->Rows())
+      if (Row->Visible()) R << Row->Name();
+    return R;
+  }
+  TPropertyRow* Row(const char* AName) const { return Dock->Grid()->RowByName(AName); }
+  // Types into a row as the user does: its editor open, the value posted, editing ended.
+  void Type(const char* ARow, const QVariant& AValue) {
+    ASSERT_TRUE(Dock->Grid()->SetFocusedRow(Row(ARow)));
+    ASSERT_NE(Dock->Grid()->Editor(), nullptr);
+    if (auto* Edit = qobject_cast<QLineEdit*>(Dock->Grid()->Editor()->Input())) {
+      Edit->setText(AValue.toString());
+      emit Edit->textEdited(Edit->text());
+    } else
+      Dock->Grid()->Editor()->Post(AValue, false);
+    Dock->Grid()->CloseEditor();
+  }
+  void Choose(const QString& AKind) {
+    Dock->Button(AKind)->setChecked(true);
+    Dock->EditTagBtnChange(AKind);
+  }
+  std::unique_ptr<TEditTagDock> Dock;
+  TZKTable Table;
+};
+
+TEST_F(EditTagDockTest, TheToolbarFollowsTheDataTypeAndTheKind) {
+  const QStringList All = {"Text", "Password", "Radio", "Checkbox", "Select", "TextArea", "File", "Hidden"};
+  struct Case {
+    const char* type;
+    QStringList enabled;
+  } cases[] = {
+      {"VARBINARY(MAX)", {"File"}},
+      {"VARCHAR(50)", All},
+      {"INT", QStringList(All).filter(QRegularExpression("^(?!File$)"))},
+  };
+  for (const Case& c : cases) {
+    Dock->UpdateTagToolbar("Text", c.type, "Y");
+    EXPECT_EQ(Enabled(), c.enabled) << c.type;
+    EXPECT_EQ(Dock->GetTagToolbarKind(), "Text") << c.type;
+  }
+  // "NO" shows as an empty cell: no button down, and the page gives way to the label.
+  Dock->UpdateTagToolbar("", "INT", "");
+  EXPECT_EQ(Dock->GetTagToolbarKind(), "");
+  Dock->ReShowTab();
+  EXPECT_TRUE(Dock->Grid()->isHidden());
+  EXPECT_FALSE(Dock->NotApplicableLabel()->isHidden());
+  EXPECT_EQ(Dock->NotApplicableLabel()->text(), "The field is not updatable.");
+  EXPECT_EQ(TEditTagDock::EditTagKind("textarea"), 1);
+  EXPECT_EQ(TEditTagDock::EditTagKind("Formatted Text"), 0);
+  EXPECT_EQ(TEditTagDock::EditTagKind("NO"), 2);
+}
+
+TEST_F(EditTagDockTest, AKindIsWrittenOnlyWhereTheTypeTakesItAndNeverWithoutAField) {
+  // A text field takes "File" and holds the file name itself.
+  TZKField Name = Focus("name");
+  Choose("File");
+  EXPECT_EQ(Name.EditTag(), "FILE");
+  EXPECT_EQ(Name.FileNameFld(), "name");
+  EXPECT_TRUE(Shown().contains("vgrFileUploadMultiple"));
+  // An integer field does not; a binary one takes nothing but "File".
+  TZKField Total = Focus("total");
+  Choose("File");
+  EXPECT_EQ(Total.EditTag(), "TEXT");
+  TZKField Photo = Focus("photo");
+  Photo.SetEditTag("HIDDEN");
+  Choose("Text");
+  EXPECT_EQ(Photo.EditTag(), "HIDDEN");
+  Choose("File");
+  EXPECT_EQ(Photo.EditTag(), "FILE");
+  EXPECT_FALSE(Shown().contains("vgrFileUploadMultiple")) << "several files only in a text field";
+  // A table without a current field: the click writes nothing and leaves no button down.
+  State->Project.Database().Table("bare");
+  ASSERT_FALSE(State->Current.GetCurrentField());
+  Choose("Password");
+  EXPECT_EQ(Dock->GetTagToolbarKind(), "");
+}
+
+TEST_F(EditTagDockTest, EachPageShowsItsRowsReadFromTheFieldAndWritesThemBack) {
+  TZKField Name = Focus("name");
+  Name.SetProperty("InputTagSize", 12);
+  Name.SetValidate("RANGE");
+  Name.SetProperty("Min", "1");
+  Dock->LoadValidationFormats();
+  Choose("Text");
+  EXPECT_EQ(Shown(), (QStringList{"vgrInputAttributes", "vgrInputTagSize", "vgrInputTagMaxLen", "vgrEditCustomAttributes",
+                                  "vgrEvents", "vgrLinkTable", "vgrCheckDuplicate", "vgrValidation", "vgrValidate", "vgrValidateRequired",
+                                  "vgrErrorMsg", "vgrMin", "vgrMax", "vgrEditTemplate"}));
+  EXPECT_EQ(Row("vgrInputTagSize")->Value().toInt(), 12);
+  EXPECT_EQ(Row("vgrValidate")->Text(), "Range");
+  EXPECT_EQ(Row("vgrMin")->Text(), "1");
+  // A custom function shows the argument rows; "(None)" stores no code and hides them.
+  AppSettings().WriteString("Settings\\General", "CustomValidationFunctions", "checkVat");
+  Dock->LoadValidationFormats();
+  Type("vgrValidate", "checkVat");
+  EXPECT_EQ(Name.Validate(), "checkVat");
+  EXPECT_TRUE(Row("vgrServerValidateArgs")->Visible());
+  EXPECT_FALSE(Row("vgrMin")->Visible());
+  Type("vgrValidate", "(None)");
+  EXPECT_EQ(Name.Validate(), "");
+  EXPECT_FALSE(Row("vgrServerValidateArgs")->Visible());
+  // A number row refuses text that is no integer, with the conversion message.
+  Type("vgrInputTagMaxLen", "40");
+  EXPECT_EQ(Name.GetProperty("InputTagMaxLen").toInt(), 40);
+  Dialogs->AnswerMessage(mrOK);
+  Type("vgrInputTagMaxLen", "4x");
+  EXPECT_EQ(Name.GetProperty("InputTagMaxLen").toInt(), 40);
+  EXPECT_EQ(Dialogs->MessageTexts().value(0), "'4x' is not a valid integer value");
+  // The other pages: no Validate row on a radio list, no validation at all on a hidden field.
+  Choose("Radio");
+  EXPECT_FALSE(Shown().contains("vgrValidate"));
+  EXPECT_TRUE(Shown().contains("vgrValidateRequired"));
+  Choose("Hidden");
+  EXPECT_EQ(Shown(), (QStringList{"vgrInputAttributes", "vgrEditCustomAttributes", "vgrHiddenValue", "vgrEvents", "vgrLinkTable"}));
+}
+
+TEST_F(EditTagDockTest, ACustomValueIsRefusedForReadOnlyUserIdAndDetailFields) {
+  Table.SetUserIDField("owner");
+  TZKRelationship Link = State->Project.AddRelationship("makers", "items");
+  Link.AddFieldPair("id", "maker");
+  const QString Refusal = "Note that HIDDEN Edit Tag (<INPUT type=hidden>) is only used in edit pages";
+  for (const char* Name : {"owner", "maker"}) {
+    TZKField F = Focus(Name);
+    Choose("Hidden");
+    Dialogs->AnswerMessage(mrOK);
+    Type("vgrHiddenValue", "42");
+    EXPECT_EQ(F.GetProperty("HiddenValue").toString(), "") << Name;
+    EXPECT_EQ(Row("vgrHiddenValue")->Text(), "") << Name;
+    EXPECT_TRUE(Dialogs->MessageTexts().last().startsWith(Refusal)) << Name;
+  }
+  TZKField Id = Focus("name");
+  Choose("Hidden");
+  Type("vgrHiddenValue", "fixed");
+  EXPECT_EQ(Id.GetProperty("HiddenValue").toString(), "fixed");
+}
+
+// The View Tag panel on the same project.
+class ViewTagDockTest : public EditTagDockTest {
+ protected:
+  void SetUp() override {
+    EditTagDockTest::SetUp();
+    View = std::make_unique<TViewTagDock>(*State, nullptr);
+  }
+  TPropertyRow* ViewRow(const char* AName) const { return View->Grid()->RowByName(AName); }
+  void Set(const char* ARow, const QVariant& AValue) {
+    ASSERT_TRUE(View->Grid()->SetFocusedRow(ViewRow(ARow)));
+    if (auto* Edit = qobject_cast<QLineEdit*>(View->Grid()->Editor()->Input())) {
+      Edit->setText(AValue.toString());
+      emit Edit->textEdited(Edit->text());
+    } else {
+      View->Grid()->Editor()->Post(AValue, false);
+    }
+    View->Grid()->CloseEditor();
+  }
+  void Show(const QString& AKind) {
+    View->Toolbar()->actions().value(AKind == "Image")->setChecked(true);
+    View->EditTagBtnChange(AKind);
+  }
+  std::unique_ptr<TViewTagDock> View;
+};
+
+TEST_F(ViewTagDockTest, TheFormatPageShowsTheRowsOfItsFormatAndStoresEachRow) {
+  TZKField Name = Focus("name");
+  Name.SetEditTag("TEXTAREA");
+  Name.SetProperty("LeadDigit", 5);
+  Show("Formatted Text");
+  EXPECT_EQ(Name.ViewTag(), "FORMATTED TEXT");
+  EXPECT_EQ(ViewRow("vgrFormat")->Text(), "None");
+  // A text area of a short text type breaks lines, but has no list length.
+  EXPECT_TRUE(ViewRow("vgrMemoReplaceCrLf")->Visible());
+  EXPECT_FALSE(ViewRow("vgrMemoMaxLength")->Visible());
+  Set("vgrFormat", "Date/Time");
+  EXPECT_EQ(Name.GetProperty("Format").toString(), "Date/Time");
+  EXPECT_TRUE(ViewRow("vgrDTNamedFormat")->Visible());
+  EXPECT_FALSE(ViewRow("vgrDigitNo")->Visible());
+  // The named formats: 23 names, none empty, 109 after 17; the key of the chosen one is stored.
+  ASSERT_TRUE(View->Grid()->SetFocusedRow(ViewRow("vgrDTNamedFormat")));
+  const QStringList Names = ViewRow("vgrDTNamedFormat")->Items();
+  EXPECT_EQ(Names.size(), 23);
+  EXPECT_FALSE(Names.contains(""));
+  EXPECT_EQ(Names.indexOf("YmdHi"), Names.indexOf("dmyHis") + 1);
+  View->Grid()->CloseEditor();
+  Set("vgrDTNamedFormat", "dmYHi");
+  EXPECT_EQ(Name.GetProperty("DTNamedFormat").toInt(), 111);
+  Set("vgrFormat", "Number");
+  EXPECT_TRUE(ViewRow("vgrDigitNo")->Visible());
+  EXPECT_FALSE(ViewRow("vgrDTNamedFormat")->Visible());
+  // A three-state row: a stored value it does not know leaves it as it was; greyed stores -2.
+  EXPECT_TRUE(ViewRow("vgrLeadDigit")->IsNull());
+  Set("vgrUseParen", true);
+  EXPECT_EQ(Name.GetProperty("UseParen").toInt(), -1);
+  Set("vgrUseParen", QVariant());
+  EXPECT_EQ(Name.GetProperty("UseParen").toInt(), -2);
+  // The image page: letters in a number row store 0.
+  Show("Image");
+  EXPECT_EQ(Name.ViewTag(), "IMAGE");
+  Set("vgrWidth", "120");
+  EXPECT_EQ(Name.GetProperty("Width").toInt(), 120);
+  Set("vgrWidth", "wide");
+  EXPECT_EQ(Name.GetProperty("Width").toInt(), 0);
+}
+
+TEST_F(EditTagDockTest, ClientEventsAndCustomTagsAreKeptAsTheProjectsCode) {
+  TZKField Colour = Focus("name");
+  Colour.SetEditTag("RADIO");
+  const TZKScriptKey Events{"Client", "Field", "Events", "JavaScript", "", "items", "name"};
+  // The untouched default, even re-indented, is no code.
+  const QString Default = ClientEventsDefault("RADIO");
+  EXPECT_TRUE(Default.contains("\"click\": function(e)"));
+  EXPECT_EQ(StoreClientEvents(*State, QString(Default).replace("\t", "    ")), "");
+  EXPECT_FALSE(State->Project.HasCustomScript(Events));
+  const QString Code = "{ \"click\": function(e) { alert(1); } }";
+  EXPECT_EQ(StoreClientEvents(*State, "  " + Code + "\n"), Code);
+  EXPECT_EQ(GetFieldClientEvents(*State), Code);
+  Dock->Button("Radio")->setChecked(true);
+  Dock->ReShowTab();
+  EXPECT_EQ(Row("vgrEvents")->Text(), Code) << "the row shows the script";
+  // Emptying it takes the script away.
+  StoreClientEvents(*State, "");
+  EXPECT_FALSE(State->Project.HasCustomScript(Events));
+  // Hand-written HTML marks the tag custom and is its template; emptying it clears both.
+  const TZKScriptKey EditTag{"Template", "Field", "EditTemplate", "C#", "", "items", "name"};
+  EXPECT_EQ(StoreCustomTag(*State, "EditTemplate", "<b>own</b>"), R"({"id":"custom","name":"Custom"})");
+  EXPECT_EQ(Colour.EditTemplate(), R"({"id":"custom","name":"Custom"})");
+  EXPECT_EQ(State->ProjectModel.GetCodeTemplate(EditTag), "<b>own</b>");
+  StoreCustomTag(*State, "ViewTemplate", "<i>seen</i>");
+  EXPECT_EQ(Colour.ViewTemplateEdit(), R"({"id":"custom","name":"Custom"})");
+  EXPECT_EQ(StoreCustomTag(*State, "EditTemplate", "  "), "");
+  EXPECT_EQ(Colour.EditTemplate(), "");
+  EXPECT_EQ(State->ProjectModel.GetCodeTemplate(EditTag), "");
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+// The browser's part of the fields' checks that jquery-validation has no rule for: a card
+// number's check digit and the project's custom functions (a function of the page's own
+// scripts, by name, given the value and its arguments). The server makes every check again.
+(function ($) {
+  if (!$ || !$.validator || !$.validator.unobtrusive) return;
+  $.validator.addMethod('luhn', function (value, element) {
+    if (this.optional(element)) return true;
+    var digits = value.replace(/\D/g, '');
+    if (digits.length < 12) return false;
+    var sum = 0;
+    for (var i = 0; i < digits.length; i++) {
+      var d = +digits[digits.length - 1 - i];
+      if (i % 2 === 1) { d *= 2; if (d > 9) d -= 9; }
+      sum += d;
+    }
+    return sum % 10 === 0;
+  });
+  $.validator.unobtrusive.adapters.addBool('luhn');
+  $.validator.addMethod('customfn', function (value, element, params) {
+    if (this.optional(element)) return true;
+    var fn = Object.prototype.hasOwnProperty.call(window, params.fn) ? window[params.fn] : null;
+    return typeof fn !== 'function' || fn(value, params.args, element) !== false;
+  });
+  $.validator.unobtrusive.adapters.add('custom', ['fn', 'args'], function (options) {
+    options.rules.customfn = { fn: options.params.fn, args: options.params.args };
+    options.messages.customfn = options.message;
+  });
+})(window.jQuery);
+
+// The client events of a field: each key of its handler object an event type, each value the
+// function that handles it on every control of the field (a radio list has several).
+window.CorvaneControls = {
+  on: function (name, handlers) {
+    var controls = document.getElementsByName(name);
+    Object.keys(handlers || {}).forEach(function (type) {
+      if (typeof handlers[type] !== 'function') return;
+      for (var i = 0; i < controls.length; i++) controls[i].addEventListener(type, handlers[type]);
+    });
+  },
+};
