@@ -88,26 +88,32 @@ bool HasMultiUpdateField(const TZKTable& ATable) {
   return false;
 }
 
-int GetPageCount(const TZKTable& ATable) {
+namespace {
+// The page number of each field, as the page count and the multi-page test both read it: a
+// negative number, or one above the number of fields, counts as 0.
+QList<int> FieldPages(const TZKTable& ATable) {
   TZKFields fields = ATable ? ATable.Fields() : TZKFields();
   const int count = fields ? fields.Count() : 0;
-  int pages = 0;
+  QList<int> pages;
   for (int i = 1; i <= count; ++i) {
     TZKField field = fields.ItemByIndex(i);
     if (!field) continue;
-    int page = field.PageNo();
-    if (page < 0 || page > count) page = 0;
-    pages = std::max(pages, page);
+    const int page = field.PageNo();
+    pages << (page < 0 || page > count ? 0 : page);
   }
+  return pages;
+}
+}  // namespace
+
+int GetPageCount(const TZKTable& ATable) {
+  int pages = 0;
+  for (int page : FieldPages(ATable)) pages = std::max(pages, page);
   return pages;
 }
 
 bool IsMultiPage(const TZKTable& ATable) {
-  TZKFields fields = ATable ? ATable.Fields() : TZKFields();
-  QSet<int> pages;
-  for (int i = 1, count = fields ? fields.Count() : 0; i <= count; ++i)
-    if (TZKField field = fields.ItemByIndex(i)) pages << field.PageNo();
-  return pages.size() > 1;
+  const QList<int> pages = FieldPages(ATable);
+  return QSet<int>(pages.begin(), pages.end()).size() > 1;
 }
 
 QString FormatPageLabels(const QStringList& ALabels) {
