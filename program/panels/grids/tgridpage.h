@@ -19,6 +19,7 @@ class QPlainTextEdit;
 class QTabWidget;
 class QTreeWidget;
 class TAppState;
+class TTableTab;
 
 class TGridPage : public QWidget, public TObjectTreeGrids {
   Q_OBJECT
@@ -64,6 +65,7 @@ class TGridPage : public QWidget, public TObjectTreeGrids {
   void ShowPropertyEditor(int AId);
 
   TTreeGrid* TableGrid() const { return tlTables; }
+  TTableTab* TableTab() const { return FTableTab; }
   TTreeGrid* FieldGrid() const { return tlFields; }
   TTreeGridModel& FieldModel() { return FFields; }
   TTreeGridModel& UnsupportedModel() { return FUnsupported; }
@@ -115,6 +117,7 @@ class TGridPage : public QWidget, public TObjectTreeGrids {
   QWidget* tabTables;
   QWidget* tabFields;
   QWidget* tabTable;
+  TTableTab* FTableTab;
   QWidget* tabCharts;
   QWidget* tabCode;
   QWidget* tabUnsupported;

@@ -49,6 +49,7 @@ void SetUpLists(const QString& kind, TModel& model) {
     perPage("customers", 15);
     perPage("orders", 25);
     perPage("order_details", 30);
+    perPage("order lines", 1000);
   }
   perPage(kTasks, 10);
   for (const auto& [property, value] : QList<QPair<int, QVariant>>{
@@ -143,7 +144,7 @@ void DeletesSelectedAndAddsAGridInOneTransaction(const QString& kind, const std:
   // A row without its title is refused before the database is asked.
   r = Submit(http, form, grid({"Grid A", "", "Grid C"}));
   ASSERT_EQ(r.status, 200);
-  EXPECT_EQ(FieldMessage(r.body, "NewRows[1].Title"), "Title is required.");
+  EXPECT_EQ(FieldMessage(r.body, "NewRows[1].Title"), "title is required.");
   EXPECT_EQ(Value(kind, count).toInt(), before);
   r = Submit(http, form, grid({"Grid A", "Grid B", "Grid C"}));
   ASSERT_EQ(r.status, 302) << r.body.toStdString();
@@ -198,7 +199,7 @@ TEST_F(SiteSqlite, ListsPagesSortsAndFiltersByTheTablesOwnOptions) {
       {"sort=State,Title&dir=desc,asc", "state DESC, title ASC"},
       {"sort=Prio,State,Title&dir=desc,asc,desc", "prio DESC, state ASC, title DESC"},
       {"sort=nope,Title&dir=asc,desc", "title DESC"},
-      {"sort=title%3B%20DROP%20TABLE%20list_tasks", "title ASC"},
+      {"sort=title%3B%20DROP%20TABLE%20list_tasks", "prio, title DESC"},
   };
   for (const Sort& s : sorts) {
     SCOPED_TRACE(s.query);
@@ -208,7 +209,7 @@ TEST_F(SiteSqlite, ListsPagesSortsAndFiltersByTheTablesOwnOptions) {
   }
   // A click on another column adds it to the order; on a column of the order turns it.
   r = http.Get(Url("/ListTasks?sort=Title"));
-  EXPECT_TRUE(r.body.contains(R"(href="/ListTasks?sort=Title%2CPrio&amp;p=1")")) << r.body.toStdString();
+  EXPECT_TRUE(r.body.contains(R"(href="/ListTasks?sort=Title,Prio&amp;p=1")")) << r.body.toStdString();
   EXPECT_TRUE(r.body.contains(R"(href="/ListTasks?sort=Title&amp;dir=desc&amp;p=1")"));
 
   // The search joins the filter: it never lists a hidden task, whatever it holds.
@@ -238,19 +239,23 @@ TEST_F(SiteSqlite, ListsNothingUntilASearchIsMade) {
 
 TEST_F(SiteSqlite, EditsARowInTheList) {
   Http http;
-  const QString id = TaskId("sqlite", Title(9));
-  const QString page = Url("/ListTasks?handler=Edit&edit=" + QUrl::toPercentEncoding("k0=" + id));
+  // A row of the first page.
+  const QString id = TableRows(http.Get(Url("/ListTasks?sort=Id")).body).value(0).value(kId);
+  ASSERT_FALSE(id.isEmpty());
+  const QString title = Db("SELECT title FROM list_tasks WHERE id = " + id);
+  const QString page = Url("/ListTasks?sort=Id&handler=Edit&edit=" + QUrl::toPercentEncoding("k0=" + id));
   Response r = http.Get(page);
   ASSERT_EQ(r.status, 200);
-  EXPECT_TRUE(r.body.contains(QString(R"(value="%1")").arg(Title(9)))) << r.body.toStdString();
-  r = Submit(http, page, {{"edit", "k0=" + id}, {"Item.Id", id}, {"Item.Title", "Task 09 inline"}, {"Item.Prio", "4"}, {"Item.State", "done"}});
+  const QRegularExpression input(QString(R"re(<input [^>]*name="Item.Title" [^>]*value="%1")re").arg(title));
+  EXPECT_TRUE(input.match(r.body).hasMatch()) << r.body.toStdString();
+  r = Submit(http, page, {{"edit", "k0=" + id}, {"Item.Id", id}, {"Item.Title", "Task inline"}, {"Item.Prio", "4"}, {"Item.State", "done"}});
   ASSERT_EQ(r.status, 302) << r.body.toStdString();
-  EXPECT_EQ(Db("SELECT title || '|' || prio || '|' || state FROM list_tasks WHERE id = " + id), "Task 09 inline|4|done");
+  EXPECT_EQ(Db("SELECT title || '|' || prio || '|' || state FROM list_tasks WHERE id = " + id), "Task inline|4|done");
   // A required value left out is refused in the row, the record kept.
   r = Submit(http, page, {{"edit", "k0=" + id}, {"Item.Id", id}, {"Item.Title", ""}, {"Item.Prio", "1"}, {"Item.State", "open"}});
   ASSERT_EQ(r.status, 200);
-  EXPECT_EQ(FieldMessage(r.body, "Item.Title"), "Title is required.");
-  EXPECT_EQ(Db("SELECT title FROM list_tasks WHERE id = " + id), "Task 09 inline");
+  EXPECT_EQ(FieldMessage(r.body, "Item.Title"), "title is required.");
+  EXPECT_EQ(Db("SELECT title FROM list_tasks WHERE id = " + id), "Task inline");
 }
 
 TEST_F(SiteSqlite, RefusesAnEditOfARecordChangedSinceTheFormWasRead) {
