@@ -5,6 +5,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "libs/ui/tdialogservice.h"
+
 namespace {
 // The page number column: shown, never edited.
 class TReadOnlyColumn : public QStyledItemDelegate {
@@ -41,3 +43,5 @@ QStringList TfrmMultiPage::Captions() const {
   for (int i = 0; i < FCaptions->topLevelItemCount(); ++i) captions << FCaptions->topLevelItem(i)->text(1);
   return captions;
 }
+
+bool TfrmMultiPage::Execute() { return DialogService().ExecDialog(*this) == QDialog::Accepted; }

@@ -13,7 +13,7 @@ class TfrmMultiPage : public QDialog {
   void AddPage(int ANumber, const QString& ACaption);
   // The captions of all pages, in page order.
   QStringList Captions() const;
-  bool Execute() { return exec() == QDialog::Accepted; }
+  bool Execute();
   QTreeWidget* tlCaption() const { return FCaptions; }
 
  private:

@@ -312,7 +312,7 @@ void TTableTab::EditFilter() {
   TSQLBuilderForm form(FState, this);
   form.FTableName = t.TableName();
   form.mmWhere()->setPlainText(t.Filter());
-  if (form.exec() != QDialog::Accepted) return;
+  if (DialogService().ExecDialog(form) != QDialog::Accepted) return;
   t.SetFilter(form.mmWhere()->toPlainText().trimmed());
   FTable->RowByName("vgrTblFilter")->SetValue(t.Filter());
 }

@@ -239,11 +239,11 @@ TEST_F(SiteSqlite, ListsNothingUntilASearchIsMade) {
 
 TEST_F(SiteSqlite, EditsARowInTheList) {
   Http http;
-  // A row of the first page.
-  const QString id = TableRows(http.Get(Url("/ListTasks?sort=Id")).body).value(0).value(kId);
+  // A row of the first page (the newest: the other tests work on the first tasks).
+  const QString id = TableRows(http.Get(Url("/ListTasks?sort=Id&dir=desc")).body).value(0).value(kId);
   ASSERT_FALSE(id.isEmpty());
   const QString title = Db("SELECT title FROM list_tasks WHERE id = " + id);
-  const QString page = Url("/ListTasks?sort=Id&handler=Edit&edit=" + QUrl::toPercentEncoding("k0=" + id));
+  const QString page = Url("/ListTasks?sort=Id&dir=desc&handler=Edit&edit=" + QUrl::toPercentEncoding("k0=" + id));
   Response r = http.Get(page);
   ASSERT_EQ(r.status, 200);
   const QRegularExpression input(QString(R"re(<input [^>]*name="Item.Title" [^>]*value="%1")re").arg(title));
