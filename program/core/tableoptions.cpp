@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "program/core/objectkinds.h"
 #include "program/core/tpropertyops.h"
 
 namespace {
@@ -19,6 +20,7 @@ struct TGlobalOption {
   const char* Table;
   std::function<QVariant(const TZKProject&)> Global;
   bool Compared = true;
+  bool ReportsOnly = false;  // an option of summary and crosstab reports
 };
 
 const QList<TGlobalOption>& GlobalOptions() {
@@ -26,8 +28,8 @@ const QList<TGlobalOption>& GlobalOptions() {
   static const QList<TGlobalOption> options = {
       {"RecPerPage", [](const P& p) { return QVariant(p.RecPerPage()); }},
       {"PageSizes", [](const P& p) { return QVariant(p.PageSizes()); }},
-      {"GroupPerPage", [](const P& p) { return QVariant(p.GroupsPerPage()); }},
-      {"GroupPageSizes", [](const P& p) { return QVariant(p.GroupPageSizes()); }},
+      {"GroupPerPage", [](const P& p) { return QVariant(p.GroupsPerPage()); }, true, true},
+      {"GroupPageSizes", [](const P& p) { return QVariant(p.GroupPageSizes()); }, true, true},
       {"PagerStyle", [](const P& p) { return QVariant(p.PagerStyle()); }},
       {"TopPager", [](const P& p) { return QVariant(p.PageLinkAtTop()); }},
       {"BottomPager", [](const P& p) { return QVariant(p.PageLinkAtBottom()); }},
@@ -55,6 +57,10 @@ const QList<TGlobalOption>& GlobalOptions() {
       {"DeleteModal", [](const P& p) { return QVariant(p.InlineDelete()); }, false},
   };
   return options;
+}
+
+bool Applies(const TGlobalOption& AOption, const TZKTable& ATable) {
+  return !AOption.ReportsOnly || IsSummaryReport(ATable) || IsCrosstabReport(ATable);
 }
 
 bool SameOption(const QVariant& AGlobal, const QVariant& ATable) {
@@ -94,13 +100,14 @@ void MakeDefaultObject(const TZKDatabase& ADatabase, const TZKTable& ATable) {
 
 bool TableOptionsEqualGlobal(const TZKProject& AProject, const TZKTable& ATable) {
   for (const TGlobalOption& o : GlobalOptions())
-    if (o.Compared && !SameOption(o.Global(AProject), ATable.GetProperty(o.Table))) return false;
+    if (o.Compared && Applies(o, ATable) && !SameOption(o.Global(AProject), ATable.GetProperty(o.Table))) return false;
   return true;
 }
 
 void CopyGlobalTableOptions(const TZKProject& AProject, const TZKTable& ATable) {
   const bool report = ATable.TableType().compare("REPORT", Qt::CaseInsensitive) == 0;
   for (const TGlobalOption& o : GlobalOptions()) {
+    if (!Applies(o, ATable)) continue;
     const QString name = o.Table;
     QVariant value = o.Global(AProject);
     if (report && (name == "ExportXML" || name == "ExportCSV")) value = false;

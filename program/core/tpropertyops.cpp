@@ -112,8 +112,10 @@ int GetPageCount(const TZKTable& ATable) {
 }
 
 bool IsMultiPage(const TZKTable& ATable) {
-  const QList<int> pages = FieldPages(ATable);
-  return QSet<int>(pages.begin(), pages.end()).size() > 1;
+  // A field without a page of its own (0) is on the first page.
+  QSet<int> pages;
+  for (int page : FieldPages(ATable)) pages << std::max(page, 1);
+  return pages.size() > 1;
 }
 
 QString FormatPageLabels(const QStringList& ALabels) {

@@ -26,8 +26,10 @@ class TableTabTest : public TAppFixture {
     for (const char* name : {"tasks", "notes", "people"}) State->ObjectNames.Add(name, 0);
   }
   TZKTable Current(const QString& AName) {
-    const TZKTable t = State->Project.Database().Tables().Item(AName);
-    EXPECT_EQ(State->Current.GetCurrentTable().TableName(), AName);
+    const TZKDatabase db = State->LoadedDatabase();
+    EXPECT_TRUE(db);
+    const TZKTable t = db ? db.Table(AName) : TZKTable();
+    EXPECT_TRUE(State->Current.GetCurrentTable() && State->Current.GetCurrentTable().TableName() == AName);
     return t;
   }
   static void Post(TPropertyGrid* AGrid, const QString& ARow, const QVariant& AValue) {
@@ -44,6 +46,7 @@ TEST_F(TableTabTest, ShowsAndWritesTheObjectsOptions) {
   tasks.SetReturnOnEdit("_VIEW");
   tasks.SetReturnOnAdd("Orders?x=1");
   tasks.SetRecPerPage(15);
+  tasks.SetUseGlobalTableOptions(false);
   tab.LoadTableOptions();
   TPropertyGrid* g = tab.vgTable();
   EXPECT_EQ(g->RowByName("vgrTableName")->Text(), "tasks");
@@ -91,23 +94,27 @@ TEST_F(TableTabTest, UseGlobalSettingsCopiesTheGlobalOnesWhenAskedAndKeyLessTabl
   TTableTab tab(*State, nullptr);
   TZKTable notes = Current("notes");
   tab.LoadTableOptions();
-  // Equal to the global options: unticking asks nothing.
   ASSERT_TRUE(notes.UseGlobalTableOptions());
-  Post(tab.vgTableOptions(), "vgrUseGlobal", false);
-  EXPECT_TRUE(Dialogs->MessageTexts().isEmpty());
-  EXPECT_FALSE(notes.UseGlobalTableOptions());
-  // With one difference it asks; No keeps the table's own values, Yes copies the global ones.
+  // With a difference unticking asks; No keeps the table's own values, Yes copies the global ones.
   State->Project.SetRecPerPage(50);
   State->Project.SetExportType("SELECTED");
   for (const int answer : {int(mrNo), int(mrYes)}) {
     Post(tab.vgTableOptions(), "vgrUseGlobal", true);
     Dialogs->AnswerMessage(answer);
     Post(tab.vgTableOptions(), "vgrUseGlobal", false);
-    EXPECT_EQ(Dialogs->MessageTexts().last(), "Do you want to copy global settings as table-specific settings?");
+    EXPECT_FALSE(notes.UseGlobalTableOptions());
+    EXPECT_EQ(Dialogs->MessageTexts().value(Dialogs->MessageTexts().size() - 1),
+              "Do you want to copy global settings as table-specific settings?");
     EXPECT_EQ(notes.RecPerPage(), answer == mrYes ? 50 : 20);
   }
   EXPECT_EQ(notes.ExportType(), "PAGE") << "a table without key fields cannot keep 'Selected records'";
   EXPECT_EQ(tab.vgTableOptions()->RowByName("vgrRecPerPage")->Value().toInt(), 50) << "reloaded";
+  // Equal to the global options now (the export type aside, made equal): unticking asks nothing.
+  State->Project.SetExportType("PAGE");
+  const qsizetype asked = Dialogs->MessageTexts().size();
+  Post(tab.vgTableOptions(), "vgrUseGlobal", true);
+  Post(tab.vgTableOptions(), "vgrUseGlobal", false);
+  EXPECT_EQ(Dialogs->MessageTexts().size(), asked);
 
   // Choosing "Selected records" there: message 40, and "Current page" is stored.
   TqzMessageBoxDlg box;
