@@ -1,7 +1,5 @@
 #include "program/panels/grids/tgridpage.h"
 
-#include "program/panels/table/ttabletab.h"
-
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -107,8 +105,6 @@ TGridPage::TGridPage(TAppState& AState, QWidget* AParent)
   tabTables = AddPage(pcGrid, "tabTables", tr("Tables"), picTablesFolder);
   tabFields = AddPage(pcGrid, "tabFields", tr("Fields"), picField);
   tabTable = AddPage(pcGrid, "tabTable", tr("Table"), picTable);
-  FTableTab = new TTableTab(AState, tabTable);
-  (new QVBoxLayout(tabTable))->addWidget(FTableTab);
   tabCharts = AddPage(pcGrid, "tabCharts", tr("Charts"), picCharts);
   tabCode = AddPage(pcGrid, "tabCode", tr("Code"), picCode);
   tabUnsupported = AddPage(pcGrid, "tabUnsupported", tr("Unsupported Fields"), picUnsupported);
@@ -368,7 +364,7 @@ void TGridPage::LoadTableOptions() {
   // The option grids of the Table tab: the object they show is the current table.
   const TZKTable table = FState.Current.GetCurrentTable();
   if (table) FOptionsTableName = table.TableName();
-  FTableTab->LoadTableOptions();
+  if (OnLoadTableOptions) OnLoadTableOptions();
 }
 
 void TGridPage::FillFieldGrid(const QString& ATableName, bool AClearFirst) {

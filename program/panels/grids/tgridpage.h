@@ -2,6 +2,7 @@
 // The grid page of the main window: the Tables, Fields, Table, Charts, Code and Unsupported
 // Fields tabs with their grids, the chart inspector and the code tree and editor.
 #include <QList>
+#include <functional>
 #include <QTimer>
 #include <QWidget>
 
@@ -19,7 +20,6 @@ class QPlainTextEdit;
 class QTabWidget;
 class QTreeWidget;
 class TAppState;
-class TTableTab;
 
 class TGridPage : public QWidget, public TObjectTreeGrids {
   Q_OBJECT
@@ -65,7 +65,10 @@ class TGridPage : public QWidget, public TObjectTreeGrids {
   void ShowPropertyEditor(int AId);
 
   TTreeGrid* TableGrid() const { return tlTables; }
-  TTableTab* TableTab() const { return FTableTab; }
+  // The Table tab's page, which the main window fills with the table options panel, and what
+  // loads that panel when the current object changes.
+  QWidget* TablePage() const { return tabTable; }
+  std::function<void()> OnLoadTableOptions;
   TTreeGrid* FieldGrid() const { return tlFields; }
   TTreeGridModel& FieldModel() { return FFields; }
   TTreeGridModel& UnsupportedModel() { return FUnsupported; }
@@ -117,7 +120,6 @@ class TGridPage : public QWidget, public TObjectTreeGrids {
   QWidget* tabTables;
   QWidget* tabFields;
   QWidget* tabTable;
-  TTableTab* FTableTab;
   QWidget* tabCharts;
   QWidget* tabCode;
   QWidget* tabUnsupported;

@@ -83,10 +83,11 @@ function object(obj, o, { project }) {
   const warn = line => obj.listWarnings.push(`${obj.name}: ${line}`);
   // The table's own page options, or the project's while the table uses the global ones.
   const own = !o.bool('UseGlobalTableOptions', true);
-  const opt = (table, global) => (own ? { node: o, key: table } : { node: project, key: global });
-  const num = (t, g, dflt) => { const s = opt(t, g); return s.node.num(s.key, dflt); };
-  const bool = (t, g, dflt) => { const s = opt(t, g); return s.node.bool(s.key, dflt); };
-  const text = (t, g, dflt) => { const s = opt(t, g); return s.node.text(s.key, dflt); };
+  // Both are read, so that a malformed member is reported whichever is used.
+  const pick = read => (t, g, dflt) => { const mine = read(o, t, dflt), global = read(project, g, dflt); return own ? mine : global; };
+  const num = pick((n, k, d) => n.num(k, d));
+  const bool = pick((n, k, d) => n.bool(k, d));
+  const text = pick((n, k, d) => n.text(k, d));
 
   obj.recPerPage = count(num('RecPerPage', 'RecPerPage', NaN), 20);
   obj.pageSizes = pageSizes(text('PageSizes', 'PageSizes', ''));
