@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <QScopeGuard>
 
+#include "libs/ui/tdialogservice.h"
 #include "program/core/tappstate.h"
 #include "program/dialogs/tfrmcreatetable.h"
 
@@ -52,6 +53,16 @@ TSQLBuilderForm::TSQLBuilderForm(TAppState& AState, QWidget* AParent) : QDialog(
   layout->addWidget(buttons);
   FPlacement = std::make_unique<TFormPlacement>(this, "FilterEditorForm");
   FPlacement->Restore();
+}
+
+bool TSQLBuilderForm::EditFilter(TAppState& AState, const TZKTable& ATable, QWidget* AParent) {
+  if (!ATable) return false;
+  TSQLBuilderForm form(AState, AParent);
+  form.FTableName = ATable.TableName();
+  form.mmWhere()->setPlainText(ATable.Filter());
+  if (DialogService().ExecDialog(form) != QDialog::Accepted) return false;
+  ATable.SetFilter(form.mmWhere()->toPlainText().trimmed());
+  return true;
 }
 
 void TSQLBuilderForm::done(int AResult) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "libs/ui/tformplacement.h"
+#include "projectmodel/api/tzktable.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -18,6 +19,8 @@ class TSQLBuilderForm : public QDialog {
   Q_OBJECT
  public:
   explicit TSQLBuilderForm(TAppState& AState, QWidget* AParent = nullptr);
+  // Edits an object's filter in the dialog; on OK stores the trimmed text and answers true.
+  static bool EditFilter(TAppState& AState, const TZKTable& ATable, QWidget* AParent);
 
   // The table whose fields are listed; set before the dialog is shown.
   QString FTableName;

@@ -308,13 +308,7 @@ void TTableTab::vgTableOptionsEditValueChanged(TPropertyRow* ARow) {
 
 void TTableTab::EditFilter() {
   const TZKTable t = FState.Current.GetCurrentTable();
-  if (!t) return;
-  TSQLBuilderForm form(FState, this);
-  form.FTableName = t.TableName();
-  form.mmWhere()->setPlainText(t.Filter());
-  if (DialogService().ExecDialog(form) != QDialog::Accepted) return;
-  t.SetFilter(form.mmWhere()->toPlainText().trimmed());
-  FTable->RowByName("vgrTblFilter")->SetValue(t.Filter());
+  if (TSQLBuilderForm::EditFilter(FState, t, this)) FTable->RowByName("vgrTblFilter")->SetValue(t.Filter());
 }
 
 void TTableTab::EditPageLabels() {
