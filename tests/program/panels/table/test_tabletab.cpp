@@ -171,6 +171,20 @@ TEST_F(TableTabTest, TheFilterEditorInsertsADroppedFieldQuotedAndEscapedAtTheCar
   EXPECT_EQ(form.mmWhere()->toPlainText(), R"("\"state\" = 'open'")");
   form.DropField("", 0);
   EXPECT_EQ(form.mmWhere()->toPlainText(), R"("\"state\" = 'open'")") << "the table itself inserts nothing";
+  // From the Filter row: the text on OK, trimmed, is the object's filter; Cancel keeps it.
+  TTableTab tab(*State, nullptr);
+  tab.LoadTableOptions();
+  for (const bool ok : {true, false}) {
+    Dialogs->AnswerDialog([ok](QDialog& ADialog) {
+      auto* dlg = qobject_cast<TSQLBuilderForm*>(&ADialog);
+      EXPECT_TRUE(dlg && dlg->FTableName == "tasks");
+      if (dlg) dlg->mmWhere()->setPlainText(ok ? "  \"state = 'open'\"  " : "\"discarded\"");
+      return int(ok ? QDialog::Accepted : QDialog::Rejected);
+    });
+    tab.EditFilter();
+    EXPECT_EQ(State->LoadedDatabase().Tables().Item("tasks").Filter(), "\"state = 'open'\"");
+    EXPECT_EQ(tab.vgTable()->RowByName("vgrTblFilter")->Text(), "\"state = 'open'\"");
+  }
   // A table not among the objects lists nothing.
   form.FTableName = "missing";
   form.FormShow();
