@@ -65,6 +65,7 @@ void SetUpLists(const QString& kind, TModel& model) {
            {TblP_MultiPageEdit, true},
            {TblP_MultiPageLabels, "Basics \"More details\""},
            {TblP_ReturnOnEdit, "https://example.invalid/"},
+           {TblP_ReturnOnGridAdd, "_GRIDADD"},
            {TblP_SequenceNo, true},
        })
     SetObject(model, kTasks, property, value);
@@ -148,6 +149,7 @@ void DeletesSelectedAndAddsAGridInOneTransaction(const QString& kind, const std:
   EXPECT_EQ(Value(kind, count).toInt(), before);
   r = Submit(http, form, grid({"Grid A", "Grid B", "Grid C"}));
   ASSERT_EQ(r.status, 302) << r.body.toStdString();
+  EXPECT_TRUE(r.location.contains("handler=GridAdd")) << "the return page after grid add: its form again";
   EXPECT_EQ(Value(kind, count).toInt(), before + 3);
   EXPECT_EQ(Value(kind, QString("SELECT prio FROM %1 WHERE title = 'Grid C'").arg(kTasks)), "2");
 }

@@ -118,7 +118,10 @@ function object(obj, o, { project }) {
   obj.returns = {
     add: pages.add ? returnPage(o.text('ReturnOnAdd'), pages, warn) : null,
     edit: pages.edit ? returnPage(o.text('ReturnOnEdit'), pages, warn) : null,
+    gridAdd: obj.gridAdd ? returnPage(o.text('ReturnOnGridAdd'), pages, warn) : null,
   };
+  // After a grid add the list may open its grid add form again.
+  if (obj.gridAdd && o.text('ReturnOnGridAdd').trim().toUpperCase() === '_GRIDADD') obj.returns.gridAdd.again = true;
   // The record added has no key the page knows: a keyed page after add falls back to the list.
   if (obj.returns.add && obj.returns.add.keyed) obj.returns.add = { page: 'list' };
 
