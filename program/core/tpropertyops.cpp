@@ -88,25 +88,33 @@ bool HasMultiUpdateField(const TZKTable& ATable) {
   return false;
 }
 
-int GetPageCount(const TZKTable& ATable) {
+namespace {
+// The page number of each field, as the page count and the multi-page test both read it: a
+// negative number, or one above the number of fields, counts as 0.
+QList<int> FieldPages(const TZKTable& ATable) {
   TZKFields fields = ATable ? ATable.Fields() : TZKFields();
   const int count = fields ? fields.Count() : 0;
-  int pages = 0;
+  QList<int> pages;
   for (int i = 1; i <= count; ++i) {
     TZKField field = fields.ItemByIndex(i);
     if (!field) continue;
-    int page = field.PageNo();
-    if (page < 0 || page > count) page = 0;
-    pages = std::max(pages, page);
+    const int page = field.PageNo();
+    pages << (page < 0 || page > count ? 0 : page);
   }
+  return pages;
+}
+}  // namespace
+
+int GetPageCount(const TZKTable& ATable) {
+  int pages = 0;
+  for (int page : FieldPages(ATable)) pages = std::max(pages, page);
   return pages;
 }
 
 bool IsMultiPage(const TZKTable& ATable) {
-  TZKFields fields = ATable ? ATable.Fields() : TZKFields();
+  // A field without a page of its own (0) is on the first page.
   QSet<int> pages;
-  for (int i = 1, count = fields ? fields.Count() : 0; i <= count; ++i)
-    if (TZKField field = fields.ItemByIndex(i)) pages << field.PageNo();
+  for (int page : FieldPages(ATable)) pages << std::max(page, 1);
   return pages.size() > 1;
 }
 

@@ -28,6 +28,7 @@
 #include "program/panels/security/tsecuritytab.h"
 #include "program/panels/generate/tgeneratetab.h"
 #include "program/panels/grids/tgridpage.h"
+#include "program/panels/table/ttabletab.h"
 #include "program/panels/tags/ttagdocks.h"
 #include "libs/ui/thandlerguard.h"
 #include "libs/ui/ticontable.h"
@@ -59,6 +60,9 @@ void TMainForm::BuildWindow() {
   PageControl1->setObjectName("PageControl1");
   FGridPage = new TGridPage(FState, PageControl1);
   PageControl1->addTab(FGridPage, tr("Grids"));
+  auto* tableTab = new TTableTab(FState, FGridPage->TablePage());
+  (new QVBoxLayout(FGridPage->TablePage()))->addWidget(tableTab);
+  FGridPage->OnLoadTableOptions = [tableTab] { tableTab->LoadTableOptions(); };
   tsSettings = new QWidget(PageControl1);
   tsSettings->setObjectName("tsSettings");
   PageControl1->addTab(tsSettings, tr("Settings"));

@@ -16,6 +16,7 @@
 #include "program/core/approutines.h"
 #include "program/core/objectkinds.h"
 #include "program/core/tpropertyops.h"
+#include "program/dialogs/tsqlbuilderform.h"
 #include "libs/ui/tdialogservice.h"
 #include "libs/ui/tcursorguard.h"
 #include "libs/ui/ttreegrid.h"
@@ -361,10 +362,10 @@ void TGridPage::ShowTableGrid() {
 }
 
 void TGridPage::LoadTableOptions() {
-  // The option grids of the Table tab come with their own panel; the object they show is
-  // the current table.
+  // The option grids of the Table tab: the object they show is the current table.
   const TZKTable table = FState.Current.GetCurrentTable();
   if (table) FOptionsTableName = table.TableName();
+  if (OnLoadTableOptions) OnLoadTableOptions();
 }
 
 void TGridPage::FillFieldGrid(const QString& ATableName, bool AClearFirst) {
@@ -481,7 +482,10 @@ void TGridPage::ShowPropertyEditor(int AId) { emit PropertyEditorRequested(AId);
 void TGridPage::TableButtonClicked(TTreeGridNode* ARow, int AColumn) {
   if (!ARow || ARow->Level() == 0) return;
   if (AColumn == colTableCaption) ShowPropertyEditor(1);
-  else if (AColumn == colFilter) InformationBox("The filter editor is not available yet; type the filter in the cell.");
+  else if (AColumn == colFilter) {
+    const TZKTable table = FState.Current.GetCurrentTable();
+    if (TSQLBuilderForm::EditFilter(FState, table, this)) FTables.SetCell(ARow, colFilter, table.Filter());
+  }
   else if (AColumn == colTableSort) InformationBox("The sort editor is not available yet.");
 }
 

@@ -2,6 +2,7 @@
 // The grid page of the main window: the Tables, Fields, Table, Charts, Code and Unsupported
 // Fields tabs with their grids, the chart inspector and the code tree and editor.
 #include <QList>
+#include <functional>
 #include <QTimer>
 #include <QWidget>
 
@@ -64,6 +65,10 @@ class TGridPage : public QWidget, public TObjectTreeGrids {
   void ShowPropertyEditor(int AId);
 
   TTreeGrid* TableGrid() const { return tlTables; }
+  // The Table tab's page, which the main window fills with the table options panel, and what
+  // loads that panel when the current object changes.
+  QWidget* TablePage() const { return tabTable; }
+  std::function<void()> OnLoadTableOptions;
   TTreeGrid* FieldGrid() const { return tlFields; }
   TTreeGridModel& FieldModel() { return FFields; }
   TTreeGridModel& UnsupportedModel() { return FUnsupported; }

@@ -1,5 +1,7 @@
 #include "program/panels/grids/ttablegridrules.h"
 
+#include "program/core/tableoptions.h"
+
 #include <QCoreApplication>
 #include <QScopeGuard>
 
@@ -198,10 +200,8 @@ void TTableGridRules::RowToggle(TTreeGridNode* ARow, int AColumn) {
       return;
     case colDefault: {
       // One default object per project: every other object loses it, also those not shown.
-      TZKTables all = db.Tables();
-      for (int i = 1, count = all.Count(); i <= count; ++i)
-        if (TZKTable other = all.ItemByIndex(i); other && other.TableName() != table.TableName()) other.SetDefault(false);
       const bool on = cell == QLatin1String("False");
+      if (on) MakeDefaultObject(db, table);
       Set(table, ARow, AColumn, on);
       if (on) {
         TTreeGridNode* root = FGrid->Root();

@@ -1,18 +1,308 @@
 // The list pages on the shared sites: the setup step and the tests.
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <functional>
+#include <QUrl>
+
 #include "site/sitefixture.h"
 
 namespace sitetest {
 
-QStringList ListsTables(const QString&) { return {}; }
+namespace {
+
+// Tasks with their own page options; notes listed only after a search.
+const char* const kTasks = "list_tasks";
+const char* const kNotes = "list_notes";
+const int kTaskRows = 25;
+// Tasks the table's filter (state <> 'hidden') keeps out of the list.
+const QList<int> kHiddenTasks = {3, 7};
+
+QString Title(int i) { return QString("Task %1").arg(i, 2, 10, QChar('0')); }
+
+}  // namespace
+
+QStringList ListsTables(const QString& kind) {
+  const QString id = kind == "postgresql" ? "id SERIAL PRIMARY KEY"
+                     : kind == "mysql"    ? "id INT AUTO_INCREMENT PRIMARY KEY"
+                                          : "id INTEGER PRIMARY KEY";
+  Exec(kind, QString("DROP TABLE IF EXISTS %1").arg(kTasks));
+  Exec(kind, QString("CREATE TABLE %1 (%2, title VARCHAR(40) NOT NULL UNIQUE, prio INTEGER, state VARCHAR(20))")
+                 .arg(kTasks, id));
+  for (int i = 1; i <= kTaskRows; ++i)
+    Exec(kind, QString("INSERT INTO %1 (title, prio, state) VALUES ('%2', %3, '%4')")
+                   .arg(kTasks, Title(i)).arg(i % 5).arg(kHiddenTasks.contains(i) ? "hidden" : i % 2 ? "open" : "done"));
+  Exec(kind, QString("DROP TABLE IF EXISTS %1").arg(kNotes));
+  Exec(kind, QString("CREATE TABLE %1 (%2, body VARCHAR(40))").arg(kNotes, id));
+  Exec(kind, QString("INSERT INTO %1 (body) VALUES ('first note'), ('second note')").arg(kNotes));
+  return {kTasks, kNotes};
+}
 
 void SetUpLists(const QString& kind, TModel& model) {
+  // Tables with records per page of their own.
+  const auto perPage = [&](const QString& table, int n) {
+    SetObject(model, table, TblP_UseGlobalTableOptions, false);
+    SetObject(model, table, TblP_RecPerPage, n);
+  };
   if (kind != "sqlite") {
-    SetObject(model, ServerTable(kind), TblP_RecPerPage, 5);
-    return;
+    perPage(ServerTable(kind), 5);
+  } else {
+    perPage("customers", 15);
+    perPage("orders", 25);
+    perPage("order_details", 30);
+    perPage("order lines", 1000);
   }
-  SetObject(model, "customers", TblP_RecPerPage, 15);
-  SetObject(model, "orders", TblP_RecPerPage, 25);
-  SetObject(model, "order_details", TblP_RecPerPage, 30);
+  perPage(kTasks, 10);
+  for (const auto& [property, value] : QList<QPair<int, QVariant>>{
+           {TblP_PagerStyle, 2},
+           {TblP_TopPager, false},
+           {TblP_PageSizes, "10, 20,abc,-5"},
+           {TblP_SortType, 2},
+           {TblP_Filter, "\"state <> 'hidden'\""},
+           {TblP_MultiDelete, true},
+           {TblP_InlineEdit, true},
+           {TblP_GridAdd, true},
+           {TblP_CheckConflicts, true},
+           {TblP_MultiPageEdit, true},
+           {TblP_MultiPageLabels, "Basics \"More details\""},
+           {TblP_ReturnOnEdit, "https://example.invalid/"},
+           {TblP_ReturnOnGridAdd, "_GRIDADD"},
+           {TblP_SequenceNo, true},
+       })
+    SetObject(model, kTasks, property, value);
+  // The default sort: priority, then title backwards.
+  Set(model, kTasks, "prio", FldP_SortSeq, 1);
+  Set(model, kTasks, "title", FldP_SortSeq, 2);
+  Set(model, kTasks, "title", FldP_SortOrder, "DESC");
+  // The edit form's second page holds the state.
+  for (const char* f : {"id", "title", "prio"}) Set(model, kTasks, f, FldP_PageNo, 1);
+  Set(model, kTasks, "state", FldP_PageNo, 2);
+  SetObject(model, kNotes, TblP_SearchCriteria, true);
+}
+
+namespace {
+
+// The columns of a task's row in the list: selection, sequence number, id, title, prio, state.
+enum { kSelect, kSeq, kId, kTitle, kPrio, kState };
+
+QStringList Column(const QList<QStringList>& rows, int column) {
+  QStringList cells;
+  for (const QStringList& r : rows) cells << r.value(column);
+  return cells;
+}
+
+QStringList Titles(const QString& kind, const QString& orderBy, int limit) {
+  QStringList titles;
+  QSqlQuery q(Connect(kind));
+  EXPECT_TRUE(q.exec(QString("SELECT title FROM %1 WHERE state <> 'hidden' ORDER BY %2 LIMIT %3").arg(kTasks, orderBy).arg(limit)));
+  while (q.next()) titles << q.value(0).toString();
+  return titles;
+}
+
+QString TaskId(const QString& kind, const QString& title) {
+  return Value(kind, QString("SELECT id FROM %1 WHERE title = '%2'").arg(kTasks, title));
+}
+
+// Multi-delete of two rows with its one confirmation, and a grid add of three rows that is kept
+// whole or, when one row fails in the database, not at all: on each kind's own transactions.
+void DeletesSelectedAndAddsAGridInOneTransaction(const QString& kind, const std::function<QString(QString)>& url) {
+  Http http;
+  const QString list = url("/ListTasks");
+  const QString first = TaskId(kind, Title(1)), second = TaskId(kind, Title(2));
+  const QList<QPair<QString, QString>> chosen = {{"sel", "k0=" + first}, {"sel", "k0=" + second}};
+  Response r = Submit(http, list + "?handler=DeleteSelected", chosen);
+  ASSERT_EQ(r.status, 200) << r.body.toStdString();
+  EXPECT_TRUE(r.body.contains("Do you want to delete these 2 records?"));
+  EXPECT_EQ(Column(TableRows(r.body), 1), (QStringList{Title(1), Title(2)})) << "the chosen records, shown once";
+  EXPECT_EQ(Value(kind, QString("SELECT COUNT(*) FROM %1 WHERE id IN (%2, %3)").arg(kTasks, first, second)), "2")
+      << "nothing is deleted before the confirmation";
+  // Without the form's token nothing happens.
+  r = http.Post(list + "?handler=DeleteSelected", chosen + QList<QPair<QString, QString>>{{"confirmed", "true"}}, false);
+  EXPECT_EQ(r.status, 400);
+  r = Submit(http, list + "?handler=DeleteSelected", chosen + QList<QPair<QString, QString>>{{"confirmed", "true"}});
+  ASSERT_EQ(r.status, 302) << r.body.toStdString();
+  EXPECT_EQ(Value(kind, QString("SELECT COUNT(*) FROM %1 WHERE id IN (%2, %3)").arg(kTasks, first, second)), "0");
+
+  const QString count = QString("SELECT COUNT(*) FROM %1").arg(kTasks);
+  const int before = Value(kind, count).toInt();
+  const auto grid = [](const QStringList& titles) {
+    QList<QPair<QString, QString>> fields;
+    for (int i = 0; i < titles.size(); ++i) {
+      const QString row = QString("NewRows[%1].").arg(i);
+      fields << qMakePair(row + "Title", titles[i]) << qMakePair(row + "Prio", QString::number(i))
+             << qMakePair(row + "State", QString("open"));
+    }
+    return fields;
+  };
+  const QString form = list + "?handler=GridAdd&gridadd=3";
+  const Response empty = http.Get(form);
+  ASSERT_EQ(empty.status, 200);
+  EXPECT_TRUE(empty.body.contains(R"(name="NewRows[2].Title")")) << "three blank rows";
+  // The third title is taken: the database refuses it, and the two before it are not kept.
+  r = Submit(http, form, grid({"Grid A", "Grid B", Title(5)}));
+  ASSERT_EQ(r.status, 200) << r.body.toStdString();
+  EXPECT_TRUE(r.body.contains("No record was added")) << r.body.toStdString();
+  EXPECT_EQ(Value(kind, count).toInt(), before);
+  // A row without its title is refused before the database is asked.
+  r = Submit(http, form, grid({"Grid A", "", "Grid C"}));
+  ASSERT_EQ(r.status, 200);
+  EXPECT_EQ(FieldMessage(r.body, "NewRows[1].Title"), "title is required.");
+  EXPECT_EQ(Value(kind, count).toInt(), before);
+  r = Submit(http, form, grid({"Grid A", "Grid B", "Grid C"}));
+  ASSERT_EQ(r.status, 302) << r.body.toStdString();
+  EXPECT_TRUE(r.location.contains("handler=GridAdd")) << "the return page after grid add: its form again";
+  EXPECT_EQ(Value(kind, count).toInt(), before + 3);
+  EXPECT_EQ(Value(kind, QString("SELECT prio FROM %1 WHERE title = 'Grid C'").arg(kTasks)), "2");
+}
+
+}  // namespace
+
+TEST_F(SiteSqlite, ListsPagesSortsAndFiltersByTheTablesOwnOptions) {
+  Http http;
+  const int shown = Db(QString("SELECT COUNT(*) FROM %1 WHERE state <> 'hidden'").arg(kTasks)).toInt();
+  ASSERT_LT(shown, Db(QString("SELECT COUNT(*) FROM %1").arg(kTasks)).toInt());
+  Response r = http.Get(Url("/ListTasks"));
+  ASSERT_EQ(r.status, 200);
+  // The filter: hidden tasks are neither counted nor listed.
+  EXPECT_TRUE(r.body.contains(QString("%1 record(s)").arg(shown))) << r.body.toStdString();
+  // Ten a page in the default sort (prio, then title backwards), numbered.
+  auto rows = TableRows(r.body);
+  EXPECT_EQ(Column(rows, kTitle), Titles("sqlite", "prio, title DESC", 10));
+  EXPECT_EQ(Column(rows, kSeq), (QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+  // Only the page sizes that are whole numbers above 0 are offered.
+  static const QRegularExpression option(R"re(<option value="([^"]*)"[^>]*>)re");
+  QStringList sizes;
+  for (auto m = option.globalMatch(r.body); m.hasNext();) sizes << m.next().captured(1);
+  EXPECT_EQ(sizes, (QStringList{"10", "20"}));
+  // Previous/next paging, at the bottom only.
+  EXPECT_EQ(r.body.count("class=\"pager"), 1);
+  EXPECT_FALSE(r.body.contains("class=\"page\""));
+  EXPECT_TRUE(r.body.contains("Page 1 of 3"));
+
+  struct Size {
+    const char* ps;
+    int rows;
+  } requested[] = {{"20", 20}, {"10", 10}, {"-5", 10}, {"7", 10}, {"abc", 10}};
+  for (const Size& s : requested) {
+    SCOPED_TRACE(s.ps);
+    r = http.Get(Url(QString("/ListTasks?ps=") + s.ps));
+    ASSERT_EQ(r.status, 200);
+    EXPECT_EQ(TableRows(r.body).size(), s.rows);
+  }
+  // The second page goes on numbering.
+  rows = TableRows(http.Get(Url("/ListTasks?p=2")).body);
+  EXPECT_EQ(rows.value(0).value(kSeq), "11");
+  EXPECT_EQ(Column(rows, kTitle), Titles("sqlite", "prio, title DESC", 20).mid(10));
+
+  // Sorted by several columns as asked; names that are no column of the list are dropped.
+  struct Sort {
+    const char* query;
+    const char* orderBy;
+  } sorts[] = {
+      {"sort=State,Title&dir=desc,asc", "state DESC, title ASC"},
+      {"sort=Prio,State,Title&dir=desc,asc,desc", "prio DESC, state ASC, title DESC"},
+      {"sort=nope,Title&dir=asc,desc", "title DESC"},
+      {"sort=title%3B%20DROP%20TABLE%20list_tasks", "prio, title DESC"},
+  };
+  for (const Sort& s : sorts) {
+    SCOPED_TRACE(s.query);
+    r = http.Get(Url(QString("/ListTasks?") + s.query));
+    ASSERT_EQ(r.status, 200);
+    EXPECT_EQ(Column(TableRows(r.body), kTitle), Titles("sqlite", s.orderBy, 10));
+  }
+  // A click on another column adds it to the order; on a column of the order turns it.
+  r = http.Get(Url("/ListTasks?sort=Title"));
+  EXPECT_TRUE(r.body.contains(R"(href="/ListTasks?sort=Title,Prio&amp;p=1")")) << r.body.toStdString();
+  EXPECT_TRUE(r.body.contains(R"(href="/ListTasks?sort=Title&amp;dir=desc&amp;p=1")"));
+
+  // The search joins the filter: it never lists a hidden task, whatever it holds.
+  for (const QString& q : {Title(kHiddenTasks[0]), QString("' OR 1=1 --"), QString("%")}) {
+    SCOPED_TRACE(q.toStdString());
+    r = http.Get(Url("/ListTasks?q=" + QUrl::toPercentEncoding(q)));
+    ASSERT_EQ(r.status, 200);
+    EXPECT_TRUE(r.body.contains("0 record(s)")) << q.toStdString();
+  }
+  EXPECT_EQ(Db(QString("SELECT COUNT(*) FROM %1 WHERE state = 'hidden'").arg(kTasks)).toInt(), int(kHiddenTasks.size()));
+}
+
+TEST_F(SiteSqlite, ListsNothingUntilASearchIsMade) {
+  Http http;
+  Response r = http.Get(Url("/ListNotes"));
+  ASSERT_EQ(r.status, 200);
+  EXPECT_TRUE(r.body.contains("Please enter search criteria."));
+  EXPECT_TRUE(TableRows(r.body).isEmpty());
+  EXPECT_EQ(Db("SELECT COUNT(*) FROM list_notes"), "2");
+  r = http.Get(Url("/ListNotes?q="));
+  EXPECT_EQ(TableRows(r.body).size(), 2);
+  EXPECT_FALSE(r.body.contains("Please enter search criteria."));
+  r = http.Get(Url("/ListNotes?q=second"));
+  ASSERT_EQ(TableRows(r.body).size(), 1);
+  EXPECT_EQ(TableRows(r.body)[0].value(1), "second note");
+}
+
+TEST_F(SiteSqlite, EditsARowInTheList) {
+  Http http;
+  // A row of the first page (the newest: the other tests work on the first tasks).
+  const QString id = TableRows(http.Get(Url("/ListTasks?sort=Id&dir=desc")).body).value(0).value(kId);
+  ASSERT_FALSE(id.isEmpty());
+  const QString title = Db("SELECT title FROM list_tasks WHERE id = " + id);
+  const QString page = Url("/ListTasks?sort=Id&dir=desc&handler=Edit&edit=" + QUrl::toPercentEncoding("k0=" + id));
+  Response r = http.Get(page);
+  ASSERT_EQ(r.status, 200);
+  const QRegularExpression input(QString(R"re(<input [^>]*name="Item.Title" [^>]*value="%1")re").arg(title));
+  EXPECT_TRUE(input.match(r.body).hasMatch()) << r.body.toStdString();
+  r = Submit(http, page, {{"edit", "k0=" + id}, {"Item.Id", id}, {"Item.Title", "Task inline"}, {"Item.Prio", "4"}, {"Item.State", "done"}});
+  ASSERT_EQ(r.status, 302) << r.body.toStdString();
+  EXPECT_EQ(Db("SELECT title || '|' || prio || '|' || state FROM list_tasks WHERE id = " + id), "Task inline|4|done");
+  // A required value left out is refused in the row, the record kept.
+  r = Submit(http, page, {{"edit", "k0=" + id}, {"Item.Id", id}, {"Item.Title", ""}, {"Item.Prio", "1"}, {"Item.State", "open"}});
+  ASSERT_EQ(r.status, 200);
+  EXPECT_EQ(FieldMessage(r.body, "Item.Title"), "title is required.");
+  EXPECT_EQ(Db("SELECT title FROM list_tasks WHERE id = " + id), "Task inline");
+}
+
+TEST_F(SiteSqlite, RefusesAnEditOfARecordChangedSinceTheFormWasRead) {
+  Http http;
+  const QString id = TaskId("sqlite", Title(10));
+  const QString page = Url("/ListTasks/Edit?k0=" + id);
+  Response r = http.Get(page);
+  ASSERT_EQ(r.status, 200);
+  // Two pages, each a tab with its label, the state on the second.
+  const qsizetype one = r.body.indexOf(R"(id="edit-page-1")"), two = r.body.indexOf(R"(id="edit-page-2")");
+  ASSERT_TRUE(one > 0 && two > one) << r.body.toStdString();
+  EXPECT_TRUE(r.body.contains(R"(<a class="nav-link active" href="#edit-page-1" role="tab">Basics</a>)"));
+  EXPECT_TRUE(r.body.contains(R"(href="#edit-page-2" role="tab">More details</a>)"));
+  const qsizetype title = r.body.indexOf(R"(name="Item.Title")"), state = r.body.indexOf(R"(name="Item.State")");
+  EXPECT_TRUE(one < title && title < two && two < state);
+
+  static const QRegularExpression version(R"re(name="Version" value="([0-9A-F]+)")re");
+  const QString read = version.match(r.body).captured(1);
+  ASSERT_FALSE(read.isEmpty());
+  // Someone else changes the record meanwhile.
+  Exec("sqlite", "UPDATE list_tasks SET state = 'done by someone' WHERE id = " + id);
+  const QList<QPair<QString, QString>> mine = {{"Item.Id", id}, {"Item.Title", Title(10)}, {"Item.Prio", "3"}, {"Item.State", "mine"}};
+  r = http.Post(page, mine + QList<QPair<QString, QString>>{{"Version", read}});
+  ASSERT_EQ(r.status, 200) << r.body.toStdString();
+  EXPECT_TRUE(r.body.contains("was changed by someone else")) << r.body.toStdString();
+  EXPECT_TRUE(r.body.contains("done by someone")) << "the values now are shown";
+  EXPECT_EQ(Db("SELECT state FROM list_tasks WHERE id = " + id), "done by someone");
+  // Saved against the values now, it is kept; the return page with a host is refused: the list.
+  const QString now = version.match(r.body).captured(1);
+  ASSERT_FALSE(now.isEmpty());
+  EXPECT_NE(now, read);
+  r = http.Post(page, mine + QList<QPair<QString, QString>>{{"Version", now}});
+  ASSERT_EQ(r.status, 302) << r.body.toStdString();
+  EXPECT_EQ(r.location, Url("/ListTasks"));
+  EXPECT_EQ(Db("SELECT state FROM list_tasks WHERE id = " + id), "mine");
+}
+
+TEST_F(SiteSqlite, DeletesSelectedRowsAndAddsAGridInOneTransaction) {
+  DeletesSelectedAndAddsAGridInOneTransaction("sqlite", [](const QString& p) { return Url(p); });
+}
+TEST_F(SitePostgreSQL, DeletesSelectedRowsAndAddsAGridInOneTransaction) {
+  DeletesSelectedAndAddsAGridInOneTransaction(Kind, [](const QString& p) { return Url(p); });
+}
+TEST_F(SiteMariaDB, DeletesSelectedRowsAndAddsAGridInOneTransaction) {
+  DeletesSelectedAndAddsAGridInOneTransaction(Kind, [](const QString& p) { return Url(p); });
 }
 
 }  // namespace sitetest

@@ -1,19 +1,158 @@
 'use strict';
-// The list page: its columns, the records per page, the default order and where the menu and
-// the forms lead (the list page's route).
+// The list page: its columns, paging and page sizes, the default and the requested order, the
+// table's own filter, and what the list, add and edit pages offer beside (multi-delete, inline
+// edit, grid add, multi-page forms, conflict checks, the pages a form returns to).
 
 // A count of at least 1 (records per page), else the default.
 function count(n, dflt) {
   return Number.isFinite(n) && Math.trunc(n) > 0 ? Math.trunc(n) : dflt;
 }
 
+// Page sizes typed as a comma list ("10, 20,abc,-5"): the whole numbers above 0, in their order,
+// each once; every other entry is left out.
+function pageSizes(text) {
+  const sizes = [];
+  for (const entry of String(text).split(',')) {
+    const t = entry.trim();
+    if (!/^\d+$/.test(t)) continue;
+    const n = Number(t);
+    if (n > 0 && n <= 100000 && !sizes.includes(n)) sizes.push(n);
+  }
+  return sizes;
+}
+
+// The table's filter as the project keeps it: the text of a double-quoted string of the site's
+// code ("State = 'CA'"), or the bare condition. The condition is the developer's SQL.
+function filterText(text) {
+  const t = String(text).trim();
+  const m = /^"((?:[^"\\]|\\.)*)"$/s.exec(t);
+  if (!m) return t;
+  return m[1].replace(/\\(.)/gs, (all, c) => ({ n: '\n', r: '\r', t: '\t' })[c] || c).trim();
+}
+
+// Where a form leads after it saved: a page of the object by its code, or a page the developer
+// typed, which must be a relative path of this site; anything else (a scheme, a host, "//", a
+// backslash, "..") falls back to the list. Answers { page } for a page of the object (and
+// whether it needs the record's key) or { path } for a typed one.
+const RETURN_CODES = { _LIST: 'list', _VIEW: 'view', _EDIT: 'edit', _ADD: 'add', _DELETE: 'delete', _GRIDADD: 'list', _GRIDEDIT: 'list' };
+const KEYED = ['view', 'edit', 'delete'];
+function returnPage(value, pages, warn) {
+  const v = String(value).trim();
+  if (!v) return { page: 'list' };
+  const code = RETURN_CODES[v.toUpperCase()];
+  if (code) return pages[code] ? { page: code, keyed: KEYED.includes(code) } : { page: 'list' };
+  if (/^[A-Za-z0-9_\-./]+(\?[A-Za-z0-9_\-.=&%]*)?$/.test(v) && !v.startsWith('/') && !v.split(/[/?]/).includes('..'))
+    return { path: v };
+  warn(`the return page "${v}" is no relative path of the site; the list page is used instead.`);
+  return { page: 'list' };
+}
+
+// Page labels as the project keeps them: separated by "|" or unquoted blanks, a label with a
+// blank, "|" or quote in double quotes (inner quotes doubled).
+function labels(text) {
+  const out = [];
+  const re = /"((?:[^"]|"")*)"|[^|\s"]+|\|/g;
+  let last = '|';
+  for (const m of String(text).matchAll(re)) {
+    if (m[0] === '|') {
+      if (last === '|') out.push('');
+    } else out.push(m[1] !== undefined ? m[1].replace(/""/g, '"') : m[0]);
+    last = m[0];
+  }
+  return out;
+}
+
+// The pages of a multi-page form: the fields by page number, a number below 1 or above the
+// number of fields counting as page 1; each page with its label or "Page n".
+function formPages(fields, count, stored) {
+  const pageOf = f => (f.pageNo >= 1 && f.pageNo <= count ? f.pageNo : 1);
+  const numbers = [...new Set(fields.map(pageOf))].sort((a, b) => a - b);
+  return numbers.map(n => ({ no: n, label: stored[n - 1] || `Page ${n}`, fields: fields.filter(f => pageOf(f) === n) }));
+}
+
+function field(field, f) {
+  field.pageNo = Math.trunc(f.num('PageNo', 0)) || 0;
+  field.sortSeq = Math.trunc(f.num('SortSeq', 0)) || 0;
+  field.sortDesc = f.text('SortOrder').toUpperCase() === 'DESC';
+}
+
 function object(obj, o, { project }) {
   const { d, keys, pages } = obj;
-  obj.recPerPage = count(o.num('RecPerPage', NaN), count(project.num('RecPerPage', NaN), 20));
+  // What the generator warns of, printed once every object is read (site).
+  obj.listWarnings = [];
+  const warn = line => obj.listWarnings.push(`${obj.name}: ${line}`);
+  // The table's own page options, or the project's while the table uses the global ones.
+  const own = !o.bool('UseGlobalTableOptions', true);
+  // Both are read, so that a malformed member is reported whichever is used.
+  const pick = read => (t, g, dflt) => { const mine = read(o, t, dflt), global = read(project, g, dflt); return own ? mine : global; };
+  const num = pick((n, k, d) => n.num(k, d));
+  const bool = pick((n, k, d) => n.bool(k, d));
+  const text = pick((n, k, d) => n.text(k, d));
+
+  obj.recPerPage = count(num('RecPerPage', 'RecPerPage', NaN), 20);
+  obj.pageSizes = pageSizes(text('PageSizes', 'PageSizes', ''));
+  if (obj.pageSizes.length && !obj.pageSizes.includes(obj.recPerPage)) obj.pageSizes.push(obj.recPerPage);
+  obj.pageSizes.sort((a, b) => a - b);
+  obj.pager = {
+    numeric: num('PagerStyle', 'PagerStyle', 1) !== 2,
+    top: bool('TopPager', 'PageLinkAtTop', true),
+    bottom: bool('BottomPager', 'PageLinkAtBottom', true),
+  };
+  obj.sortType = Math.trunc(num('SortType', 'SortType', 1));
+  obj.multiDelete = Boolean(pages.delete) && keys.length > 0 && bool('MultiDelete', 'MultipleDel', false);
+
   obj.listFields = obj.fields.filter(f => f.list);
   obj.viewFields = obj.fields.filter(f => f.view);
   if (pages.list) obj.href = '~/' + obj.cls + (pages.list.route === 'Index' ? '' : '/' + pages.list.route);
   obj.orderBy = (keys.length ? keys : obj.readable.slice(0, 1)).map(f => d.q(f.name)).join(', ');
+  // The default sort: the fields by their sort position (1 to 6), before the stable order.
+  const sorted = obj.readable.filter(f => f.sortSeq >= 1 && f.sortSeq <= 6).sort((a, b) => a.sortSeq - b.sortSeq);
+  obj.defaultSort = sorted.map(f => d.q(f.name) + (f.sortDesc ? ' DESC' : ' ASC')).join(', ');
+  obj.filter = obj.kind === 'customview' ? '' : filterText(o.text('Filter'));
+
+  obj.requiresSearch = o.bool('SearchCriteria', false);
+  obj.sequenceNo = o.bool('SequenceNo', false);
+  obj.inlineEdit = Boolean(pages.edit) && o.bool('InlineEdit', false);
+  obj.gridAdd = Boolean(pages.add) && o.bool('GridAdd', false);
+  obj.checkConflicts = Boolean(pages.edit) && o.bool('CheckConflicts', false);
+  obj.returns = {
+    add: pages.add ? returnPage(o.text('ReturnOnAdd'), pages, warn) : null,
+    edit: pages.edit ? returnPage(o.text('ReturnOnEdit'), pages, warn) : null,
+    gridAdd: obj.gridAdd ? returnPage(o.text('ReturnOnGridAdd'), pages, warn) : null,
+  };
+  // After a grid add the list may open its grid add form again.
+  if (obj.gridAdd && o.text('ReturnOnGridAdd').trim().toUpperCase() === '_GRIDADD') obj.returns.gridAdd.again = true;
+  // The record added has no key the page knows: a keyed page after add falls back to the list.
+  if (obj.returns.add && obj.returns.add.keyed) obj.returns.add = { page: 'list' };
+
+  obj.pageLabels = labels(o.text('MultiPageLabels'));
+  obj.multiPageFlags = { add: o.bool('MultiPageAdd', false), edit: o.bool('MultiPageEdit', false), view: o.bool('MultiPageView', false) };
+  obj.usesForms = obj.inlineEdit || obj.gridAdd;
+  // The list page writes (and logs what the database refuses) only with these.
+  obj.listWrites = obj.usesForms || obj.multiDelete;
+  obj.captcha = { add: Boolean(pages.add) && o.bool('AddCaptcha', false), edit: Boolean(pages.edit) && o.bool('EditCaptcha', false) };
 }
 
-module.exports = { pages: ['list', 'view'], object };
+// An extension of the project that provides a CAPTCHA: one whose name says so, switched on.
+function captchaExtension(script) {
+  return script.list('extensions').some(e => /captcha/i.test(e.text('Name')) && e.bool('Enabled', true));
+}
+
+// Once every feature has read the objects: the forms' pages (their fields are known now) and the
+// warnings.
+function site(model, { script, skipped }) {
+  const captcha = captchaExtension(script);
+  for (const obj of model.objects) {
+    obj.multiPage = {};
+    for (const [mode, list] of [['add', 'addFields'], ['edit', 'editFields'], ['view', 'viewFields']]) {
+      const form = obj.multiPageFlags[mode] && obj[list] ? formPages(obj[list], obj.fields.length, obj.pageLabels) : [];
+      obj.multiPage[mode] = form.length > 1 ? form : null;
+    }
+    for (const page of ['add', 'edit'])
+      if (obj.captcha[page] && !captcha)
+        obj.listWarnings.push(`${obj.name}: the ${page} page asks for a CAPTCHA, which no extension of the project provides; the page is generated without it.`);
+    skipped.push(...obj.listWarnings);
+  }
+}
+
+module.exports = { pages: ['list', 'view', 'add', 'edit'], field, object, site, pageSizes, filterText, returnPage, labels };

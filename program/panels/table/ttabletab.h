@@ -1,0 +1,39 @@
+#pragma once
+// The Table tab: the current object's generation options (vgTable) and, beside it, its
+// table-specific page options with "Use global settings" (vgTableOptions). Every change is
+// written to the object at once; LoadTableOptions loads both grids from the current object.
+#include <QWidget>
+
+class TAppState;
+class TPropertyGrid;
+class TPropertyRow;
+
+class TTableTab : public QWidget {
+  Q_OBJECT
+ public:
+  TTableTab(TAppState& AState, QWidget* AParent);
+
+  // Loads both grids from the current object; nothing happens without one.
+  void LoadTableOptions();
+
+  TPropertyGrid* vgTable() const { return FTable; }
+  TPropertyGrid* vgTableOptions() const { return FOptions; }
+
+  // The write-backs, from the grids' change events.
+  void vgTableEditValueChanged(TPropertyRow* ARow);
+  void vgTableOptionsEditValueChanged(TPropertyRow* ARow);
+  // The Filter row's button: the filter editor on the current object.
+  void EditFilter();
+  // The Page labels row's button: the multi-page dialog on the current object's pages.
+  void EditPageLabels();
+
+ private:
+  void BuildTableRows();
+  void BuildOptionRows();
+  void EnableOptionCategories(bool AEnabled);
+
+  TAppState& FState;
+  TPropertyGrid* FTable;
+  TPropertyGrid* FOptions;
+  bool FLoading = false;
+};

@@ -1,0 +1,60 @@
+// The generator on the list's options: what it refuses and warns of.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "site/sitesupport.h"
+#include "support/testsupport.h"
+
+namespace sitetest {
+namespace {
+
+// The demo fixture with the customers' options changed and extensions given.
+Outcome GenerateDemo(const QJsonObject& options, const QJsonArray& extensions = {}) {
+  QTemporaryDir dir;
+  const QString script = dir.path() + "/script.json";
+  WriteScript("sqlite-demo.json",
+              {{"OUT", dir.path() + "/site"}, {"DB", dir.path() + "/demo.db"}, {"TEMPLATE", TemplateFolder()},
+               {"BASE", testsupport::SourceDir() + "/basefolder"}},
+              script);
+  QJsonObject root = QJsonDocument::fromJson(testsupport::ReadAll(script)).object();
+  QJsonArray objects = root["objects"].toArray();
+  for (int i = 0; i < objects.size(); ++i) {
+    QJsonObject o = objects[i].toObject();
+    if (o["TableName"].toString() != "customers") continue;
+    for (auto it = options.begin(); it != options.end(); ++it) o[it.key()] = it.value();
+    objects[i] = o;
+  }
+  root["objects"] = objects;
+  root["extensions"] = extensions;
+  testsupport::WriteAll(script, QJsonDocument(root).toJson());
+  return Generate(script);
+}
+
+TEST(GeneratorList, WarnsOfACaptchaNoExtensionProvidesAndOfAReturnPageOutsideTheSite) {
+  const QString captcha = "customers: the edit page asks for a CAPTCHA, which no extension of the project provides; "
+                          "the page is generated without it.";
+  Outcome run = GenerateDemo({{"EditCaptcha", true}});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.out.contains("Warning: " + captcha)) << run.out.toStdString();
+  run = GenerateDemo({{"EditCaptcha", true}}, QJsonArray{QJsonObject{{"Name", "Captcha"}, {"Enabled", true}}});
+  EXPECT_FALSE(run.out.contains(captcha)) << "an extension provides it";
+
+  struct Case {
+    const char* page;
+    bool refused;
+  } cases[] = {{"https://example.invalid/", true}, {"//example.invalid/x", true}, {"../../etc/passwd", true},
+               {"Orders\\x", true}, {"javascript:alert(1)", true}, {"Orders?k0=1", false}, {"_VIEW", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    run = GenerateDemo({{"ReturnOnEdit", c.page}});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.contains(QString("the return page \"%1\" is no relative path of the site").arg(c.page)), c.refused)
+        << run.out.toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace sitetest
