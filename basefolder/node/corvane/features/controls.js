@@ -278,7 +278,12 @@ function site(model, { project }) {
   model.controls = { images, html };
 }
 
+// The control of a field whose lookup was dropped after its tags were read.
+function recontrol(field) {
+  field.control = editControl(field);
+}
+
 module.exports = {
-  pages: ['list', 'view', 'add', 'edit'], field, object, site,
+  pages: ['list', 'view', 'add', 'edit'], field, object, site, recontrol,
   attributes, uploadFolder, FORMATS, DATE_FORMATS, IMAGE_EXTENSIONS,
 };

@@ -125,7 +125,7 @@ function site(model, ctx) {
       if (why) {
         ctx.skipped.push(`${o.name}: ${why}; the field is shown without its lookup.`);
         f.lookup = null;
-        controls.field(f);
+        controls.recontrol(f);
         return false;
       }
       return true;
