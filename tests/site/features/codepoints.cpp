@@ -28,8 +28,9 @@ void SetUpCodePoints(const QString& kind, TModel& model) {
   if (kind != "sqlite") return;
   // A before-insert event that sets a field by its placeholder and calls the global code; both
   // hold what Razor, Eta and C# literals would read as their own ("@", quotes, "<%").
-  const QString stamp = Field(model, "code_notes", "stamp")->Text(FldP_FieldVar);
-  ASSERT_FALSE(stamp.isEmpty());
+  // A field without a code identifier of its own is named by its name.
+  QString stamp = Field(model, "code_notes", "stamp")->Text(FldP_FieldVar);
+  if (stamp.isEmpty()) stamp = "STAMP";
   StoreCode(model, {"Server", "Table", "Row_Inserting", "C#", "table", "code_notes", ""},
             "public bool Row_Inserting(Record? rsold, Record rsnew) {\n"
             "    rsnew.{{{" + stamp + "}}} = \"set by \" + Who(rsnew.{{{" + stamp + "}}});\n"

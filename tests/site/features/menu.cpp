@@ -32,7 +32,7 @@ void SetUpMenu(const QString& kind, TModel& model) {
   menu(6, "Hidden", -1, "orders", false, false, false);
   // The top bar: a dropdown of two items, one with icon classes and one whose classes would
   // leave the attribute.
-  const navbar = [&](int id, const char* text, int parent, const char* url, const char* icon) {
+  const auto navbar = [&](int id, const char* text, int parent, const char* url, const char* icon) {
     TModelMenuItemValues v;
     v.Id = id;
     v.Text = text;
