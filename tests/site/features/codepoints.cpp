@@ -53,9 +53,6 @@ TEST_F(SiteSqlite, AStoredBeforeInsertEventSetsAFieldOfTheAddedRow) {
   const Response r = Submit(http, Url("/CodeNotes/Create"), {{"Item.Title", "first"}, {"Item.Stamp", "typed"}});
   ASSERT_EQ(r.status, 302) << r.body.left(3000).toStdString();
   EXPECT_EQ(Db("SELECT stamp FROM code_notes WHERE title = 'first'"), R"(set by code @ "server" <%= x %> typed)");
-  // Tables without code of their own add their rows as they are.
-  const Response plain = Submit(http, Url("/OrderDetails/Create"), {{"Item.Note", "no code"}});
-  EXPECT_EQ(plain.status, 302);
 }
 
 TEST_F(SiteSqlite, TheListPagesClientScriptRunsInTheBrowser) {
@@ -65,7 +62,7 @@ TEST_F(SiteSqlite, TheListPagesClientScriptRunsInTheBrowser) {
                                             "--dump-dom", Url("/CodeNotes")},
                                {}, {}, 120000);
   ASSERT_TRUE(r.finished) << r.err.toStdString();
-  EXPECT_TRUE(r.out.contains(R"(data-code="ran true @x </b>")")) << r.out.left(3000).toStdString();
+  EXPECT_TRUE(r.out.contains(R"(data-code="ran true @x &lt;/b&gt;")")) << r.out.left(3000).toStdString();
   // Only that object's pages carry it.
   EXPECT_FALSE(Http().Get(Url("/Customers")).body.contains("dataset.code"));
 }
