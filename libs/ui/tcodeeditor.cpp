@@ -312,3 +312,5 @@ void TCodeEditor::SearchDialog(bool AReplace) {
   if (AReplace) Replace(search, result == mrAll);
   else Find(search);
 }
+
+void TCodeEditor::SetWordWrap(bool AWrap) { FView->setWrapMode(AWrap ? QsciScintilla::WrapWord : QsciScintilla::WrapNone); }

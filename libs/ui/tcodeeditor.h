@@ -52,6 +52,9 @@ class TCodeEditor : public QWidget {
   bool TabLeavesEditor() const { return FTabLeaves; }
   void SetTabLeavesEditor(bool ALeaves);
 
+  // Long lines wrapped at the window's edge, or not at all (the default).
+  void SetWordWrap(bool AWrap);
+
   // A fixed-pitch font for every style of the scheme (default: the system's fixed font at a
   // height of 13 pixels).
   QFont EditorFont() const;

@@ -27,6 +27,7 @@
 #include "program/panels/masterdetail/tmasterdetaildock.h"
 #include "program/panels/security/tsecuritytab.h"
 #include "program/panels/generate/tgeneratetab.h"
+#include "program/panels/code/tcodetab.h"
 #include "program/panels/grids/tgridpage.h"
 #include "program/panels/tags/ttagdocks.h"
 #include "libs/ui/thandlerguard.h"
@@ -58,6 +59,8 @@ void TMainForm::BuildWindow() {
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName("PageControl1");
   FGridPage = new TGridPage(FState, PageControl1);
+  auto* codeTab = new TCodeTab(FState, FGridPage);
+  FGridPage->SetCodeTab(codeTab, codeTab);
   PageControl1->addTab(FGridPage, tr("Grids"));
   tsSettings = new QWidget(PageControl1);
   tsSettings->setObjectName("tsSettings");

@@ -1,0 +1,161 @@
+// The Code tab on the real component: the tree from the base folder, what a missing code base
+// leaves, the code of a leaf with its default, the store of an edit under the table it was
+// typed for, and the bold leaves.
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "libs/ui/tcodeeditor.h"
+#include "program/core/tcodestore.h"
+#include "program/panels/code/tcodetab.h"
+#include "support/appfixture.h"
+#include "support/testsupport.h"
+
+namespace {
+
+class CodeTabTest : public TAppFixture {
+ protected:
+  void SetUp() override {
+    TAppFixture::SetUp();
+    Tab = std::make_unique<TCodeTab>(*State);
+    Tree = Tab->findChild<QTreeWidget*>("tvEvents");
+    Editor = Tab->findChild<TCodeEditor*>("smEvent");
+    ASSERT_TRUE(Tree && Editor);
+  }
+  void OpenShop() {
+    OpenInComponent(ShopProject());
+    State->BaseFolder = testsupport::SourceDir() + "/basefolder/";
+    Tab->LoadCodeBase();
+    SetCurrent("orders");
+  }
+  void SetCurrent(const QString& table) {
+    State->Project.Database().Tables().SetCurrent(table);
+    State->CurrentObjectMoved();
+  }
+  // The leaf under family / group / set / name.
+  QTreeWidgetItem* Leaf(const QStringList& path) {
+    QTreeWidgetItem* item = nullptr;
+    for (const QString& caption : path) {
+      QTreeWidgetItem* parent = item ? item : Tree->invisibleRootItem();
+      item = nullptr;
+      for (int i = 0; i < parent->childCount() && !item; ++i)
+        if (parent->child(i)->text(0) == caption) item = parent->child(i);
+      if (!item) return nullptr;
+    }
+    return item;
+  }
+  void Type(const QString& text) {
+    Editor->setFocus();
+    Editor->ReplaceText(text);
+  }
+  QString Stored(const TZKScriptKey& key) {
+    return State->Project.HasCustomScript(key) ? State->Project.CustomScriptItem(key).Code() : "<none>";
+  }
+  static TZKScriptKey Key(const char* table) {
+    return {"Server", "Table", "Row_Updating", "C#", "table", table, ""};
+  }
+  const QStringList kRowUpdating{"Server Events", "Table-Specific", "Table", "Row_Updating"};
+  std::unique_ptr<TCodeTab> Tab;
+  QTreeWidget* Tree = nullptr;
+  TCodeEditor* Editor = nullptr;
+};
+
+TEST_F(CodeTabTest, TheTreeComesFromTheBaseFolderAndAMissingCodeBaseLeavesAnEmptyReadOnlyTab) {
+  QDir().mkpath(Home() + "/base/src");
+  QFile f(Home() + "/base/src/aspnetcodebase.xml");
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("<corvane.codebase><customscripts type=\"Client\" desc=\"Client Scripts\"/></corvane.codebase>");
+  f.close();
+  State->BaseFolder = Home() + "/base/";
+  Tab->LoadCodeBase();
+  ASSERT_EQ(Tree->topLevelItemCount(), 1);
+  EXPECT_EQ(Tree->topLevelItem(0)->text(0), "Client Scripts");
+  EXPECT_NE(State->CodeBase, nullptr);
+  for (const char* folder : {"/nowhere/", "/broken/"}) {
+    SCOPED_TRACE(folder);
+    if (QString(folder) == "/broken/") {
+      QDir().mkpath(Home() + "/broken/src");
+      testsupport::WriteAll(Home() + "/broken/src/aspnetcodebase.xml", "<corvane.codebase><customscripts");
+    }
+    State->BaseFolder = Home() + folder;
+    Dialogs->Clear();
+    Dialogs->AnswerMessage(1);
+    Tab->LoadCodeBase();
+    EXPECT_EQ(Tree->topLevelItemCount(), 0);
+    EXPECT_EQ(State->CodeBase, nullptr);
+    EXPECT_TRUE(Editor->isReadOnly());
+    ASSERT_EQ(Dialogs->MessageTexts().size(), 1);
+    EXPECT_TRUE(Dialogs->MessageTexts()[0].startsWith("The code base " + Home() + folder + "src/aspnetcodebase.xml cannot be read:"))
+        << Dialogs->MessageTexts()[0].toStdString();
+  }
+}
+
+TEST_F(CodeTabTest, ALeafShowsItsStoredCodeElseItsDefaultAndGroupsAreReadOnly) {
+  OpenShop();
+  Tree->setCurrentItem(Leaf({"Server Events", "Table-Specific"}));
+  EXPECT_TRUE(Editor->isReadOnly());
+  EXPECT_EQ(Editor->toPlainText(), "");
+  Tree->setCurrentItem(Leaf(kRowUpdating));
+  EXPECT_FALSE(Editor->isReadOnly());
+  EXPECT_TRUE(Editor->toPlainText().startsWith("// Row Updating event")) << Editor->toPlainText().toStdString();
+  EXPECT_EQ(Editor->Language(), clCSharp);
+  State->Project.AddCustomScript(Key("orders"));
+  State->Project.CustomScriptItem(Key("orders")).SetCode("stored for orders");
+  Tree->setCurrentItem(Leaf({"Server Events", "Table-Specific", "Table", "Row_Inserting"}));
+  Tree->setCurrentItem(Leaf(kRowUpdating));
+  EXPECT_EQ(Editor->toPlainText(), "stored for orders");
+  Tree->setCurrentItem(Leaf({"Client Scripts", "Global", "Pages with header/footer", "Global Code"}));
+  EXPECT_EQ(Editor->Language(), clJavaScript);
+}
+
+TEST_F(CodeTabTest, AnEditIsStoredUnderTheTableItWasTypedForWhenTheTableChangesWithinTheDelay) {
+  OpenShop();
+  Tree->setCurrentItem(Leaf(kRowUpdating));
+  Type("typed for orders");
+  // Another object becomes current before the delay has run out; the editor keeps the focus.
+  SetCurrent("customers");
+  EXPECT_EQ(Stored(Key("orders")), "typed for orders");
+  EXPECT_EQ(Stored(Key("customers")), "<none>");
+  EXPECT_TRUE(Editor->toPlainText().startsWith("// Row Updating event")) << "the customers' code shows";
+  QTest::qWait(400);
+  EXPECT_EQ(Stored(Key("customers")), "<none>") << "nothing stored afterwards under the new table";
+  // Changing the leaf stores as well.
+  Type("typed for customers");
+  Tree->setCurrentItem(Leaf({"Server Events", "Table-Specific", "Table", "Row_Inserting"}));
+  EXPECT_EQ(Stored(Key("customers")), "typed for customers");
+  // Typing the default back, in other lines, deletes the entry.
+  Tree->setCurrentItem(Leaf(kRowUpdating));
+  const QString dflt = DefaultScriptCode(State->CodeBase, "Server", "Table", "Row_Updating", "C#");
+  ASSERT_FALSE(dflt.isEmpty());
+  Type(QString(dflt).replace("\n", "\n\n  "));
+  Tab->FlushCode();
+  EXPECT_EQ(Stored(Key("customers")), "<none>");
+}
+
+TEST_F(CodeTabTest, LeavesWithStoredCodeAreBoldEachByItsOwnLanguage) {
+  OpenShop();
+  Tree->setCurrentItem(Leaf(kRowUpdating));
+  Type("changed");
+  Tab->FlushCode();
+  // A client leaf selected: the server leaf stays bold.
+  Tree->setCurrentItem(Leaf({"Client Scripts", "Global", "Pages with header/footer", "Startup Script"}));
+  EXPECT_TRUE(Leaf(kRowUpdating)->font(0).bold());
+  EXPECT_FALSE(Leaf({"Server Events", "Table-Specific", "Table", "Row_Inserting"})->font(0).bold());
+  Tree->setCurrentItem(Leaf(kRowUpdating));
+  Tab->ClearToDefault();
+  EXPECT_FALSE(Leaf(kRowUpdating)->font(0).bold());
+  EXPECT_EQ(Stored(Key("orders")), "<none>");
+}
+
+TEST_F(CodeTabTest, GlobalCodeFromTheRepositoryShowsInTheFamilysGlobalCodeLeaf) {
+  OpenShop();
+  Tree->setCurrentItem(Leaf({"Client Scripts", "Table-Specific", "List Page", "Startup Script"}));
+  Tab->AddGlobalCode("function helper() {}");
+  Tab->AddGlobalCode("function helper() {}");
+  Tree->setCurrentItem(Leaf({"Client Scripts", "Global", "Pages with header/footer", "Global Code"}));
+  EXPECT_EQ(Editor->toPlainText(), "function helper() {}");
+  EXPECT_TRUE(Leaf({"Client Scripts", "Global", "Pages with header/footer", "Global Code"})->font(0).bold());
+}
+
+}  // namespace
