@@ -314,3 +314,5 @@ void TCodeEditor::SearchDialog(bool AReplace) {
 }
 
 void TCodeEditor::SetWordWrap(bool AWrap) { FView->setWrapMode(AWrap ? QsciScintilla::WrapWord : QsciScintilla::WrapNone); }
+
+void TCodeEditor::InsertText(const QString& AText) { FView->replaceSelectedText(AText); }

@@ -35,6 +35,9 @@ class TCodeEditor : public QWidget {
   void setPlainText(const QString& AText);
   // Replaces the whole text as an edit of the user's (undoable, marks the editor modified).
   void ReplaceText(const QString& AText);
+  // Inserts a text at the cursor (over the selection) as an edit of the user's; the cursor
+  // ends after it.
+  void InsertText(const QString& AText);
 
   // Changed since the last load or SetModified(false).
   bool IsModified() const;

@@ -1,11 +1,16 @@
 #include "program/panels/code/tcodetab.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTreeWidget>
 
 #include "libs/ui/tcodeeditor.h"
 #include "libs/ui/tdialogservice.h"
 #include "libs/ui/thandlerguard.h"
+#include "program/panels/code/tfrmcoderepository.h"
 
 namespace {
 
@@ -15,6 +20,13 @@ void AddNodes(QTreeWidgetItem* AParent, const QList<TCodeTreeNode>& ANodes) {
     if (N.Script) Item->setData(0, Qt::UserRole, QVariant::fromValue(*N.Script));
     AddNodes(Item, N.Children);
   }
+}
+
+// The repository's kind of a leaf's language: 1 JavaScript, 2 template, 0 server code.
+int SnippetKind(const QString& ALanguage) {
+  if (ALanguage.compare(QLatin1String("JavaScript"), Qt::CaseInsensitive) == 0) return 1;
+  if (ALanguage.compare(QLatin1String("Template"), Qt::CaseInsensitive) == 0) return 2;
+  return 0;
 }
 
 TCodeLanguage SchemeOf(const QString& ALanguage) {
@@ -54,7 +66,7 @@ TCodeTab::TCodeTab(TAppState& AState, QWidget* AParent)
   });
 }
 
-TCodeTab::~TCodeTab() = default;
+TCodeTab::~TCodeTab() { delete FRepository; }
 
 void TCodeTab::Fail(const QString& AMessage) { ErrorBox(AMessage); }
 
@@ -137,6 +149,7 @@ void TCodeTab::tvEventsChange(QTreeWidgetItem* ANode) {
     return;
   }
   smEvent->setReadOnly(false);
+  if (FRepository) FRepository->SetCodeType(SnippetKind(GetEventLang()));
   LoadEventCode(*S);
   UpdateBold();
 }
@@ -238,4 +251,29 @@ void TCodeTab::UpdateBold() {
     Font.setBold(Bold);
     Item->setFont(0, Font);
   }
+}
+
+void TCodeTab::ShowCodeRepository() {
+  if (!FRepository) {
+    FRepository = new TfrmCodeRepository(FState.BaseFolder, window());
+    FRepository->AddToEditor = [this](const TCodeSnippet& ASnippet) { InsertSnippet(ASnippet); };
+    FRepository->Open(SnippetKind(GetEventLang()));
+    FRepository->show();
+    return;
+  }
+  if (FRepository->isMinimized() || FRepository->isMaximized()) FRepository->showNormal();
+  FRepository->show();
+  FRepository->raise();
+  FRepository->activateWindow();
+}
+
+void TCodeTab::InsertSnippet(const TCodeSnippet& ASnippet) {
+  // The Code tab in front: each page control above it shows the page that holds it.
+  for (QWidget* Page = this; Page && Page->parentWidget(); Page = Page->parentWidget())
+    if (auto* Stack = qobject_cast<QStackedWidget*>(Page->parentWidget()))
+      if (auto* Tabs = qobject_cast<QTabWidget*>(Stack->parentWidget())) Tabs->setCurrentWidget(Page);
+  if (!SelectedScript() || smEvent->isReadOnly()) return;
+  QGuiApplication::clipboard()->setText(ASnippet.Code);
+  smEvent->InsertText(ASnippet.Code);
+  AddGlobalCode(ASnippet.GlobalCode);
 }

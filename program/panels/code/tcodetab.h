@@ -13,6 +13,8 @@
 class QTreeWidget;
 class QTreeWidgetItem;
 class TCodeEditor;
+class TfrmCodeRepository;
+struct TCodeSnippet;
 
 class TCodeTab : public QWidget, public TCodeTabLink {
   Q_OBJECT
@@ -37,6 +39,12 @@ class TCodeTab : public QWidget, public TCodeTabLink {
   void AddGlobalCode(const QString& ACode);
   // Puts the leaf back to its default code, deleting what the project stores for it.
   void ClearToDefault();
+  // The code repository window: created on the first call, brought to the front after.
+  void ShowCodeRepository();
+  TfrmCodeRepository* CodeRepository() const { return FRepository; }
+  // A snippet of the repository: its code inserted at the cursor as an edit of the user's
+  // (so the store keeps it), its global code appended to the family's; nothing without a leaf.
+  void InsertSnippet(const TCodeSnippet& ASnippet);
 
  private:
   TCustomScript* SelectedScript() const;
@@ -55,4 +63,5 @@ class TCodeTab : public QWidget, public TCodeTabLink {
   QString FKind;       // the object kind the "Table" groups were last rebuilt for
   bool FBuilt = false;  // the "Table" groups were rebuilt at least once
   bool FLoading = false;
+  TfrmCodeRepository* FRepository = nullptr;
 };

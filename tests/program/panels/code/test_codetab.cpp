@@ -3,12 +3,15 @@
 // typed for, and the bold leaves.
 #include <QDir>
 #include <QFile>
+#include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
 #include "libs/ui/tcodeeditor.h"
 #include "program/core/tcodestore.h"
 #include "program/panels/code/tcodetab.h"
+#include "program/panels/code/tfrmcoderepository.h"
 #include "support/appfixture.h"
 #include "support/testsupport.h"
 
@@ -156,6 +159,95 @@ TEST_F(CodeTabTest, GlobalCodeFromTheRepositoryShowsInTheFamilysGlobalCodeLeaf) 
   Tree->setCurrentItem(Leaf({"Client Scripts", "Global", "Pages with header/footer", "Global Code"}));
   EXPECT_EQ(Editor->toPlainText(), "function helper() {}");
   EXPECT_TRUE(Leaf({"Client Scripts", "Global", "Pages with header/footer", "Global Code"})->font(0).bold());
+}
+
+// A base folder with the real code base and two client snippets, one without global code.
+class CodeRepositoryTest : public CodeTabTest {
+ protected:
+  void SetUp() override {
+    CodeTabTest::SetUp();
+    QDir().mkpath(Home() + "/base/src");
+    QDir().mkpath(Home() + "/base/code");
+    QFile::copy(testsupport::SourceDir() + "/basefolder/src/aspnetcodebase.xml", Home() + "/base/src/aspnetcodebase.xml");
+    testsupport::WriteAll(Home() + "/base/code/a.xml",
+                          R"(<qz-code name="Alert" version="1" type="Messages" for="client" author="us">)"
+                          "<description> Says hi. </description><code>alert(1);</code><globalcode>function g() {}</globalcode></qz-code>");
+    testsupport::WriteAll(Home() + "/base/code/b.xml",
+                          R"(<qz-code name="Plain" version="1" type="Messages" for="Client" author="us">)"
+                          "<description>x</description><code>plain();</code></qz-code>");
+    testsupport::WriteAll(Home() + "/base/code/c.xml", R"(<other for="Client"/>)");
+    OpenInComponent(ShopProject());
+    State->BaseFolder = Home() + "/base/";
+    Tab->LoadCodeBase();
+    SetCurrent("orders");
+  }
+  QStringList Listed() {
+    QStringList names;
+    QTreeWidget* grid = Tab->CodeRepository()->grdExt;
+    for (int g = 0; g < grid->topLevelItemCount(); ++g)
+      for (int i = 0; i < grid->topLevelItem(g)->childCount(); ++i)
+        names << grid->topLevelItem(g)->text(0) + "/" + grid->topLevelItem(g)->child(i)->text(0);
+    return names;
+  }
+  void Focus(const QString& name) {
+    QTreeWidget* grid = Tab->CodeRepository()->grdExt;
+    for (QTreeWidgetItem* item : grid->findItems(name, Qt::MatchExactly | Qt::MatchRecursive)) grid->setCurrentItem(item);
+  }
+  const QStringList kListStartup{"Client Scripts", "Table-Specific", "List Page", "Startup Script"};
+  const QStringList kClientGlobal{"Client Scripts", "Global", "Pages with header/footer", "Global Code"};
+};
+
+TEST_F(CodeRepositoryTest, ListsTheSnippetsOfTheSelectedLeafsKindAndFollowsTheTree) {
+  Tree->setCurrentItem(Leaf(kListStartup));
+  Tab->ShowCodeRepository();
+  TfrmCodeRepository* repository = Tab->CodeRepository();
+  ASSERT_TRUE(repository);
+  EXPECT_EQ(repository->CodeType(), 1);
+  EXPECT_EQ(Listed(), (QStringList{"Messages/Alert", "Messages/Plain"}));
+  Tree->setCurrentItem(Leaf(kRowUpdating));
+  EXPECT_EQ(repository->CodeType(), 0);
+  EXPECT_TRUE(Listed().isEmpty());
+  Tree->setCurrentItem(Leaf(kListStartup));
+  Tab->ShowCodeRepository();
+  EXPECT_EQ(Tab->CodeRepository(), repository) << "one window";
+  // The Global Code page only for a snippet with global code.
+  Focus("Alert");
+  EXPECT_TRUE(repository->pcCode->isTabVisible(2));
+  EXPECT_EQ(repository->memDescription->toPlainText(), "Says hi.");
+  repository->pcCode->setCurrentIndex(2);
+  Focus("Plain");
+  EXPECT_FALSE(repository->pcCode->isTabVisible(2));
+  EXPECT_EQ(repository->pcCode->currentWidget(), repository->memCode);
+}
+
+TEST_F(CodeRepositoryTest, AddingPastesTheCodeEachTimeAndTheGlobalCodeOnce) {
+  Tree->setCurrentItem(Leaf(kListStartup));
+  Tab->ShowCodeRepository();
+  Focus("Alert");
+  Tab->CodeRepository()->AddToEditorClick();
+  Tab->CodeRepository()->AddToEditorClick();
+  Tab->FlushCode();
+  const TZKScriptKey leaf{"Client", "Table", "Startup Script", "JavaScript", "list", "orders", ""};
+  const TZKScriptKey global{"Client", "Global", "Global Code", "JavaScript", "global", "", ""};
+  EXPECT_EQ(Stored(leaf), "alert(1);alert(1);");
+  EXPECT_EQ(Stored(global), "function g() {}");
+  // Added to the Global Code leaf itself: what is pasted stays beside what is appended.
+  Tree->setCurrentItem(Leaf(kClientGlobal));
+  Editor->SetCursorPosition(0, 0);
+  Tab->CodeRepository()->AddToEditorClick();
+  Tab->FlushCode();
+  EXPECT_EQ(Stored(global), "alert(1);function g() {}");
+  EXPECT_EQ(Editor->toPlainText(), "alert(1);function g() {}");
+}
+
+TEST_F(CodeRepositoryTest, WithoutALeafNothingIsAdded) {
+  Tree->setCurrentItem(Leaf(kListStartup));
+  Tab->ShowCodeRepository();
+  Tree->setCurrentItem(Leaf({"Client Scripts", "Global"}));
+  Focus("Alert");
+  Tab->CodeRepository()->AddToEditorClick();
+  EXPECT_EQ(Stored({"Client", "Global", "Global Code", "JavaScript", "global", "", ""}), "<none>");
+  EXPECT_EQ(Editor->toPlainText(), "");
 }
 
 }  // namespace
