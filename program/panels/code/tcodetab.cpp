@@ -277,3 +277,27 @@ void TCodeTab::InsertSnippet(const TCodeSnippet& ASnippet) {
   smEvent->InsertText(ASnippet.Code);
   AddGlobalCode(ASnippet.GlobalCode);
 }
+
+void TCodeTab::dxBarBtnClearClick() {
+  if (!SelectedScript()) return;
+  if (MessageDlg(tr("Are you sure you want to clear? This action cannot be undone."), mtConfirmation, mbYes | mbNo) !=
+      mrYes)
+    return;
+  ClearToDefault();
+  if (smEvent->isVisible()) smEvent->setFocus();
+}
+
+bool TCodeTab::FillCompletionList(const QString& ALeftPart, QStringList& AList) const {
+  const TZKTable Table = FState.Current.GetCurrentTable();
+  if (!Table) return false;
+  // The walk over the fields leaves the current table and field as they were.
+  FState.Current.SetBookmark();
+  const TZKFields Fields = Table.Fields();
+  for (int I = 1; Fields && I <= Fields.Count(); ++I) {
+    const QString Var = Fields.ItemByIndex(I).FieldVar();
+    if (Var.startsWith(ALeftPart, Qt::CaseInsensitive) || Var.startsWith(QLatin1Char('z') + ALeftPart, Qt::CaseInsensitive))
+      AList << QStringLiteral("{{{") + Var + QStringLiteral("}}}");
+  }
+  FState.Current.GotoBookmark();
+  return true;
+}

@@ -39,6 +39,12 @@ class TCodeTab : public QWidget, public TCodeTabLink {
   void AddGlobalCode(const QString& ACode);
   // Puts the leaf back to its default code, deleting what the project stores for it.
   void ClearToDefault();
+  // Clear: asks first; only Yes clears (No and Escape leave the leaf as it is).
+  void dxBarBtnClearClick();
+  // The completion list the user forced with the left part of the typed word: "{{{id}}}" for
+  // each field of the current table whose code identifier begins with it (or with "z" and it),
+  // ignoring case, in field order. Unhandled (false) without a current table.
+  bool FillCompletionList(const QString& ALeftPart, QStringList& AList) const;
   // The code repository window: created on the first call, brought to the front after.
   void ShowCodeRepository();
   TfrmCodeRepository* CodeRepository() const { return FRepository; }

@@ -161,6 +161,44 @@ TEST_F(CodeTabTest, GlobalCodeFromTheRepositoryShowsInTheFamilysGlobalCodeLeaf) 
   EXPECT_TRUE(Leaf({"Client Scripts", "Global", "Pages with header/footer", "Global Code"})->font(0).bold());
 }
 
+TEST_F(CodeTabTest, ClearAsksAndOnlyYesPutsTheDefaultBack) {
+  OpenShop();
+  Tree->setCurrentItem(Leaf(kRowUpdating));
+  Type("mine");
+  Tab->FlushCode();
+  for (int answer : {int(mrNo), int(mrCancel)}) {  // Escape answers Cancel
+    Dialogs->Clear();
+    Dialogs->AnswerMessage(answer);
+    Tab->dxBarBtnClearClick();
+    EXPECT_EQ(Stored(Key("orders")), "mine") << answer;
+    EXPECT_EQ(Editor->toPlainText(), "mine");
+  }
+  Dialogs->Clear();
+  Dialogs->AnswerMessage(mrYes);
+  Tab->dxBarBtnClearClick();
+  EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"Are you sure you want to clear? This action cannot be undone."});
+  EXPECT_EQ(Stored(Key("orders")), "<none>");
+  EXPECT_TRUE(Editor->toPlainText().startsWith("// Row Updating event"));
+  QTest::qWait(300);
+  EXPECT_EQ(Stored(Key("orders")), "<none>") << "the default put back is no edit to store";
+}
+
+TEST_F(CodeTabTest, CompletionOffersTheCurrentTablesFieldIdentifiersBetweenTripleBraces) {
+  OpenShop();
+  QStringList list;
+  State->Project.Database().Tables().SetCurrent("customers");
+  const TZKFields fields = State->Project.Database().Tables().Item("customers").Fields();
+  fields.Item("id").SetFieldVar("Name");
+  fields.Item("name").SetFieldVar("zName");
+  fields.Item("notes").SetFieldVar("Notes");
+  EXPECT_TRUE(Tab->FillCompletionList("na", list));
+  EXPECT_EQ(list, (QStringList{"{{{Name}}}", "{{{zName}}}"}));
+  list.clear();
+  EXPECT_TRUE(Tab->FillCompletionList("qq", list)) << "handled with an empty list";
+  EXPECT_TRUE(list.isEmpty());
+  EXPECT_EQ(State->Project.Database().Tables().CurrentTableName(), "customers");
+}
+
 // A base folder with the real code base and two client snippets, one without global code.
 class CodeRepositoryTest : public CodeTabTest {
  protected:
