@@ -55,6 +55,17 @@ class TCodeEditor : public QWidget {
   bool TabLeavesEditor() const { return FTabLeaves; }
   void SetTabLeavesEditor(bool ALeaves);
 
+  // The edit commands of the toolbar and popup menu, and whether each can run now.
+  void Undo();
+  void Redo();
+  void Copy();
+  void Cut();
+  void Paste();
+  void SelectAll();
+  bool CanUndo() const;
+  bool CanRedo() const;
+  bool HasSelectedText() const;
+
   // Long lines wrapped at the window's edge, or not at all (the default).
   void SetWordWrap(bool AWrap);
 

@@ -59,8 +59,8 @@ void TMainForm::BuildWindow() {
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName("PageControl1");
   FGridPage = new TGridPage(FState, PageControl1);
-  auto* codeTab = new TCodeTab(FState, FGridPage);
-  FGridPage->SetCodeTab(codeTab, codeTab);
+  FCodeTab = new TCodeTab(FState, FGridPage);
+  FGridPage->SetCodeTab(FCodeTab, FCodeTab);
   PageControl1->addTab(FGridPage, tr("Grids"));
   tsSettings = new QWidget(PageControl1);
   tsSettings->setObjectName("tsSettings");

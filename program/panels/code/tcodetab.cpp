@@ -3,11 +3,15 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QMenu>
+#include <QToolBar>
+#include <QVBoxLayout>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTreeWidget>
 
 #include "libs/ui/tcodeeditor.h"
+#include "libs/ui/ticontable.h"
 #include "libs/ui/tdialogservice.h"
 #include "libs/ui/thandlerguard.h"
 #include "program/panels/code/tfrmcoderepository.h"
@@ -48,8 +52,20 @@ TCodeTab::TCodeTab(TAppState& AState, QWidget* AParent)
   smEvent = new TCodeEditor(this);
   smEvent->setObjectName(QStringLiteral("smEvent"));
   smEvent->setReadOnly(true);
+  tbEvent = new QToolBar(tr("Editor"), this);
+  tbEvent->setObjectName(QStringLiteral("tbEvent"));
+  CodePopupMenu = new QMenu(this);
+  CodePopupMenu->setObjectName(QStringLiteral("CodePopupMenu"));
+  auto* EditorSide = new QVBoxLayout;
+  EditorSide->addWidget(tbEvent);
+  EditorSide->addWidget(smEvent, 1);
   Layout->addWidget(tvEvents, 1);
-  Layout->addWidget(smEvent, 3);
+  Layout->addLayout(EditorSide, 3);
+  smEvent->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(smEvent, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
+    if (FActions) FActions->UpdateStates();
+    CodePopupMenu->popup(smEvent->mapToGlobal(APos));
+  });
   connect(tvEvents, &QTreeWidget::currentItemChanged, this,
           [this](QTreeWidgetItem* ANode) { RunHandler([&] { tvEventsChange(ANode); }); });
   connect(smEvent, &TCodeEditor::textChanged, this, Guarded([this] { Edited(); }));
@@ -145,13 +161,47 @@ void TCodeTab::tvEventsChange(QTreeWidgetItem* ANode) {
     smEvent->setPlainText(QString());
     FLoading = false;
     smEvent->setReadOnly(true);
+    if (FActions) FActions->UpdateStates();
     UpdateBold();
     return;
   }
   smEvent->setReadOnly(false);
+  if (FActions) FActions->UpdateStates();
   if (FRepository) FRepository->SetCodeType(SnippetKind(GetEventLang()));
   LoadEventCode(*S);
   UpdateBold();
+}
+
+TActionRowList TCodeTab::ActionRows() {
+  const auto leaf = [this] { return SelectedScript() != nullptr && !smEvent->isReadOnly(); };
+  // clang-format off
+  return {
+    {actEventUndo, "dxBarBtnUndo", "Undo", "", {}, picNone, false, [this] { smEvent->Undo(); }, [this, leaf] { return leaf() && smEvent->CanUndo(); }},
+    {actEventRedo, "dxBarBtnRedo", "Redo", "", {}, picNone, false, [this] { smEvent->Redo(); }, [this, leaf] { return leaf() && smEvent->CanRedo(); }},
+    {actEventCopy, "dxBarBtnCopy", "Copy", "", {}, picNone, false, [this] { smEvent->Copy(); }, [this] { return smEvent->HasSelectedText(); }},
+    {actEventCut, "dxBarBtnCut", "Cut", "", {}, picNone, false, [this] { smEvent->Cut(); }, [this, leaf] { return leaf() && smEvent->HasSelectedText(); }},
+    {actEventPaste, "dxBarBtnPaste", "Paste", "", {}, picNone, false, [this] { smEvent->Paste(); }, leaf},
+    {actEventSelectAll, "dxBarBtnSelectAll", "Select all", "", {}, picNone, false, [this] { smEvent->SelectAll(); }, leaf},
+    {actEventFind, "dxBarBtnFind", "Find", "", {}, picNone, false, [this] { smEvent->FindDialog(); }, leaf},
+    {actEventReplace, "dxBarBtnReplace", "Replace", "", {}, picNone, false, [this] { smEvent->ReplaceDialog(); }, leaf},
+    {actEventFindNext, "dxBarBtnFindNext", "Find next", "Find/Replace next", {}, picNone, false, [this] { smEvent->FindNext(); }, leaf},
+    {actEventClear, "dxBarBtnClear", "&Clear", "", {}, picNone, false, [this] { dxBarBtnClearClick(); }, leaf},
+    {actCodeRepository, "dxBarBtnCodeRepository", "Code &Repository...", "", {}, picNone, false, [this] { ShowCodeRepository(); }, leaf},
+  };
+  // clang-format on
+}
+
+void TCodeTab::SetActions(TActionRows& ARows) {
+  FActions = &ARows;
+  for (TActionId Id : {actEventUndo, actEventRedo, actEventFind, actEventReplace, actEventFindNext, actWordWrap})
+    tbEvent->addAction(ARows.Action(Id));
+  tbEvent->addSeparator();
+  tbEvent->addAction(ARows.Action(actEventClear));
+  tbEvent->addSeparator();
+  tbEvent->addAction(ARows.Action(actCodeRepository));
+  for (TActionId Id : {actEventUndo, actEventRedo, actEventCopy, actEventCut, actEventPaste, actEventSelectAll})
+    CodePopupMenu->addAction(ARows.Action(Id));
+  ARows.UpdateStates();
 }
 
 void TCodeTab::LoadEventCode(TCustomScript& AScript) {

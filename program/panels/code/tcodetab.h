@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "libs/descriptors/descriptorroutines.h"
+#include "program/core/tactionrows.h"
 #include "program/core/tappstate.h"
 #include "program/core/tcodestore.h"
 #include "program/core/tpanellinks.h"
@@ -39,6 +40,11 @@ class TCodeTab : public QWidget, public TCodeTabLink {
   void AddGlobalCode(const QString& ACode);
   // Puts the leaf back to its default code, deleting what the project stores for it.
   void ClearToDefault();
+  // The commands of the editor (toolbar "Editor" and popup), enabled while a leaf is shown;
+  // SetActions puts the collected actions into the tab's toolbar and popup menu.
+  TActionRowList ActionRows();
+  void SetActions(TActionRows& ARows);
+
   // Clear: asks first; only Yes clears (No and Escape leave the leaf as it is).
   void dxBarBtnClearClick();
   // The completion list the user forced with the left part of the typed word: "{{{id}}}" for
@@ -70,4 +76,7 @@ class TCodeTab : public QWidget, public TCodeTabLink {
   bool FBuilt = false;  // the "Table" groups were rebuilt at least once
   bool FLoading = false;
   TfrmCodeRepository* FRepository = nullptr;
+  TActionRows* FActions = nullptr;
+  class QToolBar* tbEvent = nullptr;
+  class QMenu* CodePopupMenu = nullptr;
 };

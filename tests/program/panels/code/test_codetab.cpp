@@ -1,7 +1,9 @@
 // The Code tab on the real component: the tree from the base folder, what a missing code base
 // leaves, the code of a leaf with its default, the store of an edit under the table it was
 // typed for, and the bold leaves.
+#include <QAction>
 #include <QDir>
+#include <QToolBar>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -9,6 +11,7 @@
 #include <QTreeWidget>
 
 #include "libs/ui/tcodeeditor.h"
+#include "libs/ui/ticontable.h"
 #include "program/core/tcodestore.h"
 #include "program/panels/code/tcodetab.h"
 #include "program/panels/code/tfrmcoderepository.h"
@@ -197,6 +200,29 @@ TEST_F(CodeTabTest, CompletionOffersTheCurrentTablesFieldIdentifiersBetweenTripl
   EXPECT_TRUE(Tab->FillCompletionList("qq", list)) << "handled with an empty list";
   EXPECT_TRUE(list.isEmpty());
   EXPECT_EQ(State->Project.Database().Tables().CurrentTableName(), "customers");
+}
+
+TEST_F(CodeTabTest, TheEditorsCommandsStandInItsToolbarAndRunOnlyWhileALeafIsShown) {
+  TActionRows rows(Tab.get());
+  rows.Add(Tab->ActionRows());
+  rows.Add({{actWordWrap, "dxBarBtnWordWrap", "Word Wrap", "", {}, picNone, true, [] {}}});
+  Tab->SetActions(rows);
+  QStringList shown;
+  for (QAction* a : Tab->findChild<QToolBar*>("tbEvent")->actions()) shown << (a->isSeparator() ? "|" : a->text());
+  EXPECT_EQ(shown, (QStringList{"Undo", "Redo", "Find", "Replace", "Find next", "Word Wrap", "|", "&Clear", "|",
+                                "Code &Repository..."}));
+  OpenShop();
+  Tree->setCurrentItem(Leaf({"Server Events", "Table-Specific"}));
+  EXPECT_FALSE(rows.Action(actEventClear)->isEnabled());
+  EXPECT_FALSE(rows.Action(actEventPaste)->isEnabled());
+  Tree->setCurrentItem(Leaf(kRowUpdating));
+  EXPECT_TRUE(rows.Action(actEventClear)->isEnabled());
+  EXPECT_FALSE(rows.Action(actEventUndo)->isEnabled()) << "a loaded leaf has nothing to undo";
+  Type("x");
+  rows.UpdateStates();
+  ASSERT_TRUE(rows.Action(actEventUndo)->isEnabled());
+  rows.Trigger(actEventUndo);
+  EXPECT_TRUE(Editor->toPlainText().startsWith("// Row Updating event"));
 }
 
 // A base folder with the real code base and two client snippets, one without global code.
