@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -52,8 +52,11 @@ TCodeTab::TCodeTab(TAppState& AState, QWidget* AParent)
   smEvent = new TCodeEditor(this);
   smEvent->setObjectName(QStringLiteral("smEvent"));
   smEvent->setReadOnly(true);
-  tbEvent = new QToolBar(tr("Editor"), this);
+  // The editor's own row of buttons inside the tab (the main window's toolbars stay its own).
+  tbEvent = new QWidget(this);
   tbEvent->setObjectName(QStringLiteral("tbEvent"));
+  tbEvent->setAccessibleName(tr("Editor"));
+  (new QHBoxLayout(tbEvent))->setContentsMargins(0, 0, 0, 0);
   CodePopupMenu = new QMenu(this);
   CodePopupMenu->setObjectName(QStringLiteral("CodePopupMenu"));
   auto* EditorSide = new QVBoxLayout;
@@ -193,12 +196,18 @@ TActionRowList TCodeTab::ActionRows() {
 
 void TCodeTab::SetActions(TActionRows& ARows) {
   FActions = &ARows;
-  for (TActionId Id : {actEventUndo, actEventRedo, actEventFind, actEventReplace, actEventFindNext, actWordWrap})
-    tbEvent->addAction(ARows.Action(Id));
-  tbEvent->addSeparator();
-  tbEvent->addAction(ARows.Action(actEventClear));
-  tbEvent->addSeparator();
-  tbEvent->addAction(ARows.Action(actCodeRepository));
+  auto* Row = static_cast<QHBoxLayout*>(tbEvent->layout());
+  const auto button = [&](TActionId AId) {
+    auto* B = new QToolButton(tbEvent);
+    B->setDefaultAction(ARows.Action(AId));
+    Row->addWidget(B);
+  };
+  for (TActionId Id : {actEventUndo, actEventRedo, actEventFind, actEventReplace, actEventFindNext, actWordWrap}) button(Id);
+  Row->addSpacing(12);
+  button(actEventClear);
+  Row->addSpacing(12);
+  button(actCodeRepository);
+  Row->addStretch();
   for (TActionId Id : {actEventUndo, actEventRedo, actEventCopy, actEventCut, actEventPaste, actEventSelectAll})
     CodePopupMenu->addAction(ARows.Action(Id));
   ARows.UpdateStates();

@@ -77,6 +77,6 @@ class TCodeTab : public QWidget, public TCodeTabLink {
   bool FLoading = false;
   TfrmCodeRepository* FRepository = nullptr;
   TActionRows* FActions = nullptr;
-  class QToolBar* tbEvent = nullptr;
+  QWidget* tbEvent = nullptr;
   class QMenu* CodePopupMenu = nullptr;
 };

@@ -3,7 +3,7 @@
 // typed for, and the bold leaves.
 #include <QAction>
 #include <QDir>
-#include <QToolBar>
+#include <QToolButton>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -208,9 +208,8 @@ TEST_F(CodeTabTest, TheEditorsCommandsStandInItsToolbarAndRunOnlyWhileALeafIsSho
   rows.Add({{actWordWrap, "dxBarBtnWordWrap", "Word Wrap", "", {}, picNone, true, [] {}}});
   Tab->SetActions(rows);
   QStringList shown;
-  for (QAction* a : Tab->findChild<QToolBar*>("tbEvent")->actions()) shown << (a->isSeparator() ? "|" : a->text());
-  EXPECT_EQ(shown, (QStringList{"Undo", "Redo", "Find", "Replace", "Find next", "Word Wrap", "|", "&Clear", "|",
-                                "Code &Repository..."}));
+  for (QToolButton* b : Tab->findChild<QWidget*>("tbEvent")->findChildren<QToolButton*>()) shown << b->defaultAction()->text();
+  EXPECT_EQ(shown, (QStringList{"Undo", "Redo", "Find", "Replace", "Find next", "Word Wrap", "&Clear", "Code &Repository..."}));
   OpenShop();
   Tree->setCurrentItem(Leaf({"Server Events", "Table-Specific"}));
   EXPECT_FALSE(rows.Action(actEventClear)->isEnabled());
