@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -15,11 +14,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "libs/platform/com/comapi.h"
+#include "bench/support/benchproject.h"
 #include "libs/ui/tscripteddialogservice.h"
 #include "program/core/tappstate.h"
 #include "program/panels/code/tcodetab.h"
-#include "projectmodel/api/cotzk.h"
 
 namespace {
 
@@ -122,28 +120,9 @@ int main(int argc, char** argv) {
   qputenv("CORVANE_REGISTRY_DIR", dir.path().toUtf8());
   QApplication app(argc, argv);
   const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-  QProcess reg;
-  reg.start(QStringLiteral(CORV_REGSVR), {QStringLiteral(CORVN17_LIBRARY)});
-  if (!reg.waitForFinished(30000) || reg.exitCode() != 0) {
-    std::printf("registering the component failed\n");
-    return 1;
-  }
-  CoInitialize(nullptr);
-  const QString file = dir.path() + "/Code.vnx";
-  QFile out(file);
-  out.open(QIODevice::WriteOnly);
-  out.write(ProjectXml());
-  out.close();
   TScriptedDialogService dialogs;
   TAppState state;
-  state.ProjectModel = CoTZK::Create();
-  state.ProjectModel.SetSetting("CheckInternetConnection", "False");
-  if (!state.ProjectModel.Open(file, false)) {
-    std::printf("open failed: %s\n", qPrintable(state.ProjectModel.LastError()));
-    return 1;
-  }
-  state.FetchProject();
-  state.SetProjectName("Code");
+  if (!OpenBenchProject(state, dir.path() + "/Code.vnx", ProjectXml(), "Code")) return 1;
   // 1,000 stored scripts: every leaf of the table's groups, for as many tables.
   for (int i = 0; i < kScripts; ++i) {
     const TZKScriptKey key{"Server", "Table", "Row_Inserting", "C#", "table", i == 0 ? "t" : QString("t%1").arg(i), ""};
