@@ -5,8 +5,6 @@
 //   bench_grids [runs]
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <algorithm>
@@ -14,8 +12,7 @@
 
 #include "program/core/tappstate.h"
 #include "program/panels/database/tobjecttreedock.h"
-#include "libs/platform/com/comapi.h"
-#include "projectmodel/api/cotzk.h"
+#include "bench/support/benchproject.h"
 #include "program/panels/grids/tgridpage.h"
 #include "libs/ui/tscripteddialogservice.h"
 #include "libs/ui/ttreegrid.h"
@@ -112,28 +109,9 @@ int main(int argc, char** argv) {
   qputenv("CORVANE_REGISTRY_DIR", dir.path().toUtf8());
   QApplication app(argc, argv);
   const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-  QProcess reg;
-  reg.start(QStringLiteral(CORV_REGSVR), {QStringLiteral(CORVN17_LIBRARY)});
-  if (!reg.waitForFinished(30000) || reg.exitCode() != 0) {
-    std::printf("registering the component failed\n");
-    return 1;
-  }
-  CoInitialize(nullptr);
-  const QString file = dir.path() + "/Big.vnx";
-  QFile out(file);
-  out.open(QIODevice::WriteOnly);
-  out.write(ProjectXml());
-  out.close();
   TScriptedDialogService dialogs;
   TAppState state;
-  state.ProjectModel = CoTZK::Create();
-  state.ProjectModel.SetSetting("CheckInternetConnection", "False");
-  if (!state.ProjectModel.Open(file, false)) {
-    std::printf("open failed: %s\n", qPrintable(state.ProjectModel.LastError()));
-    return 1;
-  }
-  state.FetchProject();
-  state.SetProjectName("Big");
+  if (!OpenBenchProject(state, dir.path() + "/Big.vnx", ProjectXml(), "Big")) return 1;
   QList<double> ours, plain;
   for (int i = 0; i < runs; ++i) {
     TGridPage page(state, nullptr);

@@ -312,3 +312,17 @@ void TCodeEditor::SearchDialog(bool AReplace) {
   if (AReplace) Replace(search, result == mrAll);
   else Find(search);
 }
+
+void TCodeEditor::SetWordWrap(bool AWrap) { FView->setWrapMode(AWrap ? QsciScintilla::WrapWord : QsciScintilla::WrapNone); }
+
+void TCodeEditor::InsertText(const QString& AText) { FView->replaceSelectedText(AText); }
+
+void TCodeEditor::Undo() { FView->undo(); }
+void TCodeEditor::Redo() { FView->redo(); }
+void TCodeEditor::Copy() { FView->copy(); }
+void TCodeEditor::Cut() { FView->cut(); }
+void TCodeEditor::Paste() { FView->paste(); }
+void TCodeEditor::SelectAll() { FView->selectAll(); }
+bool TCodeEditor::CanUndo() const { return FView->isUndoAvailable(); }
+bool TCodeEditor::CanRedo() const { return FView->isRedoAvailable(); }
+bool TCodeEditor::HasSelectedText() const { return FView->hasSelectedText(); }

@@ -35,6 +35,9 @@ class TCodeEditor : public QWidget {
   void setPlainText(const QString& AText);
   // Replaces the whole text as an edit of the user's (undoable, marks the editor modified).
   void ReplaceText(const QString& AText);
+  // Inserts a text at the cursor (over the selection) as an edit of the user's; the cursor
+  // ends after it.
+  void InsertText(const QString& AText);
 
   // Changed since the last load or SetModified(false).
   bool IsModified() const;
@@ -51,6 +54,20 @@ class TCodeEditor : public QWidget {
   // default): Tab inserts a tab character.
   bool TabLeavesEditor() const { return FTabLeaves; }
   void SetTabLeavesEditor(bool ALeaves);
+
+  // The edit commands of the toolbar and popup menu, and whether each can run now.
+  void Undo();
+  void Redo();
+  void Copy();
+  void Cut();
+  void Paste();
+  void SelectAll();
+  bool CanUndo() const;
+  bool CanRedo() const;
+  bool HasSelectedText() const;
+
+  // Long lines wrapped at the window's edge, or not at all (the default).
+  void SetWordWrap(bool AWrap);
 
   // A fixed-pitch font for every style of the scheme (default: the system's fixed font at a
   // height of 13 pixels).

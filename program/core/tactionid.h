@@ -24,6 +24,9 @@ enum class TActionId {
   actAddReportD, actEditReport,
   // The grid page's.
   actSetFieldProp, actDeleteCustomFields,
+  // The Code tab's.
+  actEventUndo, actEventRedo, actEventCopy, actEventCut, actEventPaste, actEventSelectAll, actEventFind,
+  actEventReplace, actEventFindNext, actEventClear, actCodeRepository,
   actCount
 };
 using enum TActionId;

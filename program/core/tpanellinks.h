@@ -51,3 +51,16 @@ class TObjectTreeLink {
   // While set, the tree ignores its own selection changes.
   virtual void SetTreeUpdating(bool AUpdating) = 0;
 };
+
+// What the grid page asks of the Code tab it hosts (the code panel implements it).
+class TCodeTabLink {
+ public:
+  virtual ~TCodeTabLink() = default;
+  // The code base's tree from the base folder; without a readable one a message, then an
+  // empty, read-only tab.
+  virtual void LoadCodeBase() = 0;
+  virtual void SetWordWrap(bool AWrap) = 0;
+  virtual void SetEditorPixelSize(int ASize) = 0;
+  // Stores an edit still waiting for its delay (before a save, a table change, a rebuild).
+  virtual void FlushCode() = 0;
+};

@@ -27,6 +27,7 @@
 #include "program/panels/masterdetail/tmasterdetaildock.h"
 #include "program/panels/security/tsecuritytab.h"
 #include "program/panels/generate/tgeneratetab.h"
+#include "program/panels/code/tcodetab.h"
 #include "program/panels/grids/tgridpage.h"
 #include "program/panels/table/ttabletab.h"
 #include "program/panels/tags/ttagdocks.h"
@@ -59,6 +60,8 @@ void TMainForm::BuildWindow() {
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName("PageControl1");
   FGridPage = new TGridPage(FState, PageControl1);
+  FCodeTab = new TCodeTab(FState, FGridPage);
+  FGridPage->SetCodeTab(FCodeTab, FCodeTab);
   PageControl1->addTab(FGridPage, tr("Grids"));
   auto* tableTab = new TTableTab(FState, FGridPage->TablePage());
   (new QVBoxLayout(FGridPage->TablePage()))->addWidget(tableTab);

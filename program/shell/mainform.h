@@ -28,6 +28,7 @@ class TfrmSetting;
 class TEditTagDock;
 class TGenerateTab;
 class TGridPage;
+class TCodeTab;
 class THtmlTab;
 class TLookupTableDock;
 class TMasterDetailDock;
@@ -281,6 +282,7 @@ class TMainForm : public QMainWindow {
   QTabWidget* pcSettings = nullptr;    // Database, ASP.NET, HTML, Security, Generate, spare
   QWidget* tabSpare = nullptr;
   TGridPage* FGridPage = nullptr;
+  TCodeTab* FCodeTab = nullptr;
   TDatabaseTab* FDatabaseTab = nullptr;
   TOptionsTab* FOptionsTab = nullptr;
   THtmlTab* FHtmlTab = nullptr;

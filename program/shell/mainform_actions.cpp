@@ -6,7 +6,9 @@
 #include "program/shell/mainform.h"
 #include "program/panels/database/tdatabaseactions.h"
 #include "program/panels/database/tobjecttreedock.h"
+#include "program/panels/code/tcodetab.h"
 #include "program/panels/grids/tgridpage.h"
+#include "libs/platform/registry/tsettingsstore.h"
 #include "libs/ui/ticontable.h"
 
 namespace {
@@ -42,7 +44,11 @@ TActionRowList TMainForm::ShellActionRows() {
     {actShowTView, "dxBarBtnShowTView", "&Database", "", kNone, picDatabase, true, [this] { dxBarBtnShowTViewClick(); }},
     {actShowLoadedTablesOnly, "dxBarBtnShowLoadedTablesOnly", "Show Loaded Tables Only", "", kNone, picLoadedTablesOnly, true, [this] { dxBarBtnShowLoadedTablesOnlyClick(); }},
     {actAutoSync, "dxBarBtnAutoSync", "Auto Sync", "", kNone, picSync, true, [this] { dxBarBtnAutoSyncClick(); }},
-    {actWordWrap, "dxBarBtnWordWrap", "Word Wrap", "", kNone, picWordWrap, true, nullptr},
+    {actWordWrap, "dxBarBtnWordWrap", "Word Wrap", "", kNone, picWordWrap, true, [this] {
+       const bool wrap = Action(actWordWrap)->isChecked();
+       AppSettings().WriteBool(QStringLiteral("Settings\\General"), QStringLiteral("WordWrap"), wrap);
+       FGridPage->SetWordWrap(wrap);
+     }},
     // The keys are shown beside the captions but handled by FormShortCut, so F3 stays free
     // for the code editor.
     {actGenAll, "dxBarBtnGenAll", "&Generate All Scripts\tF9", "", kNone, picGenerate, false, [this] { dxBarBtnGenerateAllClick(); }},
@@ -87,6 +93,8 @@ void TMainForm::BuildActions() {
   FCommands.Add(DatabaseActionRows({FState, *FDatabaseTab, *FObjectTree, *FSync, *FObjectCommands, *FCustomViewCommands,
                                     *FCustomItems, [this] { return SelectedFieldNames(); }}));
   FCommands.Add(TGridPage::ActionRows());
+  FCommands.Add(FCodeTab->ActionRows());
   FObjectTree->SetActions(FCommands);
   FGridPage->SetActions(FCommands);
+  FCodeTab->SetActions(FCommands);
 }

@@ -347,6 +347,7 @@ void TMainForm::dxBarBtnSaveCopyClick() {
 
 bool TMainForm::SaveProjFile(const QString& AFileName) {
   FGridPage->PostEditors();  // what is typed in a grid cell is saved too
+  FGridPage->StoreEditedCode();  // and code typed less than the store's delay ago
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   TCursorGuard cursor;
   const TZK& model = FState.Model();

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <nlohmann/json.hpp>
 
+#include "libs/descriptors/pellumcodebase.h"
+#include "libs/descriptors/qzextension.h"
 #include "libs/descriptors/qzlanguage.h"
 #include "libs/platform/text/ecorvaneerror.h"
 #include "libs/platform/text/listroutines.h"
@@ -308,6 +310,122 @@ bool Language(const TModelProject& AProject, const QString& AFolder, const QStri
   }
 }
 
+// The code points of the code base (the base folder's "src/aspnetcodebase.xml"), each with its
+// default code per language; the site has a hook for each. A code base that cannot be read gives
+// none, with the problem reported.
+json CodeBase(const QString& ABaseFolder, QString& AProblem) {
+  json Points = json::array();
+  const QString File = QDir(ABaseFolder).filePath(QStringLiteral("src/aspnetcodebase.xml"));
+  if (ABaseFolder.isEmpty() || !QFileInfo::exists(File)) return Points;
+  try {
+    const IXMLPellumcodebaseType Base = LoadPellumcodebase(File);
+    const IXMLCodeTypeList Codes = Base->Code();
+    const IXMLCustomscriptsTypeList Families = Base->Customscripts();
+    for (int F = 0; F < Families->Count(); ++F) {
+      const IXMLCustomscriptsType Family = Families->Items(F);
+      for (int G = 0; G < Family->Count(); ++G) {
+        const IXMLScriptcodeType Group = Family->Scriptcode(G);
+        for (int S = 0; S < Group->Count(); ++S) {
+          const IXMLScriptsType Set = Group->Scripts(S);
+          for (int I = 0; I < Set->Count(); ++I) {
+            const QString Name = Set->Script(I)->Name();
+            // The first entry of a language wins, as in the Code tab.
+            json Defaults = json::object();
+            for (int C = 0; C < Codes->Count(); ++C) {
+              const IXMLCodeType Code = Codes->Items(C);
+              if (Code->ScriptType() == Family->Type() && Code->CodeType() == Group->Type() && Code->Name() == Name &&
+                  !Defaults.contains(Utf8(Code->Language())))
+                Defaults[Utf8(Code->Language())] = Utf8(Code->Text().trimmed());
+            }
+            Points.push_back({{"ScriptType", Utf8(Family->Type())},
+                              {"SectionType", Utf8(Group->Type())},
+                              {"ScriptId", Utf8(Set->Id())},
+                              {"ScriptName", Utf8(Name)},
+                              {"Defaults", std::move(Defaults)}});
+          }
+        }
+      }
+    }
+  } catch (const ECorvaneError& E) {
+    AProblem = QStringLiteral("The code base %1 cannot be read: %2").arg(File, E.Message());
+    return json::array();
+  }
+  return Points;
+}
+
+// The project's stored code, each under its seven-part key.
+json Scripts(const TModelProject& AProject) {
+  static const char* const Parts[] = {"ScriptType", "SectionType", "ScriptName", "Language",
+                                      "ScriptId",   "TableName",   "FieldName"};
+  json A = json::array();
+  for (const auto& [Key, S] : AProject.Scripts()) {
+    json J = json::object();
+    const QStringList& K = S->ScriptKey();
+    for (int I = 0; I < 7; ++I) J[Parts[I]] = Utf8(K.value(I));
+    J["Code"] = Utf8(S->Code());
+    A.push_back(std::move(J));
+  }
+  return A;
+}
+
+json Declarations(const IXMLAttributeTypeList& AList) {
+  json A = json::array();
+  for (int I = 0; I < AList->Count(); ++I) {
+    const IXMLAttributeType D = AList->Items(I);
+    json J = {{"Name", Utf8(D->Name())}, {"Type", Utf8(D->Type().toUpper())}, {"Default", Utf8(D->Default())},
+              {"Option", Utf8(D->Option())}};
+    A.push_back(std::move(J));
+  }
+  return A;
+}
+
+// The project's enabled extensions with what their descriptors (in the base folder's
+// "extensions" folder, by file name only) bring, and the values the project stores for them.
+json Extensions(const TModelProject& AProject, const QString& ABaseFolder, QStringList& AProblems) {
+  json A = json::array();
+  const QString Folder = QDir(ABaseFolder).filePath(QStringLiteral("extensions"));
+  static const QRegularExpression PlainName(QStringLiteral("^[^/\\\\]+\\.xml$"), QRegularExpression::CaseInsensitiveOption);
+  for (const auto& E : AProject.Extensions().Items()) {
+    if (!E->Bool(ExtP_Enabled)) continue;
+    const QString Descriptor = E->Text(ExtP_Descriptor);
+    if (!PlainName.match(Descriptor).hasMatch() || Descriptor.startsWith(QLatin1Char('.'))) {
+      AProblems << QStringLiteral("Extension %1: its descriptor \"%2\" is no file of the extensions folder.").arg(E->Name(), Descriptor);
+      continue;
+    }
+    json J = {{"Name", Utf8(E->Name())}, {"Folder", Utf8(Folder)}, {"Descriptor", Utf8(Descriptor)}};
+    try {
+      const IXMLQzextensionType X = LoadQzextension(QDir(Folder).filePath(Descriptor));
+      J["Type"] = Utf8(X->Type());
+      J["File"] = Utf8(X->File().trimmed());
+      J["Code"] = Utf8(X->Code());
+      json Packages = json::array();
+      for (int I = 0; I < X->Packages()->Count(); ++I)
+        Packages.push_back({{"Name", Utf8(X->Packages()->Package(I)->Name())},
+                            {"Version", Utf8(X->Packages()->Package(I)->Version())}});
+      J["Packages"] = std::move(Packages);
+      const IXMLTableType Table = X->Project()->Database()->Table();
+      J["Settings"] = {{"project", Declarations(X->Project()->Attribute())},
+                       {"table", Declarations(Table->Attribute())},
+                       {"tableCond", Utf8(Table->Cond())},
+                       {"field", Declarations(Table->Field()->Attribute())},
+                       {"fieldCond", Utf8(Table->Field()->Cond())}};
+    } catch (const ECorvaneError& Error) {
+      AProblems << QStringLiteral("Extension %1: %2").arg(E->Name(), Error.Message());
+      continue;
+    }
+    json Values = json::array();
+    for (const TModelExtensionValue& V : E->Values())
+      Values.push_back({{"Scope", Utf8(V.Scope)},
+                        {"Table", Utf8(V.Table)},
+                        {"Item", Utf8(V.Item)},
+                        {"Attribute", Utf8(V.Attribute)},
+                        {"Value", VariantValue(V.Value)}});
+    J["Values"] = std::move(Values);
+    A.push_back(std::move(J));
+  }
+  return A;
+}
+
 }  // namespace
 
 QString TGenerationScript::DatabaseKind(const TModelObject& ADatabase) {
@@ -477,11 +595,18 @@ QByteArray TGenerationScript::Build(const TModelProject& AProject, const TPaths&
   for (const auto& M : AProject.Menus().Items()) Menu.push_back(Props(*M));
   Member("menu", Menu);
 
-  // The project's extensions with their enabled state: an enabled one brings what its
-  // descriptor names (packages, files) to the site.
-  json Extensions = json::array();
-  for (const auto& E : AProject.Extensions().Items()) Extensions.push_back(Props(*E));
-  Member("extensions", Extensions);
+  // Problems of the code base and the extensions are reported; generation goes on without them.
+  QStringList Problems;
+  QString CodeBaseProblem;
+  Member("codeBase", CodeBase(APaths.BaseFolder, CodeBaseProblem));
+  if (!CodeBaseProblem.isEmpty()) Problems << CodeBaseProblem;
+  Member("scripts", Scripts(AProject));
+  Member("extensions", Extensions(AProject, APaths.BaseFolder, Problems));
+  for (const QString& P : Problems)
+    if (AProgress && !AProgress(P)) {
+      AStopped = true;
+      return QByteArray();
+    }
   Text += "}\n";
   return QByteArray(Text.data(), qsizetype(Text.size()));
 }

@@ -88,6 +88,12 @@ function main(argv) {
         if (!entry.page || (page && page.written)) plan(entry, { ...model, obj, page });
       }
 
+    // Files the features copy as they are (the project's scripts, an extension's main file).
+    for (const c of model.copies || []) {
+      const target = path.resolve(out, c.to);
+      if (!target.startsWith(out + path.sep)) throw new GenerationError(`Output ${c.to} lies outside the output folder.`);
+      jobs.push([target, () => fs.readFileSync(c.from)]);
+    }
     console.log(`Generating ${model.objects.length} object(s) into ${out}`);
     for (const line of model.skipped) console.log(`Warning: ${line}`);
     let shown = -1;

@@ -2,8 +2,12 @@
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "program/core/tappstate.h"
@@ -13,36 +17,67 @@ TfrmProperties::TfrmProperties(TAppState& AState, QWidget* AParent)
     : QDialog(AParent ? AParent : DialogParent()),
       lblName(new QLabel(this)),
       lblType(new QLabel(this)),
+      pcProperties(new QTabWidget(this)),
+      vgVariables(new QTreeWidget(this)),
       memSQL(new TCodeEditor(this)),
       memError(new QPlainTextEdit(this)),
+      btnBox(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Close, this)),
       FState(AState) {
   setObjectName("frmProperties");
-  setWindowTitle(tr("Object Properties"));
+  setWindowTitle(tr("Properties"));
   lblName->setObjectName("lblName");
   lblType->setObjectName("lblType");
+  pcProperties->setObjectName("pcProperties");
+  vgVariables->setObjectName("vgVariables");
   memSQL->setObjectName("memSQL");
   memError->setObjectName("memError");
+  vgVariables->setColumnCount(2);
+  vgVariables->setHeaderLabels({tr("Name"), tr("Variable")});
+  vgVariables->setRootIsDecorated(false);
+  vgVariables->setEditTriggers(QAbstractItemView::NoEditTriggers);
   memSQL->setReadOnly(true);
   memError->setReadOnly(true);
+  pcProperties->addTab(vgVariables, tr("Variables"));
+  pcProperties->addTab(memSQL, tr("SQL"));
+  pcProperties->addTab(memError, tr("Error"));
   auto* form = new QFormLayout;
   form->addRow(tr("Name:"), lblName);
   form->addRow(tr("Type:"), lblType);
-  form->addRow(tr("SQL:"), memSQL);
-  form->addRow(tr("Error:"), memError);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(btnBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(btnBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
-  layout->addWidget(buttons);
+  layout->addWidget(pcProperties, 1);
+  layout->addWidget(btnBox);
 }
 
 int TfrmProperties::Execute() {
+  vgVariables->clear();
+  bool report = false;
+  // The object tree may hold no current table: then the dialog shows no object.
   if (const TZKTable table = FState.Current.GetCurrentTable()) {
     lblName->setText(table.TableName());
     lblType->setText(table.TableType());
+    setWindowTitle(tr("Properties - %1").arg(table.TableName()));
+    report = table.TableType().compare(QLatin1String("REPORT"), Qt::CaseInsensitive) == 0;
+    new QTreeWidgetItem(vgVariables, {table.TableName(), table.TableVar()});
+    const TZKFields fields = table.Fields();
+    for (int i = 1; fields && i <= fields.Count(); ++i) {
+      const TZKField field = fields.ItemByIndex(i);
+      new QTreeWidgetItem(vgVariables, {field.FieldName(), field.FieldVar()});
+    }
+  } else {
+    lblName->clear();
+    lblType->clear();
+    setWindowTitle(tr("Properties"));
   }
   memSQL->SetLanguage(FState.DbKind.IsMySQL() ? clMySQL : clSQL);
   memSQL->setPlainText(FSQL);
   memError->setPlainText(FError);
+  pcProperties->setTabVisible(pcProperties->indexOf(memSQL), !FSQL.isEmpty());
+  pcProperties->setTabVisible(pcProperties->indexOf(memError), !FError.isEmpty());
+  // A report is closed with OK only.
+  btnBox->button(QDialogButtonBox::Close)->setVisible(!report);
+  pcProperties->setCurrentWidget(vgVariables);
   return DialogService().ExecDialog(*this);
 }

@@ -1,11 +1,16 @@
 #pragma once
-// The properties of the current object: its name and type, its SQL statement and its error.
+// The properties of the current object: the code identifiers of the object and its fields
+// (the names placeholders and events use), its SQL statement and its error, each page shown
+// only when it has content.
 #include <QDialog>
 
 #include "libs/ui/tcodeeditor.h"
 
+class QDialogButtonBox;
 class QLabel;
 class QPlainTextEdit;
+class QTabWidget;
+class QTreeWidget;
 class TAppState;
 
 class TfrmProperties : public QDialog {
@@ -17,13 +22,17 @@ class TfrmProperties : public QDialog {
   QString FSQL;
   QString FError;
 
-  // Fills the dialog from the current table and the two texts and shows it modally.
+  // Fills the dialog from the current table (none: the caption "Properties" and no rows) and
+  // the two texts, and shows it modally.
   int Execute();
 
   QLabel* lblName;
   QLabel* lblType;
+  QTabWidget* pcProperties;
+  QTreeWidget* vgVariables;
   TCodeEditor* memSQL;
   QPlainTextEdit* memError;
+  QDialogButtonBox* btnBox;
 
  private:
   TAppState& FState;

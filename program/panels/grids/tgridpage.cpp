@@ -35,15 +35,6 @@ QWidget* AddPage(QTabWidget* APages, const QString& AName, const QString& ACapti
 }
 
 
-// One tree item per node of the code-base tree; a leaf keeps its script with it.
-void AddCodeTreeNodes(QTreeWidgetItem* AParent, const QList<TCodeTreeNode>& ANodes) {
-  for (const TCodeTreeNode& node : ANodes) {
-    auto* item = new QTreeWidgetItem(AParent, {node.Caption});
-    if (node.Script) item->setData(0, Qt::UserRole, QVariant::fromValue(*node.Script));
-    AddCodeTreeNodes(item, node.Children);
-  }
-}
-
 TTreeGrid* AddGrid(QWidget* APage, const QString& AName, TTreeGridModel* AModel) {
   auto* grid = new TTreeGrid(APage);
   grid->setObjectName(AName);
@@ -223,18 +214,9 @@ TGridPage::TGridPage(TAppState& AState, QWidget* AParent)
   cbChartType = new QComboBox(chartGeneral);
   cbChartType->setObjectName("cbChartType");
 
-  auto* codeLayout = new QHBoxLayout(tabCode);
-  tvEvents = new QTreeWidget(tabCode);
-  tvEvents->setObjectName("tvEvents");
-  tvEvents->setHeaderHidden(true);
-  smEvent = new QPlainTextEdit(tabCode);
-  smEvent->setObjectName("smEvent");
-  codeLayout->addWidget(tvEvents, 1);
-  codeLayout->addWidget(smEvent, 3);
+  (new QHBoxLayout(tabCode))->setContentsMargins(0, 0, 0, 0);
 
   pcGrid->setCurrentWidget(tabTables);
-  Timer3.setInterval(250);
-  connect(&Timer3, &QTimer::timeout, this, Guarded([this] { StoreEditedCode(); }));
   connect(pcGrid, &QTabWidget::currentChanged, this, &TGridPage::TabChanged);
 }
 
@@ -259,21 +241,13 @@ void TGridPage::LoadAutoUpdateValues() {
 
 QStringList TGridPage::AutoUpdateValues() const { return ComboItems(cbAutoUpdateValue); }
 
+void TGridPage::SetCodeTab(QWidget* AWidget, TCodeTabLink* ATab) {
+  tabCode->layout()->addWidget(AWidget);
+  FCodeTab = ATab;
+}
+
 void TGridPage::LoadCodeBase() {
-  // The code base's families, script kinds, page groups and scripts; the code editor adds the
-  // editing.
-  tvEvents->clear();
-  FState.CodeBase.reset();
-  try {
-    FState.CodeBase = LoadPellumcodebase(FState.BaseFolder + "src/aspnetcodebase.xml");
-  } catch (const std::exception& e) {
-    // Without a readable code base the Code tab stays empty; start-up goes on.
-    qInfo().noquote() << "no code base:" << ExceptionText(e);
-    return;
-  }
-  AddCodeTreeNodes(tvEvents->invisibleRootItem(), BuildCodeBaseTree(FState.CodeBase));
-  tvEvents->expandAll();
-  if (tvEvents->topLevelItemCount() > 0) tvEvents->setCurrentItem(tvEvents->topLevelItem(0));
+  if (FCodeTab) FCodeTab->LoadCodeBase();
 }
 
 void TGridPage::LoadChartTypes() {
@@ -282,13 +256,11 @@ void TGridPage::LoadChartTypes() {
 }
 
 void TGridPage::SetWordWrap(bool AWrap) {
-  smEvent->setLineWrapMode(AWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+  if (FCodeTab) FCodeTab->SetWordWrap(AWrap);
 }
 
 void TGridPage::SetEditorPixelSize(int ASize) {
-  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  font.setPixelSize(ASize);
-  smEvent->setFont(font);
+  if (FCodeTab) FCodeTab->SetEditorPixelSize(ASize);
 }
 
 void TGridPage::RestorePage(int AIndex) {
@@ -325,7 +297,7 @@ void TGridPage::LoadCharts(const TZKTable&) {
 }
 
 void TGridPage::StoreEditedCode() {
-  // Storing the edited code comes with the code editor.
+  if (FCodeTab) FCodeTab->FlushCode();
 }
 
 void TGridPage::PostEditors() {

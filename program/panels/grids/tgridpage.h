@@ -88,6 +88,8 @@ class TGridPage : public QWidget, public TObjectTreeGrids {
   QStringList AutoUpdateValues() const;
   // The code base's tree on the Code tab, from the base folder (empty when unreadable).
   void LoadCodeBase();
+  // The Code tab's widget, placed into the tab; the calls below reach it.
+  void SetCodeTab(QWidget* AWidget, TCodeTabLink* ATab);
   // The chart inspector's type row from the state's chart types.
   void LoadChartTypes();
   void SetWordWrap(bool AWrap);
@@ -140,9 +142,7 @@ class TGridPage : public QWidget, public TObjectTreeGrids {
   QComboBox* cbAutoUpdateValue;
   QTabWidget* pcChart;
   QComboBox* cbChartType;
-  QTreeWidget* tvEvents;
-  QPlainTextEdit* smEvent;
-  QTimer Timer3;  // stores the code being edited
+  TCodeTabLink* FCodeTab = nullptr;  // the Code tab's own panel, which the main window adds
   QList<int> FTableColumnIndex;
   QList<int> FFieldColumnIndex;
 };

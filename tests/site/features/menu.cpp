@@ -1,4 +1,6 @@
 // The menu on the shared sites: the setup step and the tests.
+#include <QRegularExpression>
+
 #include "site/sitefixture.h"
 
 namespace sitetest {
@@ -28,6 +30,43 @@ void SetUpMenu(const QString& kind, TModel& model) {
   menu(5, "Script", -1, "javascript:alert(1)", true);
   menu(7, "Elsewhere", -1, "//evil.example/x", true);
   menu(6, "Hidden", -1, "orders", false, false, false);
+  // The top bar: a dropdown of two items, one with icon classes and one whose classes would
+  // leave the attribute.
+  const auto navbar = [&](int id, const char* text, int parent, const char* url, const char* icon) {
+    TModelMenuItemValues v;
+    v.Id = id;
+    v.Text = text;
+    v.ParentId = parent;
+    v.Url = url;
+    v.IconClass = icon;
+    v.Navbar = parent == -1;
+    v.Group = parent == -1;
+    v.DisplayOrder = id;
+    ASSERT_TRUE(model.Project()->AddMenuItem(v)) << model.LastError().toStdString();
+  };
+  navbar(8, "Tools", -1, "", "bi bi-tools");
+  navbar(9, "Notes", 8, "code_notes", "bi bi-journal");
+  navbar(10, "Guests", 8, "guestbook", "x\" onmouseover=\"alert(1)");
 }
+
+namespace {
+
+TEST_F(SiteSqlite, NavbarItemsStandInTheTopBarWithTheirChildrenAsADropdown) {
+  const QString home = Http().Get(Url("/")).body;
+  const qsizetype header = home.indexOf("<header");
+  const QString top = home.mid(header, home.indexOf("</header>") - header);
+  EXPECT_TRUE(top.contains(QRegularExpression(
+      R"re(<li class="dropdown">\s*<details>\s*<summary><i class="bi bi-tools" aria-hidden="true"></i> Tools</summary>\s*)re"
+      R"re(<ul class="dropdown-menu">\s*<li><a href="/CodeNotes"><i class="bi bi-journal" aria-hidden="true"></i> Notes</a></li>\s*)re"
+      R"re(<li><a href="/Guestbook">Guests</a></li>\s*</ul>)re")))
+      << top.toStdString();
+  EXPECT_FALSE(home.contains("onmouseover")) << "icon classes are class characters only";
+  // A menu address of another scheme is linked nowhere on the page.
+  EXPECT_FALSE(home.contains("javascript:"));
+  EXPECT_FALSE(home.contains("//evil.example"));
+}
+
+}  // namespace
+
 
 }  // namespace sitetest

@@ -1,4 +1,6 @@
 'use strict';
+const fs = require('fs');
+const path = require('path');
 // Captions and phrases: the site's languages, every caption of the project, object, field and
 // menu item per language, and the template's phrases per language.
 
@@ -66,6 +68,53 @@ function site(model, ctx) {
   }
   Object.assign(model, { languages: langs, captions, phrases });
   ctx.caption = caption;
+  model.brand = brand(model, project);
+}
+
+// The header of every page: the logo (an image file, copied into wwwroot/images), the site icon
+// (an .ico file, copied as wwwroot/favicon.ico), the link of the brand (http, https or a path of
+// the site) and the start page the home page sends visitors to (a generated object). A file is
+// the one the project names: absolute, or relative to the project folder without "..".
+function brand(model, project) {
+  const projectFolder = project.text('ProjectFile') ? path.dirname(project.text('ProjectFile')) : '';
+  const file = (value, extensions) => {
+    const v = String(value || '').trim().replace(/\\/g, '/');
+    if (!v) return '';
+    if (!extensions.test(v) || v.split('/').includes('..') || (!path.isAbsolute(v) && !projectFolder)) {
+      model.skipped.push(`"${v}" is no image file of the project; it is left out.`);
+      return '';
+    }
+    const full = path.isAbsolute(v) ? v : path.join(projectFolder, v);
+    if (!fs.existsSync(full) || !fs.statSync(full).isFile()) {
+      model.skipped.push(`the file ${full} does not exist; it is left out.`);
+      return '';
+    }
+    return full;
+  };
+  model.copies = model.copies || [];
+  const b = { logo: '', icon: '', href: '~/', start: '' };
+  const logo = file(project.text('HeaderSiteLogo'), /\.(bmp|gif|jpe?g|png)$/i);
+  if (logo) {
+    const name = path.basename(logo).replace(/[^A-Za-z0-9_.-]/g, '_');
+    model.copies.push({ from: logo, to: 'wwwroot/images/' + name });
+    b.logo = '~/images/' + name;
+  }
+  const icon = file(project.text('SiteIcon'), /\.ico$/i);
+  if (icon) {
+    model.copies.push({ from: icon, to: 'wwwroot/favicon.ico' });
+    b.icon = '~/favicon.ico';
+  }
+  const href = project.text('BrandHref').trim();
+  if (href && /^(https?:\/\/\S+|\/(?![\/\\])\S*)$/i.test(href)) b.href = href;
+  else if (href) model.skipped.push(`the brand link "${href}" is neither an http(s) address nor a path of the site; the brand links the home page.`);
+  const start = project.text('StartPage').trim().replace(/\.cshtml$/i, '').toLowerCase();
+  if (start) {
+    const o = model.objects.find(x => x.href && [x.name, x.cls, x.cls + '/' + x.pages.list.route, x.cls + x.pages.list.route]
+      .some(n => n.toLowerCase() === start));
+    if (o) b.start = o.href;
+    else model.skipped.push(`the start page "${project.text('StartPage')}" is no generated page; the home page stays the start page.`);
+  }
+  return b;
 }
 
 module.exports = { pages: ['list', 'view', 'add', 'edit', 'delete'], site };

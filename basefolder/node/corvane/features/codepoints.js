@@ -1,3 +1,243 @@
 'use strict';
-// Code points (the project's own code in the pages): none are rendered yet.
-module.exports = { pages: ['list', 'view', 'add', 'edit', 'delete'] };
+// Code points: the project's own code (server events, client scripts, custom templates) put
+// into the pages verbatim where each point of the code base runs, with the code base's default
+// where the project stores none; the Scripts & Stylesheets list; and the enabled extensions
+// (main file, code, NuGet packages and typed settings).
+const fs = require('fs');
+const path = require('path');
+const { GenerationError } = require('../reader');
+
+const ALL_PAGES = ['list', 'view', 'add', 'edit', 'delete'];
+// Where each code point of the code base runs, by family, group, set and name: "site" for the
+// site-wide points, else the object pages that run it. The report sets run on the report pages
+// of their kind.
+const HOOKS = {
+  'Server/Global/global/Global Code': 'site',
+  'Server/Global/global/Page_Loading': 'site',
+  'Server/Global/global/Page_Rendering': 'site',
+  'Server/Table/common/Page_Load': ALL_PAGES,
+  'Server/Table/common/Page_Render': ALL_PAGES,
+  'Server/Table/table/Recordset_Selecting': ['list'],
+  'Server/Table/table/Row_Inserting': ['add'],
+  'Server/Table/table/Row_Inserted': ['add'],
+  'Server/Table/table/Row_Updating': ['edit'],
+  'Server/Table/table/Row_Updated': ['edit'],
+  'Server/Table/table/Row_Deleting': ['delete'],
+  'Server/Table/table/Row_Deleted': ['delete'],
+  'Server/Table/table/Row_Rendering': ['list', 'view'],
+  'Server/Table/summary/Page_Filtering': ['summary'],
+  'Server/Table/crosstab/Page_Filtering': ['crosstab'],
+  'Server/Table/dashboard/Page_Load': ['dashboard'],
+  'Server/Table/custom/Page_Load': ['custom'],
+  'Client/Global/global/Global Code': 'site',
+  'Client/Global/global/Startup Script': 'site',
+  'Client/Table/list/Client Script': ['list'],
+  'Client/Table/list/Startup Script': ['list'],
+  'Client/Table/view/Startup Script': ['view'],
+  'Client/Table/add/Form_CustomValidate': ['add'],
+  'Client/Table/add/Startup Script': ['add'],
+  'Client/Table/edit/Form_CustomValidate': ['edit'],
+  'Client/Table/edit/Startup Script': ['edit'],
+  'Client/Table/delete/Startup Script': ['delete'],
+  'Template/Table/list/Header': ['list'],
+  'Template/Table/list/Footer': ['list'],
+};
+
+function field(field, f) {
+  field.fieldVar = f.text('FieldVar') || field.name;
+}
+
+function object(obj, o) {
+  obj.tableVar = o.text('TableVar') || obj.name;
+}
+
+// "{{{identifier}}}": a table's or field's code identifier, replaced by the identifier the site
+// gives it; in an object's code its own fields come first.
+function resolve(code, where, obj, objects) {
+  return code.replace(/\{\{\{([^{}]*)\}\}\}/g, (all, id) => {
+    const key = id.trim().toLowerCase();
+    const scopes = obj ? [obj, ...objects.filter(o => o !== obj)] : objects;
+    for (const o of scopes) {
+      if (o.tableVar.toLowerCase() === key) return o.cls;
+      if (o === obj) {
+        const f = o.fields.find(x => x.fieldVar.toLowerCase() === key);
+        if (f) return f.prop;
+      }
+    }
+    throw new GenerationError(`${where}: unknown placeholder ${all}: no table or field has the code identifier "${id}"`);
+  });
+}
+
+// A path of the Scripts & Stylesheets list or an extension's file that stays inside its folder:
+// relative, no "..", no scheme, no drive.
+function plainPath(p) {
+  const s = String(p).replace(/\\/g, '/');
+  return s !== '' && !/^[a-z][a-z0-9+.-]*:/i.test(s) && !s.startsWith('/') &&
+    !s.split('/').some(part => part === '..' || part === '.' || part === '') ? s : null;
+}
+
+// The Scripts & Stylesheets list: entries separated by "|". An http(s) address
+// is linked as it is; a local file is copied from the project folder, else the extensions folder,
+// into wwwroot and linked there; anything else is reported and left out.
+function entries(text, folders, what, model) {
+  const out = [];
+  for (const raw of String(text || '').split('|')) {
+    const entry = raw.trim();
+    if (!entry) continue;
+    if (/^https?:\/\/\S+$/i.test(entry)) {
+      out.push({ href: entry });
+      continue;
+    }
+    const rel = plainPath(entry);
+    const from = rel && folders.map(f => f && path.join(f, rel)).find(f => f && fs.existsSync(f) && fs.statSync(f).isFile());
+    if (!from) {
+      model.skipped.push(`the ${what} "${entry}" is neither an http(s) address nor a file of the project or extensions folder; it is left out.`);
+      continue;
+    }
+    model.copies.push({ from, to: 'wwwroot/' + rel });
+    out.push({ href: '~/' + rel });
+  }
+  return out;
+}
+
+// An extension's setting as its declared type gives it, or null (no value).
+function typed(decl, value, obj) {
+  const v = value === undefined || value === null || value === '' ? decl.Default : value;
+  if (v === undefined || v === null || v === '') return decl.Type === 'BOOLEAN' ? false : null;
+  switch (decl.Type) {
+    case 'BOOLEAN':
+      return v === true || /^(true|1|-1|yes)$/i.test(String(v));
+    case 'INTEGER': {
+      const n = Number(v);
+      return Number.isInteger(n) ? n : null;
+    }
+    case 'DOUBLE':
+    case 'FLOAT': {
+      const n = Number(String(v).trim());
+      return String(v).trim() !== '' && Number.isFinite(n) ? n : null;
+    }
+    case 'COLOR':
+      return /^#[0-9a-f]{6}$/i.test(String(v)) ? String(v).toUpperCase() : null;
+    case 'FIELD': {
+      const f = obj && obj.fields.find(x => x.name.toLowerCase() === String(v).toLowerCase());
+      return f ? f.prop : null;
+    }
+    default:
+      return String(v);
+  }
+}
+
+const PICKERS = ['time picker', 'date/time picker'];
+const PICKED = ['date', 'datetime', 'datetimeoffset'];
+
+function extensions(model, script) {
+  const exts = [];
+  for (const e of script.list('extensions')) {
+    const name = e.text('Name');
+    const values = e.list('Values').map(v => ({
+      scope: v.text('Scope'), table: v.text('Table').toLowerCase(), item: v.text('Item').toLowerCase(),
+      attr: v.text('Attribute'), value: v.raw('Value'),
+    }));
+    const valueOf = (scope, table, item, attr) => {
+      const hit = values.find(v => v.scope === scope && v.table === table && v.item === item && v.attr === attr);
+      return hit ? hit.value : undefined;
+    };
+    const settings = e.obj('Settings');
+    const decls = key => settings.list(key).map(d => ({ Name: d.text('Name'), Type: d.text('Type').toUpperCase(), Default: d.text('Default') }));
+    const ext = { name, project: {}, tables: {} };
+    for (const d of decls('project')) ext.project[d.Name] = typed(d, valueOf('project', '', '', d.Name), model.objects[0]);
+    const picker = PICKERS.includes(e.text('Type').toLowerCase());
+    for (const o of model.objects) {
+      const t = { settings: {}, fields: {} };
+      const table = o.name.toLowerCase();
+      for (const d of decls('table')) t.settings[d.Name] = typed(d, valueOf('table', table, '', d.Name), o);
+      for (const f of o.fields) {
+        // A picker serves only the fields that hold a date or a time.
+        if (picker && !PICKED.includes(f.type)) continue;
+        const byName = {};
+        for (const d of decls('field')) byName[d.Name] = typed(d, valueOf('field', table, f.name.toLowerCase(), d.Name), o);
+        if (Object.keys(byName).length) t.fields[f.prop] = byName;
+      }
+      ext.tables[o.cls] = t;
+    }
+    // The main file, beside the descriptor in the extensions folder.
+    const file = e.text('File');
+    if (file) {
+      const rel = plainPath(file);
+      const from = rel && path.join(e.text('Folder'), rel);
+      if (!from || !fs.existsSync(from)) throw new GenerationError(`${e.at('File')}: the extension ${name} has no file "${file}" in its folder`);
+      const to = `lib/extensions/${rel}`;
+      model.copies.push({ from, to: 'wwwroot/' + to });
+      if (/\.js$/i.test(rel)) model.code.scripts.push({ href: '~/' + to });
+      else if (/\.css$/i.test(rel)) model.code.stylesheets.push({ href: '~/' + to });
+    }
+    if (e.text('Code').trim()) model.code.server.extensions.push({ name, code: e.text('Code') });
+    // Pinned packages only, named as NuGet names them.
+    for (const p of e.list('Packages')) {
+      const id = p.text('Name'), version = p.text('Version');
+      if (!/^[A-Za-z0-9_][A-Za-z0-9_.-]*$/.test(id) || !/^\d+(\.\d+){1,3}(-[0-9A-Za-z.-]+)?$/.test(version))
+        throw new GenerationError(`${p.at('Name')}: the extension ${name} names no pinned NuGet package ("${id}" "${version}")`);
+      if (!model.packages.some(x => x.package.toLowerCase() === id.toLowerCase())) model.packages.push({ package: id, version });
+    }
+    exts.push(ext);
+  }
+  return exts;
+}
+
+function site(model, ctx) {
+  const { script, project } = ctx;
+  const serverLang = project.text('ServerCodeLanguage', 'C#') || 'C#';
+  const langOf = type => /^client$/i.test(type) ? 'JavaScript' : /^template$/i.test(type) ? 'Template' : serverLang;
+  const stored = script.list('scripts').map(s => ({
+    key: [s.text('ScriptType'), s.text('SectionType'), s.text('ScriptName'), s.text('Language'), s.text('ScriptId')].join('\u0001'),
+    table: s.text('TableName').toLowerCase(), field: s.text('FieldName'), code: s.text('Code'),
+  }));
+  model.copies = model.copies || [];
+  model.code = { site: {}, scripts: [], stylesheets: [], server: { extensions: [] } };
+  const codeOf = (p, table) => {
+    const lang = langOf(p.type);
+    const key = [p.type, p.section, p.name, lang, p.id].join('\u0001');
+    const hit = stored.find(s => s.key === key && s.table === table && s.field === '');
+    if (hit && hit.code.trim()) return hit.code;
+    return lang === 'Template' ? '' : p.defaults[lang] || '';
+  };
+  for (const o of model.objects) o.code = {};
+  for (const c of script.list('codeBase')) {
+    const p = {
+      type: c.text('ScriptType'), section: c.text('SectionType'), id: c.text('ScriptId'), name: c.text('ScriptName'),
+      defaults: Object.fromEntries(Object.entries(c.tree('Defaults', 0)).map(([k, v]) => [k, String(v)])),
+    };
+    const where = HOOKS[[p.type, p.section, p.id, p.name].join('/')];
+    if (!where) {
+      ctx.skipped.push(`the template has no place for the code point ${p.type} / ${p.section} / ${p.id} / ${p.name}; its code is left out.`);
+      continue;
+    }
+    // The site's code is C#: server code of another language is not the site's.
+    if (langOf(p.type) !== 'JavaScript' && langOf(p.type) !== 'Template' && serverLang !== 'C#') continue;
+    const label = `${p.type} code ${p.id} / ${p.name}`;
+    if (where === 'site') {
+      const code = codeOf(p, '');
+      if (code.trim()) model.code.site[`${p.type}:${p.name}`] = resolve(code, label, null, model.objects);
+      continue;
+    }
+    for (const o of model.objects) {
+      const code = codeOf(p, p.section === 'Table' ? o.name.toLowerCase() : '');
+      if (!code.trim()) continue;
+      for (const page of where)
+        if (o.pages[page]) o.code[`${page}:${p.type}:${p.name}`] = resolve(code, `${o.name}: ${label}`, o, model.objects);
+    }
+  }
+  const folders = [project.text('ProjectFile') ? path.dirname(project.text('ProjectFile')) : '',
+    project.text('BaseFolder') ? path.join(project.text('BaseFolder'), 'extensions') : ''];
+  model.code.scripts.push(...entries(project.text('CustomScript'), folders, 'script', model));
+  model.code.stylesheets.push(...entries(project.text('CustomStylesheet'), folders, 'stylesheet', model));
+  model.extensions = extensions(model, script);
+  Object.assign(model, { inScript, scriptJson });
+}
+
+// Client code inside a <script> element: no "</" may end the element early.
+const inScript = code => String(code).replace(/<\//g, '<\\/');
+// A value as JSON inside a <script> element: no "<", ">" or "&" as themselves.
+const scriptJson = value => JSON.stringify(value).replace(/[<>&\u2028\u2029]/g, c => '\\u' + c.charCodeAt(0).toString(16).padStart(4, '0'));
+
+module.exports = { pages: ALL_PAGES, field, object, site, inScript, scriptJson };

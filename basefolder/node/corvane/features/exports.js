@@ -69,9 +69,10 @@ function object(obj, o, { project }) {
   obj.audit = writable && o.bool('AuditTrail', false);
 }
 
-// Which extensions the project enables, by name (letter case ignored).
+// Which extensions the project enables, by name (letter case ignored): the script lists the
+// enabled ones only.
 function enabledExtensions(script) {
-  return new Set(script.list('extensions').filter(e => e.bool('Enabled', false)).map(e => e.text('Name').toLowerCase()));
+  return new Set(script.list('extensions').map(e => e.text('Name').toLowerCase()));
 }
 
 function addPackages(model, list) {

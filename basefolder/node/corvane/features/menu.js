@@ -17,20 +17,32 @@ function menuTree(script, objects) {
   const placed = new Set();
   const children = parent => items.filter(m => m.num('ParentId', -1) === parent && !placed.has(m)).map(m => {
     placed.add(m);
-    const node = { id: m.text('Id'), text: m.text('Text'), group: m.bool('Group', false), link: target(m) };
+    const node = {
+      id: m.text('Id'), text: m.text('Text'), group: m.bool('Group', false), link: target(m),
+      // Icon classes ("fa-solid fa-user"): class characters only, else none.
+      icon: /^[A-Za-z0-9_ -]*$/.test(m.text('IconClass')) ? m.text('IconClass').trim().replace(/\s+/g, ' ') : '',
+      navbar: m.bool('Navbar', false) && m.num('ParentId', -1) === -1,
+      // What the security feature decides the item by: its anonymous bits and its own text.
+      anonymous: m.num('Anonymous', 0), security: m.text('Security'),
+    };
     node.children = node.id !== '' ? children(m.num('Id', NaN)) : [];
     return node;
   }).filter(n => n.link || n.children.length);
   return children(-1);
 }
 
+// Root items marked for the navbar stand in the top bar (with their children as a dropdown),
+// the others in the side menu. Security may set model.menuGuard(node) to a C# condition that
+// shows an item only to those it is for (its anonymous bits); without it every item shows.
 function site(model, ctx) {
-  model.menu = menuTree(ctx.script, model.objects);
+  const tree = menuTree(ctx.script, model.objects);
+  model.menu = tree.filter(n => !n.navbar);
+  model.navbar = tree.filter(n => n.navbar);
   const walk = nodes => nodes.forEach(n => {
     n.captionKey = ctx.caption('m:' + n.id, n.text || (n.link && n.link.obj ? n.link.obj.caption : n.id), ['menu', n.id], 'MenuText');
     walk(n.children);
   });
-  walk(model.menu);
+  walk(tree);
 }
 
 module.exports = { pages: [], site };

@@ -1,6 +1,10 @@
 // The SQL text of the view editor and of the properties dialog in the code editor: coloured in
 // the project's SQL syntax, read-only where only shown, and what it hands back.
+#include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -76,4 +80,64 @@ TEST_F(SqlEditorsTest, PropertiesShowTheStatementColouredAndReadOnly) {
     dialog.Execute();
     EXPECT_EQ(Dialogs->Pending(), 0);
   }
+}
+
+namespace {
+
+// What the properties dialog shows, read while it runs.
+struct TPropertiesShown {
+  QString Title;
+  QStringList Rows, Pages;
+  bool Close = false;
+  QString Current;
+};
+
+TPropertiesShown ShowProperties(TAppState& AState, TScriptedDialogService& ADialogs, const QString& ASql,
+                                const QString& AError) {
+  TfrmProperties dialog(AState);
+  dialog.FSQL = ASql;
+  dialog.FError = AError;
+  TPropertiesShown shown;
+  ADialogs.AnswerDialog([&](QDialog&) {
+    shown.Title = dialog.windowTitle();
+    for (int i = 0; i < dialog.vgVariables->topLevelItemCount(); ++i)
+      shown.Rows << dialog.vgVariables->topLevelItem(i)->text(0) + "=" + dialog.vgVariables->topLevelItem(i)->text(1);
+    for (int i = 0; i < dialog.pcProperties->count(); ++i)
+      if (dialog.pcProperties->isTabVisible(i)) shown.Pages << dialog.pcProperties->tabText(i);
+    shown.Current = dialog.pcProperties->tabText(dialog.pcProperties->currentIndex());
+    shown.Close = !dialog.btnBox->button(QDialogButtonBox::Close)->isHidden();
+    return int(QDialog::Accepted);
+  });
+  dialog.Execute();
+  return shown;
+}
+
+}  // namespace
+
+TEST_F(SqlEditorsTest, PropertiesListTheCodeIdentifiersAndOnlyThePagesWithContent) {
+  OpenInComponent(ShopProject());
+  TZKTables tables = State->Project.Database().Tables();
+  // No current object: no rows, and no name in the caption.
+  TPropertiesShown shown = ShowProperties(*State, *Dialogs, "", "");
+  EXPECT_EQ(shown.Title, "Properties");
+  EXPECT_TRUE(shown.Rows.isEmpty());
+  EXPECT_EQ(shown.Pages, QStringList{"Variables"});
+  tables.SetCurrent("customers");
+  const TZKTable view = tables.Item("customers");
+  shown = ShowProperties(*State, *Dialogs, "SELECT 1", "");
+  EXPECT_EQ(shown.Title, "Properties - customers");
+  QStringList rows{"customers=" + view.TableVar()};
+  for (int i = 1; i <= view.Fields().Count(); ++i)
+    rows << view.Fields().ItemByIndex(i).FieldName() + "=" + view.Fields().ItemByIndex(i).FieldVar();
+  EXPECT_EQ(shown.Rows, rows);
+  EXPECT_EQ(shown.Rows.size(), 4);
+  EXPECT_EQ(shown.Pages, (QStringList{"Variables", "SQL"}));
+  EXPECT_EQ(shown.Current, "Variables");
+  EXPECT_TRUE(shown.Close);
+  // A report without fields: its own row, the error page, and OK only.
+  tables.SetCurrent("empty");
+  shown = ShowProperties(*State, *Dialogs, "", "broken");
+  EXPECT_EQ(shown.Rows.size(), 1);
+  EXPECT_EQ(shown.Pages, (QStringList{"Variables", "Error"}));
+  EXPECT_FALSE(shown.Close);
 }

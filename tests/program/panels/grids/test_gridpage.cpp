@@ -1,5 +1,5 @@
 // The grid page: its tabs, the page restore, the column positions, the auto-update values,
-// the chart inspector's types and the code base's tree.
+// the chart inspector's types.
 #include <QComboBox>
 #include <QHeaderView>
 #include <QSignalSpy>
@@ -86,20 +86,3 @@ TEST_F(GridPageTest, ColumnPositionsAutoUpdateValuesAndChartTypes) {
   EXPECT_EQ(inspector->itemData(3).toInt(), 1002);
 }
 
-TEST_F(GridPageTest, TheCodeTreeComesFromTheStatesBaseFolder) {
-  QDir().mkpath(Home() + "/base/src");
-  QFile f(Home() + "/base/src/aspnetcodebase.xml");
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write("<corvane.codebase><customscripts type=\"Client\" desc=\"Client Scripts\"/></corvane.codebase>");
-  f.close();
-  State->BaseFolder = Home() + "/base/";
-  Page->LoadCodeBase();
-  auto* events = Page->findChild<QTreeWidget*>("tvEvents");
-  ASSERT_EQ(events->topLevelItemCount(), 1);
-  EXPECT_EQ(events->topLevelItem(0)->text(0), "Client Scripts");
-  EXPECT_NE(State->CodeBase, nullptr);
-  State->BaseFolder = Home() + "/nowhere/";
-  Page->LoadCodeBase();
-  EXPECT_EQ(events->topLevelItemCount(), 0);
-  EXPECT_EQ(State->CodeBase, nullptr);
-}

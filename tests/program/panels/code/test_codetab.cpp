@@ -1,0 +1,316 @@
+// The Code tab on the real component: the tree from the base folder, what a missing code base
+// leaves, the code of a leaf with its default, the store of an edit under the table it was
+// typed for, and the bold leaves.
+#include <QAction>
+#include <QDir>
+#include <QToolButton>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "libs/ui/tcodeeditor.h"
+#include "libs/ui/ticontable.h"
+#include "program/core/tcodestore.h"
+#include "program/panels/code/tcodetab.h"
+#include "program/panels/code/tfrmcoderepository.h"
+#include "support/appfixture.h"
+#include "support/testsupport.h"
+
+namespace {
+
+class CodeTabTest : public TAppFixture {
+ protected:
+  void SetUp() override {
+    TAppFixture::SetUp();
+    Tab = std::make_unique<TCodeTab>(*State);
+    Tree = Tab->findChild<QTreeWidget*>("tvEvents");
+    Editor = Tab->findChild<TCodeEditor*>("smEvent");
+    ASSERT_TRUE(Tree && Editor);
+  }
+  void OpenShop() {
+    OpenInComponent(ShopProject());
+    State->BaseFolder = testsupport::SourceDir() + "/basefolder/";
+    Tab->LoadCodeBase();
+    SetCurrent("orders");
+  }
+  void SetCurrent(const QString& table) {
+    State->Project.Database().Tables().SetCurrent(table);
+    State->CurrentObjectMoved();
+  }
+  // The leaf under family / group / set / name.
+  QTreeWidgetItem* Leaf(const QStringList& path) {
+    QTreeWidgetItem* item = nullptr;
+    for (const QString& caption : path) {
+      QTreeWidgetItem* parent = item ? item : Tree->invisibleRootItem();
+      item = nullptr;
+      for (int i = 0; i < parent->childCount() && !item; ++i)
+        if (parent->child(i)->text(0) == caption) item = parent->child(i);
+      if (!item) return nullptr;
+    }
+    return item;
+  }
+  void Type(const QString& text) {
+    Editor->setFocus();
+    Editor->ReplaceText(text);
+  }
+  QString Stored(const TZKScriptKey& key) {
+    return State->Project.HasCustomScript(key) ? State->Project.CustomScriptItem(key).Code() : "<none>";
+  }
+  static TZKScriptKey Key(const char* table) {
+    return {"Server", "Table", "Row_Updating", "C#", "table", table, ""};
+  }
+  const QStringList kRowUpdating{"Server Events", "Table-Specific", "Table", "Row_Updating"};
+  std::unique_ptr<TCodeTab> Tab;
+  QTreeWidget* Tree = nullptr;
+  TCodeEditor* Editor = nullptr;
+};
+
+TEST_F(CodeTabTest, TheTreeComesFromTheBaseFolderAndAMissingCodeBaseLeavesAnEmptyReadOnlyTab) {
+  QDir().mkpath(Home() + "/base/src");
+  QFile f(Home() + "/base/src/aspnetcodebase.xml");
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("<corvane.codebase><customscripts type=\"Client\" desc=\"Client Scripts\"/></corvane.codebase>");
+  f.close();
+  State->BaseFolder = Home() + "/base/";
+  Tab->LoadCodeBase();
+  ASSERT_EQ(Tree->topLevelItemCount(), 1);
+  EXPECT_EQ(Tree->topLevelItem(0)->text(0), "Client Scripts");
+  EXPECT_NE(State->CodeBase, nullptr);
+  for (const char* folder : {"/nowhere/", "/broken/"}) {
+    SCOPED_TRACE(folder);
+    if (QString(folder) == "/broken/") {
+      QDir().mkpath(Home() + "/broken/src");
+      testsupport::WriteAll(Home() + "/broken/src/aspnetcodebase.xml", "<corvane.codebase><customscripts");
+    }
+    State->BaseFolder = Home() + folder;
+    Dialogs->Clear();
+    Dialogs->AnswerMessage(1);
+    Tab->LoadCodeBase();
+    EXPECT_EQ(Tree->topLevelItemCount(), 0);
+    EXPECT_EQ(State->CodeBase, nullptr);
+    EXPECT_TRUE(Editor->isReadOnly());
+    ASSERT_EQ(Dialogs->MessageTexts().size(), 1);
+    EXPECT_TRUE(Dialogs->MessageTexts()[0].startsWith("The code base " + Home() + folder + "src/aspnetcodebase.xml cannot be read:"))
+        << Dialogs->MessageTexts()[0].toStdString();
+  }
+}
+
+TEST_F(CodeTabTest, ALeafShowsItsStoredCodeElseItsDefaultAndGroupsAreReadOnly) {
+  OpenShop();
+  Tree->setCurrentItem(Leaf({"Server Events", "Table-Specific"}));
+  EXPECT_TRUE(Editor->isReadOnly());
+  EXPECT_EQ(Editor->toPlainText(), "");
+  Tree->setCurrentItem(Leaf(kRowUpdating));
+  EXPECT_FALSE(Editor->isReadOnly());
+  EXPECT_TRUE(Editor->toPlainText().startsWith("// Row Updating event")) << Editor->toPlainText().toStdString();
+  EXPECT_EQ(Editor->Language(), clCSharp);
+  State->Project.AddCustomScript(Key("orders"));
+  State->Project.CustomScriptItem(Key("orders")).SetCode("stored for orders");
+  Tree->setCurrentItem(Leaf({"Server Events", "Table-Specific", "Table", "Row_Inserting"}));
+  Tree->setCurrentItem(Leaf(kRowUpdating));
+  EXPECT_EQ(Editor->toPlainText(), "stored for orders");
+  Tree->setCurrentItem(Leaf({"Client Scripts", "Global", "Pages with header/footer", "Global Code"}));
+  EXPECT_EQ(Editor->Language(), clJavaScript);
+}
+
+TEST_F(CodeTabTest, AnEditIsStoredUnderTheTableItWasTypedForWhenTheTableChangesWithinTheDelay) {
+  OpenShop();
+  Tree->setCurrentItem(Leaf(kRowUpdating));
+  Type("typed for orders");
+  // Another object becomes current before the delay has run out; the editor keeps the focus.
+  SetCurrent("customers");
+  EXPECT_EQ(Stored(Key("orders")), "typed for orders");
+  EXPECT_EQ(Stored(Key("customers")), "<none>");
+  EXPECT_TRUE(Editor->toPlainText().startsWith("// Row Updating event")) << "the customers' code shows";
+  QTest::qWait(400);
+  EXPECT_EQ(Stored(Key("customers")), "<none>") << "nothing stored afterwards under the new table";
+  // Changing the leaf stores as well.
+  Type("typed for customers");
+  Tree->setCurrentItem(Leaf({"Server Events", "Table-Specific", "Table", "Row_Inserting"}));
+  EXPECT_EQ(Stored(Key("customers")), "typed for customers");
+  // Typing the default back, in other lines, deletes the entry.
+  Tree->setCurrentItem(Leaf(kRowUpdating));
+  const QString dflt = DefaultScriptCode(State->CodeBase, "Server", "Table", "Row_Updating", "C#");
+  ASSERT_FALSE(dflt.isEmpty());
+  Type(QString(dflt).replace("\n", "\n\n  "));
+  Tab->FlushCode();
+  EXPECT_EQ(Stored(Key("customers")), "<none>");
+}
+
+TEST_F(CodeTabTest, LeavesWithStoredCodeAreBoldEachByItsOwnLanguage) {
+  OpenShop();
+  Tree->setCurrentItem(Leaf(kRowUpdating));
+  Type("changed");
+  Tab->FlushCode();
+  // A client leaf selected: the server leaf stays bold.
+  Tree->setCurrentItem(Leaf({"Client Scripts", "Global", "Pages with header/footer", "Startup Script"}));
+  EXPECT_TRUE(Leaf(kRowUpdating)->font(0).bold());
+  EXPECT_FALSE(Leaf({"Server Events", "Table-Specific", "Table", "Row_Inserting"})->font(0).bold());
+  Tree->setCurrentItem(Leaf(kRowUpdating));
+  Tab->ClearToDefault();
+  EXPECT_FALSE(Leaf(kRowUpdating)->font(0).bold());
+  EXPECT_EQ(Stored(Key("orders")), "<none>");
+}
+
+TEST_F(CodeTabTest, GlobalCodeFromTheRepositoryShowsInTheFamilysGlobalCodeLeaf) {
+  OpenShop();
+  Tree->setCurrentItem(Leaf({"Client Scripts", "Table-Specific", "List Page", "Startup Script"}));
+  Tab->AddGlobalCode("function helper() {}");
+  Tab->AddGlobalCode("function helper() {}");
+  Tree->setCurrentItem(Leaf({"Client Scripts", "Global", "Pages with header/footer", "Global Code"}));
+  EXPECT_EQ(Editor->toPlainText(), "function helper() {}");
+  EXPECT_TRUE(Leaf({"Client Scripts", "Global", "Pages with header/footer", "Global Code"})->font(0).bold());
+}
+
+TEST_F(CodeTabTest, ClearAsksAndOnlyYesPutsTheDefaultBack) {
+  OpenShop();
+  Tree->setCurrentItem(Leaf(kRowUpdating));
+  Type("mine");
+  Tab->FlushCode();
+  for (int answer : {int(mrNo), int(mrCancel)}) {  // Escape answers Cancel
+    Dialogs->Clear();
+    Dialogs->AnswerMessage(answer);
+    Tab->dxBarBtnClearClick();
+    EXPECT_EQ(Stored(Key("orders")), "mine") << answer;
+    EXPECT_EQ(Editor->toPlainText(), "mine");
+  }
+  Dialogs->Clear();
+  Dialogs->AnswerMessage(mrYes);
+  Tab->dxBarBtnClearClick();
+  EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"Are you sure you want to clear? This action cannot be undone."});
+  EXPECT_EQ(Stored(Key("orders")), "<none>");
+  EXPECT_TRUE(Editor->toPlainText().startsWith("// Row Updating event"));
+  QTest::qWait(300);
+  EXPECT_EQ(Stored(Key("orders")), "<none>") << "the default put back is no edit to store";
+}
+
+TEST_F(CodeTabTest, CompletionOffersTheCurrentTablesFieldIdentifiersBetweenTripleBraces) {
+  OpenShop();
+  QStringList list;
+  State->Project.Database().Tables().SetCurrent("customers");
+  const TZKFields fields = State->Project.Database().Tables().Item("customers").Fields();
+  fields.Item("id").SetFieldVar("Name");
+  fields.Item("name").SetFieldVar("zName");
+  fields.Item("notes").SetFieldVar("Notes");
+  EXPECT_TRUE(Tab->FillCompletionList("na", list));
+  EXPECT_EQ(list, (QStringList{"{{{Name}}}", "{{{zName}}}"}));
+  list.clear();
+  EXPECT_TRUE(Tab->FillCompletionList("qq", list)) << "handled with an empty list";
+  EXPECT_TRUE(list.isEmpty());
+  EXPECT_EQ(State->Project.Database().Tables().CurrentTableName(), "customers");
+}
+
+TEST_F(CodeTabTest, TheEditorsCommandsStandInItsToolbarAndRunOnlyWhileALeafIsShown) {
+  TActionRows rows(Tab.get());
+  rows.Add(Tab->ActionRows());
+  rows.Add({{actWordWrap, "dxBarBtnWordWrap", "Word Wrap", "", {}, picNone, true, [] {}}});
+  Tab->SetActions(rows);
+  QStringList shown;
+  for (QToolButton* b : Tab->findChild<QWidget*>("tbEvent")->findChildren<QToolButton*>()) shown << b->defaultAction()->text();
+  EXPECT_EQ(shown, (QStringList{"Undo", "Redo", "Find", "Replace", "Find next", "Word Wrap", "&Clear", "Code &Repository..."}));
+  OpenShop();
+  Tree->setCurrentItem(Leaf({"Server Events", "Table-Specific"}));
+  EXPECT_FALSE(rows.Action(actEventClear)->isEnabled());
+  EXPECT_FALSE(rows.Action(actEventPaste)->isEnabled());
+  Tree->setCurrentItem(Leaf(kRowUpdating));
+  EXPECT_TRUE(rows.Action(actEventClear)->isEnabled());
+  EXPECT_FALSE(rows.Action(actEventUndo)->isEnabled()) << "a loaded leaf has nothing to undo";
+  Type("x");
+  rows.UpdateStates();
+  ASSERT_TRUE(rows.Action(actEventUndo)->isEnabled());
+  rows.Trigger(actEventUndo);
+  EXPECT_TRUE(Editor->toPlainText().startsWith("// Row Updating event"));
+}
+
+// A base folder with the real code base and two client snippets, one without global code.
+class CodeRepositoryTest : public CodeTabTest {
+ protected:
+  void SetUp() override {
+    CodeTabTest::SetUp();
+    QDir().mkpath(Home() + "/base/src");
+    QDir().mkpath(Home() + "/base/code");
+    QFile::copy(testsupport::SourceDir() + "/basefolder/src/aspnetcodebase.xml", Home() + "/base/src/aspnetcodebase.xml");
+    testsupport::WriteAll(Home() + "/base/code/a.xml",
+                          R"(<qz-code name="Alert" version="1" type="Messages" for="client" author="us">)"
+                          "<description> Says hi. </description><code>alert(1);</code><globalcode>function g() {}</globalcode></qz-code>");
+    testsupport::WriteAll(Home() + "/base/code/b.xml",
+                          R"(<qz-code name="Plain" version="1" type="Messages" for="Client" author="us">)"
+                          "<description>x</description><code>plain();</code></qz-code>");
+    testsupport::WriteAll(Home() + "/base/code/c.xml", R"(<other for="Client"/>)");
+    OpenInComponent(ShopProject());
+    State->BaseFolder = Home() + "/base/";
+    Tab->LoadCodeBase();
+    SetCurrent("orders");
+  }
+  QStringList Listed() {
+    QStringList names;
+    QTreeWidget* grid = Tab->CodeRepository()->grdExt;
+    for (int g = 0; g < grid->topLevelItemCount(); ++g)
+      for (int i = 0; i < grid->topLevelItem(g)->childCount(); ++i)
+        names << grid->topLevelItem(g)->text(0) + "/" + grid->topLevelItem(g)->child(i)->text(0);
+    return names;
+  }
+  void Focus(const QString& name) {
+    QTreeWidget* grid = Tab->CodeRepository()->grdExt;
+    for (QTreeWidgetItem* item : grid->findItems(name, Qt::MatchExactly | Qt::MatchRecursive)) grid->setCurrentItem(item);
+  }
+  const QStringList kListStartup{"Client Scripts", "Table-Specific", "List Page", "Startup Script"};
+  const QStringList kClientGlobal{"Client Scripts", "Global", "Pages with header/footer", "Global Code"};
+};
+
+TEST_F(CodeRepositoryTest, ListsTheSnippetsOfTheSelectedLeafsKindAndFollowsTheTree) {
+  Tree->setCurrentItem(Leaf(kListStartup));
+  Tab->ShowCodeRepository();
+  TfrmCodeRepository* repository = Tab->CodeRepository();
+  ASSERT_TRUE(repository);
+  EXPECT_EQ(repository->CodeType(), 1);
+  EXPECT_EQ(Listed(), (QStringList{"Messages/Alert", "Messages/Plain"}));
+  Tree->setCurrentItem(Leaf(kRowUpdating));
+  EXPECT_EQ(repository->CodeType(), 0);
+  EXPECT_TRUE(Listed().isEmpty());
+  Tree->setCurrentItem(Leaf(kListStartup));
+  Tab->ShowCodeRepository();
+  EXPECT_EQ(Tab->CodeRepository(), repository) << "one window";
+  // The Global Code page only for a snippet with global code.
+  Focus("Alert");
+  EXPECT_TRUE(repository->pcCode->isTabVisible(2));
+  EXPECT_EQ(repository->memDescription->toPlainText(), "Says hi.");
+  repository->pcCode->setCurrentIndex(2);
+  Focus("Plain");
+  EXPECT_FALSE(repository->pcCode->isTabVisible(2));
+  EXPECT_EQ(repository->pcCode->currentWidget(), repository->memCode);
+}
+
+TEST_F(CodeRepositoryTest, AddingPastesTheCodeEachTimeAndTheGlobalCodeOnce) {
+  Tree->setCurrentItem(Leaf(kListStartup));
+  Tab->ShowCodeRepository();
+  Focus("Alert");
+  Tab->CodeRepository()->AddToEditorClick();
+  Tab->CodeRepository()->AddToEditorClick();
+  Tab->FlushCode();
+  const TZKScriptKey leaf{"Client", "Table", "Startup Script", "JavaScript", "list", "orders", ""};
+  const TZKScriptKey global{"Client", "Global", "Global Code", "JavaScript", "global", "", ""};
+  EXPECT_EQ(Stored(leaf), "alert(1);alert(1);");
+  EXPECT_EQ(Stored(global), "function g() {}");
+  // Added to the Global Code leaf itself: what is pasted stays beside what is appended.
+  Tree->setCurrentItem(Leaf(kClientGlobal));
+  Editor->SetCursorPosition(0, 0);
+  Tab->CodeRepository()->AddToEditorClick();
+  Tab->FlushCode();
+  EXPECT_EQ(Stored(global), "alert(1);function g() {}");
+  EXPECT_EQ(Editor->toPlainText(), "alert(1);function g() {}");
+}
+
+TEST_F(CodeRepositoryTest, WithoutALeafNothingIsAdded) {
+  Tree->setCurrentItem(Leaf(kListStartup));
+  Tab->ShowCodeRepository();
+  Tree->setCurrentItem(Leaf({"Client Scripts", "Global"}));
+  Focus("Alert");
+  Tab->CodeRepository()->AddToEditorClick();
+  EXPECT_EQ(Stored({"Client", "Global", "Global Code", "JavaScript", "global", "", ""}), "<none>");
+  EXPECT_EQ(Editor->toPlainText(), "");
+}
+
+}  // namespace

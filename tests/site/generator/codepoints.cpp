@@ -1,0 +1,83 @@
+// The generator's code points on the demo script: placeholders, and what the Scripts &
+// Stylesheets list may link.
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "support/testsupport.h"
+#include "site/sitesupport.h"
+
+using namespace sitetest;
+
+namespace {
+
+class CodePointsGenerator : public ::testing::Test {
+ protected:
+  QTemporaryDir Dir;
+  QString Out() const { return Dir.path() + "/site"; }
+  QJsonObject Demo() {
+    const QString script = Dir.path() + "/script.json";
+    WriteScript("sqlite-demo.json",
+                {{"OUT", Out()}, {"DB", Dir.path() + "/demo.db"}, {"TEMPLATE", TemplateFolder()},
+                 {"BASE", testsupport::SourceDir() + "/basefolder"}},
+                script);
+    return QJsonDocument::fromJson(testsupport::ReadAll(script)).object();
+  }
+  Outcome Run(const QJsonObject& script) {
+    const QString file = Dir.path() + "/run.json";
+    testsupport::WriteAll(file, QJsonDocument(script).toJson());
+    return Generate(file);
+  }
+  static QJsonObject Point(const char* type, const char* section, const char* id, const char* name) {
+    return {{"ScriptType", type}, {"SectionType", section}, {"ScriptId", id}, {"ScriptName", name}, {"Defaults", QJsonObject{}}};
+  }
+  static QJsonObject Stored(const char* type, const char* section, const char* name, const char* lang, const char* id,
+                            const char* table, const QString& code) {
+    return {{"ScriptType", type}, {"SectionType", section}, {"ScriptName", name}, {"Language", lang},
+            {"ScriptId", id},     {"TableName", table},     {"FieldName", ""},    {"Code", code}};
+  }
+  QString Written(const QString& rel) const { return QString::fromUtf8(testsupport::ReadAll(Out() + "/" + rel)); }
+};
+
+TEST_F(CodePointsGenerator, PlaceholdersBecomeTheSitesIdentifiersAndAnUnknownOneIsAnError) {
+  QJsonObject script = Demo();
+  script["codeBase"] = QJsonArray{Point("Server", "Table", "table", "Row_Inserting")};
+  const auto run = [&](const QString& code) {
+    script["scripts"] = QJsonArray{Stored("Server", "Table", "Row_Inserting", "C#", "table", "CATEGORIES", code)};
+    return Run(script);
+  };
+  // A field by its code identifier (letter case ignored), the object by its own.
+  Outcome r = run("public bool Row_Inserting(Record? o, Record n) { n.{{{Category_Name}}} = nameof({{{categories}}}); return true; }");
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_TRUE(Written("Pages/Categories/Create.cshtml.cs")
+                  .contains("{ n.CategoryName = nameof(Categories); return true; }"));
+  EXPECT_FALSE(Written("Pages/Products/Create.cshtml.cs").contains("Row_Inserting")) << "only its own object's pages";
+  r = run("public bool Row_Inserting(Record? o, Record n) { n.{{{nosuch}}} = 1; return true; }");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(r.err.contains("unknown placeholder {{{nosuch}}}")) << r.err.toStdString();
+}
+
+TEST_F(CodePointsGenerator, LinksOnlyHttpAddressesAndFilesOfTheProjectOrExtensionsFolder) {
+  QJsonObject script = Demo();
+  QJsonObject project = script["project"].toObject();
+  QDir().mkpath(Out());
+  testsupport::WriteAll(Out() + "/own.js", "// own");
+  project["CustomScript"] = "own.js|datetimepicker.js|https://cdn.example/x.js?a=1&b=\"2\"|../demo.db|javascript:alert(1)|/etc/passwd";
+  script["project"] = project;
+  const Outcome r = Run(script);
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QString layout = Written("Pages/Shared/_Layout.cshtml");
+  EXPECT_TRUE(layout.contains(R"x(<script src="@Url.Content("~/own.js")"></script>)x")) << layout.toStdString();
+  EXPECT_TRUE(layout.contains(R"x(<script src="@Url.Content("~/datetimepicker.js")"></script>)x"));
+  EXPECT_TRUE(layout.contains(R"x(<script src="@("https://cdn.example/x.js?a=1&b=\"2\"")"></script>)x"));
+  EXPECT_EQ(Written("wwwroot/own.js"), "// own");
+  for (const char* refused : {"../demo.db", "javascript:alert(1)", "/etc/passwd"}) {
+    EXPECT_FALSE(layout.contains(refused)) << refused;
+    EXPECT_TRUE(r.out.contains(QString("the script \"%1\" is neither").arg(refused))) << r.out.toStdString();
+  }
+}
+
+}  // namespace
