@@ -212,6 +212,17 @@ void TfrmRelationships::GetRelationships(QList<TRelationship>& AList) const {
 
 bool TfrmRelationships::Execute() { return DialogService().ExecDialog(*this) == QDialog::Accepted; }
 
+bool TfrmRelationships::Edit(TAppState& AState, const QString& ATable, const QList<TRelationship>& ACurrent,
+                             QList<TRelationship>& AResult, QWidget* AParent) {
+  TfrmRelationships Dialog(AState, AParent);
+  Dialog.SetCaption(ATable);
+  for (const TRelationship& R : ACurrent) Dialog.AddLink(R);
+  if (ACurrent.isEmpty()) Dialog.AddTable(ATable, itOriginal);
+  if (!Dialog.Execute()) return false;
+  Dialog.GetRelationships(AResult);
+  return true;
+}
+
 bool TfrmRelationships::CanDropObject(const QString& AName) const {
   if (FState.ObjectNames.IndexOf(AName) < 0) return false;
   if (!FindTable(AName, itOriginal)) return true;

@@ -35,6 +35,10 @@ class TfrmRelationships : public QDialog {
   // One relationship per master/detail box pair, its fields in link order, double-quoted.
   void GetRelationships(QList<TRelationship>& AList) const;
   bool Execute();
+  // "Modify..." of the Master/Detail dock: the dialog for ATable with ACurrent drawn (the table
+  // alone when it has none); on OK true with the drawn relationships in AResult.
+  static bool Edit(TAppState& AState, const QString& ATable, const QList<TRelationship>& ACurrent,
+                   QList<TRelationship>& AResult, QWidget* AParent);
 
   // Dropping an object of the list: its first box, or for the dialog's own table its second.
   bool CanDropObject(const QString& AName) const;

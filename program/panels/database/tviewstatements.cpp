@@ -150,18 +150,6 @@ class TOdbcConnection {
 
 }  // namespace
 
-QString QuotedName(const QString& AName, const QString& AStart, const QString& AEnd) {
-  if (AStart == AEnd && !AStart.isEmpty()) {
-    const QString q = AStart.left(1);
-    QString n = AName;
-    n.replace(q, q + q);
-    return q + n + q;
-  }
-  QString n = AName;
-  if (!AEnd.isEmpty()) n.replace(AEnd, AEnd + AEnd);
-  return AStart + n + AEnd;
-}
-
 QString UnquotedName(const QString& AName, const QString& AStart, const QString& AEnd) {
   if (AStart.isEmpty() || AEnd.isEmpty() || !AName.startsWith(AStart) || !AName.endsWith(AEnd) ||
       AName.size() < AStart.size() + AEnd.size())

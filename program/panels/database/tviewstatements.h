@@ -11,9 +11,6 @@
 
 class TAppState;
 
-// The name in the quotes: equal quotes enclose it with the quote doubled inside (the first
-// character of a longer quote); unequal ones double the closing quote; no quotes: unchanged.
-QString QuotedName(const QString& AName, const QString& AQuoteStart, const QString& AQuoteEnd);
 // The reverse for a name the database returned in quotes; other names come back unchanged.
 QString UnquotedName(const QString& AName, const QString& AQuoteStart, const QString& AQuoteEnd);
 // A view definition as a database returns it made a bare SELECT: runs of blanks and line
