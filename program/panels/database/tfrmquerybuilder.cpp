@@ -8,15 +8,13 @@
 #include <QVBoxLayout>
 
 #include "program/core/tappstate.h"
+#include "program/panels/database/tviewstatements.h"
 #include "libs/ui/tdialogservice.h"
 
+// Only the code between literals, quoted names and comments is touched: a line break made a
+// blank would let a "--" comment take in the rest of the statement.
 QString NormalizedEditorSql(const QString& AText) {
-  QString text = AText;
-  static const QRegularExpression breaks(QStringLiteral("\r\n|[\r\n\t\v]|\\x{0000}"));
-  static const QRegularExpression blanks(QStringLiteral(" {2,}"));
-  text.replace(breaks, QStringLiteral(" "));
-  text.replace(blanks, QStringLiteral(" "));
-  text = text.trimmed();
+  QString text = NormalizeSqlBlanks(AText).trimmed();
   while (text.endsWith(';')) text = text.chopped(1).trimmed();
   return text;
 }

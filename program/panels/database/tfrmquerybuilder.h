@@ -18,7 +18,8 @@ enum TqbMode { qbView, qbCustomView };
 enum TqbType { qbAccess, qbMSSQL, qbMySQL, qbOracle, qbPostgreSQL, qbSQLite, qbSQL };
 
 // A statement as the editor hands it back: trimmed, trailing ";" removed, line breaks, NUL,
-// tabs and vertical tabs made blanks and runs of blanks made one.
+// tabs and vertical tabs made blanks and runs of blanks made one, outside literals, quoted
+// names and comments.
 QString NormalizedEditorSql(const QString& AText);
 
 class TfrmQueryBuilder : public QDialog {

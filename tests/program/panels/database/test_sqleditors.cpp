@@ -77,3 +77,18 @@ TEST_F(SqlEditorsTest, PropertiesShowTheStatementColouredAndReadOnly) {
     EXPECT_EQ(Dialogs->Pending(), 0);
   }
 }
+
+// Only code is made one line: a comment keeps its line end, literals and quoted names their
+// blanks and breaks.
+TEST(QueryBuilderSql, NormalisesBlanksOutsideLiteralsQuotedNamesAndComments) {
+  const struct {
+    const char* Typed;
+    const char* Handed;
+  } cases[] = {
+      {"SELECT a -- the key\nFROM t\r\nWHERE b = 1;", "SELECT a -- the key\nFROM t WHERE b = 1"},
+      {"SELECT 'two  blanks\nand a line'  AS x\tFROM t", "SELECT 'two  blanks\nand a line' AS x FROM t"},
+      {"SELECT \"odd\n  name\" FROM  t ; ;", "SELECT \"odd\n  name\" FROM t"},
+      {"SELECT /* a\n  note */  1", "SELECT /* a\n  note */ 1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NormalizedEditorSql(QString::fromUtf8(c.Typed)), QString::fromUtf8(c.Handed)) << c.Typed;
+}
