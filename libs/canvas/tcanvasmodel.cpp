@@ -6,15 +6,20 @@
 TCanvasModel::TCanvasModel(QObject* AParent) : QObject(AParent) {}
 
 TCanvasBox* TCanvasModel::MutableBox(int AId) {
-  for (TCanvasBox& B : FBoxes)
-    if (B.Id == AId) return &B;
-  return nullptr;
+  const auto It = FBoxAt.find(AId);
+  return It == FBoxAt.end() ? nullptr : &FBoxes[It->second];
 }
 
 const TCanvasBox* TCanvasModel::Box(int AId) const {
-  for (const TCanvasBox& B : FBoxes)
-    if (B.Id == AId) return &B;
-  return nullptr;
+  const auto It = FBoxAt.find(AId);
+  return It == FBoxAt.end() ? nullptr : &FBoxes[It->second];
+}
+
+void TCanvasModel::Reindex() {
+  FBoxAt.clear();
+  FLinkAt.clear();
+  for (size_t I = 0; I < FBoxes.size(); ++I) FBoxAt[FBoxes[I].Id] = I;
+  for (size_t I = 0; I < FLinks.size(); ++I) FLinkAt[FLinks[I].Id] = I;
 }
 
 std::vector<int> TCanvasModel::BoxIds() const {
@@ -47,6 +52,7 @@ int TCanvasModel::AddBox(const QString& ACaption, int AItemType, const QStringLi
   B.Position = FreeCell();
   FBoxes.push_back(std::move(B));
   const int Id = FBoxes.back().Id;
+  FBoxAt[Id] = FBoxes.size() - 1;
   emit BoxAdded(Id);
   emit Changed();
   return Id;
@@ -80,6 +86,7 @@ bool TCanvasModel::RemoveBox(int ABox) {
     if (FLinks[size_t(I)].BeginBox == ABox || FLinks[size_t(I)].EndBox == ABox) RemoveLink(FLinks[size_t(I)].Id);
   const bool WasSelected = FSelectedBox == ABox;
   FBoxes.erase(std::find_if(FBoxes.begin(), FBoxes.end(), [&](const TCanvasBox& B) { return B.Id == ABox; }));
+  Reindex();
   if (WasSelected) FSelectedBox = 0;
   emit BoxRemoved(ABox);
   if (WasSelected) emit SelectionChanged();
@@ -105,15 +112,15 @@ int TCanvasModel::AddLink(int ABeginBox, int ABeginLine, int AEndBox, int AEndLi
     return 0;
   TCanvasLink L{FNextId++, ABeginBox, ABeginLine, AEndBox, AEndLine, ABeginEnd, AEndEnd, AData};
   FLinks.push_back(L);
+  FLinkAt[L.Id] = FLinks.size() - 1;
   emit LinkAdded(L.Id);
   emit Changed();
   return L.Id;
 }
 
 const TCanvasLink* TCanvasModel::Link(int AId) const {
-  for (const TCanvasLink& L : FLinks)
-    if (L.Id == AId) return &L;
-  return nullptr;
+  const auto It = FLinkAt.find(AId);
+  return It == FLinkAt.end() ? nullptr : &FLinks[It->second];
 }
 
 std::vector<int> TCanvasModel::LinkIds() const {
@@ -139,7 +146,13 @@ int TCanvasModel::FindLink(int ABeginBox, int ABeginLine, int AEndBox, int AEndL
 bool TCanvasModel::RemoveLink(int ALink) {
   const auto It = std::find_if(FLinks.begin(), FLinks.end(), [&](const TCanvasLink& L) { return L.Id == ALink; });
   if (It == FLinks.end()) return false;
-  FLinks.erase(It);
+  if (size_t(It - FLinks.begin()) + 1 == FLinks.size()) {
+    FLinks.pop_back();
+    FLinkAt.erase(ALink);
+  } else {
+    FLinks.erase(It);
+    Reindex();
+  }
   const bool WasSelected = FSelectedLink == ALink;
   if (WasSelected) FSelectedLink = 0;
   emit LinkRemoved(ALink);
@@ -149,8 +162,7 @@ bool TCanvasModel::RemoveLink(int ALink) {
 }
 
 void TCanvasModel::SetLinkData(int ALink, const QVariant& AData) {
-  for (TCanvasLink& L : FLinks)
-    if (L.Id == ALink) L.Data = AData;
+  if (const auto It = FLinkAt.find(ALink); It != FLinkAt.end()) FLinks[It->second].Data = AData;
 }
 
 void TCanvasModel::Clear() {

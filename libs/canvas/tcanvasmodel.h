@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 enum class TLinkEnd { One, Many };
@@ -135,11 +136,14 @@ class TCanvasModel : public QObject {
 
  private:
   TCanvasBox* MutableBox(int AId);
+  void Reindex();
   QPointF FreeCell() const;
   QPointF LinePoint(int ABox, int ALine, bool ARight) const;
 
   std::vector<TCanvasBox> FBoxes;
   std::vector<TCanvasLink> FLinks;
+  // Positions by id: a diagram of hundreds of boxes and links is looked up constantly.
+  std::unordered_map<int, size_t> FBoxAt, FLinkAt;
   int FNextId = 1;
   int FSelectedBox = 0, FSelectedLink = 0;
   double FZoom = 1, FDpiScale = 1;

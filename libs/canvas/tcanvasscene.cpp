@@ -104,8 +104,14 @@ TCanvasScene::TCanvasScene(TCanvasModel* AModel, QObject* AParent) : QGraphicsSc
   for (int L : FModel->LinkIds()) AddLinkItem(L);
   connect(FModel, &TCanvasModel::BoxAdded, this, &TCanvasScene::AddBoxItem);
   connect(FModel, &TCanvasModel::LinkAdded, this, &TCanvasScene::AddLinkItem);
-  connect(FModel, &TCanvasModel::BoxRemoved, this, [this](int B) { delete FBoxItems.take(B); });
-  connect(FModel, &TCanvasModel::LinkRemoved, this, [this](int L) { delete FLinkItems.take(L); });
+  connect(FModel, &TCanvasModel::BoxRemoved, this, [this](int B) {
+    FBoxLinks.remove(B);
+    delete FBoxItems.take(B);
+  });
+  connect(FModel, &TCanvasModel::LinkRemoved, this, [this](int L) {
+    for (QList<int>& Links : FBoxLinks) Links.removeOne(L);
+    delete FLinkItems.take(L);
+  });
   connect(FModel, &TCanvasModel::BoxChanged, this, &TCanvasScene::UpdateBox);
   connect(FModel, &TCanvasModel::SelectionChanged, this, [this] {
     for (TCanvasBoxItem* I : std::as_const(FBoxItems)) I->update();
@@ -124,6 +130,9 @@ void TCanvasScene::AddLinkItem(int ALink) {
   auto* I = new TCanvasLinkItem(FModel, ALink);
   addItem(I);
   FLinkItems.insert(ALink, I);
+  const TCanvasLink* L = FModel->Link(ALink);
+  FBoxLinks[L->BeginBox].append(ALink);
+  if (L->EndBox != L->BeginBox) FBoxLinks[L->EndBox].append(ALink);
 }
 
 // A box moved, scrolled or selected: it and the links at it follow.
@@ -133,10 +142,7 @@ void TCanvasScene::UpdateBox(int ABox) {
     I->setPos(FModel->Box(ABox)->Position);
     I->update();
   }
-  for (int L : FModel->LinkIds()) {
-    const TCanvasLink* Link = FModel->Link(L);
-    if (Link->BeginBox == ABox || Link->EndBox == ABox) FLinkItems.value(L)->Update();
-  }
+  for (int L : FBoxLinks.value(ABox)) FLinkItems.value(L)->Update();
 }
 
 int TCanvasScene::LinkAt(const QPointF& APoint) const {

@@ -44,6 +44,7 @@ class TCanvasScene : public QGraphicsScene {
   TCanvasModel* FModel;
   QHash<int, TCanvasBoxItem*> FBoxItems;
   QHash<int, TCanvasLinkItem*> FLinkItems;
+  QHash<int, QList<int>> FBoxLinks;  // the links at each box
   enum class TDrag { None, Move, Link } FDrag = TDrag::None;
   QPointF FDragOffset;
   QGraphicsLineItem* FRubber = nullptr;

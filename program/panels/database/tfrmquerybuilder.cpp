@@ -1,15 +1,25 @@
 #include "program/panels/database/tfrmquerybuilder.h"
 
+#include <QAction>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QTabWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include "program/core/tappstate.h"
 #include "program/panels/database/tviewstatements.h"
+#include "libs/datamodule/tdmunidac.h"
+#include "libs/platform/text/ecorvaneerror.h"
+#include "libs/sqlparser/esqlparseerror.h"
+#include "libs/sqlparser/tsqltokenizer.h"
 #include "libs/ui/tdialogservice.h"
+#include "libs/ui/thandlerguard.h"
 
 // Only the code between literals, quoted names and comments is touched: a line break made a
 // blank would let a "--" comment take in the rest of the statement.
@@ -17,6 +27,26 @@ QString NormalizedEditorSql(const QString& AText) {
   QString text = NormalizeSqlBlanks(AText).trimmed();
   while (text.endsWith(';')) text = text.chopped(1).trimmed();
   return text;
+}
+
+bool IsReadOnlySelect(const QString& ASql, TqbType AType) {
+  static const TSqlDialect Dialects[] = {TSqlDialect::Access, TSqlDialect::SqlServer, TSqlDialect::MySql, TSqlDialect::Oracle,
+                                         TSqlDialect::PostgreSql, TSqlDialect::Sqlite, TSqlDialect::Sql2003};
+  QList<TSqlToken> Tokens;
+  try {
+    Tokens = TSqlTokenizer(ASql, Dialects[AType]).Tokens();
+  } catch (const ESqlParseError&) {
+    return false;
+  }
+  if (Tokens.isEmpty() || !Tokens.first().IsWord("SELECT")) return false;
+  for (int I = 0; I < Tokens.size(); ++I) {
+    if (Tokens[I].IsWord("INTO")) return false;
+    // A second statement after a ";".
+    if (Tokens[I].IsOp(";") && I + 1 < Tokens.size() && Tokens[I + 1].Kind != TSqlToken::tkEnd &&
+        !Tokens[I + 1].IsOp(";"))
+      return false;
+  }
+  return true;
 }
 
 TfrmQueryBuilder::TfrmQueryBuilder(TAppState& AState,
@@ -36,9 +66,21 @@ TfrmQueryBuilder::TfrmQueryBuilder(TAppState& AState,
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &TfrmQueryBuilder::OKClick);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  grdResult = new QTableView(this);
+  grdResult->setObjectName(QStringLiteral("grdResult"));
+  FResult = new QSqlQueryModel(this);
+  grdResult->setModel(FResult);
+  pcPages = new QTabWidget(this);
+  pcPages->addTab(memSQL, tr("SQL"));
+  pcPages->addTab(grdResult, tr("Result"));
+  actExecute = new QAction(tr("Execute"), this);
+  actExecute->setShortcut(QKeySequence(Qt::Key_F9));
+  actExecute->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  addAction(actExecute);
+  connect(actExecute, &QAction::triggered, this, Guarded([this] { ExecuteClick(); }));
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
-  layout->addWidget(memSQL, 1);
+  layout->addWidget(pcPages, 1);
   layout->addWidget(btnCopySettings);
   layout->addWidget(buttons);
   resize(720, 480);
@@ -113,4 +155,21 @@ void TfrmQueryBuilder::OKClick() {
   }
   if (const QString error = model.LastError(); !error.isEmpty()) return Refuse(error);
   accept();
+}
+
+bool TfrmQueryBuilder::ExecuteClick() {
+  const QString sql = SQL();
+  if (sql.isEmpty()) return false;
+  if (!IsReadOnlySelect(sql, QBType) &&
+      MessageDlg(tr("This statement is not a SELECT statement and may change or delete data. Execute it?"),
+                 mtConfirmation, mbYes | mbNo) != mrYes)
+    return false;
+  if (!S.dmUniDac || !S.dmUniDac->Connected()) throw ECorvaneError(tr("The project's database is not connected."));
+  // The model fetches the rows as the grid scrolls to them.
+  QSqlQuery query(S.dmUniDac->UniConnection1());
+  query.setForwardOnly(false);
+  if (!query.exec(sql)) throw ECorvaneError(query.lastError().text());
+  FResult->setQuery(std::move(query));
+  pcPages->setCurrentWidget(grdResult);
+  return true;
 }

@@ -9,13 +9,21 @@
 
 #include "libs/ui/tcodeeditor.h"
 
+class QAction;
 class QLineEdit;
 class QPushButton;
 class QLabel;
+class QSqlQueryModel;
+class QTabWidget;
+class QTableView;
 class TAppState;
 
 enum TqbMode { qbView, qbCustomView };
 enum TqbType { qbAccess, qbMSSQL, qbMySQL, qbOracle, qbPostgreSQL, qbSQLite, qbSQL };
+
+// A statement that only reads: one SELECT, without INTO (which makes a table), read by the
+// project's tokeniser in the dialect of AType; a text it cannot read is none.
+bool IsReadOnlySelect(const QString& ASql, TqbType AType);
 
 // A statement as the editor hands it back: trimmed, trailing ";" removed, line breaks, NUL,
 // tabs and vertical tabs made blanks and runs of blanks made one, outside literals, quoted
@@ -46,6 +54,14 @@ class TfrmQueryBuilder : public QDialog {
   bool Execute();
   // The OK button: closes the editor only when the checks and the model's step pass.
   void OKClick();
+  // "Execute" (F9): runs the statement on the project's connection and shows its rows on the
+  // result page, fetched as they are scrolled to; anything but a reading SELECT asks first.
+  // False when nothing ran.
+  bool ExecuteClick();
+
+  QAction* actExecute;
+  QTabWidget* pcPages;
+  QTableView* grdResult;
 
   QLineEdit* edName;
   TCodeEditor* memSQL;
@@ -58,6 +74,7 @@ class TfrmQueryBuilder : public QDialog {
   void Refuse(const QString& AMessage);
   TAppState& S;
   std::function<bool(const QString&, QString&, QString&)> FDoView;
+  QSqlQueryModel* FResult;
   TqbMode FMode = qbCustomView;
   QString FStartName;
 };

@@ -6,6 +6,13 @@
 
 #include "program/panels/database/tfrmproperties.h"
 #include "program/panels/database/tfrmquerybuilder.h"
+#include "libs/datamodule/tdmunidac.h"
+#include "program/core/tappstate.h"
+#include "sqlitefile.h"
+#include <QTableView>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QApplication>
 #include "support/appfixture.h"
 #include "libs/ui/tcodeeditor.h"
 
@@ -91,4 +98,42 @@ TEST(QueryBuilderSql, NormalisesBlanksOutsideLiteralsQuotedNamesAndComments) {
       {"SELECT /* a\n  note */  1", "SELECT /* a\n  note */ 1"},
   };
   for (const auto& c : cases) EXPECT_EQ(NormalizedEditorSql(QString::fromUtf8(c.Typed)), QString::fromUtf8(c.Handed)) << c.Typed;
+}
+
+TEST(QueryBuilderSql, OnlyOneSelectWithoutIntoCountsAsReading) {
+  EXPECT_TRUE(IsReadOnlySelect("SELECT a FROM t -- ; DROP TABLE t", qbSQLite));
+  EXPECT_TRUE(IsReadOnlySelect("select 'x; delete from t' from t;", qbPostgreSQL));
+  for (const char* sql : {"DELETE FROM t", "  drop table t", "SELECT a INTO t2 FROM t", "SELECT 1; DELETE FROM t",
+                          "WITH d AS (DELETE FROM t RETURNING *) SELECT * FROM d", "SELECT 'open"})
+    EXPECT_FALSE(IsReadOnlySelect(sql, qbPostgreSQL)) << sql;
+}
+
+TEST_F(SqlEditorsTest, ExecuteAsksBeforeAStatementThatIsNoSelectAndShowsTheRowsOfOne) {
+  QTemporaryDir dir;
+  const QString file = dir.path() + "/run.db";
+  ASSERT_EQ(MakeSqlite(file, {"CREATE TABLE t (a INTEGER)", "INSERT INTO t VALUES (1), (2), (3)"}), QString());
+  State->dmUniDac = std::make_unique<TdmUniDac>();
+  State->dmUniDac->Open("SQLite", "", "", "", "", file);
+  TfrmQueryBuilder qb(*State, nullptr);
+  qb.QBType = qbSQLite;
+  qb.SetSQL("DELETE FROM t WHERE a > 1");
+  Dialogs->AnswerMessage(mrNo);
+  qb.show();
+  qb.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&qb));
+  qb.memSQL->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
+  ASSERT_EQ(Dialogs->MessageTexts().size(), 1);
+  EXPECT_TRUE(Dialogs->MessageTexts()[0].contains("not a SELECT statement"));
+  EXPECT_EQ(RunSqlite(file, {"SELECT COUNT(*) FROM t"}), QStringList{"3"});
+  Dialogs->AnswerMessage(mrYes);
+  EXPECT_TRUE(qb.ExecuteClick());
+  EXPECT_EQ(RunSqlite(file, {"SELECT COUNT(*) FROM t"}), QStringList{"1"});
+
+  qb.SetSQL("SELECT a, a * 10 AS b FROM t");
+  EXPECT_TRUE(qb.ExecuteClick());
+  EXPECT_EQ(Dialogs->MessageTexts().size(), 2) << "a SELECT runs unasked";
+  EXPECT_EQ(qb.pcPages->currentWidget(), qb.grdResult);
+  ASSERT_EQ(qb.grdResult->model()->rowCount(), 1);
+  EXPECT_EQ(qb.grdResult->model()->index(0, 1).data().toInt(), 10);
 }
