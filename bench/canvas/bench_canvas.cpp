@@ -1,7 +1,8 @@
 // The canvas with its scene: 200 boxes of 30 lines and 500 links built, then every box moved
 // once (its links following), beside a plain QGraphicsScene of as many items (a rectangle with
 // 30 text items per box, 500 lines that are moved with their boxes by hand), in one run.
-// Prints both times and their ratio (the goal: at most 2x).
+// Prints both times and their ratio (the goal: at most 2x). Then 1,000 statements parsed into
+// the custom view editor's model and generated again, beside parsing them alone (at most 3x).
 //   bench_canvas [--boxes N] [--links N]
 #include <QApplication>
 #include <QGraphicsLineItem>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "libs/canvas/tcanvasscene.h"
+#include "program/editors/tquerybuildermodel.h"
 
 namespace {
 
@@ -91,6 +93,41 @@ double Plain(int ABoxes, const std::vector<TLinkPlan>& APlan) {
   return Seconds(std::chrono::steady_clock::now() - T0);
 }
 
+const char* const kStatements[] = {
+    "SELECT o.id, c.name AS customer, COUNT(*) AS n FROM orders o LEFT JOIN customers c ON o.customer = c.id "
+    "WHERE o.total > 10 GROUP BY o.id, c.name HAVING COUNT(*) > 1 ORDER BY n DESC",
+    "SELECT DISTINCT c.name FROM customers c INNER JOIN orders o ON c.id = o.customer WHERE o.total BETWEEN 1 AND 9",
+    "SELECT l.qty * 2 AS twice, o.id FROM orders o JOIN lines l ON o.id = l.order_id JOIN customers c ON o.customer = c.id",
+    "SELECT * FROM customers WHERE name LIKE 'A%' ORDER BY name",
+};
+
+QList<TQbObject> Objects() {
+  return {{"", "orders", {{"id", "int", 4, true}, {"customer", "int", 4, false}, {"total", "decimal", 8, false}}},
+          {"", "customers", {{"id", "int", 4, true}, {"name", "varchar", 40, false}}},
+          {"", "lines", {{"order_id", "int", 4, false}, {"qty", "int", 4, false}}}};
+}
+
+double Builder(int ACount) {
+  const auto T0 = std::chrono::steady_clock::now();
+  TQueryBuilderModel M(TSqlDialect::PostgreSql, Objects());
+  size_t Length = 0;
+  for (int I = 0; I < ACount; ++I) {
+    M.Load(QString::fromLatin1(kStatements[I % 4]));
+    Length += size_t(M.Sql().size());
+  }
+  if (Length == 0) std::printf("nothing generated\n");
+  return Seconds(std::chrono::steady_clock::now() - T0);
+}
+
+double ParserAlone(int ACount) {
+  const auto T0 = std::chrono::steady_clock::now();
+  int Sources = 0;
+  for (int I = 0; I < ACount; ++I)
+    Sources += int(ParseSqlSelect(QString::fromLatin1(kStatements[I % 4]), TSqlDialect::PostgreSql).Selects[0].Sources.size());
+  if (Sources == 0) std::printf("nothing parsed\n");
+  return Seconds(std::chrono::steady_clock::now() - T0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,5 +147,13 @@ int main(int argc, char** argv) {
   std::printf("canvas: %d boxes x %d lines, %d links, built and every box moved: %.1f ms\n", Boxes, kLines, LinkCount, C * 1000);
   std::printf("plain QGraphicsScene, as many items:                            %.1f ms\n", G * 1000);
   std::printf("ratio: %.2fx (goal: at most 2x)\n", C / G);
+  double B = 1e9, A = 1e9;
+  for (int Run = 0; Run < 5; ++Run) {
+    B = std::min(B, Builder(1000));
+    A = std::min(A, ParserAlone(1000));
+  }
+  std::printf("builder model: 1000 statements parsed into it and generated: %.1f ms\n", B * 1000);
+  std::printf("parser alone, the same statements:                         %.1f ms\n", A * 1000);
+  std::printf("ratio: %.2fx (goal: at most 3x)\n", B / A);
   return 0;
 }
