@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "libs/canvas/tcanvasscene.h"
-#include "program/editors/tquerybuildermodel.h"
+#include "program/core/tquerybuildermodel.h"
 
 namespace {
 

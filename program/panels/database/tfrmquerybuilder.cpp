@@ -20,6 +20,9 @@
 #include "libs/sqlparser/tsqltokenizer.h"
 #include "libs/ui/tdialogservice.h"
 #include "libs/ui/thandlerguard.h"
+#include "libs/canvas/tcanvasscene.h"
+#include "program/core/tquerybuildermodel.h"
+#include <QLabel>
 
 // Only the code between literals, quoted names and comments is touched: a line break made a
 // blank would let a "--" comment take in the rest of the statement.
@@ -72,7 +75,16 @@ TfrmQueryBuilder::TfrmQueryBuilder(TAppState& AState,
   grdResult->setModel(FResult);
   pcPages = new QTabWidget(this);
   pcPages->addTab(memSQL, tr("SQL"));
+  tabBuilder = new QWidget(this);
+  lblBuilder = new QLabel(tabBuilder);
+  lblBuilder->setWordWrap(true);
+  auto* builderLayout = new QVBoxLayout(tabBuilder);
+  builderLayout->addWidget(lblBuilder);
+  pcPages->addTab(tabBuilder, tr("Builder"));
   pcPages->addTab(grdResult, tr("Result"));
+  connect(pcPages, &QTabWidget::currentChanged, this, [this](int) {
+    if (pcPages->currentWidget() == tabBuilder) RunHandler([this] { ShowInBuilder(); });
+  });
   actExecute = new QAction(tr("Execute"), this);
   actExecute->setShortcut(QKeySequence(Qt::Key_F9));
   actExecute->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -85,6 +97,12 @@ TfrmQueryBuilder::TfrmQueryBuilder(TAppState& AState,
   layout->addWidget(buttons);
   resize(720, 480);
   UpdateCaption();
+}
+
+// The canvas's view and scene go before the model they show.
+TfrmQueryBuilder::~TfrmQueryBuilder() {
+  delete FView;
+  delete FScene;
 }
 
 QString TfrmQueryBuilder::ModeCaption() const {
@@ -172,4 +190,51 @@ bool TfrmQueryBuilder::ExecuteClick() {
   FResult->setQuery(std::move(query));
   pcPages->setCurrentWidget(grdResult);
   return true;
+}
+
+bool TfrmQueryBuilder::ShowInBuilder() {
+  if (!FBuilder) {
+    // The project's objects and relations, read once from the component (offline).
+    QList<TQbObject> objects;
+    if (const TZKDatabase db = S.LoadedDatabase()) {
+      const TZKTables tables = db.Tables();
+      for (int i = 1; i <= tables.Count(); ++i) {
+        const TZKTable t = tables.ItemByIndex(i);
+        if (!t) continue;
+        TQbObject o{t.SchemaName(), t.TableName(), {}};
+        const TZKFields fields = t.Fields();
+        for (int j = 1; fields && j <= fields.Count(); ++j) {
+          const TZKField f = fields.Item(j);
+          if (f) o.Fields.append({f.FieldName(), f.FieldTypeName(), f.Size(), f.PrimaryKey()});
+        }
+        objects << o;
+      }
+    }
+    QList<TQbRelation> relations;
+    if (S.Project)
+      for (int i = 1; i <= S.Project.RelationshipCount(); ++i) {
+        const TZKRelationship r = S.Project.Relationship(i);
+        if (r && r.FieldCount() > 0) relations.append({r.MasterTable(), r.MasterField(1), r.DetailTable(), r.DetailField(1)});
+      }
+    static const TSqlDialect dialects[] = {TSqlDialect::Access, TSqlDialect::SqlServer, TSqlDialect::MySql, TSqlDialect::Oracle,
+                                           TSqlDialect::PostgreSql, TSqlDialect::Sqlite, TSqlDialect::Sql2003};
+    FBuilder = std::make_unique<TQueryBuilderModel>(dialects[QBType], objects, relations);
+    FScene = new TCanvasScene(&FBuilder->Canvas(), this);
+    FView = new TCanvasView(FScene, tabBuilder);
+    tabBuilder->layout()->addWidget(FView);
+    connect(&FBuilder->Canvas(), &TCanvasModel::Changed, this, [this] {
+      if (FInStep) memSQL->setPlainText(FBuilder->Sql());
+    });
+  }
+  FInStep = false;
+  const QString sql = SQL();
+  try {
+    const QStringList warnings = sql.isEmpty() ? QStringList() : FBuilder->Load(sql);
+    if (sql.isEmpty()) FBuilder->Clear();
+    lblBuilder->setText(warnings.join('\n'));
+    FInStep = warnings.isEmpty();
+  } catch (const ESqlParseError& e) {
+    lblBuilder->setText(QString::fromUtf8(e.what()));
+  }
+  return FInStep;
 }

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "libs/ui/tcodeeditor.h"
 
@@ -17,6 +18,9 @@ class QSqlQueryModel;
 class QTabWidget;
 class QTableView;
 class TAppState;
+class TCanvasScene;
+class TCanvasView;
+class TQueryBuilderModel;
 
 enum TqbMode { qbView, qbCustomView };
 enum TqbType { qbAccess, qbMSSQL, qbMySQL, qbOracle, qbPostgreSQL, qbSQLite, qbSQL };
@@ -36,6 +40,7 @@ class TfrmQueryBuilder : public QDialog {
   // ADoView: the view statements of the project's database (TViewStatements::DoView).
   TfrmQueryBuilder(TAppState& AState, std::function<bool(const QString&, QString&, QString&)> ADoView,
                    QWidget* AParent = nullptr);
+  ~TfrmQueryBuilder() override;
 
   TqbMode QBMode() const { return FMode; }
   void SetQBMode(TqbMode AMode);
@@ -62,6 +67,12 @@ class TfrmQueryBuilder : public QDialog {
   QAction* actExecute;
   QTabWidget* pcPages;
   QTableView* grdResult;
+  // The builder page: the statement drawn on the canvas, kept in step with the SQL page.
+  QWidget* tabBuilder;
+  QLabel* lblBuilder;
+  TQueryBuilderModel* Builder() const { return FBuilder.get(); }
+  // Reads the SQL page into the builder: false, with the reason shown, when it cannot show it.
+  bool ShowInBuilder();
 
   QLineEdit* edName;
   TCodeEditor* memSQL;
@@ -75,6 +86,10 @@ class TfrmQueryBuilder : public QDialog {
   TAppState& S;
   std::function<bool(const QString&, QString&, QString&)> FDoView;
   QSqlQueryModel* FResult;
+  std::unique_ptr<TQueryBuilderModel> FBuilder;
+  TCanvasScene* FScene = nullptr;
+  TCanvasView* FView = nullptr;
+  bool FInStep = false;  // the builder shows the statement, and its changes go to the SQL page
   TqbMode FMode = qbCustomView;
   QString FStartName;
 };

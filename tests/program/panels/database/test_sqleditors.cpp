@@ -12,6 +12,8 @@
 #include <QTableView>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QLabel>
+#include "program/core/tquerybuildermodel.h"
 #include <QApplication>
 #include "support/appfixture.h"
 #include "libs/ui/tcodeeditor.h"
@@ -136,4 +138,30 @@ TEST_F(SqlEditorsTest, ExecuteAsksBeforeAStatementThatIsNoSelectAndShowsTheRowsO
   EXPECT_EQ(qb.pcPages->currentWidget(), qb.grdResult);
   ASSERT_EQ(qb.grdResult->model()->rowCount(), 1);
   EXPECT_EQ(qb.grdResult->model()->index(0, 1).data().toInt(), 10);
+}
+
+TEST_F(SqlEditorsTest, TheBuilderShowsAStatementOfTheProjectAndWritesItsChangesBack) {
+  OpenInComponent(ShopProject());
+  TfrmQueryBuilder qb(*State, nullptr);
+  qb.QBType = qbSQLite;
+  const QString sql = "SELECT o.id, c.name AS who, COUNT(*) AS n FROM orders o INNER JOIN customers c ON o.customer = c.id "
+                      "GROUP BY o.id, c.name";
+  qb.SetSQL(sql);
+  qb.pcPages->setCurrentWidget(qb.tabBuilder);
+  ASSERT_TRUE(qb.Builder());
+  EXPECT_EQ(qb.lblBuilder->text(), "");
+  EXPECT_EQ(qb.Builder()->Canvas().BoxCount(), 2);
+  EXPECT_EQ(qb.Builder()->Canvas().LinkCount(), 1);
+  // A change in the builder is the SQL page's statement at once.
+  qb.Builder()->Canvas().RemoveLink(qb.Builder()->Canvas().LinkIds()[0]);
+  EXPECT_EQ(qb.SQL(), "SELECT o.id, c.name AS who, COUNT(*) AS n FROM orders o, customers c GROUP BY o.id, c.name");
+
+  // An object the project does not have: the error with its place, the SQL page as typed.
+  const QString unknown = "SELECT o.id FROM orders o JOIN nowhere n ON n.id = o.id";
+  qb.pcPages->setCurrentWidget(qb.memSQL);
+  qb.SetSQL(unknown);
+  qb.pcPages->setCurrentWidget(qb.tabBuilder);
+  EXPECT_EQ(qb.lblBuilder->text(), "line 1, column 32: Unknown object: nowhere");
+  qb.Builder()->Canvas().Clear();
+  EXPECT_EQ(qb.SQL(), unknown) << "the builder no longer writes the SQL page";
 }

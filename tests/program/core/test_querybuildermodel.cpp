@@ -2,7 +2,7 @@
 // boxes, join links and the select list, and back out as SQL of the dialect.
 #include <gtest/gtest.h>
 
-#include "program/editors/tquerybuildermodel.h"
+#include "program/core/tquerybuildermodel.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "program/editors/tquerybuildermodel.h"
+#include "program/core/tquerybuildermodel.h"
 
 #include <QRegularExpression>
 #include <QVariantMap>
