@@ -2,7 +2,8 @@
 
 #include <QAction>
 #include <QHeaderView>
-#include <QToolBar>
+#include <QHBoxLayout>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -17,11 +18,23 @@ enum { colMaster, colDetail, colIntegrity, colDelete, colUpdate };
 TMasterDetailDock::TMasterDetailDock(TAppState& AState, QWidget* AParent)
     : TPanelDock("dpMasterDetail", tr("Master/Detail"), AParent), FState(AState) {
   auto* Host = new QWidget(this);
-  auto* Bar = new QToolBar(tr("Relationships"), Host);
-  FUp = Bar->addAction(tr("Move up"));
-  FDown = Bar->addAction(tr("Move down"));
-  Bar->addSeparator();
-  FModify = Bar->addAction(tr("Modify..."));
+  // The "Relationships" bar: a row of tool buttons inside the dock (the main window's own
+  // toolbars are the QToolBars).
+  auto* Bar = new QHBoxLayout;
+  Bar->setContentsMargins(2, 2, 2, 2);
+  const auto Button = [&](const QString& ACaption) {
+    auto* A = new QAction(ACaption, this);
+    auto* B = new QToolButton(Host);
+    B->setDefaultAction(A);
+    B->setAutoRaise(true);
+    Bar->addWidget(B);
+    return A;
+  };
+  FUp = Button(tr("Move up"));
+  FDown = Button(tr("Move down"));
+  Bar->addSpacing(12);
+  FModify = Button(tr("Modify..."));
+  Bar->addStretch(1);
   FGrid = new QTreeWidget(Host);
   FGrid->setObjectName("tvRelationship");
   FGrid->setHeaderLabels({tr("Master Table"), tr("Detail Table"), tr("Referential Integrity"), tr("Cascade Delete"),
@@ -32,7 +45,7 @@ TMasterDetailDock::TMasterDetailDock(TAppState& AState, QWidget* AParent)
   FGrid->setItemsExpandable(false);
   auto* Layout = new QVBoxLayout(Host);
   Layout->setContentsMargins(0, 0, 0, 0);
-  Layout->addWidget(Bar);
+  Layout->addLayout(Bar);
   Layout->addWidget(FGrid);
   setWidget(Host);
 
