@@ -96,3 +96,15 @@ void TDatabaseKind::ADOConnectionAfterConnect(QSqlDatabase& ASender) const {
   QSqlQuery query(ASender);
   if (!query.exec(statement)) throw ECorvaneError(query.lastError().text());
 }
+
+QString QuotedName(const QString& AName, const QString& AStart, const QString& AEnd) {
+  if (AStart == AEnd && !AStart.isEmpty()) {
+    const QString q = AStart.left(1);
+    QString n = AName;
+    n.replace(q, q + q);
+    return q + n + q;
+  }
+  QString n = AName;
+  if (!AEnd.isEmpty()) n.replace(AEnd, AEnd + AEnd);
+  return AStart + n + AEnd;
+}

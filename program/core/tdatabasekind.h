@@ -6,6 +6,10 @@
 class QSqlDatabase;
 class TAppState;
 
+// The name in the quotes: equal quotes enclose it with the quote doubled inside (the first
+// character of a longer quote); unequal ones double the closing quote; no quotes: unchanged.
+QString QuotedName(const QString& AName, const QString& AQuoteStart, const QString& AQuoteEnd);
+
 enum TdbType { dbAccess, dbMSSQL, dbMSSQLCE, dbMySQL, dbOracle, dbPostgreSQL, dbODBC, dbSQLite, dbOther };
 
 class TDatabaseKind {

@@ -25,6 +25,7 @@
 #include "program/panels/database/tviewstatements.h"
 #include "program/panels/database/tobjecttreedock.h"
 #include "program/panels/masterdetail/tmasterdetaildock.h"
+#include "program/editors/tfrmrelationships.h"
 #include "program/panels/security/tsecuritytab.h"
 #include "program/panels/generate/tgeneratetab.h"
 #include "program/panels/code/tcodetab.h"
@@ -94,6 +95,10 @@ void TMainForm::BuildWindow() {
   addDockWidget(Qt::LeftDockWidgetArea, FObjectTree);
   FGridPage->SetObjectTree(FObjectTree);
   FMasterDetail = new TMasterDetailDock(FState, this);
+  FMasterDetail->EditRelationships = [this](const QString& ATable, const QList<TRelationship>& ACurrent,
+                                            QList<TRelationship>& AResult) {
+    return TfrmRelationships::Edit(FState, ATable, ACurrent, AResult, this);
+  };
   addDockWidget(Qt::BottomDockWidgetArea, FMasterDetail);
   FViewTag = new TViewTagDock(FState, this);
   FEditTag = new TEditTagDock(FState, this);

@@ -595,6 +595,17 @@ QByteArray TGenerationScript::Build(const TModelProject& AProject, const TPaths&
   for (const auto& M : AProject.Menus().Items()) Menu.push_back(Props(*M));
   Member("menu", Menu);
 
+  // The relationships with their field pairs, in the project's order: the site's master/detail
+  // pages and their integrity checks.
+  json Relationships = json::array();
+  for (const auto& R : AProject.Relationships().Items()) {
+    json Rel = Props(*R);
+    json Pairs = json::array();
+    for (const auto& [M, Dt] : R->Pairs()) Pairs.push_back({{"Master", Utf8(M)}, {"Detail", Utf8(Dt)}});
+    Rel["Fields"] = std::move(Pairs);
+    Relationships.push_back(std::move(Rel));
+  }
+  Member("relationships", Relationships);
   // Problems of the code base and the extensions are reported; generation goes on without them.
   QStringList Problems;
   QString CodeBaseProblem;

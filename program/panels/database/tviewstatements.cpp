@@ -150,18 +150,6 @@ class TOdbcConnection {
 
 }  // namespace
 
-QString QuotedName(const QString& AName, const QString& AStart, const QString& AEnd) {
-  if (AStart == AEnd && !AStart.isEmpty()) {
-    const QString q = AStart.left(1);
-    QString n = AName;
-    n.replace(q, q + q);
-    return q + n + q;
-  }
-  QString n = AName;
-  if (!AEnd.isEmpty()) n.replace(AEnd, AEnd + AEnd);
-  return AStart + n + AEnd;
-}
-
 QString UnquotedName(const QString& AName, const QString& AStart, const QString& AEnd) {
   if (AStart.isEmpty() || AEnd.isEmpty() || !AName.startsWith(AStart) || !AName.endsWith(AEnd) ||
       AName.size() < AStart.size() + AEnd.size())
@@ -172,7 +160,7 @@ QString UnquotedName(const QString& AName, const QString& AStart, const QString&
   return r;
 }
 
-QString NormalizeViewDefinition(const QString& AText) {
+QString NormalizeSqlBlanks(const QString& AText) {
   QString t;
   ScanSql(AText, [&](TSqlPiece AKind, int AStart, int ALength) {
     QString piece = AText.mid(AStart, ALength);
@@ -191,6 +179,11 @@ QString NormalizeViewDefinition(const QString& AText) {
   });
   // The line break kept after a line comment replaces the one that was there; a trailing
   // one after the last comment stays.
+  return t;
+}
+
+QString NormalizeViewDefinition(const QString& AText) {
+  const QString t = NormalizeSqlBlanks(AText);
   if (IsCreateHead(t)) {
     const int view = FindInCode(t, QStringLiteral(" VIEW "), 0);
     if (view >= 0) {

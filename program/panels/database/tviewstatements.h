@@ -11,14 +11,13 @@
 
 class TAppState;
 
-// The name in the quotes: equal quotes enclose it with the quote doubled inside (the first
-// character of a longer quote); unequal ones double the closing quote; no quotes: unchanged.
-QString QuotedName(const QString& AName, const QString& AQuoteStart, const QString& AQuoteEnd);
 // The reverse for a name the database returned in quotes; other names come back unchanged.
 QString UnquotedName(const QString& AName, const QString& AQuoteStart, const QString& AQuoteEnd);
-// A view definition as a database returns it made a bare SELECT: runs of blanks and line
-// breaks become one blank outside literals, quoted names and comments (a line comment keeps
-// the line break that ends it), and a "CREATE ... VIEW name AS" head is taken off.
+// Runs of blanks and line breaks made one blank outside literals, quoted names and comments
+// (a line comment keeps the line break that ends it).
+QString NormalizeSqlBlanks(const QString& AText);
+// A view definition as a database returns it made a bare SELECT: its blanks normalised as
+// above, and a "CREATE ... VIEW name AS" head taken off.
 QString NormalizeViewDefinition(const QString& AText);
 // The statement ends at its end: an empty text when it is one statement (trailing ";" and
 // blanks allowed), else why not. Literals, quoted names and comments are skipped.

@@ -1,4 +1,154 @@
 #include "program/panels/masterdetail/tmasterdetaildock.h"
 
-TMasterDetailDock::TMasterDetailDock(TAppState&, QWidget* AParent)
-    : TPanelDock("dpMasterDetail", tr("Master/Detail"), AParent) {}
+#include <QAction>
+#include <QHeaderView>
+#include <QHBoxLayout>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "libs/ui/thandlerguard.h"
+#include "program/core/tappstate.h"
+#include "program/core/tdatabasekind.h"
+
+namespace {
+enum { colMaster, colDetail, colIntegrity, colDelete, colUpdate };
+}
+
+TMasterDetailDock::TMasterDetailDock(TAppState& AState, QWidget* AParent)
+    : TPanelDock("dpMasterDetail", tr("Master/Detail"), AParent), FState(AState) {
+  auto* Host = new QWidget(this);
+  // The "Relationships" bar: a row of tool buttons inside the dock (the main window's own
+  // toolbars are the QToolBars).
+  auto* Bar = new QHBoxLayout;
+  Bar->setContentsMargins(2, 2, 2, 2);
+  const auto Button = [&](const QString& ACaption) {
+    auto* A = new QAction(ACaption, this);
+    auto* B = new QToolButton(Host);
+    B->setDefaultAction(A);
+    B->setAutoRaise(true);
+    Bar->addWidget(B);
+    return A;
+  };
+  FUp = Button(tr("Move up"));
+  FDown = Button(tr("Move down"));
+  Bar->addSpacing(12);
+  FModify = Button(tr("Modify..."));
+  Bar->addStretch(1);
+  FGrid = new QTreeWidget(Host);
+  FGrid->setObjectName("tvRelationship");
+  FGrid->setHeaderLabels({tr("Master Table"), tr("Detail Table"), tr("Referential Integrity"), tr("Cascade Delete"),
+                          tr("Cascade Update")});
+  FGrid->header()->setSectionsMovable(false);
+  FGrid->setSortingEnabled(false);
+  FGrid->setRootIsDecorated(false);
+  FGrid->setItemsExpandable(false);
+  auto* Layout = new QVBoxLayout(Host);
+  Layout->setContentsMargins(0, 0, 0, 0);
+  Layout->addLayout(Bar);
+  Layout->addWidget(FGrid);
+  setWidget(Host);
+
+  connect(FUp, &QAction::triggered, this, Guarded([this] { MoveRow(-1); }));
+  connect(FDown, &QAction::triggered, this, Guarded([this] { MoveRow(+1); }));
+  connect(FModify, &QAction::triggered, this, Guarded([this] { Modify(); }));
+  connect(FGrid, &QTreeWidget::itemChanged, this,
+          [this](QTreeWidgetItem* AItem, int AColumn) { RunHandler([&] { ItemChanged(AItem, AColumn); }); });
+  connect(FGrid, &QTreeWidget::currentItemChanged, this, &TMasterDetailDock::UpdateActions);
+  connect(&FState, &TAppState::CurrentObjectChanged, this, [this] { RunHandler([this] { Load(); }); });
+  connect(&FState, &TAppState::ProjectChanged, this, [this] { RunHandler([this] { Load(); }); });
+  UpdateActions();
+}
+
+void TMasterDetailDock::Load() {
+  const TZKTable Table = FState.Project ? FState.Current.GetCurrentTable() : TZKTable();
+  FTable = Table ? Table.TableName() : QString();
+  if (FTable.isEmpty()) FRows = TRelationshipRows();
+  else FRows.Load(FState.Project, FTable);
+  Fill(0);
+}
+
+QString TMasterDetailDock::QuotedName(const QString& AName) const {
+  const TZKDatabase Db = FState.LoadedDatabase();
+  if (!Db) return AName;
+  return ::QuotedName(AName, Db.QuoteStart(), Db.QuoteEnd());
+}
+
+// One item per row with its preview under it; the check boxes post at once.
+void TMasterDetailDock::Fill(int AFocus) {
+  FFilling = true;
+  FGrid->clear();
+  const bool Preview = FState.Project && FState.LoadedDatabase();
+  for (const TRelationshipRow& Row : FRows.Rows()) {
+    auto* Item = new QTreeWidgetItem(FGrid, {Row.Rel.MasterTbl, Row.Rel.DetailTbl});
+    Item->setFlags(Item->flags() | Qt::ItemIsUserCheckable);
+    Item->setCheckState(colIntegrity, Row.Rel.Integrity ? Qt::Checked : Qt::Unchecked);
+    Item->setCheckState(colDelete, Row.Rel.Delete ? Qt::Checked : Qt::Unchecked);
+    Item->setCheckState(colUpdate, Row.Rel.Update ? Qt::Checked : Qt::Unchecked);
+    if (Preview) {
+      auto* Join = new QTreeWidgetItem(Item, {TRelationshipRows::Preview(Row.Rel, [this](const QString& N) { return QuotedName(N); })});
+      Join->setFlags(Qt::ItemIsEnabled);
+      Join->setFirstColumnSpanned(true);
+    }
+  }
+  FGrid->expandAll();
+  if (AFocus >= 0 && AFocus < FGrid->topLevelItemCount()) FGrid->setCurrentItem(FGrid->topLevelItem(AFocus));
+  FFilling = false;
+  UpdateActions();
+}
+
+int TMasterDetailDock::FocusedRow() const {
+  QTreeWidgetItem* Item = FGrid->currentItem();
+  if (Item && Item->parent()) Item = Item->parent();
+  return Item ? FGrid->indexOfTopLevelItem(Item) : -1;
+}
+
+void TMasterDetailDock::ItemChanged(QTreeWidgetItem* AItem, int AColumn) {
+  if (FFilling || AItem->parent() || AColumn < colIntegrity) return;
+  const int Row = FGrid->indexOfTopLevelItem(AItem);
+  if (Row < 0 || Row >= FRows.Rows().size()) return;
+  TRelationship Rel = FRows.Rows()[Row].Rel;
+  const bool On = AItem->checkState(AColumn) == Qt::Checked;
+  (AColumn == colIntegrity ? Rel.Integrity : AColumn == colDelete ? Rel.Delete : Rel.Update) = On;
+  FRows.Post(FState.Project, Row, Rel);
+}
+
+void TMasterDetailDock::MoveRow(int ADelta) {
+  const int Row = FocusedRow();
+  if (ADelta < 0 ? !FRows.CanMoveUp(Row) : !FRows.CanMoveDown(Row)) return;
+  FGrid->setEnabled(false);
+  int Focus = Row;
+  try {
+    Focus = FRows.Move(FState.Project, Row, ADelta);
+  } catch (...) {
+    FGrid->setEnabled(true);
+    Fill(Row);
+    throw;
+  }
+  FGrid->setEnabled(true);
+  Fill(Focus);
+}
+
+void TMasterDetailDock::Modify() {
+  if (FTable.isEmpty() || !EditRelationships) return;
+  QList<TRelationship> Current, Drawn;
+  for (const TRelationshipRow& Row : FRows.Rows()) Current << Row.Rel;
+  if (!EditRelationships(FTable, Current, Drawn)) return;
+  FGrid->setEnabled(false);
+  try {
+    FRows.Replace(FState.Project, FTable, Drawn);
+  } catch (...) {
+    FGrid->setEnabled(true);
+    Load();
+    throw;
+  }
+  FGrid->setEnabled(true);
+  Fill(0);
+}
+
+void TMasterDetailDock::UpdateActions() {
+  const int Row = FocusedRow();
+  FUp->setEnabled(FRows.CanMoveUp(Row));
+  FDown->setEnabled(FRows.CanMoveDown(Row));
+  FModify->setEnabled(!FTable.isEmpty());
+}

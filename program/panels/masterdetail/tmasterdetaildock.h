@@ -1,12 +1,52 @@
 #pragma once
-// The Master/Detail dock panel: the relationships the current table takes part in; its list
-// comes with the relationship issue.
-#include "libs/ui/tpaneldock.h"
+// The Master/Detail dock panel: the relationships the current table takes part in, each
+// row's flags written at once, "Move up"/"Move down" swapping the sequence of two rows, the
+// join preview under each row, and "Modify..." opening the diagram (through the hook the main
+// window sets, since the dialog lives above the panels).
+#include <QList>
+#include <functional>
 
+#include "libs/ui/tpaneldock.h"
+#include "program/core/trelationshiprows.h"
+
+class QAction;
+class QTreeWidget;
+class QTreeWidgetItem;
 class TAppState;
 
 class TMasterDetailDock : public TPanelDock {
   Q_OBJECT
  public:
   TMasterDetailDock(TAppState& AState, QWidget* AParent);
+
+  // The diagram for a table: given its relationships, answers true on OK with those drawn.
+  std::function<bool(const QString& ATable, const QList<TRelationship>& ACurrent, QList<TRelationship>& AResult)>
+      EditRelationships;
+
+  // The current table's relationships again.
+  void Load();
+  void MoveRow(int ADelta);
+  void Modify();
+
+  QTreeWidget* Grid() const { return FGrid; }
+  QAction* MoveUpAction() const { return FUp; }
+  QAction* MoveDownAction() const { return FDown; }
+  QAction* ModifyAction() const { return FModify; }
+  const TRelationshipRows& Rows() const { return FRows; }
+
+ private:
+  void Fill(int AFocus);
+  void ItemChanged(QTreeWidgetItem* AItem, int AColumn);
+  void UpdateActions();
+  int FocusedRow() const;
+  QString QuotedName(const QString& AName) const;
+
+  TAppState& FState;
+  TRelationshipRows FRows;
+  QString FTable;
+  QTreeWidget* FGrid;
+  QAction* FUp;
+  QAction* FDown;
+  QAction* FModify;
+  bool FFilling = false;
 };

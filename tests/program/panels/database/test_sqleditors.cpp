@@ -10,6 +10,15 @@
 
 #include "program/panels/database/tfrmproperties.h"
 #include "program/panels/database/tfrmquerybuilder.h"
+#include "libs/datamodule/tdmunidac.h"
+#include "program/core/tappstate.h"
+#include "sqlitefile.h"
+#include <QTableView>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QLabel>
+#include "program/core/tquerybuildermodel.h"
+#include <QApplication>
 #include "support/appfixture.h"
 #include "libs/ui/tcodeeditor.h"
 
@@ -140,4 +149,83 @@ TEST_F(SqlEditorsTest, PropertiesListTheCodeIdentifiersAndOnlyThePagesWithConten
   EXPECT_EQ(shown.Rows.size(), 1);
   EXPECT_EQ(shown.Pages, (QStringList{"Variables", "Error"}));
   EXPECT_FALSE(shown.Close);
+}
+
+// Only code is made one line: a comment keeps its line end, literals and quoted names their
+// blanks and breaks.
+TEST(QueryBuilderSql, NormalisesBlanksOutsideLiteralsQuotedNamesAndComments) {
+  const struct {
+    const char* Typed;
+    const char* Handed;
+  } cases[] = {
+      {"SELECT a -- the key\nFROM t\r\nWHERE b = 1;", "SELECT a -- the key\nFROM t WHERE b = 1"},
+      {"SELECT 'two  blanks\nand a line'  AS x\tFROM t", "SELECT 'two  blanks\nand a line' AS x FROM t"},
+      {"SELECT \"odd\n  name\" FROM  t ; ;", "SELECT \"odd\n  name\" FROM t"},
+      {"SELECT /* a\n  note */  1", "SELECT /* a\n  note */ 1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NormalizedEditorSql(QString::fromUtf8(c.Typed)), QString::fromUtf8(c.Handed)) << c.Typed;
+}
+
+TEST(QueryBuilderSql, OnlyOneSelectWithoutIntoCountsAsReading) {
+  EXPECT_TRUE(IsReadOnlySelect("SELECT a FROM t -- ; DROP TABLE t", qbSQLite));
+  EXPECT_TRUE(IsReadOnlySelect("select 'x; delete from t' from t;", qbPostgreSQL));
+  for (const char* sql : {"DELETE FROM t", "  drop table t", "SELECT a INTO t2 FROM t", "SELECT 1; DELETE FROM t",
+                          "WITH d AS (DELETE FROM t RETURNING *) SELECT * FROM d", "SELECT 'open"})
+    EXPECT_FALSE(IsReadOnlySelect(sql, qbPostgreSQL)) << sql;
+}
+
+TEST_F(SqlEditorsTest, ExecuteAsksBeforeAStatementThatIsNoSelectAndShowsTheRowsOfOne) {
+  QTemporaryDir dir;
+  const QString file = dir.path() + "/run.db";
+  ASSERT_EQ(MakeSqlite(file, {"CREATE TABLE t (a INTEGER)", "INSERT INTO t VALUES (1), (2), (3)"}), QString());
+  State->dmUniDac = std::make_unique<TdmUniDac>();
+  State->dmUniDac->Open("SQLite", "", "", "", "", file);
+  TfrmQueryBuilder qb(*State, nullptr);
+  qb.QBType = qbSQLite;
+  qb.SetSQL("DELETE FROM t WHERE a > 1");
+  Dialogs->AnswerMessage(mrNo);
+  qb.show();
+  qb.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&qb));
+  qb.memSQL->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
+  ASSERT_EQ(Dialogs->MessageTexts().size(), 1);
+  EXPECT_TRUE(Dialogs->MessageTexts()[0].contains("not a SELECT statement"));
+  EXPECT_EQ(RunSqlite(file, {"SELECT COUNT(*) FROM t"}), QStringList{"3"});
+  Dialogs->AnswerMessage(mrYes);
+  EXPECT_TRUE(qb.ExecuteClick());
+  EXPECT_EQ(RunSqlite(file, {"SELECT COUNT(*) FROM t"}), QStringList{"1"});
+
+  qb.SetSQL("SELECT a, a * 10 AS b FROM t");
+  EXPECT_TRUE(qb.ExecuteClick());
+  EXPECT_EQ(Dialogs->MessageTexts().size(), 2) << "a SELECT runs unasked";
+  EXPECT_EQ(qb.pcPages->currentWidget(), qb.grdResult);
+  ASSERT_EQ(qb.grdResult->model()->rowCount(), 1);
+  EXPECT_EQ(qb.grdResult->model()->index(0, 1).data().toInt(), 10);
+}
+
+TEST_F(SqlEditorsTest, TheBuilderShowsAStatementOfTheProjectAndWritesItsChangesBack) {
+  OpenInComponent(ShopProject());
+  TfrmQueryBuilder qb(*State, nullptr);
+  qb.QBType = qbSQLite;
+  const QString sql = "SELECT o.id, c.name AS who, COUNT(*) AS n FROM orders o INNER JOIN customers c ON o.customer = c.id "
+                      "GROUP BY o.id, c.name";
+  qb.SetSQL(sql);
+  qb.pcPages->setCurrentWidget(qb.tabBuilder);
+  ASSERT_TRUE(qb.Builder());
+  EXPECT_EQ(qb.lblBuilder->text(), "");
+  EXPECT_EQ(qb.Builder()->Canvas().BoxCount(), 2);
+  EXPECT_EQ(qb.Builder()->Canvas().LinkCount(), 1);
+  // A change in the builder is the SQL page's statement at once.
+  qb.Builder()->Canvas().RemoveLink(qb.Builder()->Canvas().LinkIds()[0]);
+  EXPECT_EQ(qb.SQL(), "SELECT o.id, c.name AS who, COUNT(*) AS n FROM orders o, customers c GROUP BY o.id, c.name");
+
+  // An object the project does not have: the error with its place, the SQL page as typed.
+  const QString unknown = "SELECT o.id FROM orders o JOIN nowhere n ON n.id = o.id";
+  qb.pcPages->setCurrentWidget(qb.memSQL);
+  qb.SetSQL(unknown);
+  qb.pcPages->setCurrentWidget(qb.tabBuilder);
+  EXPECT_EQ(qb.lblBuilder->text(), "line 1, column 32: Unknown object: nowhere");
+  qb.Builder()->Canvas().Clear();
+  EXPECT_EQ(qb.SQL(), unknown) << "the builder no longer writes the SQL page";
 }

@@ -1,0 +1,79 @@
+// The Master/Detail dock on the real component: the current table's relationships with their
+// preview, a ticked flag written at once, moves, and "Modify..." replacing the table's
+// relationships with what the diagram returns.
+#include <QAction>
+#include <QTreeWidget>
+
+#include "program/core/tappstate.h"
+#include "program/panels/masterdetail/tmasterdetaildock.h"
+#include "support/appfixture.h"
+
+namespace {
+
+class MasterDetailDockTest : public TAppFixture {
+ protected:
+  void SetUp() override {
+    TAppFixture::SetUp();
+    OpenInComponent(ProjectsFile("Rel.vnx", testsupport::ProjectXml("Rel", {"orders:TABLE=id:3:0:4:pk,customer:3:0",
+                                                                             "customers:TABLE=id:3:0:4:pk",
+                                                                             "lines:TABLE=order_id:3:0,no:3:0"})));
+    TZKRelationship R = State->Project.AddRelationship("customers", "orders");
+    R.AddFieldPair("id", "customer");
+    R = State->Project.AddRelationship("orders", "lines");
+    R.AddFieldPair("id", "order_id");
+    R.AddFieldPair("customer", "no");
+    State->Project.Database().Tables().SetCurrent("orders");
+    State->Project.Database().SetQuoteStart("[");
+    State->Project.Database().SetQuoteEnd("]");
+    Dock = std::make_unique<TMasterDetailDock>(*State, nullptr);
+    Dock->Load();
+  }
+  std::unique_ptr<TMasterDetailDock> Dock;
+};
+
+TEST_F(MasterDetailDockTest, ShowsTheTablesRelationshipsWithTheirJoinsAndPostsAFlagAtOnce) {
+  QTreeWidget* G = Dock->Grid();
+  ASSERT_EQ(G->topLevelItemCount(), 2);
+  EXPECT_EQ(G->topLevelItem(1)->text(1), "lines");
+  ASSERT_EQ(G->topLevelItem(1)->childCount(), 1);
+  EXPECT_EQ(G->topLevelItem(1)->child(0)->text(0), "[orders].[id] = [lines].[order_id]\n[orders].[customer] = [lines].[no]");
+  G->topLevelItem(1)->setCheckState(3, Qt::Checked);
+  EXPECT_TRUE(State->Project.AddRelationship("orders", "lines").CascadeDelete());
+  EXPECT_FALSE(State->Project.AddRelationship("orders", "lines").CascadeUpdate());
+}
+
+TEST_F(MasterDetailDockTest, MovesSwapTheOrderAndModifyWritesTheDiagramsRelationships) {
+  QTreeWidget* G = Dock->Grid();
+  G->setCurrentItem(G->topLevelItem(0));
+  EXPECT_FALSE(Dock->MoveUpAction()->isEnabled());
+  ASSERT_TRUE(Dock->MoveDownAction()->isEnabled());
+  Dock->MoveDownAction()->trigger();
+  EXPECT_EQ(G->topLevelItem(1)->text(0), "customers");
+  EXPECT_EQ(G->indexOfTopLevelItem(G->currentItem()), 1) << "the moved row keeps the focus";
+  EXPECT_EQ(State->Project.AddRelationship("customers", "orders").DisplayOrder(), 2);
+
+  // The diagram hands back one relationship: the other goes, flags and fields as drawn.
+  QList<TRelationship> Seen;
+  Dock->EditRelationships = [&](const QString& T, const QList<TRelationship>& C, QList<TRelationship>& R) {
+    EXPECT_EQ(T, "orders");
+    Seen = C;
+    TRelationship L = C[0];
+    L.MasterFlds = "\"id\"";
+    L.DetailFlds = "\"order_id\"";
+    L.Update = true;
+    L.Seq = 0;
+    R = {L};
+    return true;
+  };
+  Dock->ModifyAction()->trigger();
+  ASSERT_EQ(Seen.size(), 2);
+  EXPECT_EQ(State->Project.RelationshipCount(), 1);
+  const TZKRelationship R = State->Project.Relationship(1);
+  EXPECT_EQ(R.MasterTable() + ">" + R.DetailTable(), "orders>lines");
+  EXPECT_EQ(R.FieldCount(), 1);
+  EXPECT_TRUE(R.CascadeUpdate());
+  ASSERT_EQ(G->topLevelItemCount(), 1);
+  EXPECT_EQ(Dock->Rows().Rows()[0].Rel.Seq, 3) << "numbered on from the tag";
+}
+
+}  // namespace
