@@ -282,7 +282,8 @@ TEST_F(AppTest, TheFirstStartFitsElevenHundredPixelsWithEveryButtonPictured) {
   form.resize(1100, 750);
   QCoreApplication::processEvents();
   ASSERT_EQ(form.width(), 1100);
-  const QList<QToolBar*> bars = form.findChildren<QToolBar*>();
+  // The main window's own bars (the panels' bars stand in their docks).
+  const QList<QToolBar*> bars = form.findChildren<QToolBar*>(Qt::FindDirectChildrenOnly);
   ASSERT_EQ(bars.size(), 7);
   int buttons = 0;
   for (QToolBar* bar : bars) {

@@ -64,7 +64,7 @@ void SetUpExports(const QString& kind, TModel& model) {
   const auto project = model.Project();
   project->Store(PrjP_AuditTrailToDb, true);
   project->Store(PrjP_AuditTrailTable, kAudit);
-  ASSERT_TRUE(model.AddExtension("PDF Export", "pdfexport.xml", testsupport::SourceDir() + "/basefolder/extensions/pdfexport.xml"));
+  ASSERT_TRUE(model.AddExtension("PDF Export", "pdfexport.js", "pdfexport.xml")) << model.LastError().toStdString();
   project->Extensions().Find("PDF Export")->Store(ExtP_Enabled, true);
   for (int p : {TblP_ExportPrint, TblP_ExportCSV, TblP_ExportHTML, TblP_ExportExcel, TblP_ExportWord, TblP_ExportXML,
                 TblP_ExportPDF, TblP_ExportEmail, TblP_ViewPageExport, TblP_Import, TblP_AuditTrail})
