@@ -306,9 +306,10 @@ TEST_F(Generator, RendersExactlyThePagesThePlanListsUnderItsNames) {
   EXPECT_FALSE(Written("Pages/Index.cshtml").contains("Unplanned"));
   // Links lead to the planned pages by their names; none to a page the plan leaves out.
   const QString list = Written("Pages/Customers/Index.cshtml");
-  EXPECT_TRUE(list.contains(R"re(<a asp-page="Show" asp-all-route-data="@Table.Key(r)">)re")) << list.toStdString();
-  EXPECT_TRUE(list.contains(R"re(<a asp-page="Edit" asp-all-route-data="@Table.Key(r)">)re"));
-  EXPECT_FALSE(list.contains("asp-page=\"Create\"") || list.contains("asp-page=\"Delete\""));
+  EXPECT_TRUE(list.contains(R"re(<a href="@Model.PageUrl("Show", Table.KeyText(r))">)re")) << list.toStdString();
+  EXPECT_TRUE(list.contains(R"re(<a href="@Model.PageUrl("Edit", Table.KeyText(r))">)re"));
+  EXPECT_FALSE(list.contains("asp-page=\"Create\"") || list.contains("asp-page=\"Delete\"") ||
+               list.contains("PageUrl(\"Create\"") || list.contains("PageUrl(\"Delete\""));
   const QString record = Written("Data/Customers.cs");
   EXPECT_TRUE(record.contains("UpdateAsync("));
   EXPECT_FALSE(record.contains("InsertAsync(") || record.contains("DeleteAsync(")) << "no statement without its page";
