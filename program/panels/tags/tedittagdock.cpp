@@ -26,16 +26,8 @@ const std::pair<const char*, const char*> kButtons[] = {
     {"File", "dxBarBtnFile"},         {"Hidden", "dxBarBtnHidden"},
 };
 
-enum TRowKind { rkCategory, rkText, rkNumeric, rkCheck, rkList, rkSpin, rkButton };
-
 // The rows of the grid in their order: name, caption, kind, the field property they hold.
-struct TRowDef {
-  const char* Name;
-  const char* Caption;
-  TRowKind Kind;
-  const char* Property;
-};
-const TRowDef kRows[] = {
+const TTagRowDef kRows[] = {
     {"vgrInputAttributes", "INPUT Tag Attributes", rkCategory, ""},
     {"vgrInputTagSize", "Size", rkNumeric, "InputTagSize"},
     {"vgrInputTagMaxLen", "Maxlength", rkNumeric, "InputTagMaxLen"},
@@ -72,11 +64,7 @@ const TRowDef kRows[] = {
     {"vgrEditTemplate", "Custom Edit Tag", rkText, "EditTemplate"},
 };
 
-const TRowDef* RowDef(const QString& AName) {
-  for (const TRowDef& R : kRows)
-    if (AName == QLatin1String(R.Name)) return &R;
-  return nullptr;
-}
+const TTagRowDef* RowDef(const QString& AName) { return FindTagRow(kRows, AName); }
 
 // The rows of each kind's page (the validation rows come from AddValidationNode).
 QStringList PageRows(const QString& AKind, int AFieldType) {
@@ -252,29 +240,7 @@ void TEditTagDock::EditTagBtnChange(const QString& ACaption) {
 }
 
 void TEditTagDock::BuildRows() {
-  for (const TRowDef& D : kRows) {
-    TPropertyRow* R = nullptr;
-    switch (D.Kind) {
-      case rkCategory: R = vgEditTag->AddCategory(D.Name, tr(D.Caption)); break;
-      case rkText: R = vgEditTag->AddRow(D.Name, tr(D.Caption), ekText); break;
-      case rkNumeric:
-        R = vgEditTag->AddRow(D.Name, tr(D.Caption), ekText);
-        R->SetTag(1);
-        break;
-      case rkCheck: R = vgEditTag->AddRow(D.Name, tr(D.Caption), ekCheck); break;
-      case rkList: R = vgEditTag->AddRow(D.Name, tr(D.Caption), ekList); break;
-      case rkSpin:
-        R = vgEditTag->AddRow(D.Name, tr(D.Caption), ekSpin);
-        R->SetMin(0);
-        break;
-      case rkButton:
-        R = vgEditTag->AddRow(D.Name, tr(D.Caption), ekButtonText);
-        R->SetButtonCount(1);
-        R->SetReadOnly(true);
-        break;
-    }
-    R->SetVisible(false);
-  }
+  AddTagRows(vgEditTag, kRows, "TEditTagDock");
   vgEditTag->RowByName("vgrFileNameFld")->SetClearOnDelete(true);
 }
 
@@ -289,7 +255,7 @@ void TEditTagDock::ShowRows(const QStringList& ANames, const TZKField& AField) {
 }
 
 void TEditTagDock::Load(TPropertyRow* ARow, const TZKField& Field) {
-  const TRowDef* D = RowDef(ARow->Name());
+  const TTagRowDef* D = RowDef(ARow->Name());
   if (ARow->Name() == QLatin1String("vgrEvents")) {
     ShowValue(ARow, GetFieldClientEvents(FState));
     return;
@@ -373,7 +339,7 @@ void TEditTagDock::ValidateChanged(bool ABuiltIn) {
 
 void TEditTagDock::EditValueChanged(TPropertyRow* ARow) {
   const TZKField Field = FState.Current.GetCurrentField();
-  const TRowDef* D = RowDef(ARow->Name());
+  const TTagRowDef* D = RowDef(ARow->Name());
   if (!Field || !D || !*D->Property || !vgEditTag->Editing()) return;
   const QString Name = ARow->Name();
   const QVariant V = ARow->Value();

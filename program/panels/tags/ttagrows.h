@@ -1,8 +1,39 @@
 #pragma once
 // What the tag panels share of their rows.
+#include <QString>
 #include <QVariant>
+#include <cstddef>
 
 #include "libs/ui/tpropgridrow.h"
+
+class TPropertyGrid;
+
+// How a row edits its value: a numeric row is a text row whose value must be a whole number;
+// a spin row counts from 0; a button row opens an editor of its own.
+enum TTagRowKind { rkCategory, rkText, rkNumeric, rkCheck, rkCheck3, rkList, rkSpin, rkButton };
+
+// A row of a tag panel's grid: its name, caption, kind and the field property it holds.
+struct TTagRowDef {
+  const char* Name;
+  const char* Caption;
+  TTagRowKind Kind;
+  const char* Property;
+};
+
+// Adds the rows to the grid in their order, hidden; their captions are translated in AContext.
+void AddTagRows(TPropertyGrid* AGrid, const TTagRowDef* ARows, std::size_t ACount, const char* AContext);
+template <std::size_t N>
+void AddTagRows(TPropertyGrid* AGrid, const TTagRowDef (&ARows)[N], const char* AContext) {
+  AddTagRows(AGrid, ARows, N, AContext);
+}
+
+// The row of a name, or null.
+template <std::size_t N>
+const TTagRowDef* FindTagRow(const TTagRowDef (&ARows)[N], const QString& AName) {
+  for (const TTagRowDef& R : ARows)
+    if (AName == QLatin1String(R.Name)) return &R;
+  return nullptr;
+}
 
 // Shows a value the row does not show yet: a page reloaded for the next field leaves the rows
 // that hold the same value alone.

@@ -15,15 +15,7 @@
 
 namespace {
 
-enum TRowKind { rkCategory, rkText, rkNumeric, rkCheck, rkCheck3, rkList, rkSpin };
-
-struct TRowDef {
-  const char* Name;
-  const char* Caption;
-  TRowKind Kind;
-  const char* Property;
-};
-const TRowDef kRows[] = {
+const TTagRowDef kRows[] = {
     {"vgrDiv", "DIV Tag Attributes", rkCategory, ""},
     {"vgrAlign", "Align", rkList, "Align"},
     {"vgrItalic", "Italic", rkCheck, "Italic"},
@@ -59,11 +51,7 @@ const QStringList kFormats = {"None", "Currency", "Date/Time", "Number", "Percen
 const QStringList kLinkRows = {"vgrHyperlink", "vgrHrefFld", "vgrHrefFldOrig", "vgrTarget", "vgrAPrefix", "vgrASuffix",
                                "vgrACustomAttributes", "vgrTooltip", "vgrTooltipFld", "vgrTooltipWidth", "vgrViewTemplate"};
 
-const TRowDef* RowDef(const QString& AName) {
-  for (const TRowDef& R : kRows)
-    if (AName == QLatin1String(R.Name)) return &R;
-  return nullptr;
-}
+const TTagRowDef* RowDef(const QString& AName) { return FindTagRow(kRows, AName); }
 
 bool NumberFormat(const QString& AFormat) { return AFormat == "Number" || AFormat == "Currency" || AFormat == "Percent"; }
 
@@ -90,22 +78,7 @@ TViewTagDock::TViewTagDock(TAppState& AState, QWidget* AParent)
   Layout->addWidget(tbViewAs);
   Layout->addWidget(vgViewTag, 1);
   setWidget(Body);
-  for (const TRowDef& D : kRows) {
-    TPropertyRow* R = nullptr;
-    switch (D.Kind) {
-      case rkCategory: R = vgViewTag->AddCategory(D.Name, tr(D.Caption)); break;
-      case rkText: R = vgViewTag->AddRow(D.Name, tr(D.Caption), ekText); break;
-      case rkNumeric:
-        R = vgViewTag->AddRow(D.Name, tr(D.Caption), ekText);
-        R->SetTag(1);
-        break;
-      case rkCheck: R = vgViewTag->AddRow(D.Name, tr(D.Caption), ekCheck); break;
-      case rkCheck3: R = vgViewTag->AddRow(D.Name, tr(D.Caption), ekCheck3); break;
-      case rkList: R = vgViewTag->AddRow(D.Name, tr(D.Caption), ekList); break;
-      case rkSpin: R = vgViewTag->AddRow(D.Name, tr(D.Caption), ekSpin); break;
-    }
-    R->SetVisible(false);
-  }
+  AddTagRows(vgViewTag, kRows, "TViewTagDock");
   vgViewTag->RowByName("vgrFormat")->SetItems(kFormats);
   vgViewTag->RowByName("vgrAlign")->SetItems({"", "left", "center", "right", "justify"});
   vgViewTag->RowByName("vgrTarget")->SetItems({"", "_top", "_parent", "_self", "_blank"});
@@ -217,7 +190,7 @@ void TViewTagDock::ShowFormatRows(const QString& AFormat) {
 }
 
 void TViewTagDock::Load(TPropertyRow* ARow, const TZKField& Field) {
-  const TRowDef* D = RowDef(ARow->Name());
+  const TTagRowDef* D = RowDef(ARow->Name());
   if (!D || !*D->Property || !Field) return;
   const QVariant V = Field.GetProperty(D->Property);
   if (ARow->Name() == "vgrFormat") {
@@ -262,7 +235,7 @@ void TViewTagDock::FillList(TPropertyRow* ARow) {
 
 void TViewTagDock::EditValueChanged(TPropertyRow* ARow) {
   const TZKField Field = FState.Current.GetCurrentField();
-  const TRowDef* D = RowDef(ARow->Name());
+  const TTagRowDef* D = RowDef(ARow->Name());
   if (!Field || !D || !*D->Property || !vgViewTag->Editing()) return;
   const QString Name = ARow->Name();
   const QVariant V = ARow->Value();
