@@ -531,6 +531,16 @@ QByteArray TGenerationScript::Build(const TModelProject& AProject, const TPaths&
   Project["LogFile"] = Utf8(APaths.OutputFolder.isEmpty() ? QString() : APaths.OutputFolder + QStringLiteral("/Corvane.log"));
   Project["Files"] = Files(AProject.FileList(), AGenAll);
   // The SMTP password stays out of the script, like the database's: the site reads this variable.
+  // The project's free settings (the audit trail's column names among them), under the names
+  // they were stored by, typed as stored.
+  json Settings = json::object();
+  for (const TModelSetting& S : AProject.Settings()) {
+    const QVariant& V = S.Value;
+    if (V.typeId() == QMetaType::Bool) Settings[Utf8(S.Name)] = V.toBool();
+    else if (V.typeId() == QMetaType::Int || V.typeId() == QMetaType::LongLong) Settings[Utf8(S.Name)] = V.toLongLong();
+    else Settings[Utf8(S.Name)] = Utf8(V.toString());
+  }
+  Project["Settings"] = std::move(Settings);
   Project["SMTPPasswordVariable"] = Utf8(ProjectVariablePart(AProject) + QStringLiteral("_SMTP_PASSWORD"));
   // The administrator's password is a secret of the project: the site gets only its salted hash.
   if (const QString Admin = AProject.Text(PrjP_AdminPassword); !Admin.isEmpty())

@@ -52,8 +52,9 @@ QStringList ExportsTables(const QString& kind) {
                     "user" VARCHAR(255), action VARCHAR(255), "table" VARCHAR(255), field VARCHAR(255), keyvalue TEXT,
                     oldvalue TEXT, newvalue TEXT))");
     else
-      Exec(kind, R"(CREATE TABLE audit_trail (Id INT AUTO_INCREMENT PRIMARY KEY, DateTime DATETIME NOT NULL, Script VARCHAR(255),
-                    User VARCHAR(255), Action VARCHAR(255), `Table` VARCHAR(255), Field VARCHAR(255), KeyValue TEXT,
+      // Two columns under names of the user's own, which the project's settings give.
+      Exec(kind, R"(CREATE TABLE audit_trail (Id INT AUTO_INCREMENT PRIMARY KEY, WhenDone DATETIME NOT NULL, Script VARCHAR(255),
+                    ChangedBy VARCHAR(255), Action VARCHAR(255), `Table` VARCHAR(255), Field VARCHAR(255), KeyValue TEXT,
                     OldValue TEXT, NewValue TEXT))");
   }
   Exec(kind, QString("INSERT INTO export_items VALUES ") + rows);
@@ -64,6 +65,10 @@ void SetUpExports(const QString& kind, TModel& model) {
   const auto project = model.Project();
   project->Store(PrjP_AuditTrailToDb, true);
   project->Store(PrjP_AuditTrailTable, kAudit);
+  if (kind == "mysql") {
+    model.SetSetting("AuditTrailDateTime", "WhenDone");
+    model.SetSetting("audittrailuser", "ChangedBy");
+  }
   ASSERT_TRUE(model.AddExtension("PDF Export", "pdfexport.js", "pdfexport.xml")) << model.LastError().toStdString();
   project->Extensions().Find("PDF Export")->Store(ExtP_Enabled, true);
   for (int p : {TblP_ExportPrint, TblP_ExportCSV, TblP_ExportHTML, TblP_ExportExcel, TblP_ExportWord, TblP_ExportXML,
@@ -137,7 +142,8 @@ const QStringList kCaptions = {"Id", "Item name", "Amount", "Note"};
 // delete one row per field with its old value.
 void ExpectsAuditTrail(const QString& kind, const std::function<QString(const QString&)>& url, const QString& quote) {
   const auto col = [&](const char* name) {
-    const QString n = kind == "postgresql" ? QString(name).toLower() : QString(name);
+    QString n = kind == "postgresql" ? QString(name).toLower() : QString(name);
+    if (kind == "mysql" && n == "User") n = "ChangedBy";
     return quote + n + quote;
   };
   Exec(kind, "INSERT INTO export_items (id, name, amount, note) VALUES (70, 'Before', 1, 'n')");

@@ -141,12 +141,21 @@ function site(model, ctx) {
   if (audited && toDb && !table)
     throw new GenerationError('project.AuditTrailToDb is on, but project.AuditTrailTable names no table');
   const d = model.d;
+  // Each column's name is the project setting "AuditTrail<role>" the field-name dialog or the
+  // create-table command stored (letter case of the setting's name ignored); without one, the
+  // template's name, which the program creates in lower case on PostgreSQL.
+  const settings = project.obj('Settings');
+  const named = new Map(Object.keys(settings.value).map(k => [k.toLowerCase(), k]));
+  const column = role => {
+    const key = named.get(('AuditTrail' + role).toLowerCase());
+    const name = key ? settings.name(key).trim() : '';
+    return d.q(name || (d.kind === 'postgresql' ? role.toLowerCase() : role));
+  };
   model.audit = {
     used: audited,
     toDb,
     from: table ? d.q(table) : '',
-    // The program records the table's names in lower case on PostgreSQL.
-    columns: Object.fromEntries(Object.entries(AUDIT_COLUMNS).map(([k, v]) => [k, d.q(d.kind === 'postgresql' ? v.toLowerCase() : v)])),
+    columns: Object.fromEntries(Object.entries(AUDIT_COLUMNS).map(([k, v]) => [k, column(v)])),
     folder: folder || 'logs',
   };
 }
