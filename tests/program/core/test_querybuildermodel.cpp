@@ -58,6 +58,12 @@ TEST(QueryBuilderModel, RelationsJoinAnAddedSourceAutomatically) {
   M.AddSource("orders", "o");
   M.Columns = {{"o.total", "", true}};
   EXPECT_EQ(M.Sql().toStdString(), "SELECT o.total FROM customers INNER JOIN orders o ON customers.id = o.customer");
+  // A new alias names the box and the source in the FROM list and the join.
+  const int Customers = M.Canvas().BoxIds()[0];
+  M.SetAlias(Customers, "k");
+  EXPECT_EQ(M.Alias(Customers), "k");
+  EXPECT_EQ(M.Canvas().Box(Customers)->Caption, "k (customers)");
+  EXPECT_EQ(M.Sql().toStdString(), "SELECT o.total FROM customers k INNER JOIN orders o ON k.id = o.customer");
 }
 
 }  // namespace
