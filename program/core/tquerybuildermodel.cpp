@@ -39,7 +39,9 @@ const TQbObject* TQueryBuilderModel::Find(const QStringList& AQualifier, const Q
 
 QString TQueryBuilderModel::Quoted(const QString& AName) const {
   static const QRegularExpression Plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-  if (Plain.match(AName).hasMatch()) return AName;
+  // PostgreSQL and Oracle fold a plain name's case: one with capitals keeps them only quoted.
+  const bool Folds = FDialect == TSqlDialect::PostgreSql || FDialect == TSqlDialect::Oracle;
+  if (Plain.match(AName).hasMatch() && !(Folds && AName != AName.toLower())) return AName;
   const QChar Open = SqlOpenQuote(FDialect), Close = SqlCloseQuote(FDialect);
   return Open + QString(AName).replace(Close, QString(Close) + Close) + Close;
 }

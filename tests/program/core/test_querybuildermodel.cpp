@@ -52,6 +52,17 @@ TEST(QueryBuilderModel, AnUnknownTableIsAnErrorAtItsPlaceAndACompoundStaysOnTheS
   EXPECT_EQ(M.Sql().toStdString(), "SELECT *");
 }
 
+TEST(QueryBuilderModel, CapitalsInANameAreQuotedWhereTheDialectFoldsCase) {
+  const QList<TQbObject> Objects = {{"", "Orders", {{"Id", "int", 4, true}}}};
+  for (const auto& [Dialect, Expected] : {std::pair{TSqlDialect::PostgreSql, "SELECT * FROM \"Orders\""},
+                                          std::pair{TSqlDialect::Oracle, "SELECT * FROM \"Orders\""},
+                                          std::pair{TSqlDialect::MySql, "SELECT * FROM Orders"}}) {
+    TQueryBuilderModel M(Dialect, Objects);
+    M.AddSource("orders");
+    EXPECT_EQ(M.Sql().toStdString(), Expected);
+  }
+}
+
 TEST(QueryBuilderModel, RelationsJoinAnAddedSourceAutomatically) {
   TQueryBuilderModel M(TSqlDialect::MySql, Shop(), {{"customers", "id", "orders", "customer"}});
   M.AddSource("customers");
