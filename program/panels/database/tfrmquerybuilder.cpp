@@ -31,6 +31,8 @@
 #include "libs/sqlparser/tsqltokenizer.h"
 #include "libs/ui/tdialogservice.h"
 #include "libs/ui/tcursorguard.h"
+#include "libs/ui/tformplacement.h"
+#include "program/core/approutines.h"
 #include "libs/ui/thandlerguard.h"
 #include "libs/canvas/tcanvasscene.h"
 #include "program/core/tquerybuildermodel.h"
@@ -108,6 +110,8 @@ TfrmQueryBuilder::TfrmQueryBuilder(TAppState& AState,
   btnButtons->button(QDialogButtonBox::Ok)->setAutoDefault(false);
   connect(btnButtons, &QDialogButtonBox::accepted, this, &TfrmQueryBuilder::OKClick);
   connect(btnButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(btnButtons, &QDialogButtonBox::helpRequested, this,
+          Guarded([this] { OpenHelpFile(S.BaseFolder, QStringLiteral("customviewsetup.htm")); }));
   grdResult = new QTableView(this);
   grdResult->setObjectName(QStringLiteral("grdResult"));
   FResult = new QSqlQueryModel(this);
@@ -214,7 +218,13 @@ TfrmQueryBuilder::TfrmQueryBuilder(TAppState& AState,
   layout->addWidget(pcPages, 1);
   layout->addWidget(btnButtons);
   resize(880, 600);
+  FPlacement = std::make_unique<TFormPlacement>(this, QStringLiteral("CustomViewForm"));
   SetQBMode(qbView);
+}
+
+void TfrmQueryBuilder::done(int AResult) {
+  FPlacement->Save();
+  QDialog::done(AResult);
 }
 
 // The canvas's view and scene go before the model they show.
@@ -285,6 +295,7 @@ bool TfrmQueryBuilder::Execute() {
     FSqlModified = false;
     pcPages->setCurrentWidget(tabBuilder);
   }
+  FPlacement->Restore();
   return DialogService().ExecDialog(*this) == QDialog::Accepted;
 }
 

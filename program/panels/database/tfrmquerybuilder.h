@@ -23,6 +23,7 @@ class QSqlQueryModel;
 class QTabWidget;
 class QTableView;
 class TAppState;
+class TFormPlacement;
 class TCanvasScene;
 class TCanvasView;
 class TQueryBuilderModel;
@@ -65,6 +66,8 @@ class TfrmQueryBuilder : public QDialog {
   bool Execute();
   // The OK button: closes the editor only when the checks and the model's step pass.
   void OKClick();
+  // Every close keeps the editor's size and position.
+  void done(int AResult) override;
   // "Execute" (F9): runs the statement on the project's connection and shows its rows on the
   // result page, fetched as they are scrolled to; anything but a reading SELECT asks first.
   // False when nothing ran.
@@ -114,6 +117,7 @@ class TfrmQueryBuilder : public QDialog {
   void Refuse(const QString& AMessage);
   TAppState& S;
   std::function<bool(const QString&, QString&, QString&)> FDoView;
+  std::unique_ptr<TFormPlacement> FPlacement;
   QSqlQueryModel* FResult;
   std::unique_ptr<TQueryBuilderModel> FBuilder;
   TCanvasScene* FScene = nullptr;

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include "support/appfixture.h"
 #include "libs/ui/tcodeeditor.h"
+#include "libs/platform/registry/tsettingsstore.h"
 
 namespace {
 
@@ -346,9 +347,11 @@ TEST_F(SqlEditorsTest, TheBuilderEditsALoadedStatementAndKeepsWhatItCannotShowOn
     qb.actLoad->trigger();
     EXPECT_EQ(qb.pcPages->currentWidget(), qb.memSQL);
     EXPECT_EQ(qb.memSQL->toPlainText(), refused[0].Sql);
+    qb.reject();
     return int(QDialog::Rejected);
   });
   EXPECT_FALSE(qb.Execute());
+  EXPECT_EQ(AppSettings().ReadInteger("CustomViewForm", "Width", 0), qb.width()) << "a close keeps its place";
   // An initial statement the builder can show opens on the builder, one it cannot on the SQL page.
   for (const bool shows : {true, false}) {
     qb.SetSQL(shows ? "SELECT id FROM orders" : "SELECT id FROM nowhere");
