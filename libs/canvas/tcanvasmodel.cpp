@@ -103,6 +103,15 @@ void TCanvasModel::ScrollBox(int ABox, int ATopLine) {
   emit BoxChanged(ABox);
 }
 
+void TCanvasModel::SetBoxCaption(int ABox, const QString& ACaption, const QVariant& AData) {
+  TCanvasBox* B = MutableBox(ABox);
+  if (!B) return;
+  B->Caption = ACaption;
+  B->Data = AData;
+  emit BoxChanged(ABox);
+  emit Changed();
+}
+
 int TCanvasModel::AddLink(int ABeginBox, int ABeginLine, int AEndBox, int AEndLine, TLinkEnd ABeginEnd, TLinkEnd AEndEnd,
                           const QVariant& AData) {
   const TCanvasBox* Begin = Box(ABeginBox);

@@ -69,6 +69,8 @@ class TCanvasModel : public QObject {
   // Removes the box and, first, every link that begins or ends at it (from the last to the first).
   bool RemoveBox(int ABox);
   void ScrollBox(int ABox, int ATopLine);
+  // A new caption and data for a box (a source renamed by its alias, ...).
+  void SetBoxCaption(int ABox, const QString& ACaption, const QVariant& AData);
 
   // Links, in insertion order.
   int AddLink(int ABeginBox, int ABeginLine, int AEndBox, int AEndLine, TLinkEnd ABeginEnd = TLinkEnd::One,

@@ -3,13 +3,17 @@
 #include <QRegularExpression>
 #include <QVariantMap>
 #include <algorithm>
-#include <QVariantMap>
 
 namespace {
 
 // What a source box carries: its object's schema and name, and its alias.
 QVariant SourceData(const QString& ASchema, const QString& ATable, const QString& AAlias) {
   return QVariantMap{{"schema", ASchema}, {"table", ATable}, {"alias", AAlias}};
+}
+
+// A source's box: its alias with the object's name, or the name alone.
+QString BoxCaption(const QString& ATable, const QString& AAlias) {
+  return AAlias.isEmpty() ? ATable : AAlias + " (" + ATable + ")";
 }
 
 // What a join link carries: its kind.
@@ -35,7 +39,9 @@ const TQbObject* TQueryBuilderModel::Find(const QStringList& AQualifier, const Q
 
 QString TQueryBuilderModel::Quoted(const QString& AName) const {
   static const QRegularExpression Plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-  if (Plain.match(AName).hasMatch()) return AName;
+  // PostgreSQL and Oracle fold a plain name's case: one with capitals keeps them only quoted.
+  const bool Folds = FDialect == TSqlDialect::PostgreSql || FDialect == TSqlDialect::Oracle;
+  if (Plain.match(AName).hasMatch() && !(Folds && AName != AName.toLower())) return AName;
   const QChar Open = SqlOpenQuote(FDialect), Close = SqlCloseQuote(FDialect);
   return Open + QString(AName).replace(Close, QString(Close) + Close) + Close;
 }
@@ -55,7 +61,7 @@ int TQueryBuilderModel::AddSource(const QString& ATable, const QString& AAlias) 
   if (!O) return 0;
   QStringList Lines;
   for (const TQbField& F : O->Fields) Lines << F.Name;
-  const int Box = FCanvas.AddBox(AAlias.isEmpty() ? O->Name : AAlias + " (" + O->Name + ")", 0, Lines, {},
+  const int Box = FCanvas.AddBox(BoxCaption(O->Name, AAlias), 0, Lines, {},
                                  SourceData(O->Schema, O->Name, AAlias));
   // The project's relations join the new source to those already there.
   for (int Other : FCanvas.BoxIds()) {
@@ -100,7 +106,7 @@ QStringList TQueryBuilderModel::Load(const QString& ASql) {
     const TQbObject* O = Find(D.Qualifier, D.Table);
     QStringList Lines;
     for (const TQbField& F : O->Fields) Lines << F.Name;
-    Boxes << FCanvas.AddBox(D.Alias.isEmpty() ? O->Name : D.Alias + " (" + O->Name + ")", 0, Lines, {},
+    Boxes << FCanvas.AddBox(BoxCaption(O->Name, D.Alias), 0, Lines, {},
                             SourceData(O->Schema, O->Name, D.Alias));
   }
   QStringList Warnings;
@@ -117,6 +123,19 @@ QStringList TQueryBuilderModel::Load(const QString& ASql) {
   Having = S.Clauses[scHaving];
   OrderBy = S.Clauses[scOrderBy];
   return Warnings;
+}
+
+QString TQueryBuilderModel::Alias(int ABox) const {
+  const TCanvasBox* B = FCanvas.Box(ABox);
+  return B ? B->Data.toMap().value("alias").toString() : QString();
+}
+
+void TQueryBuilderModel::SetAlias(int ABox, const QString& AAlias) {
+  const TCanvasBox* B = FCanvas.Box(ABox);
+  if (!B || Alias(ABox) == AAlias) return;
+  const QVariantMap D = B->Data.toMap();
+  const QString Table = D.value("table").toString();
+  FCanvas.SetBoxCaption(ABox, BoxCaption(Table, AAlias), SourceData(D.value("schema").toString(), Table, AAlias));
 }
 
 QString TQueryBuilderModel::AliasOf(int ABox) const {

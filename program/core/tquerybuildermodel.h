@@ -47,6 +47,9 @@ class TQueryBuilderModel {
 
   // A source added by hand: its box; joined automatically to the sources a relation links it to.
   int AddSource(const QString& ATable, const QString& AAlias = {});
+  // A source's alias (empty for none); a new one renames the box and the statement's source.
+  QString Alias(int ABox) const;
+  void SetAlias(int ABox, const QString& AAlias);
   void Clear();
 
   TCanvasModel& Canvas() { return FCanvas; }

@@ -2,15 +2,26 @@
 
 #include <QAction>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFormLayout>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <tuple>
 
 #include "program/core/tappstate.h"
 #include "program/panels/database/tviewstatements.h"
@@ -19,10 +30,36 @@
 #include "libs/sqlparser/esqlparseerror.h"
 #include "libs/sqlparser/tsqltokenizer.h"
 #include "libs/ui/tdialogservice.h"
+#include "libs/ui/tcursorguard.h"
+#include "libs/ui/tformplacement.h"
+#include "program/core/approutines.h"
 #include "libs/ui/thandlerguard.h"
 #include "libs/canvas/tcanvasscene.h"
 #include "program/core/tquerybuildermodel.h"
-#include <QLabel>
+
+namespace {
+
+const char* const kSqlFilter = "SQL Files (*.sql)|*.sql|Text Files (*.txt)|*.txt|All Files (*.*)|*.*";
+
+TSqlDialect DialectOf(TqbType AType) {
+  static const TSqlDialect Dialects[] = {TSqlDialect::Access, TSqlDialect::SqlServer, TSqlDialect::MySql, TSqlDialect::Oracle,
+                                         TSqlDialect::PostgreSql, TSqlDialect::Sqlite, TSqlDialect::Sql2003};
+  return Dialects[AType];
+}
+
+// A SELECT whose tokens hold no FROM (literals and comments apart); a text the tokeniser cannot
+// read is left to the database.
+bool SelectWithoutFrom(const QString& ASql, TqbType AType) {
+  try {
+    const QList<TSqlToken> Tokens = TSqlTokenizer(ASql, DialectOf(AType)).Tokens();
+    if (Tokens.isEmpty() || !Tokens.first().IsWord("SELECT")) return false;
+    return std::none_of(Tokens.begin(), Tokens.end(), [](const TSqlToken& T) { return T.IsWord("FROM"); });
+  } catch (const ESqlParseError&) {
+    return false;
+  }
+}
+
+}  // namespace
 
 // Only the code between literals, quoted names and comments is touched: a line break made a
 // blank would let a "--" comment take in the rest of the statement.
@@ -33,11 +70,9 @@ QString NormalizedEditorSql(const QString& AText) {
 }
 
 bool IsReadOnlySelect(const QString& ASql, TqbType AType) {
-  static const TSqlDialect Dialects[] = {TSqlDialect::Access, TSqlDialect::SqlServer, TSqlDialect::MySql, TSqlDialect::Oracle,
-                                         TSqlDialect::PostgreSql, TSqlDialect::Sqlite, TSqlDialect::Sql2003};
   QList<TSqlToken> Tokens;
   try {
-    Tokens = TSqlTokenizer(ASql, Dialects[AType]).Tokens();
+    Tokens = TSqlTokenizer(ASql, DialectOf(AType)).Tokens();
   } catch (const ESqlParseError&) {
     return false;
   }
@@ -52,6 +87,7 @@ bool IsReadOnlySelect(const QString& ASql, TqbType AType) {
   return true;
 }
 
+
 TfrmQueryBuilder::TfrmQueryBuilder(TAppState& AState,
                                    std::function<bool(const QString&, QString&, QString&)> ADoView,
                                    QWidget* AParent)
@@ -59,44 +95,136 @@ TfrmQueryBuilder::TfrmQueryBuilder(TAppState& AState,
   setObjectName(QStringLiteral("frmQueryBuilder"));
   edName = new QLineEdit(this);
   edName->setObjectName(QStringLiteral("edName"));
+  edName->setFixedWidth(237);
+  connect(edName, &QLineEdit::textEdited, this, [this] { UpdateCaption(); });
   memSQL = new TCodeEditor(this);
   memSQL->setObjectName(QStringLiteral("memSQL"));
   memSQL->SetLanguage(clSQL);
+  connect(memSQL, &TCodeEditor::textChanged, this, [this] {
+    if (!FWriting) FSqlModified = true;
+  });
   btnCopySettings = new QPushButton(tr("&Copy field settings from source table (when applicable)"), this);
   btnCopySettings->setCheckable(true);
-  auto* form = new QFormLayout;
-  form->addRow(tr("Name:"), edName);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-  connect(buttons, &QDialogButtonBox::accepted, this, &TfrmQueryBuilder::OKClick);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  btnCopySettings->setChecked(true);
+  btnButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+  btnButtons->button(QDialogButtonBox::Ok)->setAutoDefault(false);
+  connect(btnButtons, &QDialogButtonBox::accepted, this, &TfrmQueryBuilder::OKClick);
+  connect(btnButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(btnButtons, &QDialogButtonBox::helpRequested, this,
+          Guarded([this] { OpenHelpFile(S.BaseFolder, QStringLiteral("customviewsetup.htm")); }));
   grdResult = new QTableView(this);
   grdResult->setObjectName(QStringLiteral("grdResult"));
   FResult = new QSqlQueryModel(this);
   grdResult->setModel(FResult);
-  pcPages = new QTabWidget(this);
-  pcPages->addTab(memSQL, tr("SQL"));
+
+  // The builder page: the objects beside the canvas, the select list and clauses below.
   tabBuilder = new QWidget(this);
   lblBuilder = new QLabel(tabBuilder);
   lblBuilder->setWordWrap(true);
-  auto* builderLayout = new QVBoxLayout(tabBuilder);
-  builderLayout->addWidget(lblBuilder);
-  pcPages->addTab(tabBuilder, tr("Builder"));
-  pcPages->addTab(grdResult, tr("Result"));
-  connect(pcPages, &QTabWidget::currentChanged, this, [this](int) {
-    if (pcPages->currentWidget() == tabBuilder) RunHandler([this] { ShowInBuilder(); });
+  tvObjects = new QTreeWidget(tabBuilder);
+  tvObjects->setHeaderHidden(true);
+  connect(tvObjects, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* AItem) {
+    if (!AItem->parent() || !FBuilder) return;
+    FInStep = true;
+    FBuilder->AddSource(AItem->text(0));
   });
-  actExecute = new QAction(tr("Execute"), this);
+  grdColumns = new QTableWidget(0, 3, tabBuilder);
+  grdColumns->setHorizontalHeaderLabels({tr("Expression"), tr("Alias"), tr("Output")});
+  grdColumns->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+  connect(grdColumns, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* AItem) {
+    if (FWriting || !FBuilder || AItem->row() >= FBuilder->Columns.size()) return;
+    TQbColumn& column = FBuilder->Columns[AItem->row()];
+    if (AItem->column() == 0) column.Expression = AItem->text().trimmed();
+    else if (AItem->column() == 1) column.Alias = AItem->text().trimmed();
+    else column.Output = AItem->checkState() == Qt::Checked;
+    WriteBuilderSql();
+  });
+  edAlias = new QLineEdit(tabBuilder);
+  edAlias->setEnabled(false);
+  connect(edAlias, &QLineEdit::editingFinished, this, [this] {
+    if (FBuilder && FBuilder->Canvas().SelectedBox()) FBuilder->SetAlias(FBuilder->Canvas().SelectedBox(), edAlias->text().trimmed());
+  });
+  auto* clauses = new QFormLayout;
+  clauses->addRow(tr("Alias:"), edAlias);
+  for (auto [edit, label, clause] : {std::tuple{&edWhere, "WHERE", &TQueryBuilderModel::Where},
+                                     std::tuple{&edGroupBy, "GROUP BY", &TQueryBuilderModel::GroupBy},
+                                     std::tuple{&edHaving, "HAVING", &TQueryBuilderModel::Having},
+                                     std::tuple{&edOrderBy, "ORDER BY", &TQueryBuilderModel::OrderBy}}) {
+    *edit = new QLineEdit(tabBuilder);
+    (*edit)->setObjectName(QString("ed") + QString(label).remove(' '));
+    clauses->addRow(QString(label) + ':', *edit);
+    QLineEdit* field = *edit;
+    connect(field, &QLineEdit::editingFinished, this, [this, field, clause] {
+      if (!FBuilder || (*FBuilder).*clause == field->text().trimmed()) return;
+      (*FBuilder).*clause = field->text().trimmed();
+      WriteBuilderSql();
+    });
+  }
+  auto* builderLayout = new QGridLayout(tabBuilder);
+  builderLayout->addWidget(lblBuilder, 0, 0, 1, 2);
+  builderLayout->addWidget(tvObjects, 1, 0);
+  builderLayout->setColumnStretch(1, 1);
+  builderLayout->setRowStretch(1, 1);
+  builderLayout->addWidget(grdColumns, 2, 0, 1, 2);
+  builderLayout->addLayout(clauses, 3, 0, 1, 2);
+
+  pcPages = new QTabWidget(this);
+  pcPages->addTab(tabBuilder, tr("Builder"));
+  pcPages->addTab(memSQL, tr("SQL"));
+  pcPages->addTab(grdResult, tr("Result"));
+  pcPages->setTabVisible(2, false);
+  pcPages->setCurrentWidget(memSQL);
+  FPage = memSQL;
+  connect(pcPages, &QTabWidget::currentChanged, this, &TfrmQueryBuilder::PageChanged);
+
+  // The menu bar and the toolbar share the actions.
+  actLoad = new QAction(tr("&Load SQL..."), this);
+  connect(actLoad, &QAction::triggered, this, Guarded([this] { LoadClick(); }));
+  actSave = new QAction(tr("&Save SQL As..."), this);
+  actSave->setShortcut(QKeySequence(Qt::Key_F2));
+  connect(actSave, &QAction::triggered, this, Guarded([this] { SaveClick(); }));
+  actExecute = new QAction(tr("&Execute"), this);
   actExecute->setShortcut(QKeySequence(Qt::Key_F9));
-  actExecute->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-  addAction(actExecute);
   connect(actExecute, &QAction::triggered, this, Guarded([this] { ExecuteClick(); }));
+  actClear = new QAction(tr("&Clear"), this);
+  connect(actClear, &QAction::triggered, this, Guarded([this] { ClearClick(); }));
+  actTables = new QAction(tr("Tables"), this);
+  actTables->setCheckable(true);
+  actTables->setChecked(true);
+  connect(actTables, &QAction::toggled, tvObjects, &QWidget::setVisible);
+  for (QAction* action : {actSave, actExecute}) {
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(action);
+  }
+  auto* menu = new QMenuBar(this);
+  QMenu* file = menu->addMenu(tr("&File"));
+  file->addAction(actLoad);
+  file->addAction(actSave);
+  QMenu* query = menu->addMenu(tr("&Query"));
+  query->addAction(actExecute);
+  query->addAction(actClear);
+  auto* bar = new QToolBar(this);
+  bar->addAction(actTables);
+  bar->addSeparator();
+  for (QAction* action : {actLoad, actSave, actExecute, actClear}) bar->addAction(action);
+  bar->addSeparator();
+  bar->addWidget(new QLabel(tr("Name"), bar));
+  bar->addWidget(edName);
+  bar->addWidget(btnCopySettings);
+
   auto* layout = new QVBoxLayout(this);
-  layout->addLayout(form);
+  layout->setMenuBar(menu);
+  layout->addWidget(bar);
   layout->addWidget(pcPages, 1);
-  layout->addWidget(btnCopySettings);
-  layout->addWidget(buttons);
-  resize(720, 480);
-  UpdateCaption();
+  layout->addWidget(btnButtons);
+  resize(880, 600);
+  FPlacement = std::make_unique<TFormPlacement>(this, QStringLiteral("CustomViewForm"));
+  SetQBMode(qbView);
+}
+
+void TfrmQueryBuilder::done(int AResult) {
+  FPlacement->Save();
+  QDialog::done(AResult);
 }
 
 // The canvas's view and scene go before the model they show.
@@ -111,11 +239,20 @@ QString TfrmQueryBuilder::ModeCaption() const {
 
 void TfrmQueryBuilder::UpdateCaption() {
   const QString name = edName->text();
-  setWindowTitle(name.isEmpty() ? ModeCaption() : ModeCaption() + " - " + name);
+  if (FEditor) setWindowTitle(QStringLiteral("SQL Editor"));
+  else setWindowTitle(name.isEmpty() ? ModeCaption() : ModeCaption() + " - " + name);
 }
 
 void TfrmQueryBuilder::SetQBMode(TqbMode AMode) {
-  FMode = AMode;
+  const bool named = AMode != qbSQLEditor;
+  // The SQL editor keeps the mode caption of the last object mode.
+  if (named) FMode = AMode;
+  FEditor = !named;
+  edName->setVisible(named);
+  btnCopySettings->setVisible(named);
+  btnButtons->button(QDialogButtonBox::Ok)->setVisible(named);
+  btnButtons->button(QDialogButtonBox::Help)->setVisible(named);
+  btnButtons->button(QDialogButtonBox::Cancel)->setText(named ? tr("Cancel") : tr("Close"));
   UpdateCaption();
 }
 
@@ -134,7 +271,96 @@ bool TfrmQueryBuilder::CopySettings() const { return btnCopySettings->isChecked(
 bool TfrmQueryBuilder::Execute() {
   // MySQL quotes names in back quotes and starts comments with "#"; the others share one scheme.
   memSQL->SetLanguage(QBType == qbMySQL ? clMySQL : clSQL);
+  // The project's objects are read again for every use; the statement starts on the SQL page.
+  const QString initial = memSQL->toPlainText();
+  delete FView;
+  delete FScene;
+  FView = nullptr;
+  FScene = nullptr;
+  FBuilder.reset();
+  FWriting = true;
+  pcPages->setCurrentWidget(memSQL);
+  FPage = memSQL;
+  FWriting = false;
+  ClearClick();
+  FWriting = true;
+  memSQL->setPlainText(initial);
+  FWriting = false;
+  FSqlModified = true;
+  if (!initial.trimmed().isEmpty()) {
+    if (ShowInBuilder(true)) pcPages->setCurrentWidget(tabBuilder);
+  } else if (!FEditor) {
+    EnsureBuilder();
+    FInStep = true;
+    FSqlModified = false;
+    pcPages->setCurrentWidget(tabBuilder);
+  }
+  FPlacement->Restore();
   return DialogService().ExecDialog(*this) == QDialog::Accepted;
+}
+
+void TfrmQueryBuilder::ClearClick() {
+  if (FBuilder) {
+    FWriting = true;
+    FBuilder->Clear();
+    FWriting = false;
+    FillBuilderControls();
+  }
+  FWriting = true;
+  memSQL->setPlainText(QString());
+  FWriting = false;
+  FSqlModified = false;
+  FResult->clear();
+  if (pcPages->currentWidget() == grdResult) pcPages->setCurrentWidget(tabBuilder);
+  pcPages->setTabVisible(pcPages->indexOf(grdResult), false);
+  lblBuilder->clear();
+}
+
+void TfrmQueryBuilder::LoadClick() {
+  TFileDialogOptions options;
+  options.Title = QStringLiteral("Load SQL File");
+  options.DefaultExt = QStringLiteral("SQL");
+  options.Filter = QString::fromLatin1(kSqlFilter);
+  options.FileMustExist = true;
+  const QStringList files = DialogService().OpenFileDialog(options);
+  if (!files.isEmpty()) LoadSqlFile(files.first());
+}
+
+void TfrmQueryBuilder::LoadSqlFile(const QString& AFileName) {
+  QFile file(AFileName);
+  if (!file.open(QIODevice::ReadOnly)) throw ECorvaneError(AFileName + ": " + file.errorString());
+  const QString text = QString::fromUtf8(file.readAll());
+  FWriting = true;
+  memSQL->setPlainText(text);
+  FWriting = false;
+  FSqlModified = true;
+  // A text the builder cannot show is not hidden behind it: it stays on the SQL page.
+  if (!ShowInBuilder(false) && pcPages->currentWidget() == tabBuilder) {
+    FWriting = true;
+    pcPages->setCurrentWidget(memSQL);
+    FPage = memSQL;
+    FWriting = false;
+  }
+  FSqlModified = pcPages->currentWidget() == memSQL;
+}
+
+void TfrmQueryBuilder::SaveClick() {
+  TFileDialogOptions options;
+  options.Title = QStringLiteral("Save SQL File");
+  options.DefaultExt = QStringLiteral("SQL");
+  options.Filter = QString::fromLatin1(kSqlFilter);
+  const QString name = DialogService().SaveFileDialog(options);
+  if (!name.isEmpty()) SaveSqlFile(name);
+}
+
+bool TfrmQueryBuilder::SaveSqlFile(const QString& AFileName) {
+  SyncFromBuilder();
+  QFile file(AFileName);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(memSQL->toPlainText().toUtf8()) < 0) {
+    ErrorBox(AFileName + ": " + file.errorString());
+    return false;
+  }
+  return true;
 }
 
 void TfrmQueryBuilder::Refuse(const QString& AMessage) {
@@ -143,9 +369,12 @@ void TfrmQueryBuilder::Refuse(const QString& AMessage) {
 }
 
 void TfrmQueryBuilder::OKClick() {
+  // The SQL editor closes without checks.
+  if (FEditor) return accept();
   QString name = edName->text().trimmed();
   if (name.isEmpty()) return Refuse(QStringLiteral("Please enter name for the Custom View."));
   if (name.contains('"')) return Refuse(QStringLiteral("Custom View name must not contain non-alphanumeric characters."));
+  SyncFromBuilder();
   const bool unchanged = EditMode && name.compare(FStartName, Qt::CaseInsensitive) == 0;
   if (!unchanged && S.ObjectNames.IndexOf(name) >= 0)
     return Refuse("The name \"" + name + "\" already exists.");
@@ -176,65 +405,161 @@ void TfrmQueryBuilder::OKClick() {
 }
 
 bool TfrmQueryBuilder::ExecuteClick() {
+  if (pcPages->currentWidget() == grdResult) return false;
+  SyncFromBuilder();
   const QString sql = SQL();
   if (sql.isEmpty()) return false;
-  if (!IsReadOnlySelect(sql, QBType) &&
-      MessageDlg(tr("This statement is not a SELECT statement and may change or delete data. Execute it?"),
-                 mtConfirmation, mbYes | mbNo) != mrYes)
+  if (SelectWithoutFrom(sql, QBType)) {
+    ErrorBox(QStringLiteral("SELECT statement must contain a FROM clause."));
+    return false;
+  }
+  const bool reads = IsReadOnlySelect(sql, QBType);
+  if (!reads && MessageDlg(tr("This statement is not a SELECT statement and may change or delete data. Execute it?"),
+                           mtConfirmation, mbYes | mbNo) != mrYes)
     return false;
   if (!S.dmUniDac || !S.dmUniDac->Connected()) throw ECorvaneError(tr("The project's database is not connected."));
+  TCursorGuard cursor;
   // The model fetches the rows as the grid scrolls to them.
   QSqlQuery query(S.dmUniDac->UniConnection1());
   query.setForwardOnly(false);
   if (!query.exec(sql)) throw ECorvaneError(query.lastError().text());
+  if (!reads) {
+    InformationBox(QStringLiteral("SQL has been executed successfully."));
+    return true;
+  }
   FResult->setQuery(std::move(query));
+  pcPages->setTabVisible(pcPages->indexOf(grdResult), true);
   pcPages->setCurrentWidget(grdResult);
+  grdResult->resizeColumnsToContents();
   return true;
 }
 
-bool TfrmQueryBuilder::ShowInBuilder() {
-  if (!FBuilder) {
-    // The project's objects and relations, read once from the component (offline).
-    QList<TQbObject> objects;
-    if (const TZKDatabase db = S.LoadedDatabase()) {
-      const TZKTables tables = db.Tables();
-      for (int i = 1; i <= tables.Count(); ++i) {
-        const TZKTable t = tables.ItemByIndex(i);
-        if (!t) continue;
-        TQbObject o{t.SchemaName(), t.TableName(), {}};
-        const TZKFields fields = t.Fields();
-        for (int j = 1; fields && j <= fields.Count(); ++j) {
-          const TZKField f = fields.Item(j);
-          if (f) o.Fields.append({f.FieldName(), f.FieldTypeName(), f.Size(), f.PrimaryKey()});
-        }
-        objects << o;
+void TfrmQueryBuilder::EnsureBuilder() {
+  if (FBuilder) return;
+  // The project's tables and views, read once per use from the component (offline); a
+  // relationship's field pairs join its two tables.
+  QList<TQbObject> objects;
+  tvObjects->clear();
+  auto* tables = new QTreeWidgetItem(tvObjects, {tr("Tables")});
+  auto* views = new QTreeWidgetItem(tvObjects, {tr("Views")});
+  if (const TZKDatabase db = S.LoadedDatabase()) {
+    const TZKTables all = db.Tables();
+    for (int i = 1; all && i <= all.Count(); ++i) {
+      const TZKTable t = all.ItemByIndex(i);
+      if (!t || !t.Loaded()) continue;
+      const QString type = t.TableType();
+      if (type != QLatin1String("TABLE") && type != QLatin1String("VIEW")) continue;
+      TQbObject o{QBType == qbMSSQL ? t.SchemaName() : QString(), t.TableName(), {}};
+      const TZKFields fields = t.Fields();
+      for (int j = 1; fields && j <= fields.Count(); ++j) {
+        const TZKField f = fields.Item(j);
+        if (f) o.Fields.append({f.FieldName(), f.FieldTypeName(), f.Size(), f.PrimaryKey()});
       }
+      objects << o;
+      new QTreeWidgetItem(type == QLatin1String("VIEW") ? views : tables, {t.TableName()});
     }
-    QList<TQbRelation> relations;
-    if (S.Project)
-      for (int i = 1; i <= S.Project.RelationshipCount(); ++i) {
-        const TZKRelationship r = S.Project.Relationship(i);
-        if (r && r.FieldCount() > 0) relations.append({r.MasterTable(), r.MasterField(1), r.DetailTable(), r.DetailField(1)});
-      }
-    static const TSqlDialect dialects[] = {TSqlDialect::Access, TSqlDialect::SqlServer, TSqlDialect::MySql, TSqlDialect::Oracle,
-                                           TSqlDialect::PostgreSql, TSqlDialect::Sqlite, TSqlDialect::Sql2003};
-    FBuilder = std::make_unique<TQueryBuilderModel>(dialects[QBType], objects, relations);
-    FScene = new TCanvasScene(&FBuilder->Canvas(), this);
-    FView = new TCanvasView(FScene, tabBuilder);
-    tabBuilder->layout()->addWidget(FView);
-    connect(&FBuilder->Canvas(), &TCanvasModel::Changed, this, [this] {
-      if (FInStep) memSQL->setPlainText(FBuilder->Sql());
-    });
   }
+  tvObjects->expandAll();
+  QList<TQbRelation> relations;
+  if (S.Project)
+    for (int i = 1; i <= S.Project.RelationshipCount(); ++i) {
+      const TZKRelationship r = S.Project.Relationship(i);
+      for (int j = 1; r && j <= r.FieldCount(); ++j)
+        relations.append({r.MasterTable(), r.MasterField(j), r.DetailTable(), r.DetailField(j)});
+    }
+  FBuilder = std::make_unique<TQueryBuilderModel>(DialectOf(QBType), objects, relations);
+  FScene = new TCanvasScene(&FBuilder->Canvas(), this);
+  FView = new TCanvasView(FScene, tabBuilder);
+  static_cast<QGridLayout*>(tabBuilder->layout())->addWidget(FView, 1, 1);
+  connect(&FBuilder->Canvas(), &TCanvasModel::Changed, this, [this] {
+    if (FInStep && !FWriting) WriteBuilderSql();
+  });
+  connect(&FBuilder->Canvas(), &TCanvasModel::SelectionChanged, this, [this] {
+    const int box = FBuilder->Canvas().SelectedBox();
+    edAlias->setEnabled(box != 0);
+    edAlias->setText(box ? FBuilder->Alias(box) : QString());
+  });
+}
+
+void TfrmQueryBuilder::SyncFromBuilder(bool ALeaving) {
+  // A text typed on the SQL page since the builder wrote it is never overwritten.
+  if ((ALeaving || pcPages->currentWidget() == tabBuilder) && FBuilder && FInStep && !FSqlModified) WriteBuilderSql();
+}
+
+void TfrmQueryBuilder::WriteBuilderSql() {
+  FWriting = true;
+  memSQL->setPlainText(FBuilder->Sql());
+  FWriting = false;
+  FSqlModified = false;
+  FillBuilderControls();
+}
+
+void TfrmQueryBuilder::FillBuilderControls() {
+  FWriting = true;
+  const QList<TQbColumn> columns = FBuilder ? FBuilder->Columns : QList<TQbColumn>();
+  grdColumns->setRowCount(int(columns.size()));
+  for (int i = 0; i < columns.size(); ++i) {
+    grdColumns->setItem(i, 0, new QTableWidgetItem(columns[i].Expression));
+    grdColumns->setItem(i, 1, new QTableWidgetItem(columns[i].Alias));
+    auto* output = new QTableWidgetItem;
+    output->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    output->setCheckState(columns[i].Output ? Qt::Checked : Qt::Unchecked);
+    grdColumns->setItem(i, 2, output);
+  }
+  edWhere->setText(FBuilder ? FBuilder->Where : QString());
+  edGroupBy->setText(FBuilder ? FBuilder->GroupBy : QString());
+  edHaving->setText(FBuilder ? FBuilder->Having : QString());
+  edOrderBy->setText(FBuilder ? FBuilder->OrderBy : QString());
+  FWriting = false;
+}
+
+void TfrmQueryBuilder::PageChanged(int) {
+  QWidget* page = pcPages->currentWidget();
+  QWidget* left = FPage;
+  FPage = page;
+  if (FWriting) return;
+  // Leaving the builder: the SQL page gets its statement.
+  if (left == tabBuilder) SyncFromBuilder(true);
+  // Onto the builder from a changed SQL page: only a statement it can show.
+  if (page == tabBuilder && (FSqlModified || !FBuilder)) {
+    bool shown = false;
+    RunHandler([this, &shown] { shown = ShowInBuilder(true); });
+    if (!shown) {
+      FWriting = true;
+      pcPages->setCurrentWidget(left && left != tabBuilder ? left : memSQL);
+      FPage = pcPages->currentWidget();
+      FWriting = false;
+    }
+  }
+}
+
+bool TfrmQueryBuilder::ShowInBuilder(bool AWarn) {
+  EnsureBuilder();
   FInStep = false;
   const QString sql = SQL();
+  QString error;
   try {
+    FWriting = true;
     const QStringList warnings = sql.isEmpty() ? QStringList() : FBuilder->Load(sql);
     if (sql.isEmpty()) FBuilder->Clear();
-    lblBuilder->setText(warnings.join('\n'));
-    FInStep = warnings.isEmpty();
+    FWriting = false;
+    error = warnings.join('\n');
+    // The builder shows the statement only when it reads more than "SELECT *".
+    if (error.isEmpty() && !sql.isEmpty() && FBuilder->Sql().compare(QLatin1String("SELECT *"), Qt::CaseInsensitive) == 0)
+      error = tr("The builder shows no sources of the statement.");
   } catch (const ESqlParseError& e) {
-    lblBuilder->setText(QString::fromUtf8(e.what()));
+    FWriting = false;
+    error = QString::fromUtf8(e.what());
   }
-  return FInStep;
+  lblBuilder->setText(error);
+  FillBuilderControls();
+  if (!error.isEmpty()) {
+    if (AWarn)
+      WarningBox("The SQL cannot be parsed and displayed visually by query builder.\r\n\r\nError: " + error +
+                 "\r\n\r\nCheck the syntax of SQL. You can verify by executing it. If the SQL works, it can\r\nbe used as normal.");
+    return false;
+  }
+  FInStep = true;
+  FSqlModified = false;
+  return true;
 }

@@ -52,12 +52,29 @@ TEST(QueryBuilderModel, AnUnknownTableIsAnErrorAtItsPlaceAndACompoundStaysOnTheS
   EXPECT_EQ(M.Sql().toStdString(), "SELECT *");
 }
 
+TEST(QueryBuilderModel, CapitalsInANameAreQuotedWhereTheDialectFoldsCase) {
+  const QList<TQbObject> Objects = {{"", "Orders", {{"Id", "int", 4, true}}}};
+  for (const auto& [Dialect, Expected] : {std::pair{TSqlDialect::PostgreSql, "SELECT * FROM \"Orders\""},
+                                          std::pair{TSqlDialect::Oracle, "SELECT * FROM \"Orders\""},
+                                          std::pair{TSqlDialect::MySql, "SELECT * FROM Orders"}}) {
+    TQueryBuilderModel M(Dialect, Objects);
+    M.AddSource("orders");
+    EXPECT_EQ(M.Sql().toStdString(), Expected);
+  }
+}
+
 TEST(QueryBuilderModel, RelationsJoinAnAddedSourceAutomatically) {
   TQueryBuilderModel M(TSqlDialect::MySql, Shop(), {{"customers", "id", "orders", "customer"}});
   M.AddSource("customers");
   M.AddSource("orders", "o");
   M.Columns = {{"o.total", "", true}};
   EXPECT_EQ(M.Sql().toStdString(), "SELECT o.total FROM customers INNER JOIN orders o ON customers.id = o.customer");
+  // A new alias names the box and the source in the FROM list and the join.
+  const int Customers = M.Canvas().BoxIds()[0];
+  M.SetAlias(Customers, "k");
+  EXPECT_EQ(M.Alias(Customers), "k");
+  EXPECT_EQ(M.Canvas().Box(Customers)->Caption, "k (customers)");
+  EXPECT_EQ(M.Sql().toStdString(), "SELECT o.total FROM customers k INNER JOIN orders o ON k.id = o.customer");
 }
 
 }  // namespace

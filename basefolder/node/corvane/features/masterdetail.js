@@ -7,7 +7,9 @@
 // (DetailRecordCount). Without MultipleDetailTables a master shows its first detail table only.
 // The relationship's own flags guard the data whichever page changes it: Integrity refuses a
 // detail without its master and a master that still has details; CascadeDelete and
-// CascadeUpdate carry a master's delete or key change to its details in the same transaction.
+// CascadeUpdate carry a master's delete or key change to its details in the same transaction,
+// and on from them to theirs. The pages show and change a detail table as far as the visitor's
+// rights on it go.
 
 function object(obj, node) {
   obj.detailOptions = {
@@ -94,6 +96,8 @@ function site(model, { script, skipped }) {
     o.checkedMasters = writes(o) ? o.masters.filter(r => r.integrity) : [];
     o.transacts = o.guardedDetails.length > 0 || o.checkedMasters.length > 0;
   }
+  // A cascade goes on record by record through a detail that guards details of its own.
+  for (const o of model.objects) for (const r of o.guardedDetails) r.follows = r.detail.guardedDetails.length > 0 && r.detail.keys.length > 0;
   // Adding from a master: the masters whose pages link to this table's add page.
   for (const o of model.objects) o.addMasters = o.masters.filter(r => r.adds && r.master.shownDetails.includes(r));
 }

@@ -14,6 +14,8 @@
 #include "program/core/tappstate.h"
 #include "sqlitefile.h"
 #include <QTableView>
+#include <QTableWidget>
+#include <QFile>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QLabel>
@@ -21,6 +23,7 @@
 #include <QApplication>
 #include "support/appfixture.h"
 #include "libs/ui/tcodeeditor.h"
+#include "libs/platform/registry/tsettingsstore.h"
 
 namespace {
 
@@ -195,13 +198,28 @@ TEST_F(SqlEditorsTest, ExecuteAsksBeforeAStatementThatIsNoSelectAndShowsTheRowsO
   Dialogs->AnswerMessage(mrYes);
   EXPECT_TRUE(qb.ExecuteClick());
   EXPECT_EQ(RunSqlite(file, {"SELECT COUNT(*) FROM t"}), QStringList{"1"});
+  ASSERT_EQ(Dialogs->MessageTexts().size(), 3);
+  EXPECT_EQ(Dialogs->MessageTexts()[2], "SQL has been executed successfully.");
 
   qb.SetSQL("SELECT a, a * 10 AS b FROM t");
+  EXPECT_FALSE(qb.pcPages->isTabVisible(qb.pcPages->indexOf(qb.grdResult))) << "no result before a SELECT ran";
   EXPECT_TRUE(qb.ExecuteClick());
-  EXPECT_EQ(Dialogs->MessageTexts().size(), 2) << "a SELECT runs unasked";
+  EXPECT_EQ(Dialogs->MessageTexts().size(), 3) << "a SELECT runs unasked";
   EXPECT_EQ(qb.pcPages->currentWidget(), qb.grdResult);
   ASSERT_EQ(qb.grdResult->model()->rowCount(), 1);
   EXPECT_EQ(qb.grdResult->model()->index(0, 1).data().toInt(), 10);
+  // Clear: the statement and the result gone.
+  qb.actClear->trigger();
+  EXPECT_EQ(qb.memSQL->toPlainText(), "");
+  EXPECT_FALSE(qb.pcPages->isTabVisible(qb.pcPages->indexOf(qb.grdResult)));
+
+  // A SELECT without FROM is refused before it runs ("from" in a literal or a comment is none).
+  for (const char* sql : {"SELECT 1 + 1", "select 'from' -- from t"}) {
+    Dialogs->Clear();
+    qb.SetSQL(sql);
+    EXPECT_FALSE(qb.ExecuteClick()) << sql;
+    EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"SELECT statement must contain a FROM clause."}) << sql;
+  }
 }
 
 TEST_F(SqlEditorsTest, TheBuilderShowsAStatementOfTheProjectAndWritesItsChangesBack) {
@@ -228,4 +246,141 @@ TEST_F(SqlEditorsTest, TheBuilderShowsAStatementOfTheProjectAndWritesItsChangesB
   EXPECT_EQ(qb.lblBuilder->text(), "line 1, column 32: Unknown object: nowhere");
   qb.Builder()->Canvas().Clear();
   EXPECT_EQ(qb.SQL(), unknown) << "the builder no longer writes the SQL page";
+}
+
+TEST_F(SqlEditorsTest, TheSqlEditorModeHidesTheObjectControlsAndClosesUnchecked) {
+  TfrmQueryBuilder qb(*State, nullptr);
+  qb.SetQBMode(qbView);
+  qb.SetName("v1");
+  EXPECT_EQ(qb.windowTitle(), "View - v1");
+  QPushButton* ok = qb.btnButtons->button(QDialogButtonBox::Ok);
+  QPushButton* cancel = qb.btnButtons->button(QDialogButtonBox::Cancel);
+  EXPECT_TRUE(ok->isVisibleTo(&qb));
+  EXPECT_EQ(cancel->text(), "Cancel");
+  qb.SetQBMode(qbSQLEditor);
+  EXPECT_EQ(qb.QBMode(), qbSQLEditor);
+  EXPECT_EQ(qb.windowTitle(), "SQL Editor");
+  for (QWidget* hidden : std::initializer_list<QWidget*>{qb.edName, qb.btnCopySettings, ok, qb.btnButtons->button(QDialogButtonBox::Help)})
+    EXPECT_FALSE(hidden->isVisibleTo(&qb)) << hidden->objectName().toStdString();
+  EXPECT_EQ(cancel->text(), "Close");
+  qb.memSQL->setPlainText("");
+  qb.OKClick();
+  EXPECT_EQ(qb.result(), QDialog::Accepted);
+  EXPECT_TRUE(Dialogs->MessageTexts().isEmpty());
+  // The object modes come back with their caption.
+  qb.SetQBMode(qbCustomView);
+  EXPECT_EQ(qb.windowTitle(), "Custom View - v1");
+  EXPECT_TRUE(qb.edName->isVisibleTo(&qb));
+}
+
+// Loading a file into the builder, editing its select list and clauses, saving it; what the
+// builder cannot show stays on the SQL page with the warning, and saves as typed.
+TEST_F(SqlEditorsTest, TheBuilderEditsALoadedStatementAndKeepsWhatItCannotShowOnTheSqlPage) {
+  OpenInComponent(ShopProject());
+  QTemporaryDir dir;
+  const auto write = [&](const QString& AName, const QString& AText) {
+    QFile f(dir.filePath(AName));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(AText.toUtf8());
+    return f.fileName();
+  };
+  const auto read = [](const QString& AFile) {
+    QFile f(AFile);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  };
+  const QString loaded = write("in.sql", "SELECT o.id, c.name AS who, COUNT(*) AS n\r\nFROM orders o\r\n"
+                                         "  INNER JOIN customers c ON o.customer = c.id\r\nGROUP BY o.id, c.name;\r\n");
+  TfrmQueryBuilder qb(*State, nullptr);
+  qb.QBType = qbSQLite;
+  qb.SetQBMode(qbCustomView);
+  qb.SetSQL("");
+  Dialogs->AnswerDialog([&](QDialog&) {
+    EXPECT_EQ(qb.pcPages->currentWidget(), qb.tabBuilder) << "a new statement starts on the builder";
+    Dialogs->AnswerFile(loaded);
+    qb.actLoad->trigger();
+    EXPECT_EQ(Dialogs->Prompts().last().Options.Title, "Load SQL File");
+    EXPECT_EQ(qb.pcPages->currentWidget(), qb.tabBuilder);
+    EXPECT_EQ(qb.Builder()->Canvas().BoxCount(), 2);
+    EXPECT_EQ(qb.Builder()->Canvas().LinkCount(), 1);
+    EXPECT_EQ(qb.grdColumns->rowCount(), 3);
+    EXPECT_EQ(qb.edGroupBy->text(), "o.id, c.name");
+    // An alias, an output flag and a clause, each written to the SQL page at once.
+    qb.grdColumns->item(1, 1)->setText("customer");
+    qb.grdColumns->item(2, 2)->setCheckState(Qt::Unchecked);
+    qb.edWhere->setText("o.id > 1");
+    emit qb.edWhere->editingFinished();
+    const QString built = "SELECT o.id, c.name AS customer FROM orders o INNER JOIN customers c ON o.customer = c.id "
+                          "WHERE o.id > 1 GROUP BY o.id, c.name";
+    EXPECT_EQ(qb.memSQL->toPlainText(), built);
+    Dialogs->AnswerFile(dir.filePath("out.sql"));
+    qb.actSave->trigger();
+    EXPECT_EQ(Dialogs->Prompts().last().Options.Title, "Save SQL File");
+    EXPECT_EQ(read(dir.filePath("out.sql")), built);
+
+    // Onto the builder only what it can show; the SQL page keeps the text and saves it as typed.
+    qb.pcPages->setCurrentWidget(qb.memSQL);
+    EXPECT_EQ(qb.memSQL->toPlainText(), built);
+    const struct {
+      QString Sql, Error;
+    } refused[] = {{"SELECT o.id FROM orders o JOIN nowhere n ON n.id = o.id", "line 1, column 32: Unknown object: nowhere"},
+                   {"SELECT id FROM orders UNION SELECT id FROM customers", "stays on the SQL page"}};
+    for (const auto& c : refused) {
+      SCOPED_TRACE(c.Sql.toStdString());
+      Dialogs->Clear();
+      qb.memSQL->setPlainText(c.Sql);
+      qb.pcPages->setCurrentWidget(qb.tabBuilder);
+      EXPECT_EQ(qb.pcPages->currentWidget(), qb.memSQL);
+      EXPECT_EQ(Dialogs->MessageTexts().size(), 1);
+      const QString warning = Dialogs->MessageTexts().value(0);
+      EXPECT_TRUE(warning.startsWith("The SQL cannot be parsed and displayed visually by query builder.\r\n\r\nError: "));
+      EXPECT_TRUE(warning.contains(c.Error)) << warning.toStdString();
+      EXPECT_TRUE(warning.endsWith("If the SQL works, it can\r\nbe used as normal."));
+      Dialogs->AnswerFile(dir.filePath("kept.sql"));
+      qb.actSave->trigger();
+      EXPECT_EQ(read(dir.filePath("kept.sql")), c.Sql);
+    }
+    // A file the builder cannot show, loaded on the builder page, is not hidden behind it.
+    qb.memSQL->setPlainText(built);
+    qb.pcPages->setCurrentWidget(qb.tabBuilder);
+    EXPECT_EQ(qb.pcPages->currentWidget(), qb.tabBuilder);
+    Dialogs->AnswerFile(write("bad.sql", refused[0].Sql));
+    qb.actLoad->trigger();
+    EXPECT_EQ(qb.pcPages->currentWidget(), qb.memSQL);
+    EXPECT_EQ(qb.memSQL->toPlainText(), refused[0].Sql);
+    qb.reject();
+    return int(QDialog::Rejected);
+  });
+  EXPECT_FALSE(qb.Execute());
+  EXPECT_EQ(AppSettings().ReadInteger("CustomViewForm", "Width", 0), qb.width()) << "a close keeps its place";
+  // An initial statement the builder can show opens on the builder, one it cannot on the SQL page.
+  for (const bool shows : {true, false}) {
+    qb.SetSQL(shows ? "SELECT id FROM orders" : "SELECT id FROM nowhere");
+    Dialogs->Clear();
+    Dialogs->AnswerDialog([&](QDialog&) {
+      EXPECT_EQ(qb.pcPages->currentWidget(), shows ? qb.tabBuilder : static_cast<QWidget*>(qb.memSQL));
+      return int(QDialog::Rejected);
+    });
+    qb.Execute();
+    EXPECT_EQ(Dialogs->MessageTexts().size(), shows ? 0 : 1) << shows;
+  }
+}
+
+// The view is made in the database before the model reads it: when the model refuses it, it is
+// dropped again, so that the next OK can make it anew.
+TEST_F(SqlEditorsTest, AViewTheModelCannotAddIsDroppedAgain) {
+  OpenInComponent(ShopProject());
+  QStringList done;
+  TfrmQueryBuilder qb(*State, [&](const QString& AOp, QString& AName, QString&) {
+    done << AOp + " " + AName;
+    return true;
+  });
+  qb.SetQBMode(qbView);
+  qb.SetName("v_new");
+  qb.memSQL->setPlainText("SELECT id FROM orders");
+  qb.OKClick();
+  EXPECT_NE(qb.result(), QDialog::Accepted);
+  EXPECT_EQ(done, (QStringList{"CREATE v_new", "DROP v_new"}));
+  ASSERT_EQ(Dialogs->MessageTexts().size(), 1);
+  EXPECT_FALSE(Dialogs->MessageTexts().first().isEmpty());
+  EXPECT_FALSE(State->Project.Database().Table("v_new"));
 }
