@@ -51,8 +51,9 @@ QString TfrmDashboard::NameText() const { return edName->text(); }
 void TfrmDashboard::LoadRows() {
   FEntries = DashboardEntries(FState);
   grid->setRowCount(0);
+  // A new dashboard gets its rows whatever object is current; an edited one needs its own.
   const TZKTable current = FState.Current.GetCurrentTable();
-  if (!current) return;
+  if (!current && !IsAdd) return;
   const QList<TDashboardItemData> stored = IsAdd ? QList<TDashboardItemData>() : DashboardItems(current);
   const int rows = int(FEntries.size()) - 1;
   grid->setRowCount(rows);
@@ -81,6 +82,7 @@ void TfrmDashboard::LoadRows() {
 
 void TfrmDashboard::SetRow(int ARow, const QString& AItemText, const QString& AWidth, const QString& AHeight) {
   auto* box = qobject_cast<QComboBox*>(grid->cellWidget(ARow, colItem));
+  if (!box) return;
   box->setCurrentIndex(std::max(0, box->findText(AItemText)));
   qobject_cast<QLineEdit*>(grid->cellWidget(ARow, colWidth))->setText(AWidth);
   qobject_cast<QLineEdit*>(grid->cellWidget(ARow, colHeight))->setText(AHeight);
