@@ -10,6 +10,7 @@
 #include "libs/ui/tdialogservice.h"
 #include "libs/ui/thandlerguard.h"
 #include "libs/ui/tpropertygrid.h"
+#include "libs/ui/twebcolordlg.h"
 
 TfrmPalette::TfrmPalette(QWidget* AParent) : QDialog(AParent) {
   setWindowTitle(tr("Color Palette"));
@@ -23,6 +24,8 @@ TfrmPalette::TfrmPalette(QWidget* AParent) : QDialog(AParent) {
   }
   inspPalette = new TPropertyGrid(this);
   inspPalette->setObjectName("inspPalette");
+  connect(inspPalette, &TPropertyGrid::CustomColorRequested, this,
+          [this](TPropertyRow* ARow) { RunHandler([&] { PickRowColor(*inspPalette, ARow); }); });
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

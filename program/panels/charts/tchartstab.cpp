@@ -17,6 +17,7 @@
 #include "libs/ui/tdialogservice.h"
 #include "libs/ui/thandlerguard.h"
 #include "libs/ui/tpropertygrid.h"
+#include "libs/ui/twebcolordlg.h"
 #include "program/core/objectkinds.h"
 #include "program/core/tappstate.h"
 #include "program/dialogs/tfrmchartfields.h"
@@ -92,6 +93,9 @@ TChartsTab::TChartsTab(TAppState& AState, QWidget* AParent) : QWidget(AParent), 
   });
   connect(inspChart, &TPropertyGrid::ButtonClicked, this,
           [this](TPropertyRow* ARow) { RunHandler([&] { ButtonClicked(ARow); }); });
+  for (TPropertyGrid* grid : {inspChart, vgChartAdvanced})
+    connect(grid, &TPropertyGrid::CustomColorRequested, this,
+            [grid](TPropertyRow* ARow) { RunHandler([&] { PickRowColor(*grid, ARow); }); });
   connect(vgChartAdvanced, &TPropertyGrid::EditValueChanged, this,
           [this](TPropertyRow* ARow) { RunHandler([&] { vgChartAdvancedEditValueChanged(ARow); }); });
   UpdateChartGrid();
