@@ -614,8 +614,9 @@ void TChartsTab::rChartSeriesColumnsEditPropertiesButtonClick() {
 }
 
 void TChartsTab::rChartColorPaletteEditPropertiesButtonClick() {
+  inspChart->PostEditor();
   TfrmPalette dialog;
-  dialog.SetColors(inspChart->EditorValue().toString());
+  dialog.SetColors(RowText("rChartColorPalette"));
   if (!dialog.Execute()) return;
   WriteRow("rChartColorPalette", dialog.GetColors());
 }

@@ -3,6 +3,8 @@
 #include <QTreeWidget>
 
 #include "libs/ui/tpropertygrid.h"
+#include "program/dialogs/tfrmchartfields.h"
+#include "program/dialogs/tfrmpalette.h"
 #include "program/panels/charts/tchartstab.h"
 #include "tests/program/panels/charts/chartsfixture.h"
 
@@ -229,4 +231,35 @@ TEST_F(ChartsTabTest, AdvancedRowsFromTheDescriptorKeepTheStoredNames) {
   model.SetExtensionChartProperty("Chartjs", table, "Chart1", "options.responsive", "maybe");
   Tab->LoadChart(chart);
   EXPECT_TRUE(row("responsive")->IsNull());
+}
+
+TEST_F(ChartsTabTest, SeriesFieldsAndPaletteButtons) {
+  TZKChart chart = AddChart("Chart1", 4021);
+  chart.SetYFieldName("amount");
+  chart.SetColorPalette("#112233");
+  Tab->LoadCharts(Report);
+  Dialogs->AnswerDialog([](QDialog& ADialog) {
+    auto& d = static_cast<TfrmChartFields&>(ADialog);
+    EXPECT_EQ(d.Mode(), ctCombination);
+    d.SetCell(1, TfrmChartFields::colFieldName, "qty");
+    d.SetCell(1, TfrmChartFields::colRenderAs, "Line");
+    return int(QDialog::Accepted);
+  });
+  Tab->rChartSeriesColumnsEditPropertiesButtonClick();
+  EXPECT_EQ(chart.YFieldName(), "amount|qty");
+  EXPECT_EQ(chart.SeriesRenderAs(), ",Line");
+  EXPECT_EQ(Row("rChartSeriesColumns")->Text(), "amount,qty");
+
+  Dialogs->AnswerDialog([](QDialog& ADialog) {
+    auto& d = static_cast<TfrmPalette&>(ADialog);
+    EXPECT_EQ(d.GetColors(), "#112233");
+    d.SetColors("#ABCDEF|#112233");
+    return int(QDialog::Accepted);
+  });
+  Tab->rChartColorPaletteEditPropertiesButtonClick();
+  EXPECT_EQ(chart.ColorPalette(), "#ABCDEF|#112233");
+  // A single-series chart has no series dialog.
+  chart.SetType(1001);
+  Tab->rChartSeriesColumnsEditPropertiesButtonClick();
+  EXPECT_EQ(Dialogs->Prompts().size(), 2);
 }
