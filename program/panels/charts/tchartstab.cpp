@@ -167,7 +167,13 @@ void TChartsTab::ShowFirstChartPage() { pcChart->setCurrentIndex(0); }
 
 QString TChartsTab::RowText(const char* ARow) const { return inspChart->RowByName(ARow)->Text(); }
 
-void TChartsTab::SetRowText(const char* ARow, const QString& AText) { inspChart->RowByName(ARow)->SetValue(AText); }
+void TChartsTab::SetRowText(const char* ARow, const QString& AText) {
+  TPropertyRow* row = inspChart->RowByName(ARow);
+  if (FLoading) FWritten.insert(row);
+  // A row redrawn with what it shows already costs a switch of charts for nothing.
+  if (!row->IsNull() && row->Text() == AText && row->Value().typeId() == QMetaType::QString) return;
+  row->SetValue(AText);
+}
 
 void TChartsTab::WriteRow(const char* ARow, const QString& AText) {
   TPropertyRow* row = inspChart->RowByName(ARow);
@@ -384,12 +390,18 @@ void TChartsTab::LayoutRows(const TZKChart& AChart, bool AType) {
 }
 
 void TChartsTab::LoadChart(const TZKChart& AChart) {
-  ClearChartGrid();
-  if (!AChart) return;
+  if (!AChart) {
+    ClearChartGrid();
+    return;
+  }
+  // What the chart does not fill is emptied at the end, as if the grids were cleared first.
   FLoading = true;
+  FWritten.clear();
   inspChart->BeginUpdate();
   {
     auto end = qScopeGuard([this] {
+      for (TPropertyRow* row : inspChart->Rows())
+        if (!row->IsCategory() && !FWritten.contains(row) && !row->IsNull()) row->Clear();
       inspChart->EndUpdate();
       FLoading = false;
     });
@@ -684,7 +696,10 @@ void TChartsTab::LoadChartAdvancedSettings(const QString& ATableName, const TZKC
   auto end = qScopeGuard([this] { vgChartAdvanced->EndUpdate(); });
   const QFileInfo file(FState.BaseFolder + QStringLiteral("extensions/chartjs.xml"));
   vgChartAdvanced->setEnabled(file.exists());
-  if (!file.exists()) return;
+  if (!file.exists()) {
+    for (const auto& [row, setting] : std::as_const(FAdvancedRows)) row->Clear();
+    return;
+  }
   if (file.size() != FAdvancedSize) {
     FAdvancedSize = file.size();
     const QList<TChartSetting> settings = ReadChartSettings(file.filePath());
@@ -692,9 +707,11 @@ void TChartsTab::LoadChartAdvancedSettings(const QString& ATableName, const TZKC
   }
   if (!AChart) return;
   const QString chart = AChart.Name();
-  for (const auto& [row, setting] : std::as_const(FAdvancedRows))
-    row->SetValue(ChartSettingShown(
-        setting, FState.Model().GetExtensionChartProperty(kChartExtension, ATableName, chart, setting.Name)));
+  for (const auto& [row, setting] : std::as_const(FAdvancedRows)) {
+    const QVariant value = ChartSettingShown(
+        setting, FState.Model().GetExtensionChartProperty(kChartExtension, ATableName, chart, setting.Name));
+    if (value != row->Value() || value.isValid() != row->Value().isValid()) row->SetValue(value);
+  }
 }
 
 void TChartsTab::vgChartAdvancedEditValueChanged(TPropertyRow* ARow) {

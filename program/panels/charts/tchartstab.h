@@ -2,6 +2,7 @@
 // The Charts tab: the chart list of the current summary or crosstab report with its commands,
 // the chart inspector (General) that writes every change into the chart at once, and the
 // settings of the chart-rendering extension (Advanced), built from its descriptor.
+#include <QSet>
 #include <QWidget>
 #include <functional>
 
@@ -83,6 +84,7 @@ class TChartsTab : public QWidget, public TChartsTabLink {
   TPropertyGrid* vgChartAdvanced;
   QList<QPair<TPropertyRow*, TChartSetting>> FAdvancedRows;
   qint64 FAdvancedSize = -1;
+  QSet<TPropertyRow*> FWritten;  // the inspector's rows a chart's loading filled
   QString ChartNameBeforeEdit;
   bool FLoading = false;
 };
