@@ -16,6 +16,8 @@
 #include "libs/platform/text/ecorvaneerror.h"
 #include "libs/ui/tdialogservice.h"
 #include "libs/ui/thandlerguard.h"
+#include "libs/ui/tpropertygrid.h"
+#include <QTreeWidget>
 
 namespace {
 
@@ -457,4 +459,16 @@ QString TWebColordlg::Execute(const QString& AHTMLColor) {
   if (!AHTMLColor.isEmpty()) form.CurrentColor = HtmlColorToRgb(AHTMLColor);
   const int result = DialogService().ExecDialog(form);
   return result == mrOK ? form.Text() : AHTMLColor;
+}
+
+void PickRowColor(TPropertyGrid& AGrid, TPropertyRow* ARow) {
+  QTreeWidget* tree = AGrid.Tree();
+  const QRect rect = tree->visualItemRect(tree->currentItem());
+  const QPoint at = tree->viewport()->mapToGlobal(rect.bottomLeft());
+  TWebColordlg dialog;
+  dialog.ScreenLeft = at.x();
+  dialog.ScreenTop = at.y();
+  dialog.OffsetY = rect.height();
+  const QString picked = dialog.Execute(ARow->Text());
+  if (HtmlToColor(picked) != clNone) AGrid.PostValue(ARow, ColorToHtml(HtmlToColor(picked)));
 }

@@ -84,6 +84,13 @@ class TWebColorForm : public QDialog {
   bool FCaptured = false;
 };
 
+class TPropertyGrid;
+class TPropertyRow;
+
+// A colour grid's custom colour: the picker opens under the row and a colour chosen there
+// is posted to it.
+void PickRowColor(TPropertyGrid& AGrid, TPropertyRow* ARow);
+
 class TWebColordlg : public QObject {
   Q_OBJECT
  public:

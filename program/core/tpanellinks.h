@@ -2,6 +2,7 @@
 // What two panels ask of each other, so that neither includes the other: the object tree and
 // the grid page meet here, and the main window joins them.
 #include <QString>
+#include <QStringList>
 
 class TTreeGridModel;
 class TTreeGridNode;
@@ -63,4 +64,16 @@ class TCodeTabLink {
   virtual void SetEditorPixelSize(int ASize) = 0;
   // Stores an edit still waiting for its delay (before a save, a table change, a rebuild).
   virtual void FlushCode() = 0;
+};
+
+// What the grid page asks of the Charts tab it hosts (the charts panel implements it).
+class TChartsTabLink {
+ public:
+  virtual ~TChartsTabLink() = default;
+  // The field lists and the chart list of a summary or crosstab report, its first chart shown.
+  virtual void LoadCharts(const TZKTable& ATable) = 0;
+  // The names the inspector's Chart type row offers, in the type list's order.
+  virtual void SetChartTypeItems(const QStringList& ANames) = 0;
+  // The chart pages on their first page.
+  virtual void ShowFirstChartPage() = 0;
 };

@@ -146,20 +146,8 @@ TfrmExtension::TfrmExtension(TAppState& AState, QWidget* AParent)
   layout->addWidget(pcMain);
   layout->addWidget(buttons);
 
-  connect(vgProject, &TPropertyGrid::CustomColorRequested, this, [this](TPropertyRow* ARow) {
-    RunHandler([&] {
-      // The web colour dialog opens under the row.
-      QTreeWidget* tree = vgProject->Tree();
-      const QRect rect = tree->visualItemRect(tree->currentItem());
-      const QPoint at = tree->viewport()->mapToGlobal(rect.bottomLeft());
-      TWebColordlg dialog;
-      dialog.ScreenLeft = at.x();
-      dialog.ScreenTop = at.y();
-      dialog.OffsetY = rect.height();
-      const QString picked = dialog.Execute(ARow->Text());
-      if (HtmlToColor(picked) != clNone) vgProject->PostValue(ARow, ColorToHtml(HtmlToColor(picked)));
-    });
-  });
+  connect(vgProject, &TPropertyGrid::CustomColorRequested, this,
+          [this](TPropertyRow* ARow) { RunHandler([&] { PickRowColor(*vgProject, ARow); }); });
   connect(tvExt, &TTreeGrid::FocusedNodeChanged, this, Guarded([this] { FocusChanged(); }));
   connect(tvExt, &TTreeGrid::CellClicked, this, [this](TTreeGridNode* ANode, int AColumn) {
     RunHandler([&] {

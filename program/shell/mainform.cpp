@@ -28,6 +28,7 @@
 #include "program/editors/tfrmrelationships.h"
 #include "program/panels/security/tsecuritytab.h"
 #include "program/panels/generate/tgeneratetab.h"
+#include "program/panels/charts/tchartstab.h"
 #include "program/panels/code/tcodetab.h"
 #include "program/panels/grids/tgridpage.h"
 #include "program/panels/table/ttabletab.h"
@@ -63,6 +64,10 @@ void TMainForm::BuildWindow() {
   FGridPage = new TGridPage(FState, PageControl1);
   FCodeTab = new TCodeTab(FState, FGridPage);
   FGridPage->SetCodeTab(FCodeTab, FCodeTab);
+  auto* chartsTab = new TChartsTab(FState, FGridPage);
+  chartsTab->ShowPropertyEditor = [this](int AId) { ShowPropertyEditor(AId); };
+  chartsTab->UpdateGenerateStates = [this](const QString& AName) { FObjectTree->UpdateGenerateStates(AName); };
+  FGridPage->SetChartsTab(chartsTab, chartsTab);
   PageControl1->addTab(FGridPage, tr("Grids"));
   auto* tableTab = new TTableTab(FState, FGridPage->TablePage());
   (new QVBoxLayout(FGridPage->TablePage()))->addWidget(tableTab);

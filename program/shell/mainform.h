@@ -171,6 +171,10 @@ class TMainForm : public QMainWindow {
   void BtnGenerateClick();
   void ObjectProperties();
   void LoadCharts(const TZKTable& ATable);
+  // After a report editor's OK: chart fields the report lost are cleared, and named.
+  void CheckCharts(const TZKTable& ATable);
+  void dxBarBtnAddReportDClick();
+  void EditDashboardReport();
 
   // The database: connection, synchronisation, view statements, names.
   void BtnConnectClick();

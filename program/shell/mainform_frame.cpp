@@ -14,6 +14,8 @@
 #include "program/panels/options/toptionstab.h"
 #include "program/panels/database/tdatabasetab.h"
 #include "program/core/objectkinds.h"
+#include "program/core/tchartcheck.h"
+#include "program/panels/database/tobjectcommands.h"
 #include "program/panels/database/tobjecttreedock.h"
 #include "program/panels/security/tsecuritytab.h"
 #include "program/panels/generate/tgeneratetab.h"
@@ -295,6 +297,12 @@ void TMainForm::BrowseData() { FObjectTree->BrowseData(); }
 void TMainForm::BtnGenerateClick() { FGenerateTab->BtnGenerateClick(); }
 void TMainForm::ObjectProperties() { dxBarBtnPropertiesClick(); }
 void TMainForm::LoadCharts(const TZKTable& ATable) { FGridPage->LoadCharts(ATable); }
+void TMainForm::CheckCharts(const TZKTable& ATable) {
+  const QString lost = LostChartFieldsMessage(::CheckCharts(ATable));
+  if (!lost.isEmpty()) WarningBox(lost);
+}
+void TMainForm::dxBarBtnAddReportDClick() { FObjectCommands->dxBarBtnAddReportDClick(); }
+void TMainForm::EditDashboardReport() { FObjectCommands->EditDashboardReport(); }
 void TMainForm::ThemeChange() { FHtmlTab->ThemeChange(); }
 void TMainForm::StartUpdateCheck(int ATag) { FUpdateCheck.Start(ATag); }
 void TMainForm::dxBarBtnUpdateTemplateClick() { FUpdateCheck.Start(1); }

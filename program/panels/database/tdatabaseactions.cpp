@@ -39,7 +39,7 @@ TActionRowList DatabaseActionRows(const TDatabaseActionTargets& T) {
     {actConvertCustomView, "dxBarBtnConvertCustomView", "Co&nvert Custom View to View", "", none, picNone, false, [&views] { views.dxBarBtnConvertCustomViewClick(); }},
     {actAddReport, "dxBarBtnAddReport", "&Add Summary Report", "", none, picNone, false, nullptr},
     {actAddReportC, "dxBarBtnAddReportC", "Add Crosstab Report", "", none, picNone, false, nullptr},
-    {actAddReportD, "dxBarBtnAddReportD", "Add Dashboard Report", "", none, picNone, false, nullptr},
+    {actAddReportD, "dxBarBtnAddReportD", "Add Dashboard Report", "", none, picNone, false, [&objects] { objects.dxBarBtnAddReportDClick(); }},
     {actDeleteReport, "dxBarBtnDeleteReport", "&Delete Report", "", none, picNone, false, [&objects] { objects.dxBarBtnDeleteCustomViewClick(); }},
     {actEditReport, "dxBarBtnEditReport", "Edit Re&port", "", none, picNone, false, nullptr},
     {actAddFile, "dxBarBtnAddFile", "Add &File", "", none, picNone, false, [&items] { items.dxBarBtnAddFileClick(); }},

@@ -1,6 +1,7 @@
 #include "program/panels/database/tobjectcommands.h"
 
 #include "program/core/tappstate.h"
+#include "program/dialogs/tfrmdashboard.h"
 #include "program/core/objectkinds.h"
 #include "program/panels/database/tfrmproperties.h"
 #include "program/panels/database/tobjecttreedock.h"
@@ -168,4 +169,26 @@ QString TObjectCommands::GetNewName(const QString& ABaseName) const {
     const QString name = ABaseName + QString::number(i);
     if (S.ObjectNames.IndexOf(name) < 0) return name;
   }
+}
+
+void TObjectCommands::dxBarBtnAddReportDClick() {
+  QString name;
+  if (!AddDashboardReport(S, GetNewName(QStringLiteral("Dashboard")), [&](const TZKTable& AReport) {
+        name = AReport.TableName();
+        FTree.AddObjectNode(AReport);
+      }))
+    return;
+  TTreeGridNode* folder = FTree.FolderNode(QStringLiteral("Reports"));
+  if (TTreeGridNode* node = folder ? FTree.TreeModel()->FindChild(folder, name.trimmed(), Qt::CaseInsensitive) : nullptr)
+    FTree.SelectNode(node);
+}
+
+void TObjectCommands::EditDashboardReport() {
+  QString renamed;
+  const bool done = ::EditDashboardReport(S, [&](const QString& AOld, const QString& ANew) {
+    if (!S.LoadedDatabase().Tables().Rename(AOld, ANew)) return false;
+    renamed = ANew;
+    return true;
+  });
+  if (done && !renamed.isEmpty()) ObjectsGone(QStringLiteral("Reports"), false);
 }

@@ -35,6 +35,9 @@ class TObjectCommands {
   void dxBarBtnDeleteCustomFieldsClick(const QStringList& AFieldNames);
   void dxBarBtnDeleteInvalidObjectsClick();
   void RefreshOrphanReportPictures();
+  // Add Dashboard Report and the dashboard's editor (the current object).
+  void dxBarBtnAddReportDClick();
+  void EditDashboardReport();
   // ABaseName with the smallest number from 1 that no object has, in any letter case.
   QString GetNewName(const QString& ABaseName) const;
 

@@ -207,12 +207,11 @@ TGridPage::TGridPage(TAppState& AState, QWidget* AParent)
     FieldGridMultiSelectPopupMenu->popup(tlFields->viewport()->mapToGlobal(APos));
   });
 
-  pcChart = new QTabWidget(tabCharts);
-  pcChart->setObjectName("pcChart");
-  (new QVBoxLayout(tabCharts))->addWidget(pcChart);
-  QWidget* chartGeneral = AddPage(pcChart, "tabChartGeneral", tr("General"));
-  cbChartType = new QComboBox(chartGeneral);
+  // The type list the chart inspector's Chart type row offers (the Charts tab's panel).
+  cbChartType = new QComboBox(tabCharts);
   cbChartType->setObjectName("cbChartType");
+  cbChartType->hide();
+  (new QVBoxLayout(tabCharts))->setContentsMargins(0, 0, 0, 0);
 
   (new QHBoxLayout(tabCode))->setContentsMargins(0, 0, 0, 0);
 
@@ -250,9 +249,15 @@ void TGridPage::LoadCodeBase() {
   if (FCodeTab) FCodeTab->LoadCodeBase();
 }
 
+void TGridPage::SetChartsTab(QWidget* AWidget, TChartsTabLink* ATab) {
+  tabCharts->layout()->addWidget(AWidget);
+  FChartsTab = ATab;
+}
+
 void TGridPage::LoadChartTypes() {
   cbChartType->clear();
   for (int id : FState.ChartTypes) cbChartType->addItem(FState.ChartTypeNames.value(id), id);
+  if (FChartsTab) FChartsTab->SetChartTypeItems(ComboItems(cbChartType));
 }
 
 void TGridPage::SetWordWrap(bool AWrap) {
@@ -285,15 +290,17 @@ bool TGridPage::ShowTablesOnly() {
   return true;
 }
 
-void TGridPage::ShowFirstChartTab() { pcChart->setCurrentIndex(0); }
+void TGridPage::ShowFirstChartTab() {
+  if (FChartsTab) FChartsTab->ShowFirstChartPage();
+}
 
 bool TGridPage::TableGridHasFocus() const {
   QWidget* focus = QApplication::focusWidget();
   return focus && (focus == tlTables || tlTables->isAncestorOf(focus));
 }
 
-void TGridPage::LoadCharts(const TZKTable&) {
-  // The chart inspector's loading comes with the charts' own issue.
+void TGridPage::LoadCharts(const TZKTable& ATable) {
+  if (FChartsTab) FChartsTab->LoadCharts(ATable);
 }
 
 void TGridPage::StoreEditedCode() {

@@ -90,6 +90,8 @@ class TGridPage : public QWidget, public TObjectTreeGrids {
   void LoadCodeBase();
   // The Code tab's widget, placed into the tab; the calls below reach it.
   void SetCodeTab(QWidget* AWidget, TCodeTabLink* ATab);
+  // The Charts tab's panel, hosted in the Charts tab.
+  void SetChartsTab(QWidget* AWidget, TChartsTabLink* ATab);
   // The chart inspector's type row from the state's chart types.
   void LoadChartTypes();
   void SetWordWrap(bool AWrap);
@@ -140,9 +142,9 @@ class TGridPage : public QWidget, public TObjectTreeGrids {
   TFieldGridRules FFieldRules;
   QString FOptionsTableName;
   QComboBox* cbAutoUpdateValue;
-  QTabWidget* pcChart;
   QComboBox* cbChartType;
   TCodeTabLink* FCodeTab = nullptr;  // the Code tab's own panel, which the main window adds
+  TChartsTabLink* FChartsTab = nullptr;  // the Charts tab's own panel
   QList<int> FTableColumnIndex;
   QList<int> FFieldColumnIndex;
 };

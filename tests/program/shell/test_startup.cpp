@@ -72,6 +72,10 @@ TEST_F(AppTest, TheWindowStartsOnTheDatabaseTabWithTheProjectCommandsOff) {
   auto* inspector = Find<QComboBox>("cbChartType");
   EXPECT_EQ(inspector->itemText(2), "Pie 2D Chart");
   EXPECT_EQ(inspector->itemData(2).toInt(), 1005);
+  // The chart inspector's Chart type row offers that list.
+  auto* chartType = Find<TPropertyGrid>("inspChart")->RowByName("rChartType");
+  EXPECT_EQ(chartType->Items().size(), 16);
+  EXPECT_EQ(chartType->Items().value(2), "Pie 2D Chart");
   // The message box is set up once, with its box.
   ASSERT_NE(State->MessageBoxDlg, nullptr);
   EXPECT_TRUE(State->MessageBoxDlg->ShowAgainBox);

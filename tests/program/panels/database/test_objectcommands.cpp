@@ -1,6 +1,7 @@
 // The object commands in the real window on a real SQLite database: properties, removing
 // views, custom views, reports, files and custom fields, invalid objects, free names.
 #include <QAction>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSqlDatabase>
@@ -11,6 +12,7 @@
 
 #include "program/shell/apptest.h"
 #include "sqlitefile.h"
+#include "program/dialogs/tfrmdashboard.h"
 #include "program/dialogs/tfrmsetting.h"
 #include "libs/ui/tpropertygrid.h"
 #include "libs/ui/tpropgridrow.h"
@@ -604,4 +606,43 @@ TEST_F(ObjectCommandsTest, EditingAFieldTheModelRefusesKeepsTheDialogsTextAndThe
   ASSERT_FALSE(State->Current.GetCurrentField());
   Form->dxBarBtnEditCustomFieldClick();
   EXPECT_TRUE(Dialogs->Prompts().isEmpty());
+}
+
+TEST_F(ObjectCommandsTest, ADashboardIsAddedSelectedAndRenamedInTheTree) {
+  ASSERT_TRUE(State->ProjectModel.AddReport("Sales", "orders")) << State->ProjectModel.LastError().toStdString();
+  const TZKTable sales = State->Project.Database().Tables().Item("Sales");
+  sales.SetReportType("summary");
+  sales.SetReportAvailable(true);
+  ASSERT_TRUE(State->ProjectModel.AddChart("Chart1", "Sales"));
+  Form->BrowseData();
+  Select("Tables", "orders");
+  Dialogs->AnswerDialog([](QDialog& ADialog) {
+    auto& d = static_cast<TfrmDashboard&>(ADialog);
+    EXPECT_EQ(d.NameText(), "Dashboard1");
+    d.SetRow(0, "Sales|Chart1", "300", "200");
+    d.accept();
+    return d.result();
+  });
+  Form->dxBarBtnAddReportDClick();
+  ASSERT_TRUE(Node("Reports", "Dashboard1"));
+  EXPECT_EQ(Tree()->SelectedNode(), Node("Reports", "Dashboard1"));
+  const TZKTable board = State->Project.Database().Tables().Item("Dashboard1");
+  EXPECT_EQ(board.ReportType(), "dashboard");
+  EXPECT_EQ(board.Type(), "vertical");
+  ASSERT_EQ(board.DashboardItemCount(), 1);
+  EXPECT_EQ(board.DashboardItem(1).ChartName(), "Chart1");
+
+  Select("Reports", "Dashboard1");
+  Dialogs->AnswerDialog([](QDialog& ADialog) {
+    auto& d = static_cast<TfrmDashboard&>(ADialog);
+    d.edName->setText("Board");
+    d.accept();
+    return d.result();
+  });
+  Form->EditDashboardReport();
+  EXPECT_FALSE(Node("Reports", "Dashboard1"));
+  ASSERT_TRUE(Node("Reports", "Board"));
+  const TZKTable renamed = State->Project.Database().Tables().Item("Board");
+  ASSERT_EQ(renamed.DashboardItemCount(), 1);
+  EXPECT_EQ(renamed.DashboardItem(1).Width(), 300);
 }
