@@ -30,6 +30,7 @@
 #include "program/panels/generate/tgeneratetab.h"
 #include "program/panels/code/tcodetab.h"
 #include "program/panels/grids/tgridpage.h"
+#include "program/panels/reports/treportcommands.h"
 #include "program/panels/table/ttabletab.h"
 #include "program/panels/tags/ttagdocks.h"
 #include "libs/ui/thandlerguard.h"
