@@ -62,6 +62,8 @@ bool TfrmDrillDown::Execute() {
     for (int i = 1; i < cbDetailReport->count() && !chosen; ++i)
       if (SameName(cbDetailReport->itemText(i), DetailReport)) chosen = i;
   cbDetailReport->setCurrentIndex(chosen);
+  // The name as the project writes it.
+  if (chosen > 0) DetailReport = cbDetailReport->itemText(chosen);
   FLoading = false;
   LoadGrid();
   setResult(Rejected);

@@ -23,6 +23,7 @@
 #include "program/core/approutines.h"
 #include "program/core/fieldpredicates.h"
 #include "program/core/tappstate.h"
+#include "program/core/ttablegridrows.h"
 
 namespace {
 
@@ -479,7 +480,7 @@ void TfrmRptWiz::done(int AResult) {
   QDialog::done(AResult);
 }
 
-bool TfrmRptWiz::EditTableSort(TAppState& AState, const TZKTable& ATable, QWidget* AParent) {
+bool TfrmRptWiz::EditTableSort(TAppState& AState, const TZKTable& ATable, QWidget* AParent, QString* AClause) {
   if (!ATable) return false;
   AState.Current.SetBookmark();
   auto back = qScopeGuard([&AState] { AState.Current.GotoBookmark(); });
@@ -488,5 +489,10 @@ bool TfrmRptWiz::EditTableSort(TAppState& AState, const TZKTable& ATable, QWidge
   wizard.SetSortOnly(true);
   if (!wizard.Execute()) return false;
   StoreTableSort(ATable, wizard.SortFields);
+  if (AClause) {
+    QString quoteStart, quoteEnd;
+    AState.DbKind.GetSQLQuote(quoteStart, quoteEnd);
+    *AClause = GetTableSortClause(ATable, quoteStart, quoteEnd);
+  }
   return true;
 }

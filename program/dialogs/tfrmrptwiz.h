@@ -37,8 +37,9 @@ class TfrmRptWiz : public QDialog, public TRptWizValues {
   void SetSortOnly(bool AOn);
   void SetGroupLevelOnly(bool AOn);
 
-  // The sort editor of an object (its sort cell): on OK its sort fields are written.
-  static bool EditTableSort(TAppState& AState, const TZKTable& ATable, QWidget* AParent);
+  // The sort editor of an object (its sort cell): on OK its sort fields are written and
+  // AClause (when given) takes the object's sort clause for the cell.
+  static bool EditTableSort(TAppState& AState, const TZKTable& ATable, QWidget* AParent, QString* AClause = nullptr);
 
   // Page switches store the page left and load the page shown, as a click on a tab does.
   void ShowPage(TPage APage);

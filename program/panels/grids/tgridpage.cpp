@@ -462,11 +462,7 @@ void TGridPage::TableButtonClicked(TTreeGridNode* ARow, int AColumn) {
   }
   else if (AColumn == colTableSort) {
     const TZKTable table = FState.Current.GetCurrentTable();
-    if (TfrmRptWiz::EditTableSort(FState, table, this)) {
-      QString quoteStart, quoteEnd;
-      FState.DbKind.GetSQLQuote(quoteStart, quoteEnd);
-      FTables.SetCell(ARow, colTableSort, GetTableSortClause(table, quoteStart, quoteEnd));
-    }
+    if (QString clause; TfrmRptWiz::EditTableSort(FState, table, this, &clause)) FTables.SetCell(ARow, colTableSort, clause);
   }
 }
 
