@@ -16,25 +16,9 @@
 #include "program/core/approutines.h"
 #include "program/core/fieldpredicates.h"
 #include "program/core/tappstate.h"
+#include "program/dialogs/treportboxes.h"
 
 namespace {
-
-// A field box whose items are made afresh each time its list drops down.
-class TFieldBox : public QComboBox {
- public:
-  using QComboBox::QComboBox;
-  std::function<QStringList()> Items;
-  void showPopup() override {
-    if (Items) {
-      const QString text = currentText();
-      QSignalBlocker block(this);
-      clear();
-      addItems(Items());
-      setCurrentText(text);
-    }
-    QComboBox::showPopup();
-  }
-};
 
 void SetBoxText(QComboBox* ABox, const QString& AText) {
   QSignalBlocker block(ABox);
@@ -57,12 +41,7 @@ TfrmCrosstab::TfrmCrosstab(TAppState& AState, QWidget* AParent) : QDialog(AParen
       if (!FLoading) ChooseField(i, cbField[i]->currentText());
     });
   }
-  const auto orderButton = [this](QWidget* AParent) {
-    auto* b = new QPushButton(AParent);
-    SetOrder(b, 1);
-    connect(b, &QPushButton::clicked, this, [this, b] { SetOrder(b, b->property("order").toInt() == 1 ? 2 : 1); });
-    return b;
-  };
+  const auto orderButton = [this](QWidget* AParent) { return NewOrderButton(AParent, tr("Ascending"), tr("Descending")); };
 
   auto* general = new QWidget;
   edName = new QLineEdit(general);
@@ -278,21 +257,15 @@ void TfrmCrosstab::UpdateColumnPage() {
   chkYearFilter->setEnabled(CrosstabYearFilterApplies(values, FAvailable));
 }
 
-void TfrmCrosstab::SetOrder(QPushButton* AButton, int AOrder) {
-  AButton->setProperty("order", AOrder);
-  AButton->setText(AOrder == 2 ? tr("Descending") : tr("Ascending"));
-  AButton->setIcon(style()->standardIcon(AOrder == 2 ? QStyle::SP_ArrowDown : QStyle::SP_ArrowUp));
-}
-
 TCrosstabValues TfrmCrosstab::Values() const {
   TCrosstabValues V;
   V.ReportName = edName->text();
   V.TableName = FTableName;
   for (int i = 0; i < 6; ++i)
-    V.Rows[i] = {cbField[i]->currentText(), btnRowOrder[i]->property("order").toInt(), chkRowSummary[i]->isChecked()};
+    V.Rows[i] = {cbField[i]->currentText(), OrderCode(btnRowOrder[i]), chkRowSummary[i]->isChecked()};
   V.ShowEmptyRows = chkShowEmptyRows->isChecked();
   V.ColumnField = cbField[kColumnBox]->currentText();
-  V.ColumnOrder = btnColumnOrder->property("order").toInt();
+  V.ColumnOrder = OrderCode(btnColumnOrder);
   V.Interval = cbInterval->currentText();
   V.YearFilter = chkYearFilter->isChecked();
   for (int n = 0; n < 4; ++n) V.Values[n] = {cbField[kFirstValueBox + n]->currentText(), cbFunction[n]->currentText()};
@@ -307,12 +280,12 @@ void TfrmCrosstab::SetValues(const TCrosstabValues& V) {
   auto done = qScopeGuard([this] { FLoading = false; });
   for (int i = 0; i < 6; ++i) {
     SetBoxText(cbField[i], V.Rows[i].Field);
-    SetOrder(btnRowOrder[i], V.Rows[i].Order);
+    SetOrderCode(btnRowOrder[i], V.Rows[i].Order);
     chkRowSummary[i]->setChecked(V.Rows[i].ShowSummary);
   }
   chkShowEmptyRows->setChecked(V.ShowEmptyRows);
   SetBoxText(cbField[kColumnBox], V.ColumnField);
-  SetOrder(btnColumnOrder, V.ColumnOrder);
+  SetOrderCode(btnColumnOrder, V.ColumnOrder);
   SetBoxText(cbInterval, V.Interval);
   chkYearFilter->setChecked(V.YearFilter);
   for (int n = 0; n < 4; ++n) {

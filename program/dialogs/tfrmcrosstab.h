@@ -65,7 +65,6 @@ class TfrmCrosstab : public QDialog {
   void RefillFunctions(int AValue);
   void UpdateOptions();
   void UpdateColumnPage();
-  void SetOrder(QPushButton* AButton, int AOrder);
   int FieldType(const QString& AName) const;
   TAppState& S;
   QString FTableName;

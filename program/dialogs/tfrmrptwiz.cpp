@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,25 +25,9 @@
 #include "program/core/fieldpredicates.h"
 #include "program/core/tappstate.h"
 #include "program/core/ttablegridrows.h"
+#include "program/dialogs/treportboxes.h"
 
 namespace {
-
-// A field box whose items are made afresh each time its list drops down.
-class TFieldBox : public QComboBox {
- public:
-  using QComboBox::QComboBox;
-  std::function<QStringList()> Items;
-  void showPopup() override {
-    if (Items) {
-      const QString text = currentText();
-      QSignalBlocker block(this);
-      clear();
-      addItems(Items());
-      setCurrentIndex(std::max(0, findText(text)));
-    }
-    QComboBox::showPopup();
-  }
-};
 
 void FillBox(QComboBox* ABox, const QStringList& AItems, const QString& ACurrent = {}) {
   QSignalBlocker block(ABox);
@@ -86,6 +71,7 @@ TfrmRptWiz::TfrmRptWiz(TAppState& AState, QWidget* AParent) : QDialog(AParent), 
     list->setDragDropMode(QAbstractItemView::InternalMove);
     connect(list, &QListWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
   }
+  lbAvailable->installEventFilter(this);
   btnAdd = new QPushButton(">", general);
   btnRemove = new QPushButton("<", general);
   btnAddAll = new QPushButton(">>", general);
@@ -111,12 +97,7 @@ TfrmRptWiz::TfrmRptWiz(TAppState& AState, QWidget* AParent) : QDialog(AParent), 
   g->addWidget(lbSelected, 2, 3, 4, 1);
   pcWizard->addTab(general, tr("General"));
 
-  const auto orderButton = [this](QWidget* AParent) {
-    auto* b = new QPushButton(AParent);
-    SetOrder(b, 1);
-    connect(b, &QPushButton::clicked, this, [this, b] { SetOrder(b, b->property("order").toInt() == 1 ? 2 : 1); });
-    return b;
-  };
+  const auto orderButton = [this](QWidget* AParent) { return NewOrderButton(AParent, tr("ascending"), tr("descending")); };
   auto* grouping = new QWidget;
   auto* gl = new QGridLayout(grouping);
   lbGroupLevels = new QLabel(tr("You can add up to %1 grouping levels:").arg("6"), grouping);
@@ -320,17 +301,27 @@ void TfrmRptWiz::MoveAll(bool AToSelected) {
   MoveSelected(AToSelected);
 }
 
+bool TfrmRptWiz::eventFilter(QObject* AWatched, QEvent* AEvent) {
+  if (AWatched == lbAvailable && AEvent->type() == QEvent::KeyPress && !lbAvailable->isSortingEnabled()) {
+    const auto* key = static_cast<QKeyEvent*>(AEvent);
+    const int row = lbAvailable->currentRow();
+    const int to = key->key() == Qt::Key_Up ? row - 1 : key->key() == Qt::Key_Down ? row + 1 : -1;
+    if (key->modifiers() == Qt::ControlModifier && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
+      if (row >= 0 && to >= 0 && to < lbAvailable->count()) {
+        lbAvailable->insertItem(to, lbAvailable->takeItem(row));
+        lbAvailable->setCurrentRow(to);
+      }
+      return true;
+    }
+  }
+  return QDialog::eventFilter(AWatched, AEvent);
+}
+
 void TfrmRptWiz::UpdateButtons() {
   btnAdd->setEnabled(lbAvailable->count() > 0 && !lbAvailable->selectedItems().isEmpty());
   btnAddAll->setEnabled(lbAvailable->count() > 0);
   btnRemove->setEnabled(lbSelected->count() > 0 && !lbSelected->selectedItems().isEmpty());
   btnRemoveAll->setEnabled(lbSelected->count() > 0);
-}
-
-void TfrmRptWiz::SetOrder(QPushButton* AButton, int AOrder) {
-  AButton->setProperty("order", AOrder);
-  AButton->setText(AOrder == 2 ? tr("descending") : tr("ascending"));
-  AButton->setIcon(style()->standardIcon(AOrder == 2 ? QStyle::SP_ArrowDown : QStyle::SP_ArrowUp));
 }
 
 QStringList TfrmRptWiz::FreeFieldItems() const {
@@ -347,7 +338,7 @@ void TfrmRptWiz::LoadGrouping() {
   for (const TTypedName& N : SelectedFields) names << N.Name;
   for (int i = 0; i < 6; ++i) {
     FillBox(cbGroup[i], names);
-    SetOrder(btnGroupOrder[i], 1);
+    SetOrderCode(btnGroupOrder[i], 1);
     chkGroupSummary[i]->setChecked(false);
   }
   int row = 0;
@@ -357,7 +348,7 @@ void TfrmRptWiz::LoadGrouping() {
     if (!IsSelected(name)) continue;
     const int value = ReportEntryValue(entry);
     cbGroup[row]->setCurrentIndex(cbGroup[row]->findText(name));
-    if (GroupOrder(value) == 2) SetOrder(btnGroupOrder[row], 2);
+    if (GroupOrder(value) == 2) SetOrderCode(btnGroupOrder[row], 2);
     chkGroupSummary[row]->setChecked(GroupSummary(value));
     ++row;
   }
@@ -369,7 +360,7 @@ void TfrmRptWiz::LoadSort() {
     if (!IsGroupField(N.Name)) candidates << N.Name;
   for (int i = 0; i < 6; ++i) {
     FillBox(cbSort[i], candidates);
-    SetOrder(btnSortOrder[i], 1);
+    SetOrderCode(btnSortOrder[i], 1);
   }
   int row = 0;
   for (const QString& entry : SortFields) {
@@ -377,7 +368,7 @@ void TfrmRptWiz::LoadSort() {
     const QString name = ReportEntryName(entry);
     if (name.isEmpty() || !candidates.contains(name)) continue;
     cbSort[row]->setCurrentIndex(cbSort[row]->findText(name));
-    SetOrder(btnSortOrder[row], ReportEntryValue(entry) == 1 ? 1 : 2);
+    SetOrderCode(btnSortOrder[row], ReportEntryValue(entry) == 1 ? 1 : 2);
     ++row;
   }
 }
@@ -439,14 +430,14 @@ void TfrmRptWiz::StorePage(int APage) {
       for (int i = 0; i < 6; ++i)
         if (!cbGroup[i]->currentText().isEmpty())
           GroupFields << ReportListEntry(cbGroup[i]->currentText(),
-                                         GroupValue(btnGroupOrder[i]->property("order").toInt(), chkGroupSummary[i]->isChecked()));
+                                         GroupValue(OrderCode(btnGroupOrder[i]), chkGroupSummary[i]->isChecked()));
       DropGroupedSortFields();
       break;
     case pgSort:
       SortFields.clear();
       for (int i = 0; i < 6; ++i)
         if (!cbSort[i]->currentText().isEmpty())
-          SortFields << ReportListEntry(cbSort[i]->currentText(), btnSortOrder[i]->property("order").toInt());
+          SortFields << ReportListEntry(cbSort[i]->currentText(), OrderCode(btnSortOrder[i]));
       break;
     case pgSummary:
       StoreSummaryGrid();

@@ -73,6 +73,10 @@ class TfrmRptWiz : public QDialog, public TRptWizValues {
 
   void done(int AResult) override;
 
+ protected:
+  // Ctrl+Up and Ctrl+Down move the focused field of the available list.
+  bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
  private:
   void StorePage(int APage);
   void LoadPage(int APage);
@@ -83,7 +87,6 @@ class TfrmRptWiz : public QDialog, public TRptWizValues {
   void StoreSummaryGrid();
   void UpdateButtons();
   void UpdateCaption();
-  void SetOrder(QPushButton* AButton, int AOrder);
   // A refused close: the General page, the warning (or error), the focus.
   void Refuse(const QString& AMessage, bool AError, QWidget* AFocus);
   TAppState& S;

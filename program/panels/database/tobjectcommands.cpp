@@ -186,7 +186,11 @@ void TObjectCommands::ShowReport(const QString& AOld, const QString& AName) {
   }
   folderRow->Expanded = true;
   UpdateAllFolderRows(grid);
-  if (TTreeGridNode* shown = tree->FindChild(folder, AName, Qt::CaseSensitive)) FTree.SelectNode(shown);
+  // An edited report is often the selected node already: its pages are loaded again all the same.
+  if (TTreeGridNode* shown = tree->FindChild(folder, AName, Qt::CaseSensitive)) {
+    if (FTree.SelectedNode() == shown) FTree.TreeView1Change(shown);
+    else FTree.SelectNode(shown);
+  }
 }
 
 QString TObjectCommands::GetNewName(const QString& ABaseName) const {

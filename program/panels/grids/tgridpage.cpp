@@ -479,8 +479,9 @@ void TGridPage::FieldButtonClicked(TTreeGridNode* ARow, int AColumn) {
       return;
     }
     QString detail;
-    if (TfrmDrillDown::EditFieldDrillDown(FState, field, this, &detail) && !detail.isEmpty() && FTree)
-      FTree->UpdateGenerateStates(detail);
+    if (!TfrmDrillDown::EditFieldDrillDown(FState, field, this, &detail)) return;
+    FFields.SetCell(ARow, colDetailReport, detail);
+    if (!detail.isEmpty() && FTree) FTree->UpdateGenerateStates(detail);
   }
 }
 

@@ -79,7 +79,7 @@ void TReportCommands::dxBarBtnEditReportClick() {
   else if (type == QLatin1String("dashboard") && FHooks.EditDashboardReport) FHooks.EditDashboardReport();
 }
 
-void TReportCommands::EditSummaryReport() {
+void TReportCommands::EditReport(const TEditor& AEditor) {
   const TZKTable report = S.Current.GetCurrentTable();
   if (!report) return;
   const QString oldName = report.TableName();
@@ -87,37 +87,42 @@ void TReportCommands::EditSummaryReport() {
   {
     S.Current.SetBookmark();
     auto back = qScopeGuard([this] { S.Current.GotoBookmark(); });
-    TfrmRptWiz wizard(S, FParent);
-    LoadSummaryReport(report, wizard);
-    wizard.TableList = ObjectNameList(S);
-    wizard.cbTable->setEnabled(false);
-    if (!wizard.Execute()) return;
-    if (RenameReport(oldName, wizard.ReportName)) name = wizard.ReportName;
-    StoreSummaryReport(report, wizard, true);
+    QString typed;
+    const std::function<void()> store = AEditor(report, typed);
+    if (!store) return;
+    if (RenameReport(oldName, typed)) name = typed;
+    store();
   }
   EditorDone(oldName, name);
 }
 
+void TReportCommands::EditSummaryReport() {
+  EditReport([this](const TZKTable& AReport, QString& AName) -> std::function<void()> {
+    TfrmRptWiz wizard(S, FParent);
+    LoadSummaryReport(AReport, wizard);
+    wizard.TableList = ObjectNameList(S);
+    wizard.cbTable->setEnabled(false);
+    if (!wizard.Execute()) return {};
+    AName = wizard.ReportName;
+    return [AReport, values = TRptWizValues(wizard)] { StoreSummaryReport(AReport, values, true); };
+  });
+}
+
 void TReportCommands::EditCrosstabReport() {
-  const TZKTable report = S.Current.GetCurrentTable();
-  if (!report) return;
-  const QString oldName = report.TableName();
-  QString name = oldName;
-  {
-    S.Current.SetBookmark();
-    auto back = qScopeGuard([this] { S.Current.GotoBookmark(); });
+  EditReport([this](const TZKTable& AReport, QString& AName) -> std::function<void()> {
     TfrmCrosstab dialog(S, FParent);
     TCrosstabValues values;
-    LoadCrosstabReport(report, values);
+    LoadCrosstabReport(AReport, values);
     dialog.SetReportName(values.ReportName);
     dialog.SetTableName(values.TableName);
     dialog.cbTable->setEnabled(false);
     dialog.SetValues(values);
-    if (!dialog.Execute()) return;
-    if (RenameReport(oldName, dialog.ReportName())) name = dialog.ReportName();
-    StoreCrosstabReport(report, dialog.Values(), dialog.AvailableFields(), true);
-  }
-  EditorDone(oldName, name);
+    if (!dialog.Execute()) return {};
+    AName = dialog.ReportName();
+    return [AReport, values = dialog.Values(), fields = dialog.AvailableFields()] {
+      StoreCrosstabReport(AReport, values, fields, true);
+    };
+  });
 }
 
 TActionRowList TReportCommands::ActionRows() {

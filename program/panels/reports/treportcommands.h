@@ -47,6 +47,10 @@ class TReportCommands {
   // The rename step of the editors: false when the component refused (its error shown); the
   // report then keeps its old name everywhere.
   bool RenameReport(const QString& AOld, const QString& ANew);
+  // The common editor frame around the current report: AEditor loads and runs its dialog and,
+  // on OK, gives the typed name and what writes the dialog's values (nothing on Cancel).
+  using TEditor = std::function<std::function<void()>(const TZKTable& AReport, QString& AName)>;
+  void EditReport(const TEditor& AEditor);
   // The common end of the editors: refresh, charts, tree and grid.
   void EditorDone(const QString& AOld, const QString& AName);
   TAppState& S;
