@@ -3,6 +3,9 @@
 #include "libs/platform/text/listroutines.h"
 #include "libs/platform/text/textroutines.h"
 #include "program/core/fieldpredicates.h"
+#include "program/core/tappstate.h"
+
+#include <QScopeGuard>
 
 namespace {
 
@@ -65,6 +68,16 @@ int IndexOfName(const TTypedNames& AList, const QString& AName) {
   for (int i = 0; i < AList.size(); ++i)
     if (AList.at(i).Name == AName) return i;
   return -1;
+}
+
+TTypedNames ObjectFields(TAppState& AState, const QString& AName) {
+  AState.Current.SetBookmark();
+  auto back = qScopeGuard([&AState] { AState.Current.GotoBookmark(); });
+  TTypedNames names;
+  const TZKDatabase db = AState.LoadedDatabase();
+  if (const TZKTable table = db && !AName.isEmpty() ? db.Table(AName) : TZKTable())
+    ForEachField(table, [&](const TZKField& F) { names << TTypedName{F.FieldName(), F.FieldType()}; });
+  return names;
 }
 
 QString ReportListEntry(const QString& AName, int AValue) { return EscapeListValue(AName) + '=' + QString::number(AValue); }

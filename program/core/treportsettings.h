@@ -24,6 +24,11 @@ using TTypedNames = QList<TTypedName>;
 // The position of a name (exact), -1 for none.
 int IndexOfName(const TTypedNames& AList, const QString& AName);
 
+// The fields of the project's object of that name, in position order (empty without one); the
+// current object stays.
+class TAppState;
+TTypedNames ObjectFields(TAppState& AState, const QString& AName);
+
 // Entries of the wizard's lists: the field name escaped (EscapeListValue) "=" the value.
 QString ReportListEntry(const QString& AName, int AValue);
 QString ReportEntryName(const QString& AEntry);  // unescaped

@@ -162,13 +162,7 @@ void TfrmCrosstab::TableChanged(int AIndex) {
   if (index < 0) return;
   ResetChoices();
   FTableName = S.ObjectNames.Name(index);
-  S.Current.SetBookmark();
-  auto back = qScopeGuard([this] { S.Current.GotoBookmark(); });
-  const TZKDatabase db = S.LoadedDatabase();
-  const TZKTable table = db ? db.Table(FTableName) : TZKTable();
-  const TZKFields fields = table ? table.Fields() : TZKFields();
-  for (int i = 1; fields && i <= fields.Count(); ++i)
-    if (const TZKField f = fields.ItemByIndex(i)) FAvailable << TTypedName{f.FieldName(), f.FieldType()};
+  FAvailable = ObjectFields(S, FTableName);
 }
 
 void TfrmCrosstab::ResetChoices() {

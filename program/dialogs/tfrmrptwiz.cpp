@@ -266,13 +266,7 @@ void TfrmRptWiz::ChooseTable(const QString& AItemText) {
   for (const QString& entry : TableList)
     if (SameName(entry, name) && !name.isEmpty()) {
       TableName = entry;
-      S.Current.SetBookmark();
-      auto back = qScopeGuard([this] { S.Current.GotoBookmark(); });
-      const TZKDatabase db = S.LoadedDatabase();
-      const TZKTable table = db ? db.Table(entry) : TZKTable();
-      const TZKFields fields = table ? table.Fields() : TZKFields();
-      for (int i = 1; fields && i <= fields.Count(); ++i)
-        if (const TZKField f = fields.ItemByIndex(i)) AvailableFields << TTypedName{f.FieldName(), f.FieldType()};
+      AvailableFields = ObjectFields(S, entry);
       FillList(lbAvailable, AvailableFields);
       if (lbAvailable->count() > 0) lbAvailable->setCurrentRow(0);
       break;
