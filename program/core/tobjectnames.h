@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "libs/platform/text/textroutines.h"
+
 class TObjectNames {
  public:
   void Clear() { FItems.clear(); }
@@ -14,12 +16,13 @@ class TObjectNames {
   }
   int IndexOf(const QString& AName) const {
     for (int i = 0; i < FItems.size(); ++i)
-      if (FItems.at(i).Name.compare(AName, Qt::CaseInsensitive) == 0) return i;
+      if (SameName(FItems.at(i).Name, AName)) return i;
     return -1;
   }
   QString Name(int AIndex) const { return FItems.at(AIndex).Name; }
   int Kind(int AIndex) const { return FItems.at(AIndex).Kind; }
   void Delete(int AIndex) { FItems.removeAt(AIndex); }
+  void SetName(int AIndex, const QString& AName) { FItems[AIndex].Name = AName; }
 
  private:
   struct TItem {

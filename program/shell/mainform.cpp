@@ -28,9 +28,11 @@
 #include "program/editors/tfrmrelationships.h"
 #include "program/panels/security/tsecuritytab.h"
 #include "program/panels/generate/tgeneratetab.h"
+#include "program/dialogs/tfrmdrilldown.h"
 #include "program/panels/charts/tchartstab.h"
 #include "program/panels/code/tcodetab.h"
 #include "program/panels/grids/tgridpage.h"
+#include "program/panels/reports/treportcommands.h"
 #include "program/panels/table/ttabletab.h"
 #include "program/panels/tags/ttagdocks.h"
 #include "libs/ui/thandlerguard.h"
@@ -67,6 +69,17 @@ void TMainForm::BuildWindow() {
   auto* chartsTab = new TChartsTab(FState, FGridPage);
   chartsTab->ShowPropertyEditor = [this](int AId) { ShowPropertyEditor(AId); };
   chartsTab->UpdateGenerateStates = [this](const QString& AName) { FObjectTree->UpdateGenerateStates(AName); };
+  chartsTab->DrillDown = [this](QString& AReport, QString& ASource, QString& ATarget) {
+    TfrmDrillDown dlg(FState, this);
+    dlg.DetailReport = AReport;
+    dlg.SetSourceFields(ASource);
+    dlg.SetTargetFields(ATarget);
+    if (!dlg.Execute()) return false;
+    AReport = dlg.DetailReport;
+    ASource = dlg.SourceFields();
+    ATarget = dlg.TargetFields();
+    return true;
+  };
   FGridPage->SetChartsTab(chartsTab, chartsTab);
   PageControl1->addTab(FGridPage, tr("Grids"));
   auto* tableTab = new TTableTab(FState, FGridPage->TablePage());

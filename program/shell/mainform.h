@@ -40,6 +40,7 @@ class TViewTagDock;
 class TViewStatements;
 class TObjectCommands;
 class TCustomViewCommands;
+class TReportCommands;
 class TCustomItems;
 
 class TMainForm : public QMainWindow {
@@ -208,6 +209,7 @@ class TMainForm : public QMainWindow {
   TObjectCommands& ObjectCommands() const { return *FObjectCommands; }
   // Custom views and database views of the tree.
   TCustomViewCommands& CustomViewCommands() const { return *FCustomViewCommands; }
+  TReportCommands& ReportCommands() const { return *FReportCommands; }
   void dxBarBtnAddCustomFieldClick();
   void dxBarBtnEditCustomFieldClick();
   // The field grid's Edit Custom Field: the command above.
@@ -297,6 +299,7 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<TViewStatements> FViews;
   std::unique_ptr<TObjectCommands> FObjectCommands;
   std::unique_ptr<TCustomViewCommands> FCustomViewCommands;
+  std::unique_ptr<TReportCommands> FReportCommands;
   std::unique_ptr<TCustomItems> FCustomItems;
   TMasterDetailDock* FMasterDetail = nullptr;
   TViewTagDock* FViewTag = nullptr;

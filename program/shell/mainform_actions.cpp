@@ -8,6 +8,7 @@
 #include "program/panels/database/tobjecttreedock.h"
 #include "program/panels/code/tcodetab.h"
 #include "program/panels/grids/tgridpage.h"
+#include "program/panels/reports/treportcommands.h"
 #include "libs/platform/registry/tsettingsstore.h"
 #include "libs/ui/ticontable.h"
 
@@ -92,6 +93,7 @@ void TMainForm::BuildActions() {
   FCommands.Add(ShellActionRows());
   FCommands.Add(DatabaseActionRows({FState, *FDatabaseTab, *FObjectTree, *FSync, *FObjectCommands, *FCustomViewCommands,
                                     *FCustomItems, [this] { return SelectedFieldNames(); }}));
+  FCommands.Add(FReportCommands->ActionRows());
   FCommands.Add(TGridPage::ActionRows());
   FCommands.Add(FCodeTab->ActionRows());
   FObjectTree->SetActions(FCommands);

@@ -17,6 +17,7 @@
 #include "program/panels/database/tviewstatements.h"
 #include "program/panels/grids/tfieldgridrules.h"
 #include "program/panels/grids/tgridpage.h"
+#include "program/panels/reports/treportcommands.h"
 #include "libs/ui/ttreegrid.h"
 #include "libs/ui/ttreegridmodel.h"
 #include "libs/platform/shell/shellroutines.h"
@@ -60,6 +61,12 @@ void TMainForm::WireDatabase() {
   views.DoView = objects.DoView;
   views.ConnStr = [this] { return GetConnStr(true); };
   views.GetNewName = [this](const QString& ABase) { return GetNewName(ABase); };
+  TReportCommands::THooks reports;
+  reports.GetNewName = views.GetNewName;
+  reports.ShowReport = [this](const QString& AOld, const QString& AName) { FObjectCommands->ShowReport(AOld, AName); };
+  reports.CheckCharts = [this](const TZKTable& ATable) { CheckCharts(ATable); };
+  reports.EditDashboardReport = [this] { EditDashboardReport(); };
+  FReportCommands = std::make_unique<TReportCommands>(FState, std::move(reports), this);
   FCustomViewCommands = std::make_unique<TCustomViewCommands>(FState, *FObjectTree, std::move(views));
   FCustomItems = std::make_unique<TCustomItems>(FState, *FObjectTree);
   FCustomItems->Hooks.SyncTable = objects.SyncTable;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "libs/platform/text/textroutines.h"
 #include "projectmodel/core/tmodelobject.h"
 
 template <class T>
@@ -25,7 +26,7 @@ class TModelList {
     EnsureOrder();
     return FItems;
   }
-  Ptr Find(const QString& AKey) const { return FByKey.value(AKey.toLower()); }
+  Ptr Find(const QString& AKey) const { return FByKey.value(NameKey(AKey)); }
   int IndexOf(const QString& AKey) const {
     EnsureOrder();
     const Ptr P = Find(AKey);
@@ -33,7 +34,7 @@ class TModelList {
       if (FItems[I] == P) return I;
     return -1;
   }
-  bool Contains(const QString& AKey) const { return FByKey.contains(AKey.toLower()); }
+  bool Contains(const QString& AKey) const { return FByKey.contains(NameKey(AKey)); }
 
   // Adds at the end of the display order (unless AKeepOrder: the object brings its own).
   void Append(const Ptr& AItem, bool AKeepOrder = false) {
@@ -44,14 +45,14 @@ class TModelList {
       AItem->Load(OI, Max + 1);
     }
     FItems.push_back(AItem);
-    FByKey.insert(AItem->ListKey().toLower(), AItem);
+    FByKey.insert(NameKey(AItem->ListKey()), AItem);
     ++FState->OrderGeneration;
   }
   bool Remove(const QString& AKey) {
     const Ptr P = Find(AKey);
     if (!P) return false;
     FItems.erase(std::find(FItems.begin(), FItems.end(), P));
-    FByKey.remove(AKey.toLower());
+    FByKey.remove(NameKey(AKey));
     return true;
   }
   void Clear() {
@@ -64,8 +65,8 @@ class TModelList {
     if (!P) return false;
     const Ptr Other = Find(ANew);
     if (Other && Other != P) return false;
-    FByKey.remove(AOld.toLower());
-    FByKey.insert(ANew.toLower(), P);
+    FByKey.remove(NameKey(AOld));
+    FByKey.insert(NameKey(ANew), P);
     return true;
   }
 

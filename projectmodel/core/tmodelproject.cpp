@@ -39,7 +39,7 @@ bool TModelProject::RenameTable(const QString& AOld, const QString& ANew) {
   T->Store(TblP_TableName, ANew);
   FDatabase->TableRenamed(Old, ANew);
 
-  auto Same = [&Old](const QString& A) { return A.compare(Old, Qt::CaseInsensitive) == 0; };
+  auto Same = [&Old](const QString& A) { return SameName(A, Old); };
   for (const auto& R : std::vector<std::shared_ptr<TModelRelationship>>(FRelationships.Items())) {
     const QString Key = R->ListKey();
     bool Changed = false;
@@ -98,11 +98,11 @@ bool TModelProject::RemoveTable(const QString& AName) {
   FDatabase->Tables().Remove(Name);
   FDatabase->TableRemoved(Name);
   for (const auto& R : std::vector<std::shared_ptr<TModelRelationship>>(FRelationships.Items()))
-    if (R->MasterTable().compare(Name, Qt::CaseInsensitive) == 0 || R->DetailTable().compare(Name, Qt::CaseInsensitive) == 0)
+    if (SameName(R->MasterTable(), Name) || SameName(R->DetailTable(), Name))
       FRelationships.Remove(R->ListKey());
   // Reports built on it have no source any more: they show as invalid, as a refresh would say.
   for (const auto& R : FDatabase->Tables().Items())
-    if (R->TableType() == QLatin1String("REPORT") && R->Text(TblP_SourceTable).compare(Name, Qt::CaseInsensitive) == 0)
+    if (R->TableType() == QLatin1String("REPORT") && SameName(R->Text(TblP_SourceTable), Name))
       R->Store(TblP_StatusText, QStringLiteral("Source table %1 not found").arg(R->Text(TblP_SourceTable)));
   // The menu items that open the object would link to a page the site no longer has; items
   // under one move up to its parent rather than go with it.

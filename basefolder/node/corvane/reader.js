@@ -91,4 +91,11 @@ class Node {
   }
 }
 
-module.exports = { Node, GenerationError };
+// A value of an option list, as the component escapes it: "&#38;", "&#61;", "&#44;" and
+// "&#124;" give back "&", "=", "," and "|", in one pass so that no "&" given back starts
+// another entity. Lists written before "&" was escaped read the same: their "&" starts no
+// "&#38;".
+const LIST_ENTITIES = { '&#38;': '&', '&#61;': '=', '&#44;': ',', '&#124;': '|' };
+const unescapeListValue = t => String(t).replace(/&#(?:38|61|44|124);/g, e => LIST_ENTITIES[e]);
+
+module.exports = { Node, GenerationError, unescapeListValue };

@@ -31,19 +31,39 @@ QString ReadQuoted(const QString& text, qsizetype& pos, QChar quote) {
 
 }  // namespace
 
+// "&" is escaped first, so a name that itself holds "&#61;" reads back as it was written. Lists
+// written before "&" was escaped read as they always did: their "&" starts no "&#38;".
 QString EscapeListValue(const QString& value) {
   QString s = value;
+  s.replace(QLatin1String("&"), QLatin1String("&#38;"));
   s.replace(QLatin1String("="), QLatin1String("&#61;"));
   s.replace(QLatin1String(","), QLatin1String("&#44;"));
   s.replace(QLatin1String("|"), QLatin1String("&#124;"));
   return s;
 }
 
+// One pass, so that the "&" an entity gives back never starts another one.
 QString UnescapeListValue(const QString& value) {
-  QString s = value;
-  s.replace(QLatin1String("&#61;"), QLatin1String("="));
-  s.replace(QLatin1String("&#44;"), QLatin1String(","));
-  s.replace(QLatin1String("&#124;"), QLatin1String("|"));
+  static const struct {
+    QLatin1String Entity;
+    QChar Char;
+  } entities[] = {{QLatin1String("&#61;"), u'='}, {QLatin1String("&#44;"), u','},
+                  {QLatin1String("&#124;"), u'|'}, {QLatin1String("&#38;"), u'&'}};
+  if (!value.contains(u'&')) return value;
+  QString s;
+  s.reserve(value.size());
+  for (qsizetype i = 0; i < value.size();) {
+    bool found = false;
+    if (value[i] == u'&')
+      for (const auto& e : entities)
+        if (QStringView(value).mid(i).startsWith(e.Entity)) {
+          s += e.Char;
+          i += e.Entity.size();
+          found = true;
+          break;
+        }
+    if (!found) s += value[i++];
+  }
   return s;
 }
 

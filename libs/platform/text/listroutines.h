@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-// "=" -> "&#61;", "," -> "&#44;", "|" -> "&#124;" ("&" itself is not escaped), and back.
+// "&" -> "&#38;" (first), "=" -> "&#61;", "," -> "&#44;", "|" -> "&#124;", and back.
 QString EscapeListValue(const QString& value);
 QString UnescapeListValue(const QString& value);
 

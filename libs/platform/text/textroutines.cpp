@@ -158,3 +158,5 @@ QString NavbarClass(const QString& colorClass) {
     return colorClass + QLatin1String(" navbar-light");
   return colorClass + QLatin1String(" navbar-dark");
 }
+
+QString NameKey(const QString& name) { return name.toLower(); }

@@ -16,6 +16,12 @@ bool IsIntegerText(const QString& text);
 // current locale (QLocale()); blanks around it are allowed, group separators are not.
 bool IsFloatText(const QString& text);
 
+// The key project objects are known by: names that differ only in letter case (any letters,
+// not only ASCII ones) name the same object. The component keys its collections by it, and the
+// program's duplicate checks compare with it, so both refuse and find the same names.
+QString NameKey(const QString& name);
+inline bool SameName(const QString& a, const QString& b) { return NameKey(a) == NameKey(b); }
+
 // "True" or "False".
 QString BoolToText(bool value);
 

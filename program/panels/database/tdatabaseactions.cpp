@@ -19,8 +19,8 @@ TActionRowList DatabaseActionRows(const TDatabaseActionTargets& T) {
   TDatabaseTab& tab = T.Tab;
   const auto selected = T.SelectedFieldNames;
   const QKeyCombination none{};
-  // Reports are added and edited by the report editor, which is not there yet: those rows
-  // have no handler, so their items are shown but never enabled.
+  // The summary and crosstab report commands are the report panel's rows; the dashboard's
+  // has no handler yet, so its item is shown but never enabled.
   // clang-format off
   return {
     {actSyncTable, "dxBarBtnSyncTable", "S&ynchronize Table/View", "", none, picSync, false, [&sync] { sync.dxBarBtnSyncTableClick(true); }},
@@ -37,11 +37,8 @@ TActionRowList DatabaseActionRows(const TDatabaseActionTargets& T) {
     {actDeleteCustomView, "dxBarBtnDeleteCustomView", "Delete C&ustom View", "", none, picNone, false, [&objects] { objects.dxBarBtnDeleteCustomViewClick(); }},
     {actEditCustomView, "dxBarBtnEditCustomView", "Edit &Custom View", "", none, picNone, false, [&views] { views.dxBarBtnEditCustomViewClick(); }},
     {actConvertCustomView, "dxBarBtnConvertCustomView", "Co&nvert Custom View to View", "", none, picNone, false, [&views] { views.dxBarBtnConvertCustomViewClick(); }},
-    {actAddReport, "dxBarBtnAddReport", "&Add Summary Report", "", none, picNone, false, nullptr},
-    {actAddReportC, "dxBarBtnAddReportC", "Add Crosstab Report", "", none, picNone, false, nullptr},
     {actAddReportD, "dxBarBtnAddReportD", "Add Dashboard Report", "", none, picNone, false, [&objects] { objects.dxBarBtnAddReportDClick(); }},
     {actDeleteReport, "dxBarBtnDeleteReport", "&Delete Report", "", none, picNone, false, [&objects] { objects.dxBarBtnDeleteCustomViewClick(); }},
-    {actEditReport, "dxBarBtnEditReport", "Edit Re&port", "", none, picNone, false, nullptr},
     {actAddFile, "dxBarBtnAddFile", "Add &File", "", none, picNone, false, [&items] { items.dxBarBtnAddFileClick(); }},
     {actDeleteFile, "dxBarBtnDeleteFile", "Delete F&ile", "", none, picNone, false, [&objects] { objects.dxBarBtnDeleteFileClick(); }},
     {actEditFile, "dxBarBtnEditFile", "&Edit File", "", none, picNone, false, [&items] { items.dxBarBtnEditFileClick(); }},

@@ -6,6 +6,7 @@
 #include "program/panels/database/tfrmproperties.h"
 #include "program/panels/database/tobjecttreedock.h"
 #include "libs/ui/ttreegridmodel.h"
+#include "program/core/ttablegridrows.h"
 
 QString ObjectKindFolder(int AKind) {
   switch (AKind) {
@@ -162,6 +163,35 @@ void TObjectCommands::RefreshOrphanReportPictures() {
     if (report && S.ObjectNames.IndexOf(report.SourceTable()) < 0) tree->SetPicture(node, GetReportImageIndex(report));
   }
   tree->EndUpdate();
+}
+
+void TObjectCommands::ShowReport(const QString& AOld, const QString& AName) {
+  const TZKDatabase db = S.LoadedDatabase();
+  const TZKTable report = db ? db.Table(AName) : TZKTable();
+  TTreeGridNode* folder = FTree.FolderNode(QStringLiteral("Reports"));
+  TTreeGridNode* folderRow = FindFolderRow(FTree.TableGridModel(), QStringLiteral("Reports"));
+  if (!report || !folder || !folderRow) return;
+  TTreeGridModel* tree = FTree.TreeModel();
+  TTreeGridModel* grid = FTree.TableGridModel();
+  TTreeGridNode* node = AOld.isEmpty() ? nullptr : tree->FindChild(folder, AOld, Qt::CaseSensitive);
+  TTreeGridNode* row = AOld.isEmpty() ? nullptr : grid->FindChild(folderRow, AOld, Qt::CaseSensitive);
+  if (!node || !row) {
+    FTree.AddObjectNode(report);
+  } else {
+    if (const int index = S.ObjectNames.IndexOf(AOld); index >= 0) S.ObjectNames.SetName(index, AName);
+    tree->SetCell(node, 0, AName);
+    grid->SetCell(row, colTableName, AName);
+    tree->SetPicture(node, GetReportImageIndex(report));
+    grid->SetPicture(row, GetReportImageIndex(report));
+    FTree.RefreshObjectRow(report, node, row);
+  }
+  folderRow->Expanded = true;
+  UpdateAllFolderRows(grid);
+  // An edited report is often the selected node already: its pages are loaded again all the same.
+  if (TTreeGridNode* shown = tree->FindChild(folder, AName, Qt::CaseSensitive)) {
+    if (FTree.SelectedNode() == shown) FTree.TreeView1Change(shown);
+    else FTree.SelectNode(shown);
+  }
 }
 
 QString TObjectCommands::GetNewName(const QString& ABaseName) const {

@@ -38,6 +38,9 @@ class TObjectCommands {
   // Add Dashboard Report and the dashboard's editor (the current object).
   void dxBarBtnAddReportDClick();
   void EditDashboardReport();
+  // A report's node and grid row under "Reports": added for a new report (AOld empty), or
+  // renamed from AOld with its entry of ObjectNames; refreshed, then selected.
+  void ShowReport(const QString& AOld, const QString& AName);
   // ABaseName with the smallest number from 1 that no object has, in any letter case.
   QString GetNewName(const QString& ABaseName) const;
 

@@ -16,6 +16,8 @@
 #include "program/core/approutines.h"
 #include "program/core/objectkinds.h"
 #include "program/core/tpropertyops.h"
+#include "program/dialogs/tfrmdrilldown.h"
+#include "program/dialogs/tfrmrptwiz.h"
 #include "program/dialogs/tsqlbuilderform.h"
 #include "libs/ui/tdialogservice.h"
 #include "libs/ui/tcursorguard.h"
@@ -465,7 +467,10 @@ void TGridPage::TableButtonClicked(TTreeGridNode* ARow, int AColumn) {
     const TZKTable table = FState.Current.GetCurrentTable();
     if (TSQLBuilderForm::EditFilter(FState, table, this)) FTables.SetCell(ARow, colFilter, table.Filter());
   }
-  else if (AColumn == colTableSort) InformationBox("The sort editor is not available yet.");
+  else if (AColumn == colTableSort) {
+    const TZKTable table = FState.Current.GetCurrentTable();
+    if (QString clause; TfrmRptWiz::EditTableSort(FState, table, this, &clause)) FTables.SetCell(ARow, colTableSort, clause);
+  }
 }
 
 void TGridPage::FieldButtonClicked(TTreeGridNode* ARow, int AColumn) {
@@ -480,7 +485,10 @@ void TGridPage::FieldButtonClicked(TTreeGridNode* ARow, int AColumn) {
       InformationBox("This field cannot have detail report.");
       return;
     }
-    InformationBox("The drill-down dialog is not available yet.");
+    QString detail;
+    if (!TfrmDrillDown::EditFieldDrillDown(FState, field, this, &detail)) return;
+    FFields.SetCell(ARow, colDetailReport, detail);
+    if (!detail.isEmpty() && FTree) FTree->UpdateGenerateStates(detail);
   }
 }
 

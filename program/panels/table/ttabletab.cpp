@@ -12,6 +12,7 @@
 #include "program/core/tpropertyops.h"
 #include "program/core/ttablegridrows.h"
 #include "program/dialogs/tfrmmultipage.h"
+#include "program/dialogs/tfrmrptwiz.h"
 #include "program/dialogs/tsqlbuilderform.h"
 
 namespace {
@@ -161,6 +162,7 @@ TTableTab::TTableTab(TAppState& AState, QWidget* AParent) : QWidget(AParent), FS
   connect(FOptions, &TPropertyGrid::EditValueChanged, this, &TTableTab::vgTableOptionsEditValueChanged);
   connect(FTable, &TPropertyGrid::ButtonClicked, this, [this](TPropertyRow* ARow, int) {
     if (ARow->Name() == "vgrTblFilter") EditFilter();
+    else if (ARow->Name() == "vgrTableSort") EditSort();
     else if (ARow->Name() == "vgrMultiPageLabels") EditPageLabels();
   });
 }
@@ -309,6 +311,11 @@ void TTableTab::vgTableOptionsEditValueChanged(TPropertyRow* ARow) {
 void TTableTab::EditFilter() {
   const TZKTable t = FState.Current.GetCurrentTable();
   if (TSQLBuilderForm::EditFilter(FState, t, this)) FTable->RowByName("vgrTblFilter")->SetValue(t.Filter());
+}
+
+void TTableTab::EditSort() {
+  const TZKTable t = FState.Current.GetCurrentTable();
+  if (QString clause; TfrmRptWiz::EditTableSort(FState, t, this, &clause)) FTable->RowByName("vgrTableSort")->SetValue(clause);
 }
 
 void TTableTab::EditPageLabels() {

@@ -24,6 +24,7 @@ class TTableTab : public QWidget {
   void vgTableOptionsEditValueChanged(TPropertyRow* ARow);
   // The Filter row's button: the filter editor on the current object.
   void EditFilter();
+  void EditSort();
   // The Page labels row's button: the multi-page dialog on the current object's pages.
   void EditPageLabels();
 

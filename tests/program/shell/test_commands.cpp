@@ -109,7 +109,7 @@ TEST_F(CommandsTest, NoEnabledCommandIsSilentInAnyProjectState) {
   form.show();
   QCoreApplication::processEvents();
   // The commands whose work is not there yet: disabled wherever they are shown.
-  const QList<TActionId> notYet = {actEditReport, actAddReport, actAddReportC, actAddReportD, actSetFieldProp};
+  const QList<TActionId> notYet = {actAddReportD, actSetFieldProp};
   auto check = [&](const char* AState) {
     SCOPED_TRACE(AState);
     EXPECT_EQ(Silent(), QStringList());
@@ -127,9 +127,12 @@ TEST_F(CommandsTest, NoEnabledCommandIsSilentInAnyProjectState) {
   form.OpenProjFile(copy, true);
   ASSERT_EQ(State->ProjectModel.DatabaseCount(), 1);
   check("the demo database connected");
-  // The tree's menu offers the report commands here, and its rule says so; they stay off.
+  // The tree's menu offers the report commands here, and its rule says so; the dashboard's
+  // stays off.
   auto* tree = Find<TObjectTreeDock>();
   EXPECT_TRUE(tree->TreeViewPopupStates().value(actAddReport));
+  EXPECT_TRUE(tree->TreeViewPopupStates().value(actAddReportD));
+  for (TActionId id : {actAddReport, actAddReportC, actEditReport}) EXPECT_TRUE(form.Commands().HasHandler(id));
   SelectObject("Tables", "orders");
   check("a table current");
   // Several field rows selected: the row menu's rule offers Set field properties.
@@ -143,15 +146,18 @@ TEST_F(CommandsTest, NoEnabledCommandIsSilentInAnyProjectState) {
   check("a view current");
 }
 
-TEST_F(CommandsTest, ADoubleClickAsksForEditReportWhichIsNotRunYet) {
+TEST_F(CommandsTest, ADoubleClickRunsEditReportAndACommandWithoutWorkNeverRuns) {
   TMainForm& form = Create();
   // A command asked for by id runs only when its handler is there and allowed.
-  int runs = 0;
+  int runs = 0, dashboards = 0;
   QObject::connect(form.Action(actEditReport), &QAction::triggered, [&] { ++runs; });
-  form.Action(actEditReport)->setEnabled(true);  // the window cannot switch it on
-  EXPECT_FALSE(form.Action(actEditReport)->isEnabled());
   emit Find<TObjectTreeDock>()->CommandTriggered(actEditReport);
-  EXPECT_EQ(runs, 0);
+  EXPECT_EQ(runs, 1);
+  QObject::connect(form.Action(actAddReportD), &QAction::triggered, [&] { ++dashboards; });
+  form.Action(actAddReportD)->setEnabled(true);  // the window cannot switch it on
+  EXPECT_FALSE(form.Action(actAddReportD)->isEnabled());
+  emit Find<TObjectTreeDock>()->CommandTriggered(actAddReportD);
+  EXPECT_EQ(dashboards, 0);
 }
 
 TEST_F(CommandsTest, AFailedUploadFolderCheckFocusesTheUploadFolderRow) {

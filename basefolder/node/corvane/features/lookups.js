@@ -6,15 +6,15 @@
 // its parent field's value.
 
 // UserValues: items separated by "|", each the value and the label as two double-quoted texts
-// joined by "," (quotes inside doubled), with "=", "," and "|" written as &#61;, &#44; and &#124;.
+// joined by "," (quotes inside doubled), with "&", "=", "," and "|" written as &#38;, &#61;, &#44;
+// and &#124;.
 // A line break separates items as "|" does; parsing stops at the first empty item, and an item
 // that is no value and label pair is left out (keeping the places of those after it).
 function userValues(v) {
-  const unescape = t => t.replace(/&#61;/g, '=').replace(/&#44;/g, ',').replace(/&#124;/g, '|');
   const items = [];
   const pieces = String(v).trim().replace(/\r\n|\r|\n/g, '|').split('|');
   for (let i = 0; i < pieces.length && pieces[i] !== ''; i++) {
-    const parts = [...pieces[i].matchAll(/"((?:[^"]|"")*)"/g)].map(m => unescape(m[1].replace(/""/g, '"')));
+    const parts = [...pieces[i].matchAll(/"((?:[^"]|"")*)"/g)].map(m => unescapeListValue(m[1].replace(/""/g, '"')));
     // n: the item's place in the list, which its translations are kept by.
     if (parts.length === 2) items.push({ value: parts[0], label: parts[1], n: i + 1 });
   }
@@ -23,6 +23,7 @@ function userValues(v) {
 
 const SLOTS = [1, 2, 3, 4];
 const controls = require('./controls');
+const { unescapeListValue } = require('../reader');
 
 function field(field, f) {
   field.lookup = null;

@@ -1,13 +1,26 @@
 #include <gtest/gtest.h>
 
 #include "libs/platform/text/listroutines.h"
+#include "libs/platform/text/textroutines.h"
 
 TEST(EscapeListValue, EscapesSeparatorsAndRoundTrips) {
   EXPECT_EQ(EscapeListValue("a=b,c|d"), "a&#61;b&#44;c&#124;d");
   EXPECT_EQ(UnescapeListValue("a&#61;b&#44;c&#124;d"), "a=b,c|d");
-  EXPECT_EQ(EscapeListValue("a&b"), "a&b");  // "&" itself is not escaped
-  for (const QString& s : {QString("x==,,||y"), QString(""), QString("plain"), QString("&,=|")})
+  EXPECT_EQ(EscapeListValue("a&b"), "a&#38;b");
+  // A name that holds an entity's text reads back as itself, not as the character.
+  for (const QString& s : {QString("x==,,||y"), QString(""), QString("plain"), QString("&,=|"), QString("a&#61;b"),
+                           QString("&#38;"), QString("&&#124;|")})
     EXPECT_EQ(UnescapeListValue(EscapeListValue(s)), s) << s.toStdString();
+  // Lists written before "&" was escaped read as they did.
+  EXPECT_EQ(UnescapeListValue("R&D&#61;1"), "R&D=1");
+  EXPECT_EQ(UnescapeListValue("&#61;&#44;&#124;&#"), "=,|&#");
+}
+
+TEST(NameKey, IgnoresCaseOfEveryLetterLikeTheComponent) {
+  EXPECT_TRUE(SameName("Orders", "ORDERS"));
+  EXPECT_TRUE(SameName(QString::fromUtf8("Größe"), QString::fromUtf8("GRÖßE")));
+  EXPECT_TRUE(SameName(QString::fromUtf8("Ärger"), QString::fromUtf8("ärger")));
+  EXPECT_FALSE(SameName("Orders", "Orders2"));
 }
 
 TEST(CommaText, QuotesItemsThatNeedIt) {

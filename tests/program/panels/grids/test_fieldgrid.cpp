@@ -2,6 +2,7 @@
 // the key list, the refusals and warnings, the edit tag rule, select all, the aggregate
 // box, the keyboard and the field order.
 #include <QAction>
+#include <QComboBox>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -12,6 +13,7 @@
 #include <QtTest/QTest>
 
 #include "gridfixture.h"
+#include "program/dialogs/tfrmdrilldown.h"
 #include "libs/platform/text/textroutines.h"
 #include "projectmodel/api/tzkconnectionvalues.h"
 #include "support/testsupport.h"
@@ -345,6 +347,27 @@ TEST_F(FieldGridTest, KeyboardAndFieldOrder) {
   for (int i = 1; i <= fields.Count(); ++i) order << fields.ItemByIndex(i).FieldName();
   EXPECT_EQ(order, (QStringList{"customer", "photo", "total", "calc", "blob", "id", "odd"}));
   EXPECT_EQ(fields.Item("odd").DisplayOrder(), 7);
+}
+
+TEST_F(FieldGridTest, TheDetailReportCellLinksTheFieldThroughTheDrillDownDialog) {
+  Select("Reports", "sales", "region");
+  Dialogs->Clear();  // the message boxes' answers first: this dialog is answered here
+  Dialogs->AnswerDialog([](QDialog& D) {
+    auto& F = static_cast<TfrmDrillDown&>(D);
+    F.cbDetailReport->setCurrentText("orders");
+    F.CellBox(0, 0)->setCurrentText("region");
+    F.CellBox(0, 1)->setCurrentText("customer");
+    F.accept();
+    return F.result();
+  });
+  Tables.Item("orders").SetGenerate(false);
+  Page->FieldButtonClicked(FieldRow("region"), colDetailReport);
+  EXPECT_EQ(Field("sales", "region").DetailReport(), "orders");
+  EXPECT_EQ(Field("sales", "region").DrilldownSourceFields(), "region");
+  EXPECT_EQ(Field("sales", "region").DrilldownTargetFields(), "customer");
+  EXPECT_TRUE(Field("orders", "customer").DrilldownParameter());
+  EXPECT_TRUE(Tables.Item("orders").Generate());
+  EXPECT_EQ(FieldRow("region")->Text(colDetailReport), "orders");
 }
 
 namespace {

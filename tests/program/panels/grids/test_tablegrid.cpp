@@ -1,10 +1,13 @@
 // The table grid on the real component: toggles with their couplings, refusals and
 // warnings, folder toggles, the one default object, text cells and their editing rights,
 // the refresh, the keyboard and the drag order through save and open.
+#include <QComboBox>
+#include <QPushButton>
 #include <QtTest/QTest>
 
 #include "gridfixture.h"
 #include "libs/platform/text/textroutines.h"
+#include "program/dialogs/tfrmrptwiz.h"
 #include "program/panels/grids/ttablegridrules.h"
 
 namespace {
@@ -321,4 +324,23 @@ TEST_F(TableGridTest, DraggedOrderPersistsThroughSaveAndOpen) {
   Tree->BrowseData();
   EXPECT_EQ(Tree->FolderNode("Tables")->Child(0)->Text(0), second);
   EXPECT_EQ(Tree->FolderNode("Tables")->Child(1)->Text(0), first);
+}
+
+TEST_F(TableGridTest, TheSortButtonEditsTheObjectsSortFieldsAndShowsTheirClause) {
+  TTreeGridNode* orders = Grid().FindChild(Folder(0), "orders", Qt::CaseSensitive);
+  ASSERT_NE(orders, nullptr);
+  State->Project.Database().Table("orders");  // current
+  Dialogs->Clear();  // the message boxes' answers first: this dialog is answered here
+  Dialogs->AnswerDialog([](QDialog& D) {
+    auto& W = static_cast<TfrmRptWiz&>(D);
+    W.cbSort[0]->setCurrentText("customer");
+    W.btnSortOrder[0]->click();
+    W.accept();
+    return W.result();
+  });
+  Page->TableButtonClicked(orders, colTableSort);
+  EXPECT_EQ(Tables.Item("orders").Fields().Item("customer").SortSeq(), 1);
+  EXPECT_EQ(Tables.Item("orders").Fields().Item("customer").SortOrder(), "DESC");
+  EXPECT_TRUE(orders->Text(colTableSort).contains("customer")) << orders->Text(colTableSort).toStdString();
+  EXPECT_TRUE(orders->Text(colTableSort).contains("DESC")) << orders->Text(colTableSort).toStdString();
 }
