@@ -8,9 +8,11 @@ namespace sitetest {
 
 QStringList CaptionsTables(const QString& kind) {
   if (kind != "sqlite") return {};
-  Exec(kind, "CREATE TABLE cap_notes (id INTEGER PRIMARY KEY, heading TEXT NOT NULL, body TEXT, photo TEXT)");
-  Exec(kind, "INSERT INTO cap_notes VALUES (1, 'first', 'text', 'pic.png')");
-  return {"cap_notes"};
+  Exec(kind, "CREATE TABLE cap_kinds (id INTEGER PRIMARY KEY, name_en TEXT, name_de TEXT)");
+  Exec(kind, "INSERT INTO cap_kinds VALUES (1, 'Urgent', 'Dringend'), (2, 'Later', 'Später')");
+  Exec(kind, "CREATE TABLE cap_notes (id INTEGER PRIMARY KEY, heading TEXT NOT NULL, body TEXT, photo TEXT, kind INTEGER)");
+  Exec(kind, "INSERT INTO cap_notes VALUES (1, 'first', 'text', 'pic.png', 1)");
+  return {"cap_kinds", "cap_notes"};
 }
 
 void SetUpCaptions(const QString& kind, TModel& model) {
@@ -59,6 +61,13 @@ void SetUpCaptions(const QString& kind, TModel& model) {
   captions.SetFieldCaption("de-DE", t, "body", "FldCaption", "Inhalt");
   captions.SetFieldCaption("de-DE", t, "photo", "FldAlt", "Ein Foto");
   captions.SetTableCaption("de-DE", t, "TblPageCaption2", "Mehr");
+  // A lookup that shows another column of its table in German.
+  Set(model, t, "kind", FldP_EditTag, "SELECT");
+  Set(model, t, "kind", FldP_LinkTable, "cap_kinds");
+  Set(model, t, "kind", FldP_LinkFld, "id");
+  Set(model, t, "kind", FldP_LinkDispFld, "name_en");
+  Set(model, t, "kind", FldP_PageNo, 1);
+  captions.SetFieldCaption("de-DE", t, "kind", "FldTagLnkDisplay", "name_de");
 }
 
 namespace {
@@ -76,15 +85,15 @@ QStringList PageTabs(const QString& html) {
   return r;
 }
 
-TEST_F(SiteSqlite, TheAddFormsTitlesMessagesAndPageLabelsAndTheImagesAltTextFollowTheLanguage) {
+TEST_F(SiteSqlite, FormTitlesMessagesPageLabelsAltTextsAndLookupTextsFollowTheLanguage) {
   struct Case {
     const char* lang;
     QString heading, body, error, alt;
-    QStringList pages;
+    QStringList pages, kinds;
   } cases[] = {
-      {"en-US", "Heading line", "Body", "Give it a heading", "A photo", {"General", "More"}},
+      {"en-US", "Heading line", "Body", "Give it a heading", "A photo", {"General", "More"}, {"Urgent", "Later"}},
       {"de-DE", QString::fromUtf8("Überschrift"), "Inhalt", QString::fromUtf8("Bitte eine Überschrift"), "Ein Foto",
-       {"General", "Mehr"}},
+       {"General", "Mehr"}, {"Dringend", QString::fromUtf8("Später")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lang);
@@ -99,7 +108,11 @@ TEST_F(SiteSqlite, TheAddFormsTitlesMessagesAndPageLabelsAndTheImagesAltTextFoll
     const Response refused = Submit(http, Url("/CapNotes/Create"), {{"Item.Heading", ""}, {"Item.Body", "x"}});
     ASSERT_EQ(refused.status, 200);
     EXPECT_EQ(FieldMessage(refused.body, "Item.Heading"), c.error);
-    EXPECT_TRUE(http.Get(Url("/CapNotes")).body.contains(QString(R"(alt="%1")").arg(c.alt)));
+    const Response list = http.Get(Url("/CapNotes"));
+    EXPECT_TRUE(list.body.contains(QString(R"(alt="%1")").arg(c.alt)));
+    // The lookup's display field of the language, in the list and among the form's choices.
+    EXPECT_TRUE(TableRows(list.body).value(0).contains(c.kinds.first())) << list.body.toStdString();
+    for (const QString& kind : c.kinds) EXPECT_TRUE(form.body.contains(">" + kind + "</option>")) << kind.toStdString();
   }
 }
 

@@ -93,6 +93,10 @@ function site(model, ctx) {
   }
   Object.assign(model, { languages: langs, captions, phrases });
   ctx.caption = caption;
+  // What the project keeps for a property in each of the site's languages (null where nothing),
+  // in the order of model.languages.list: for texts that are no captions (a lookup's display
+  // field per language).
+  ctx.translations = (path, property) => langs.list.map(l => captionOf(l, path, property));
   model.brand = brand(model, project);
   // The C# text of a field's check message: the project's error message in the visitor's
   // language, else the phrase (a C# expression) that names what is wrong.
