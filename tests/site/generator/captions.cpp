@@ -17,11 +17,7 @@ namespace {
 TEST(CaptionsGenerator, ALookupsDisplayFieldPerLanguageIsAColumnOfItsTable) {
   QTemporaryDir dir;
   const QString out = dir.path() + "/site", file = dir.path() + "/script.json";
-  WriteScript("sqlite-demo.json",
-              {{"OUT", out}, {"DB", dir.path() + "/demo.db"}, {"TEMPLATE", TemplateFolder()},
-               {"BASE", testsupport::SourceDir() + "/basefolder"}},
-              file);
-  QJsonObject script = QJsonDocument::fromJson(testsupport::ReadAll(file)).object();
+  QJsonObject script = DemoScript(dir.path());
   QJsonObject project = script["project"].toObject();
   project["MultiLanguage"] = true;
   script["project"] = project;

@@ -18,14 +18,7 @@ class CodePointsGenerator : public ::testing::Test {
  protected:
   QTemporaryDir Dir;
   QString Out() const { return Dir.path() + "/site"; }
-  QJsonObject Demo() {
-    const QString script = Dir.path() + "/script.json";
-    WriteScript("sqlite-demo.json",
-                {{"OUT", Out()}, {"DB", Dir.path() + "/demo.db"}, {"TEMPLATE", TemplateFolder()},
-                 {"BASE", testsupport::SourceDir() + "/basefolder"}},
-                script);
-    return QJsonDocument::fromJson(testsupport::ReadAll(script)).object();
-  }
+  QJsonObject Demo() { return DemoScript(Dir.path()); }
   Outcome Run(const QJsonObject& script) {
     const QString file = Dir.path() + "/run.json";
     testsupport::WriteAll(file, QJsonDocument(script).toJson());
