@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -318,6 +319,17 @@ TEST_F(CodeRepositoryTest, ListsTheSnippetsOfTheSelectedLeafsKindAndFollowsTheTr
   Focus("Plain");
   EXPECT_FALSE(repository->pcCode->isTabVisible(2));
   EXPECT_EQ(repository->pcCode->currentWidget(), repository->memCode);
+}
+
+TEST_F(CodeRepositoryTest, TheWindowOpensAgainAtTheSizeItWasClosedWith) {
+  Tab->ShowCodeRepository();
+  TfrmCodeRepository* repository = Tab->CodeRepository();
+  ASSERT_TRUE(repository);
+  repository->resize(610, 430);
+  QTest::mouseClick(repository->btnClose, Qt::LeftButton);
+  EXPECT_FALSE(repository->isVisible());
+  TfrmCodeRepository again(Home() + "/base/");
+  EXPECT_EQ(again.size(), QSize(610, 430));
 }
 
 TEST_F(CodeRepositoryTest, AddingPastesTheCodeEachTimeAndTheGlobalCodeOnce) {
