@@ -103,6 +103,11 @@ TCodeEditor::TCodeEditor(QWidget* AParent)
     if (!isReadOnly()) ReplaceDialog();
   });
   shortcut(QKeySequence(Qt::Key_F3), [this] { FindNext(); });
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_Space), [this] { RequestCompletion(); });
+  // The list in the order the source built it.
+  FView->SendScintilla(QsciScintillaBase::SCI_AUTOCSETORDER, 2UL);
+  connect(FView, &QsciScintilla::userListActivated, this,
+          [this](int, const QString& AEntry) { RunHandler([&] { AcceptCompletion(AEntry); }); });
   ApplyFont();
 }
 
@@ -326,3 +331,43 @@ void TCodeEditor::SelectAll() { FView->selectAll(); }
 bool TCodeEditor::CanUndo() const { return FView->isUndoAvailable(); }
 bool TCodeEditor::CanRedo() const { return FView->isRedoAvailable(); }
 bool TCodeEditor::HasSelectedText() const { return FView->hasSelectedText(); }
+QString TCodeEditor::SelectedText() const { return FView->selectedText(); }
+
+namespace {
+
+// The word before the cursor: its letters, digits and "_" (the left part), after any "{" typed.
+struct TWordBefore {
+  QString LeftPart;
+  int Start = 0;  // the column the word and its braces start at
+};
+
+TWordBefore WordBefore(const QString& ALine, int AColumn) {
+  TWordBefore W;
+  int I = qMin(AColumn, int(ALine.size()));
+  const int End = I;
+  while (I > 0 && (ALine[I - 1].isLetterOrNumber() || ALine[I - 1] == QLatin1Char('_'))) --I;
+  W.LeftPart = ALine.mid(I, End - I);
+  while (I > 0 && ALine[I - 1] == QLatin1Char('{')) --I;
+  W.Start = I;
+  return W;
+}
+
+}  // namespace
+
+QStringList TCodeEditor::RequestCompletion() {
+  if (!FCompletion || isReadOnly()) return {};
+  int line = 0, index = 0;
+  FView->getCursorPosition(&line, &index);
+  QStringList list;
+  if (!FCompletion(WordBefore(FView->text(line), index).LeftPart, list) || list.isEmpty()) return {};
+  FView->showUserList(1, list);
+  return list;
+}
+
+void TCodeEditor::AcceptCompletion(const QString& AEntry) {
+  if (isReadOnly()) return;
+  int line = 0, index = 0;
+  FView->getCursorPosition(&line, &index);
+  FView->setSelection(line, WordBefore(FView->text(line), index).Start, line, index);
+  FView->replaceSelectedText(AEntry);
+}

@@ -6,7 +6,9 @@
 // move the focus on. The text API has QPlainTextEdit's names, so the editor stands in for one.
 #include <QFont>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
+#include <functional>
 
 class TCodeEditorView;
 
@@ -65,6 +67,18 @@ class TCodeEditor : public QWidget {
   bool CanUndo() const;
   bool CanRedo() const;
   bool HasSelectedText() const;
+  QString SelectedText() const;
+
+  // Completion the user forces (Ctrl+Space; no list ever pops up by itself): the source fills
+  // the list for the left part of the word before the cursor and answers whether it handled
+  // the request. The list keeps the source's order; picking an entry puts it in place of the
+  // word (and of the braces typed before it).
+  using TCompletionSource = std::function<bool(const QString& ALeftPart, QStringList& AList)>;
+  void SetCompletionSource(TCompletionSource ASource) { FCompletion = std::move(ASource); }
+  // What the completion key does: answers the entries offered (none when unhandled or empty).
+  QStringList RequestCompletion();
+  // What picking an entry of the list does.
+  void AcceptCompletion(const QString& AEntry);
 
   // Long lines wrapped at the window's edge, or not at all (the default).
   void SetWordWrap(bool AWrap);
@@ -118,4 +132,5 @@ class TCodeEditor : public QWidget {
   TCodeLanguage FLanguage = clPlain;
   bool FGutter = true;
   bool FTabLeaves = false;
+  TCompletionSource FCompletion;
 };

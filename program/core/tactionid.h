@@ -26,7 +26,7 @@ enum class TActionId {
   actSetFieldProp, actDeleteCustomFields,
   // The Code tab's.
   actEventUndo, actEventRedo, actEventCopy, actEventCut, actEventPaste, actEventSelectAll, actEventFind,
-  actEventReplace, actEventFindNext, actEventClear, actCodeRepository,
+  actEventReplace, actEventFindNext, actEventClear, actCodeRepository, actRepeatForAllFields,
   actCount
 };
 using enum TActionId;

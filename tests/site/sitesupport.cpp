@@ -1,6 +1,7 @@
 #include "site/sitesupport.h"
 
 #include <QDir>
+#include <QJsonDocument>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -53,6 +54,15 @@ void WriteScript(const QString& fixture, const QMap<QString, QString>& values, c
   ASSERT_FALSE(text.contains(QRegularExpression("@[A-Z]+@"))) << "a placeholder is left in " << fixture.toStdString();
   QDir().mkpath(QFileInfo(target).absolutePath());
   testsupport::WriteAll(target, text.toUtf8());
+}
+
+QJsonObject DemoScript(const QString& ADir) {
+  const QString script = ADir + "/script.json";
+  WriteScript("sqlite-demo.json",
+              {{"OUT", ADir + "/site"}, {"DB", ADir + "/demo.db"}, {"TEMPLATE", TemplateFolder()},
+               {"BASE", testsupport::SourceDir() + "/basefolder"}},
+              script);
+  return QJsonDocument::fromJson(testsupport::ReadAll(script)).object();
 }
 
 Outcome Generate(const QString& script) {

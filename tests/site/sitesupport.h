@@ -2,6 +2,7 @@
 // What the generator's tests share: running the real node generator on a script fixture,
 // building and starting the generated site with the real dotnet, and an HTTP client with a
 // cookie jar that posts forms with their anti-forgery tokens.
+#include <QJsonObject>
 #include <QMap>
 #include <QProcess>
 #include <QString>
@@ -31,6 +32,9 @@ QString TemplateZip();
 
 // tests/fixtures/site/<name> with every @KEY@ replaced by its value, written to target.
 void WriteScript(const QString& fixture, const QMap<QString, QString>& values, const QString& target);
+// The demo project's script (sqlite-demo.json) for a site in ADir/site, written to ADir/script.json
+// and answered as read from there.
+QJsonObject DemoScript(const QString& ADir);
 // node <generator> <script>
 Outcome Generate(const QString& script);
 

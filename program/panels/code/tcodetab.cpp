@@ -14,6 +14,7 @@
 #include "libs/ui/ticontable.h"
 #include "libs/ui/tdialogservice.h"
 #include "libs/ui/thandlerguard.h"
+#include "program/core/repeatforallfields.h"
 #include "program/panels/code/tfrmcoderepository.h"
 
 namespace {
@@ -72,6 +73,7 @@ TCodeTab::TCodeTab(TAppState& AState, QWidget* AParent)
   connect(tvEvents, &QTreeWidget::currentItemChanged, this,
           [this](QTreeWidgetItem* ANode) { RunHandler([&] { tvEventsChange(ANode); }); });
   connect(smEvent, &TCodeEditor::textChanged, this, Guarded([this] { Edited(); }));
+  smEvent->SetCompletionSource([this](const QString& ALeftPart, QStringList& AList) { return FillCompletionList(ALeftPart, AList); });
   connect(&FStore, &TCodeStore::StoreFailed, this, [this](const QString& AMessage) { Fail(AMessage); });
   // Another object becomes current: what was typed goes to the object it was typed for first.
   connect(&FState, &TAppState::CurrentObjectChanged, this, Guarded([this] {
@@ -190,6 +192,8 @@ TActionRowList TCodeTab::ActionRows() {
     {actEventFindNext, "dxBarBtnFindNext", "Find next", "Find/Replace next", {}, picNone, false, [this] { smEvent->FindNext(); }, leaf},
     {actEventClear, "dxBarBtnClear", "&Clear", "", {}, picNone, false, [this] { dxBarBtnClearClick(); }, leaf},
     {actCodeRepository, "dxBarBtnCodeRepository", "Code &Repository...", "", {}, picNone, false, [this] { ShowCodeRepository(); }, leaf},
+    {actRepeatForAllFields, "dxBarBtnRepeat", "Repeat for All Fields", "", {}, picNone, false, [this] { dxBarBtnRepeatClick(); },
+     [this, leaf] { return leaf() && smEvent->HasSelectedText() && FState.Current.GetCurrentTable(); }},
   };
   // clang-format on
 }
@@ -208,7 +212,7 @@ void TCodeTab::SetActions(TActionRows& ARows) {
   Row->addSpacing(12);
   button(actCodeRepository);
   Row->addStretch();
-  for (TActionId Id : {actEventUndo, actEventRedo, actEventCopy, actEventCut, actEventPaste, actEventSelectAll})
+  for (TActionId Id : {actEventUndo, actEventRedo, actEventCopy, actEventCut, actEventPaste, actEventSelectAll, actRepeatForAllFields})
     CodePopupMenu->addAction(ARows.Action(Id));
   ARows.UpdateStates();
 }
@@ -344,6 +348,24 @@ void TCodeTab::dxBarBtnClearClick() {
     return;
   ClearToDefault();
   if (smEvent->isVisible()) smEvent->setFocus();
+}
+
+void TCodeTab::dxBarBtnRepeatClick() {
+  const TCustomScript* S = SelectedScript();
+  const TZKTable Table = FState.Current.GetCurrentTable();
+  const QString Selection = smEvent->SelectedText();
+  if (!S || !Table || Selection.isEmpty() || smEvent->isReadOnly()) return;
+  // The walk over the fields leaves the current table and field as they were.
+  FState.Current.SetBookmark();
+  QString Repeated;
+  try {
+    Repeated = RepeatForAllFields(Selection, S->ScriptID, Table);
+  } catch (...) {
+    FState.Current.GotoBookmark();
+    throw;
+  }
+  FState.Current.GotoBookmark();
+  if (!Repeated.isEmpty()) smEvent->InsertText(Repeated);
 }
 
 bool TCodeTab::FillCompletionList(const QString& ALeftPart, QStringList& AList) const {

@@ -51,6 +51,9 @@ class TCodeTab : public QWidget, public TCodeTabLink {
   // each field of the current table whose code identifier begins with it (or with "z" and it),
   // ignoring case, in field order. Unhandled (false) without a current table.
   bool FillCompletionList(const QString& ALeftPart, QStringList& AList) const;
+  // The field grid's Repeat for All Fields on the editor's selection: the selection repeated
+  // for every field of the current table that the selected leaf's page shows, in its place.
+  void dxBarBtnRepeatClick();
   // The code repository window: created on the first call, brought to the front after.
   void ShowCodeRepository();
   TfrmCodeRepository* CodeRepository() const { return FRepository; }

@@ -45,6 +45,12 @@ TfrmCodeRepository::TfrmCodeRepository(const QString& ABaseFolder, QWidget* APar
   connect(grdExt, &QTreeWidget::itemDoubleClicked, this, Guarded([this] { AddToEditorClick(); }));
   connect(btnAdd, &QPushButton::clicked, this, Guarded([this] { AddToEditorClick(); }));
   connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+  FPlacement.Restore();
+}
+
+void TfrmCodeRepository::closeEvent(QCloseEvent* AEvent) {
+  FPlacement.Save();
+  QWidget::closeEvent(AEvent);
 }
 
 void TfrmCodeRepository::SetCodeType(int AType) {

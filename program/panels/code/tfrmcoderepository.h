@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "libs/descriptors/descriptorroutines.h"
+#include "libs/ui/tformplacement.h"
 
 class QPlainTextEdit;
 class QPushButton;
@@ -40,8 +41,13 @@ class TfrmCodeRepository : public QWidget {
   QPushButton* btnAdd;
   QPushButton* btnClose;
 
+ protected:
+  // Closing keeps the window's size and position for the next time it opens.
+  void closeEvent(QCloseEvent* AEvent) override;
+
  private:
   void FocusChanged();
+  TFormPlacement FPlacement{this, QStringLiteral("CodeRepositoryForm")};
   QString FBaseFolder;
   int FCodeType = 0;
   QList<TCodeSnippet> FSnippets;

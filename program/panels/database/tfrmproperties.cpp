@@ -10,6 +10,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "libs/ui/ticontable.h"
+#include "program/core/objectkinds.h"
 #include "program/core/tappstate.h"
 #include "libs/ui/tdialogservice.h"
 
@@ -51,6 +53,30 @@ TfrmProperties::TfrmProperties(TAppState& AState, QWidget* AParent)
   layout->addWidget(btnBox);
 }
 
+namespace {
+
+// The picture of the object's row: by its kind, a report's as its node shows it.
+int VariablesPicture(const TZKTable& ATable) {
+  switch (ObjectKind(ATable)) {
+    case okTable: return picTable;
+    case okView: return picView;
+    case okCustomView: return picCustomView;
+    case okCustomFile: return picCustomFile;
+    case okLinkTable: return picLinkedTable;
+    default: break;
+  }
+  return ATable.TableType() == QLatin1String("REPORT") ? GetReportImageIndex(ATable) : 0;
+}
+
+QTreeWidgetItem* VariableRow(QTreeWidget* AGrid, const QString& AName, const QString& AVariable, int APicture) {
+  auto* Row = new QTreeWidgetItem(AGrid, {AName, AVariable});
+  Row->setIcon(0, ProgramIcon(APicture));
+  Row->setData(0, Qt::UserRole, APicture);
+  return Row;
+}
+
+}  // namespace
+
 int TfrmProperties::Execute() {
   vgVariables->clear();
   bool report = false;
@@ -60,11 +86,11 @@ int TfrmProperties::Execute() {
     lblType->setText(table.TableType());
     setWindowTitle(tr("Properties - %1").arg(table.TableName()));
     report = table.TableType().compare(QLatin1String("REPORT"), Qt::CaseInsensitive) == 0;
-    new QTreeWidgetItem(vgVariables, {table.TableName(), table.TableVar()});
+    VariableRow(vgVariables, table.TableName(), table.TableVar(), VariablesPicture(table));
     const TZKFields fields = table.Fields();
     for (int i = 1; fields && i <= fields.Count(); ++i) {
       const TZKField field = fields.ItemByIndex(i);
-      new QTreeWidgetItem(vgVariables, {field.FieldName(), field.FieldVar()});
+      VariableRow(vgVariables, field.FieldName(), field.FieldVar(), picField);
     }
   } else {
     lblName->clear();

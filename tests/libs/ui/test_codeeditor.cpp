@@ -173,6 +173,40 @@ TEST(CodeEditorAdapter, TabInsertsATabOrLeavesTheEditor) {
   }
 }
 
+TEST(CodeEditorAdapter, CompletionIsForcedByCtrlSpaceAndThePickedEntryReplacesTheWordAndItsBraces) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* editor = new TCodeEditor(&window);
+  layout->addWidget(editor);
+  QString asked;
+  bool handled = true;
+  editor->SetCompletionSource([&](const QString& ALeftPart, QStringList& AList) {
+    asked = ALeftPart;
+    AList << "{{{zName}}}" << "{{{Name}}}";
+    return handled;
+  });
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  editor->setFocus();
+  editor->setPlainText("x = {{{na y");
+  editor->SetCursorPosition(0, 9);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space, Qt::ControlModifier);
+  EXPECT_EQ(asked, "na");
+  ASSERT_TRUE(View(*editor)->isListActive());
+  // The list keeps the source's order: the second entry is the one below the first.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(editor->toPlainText(), "x = {{{Name}}} y");
+  // Unhandled, or on a read-only text, nothing is offered.
+  handled = false;
+  EXPECT_TRUE(editor->RequestCompletion().isEmpty());
+  handled = true;
+  editor->setReadOnly(true);
+  EXPECT_TRUE(editor->RequestCompletion().isEmpty());
+  EXPECT_FALSE(View(*editor)->isListActive());
+}
+
 TEST(CodeEditorAdapter, LineCommandsMoveAndDeleteTheCursorLine) {
   enum TCommand { Up, Down, Delete };
   struct TLineCase {

@@ -1,10 +1,19 @@
 // Captions and languages on the shared sites: the setup step and the tests.
+#include <QRegularExpression>
+
 #include "projectmodel/core/tmodellanguage.h"
 #include "site/sitefixture.h"
 
 namespace sitetest {
 
-QStringList CaptionsTables(const QString&) { return {}; }
+QStringList CaptionsTables(const QString& kind) {
+  if (kind != "sqlite") return {};
+  Exec(kind, "CREATE TABLE cap_kinds (id INTEGER PRIMARY KEY, name_en TEXT, name_de TEXT)");
+  Exec(kind, "INSERT INTO cap_kinds VALUES (1, 'Urgent', 'Dringend'), (2, 'Later', 'Später')");
+  Exec(kind, "CREATE TABLE cap_notes (id INTEGER PRIMARY KEY, heading TEXT NOT NULL, body TEXT, photo TEXT, kind INTEGER)");
+  Exec(kind, "INSERT INTO cap_notes VALUES (1, 'first', 'text', 'pic.png', 1)");
+  return {"cap_kinds", "cap_notes"};
+}
 
 void SetUpCaptions(const QString& kind, TModel& model) {
   if (kind != "sqlite") {
@@ -34,6 +43,79 @@ void SetUpCaptions(const QString& kind, TModel& model) {
   SetObject(model, kOddTable, TblP_Caption, "Odd names");
   Set(model, "customer cities", "city", FldP_Caption, "City");
   Set(model, "customer cities", "customers", FldP_Caption, "Customers");
+  // The texts of the add form and the image per language: a field's title (its caption where
+  // it has none), its error message, the image's alt text and the form's page labels.
+  const char* t = "cap_notes";
+  Set(model, t, "heading", FldP_Title, "Heading line");
+  Set(model, t, "heading", FldP_ErrorMsg, "Give it a heading");
+  Set(model, t, "body", FldP_Caption, "Body");
+  Set(model, t, "photo", FldP_EditTag, "FILE");
+  Set(model, t, "photo", FldP_ViewTag, "IMAGE");
+  Set(model, t, "photo", FldP_Alt, "A photo");
+  Set(model, t, "heading", FldP_PageNo, 1);
+  for (const char* f : {"body", "photo"}) Set(model, t, f, FldP_PageNo, 2);
+  SetObject(model, t, TblP_MultiPageAdd, true);
+  SetObject(model, t, TblP_MultiPageLabels, "General|More");
+  captions.SetFieldCaption("de-DE", t, "heading", "FldTitle", QString::fromUtf8("Überschrift"));
+  captions.SetFieldCaption("de-DE", t, "heading", "FldErrMsg", QString::fromUtf8("Bitte eine Überschrift"));
+  captions.SetFieldCaption("de-DE", t, "body", "FldCaption", "Inhalt");
+  captions.SetFieldCaption("de-DE", t, "photo", "FldAlt", "Ein Foto");
+  captions.SetTableCaption("de-DE", t, "TblPageCaption2", "Mehr");
+  // A lookup that shows another column of its table in German.
+  Set(model, t, "kind", FldP_EditTag, "SELECT");
+  Set(model, t, "kind", FldP_LinkTable, "cap_kinds");
+  Set(model, t, "kind", FldP_LinkFld, "id");
+  Set(model, t, "kind", FldP_LinkDispFld, "name_en");
+  Set(model, t, "kind", FldP_PageNo, 1);
+  captions.SetFieldCaption("de-DE", t, "kind", "FldTagLnkDisplay", "name_de");
 }
+
+namespace {
+
+// The text of a form's label for a field, of its error and of the form's page tabs.
+QString LabelOf(const QString& html, const QString& name) {
+  const QRegularExpression label(QString(R"re(<label for="%1">([^<]*))re").arg(QRegularExpression::escape(name)));
+  return label.match(html).captured(1);
+}
+
+QStringList PageTabs(const QString& html) {
+  static const QRegularExpression tab(R"re(role="tab">([^<]*)</a>)re");
+  QStringList r;
+  for (auto m = tab.globalMatch(html); m.hasNext();) r << m.next().captured(1);
+  return r;
+}
+
+TEST_F(SiteSqlite, FormTitlesMessagesPageLabelsAltTextsAndLookupTextsFollowTheLanguage) {
+  struct Case {
+    const char* lang;
+    QString heading, body, error, alt;
+    QStringList pages, kinds;
+  } cases[] = {
+      {"en-US", "Heading line", "Body", "Give it a heading", "A photo", {"General", "More"}, {"Urgent", "Later"}},
+      {"de-DE", QString::fromUtf8("Überschrift"), "Inhalt", QString::fromUtf8("Bitte eine Überschrift"), "Ein Foto",
+       {"General", "Mehr"}, {"Dringend", QString::fromUtf8("Später")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lang);
+    Http http;
+    const Response form = http.Get(Url(QString("/CapNotes/Create?lang=%1").arg(c.lang)));
+    ASSERT_EQ(form.status, 200);
+    EXPECT_EQ(LabelOf(form.body, "Item_Heading"), c.heading) << form.body.toStdString();
+    EXPECT_EQ(LabelOf(form.body, "Item_Body"), c.body);
+    EXPECT_EQ(PageTabs(form.body), c.pages);
+    // The browser's check and the server's say the project's message.
+    EXPECT_TRUE(form.body.contains(QString(R"(data-val-required="%1")").arg(c.error)));
+    const Response refused = Submit(http, Url("/CapNotes/Create"), {{"Item.Heading", ""}, {"Item.Body", "x"}});
+    ASSERT_EQ(refused.status, 200);
+    EXPECT_EQ(FieldMessage(refused.body, "Item.Heading"), c.error);
+    const Response list = http.Get(Url("/CapNotes"));
+    EXPECT_TRUE(list.body.contains(QString(R"(alt="%1")").arg(c.alt)));
+    // The lookup's display field of the language, in the list and among the form's choices.
+    EXPECT_TRUE(TableRows(list.body).value(0).contains(c.kinds.first())) << list.body.toStdString();
+    for (const QString& kind : c.kinds) EXPECT_TRUE(form.body.contains(">" + kind + "</option>")) << kind.toStdString();
+  }
+}
+
+}  // namespace
 
 }  // namespace sitetest

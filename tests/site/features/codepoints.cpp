@@ -39,7 +39,9 @@ void SetUpCodePoints(const QString& kind, TModel& model) {
             "public static string Who(string? was) => \"code @ \\\"server\\\" <%= x %> \" + (was ?? \"-\");");
   StoreCode(model, {"Client", "Table", "Startup Script", "JavaScript", "list", "code_notes", ""},
             "document.body.dataset.code = \"ran \" + (1 < 2) + \" @x </b>\";");
-  // The date and time picker with a project and a field setting of its own.
+  // The date and time picker with a project and a field setting of its own, on the field whose
+  // input has a popup calendar.
+  Set(model, "code_notes", "due", FldP_PopupCalendar, true);
   ASSERT_TRUE(model.AddExtension("DateTimePicker", "datetimepicker.js", "datetimepicker.xml")) << model.LastError().toStdString();
   model.Project()->Extensions().Find("DateTimePicker")->Store(ExtP_Enabled, true);
   ASSERT_TRUE(model.SetExtensionProperty("DateTimePicker", "stepping", 15));
@@ -80,7 +82,7 @@ TEST_F(SiteSqlite, AnEnabledExtensionBringsItsPackageItsScriptAndItsSettings) {
   // Typed, with the defaults where the project stores nothing.
   EXPECT_TRUE(page.body.contains(R"("DateTimePicker":{"useCurrent":false,"stepping":15,"theme":"auto","buttonColor":null})"))
       << page.body.toStdString();
-  // Field settings only on a field that holds a date.
+  // Field settings only on the field a date picker serves.
   EXPECT_TRUE(page.body.contains(R"("Due":{"format":null,"sideBySide":false,"minuteStep":10})")) << page.body.toStdString();
   EXPECT_FALSE(page.body.contains(R"("Title":{)"));
 }

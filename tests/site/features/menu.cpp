@@ -10,8 +10,9 @@ QStringList MenuTables(const QString&) { return {}; }
 void SetUpMenu(const QString& kind, TModel& model) {
   if (kind != "sqlite") return;
   // The menu: an object, a group with one, a safe and an unsafe custom address, a hidden item.
+  // Addresses are open to anonymous visitors, as the menu editor makes new items, unless said.
   const auto menu = [&](int id, const char* text, int parent, const char* url, bool custom, bool group = false,
-                        bool show = true) {
+                        bool show = true, int anonymous = 8) {
     TModelMenuItemValues v;
     v.Id = id;
     v.Text = text;
@@ -21,6 +22,7 @@ void SetUpMenu(const QString& kind, TModel& model) {
     v.Group = group;
     v.Show = show;
     v.DisplayOrder = id;
+    v.Anonymous = custom ? anonymous : 0;
     ASSERT_TRUE(model.Project()->AddMenuItem(v)) << model.LastError().toStdString();
   };
   menu(1, "Our customers", -1, "customers", false);
@@ -30,6 +32,12 @@ void SetUpMenu(const QString& kind, TModel& model) {
   menu(5, "Script", -1, "javascript:alert(1)", true);
   menu(7, "Elsewhere", -1, "//evil.example/x", true);
   menu(6, "Hidden", -1, "orders", false, false, false);
+  // For logged-in visitors only: an address without the anonymous bit, a group holding nothing
+  // else, and an object that anonymous visitors may not list.
+  menu(11, "Members", -1, "/members", true, false, true, 0);
+  menu(12, "Private", -1, "", false, true);
+  menu(13, "Inside", 12, "https://example.com/inside", true, false, true, 0);
+  menu(14, "Secured notes", -1, "sec_notes", false);
   // The top bar: a dropdown of two items, one with icon classes and one whose classes would
   // leave the attribute.
   const auto navbar = [&](int id, const char* text, int parent, const char* url, const char* icon) {
@@ -64,6 +72,25 @@ TEST_F(SiteSqlite, NavbarItemsStandInTheTopBarWithTheirChildrenAsADropdown) {
   // A menu address of another scheme is linked nowhere on the page.
   EXPECT_FALSE(home.contains("javascript:"));
   EXPECT_FALSE(home.contains("//evil.example"));
+}
+
+TEST_F(SiteSqlite, ItemsForLoggedInVisitorsShowOnlyToThem) {
+  const auto items = [](const QString& html) {
+    const qsizetype start = html.indexOf("<nav class=\"site-menu\">");
+    return html.mid(start, html.indexOf("</nav>", start) - start);
+  };
+  const QStringList guarded = {">Members</a>", R"(<span class="menu-group">Private</span>)", ">Inside</a>",
+                               R"(<a href="/SecNotes">Secured notes</a>)"};
+  Http http;
+  const QString anonymous = items(http.Get(Url("/")).body);
+  for (const QString& item : guarded) EXPECT_FALSE(anonymous.contains(item)) << item.toStdString();
+  EXPECT_TRUE(anonymous.contains(">Help</a>")) << "an address open to anonymous visitors";
+  ASSERT_EQ(Submit(http, Url("/Login"), {{"UserName", "bob"}, {"Password", "Bob-Pw2"}}).status, 302);
+  const QString member = items(http.Get(Url("/")).body);
+  for (const QString& item : guarded) EXPECT_TRUE(member.contains(item)) << item.toStdString() << member.toStdString();
+  EXPECT_FALSE(member.contains(">Our customers</a>")) << "his level may not list the customers";
+  http.Get(Url("/Logout"));
+  EXPECT_EQ(http.Post(Url("/Logout"), {}).status, 302);
 }
 
 }  // namespace

@@ -18,14 +18,7 @@ class CodePointsGenerator : public ::testing::Test {
  protected:
   QTemporaryDir Dir;
   QString Out() const { return Dir.path() + "/site"; }
-  QJsonObject Demo() {
-    const QString script = Dir.path() + "/script.json";
-    WriteScript("sqlite-demo.json",
-                {{"OUT", Out()}, {"DB", Dir.path() + "/demo.db"}, {"TEMPLATE", TemplateFolder()},
-                 {"BASE", testsupport::SourceDir() + "/basefolder"}},
-                script);
-    return QJsonDocument::fromJson(testsupport::ReadAll(script)).object();
-  }
+  QJsonObject Demo() { return DemoScript(Dir.path()); }
   Outcome Run(const QJsonObject& script) {
     const QString file = Dir.path() + "/run.json";
     testsupport::WriteAll(file, QJsonDocument(script).toJson());
@@ -77,6 +70,46 @@ TEST_F(CodePointsGenerator, LinksOnlyHttpAddressesAndFilesOfTheProjectOrExtensio
   for (const char* refused : {"../demo.db", "javascript:alert(1)", "/etc/passwd"}) {
     EXPECT_FALSE(layout.contains(refused)) << refused;
     EXPECT_TRUE(r.out.contains(QString("the script \"%1\" is neither").arg(refused))) << r.out.toStdString();
+  }
+}
+
+// A picker extension's field settings go to the fields it serves, on the tables and fields its
+// conditions admit; a condition is data, never run.
+TEST_F(CodePointsGenerator, ExtensionSettingsOnlyWhereThePickerAndTheConditionsAdmitThem) {
+  QJsonObject script = Demo();
+  QJsonArray objects = script["objects"].toArray();
+  for (auto o = objects.begin(); o != objects.end(); ++o) {
+    QJsonObject object = o->toObject();
+    QJsonArray fields = object["Fields"].toArray();
+    for (auto f = fields.begin(); f != fields.end(); ++f) {
+      QJsonObject field = f->toObject();
+      // Every field has a popup calendar but the order's customer, which the picker passes over.
+      field["PopupCalendar"] = field["FieldName"] != "customer_id";
+      *f = field;
+    }
+    object["Fields"] = fields;
+    *o = object;
+  }
+  script["objects"] = objects;
+  const auto run = [&](const QString& tableCond, const QString& fieldCond) {
+    const QJsonObject declared{{"Name", "step"}, {"Type", "INTEGER"}, {"Default", "5"}};
+    const QJsonObject settings{{"project", QJsonArray{}}, {"table", QJsonArray{}}, {"field", QJsonArray{declared}},
+                               {"tableCond", tableCond}, {"fieldCond", fieldCond}};
+    script["extensions"] = QJsonArray{QJsonObject{{"Name", "Picker"}, {"Type", "Date/Time Picker"}, {"Folder", Dir.path()},
+                                                  {"Settings", settings}, {"Values", QJsonArray{}}}};
+    return Run(script);
+  };
+  Outcome r = run("TableName=orders|customers", "FieldType!=135; EditTag=TEXT|HIDDEN");
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QString orders = Written("Pages/Orders/Index.cshtml");
+  EXPECT_TRUE(orders.contains(R"(\"OrderDate\":{\"step\":5})")) << orders.toStdString();
+  for (const char* left : {R"(\"Shipped\")", R"(\"CustomerId\")", R"(\"Notes\")"}) EXPECT_FALSE(orders.contains(left)) << left;
+  EXPECT_TRUE(Written("Pages/Customers/Index.cshtml").contains(R"(\"Company\":{\"step\":5})"));
+  EXPECT_FALSE(Written("Pages/Products/Index.cshtml").contains(R"(\"Picker\")")) << "a table the condition refuses";
+  for (const char* bad : {"FieldType>3", "x'); alert(1); ('"}) {
+    r = run("", bad);
+    EXPECT_EQ(r.exitCode, 1) << bad;
+    EXPECT_TRUE(r.err.contains(QString("\"%1\" is no condition").arg(bad))) << r.err.toStdString();
   }
 }
 

@@ -38,8 +38,15 @@ function captionOf(lang, path, property) {
   return typeof v === 'string' && v ? v : null;
 }
 
+// The field's title on the add and edit forms (its caption when it has none).
+function field(field, f) {
+  field.title = f.text('Title');
+}
+
 // Sets model.languages, model.captions and model.phrases; ctx.caption(key, base, path, property)
-// adds a caption for the features after this one (the menu's items).
+// adds a caption for the features after this one (the menu's items, user values), and
+// model.chartCaption(obj, chart, property, base) one of a chart. A base may be a function of the
+// language (its fallback when the language keeps no text of its own).
 function site(model, ctx) {
   const { script, project, skipped } = ctx;
   const langs = languages(script, project, skipped);
@@ -47,15 +54,33 @@ function site(model, ctx) {
   const captions = {};
   const caption = (key, base, path, property) => {
     captions[key] = {};
-    for (const l of langs.list) captions[key][l.id] = captionOf(l, path, property) ?? base;
+    for (const l of langs.list) captions[key][l.id] = captionOf(l, path, property) ?? (typeof base === 'function' ? base(l) : base);
     return key;
   };
+  // A caption only where the project has a text for it in some language, else null.
+  const optional = (key, base, path, property) =>
+    base || langs.list.some(l => captionOf(l, path, property)) ? caption(key, base, path, property) : null;
   caption('p:title', model.project.title, ['project'], 'BodyTitle');
   if (model.project.footer) caption('p:footer', model.project.footer, ['project'], 'FooterText');
   for (const o of model.objects) {
     o.captionKey = caption('t:' + o.cls, o.caption, ['tables', o.name], 'TblCaption');
-    for (const f of o.fields) f.captionKey = caption(`f:${o.cls}.${f.prop}`, f.caption, ['fields', o.name, f.name], 'FldCaption');
+    for (const f of o.fields) {
+      const at = ['fields', o.name, f.name];
+      f.captionKey = caption(`f:${o.cls}.${f.prop}`, f.caption, at, 'FldCaption');
+      f.titleKey = caption(`ft:${o.cls}.${f.prop}`, l => f.title || captions[f.captionKey][l.id], at, 'FldTitle');
+      // Texts that are empty where the project has none: the phrase (or nothing) stands then.
+      f.errorKey = optional(`fe:${o.cls}.${f.prop}`, f.check ? f.check.message : '', at, 'FldErrMsg');
+      f.altKey = optional(`fa:${o.cls}.${f.prop}`, f.show ? f.show.alt : '', at, 'FldAlt');
+    }
+    // The labels of a multi-page form's pages the project translates (by page number).
+    o.pageLabelKeys = {};
+    for (let n = 1; n <= o.fields.length; n++) {
+      const key = optional(`tp:${o.cls}.${n}`, '', ['tables', o.name], 'TblPageCaption' + n);
+      if (key) o.pageLabelKeys[n] = key;
+    }
   }
+  model.chartCaption = (obj, chart, property, base) =>
+    caption(`c:${obj.cls}.${chart}.${property}`, base, ['charts', obj.name, chart], property);
   // A phrase a language lacks is the default language's, else the template's own English one.
   const own = ctx.templatePhrases || {};
   const phraseIds = new Set(Object.keys(own));
@@ -68,7 +93,18 @@ function site(model, ctx) {
   }
   Object.assign(model, { languages: langs, captions, phrases });
   ctx.caption = caption;
+  // What the project keeps for a property in each of the site's languages (null where nothing),
+  // in the order of model.languages.list: for texts that are no captions (a lookup's display
+  // field per language).
+  ctx.translations = (path, property) => langs.list.map(l => captionOf(l, path, property));
   model.brand = brand(model, project);
+  // The C# text of a field's check message: the project's error message in the visitor's
+  // language, else the phrase (a C# expression) that names what is wrong.
+  model.fieldMessage = (f, phrase) => f.errorKey ? `Texts.CaptionOr(${model.cs(f.errorKey)}, ${phrase})` : phrase;
+  model.pageLabel = (obj, page) => {
+    const key = obj.pageLabelKeys[page.no];
+    return key ? `@(Texts.CaptionOr(${model.cs(key)}, ${model.cs(page.label)}))` : model.rz(page.label);
+  };
 }
 
 // The header of every page: the logo (an image file, copied into wwwroot/images), the site icon
@@ -117,4 +153,4 @@ function brand(model, project) {
   return b;
 }
 
-module.exports = { pages: ['list', 'view', 'add', 'edit', 'delete'], site };
+module.exports = { pages: ['list', 'view', 'add', 'edit', 'delete'], field, site };

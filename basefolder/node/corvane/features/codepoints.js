@@ -43,16 +43,21 @@ const HOOKS = {
   'Template/Table/list/Footer': ['list'],
 };
 
+// The script's own entries of a field and an object stay at hand for the extensions'
+// conditions (not enumerable: the templates never see them).
 function field(field, f) {
   field.fieldVar = f.text('FieldVar') || field.name;
+  Object.defineProperty(field, 'entry', { value: f });
 }
 
 function object(obj, o) {
   obj.tableVar = o.text('TableVar') || obj.name;
+  Object.defineProperty(obj, 'entry', { value: o });
 }
 
 // "{{{identifier}}}": a table's or field's code identifier, replaced by the identifier the site
-// gives it; in an object's code its own fields come first.
+// gives it; in an object's code its own fields come first, by code identifier, then by name (the
+// editor's Repeat for All Fields writes the names).
 function resolve(code, where, obj, objects) {
   return code.replace(/\{\{\{([^{}]*)\}\}\}/g, (all, id) => {
     const key = id.trim().toLowerCase();
@@ -60,7 +65,7 @@ function resolve(code, where, obj, objects) {
     for (const o of scopes) {
       if (o.tableVar.toLowerCase() === key) return o.cls;
       if (o === obj) {
-        const f = o.fields.find(x => x.fieldVar.toLowerCase() === key);
+        const f = o.fields.find(x => x.fieldVar.toLowerCase() === key) || o.fields.find(x => x.name.toLowerCase() === key);
         if (f) return f.prop;
       }
     }
@@ -127,8 +132,36 @@ function typed(decl, value, obj) {
   }
 }
 
-const PICKERS = ['time picker', 'date/time picker'];
-const PICKED = ['date', 'datetime', 'datetimeoffset'];
+// The fields a picker extension serves: text or hidden inputs with a popup calendar, and a time
+// (a date) by their check or their named format.
+const PICKERS = {
+  'time picker': f => f.text('Validate') === 'TIME' || [3, 4].includes(f.num('DTNamedFormat', 0)),
+  'date/time picker': f => {
+    const n = f.num('DTNamedFormat', 0);
+    return f.text('Validate') === 'DATE' || [0, 1, 2, 5, 6, 7].includes(n) || (n >= 9 && n <= 17);
+  },
+};
+function admits(type, f) {
+  const picker = PICKERS[type.toLowerCase()];
+  return !picker || (['TEXT', 'HIDDEN'].includes(f.text('EditTag', 'TEXT')) && f.bool('PopupCalendar', false) && picker(f));
+}
+
+// An extension's condition on a table or field: clauses separated by ";", all of which must
+// hold, each "Property=value" or "Property!=value" with alternatives separated by "|", the
+// property one of the object's or field's entry in the script, compared as text ignoring case
+// ("EditTag=TEXT|HIDDEN; FieldType!=205"). Nothing in it is run: anything else is refused.
+function condition(text, at) {
+  const clauses = String(text || '').split(';').map(c => c.trim()).filter(Boolean).map(c => {
+    const m = /^([A-Za-z][A-Za-z0-9_]*)\s*(!?=)\s*(.*)$/.exec(c);
+    if (!m) throw new GenerationError(`${at} "${text}" is no condition: clauses "Property=value" or "Property!=value", separated by ";"`);
+    return { name: m[1], equal: m[2] === '=', values: m[3].split('|').map(v => v.trim().toLowerCase()) };
+  });
+  return entry => clauses.every(c => {
+    const v = entry.raw(c.name);
+    const value = v === undefined || typeof v === 'object' ? '' : typeof v === 'boolean' ? String(v) : String(v).trim().toLowerCase();
+    return c.values.includes(value) === c.equal;
+  });
+}
 
 function extensions(model, script) {
   const exts = [];
@@ -146,14 +179,15 @@ function extensions(model, script) {
     const decls = key => settings.list(key).map(d => ({ Name: d.text('Name'), Type: d.text('Type').toUpperCase(), Default: d.text('Default') }));
     const ext = { name, project: {}, tables: {} };
     for (const d of decls('project')) ext.project[d.Name] = typed(d, valueOf('project', '', '', d.Name), model.objects[0]);
-    const picker = PICKERS.includes(e.text('Type').toLowerCase());
+    const tableCond = condition(settings.text('tableCond'), `${settings.at('tableCond')} of the extension ${name}`);
+    const fieldCond = condition(settings.text('fieldCond'), `${settings.at('fieldCond')} of the extension ${name}`);
     for (const o of model.objects) {
+      if (!tableCond(o.entry)) continue;
       const t = { settings: {}, fields: {} };
       const table = o.name.toLowerCase();
       for (const d of decls('table')) t.settings[d.Name] = typed(d, valueOf('table', table, '', d.Name), o);
       for (const f of o.fields) {
-        // A picker serves only the fields that hold a date or a time.
-        if (picker && !PICKED.includes(f.type)) continue;
+        if (!admits(e.text('Type'), f.entry) || !fieldCond(f.entry)) continue;
         const byName = {};
         for (const d of decls('field')) byName[d.Name] = typed(d, valueOf('field', table, f.name.toLowerCase(), d.Name), o);
         if (Object.keys(byName).length) t.fields[f.prop] = byName;

@@ -118,6 +118,28 @@ function optionsSql(l, q) {
   };
 }
 
+// The display fields per language where the project shows another column of the lookup table in
+// a language (null where every language shows the fields set): for each language, in the order of
+// the site's languages, the display fields and the options' SQL. A column the lookup table does
+// not have is left out with a warning.
+const DISPLAY_CAPTIONS = ['FldTagLnkDisplay', 'FldTagLnkDisp2', 'FldTagLnkDisp3', 'FldTagLnkDisp4'];
+function displayVariants(o, f, ctx) {
+  const l = f.lookup;
+  if (!ctx.translations) return null;
+  const columns = columnsOf(ctx.script, l.table);
+  const byLanguage = l.display.map((d, i) => ctx.translations(['fields', o.name, f.name], DISPLAY_CAPTIONS[i]).map(t => {
+    const name = (t || '').trim();
+    if (!name || name.toLowerCase() === d.toLowerCase()) return d;
+    if (columns.has(name.toLowerCase())) return name;
+    const why = `${o.name}: the display field ${name} of field ${f.name} in a language is not a field of ${l.table}; ${d} is shown.`;
+    if (!ctx.skipped.includes(why)) ctx.skipped.push(why);
+    return d;
+  }));
+  const variants = (byLanguage[0] || []).map((_, lang) => l.display.map((d, i) => byLanguage[i][lang]));
+  if (variants.every(v => v.every((d, i) => d === l.display[i]))) return null;
+  return variants.map(display => ({ display, sql: optionsSql({ ...l, display }, l.q) }));
+}
+
 function site(model, ctx) {
   for (const o of model.objects) {
     o.lookups = o.lookups.filter(f => {
@@ -143,6 +165,7 @@ function site(model, ctx) {
         l.kind = ld.kind;
         l.like = ld.kind === 'postgresql' ? 'CAST(%s AS TEXT)' : '%s';
         l.sql = optionsSql(l, ld.q);
+        l.variants = displayVariants(o, f, ctx);
         l.target = target || null;
         l.sources = l.autoFill.map(a => a.source);
       } else if (ctx.caption) {

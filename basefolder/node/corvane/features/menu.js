@@ -1,29 +1,46 @@
 'use strict';
-// The menu: the project's shown menu items, each captioned in every language.
+// The menu: the project's shown menu items, each captioned in every language, and shown only to
+// the visitors it is for.
 
-// The menu of the site: the project's shown menu items as a tree, each pointing to a generated
-// object (Url names it) or, for custom URLs, to a web address of a safe scheme. Group items are
-// titles. Without shown items the menu lists the objects.
-function menuTree(script, objects) {
+// Where an item that is no custom URL points: a generated object's list page, else what another
+// feature resolves its Url to. A target is { href, table, right }: the item shows to those who
+// have that right (a name of security's RIGHTS, "list" when none is given) on that table. A
+// feature adds its resolver when its module loads: require('./menu').targets.push((url, model) =>
+// target or null).
+const targets = [
+  (url, model) => {
+    const obj = model.objects.find(o => o.href && o.name.toLowerCase() === url.toLowerCase());
+    return obj ? { href: obj.href, obj, table: obj.name } : null;
+  },
+];
+
+// Icon classes ("fa-solid fa-user"): class characters only, else none.
+const iconOf = text => (/^[A-Za-z0-9_ -]*$/.test(text) ? text.trim().replace(/\s+/g, ' ') : '');
+
+// The menu of the site: the project's shown menu items as a tree, each pointing to a target or,
+// for custom URLs, to a web address of a safe scheme. Group items are titles.
+function menuTree(script, model) {
   const items = script.list('menu').filter(m => m.bool('Show', true))
     .sort((a, b) => a.num('DisplayOrder', 0) - b.num('DisplayOrder', 0));
   const target = m => {
     const url = m.text('Url').trim();
     // An http(s) address, a path on the site, or a relative one: no other scheme and no "//host".
     if (m.bool('CustomUrl', false)) return /^(https?:\/\/\S+|\/(?![\/\\])\S*|(?![\/\\])[^:\s]+)$/i.test(url) ? { href: url } : null;
-    const obj = objects.find(o => o.href && o.name.toLowerCase() === url.toLowerCase());
-    return obj ? { href: obj.href, obj } : null;
+    for (const resolve of targets) {
+      const t = url && resolve(url, model);
+      if (t) return t;
+    }
+    return null;
   };
   const placed = new Set();
   const children = parent => items.filter(m => m.num('ParentId', -1) === parent && !placed.has(m)).map(m => {
     placed.add(m);
     const node = {
       id: m.text('Id'), text: m.text('Text'), group: m.bool('Group', false), link: target(m),
-      // Icon classes ("fa-solid fa-user"): class characters only, else none.
-      icon: /^[A-Za-z0-9_ -]*$/.test(m.text('IconClass')) ? m.text('IconClass').trim().replace(/\s+/g, ' ') : '',
+      icon: iconOf(m.text('IconClass')),
       navbar: m.bool('Navbar', false) && m.num('ParentId', -1) === -1,
-      // What the security feature decides the item by: its anonymous bits and its own text.
-      anonymous: m.num('Anonymous', 0), security: m.text('Security'),
+      // Items of custom URLs (and imported ones) are open to anonymous visitors by their bit 8.
+      anonymous: (m.num('Anonymous', 0) & 8) !== 0,
     };
     node.children = node.id !== '' ? children(m.num('Id', NaN)) : [];
     return node;
@@ -31,11 +48,41 @@ function menuTree(script, objects) {
   return children(-1);
 }
 
-// Root items marked for the navbar stand in the top bar (with their children as a dropdown),
-// the others in the side menu. Security may set model.menuGuard(node) to a C# condition that
-// shows an item only to those it is for (its anonymous bits); without it every item shows.
+// With security, the C# condition that shows an item ('' where it always shows), on the
+// visitor's rights in "menuRights": an item of a table needs the right on it, an item of an
+// address a login unless it is open to anonymous visitors, a group title one shown child.
+function guard(model, n) {
+  const s = model.security;
+  if (!s || !s.enabled) return '';
+  if (n.guard !== undefined) return n.guard;
+  if (n.link && n.link.table) {
+    const right = n.link.right || 'list';
+    return `menuRights.Can(${model.cs(n.link.table)}, Right.${right[0].toUpperCase() + right.slice(1)})`;
+  }
+  if (n.link) return n.anonymous ? '' : 'menuRights.LoggedIn';
+  const inner = n.children.map(c => guard(model, c));
+  return inner.includes('') ? '' : inner.map(c => `(${c})`).join(' || ');
+}
+
+// Another feature's item after the project's (a report or chart page the plan has): { id, text,
+// href, table, right, icon, navbar, parent (an item id, else the root) }; captioned and guarded
+// as the project's items are. Call it from the feature's site hook.
+function addItem(model, ctx, item) {
+  const node = {
+    id: String(item.id), text: item.text, group: false, icon: iconOf(item.icon || ''), navbar: Boolean(item.navbar) && item.parent === undefined,
+    link: { href: item.href, table: item.table, right: item.right }, anonymous: false, children: [],
+  };
+  node.captionKey = ctx.caption('m:' + node.id, node.text, ['menu', node.id], 'MenuText');
+  const find = nodes => nodes.reduce((hit, n) => hit || (n.id === String(item.parent) ? n : find(n.children)), null);
+  const parent = item.parent === undefined ? null : find([...model.menu, ...model.navbar]);
+  (parent ? parent.children : node.navbar ? model.navbar : model.menu).push(node);
+  return node;
+}
+
+// Root items marked for the navbar stand in the top bar (with their children as a dropdown), the
+// others in the side menu.
 function site(model, ctx) {
-  const tree = menuTree(ctx.script, model.objects);
+  const tree = menuTree(ctx.script, model);
   model.menu = tree.filter(n => !n.navbar);
   model.navbar = tree.filter(n => n.navbar);
   const walk = nodes => nodes.forEach(n => {
@@ -43,6 +90,9 @@ function site(model, ctx) {
     walk(n.children);
   });
   walk(tree);
+  model.menuGuard = n => guard(model, n);
+  // Without items of its own the menu lists the objects, each to those who may list it.
+  model.menuObjects = () => model.objects.filter(o => o.href).map(o => ({ obj: o, guard: guard(model, { link: { table: o.name }, children: [] }) }));
 }
 
-module.exports = { pages: [], site };
+module.exports = { pages: [], site, targets, addItem };

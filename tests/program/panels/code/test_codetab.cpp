@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -202,6 +203,43 @@ TEST_F(CodeTabTest, CompletionOffersTheCurrentTablesFieldIdentifiersBetweenTripl
   EXPECT_EQ(State->Project.Database().Tables().CurrentTableName(), "customers");
 }
 
+TEST_F(CodeTabTest, RepeatForAllFieldsRepeatsTheSelectionForEachFieldOfTheLeafsPage) {
+  TActionRows rows(Tab.get());
+  rows.Add(Tab->ActionRows());
+  Tab->SetActions(rows);
+  OpenShop();
+  SetCurrent("customers");
+  const TZKFields fields = State->Project.Database().Tables().Item("customers").Fields();
+  fields.Item("name").SetAdd(false);
+  fields.Item("notes").SetList(false);
+  const QString code = "x({{{field}}}, {{{Caption field}}}, {{{Field}}}, {{{two words field}}});";
+  struct Case {
+    QStringList leaf;
+    QStringList fields;  // the fields the page shows, in field order
+  } cases[] = {
+      {{"Client Scripts", "Table-Specific", "Add/Copy Page", "Startup Script"}, {"id", "notes"}},
+      {{"Client Scripts", "Table-Specific", "List Page", "Startup Script"}, {"id", "name"}},
+      {{"Client Scripts", "Table-Specific", "Delete Page", "Startup Script"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.leaf.join('/').toStdString());
+    Tree->setCurrentItem(Leaf(c.leaf));
+    Type("before\n" + code);
+    rows.UpdateStates();
+    EXPECT_FALSE(rows.Action(actRepeatForAllFields)->isEnabled()) << "nothing selected";
+    Editor->SelectAll();
+    rows.UpdateStates();
+    ASSERT_TRUE(rows.Action(actRepeatForAllFields)->isEnabled());
+    rows.Trigger(actRepeatForAllFields);
+    QString expected;
+    for (const QString& f : c.fields)
+      expected += "before\nx({{{" + f + "}}}, {{{Caption " + f + "}}}, {{{Field}}}, {{{two words field}}});";
+    // A page that shows no field leaves the text as it was.
+    EXPECT_EQ(Editor->toPlainText(), c.fields.isEmpty() ? "before\n" + code : expected);
+  }
+  EXPECT_EQ(State->Project.Database().Tables().CurrentTableName(), "customers");
+}
+
 TEST_F(CodeTabTest, TheEditorsCommandsStandInItsToolbarAndRunOnlyWhileALeafIsShown) {
   TActionRows rows(Tab.get());
   rows.Add(Tab->ActionRows());
@@ -281,6 +319,17 @@ TEST_F(CodeRepositoryTest, ListsTheSnippetsOfTheSelectedLeafsKindAndFollowsTheTr
   Focus("Plain");
   EXPECT_FALSE(repository->pcCode->isTabVisible(2));
   EXPECT_EQ(repository->pcCode->currentWidget(), repository->memCode);
+}
+
+TEST_F(CodeRepositoryTest, TheWindowOpensAgainAtTheSizeItWasClosedWith) {
+  Tab->ShowCodeRepository();
+  TfrmCodeRepository* repository = Tab->CodeRepository();
+  ASSERT_TRUE(repository);
+  repository->resize(610, 430);
+  QTest::mouseClick(repository->btnClose, Qt::LeftButton);
+  EXPECT_FALSE(repository->isVisible());
+  TfrmCodeRepository again(Home() + "/base/");
+  EXPECT_EQ(again.size(), QSize(610, 430));
 }
 
 TEST_F(CodeRepositoryTest, AddingPastesTheCodeEachTimeAndTheGlobalCodeOnce) {

@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include "libs/ui/ticontable.h"
+#include "program/core/objectkinds.h"
 #include "program/panels/database/tfrmproperties.h"
 #include "program/panels/database/tfrmquerybuilder.h"
 #include "libs/datamodule/tdmunidac.h"
@@ -100,6 +102,7 @@ namespace {
 struct TPropertiesShown {
   QString Title;
   QStringList Rows, Pages;
+  QList<int> Pictures;
   bool Close = false;
   QString Current;
 };
@@ -112,8 +115,12 @@ TPropertiesShown ShowProperties(TAppState& AState, TScriptedDialogService& ADial
   TPropertiesShown shown;
   ADialogs.AnswerDialog([&](QDialog&) {
     shown.Title = dialog.windowTitle();
-    for (int i = 0; i < dialog.vgVariables->topLevelItemCount(); ++i)
-      shown.Rows << dialog.vgVariables->topLevelItem(i)->text(0) + "=" + dialog.vgVariables->topLevelItem(i)->text(1);
+    for (int i = 0; i < dialog.vgVariables->topLevelItemCount(); ++i) {
+      const QTreeWidgetItem* row = dialog.vgVariables->topLevelItem(i);
+      shown.Rows << row->text(0) + "=" + row->text(1);
+      shown.Pictures << row->data(0, Qt::UserRole).toInt();
+      EXPECT_FALSE(row->icon(0).isNull()) << row->text(0).toStdString();
+    }
     for (int i = 0; i < dialog.pcProperties->count(); ++i)
       if (dialog.pcProperties->isTabVisible(i)) shown.Pages << dialog.pcProperties->tabText(i);
     shown.Current = dialog.pcProperties->tabText(dialog.pcProperties->currentIndex());
@@ -143,6 +150,7 @@ TEST_F(SqlEditorsTest, PropertiesListTheCodeIdentifiersAndOnlyThePagesWithConten
     rows << view.Fields().ItemByIndex(i).FieldName() + "=" + view.Fields().ItemByIndex(i).FieldVar();
   EXPECT_EQ(shown.Rows, rows);
   EXPECT_EQ(shown.Rows.size(), 4);
+  EXPECT_EQ(shown.Pictures, (QList<int>{picView, picField, picField, picField}));
   EXPECT_EQ(shown.Pages, (QStringList{"Variables", "SQL"}));
   EXPECT_EQ(shown.Current, "Variables");
   EXPECT_TRUE(shown.Close);
@@ -150,6 +158,7 @@ TEST_F(SqlEditorsTest, PropertiesListTheCodeIdentifiersAndOnlyThePagesWithConten
   tables.SetCurrent("empty");
   shown = ShowProperties(*State, *Dialogs, "", "broken");
   EXPECT_EQ(shown.Rows.size(), 1);
+  EXPECT_EQ(shown.Pictures, QList<int>{GetReportImageIndex(tables.Item("empty"))});
   EXPECT_EQ(shown.Pages, (QStringList{"Variables", "Error"}));
   EXPECT_FALSE(shown.Close);
 }
