@@ -1,0 +1,293 @@
+#include "program/panels/security/tfrmadvsecu.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "libs/platform/text/ecorvaneerror.h"
+#include "libs/ui/tdialogservice.h"
+#include "libs/ui/tqzmessageboxdlg.h"
+#include "program/core/tappstate.h"
+#include "program/panels/security/tfrmuserlevel.h"
+#include "projectmodel/api/tzkdatabase.h"
+#include "projectmodel/api/tzktables.h"
+
+namespace {
+
+const QString kUserLevelsNode = QStringLiteral("User Levels");
+
+}  // namespace
+
+const QList<QPair<QString, int>>& TfrmAdvSecu::Columns() {
+  static const QList<QPair<QString, int>> C{{"Add", urAdd},       {"Delete", urDelete}, {"Edit", urEdit}, {"List", urList},
+                                            {"Lookup", urLookup}, {"Search", urSearch}, {"View", urView}, {"Import", urImport}};
+  return C;
+}
+
+TfrmAdvSecu::TfrmAdvSecu(TAppState& AState, QWidget* AParent) : QDialog(AParent), FState(AState) {
+  setWindowTitle(tr("Advanced Security"));
+  setMinimumSize(301, 201);
+  UserLevelEditor = new TfrmUserLevel(this);
+  TreeView1 = new QTreeWidget(this);
+  TreeView1->setObjectName("TreeView1");
+  TreeView1->setHeaderHidden(true);
+  TableGrid = new QTableWidget(0, int(Columns().size()) + 1, this);
+  TableGrid->setObjectName("TableGrid");
+  TableGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  QStringList Captions{tr("Table")};
+  for (const auto& C : Columns()) Captions << tr(qPrintable(C.first));
+  TableGrid->setHorizontalHeaderLabels(Captions);
+  const auto Button = [this](const char* AName, const QString& AText, void (TfrmAdvSecu::*ACommand)()) {
+    auto* B = new QToolButton(this);
+    B->setObjectName(AName);
+    B->setText(AText);
+    connect(B, &QToolButton::clicked, this, ACommand);
+    return B;
+  };
+  BarBtnUserLevelAdd = Button("BarBtnUserLevelAdd", tr("Add user level"), &TfrmAdvSecu::AddLevel);
+  BarBtnUserLevelDelete = Button("BarBtnUserLevelDelete", tr("Delete user level"), &TfrmAdvSecu::DeleteLevel);
+  BarBtnUserLevelEdit = Button("BarBtnUserLevelEdit", tr("Edit user level"), &TfrmAdvSecu::EditLevel);
+  BarBtnUserLevelCopy = Button("BarBtnUserLevelCopy", tr("Copy user level"), &TfrmAdvSecu::CopyLevel);
+
+  connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] {
+    UpdateButtons();
+    FillGrid();
+  });
+  connect(TreeView1, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* I) { Renamed(I); });
+  connect(TableGrid, &QTableWidget::cellClicked, this, [this](int R, int C) { ToggleCell(R, C); });
+  TableGrid->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(TableGrid->horizontalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint& P) {
+    const int Column = TableGrid->horizontalHeader()->logicalIndexAt(P);
+    if (Column < 1) return;
+    QMenu Menu(this);
+    QAction* All = Menu.addAction(tr("&Select all"));
+    Menu.addAction(tr("&Unselect all"));
+    if (QAction* Chosen = Menu.exec(TableGrid->horizontalHeader()->mapToGlobal(P))) SetColumn(Column, Chosen == All);
+  });
+
+  auto* Bar = new QHBoxLayout;
+  for (QToolButton* B : {BarBtnUserLevelAdd, BarBtnUserLevelDelete, BarBtnUserLevelEdit, BarBtnUserLevelCopy}) Bar->addWidget(B);
+  Bar->addStretch();
+  auto* Right = new QWidget(this);
+  auto* R = new QVBoxLayout(Right);
+  R->setContentsMargins(0, 0, 0, 0);
+  R->addLayout(Bar);
+  R->addWidget(TableGrid);
+  auto* Split = new QSplitter(this);
+  Split->addWidget(TreeView1);
+  Split->addWidget(Right);
+  auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  auto* L = new QVBoxLayout(this);
+  L->addWidget(Split);
+  L->addWidget(Buttons);
+}
+
+TfrmAdvSecu::~TfrmAdvSecu() = default;
+
+bool TfrmAdvSecu::Load() {
+  const TZKDatabase Db = FState.LoadedDatabase();
+  if (!Db) return false;
+  QList<TObjectLevels> Objects;
+  for (TZKTable T : Db.Tables()) Objects.append({T.TableName(), T.UserLevelPermissions(), T.AnonymousUserLevel()});
+  try {
+    Levels.Fill(Db.DefaultUserLevels(), Objects);
+  } catch (const ECorvaneError& E) {
+    ErrorBox(E.Message());
+    return false;
+  }
+  BuildTree(QString());
+  return true;
+}
+
+void TfrmAdvSecu::Store() {
+  TZKDatabase Db = FState.LoadedDatabase();
+  if (!Db) return;
+  for (TZKTable T : Db.Tables()) {
+    const QString Name = T.TableName();
+    if (!Levels.Objects().contains(Name)) continue;
+    if (T.UserLevelPermissions() != Levels.Text(Name)) T.SetUserLevelPermissions(Levels.Text(Name));
+    if (T.AnonymousUserLevel() != Levels.Anonymous(Name)) T.SetAnonymousUserLevel(Levels.Anonymous(Name));
+  }
+  if (Db.DefaultUserLevels() != Levels.DefaultText()) Db.SetDefaultUserLevels(Levels.DefaultText());
+}
+
+bool TfrmAdvSecu::Execute() {
+  if (!Load()) return false;
+  if (DialogService().ExecDialog(*this) != QDialog::Accepted) return false;
+  Store();
+  return true;
+}
+
+QTreeWidgetItem* TfrmAdvSecu::LevelsNode() const {
+  for (int I = 0; I < TreeView1->topLevelItemCount(); ++I)
+    if (TreeView1->topLevelItem(I)->text(0) == kUserLevelsNode) return TreeView1->topLevelItem(I);
+  return nullptr;
+}
+
+void TfrmAdvSecu::BuildTree(const QString& ASelect) {
+  FFilling = true;
+  TreeView1->clear();
+  new QTreeWidgetItem(TreeView1, {tr("User ID")});
+  auto* Node = new QTreeWidgetItem(TreeView1, {kUserLevelsNode});
+  new QTreeWidgetItem(TreeView1, {tr("User Login Options")});
+  QTreeWidgetItem* Selected = TreeView1->topLevelItem(0);
+  for (const QString& Level : QStringList{kAnonymousLevel, kAdministratorLevel} + Levels.Levels()) {
+    auto* I = new QTreeWidgetItem(Node, {Level});
+    // Only the project's own levels take a new name in place.
+    if (Node->childCount() > 3 || (Node->childCount() == 3 && Level != kDefaultLevel)) I->setFlags(I->flags() | Qt::ItemIsEditable);
+    if (Level.compare(kDefaultLevel, Qt::CaseInsensitive) == 0) I->setFlags(I->flags() & ~Qt::ItemIsEditable);
+    if (Level == ASelect) Selected = I;
+  }
+  TreeView1->expandAll();
+  FFilling = false;
+  TreeView1->setCurrentItem(Selected);
+  UpdateButtons();
+  FillGrid();
+}
+
+QString TfrmAdvSecu::CurrentLevel() const {
+  const QTreeWidgetItem* I = TreeView1->currentItem();
+  return I && I->parent() && I->parent()->text(0) == kUserLevelsNode ? I->text(0) : QString();
+}
+
+bool TfrmAdvSecu::SelectLevel(const QString& ALevel) {
+  QTreeWidgetItem* Node = LevelsNode();
+  for (int I = 0; Node && I < Node->childCount(); ++I)
+    if (Node->child(I)->text(0).compare(ALevel, Qt::CaseInsensitive) == 0) {
+      TreeView1->setCurrentItem(Node->child(I));
+      return true;
+    }
+  return false;
+}
+
+void TfrmAdvSecu::UpdateButtons() {
+  const QString Level = CurrentLevel();
+  const bool Own = !Level.isEmpty() && Level != kAnonymousLevel && Level != kAdministratorLevel && Level != kDefaultLevel;
+  BarBtnUserLevelDelete->setEnabled(Own);
+  BarBtnUserLevelEdit->setEnabled(Own);
+  BarBtnUserLevelCopy->setEnabled(Own);
+}
+
+void TfrmAdvSecu::FillGrid() {
+  const QString Level = CurrentLevel();
+  const QSignalBlocker B(TableGrid);
+  TableGrid->setRowCount(0);
+  if (Level.isEmpty()) return;
+  const QStringList Objects = Levels.Objects();
+  TableGrid->setRowCount(int(Objects.size()));
+  for (int R = 0; R < Objects.size(); ++R) {
+    TableGrid->setItem(R, 0, new QTableWidgetItem(Objects[R]));
+    const int Permit = Levels.Permit(Objects[R], Level);
+    for (int C = 0; C < Columns().size(); ++C) {
+      auto* I = new QTableWidgetItem;
+      I->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+      I->setCheckState(Permit & Columns()[C].second ? Qt::Checked : Qt::Unchecked);
+      TableGrid->setItem(R, C + 1, I);
+    }
+  }
+}
+
+bool TfrmAdvSecu::Grants(const QStringList& AObjects, const QString& ALevel) {
+  const QString Table = FState.Project.SecurityTable();
+  if (!FState.ShowAgainFlags[50] || !TAdvancedSecurity::GrantAllNeedsWarning(ALevel, AObjects, Table)) return true;
+  const QString Text = tr("'%1' is user table which should be accessible to administrators only. Are you really sure you want to "
+                          "grant permissions to '%2' user level?").arg(Table, ALevel);
+  if (!FState.MessageBoxDlg) return MessageDlg(Text, mtWarning, mbYes | mbNo) == mrYes;
+  TqzMessageBoxDlg& Box = *FState.MessageBoxDlg;
+  Box.ShowAgainBox = true;
+  Box.ShowAgain = true;
+  const int Answer = Box.MessageDlg(Text, mtWarning, mbYes | mbNo);
+  Box.ShowAgainBox = false;
+  FState.ShowAgainFlags[50] = Box.ShowAgain;
+  return Answer == mrYes;
+}
+
+bool TfrmAdvSecu::ToggleCell(int ARow, int AColumn) {
+  const QString Level = CurrentLevel();
+  if (Level == kAdministratorLevel) {
+    InformationBox(tr("Administrator level has all permissions and cannot be edited."));
+    return false;
+  }
+  if (Level.isEmpty()) {
+    InformationBox(tr("Please select an user level first."));
+    return false;
+  }
+  if (AColumn < 1 || ARow < 0 || ARow >= Levels.Objects().size()) return false;
+  const QString Object = Levels.Objects()[ARow];
+  const int Bit = Columns()[AColumn - 1].second;
+  const int Permit = Levels.Permit(Object, Level);
+  const bool Grant = !(Permit & Bit);
+  if (Grant && !Grants({Object}, Level)) return false;
+  Levels.SetPermit(Object, Level, Grant ? Permit | Bit : Permit & ~Bit);
+  FillGrid();
+  return true;
+}
+
+bool TfrmAdvSecu::SetColumn(int AColumn, bool AOn) {
+  const QString Level = CurrentLevel();
+  if (Level.isEmpty() || Level == kAdministratorLevel || AColumn < 1 || AColumn > Columns().size()) return false;
+  // "Select all" asks as a single grant does, for any level.
+  if (AOn && !Grants(Levels.Objects(), Level)) return false;
+  Levels.SetAll(Level, Columns()[AColumn - 1].second, AOn);
+  FillGrid();
+  return true;
+}
+
+bool TfrmAdvSecu::RunEditor(QString& AName, int& APermit, const QStringList& ANames) {
+  UserLevelEditor->UserLevels = ANames;
+  return UserLevelEditor->Execute(AName, APermit, true);
+}
+
+void TfrmAdvSecu::AddLevel() {
+  QString Name;
+  int Permit = 0;
+  if (!RunEditor(Name, Permit, Levels.Levels())) return;
+  if (const QString P = Levels.AddLevel(Name, Permit); !P.isEmpty()) return ErrorBox(P);
+  BuildTree(Name.trimmed());
+}
+
+void TfrmAdvSecu::CopyLevel() {
+  const QString From = CurrentLevel();
+  QString Name;
+  int Permit = Levels.DefaultPermit(From);
+  if (From.isEmpty() || !RunEditor(Name, Permit, Levels.Levels())) return;
+  if (const QString P = Levels.CopyLevel(From, Name); !P.isEmpty()) return ErrorBox(P);
+  BuildTree(Name.trimmed());
+}
+
+void TfrmAdvSecu::EditLevel() {
+  const QString Old = CurrentLevel();
+  QString Name = Old;
+  int Permit = Levels.DefaultPermit(Old);
+  QStringList Others = Levels.Levels();
+  Others.removeAll(Old);
+  if (Old.isEmpty() || !RunEditor(Name, Permit, Others)) return;
+  if (const QString P = Levels.EditLevel(Old, Name, Permit); !P.isEmpty()) return ErrorBox(P);
+  BuildTree(Name.trimmed());
+}
+
+void TfrmAdvSecu::DeleteLevel() {
+  const QString Level = CurrentLevel();
+  if (const QString P = Levels.DeleteLevel(Level); !P.isEmpty()) return ErrorBox(P);
+  BuildTree(QString());
+}
+
+void TfrmAdvSecu::Renamed(QTreeWidgetItem* AItem) {
+  if (FFilling || !AItem->parent()) return;
+  const int Index = AItem->parent()->indexOfChild(AItem);
+  const QStringList All = Levels.Levels();
+  if (Index < 2 || Index - 2 >= All.size()) return;
+  const QString Old = All[Index - 2];
+  if (AItem->text(0) == Old) return;
+  const QString Problem = Levels.RenameLevel(Old, AItem->text(0), true);
+  if (!Problem.isEmpty()) ErrorBox(Problem);
+  BuildTree(Problem.isEmpty() ? AItem->text(0).trimmed() : Old);
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The Advanced Security dialog's user levels: the tree of levels (Anonymous, Administrator,
+// Default and the project's own) and the permission grid of the eight rights per object. The
+// levels and permissions are edited in a TAdvancedSecurity filled from every object at once;
+// OK stores them, Cancel nothing.
+#include <QDialog>
+
+#include "program/core/tadvancedsecurity.h"
+
+class QMenu;
+class QTableWidget;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TAppState;
+class TfrmUserLevel;
+
+class TfrmAdvSecu : public QDialog {
+  Q_OBJECT
+ public:
+  TfrmAdvSecu(TAppState& AState, QWidget* AParent = nullptr);
+  ~TfrmAdvSecu() override;
+
+  // Fills the dialog from the project and runs it; false (and nothing written) on Cancel or
+  // when a stored permission text is damaged, which an error box names.
+  bool Execute();
+  // Fills the dialog from the project (false after the error box); Store writes it back.
+  bool Load();
+  void Store();
+
+  // The columns of the permission grid, from 1 on (0 is the object), with their bits.
+  static const QList<QPair<QString, int>>& Columns();
+
+  // The selected level's cell of an object: toggled as a click toggles it (with the user
+  // table's warning for a grant); false when nothing changed.
+  bool ToggleCell(int ARow, int AColumn);
+  // "Select all" and "Unselect all" of a column for the selected level.
+  bool SetColumn(int AColumn, bool AOn);
+  // The level commands on the selected level; the editor is the program's one instance.
+  void AddLevel();
+  void CopyLevel();
+  void EditLevel();
+  void DeleteLevel();
+  bool SelectLevel(const QString& ALevel);
+  QString CurrentLevel() const;
+
+  TAdvancedSecurity Levels;
+  QTreeWidget* TreeView1;
+  QTableWidget* TableGrid;
+  QToolButton *BarBtnUserLevelAdd, *BarBtnUserLevelDelete, *BarBtnUserLevelEdit, *BarBtnUserLevelCopy;
+  TfrmUserLevel* UserLevelEditor;
+
+ private:
+  void BuildTree(const QString& ASelect);
+  void FillGrid();
+  void UpdateButtons();
+  void Renamed(QTreeWidgetItem* AItem);
+  bool Grants(const QStringList& AObjects, const QString& ALevel);
+  QTreeWidgetItem* LevelsNode() const;
+  bool RunEditor(QString& AName, int& APermit, const QStringList& ANames);
+  TAppState& FState;
+  bool FFilling = false;
+};

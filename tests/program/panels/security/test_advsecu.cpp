@@ -1,0 +1,126 @@
+// The Advanced Security dialog's levels and permission grid on the real component.
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "program/panels/security/tfrmadvsecu.h"
+#include "program/panels/security/tfrmuserlevel.h"
+#include "projectmodel/api/tzkdatabase.h"
+#include "projectmodel/api/tzktables.h"
+#include "support/appfixture.h"
+
+namespace {
+
+class AdvSecuTest : public TAppFixture {
+ protected:
+  // The shop with Sales stored before Default and the view customers as the user table.
+  void SetUp() override {
+    TAppFixture::SetUp();
+    OpenInComponent(ShopProject());
+    State->Project.SetSecurityTable("customers");
+    Db().SetDefaultUserLevels(R"(0,"Sales",109;1,"Default",8)");
+    Table("orders").SetUserLevelPermissions(R"(0,"Sales",111;1,"Default",40)");
+    Table("orders").SetAnonymousUserLevel(8);
+  }
+  TZKDatabase Db() const { return State->LoadedDatabase(); }
+  TZKTable Table(const QString& AName) const { return Db().Tables().Item(AName); }
+  int Row(const TfrmAdvSecu& ADialog, const QString& AObject) const { return int(ADialog.Levels.Objects().indexOf(AObject)); }
+};
+
+}  // namespace
+
+TEST_F(AdvSecuTest, ADamagedTextIsNamedAndNothingIsWritten) {
+  Table("customers").SetUserLevelPermissions(R"(0,"Default",8;1,"Sales",many)");
+  TfrmAdvSecu dialog(*State);
+  Dialogs->AnswerMessage(mrOK);
+  EXPECT_FALSE(dialog.Execute());
+  ASSERT_EQ(Dialogs->MessageTexts().size(), 1);
+  EXPECT_TRUE(Dialogs->MessageTexts()[0].startsWith("customers: The user level entry \"1,\"Sales\",many\" is damaged"))
+      << Dialogs->MessageTexts()[0].toStdString();
+  EXPECT_EQ(Table("orders").UserLevelPermissions(), R"(0,"Sales",111;1,"Default",40)");
+}
+
+TEST_F(AdvSecuTest, AnOkWithoutEditsKeepsTheStoredOrderAndIds) {
+  TfrmAdvSecu dialog(*State);
+  Dialogs->AnswerDialog([](QDialog&) { return int(QDialog::Accepted); });
+  ASSERT_TRUE(dialog.Execute());
+  EXPECT_EQ(Db().DefaultUserLevels(), R"(0,"Sales",109;1,"Default",8)");
+  EXPECT_EQ(Table("orders").UserLevelPermissions(), R"(0,"Sales",111;1,"Default",40)");
+  EXPECT_EQ(Table("empty").UserLevelPermissions(), "");
+}
+
+TEST_F(AdvSecuTest, TheGridTogglesTheSelectedLevelsRightsAndWarnsOfTheUserTableForACellAndSelectAll) {
+  TfrmAdvSecu dialog(*State);
+  ASSERT_TRUE(dialog.Load());
+  ASSERT_TRUE(dialog.SelectLevel("Default"));
+  const int orders = Row(dialog, "orders"), customers = Row(dialog, "customers");
+  EXPECT_EQ(dialog.TableGrid->item(orders, 4)->checkState(), Qt::Checked) << "List";
+  EXPECT_EQ(dialog.TableGrid->item(orders, 7)->checkState(), Qt::Checked) << "View";
+  EXPECT_TRUE(dialog.ToggleCell(orders, 5));  // Lookup
+  EXPECT_EQ(dialog.Levels.Permit("orders", "Default"), 40 | urLookup);
+  EXPECT_TRUE(Dialogs->MessageTexts().isEmpty());
+
+  // The user table: a grant asks first, for a cell and for "Select all" alike; No changes nothing.
+  const QString warning = "'customers' is user table which should be accessible to administrators only. "
+                          "Are you really sure you want to grant permissions to 'Default' user level?";
+  Dialogs->AnswerMessage(mrNo);
+  EXPECT_FALSE(dialog.ToggleCell(customers, 1));
+  Dialogs->AnswerMessage(mrNo);
+  EXPECT_FALSE(dialog.SetColumn(8, true));
+  EXPECT_EQ(Dialogs->MessageTexts(), (QStringList{warning, warning}));
+  EXPECT_EQ(dialog.Levels.Permit("orders", "Default") & urImport, 0);
+  Dialogs->AnswerMessage(mrYes);
+  EXPECT_TRUE(dialog.SetColumn(8, true));
+  EXPECT_EQ(dialog.Levels.Permit("customers", "Default"), urImport);
+  EXPECT_TRUE(dialog.SetColumn(8, false)) << "unselecting asks nothing";
+  EXPECT_EQ(Dialogs->MessageTexts().size(), 3);
+
+  ASSERT_TRUE(dialog.SelectLevel("Administrator"));
+  Dialogs->AnswerMessage(mrOK);
+  EXPECT_FALSE(dialog.ToggleCell(orders, 1));
+  EXPECT_EQ(Dialogs->MessageTexts().last(), "Administrator level has all permissions and cannot be edited.");
+  dialog.Store();
+  EXPECT_EQ(Table("orders").UserLevelPermissions(), R"(0,"Sales",111;1,"Default",296)");
+}
+
+TEST_F(AdvSecuTest, LevelsAreAddedEditedRenamedAndDeletedKeepingTheirPermissions) {
+  TfrmAdvSecu dialog(*State);
+  ASSERT_TRUE(dialog.Load());
+  // Added through the level editor: every object gets the editor's permissions.
+  Dialogs->AnswerDialog([](QDialog& d) {
+    auto& editor = static_cast<TfrmUserLevel&>(d);
+    editor.edDesc->setText(" Guests ");
+    return int(QDialog::Accepted);
+  });
+  dialog.AddLevel();
+  EXPECT_EQ(dialog.CurrentLevel(), "Guests");
+  EXPECT_EQ(dialog.Levels.Levels(), (QStringList{"Sales", "Default", "Guests"}));
+
+  // Edited to another name: Sales keeps its permissions on orders.
+  ASSERT_TRUE(dialog.SelectLevel("Sales"));
+  Dialogs->AnswerDialog([](QDialog& d) {
+    static_cast<TfrmUserLevel&>(d).edDesc->setText("Field");
+    return int(QDialog::Accepted);
+  });
+  dialog.EditLevel();
+  EXPECT_EQ(dialog.Levels.Permit("orders", "Field"), 111);
+
+  // Renamed in place to a fixed level: refused, the node keeps its name.
+  QTreeWidgetItem* node = dialog.TreeView1->currentItem();
+  ASSERT_EQ(node->text(0), "Field");
+  Dialogs->AnswerMessage(mrOK);
+  node->setText(0, "Anonymous");
+  EXPECT_EQ(Dialogs->MessageTexts().last(), "User level \"Anonymous\" already exists.");
+  EXPECT_EQ(dialog.CurrentLevel(), "Field");
+  EXPECT_TRUE(dialog.BarBtnUserLevelDelete->isEnabled());
+  ASSERT_TRUE(dialog.SelectLevel("Default"));
+  EXPECT_FALSE(dialog.BarBtnUserLevelDelete->isEnabled()) << "only own levels are deleted";
+
+  ASSERT_TRUE(dialog.SelectLevel("Guests"));
+  dialog.DeleteLevel();
+  dialog.Store();
+  EXPECT_EQ(Db().DefaultUserLevels(), R"(0,"Field",109;1,"Default",8)");
+  EXPECT_EQ(Table("orders").UserLevelPermissions(), R"(0,"Field",111;1,"Default",40)");
+  EXPECT_EQ(Table("orders").AnonymousUserLevel(), 8);
+}
