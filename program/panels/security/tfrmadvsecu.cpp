@@ -1,6 +1,14 @@
 #include "program/panels/security/tfrmadvsecu.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
@@ -16,11 +24,65 @@
 #include "program/core/tappstate.h"
 #include "program/panels/security/tfrmuserlevel.h"
 #include "projectmodel/api/tzkdatabase.h"
+#include "projectmodel/api/tzkproject.h"
 #include "projectmodel/api/tzktables.h"
 
 namespace {
 
 const QString kUserLevelsNode = QStringLiteral("User Levels");
+
+// The login option rows and the project settings they stand for.
+struct TSwitchRow {
+  const char *Name, *Caption, *Group;
+  bool (*Get)(const TZKProject&);
+  void (*Set)(const TZKProject&, bool);
+};
+const QList<TSwitchRow>& SwitchRows() {
+  static const QList<TSwitchRow> R{
+    {"chkCheckLoginRetry", "Track failed attempts", "Login", [](const TZKProject& P) { return bool(P.CheckLoginRetry()); }, [](const TZKProject& P, bool V) { P.SetCheckLoginRetry(V); }},
+    {"chkNoConcurrentLogin", "Disallow concurrent login", "Login", [](const TZKProject& P) { return bool(P.NoConcurrentLogin()); }, [](const TZKProject& P, bool V) { P.SetNoConcurrentLogin(V); }},
+    {"chkLoginPageCaptcha", "CAPTCHA (requires extension)", "Login", [](const TZKProject& P) { return bool(P.LoginPageCaptcha()); }, [](const TZKProject& P, bool V) { P.SetLoginPageCaptcha(V); }},
+    {"ModalLogin", "Modal", "Login", [](const TZKProject& P) { return bool(P.ModalLogin()); }, [](const TZKProject& P, bool V) { P.SetModalLogin(V); }},
+    {"chkMd5", "Hashed password", "Password", [](const TZKProject& P) { return bool(P.Md5()); }, [](const TZKProject& P, bool V) { P.SetMd5(V); }},
+    {"chkCaseSensitive", "Case-sensitive password", "Password", [](const TZKProject& P) { return bool(P.CaseSensitive()); }, [](const TZKProject& P, bool V) { P.SetCaseSensitive(V); }},
+    {"chkPwdExpiry", "Enable password expiry", "Password", [](const TZKProject& P) { return bool(P.PwdExpiry()); }, [](const TZKProject& P, bool V) { P.SetPwdExpiry(V); }},
+    {"chkRegPage", "Enabled", "User Registration Page", [](const TZKProject& P) { return bool(P.RegPage()); }, [](const TZKProject& P, bool V) { P.SetRegPage(V); }},
+    {"chkRegPageConfirm", "Confirm before submit", "User Registration Page", [](const TZKProject& P) { return bool(P.RegPageConfirm()); }, [](const TZKProject& P, bool V) { P.SetRegPageConfirm(V); }},
+    {"chkRegPageEmail", "Send registration email", "User Registration Page", [](const TZKProject& P) { return bool(P.RegPageEmail()); }, [](const TZKProject& P, bool V) { P.SetRegPageEmail(V); }},
+    {"chkRegPageActivate", "Requires activation", "User Registration Page", [](const TZKProject& P) { return bool(P.RegPageActivate()); }, [](const TZKProject& P, bool V) { P.SetRegPageActivate(V); }},
+    {"chkLoginAfterRegister", "Auto login after registration/activation", "User Registration Page", [](const TZKProject& P) { return bool(P.LoginAfterRegister()); }, [](const TZKProject& P, bool V) { P.SetLoginAfterRegister(V); }},
+    {"chkRegPageCaptcha", "CAPTCHA (requires extension)", "User Registration Page", [](const TZKProject& P) { return bool(P.RegPageCaptcha()); }, [](const TZKProject& P, bool V) { P.SetRegPageCaptcha(V); }},
+    {"ModalRegister", "Modal", "User Registration Page", [](const TZKProject& P) { return bool(P.ModalRegister()); }, [](const TZKProject& P, bool V) { P.SetModalRegister(V); }},
+    {"chkChgPwdPage", "Enabled", "Change Password Page", [](const TZKProject& P) { return bool(P.ChgPwdPage()); }, [](const TZKProject& P, bool V) { P.SetChgPwdPage(V); }},
+    {"chkChgPwdEmail", "Send email", "Change Password Page", [](const TZKProject& P) { return bool(P.ChgPwdEmail()); }, [](const TZKProject& P, bool V) { P.SetChgPwdEmail(V); }},
+    {"chkChangePwdCaptcha", "CAPTCHA (requires extension)", "Change Password Page", [](const TZKProject& P) { return bool(P.ChangePwdCaptcha()); }, [](const TZKProject& P, bool V) { P.SetChangePwdCaptcha(V); }},
+    {"ModalChangePassword", "Modal", "Change Password Page", [](const TZKProject& P) { return bool(P.ModalChangePassword()); }, [](const TZKProject& P, bool V) { P.SetModalChangePassword(V); }},
+    {"chkPwdRecoveryPage", "Enabled", "Password Recovery Page", [](const TZKProject& P) { return bool(P.PwdRecoveryPage()); }, [](const TZKProject& P, bool V) { P.SetPwdRecoveryPage(V); }},
+    {"chkForgotPwdCaptcha", "CAPTCHA (requires extension)", "Password Recovery Page", [](const TZKProject& P) { return bool(P.ForgotPwdCaptcha()); }, [](const TZKProject& P, bool V) { P.SetForgotPwdCaptcha(V); }},
+    {"ModalForgotPassword", "Modal", "Password Recovery Page", [](const TZKProject& P) { return bool(P.ModalForgotPassword()); }, [](const TZKProject& P, bool V) { P.SetModalForgotPassword(V); }},
+    {"ResetConcurrentUser", "Reset concurrent user session count", "User Table List Page Options", [](const TZKProject& P) { return bool(P.ResetConcurrentUser()); }, [](const TZKProject& P, bool V) { P.SetResetConcurrentUser(V); }},
+    {"ResetLoginRetry", "Reset login failed attempts", "User Table List Page Options", [](const TZKProject& P) { return bool(P.ResetLoginRetry()); }, [](const TZKProject& P, bool V) { P.SetResetLoginRetry(V); }},
+    {"SetPasswordExpired", "Set password expired", "User Table List Page Options", [](const TZKProject& P) { return bool(P.SetPasswordExpired()); }, [](const TZKProject& P, bool V) { P.SetSetPasswordExpired(V); }},
+    {"ResendRegisterEmail", "Resend registration email", "User Table List Page Options", [](const TZKProject& P) { return bool(P.ResendRegisterEmail()); }, [](const TZKProject& P, bool V) { P.SetResendRegisterEmail(V); }},
+  };
+  return R;
+}
+struct TNumberRow {
+  const char *Name, *Caption, *Group;
+  int (*Get)(const TZKProject&);
+  void (*Set)(const TZKProject&, int);
+};
+const QList<TNumberRow>& NumberRows() {
+  static const QList<TNumberRow> R{
+    {"edMaxLoginRetry", "Maximum failed attempts", "Login", [](const TZKProject& P) { return int(P.MaxLoginRetry()); }, [](const TZKProject& P, int V) { P.SetMaxLoginRetry(V); }},
+    {"edTimeWindow", "Failed attempts window (minutes)", "Login", [](const TZKProject& P) { return int(P.TimeWindow()); }, [](const TZKProject& P, int V) { P.SetTimeWindow(V); }},
+    {"edConcurrentUserSessionCount", "Maximum concurrent user session count", "Login", [](const TZKProject& P) { return int(P.ConcurrentUserSessionCount()); }, [](const TZKProject& P, int V) { P.SetConcurrentUserSessionCount(V); }},
+    {"edConcurrentUserTimeout", "Login status timeout (minutes)", "Login", [](const TZKProject& P) { return int(P.ConcurrentUserTimeout()); }, [](const TZKProject& P, int V) { P.SetConcurrentUserTimeout(V); }},
+    {"edPwdExpiryDays", "Password expiry time (days)", "Password", [](const TZKProject& P) { return int(P.PwdExpiryDays()); }, [](const TZKProject& P, int V) { P.SetPwdExpiryDays(V); }},
+  };
+  return R;
+}
+const char* const kFieldRows[][2] = {{"cbEmailField", "Email field"}, {"cbActivatedField", "Activated field"}, {"cbProfileField", "Profile field (memo)"}};
 
 }  // namespace
 
@@ -79,9 +141,12 @@ TfrmAdvSecu::TfrmAdvSecu(TAppState& AState, QWidget* AParent) : QDialog(AParent)
   R->setContentsMargins(0, 0, 0, 0);
   R->addLayout(Bar);
   R->addWidget(TableGrid);
+  auto* Pages = new QTabWidget(this);
+  Pages->addTab(Right, tr("User Levels"));
+  Pages->addTab(BuildLoginOptions(), tr("User Login Options"));
   auto* Split = new QSplitter(this);
   Split->addWidget(TreeView1);
-  Split->addWidget(Right);
+  Split->addWidget(Pages);
   auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -104,6 +169,7 @@ bool TfrmAdvSecu::Load() {
     return false;
   }
   BuildTree(QString());
+  LoadLoginOptions();
   return true;
 }
 
@@ -117,6 +183,118 @@ void TfrmAdvSecu::Store() {
     if (T.AnonymousUserLevel() != Levels.Anonymous(Name)) T.SetAnonymousUserLevel(Levels.Anonymous(Name));
   }
   if (Db.DefaultUserLevels() != Levels.DefaultText()) Db.SetDefaultUserLevels(Levels.DefaultText());
+  StoreLoginOptions();
+}
+
+QWidget* TfrmAdvSecu::BuildLoginOptions() {
+  auto* Page = new QWidget;
+  Page->setObjectName("tsUserLogin");
+  auto* Form = new QFormLayout(Page);
+  QString Group;
+  const auto Heading = [&](const QString& AGroup) {
+    if (AGroup == Group) return;
+    Group = AGroup;
+    auto* L = new QLabel("<b>" + tr(qPrintable(AGroup)) + "</b>", Page);
+    Form->addRow(L);
+  };
+  for (const TSwitchRow& R : SwitchRows()) {
+    Heading(R.Group);
+    auto* C = new QCheckBox(Page);
+    C->setObjectName(R.Name);
+    Form->addRow(tr(R.Caption), C);
+  }
+  for (const TNumberRow& R : NumberRows()) {
+    Heading(R.Group);
+    auto* E = new QLineEdit(Page);
+    E->setObjectName(R.Name);
+    Form->addRow(tr(R.Caption), E);
+  }
+  Heading("User Table Fields");
+  for (const auto& F : kFieldRows) {
+    auto* C = new QComboBox(Page);
+    C->setObjectName(F[0]);
+    C->setEditable(true);
+    Form->addRow(tr(F[1]), C);
+  }
+  auto* Scroll = new QScrollArea;
+  Scroll->setWidgetResizable(true);
+  Scroll->setWidget(Page);
+  return Scroll;
+}
+
+QCheckBox* TfrmAdvSecu::SwitchRow(const QString& AName) const { return findChild<QCheckBox*>(AName); }
+QLineEdit* TfrmAdvSecu::NumberRow(const QString& AName) const { return findChild<QLineEdit*>(AName); }
+QComboBox* TfrmAdvSecu::FieldRow(const QString& AName) const { return findChild<QComboBox*>(AName); }
+
+void TfrmAdvSecu::LoadLoginOptions() {
+  const TZKProject& P = FState.Project;
+  for (const TSwitchRow& R : SwitchRows()) SwitchRow(R.Name)->setChecked(R.Get(P));
+  for (const TNumberRow& R : NumberRows()) NumberRow(R.Name)->setText(QString::number(R.Get(P)));
+  const TZKDatabase Db = FState.LoadedDatabase();
+  // E-mail and activated: updatable Boolean, text and number fields; the profile: text fields.
+  QStringList Fields, TextFields;
+  FState.Current.GetFld4(P.SecurityTable(), Fields);
+  FState.Current.GetFld6(P.SecurityTable(), TextFields);
+  for (const auto& F : kFieldRows) {
+    FieldRow(F[0])->clear();
+    FieldRow(F[0])->addItems(QLatin1String(F[0]) == QLatin1String("cbProfileField") ? TextFields : Fields);
+  }
+  FieldRow("cbEmailField")->setCurrentText(P.EmailField());
+  FieldRow("cbActivatedField")->setCurrentText(P.ActivatedField());
+  FieldRow("cbProfileField")->setCurrentText(Db ? Db.ProfileField() : QString());
+}
+
+void TfrmAdvSecu::StoreLoginOptions() {
+  const TZKProject& P = FState.Project;
+  for (const TSwitchRow& R : SwitchRows())
+    if (SwitchRow(R.Name)->isChecked() != R.Get(P)) R.Set(P, SwitchRow(R.Name)->isChecked());
+  // A number row is stored only when it holds a 32-bit integer; else the setting keeps its value.
+  for (const TNumberRow& R : NumberRows()) {
+    int Value = 0;
+    if (Int32FromText(NumberRow(R.Name)->text(), Value) && Value != R.Get(P)) R.Set(P, Value);
+  }
+  P.SetEmailField(FieldRow("cbEmailField")->currentText());
+  P.SetActivatedField(FieldRow("cbActivatedField")->currentText());
+  if (TZKDatabase Db = FState.LoadedDatabase()) Db.SetProfileField(FieldRow("cbProfileField")->currentText());
+}
+
+QString TfrmAdvSecu::LoginOptionsProblem() const {
+  const auto On = [this](const char* AName) { return SwitchRow(AName)->isChecked(); };
+  const QString Email = FieldRow("cbEmailField")->currentText().trimmed();
+  const QString Activated = FieldRow("cbActivatedField")->currentText().trimmed();
+  const QString Profile = FieldRow("cbProfileField")->currentText().trimmed();
+  const bool Mails = (On("chkRegPage") && On("chkRegPageEmail")) || (On("chkChgPwdPage") && On("chkChgPwdEmail")) || On("chkPwdRecoveryPage");
+  if (Mails && Email.isEmpty()) return tr("Please select User Email Address Field.");
+  if (On("chkRegPageActivate")) {
+    const TZKDatabase Db = FState.LoadedDatabase();
+    if (Activated.isEmpty()) return tr("Please select User Activated Field.");
+    if (Db && (Activated == Db.UserIDField() || Activated == Db.ParentUserIDField()))
+      return tr("User Activated Field should not be the same as User ID Field or Parent User ID Field.");
+    if (Db && Activated == Db.UserLevelField()) return tr("User Activated Field should not be the same as User Level Field.");
+    if (Activated == Email) return tr("User Activated Field should not be the same as User Email Address Field.");
+  }
+  if ((On("chkNoConcurrentLogin") || On("chkPwdExpiry") || On("chkCheckLoginRetry")) && Profile.isEmpty())
+    return tr("Please select User Profile Field.");
+  const auto Caption = [](const char* AName) {
+    for (const TSwitchRow& R : SwitchRows())
+      if (QLatin1String(R.Name) == QLatin1String(AName)) return tr(R.Caption);
+    return QString();
+  };
+  const char* const Pairs[][2] = {{"ResetConcurrentUser", "chkNoConcurrentLogin"},
+                                  {"ResetLoginRetry", "chkCheckLoginRetry"},
+                                  {"SetPasswordExpired", "chkPwdExpiry"},
+                                  {"ResendRegisterEmail", "chkRegPageEmail"}};
+  for (const auto& Pair : Pairs)
+    if (On(Pair[0]) && !On(Pair[1]))
+      return tr("You have enabled '") + Caption(Pair[0]) + tr("' but '") + Caption(Pair[1]) + tr("' is not enabled.");
+  return {};
+}
+
+void TfrmAdvSecu::done(int AResult) {
+  if (AResult == Accepted) {
+    if (const QString Problem = LoginOptionsProblem(); !Problem.isEmpty()) return ErrorBox(Problem);
+  }
+  QDialog::done(AResult);
 }
 
 bool TfrmAdvSecu::Execute() {

@@ -1,12 +1,16 @@
 #pragma once
-// The Advanced Security dialog's user levels: the tree of levels (Anonymous, Administrator,
-// Default and the project's own) and the permission grid of the eight rights per object. The
-// levels and permissions are edited in a TAdvancedSecurity filled from every object at once;
-// OK stores them, Cancel nothing.
+// The Advanced Security dialog: the tree of user levels (Anonymous, Administrator, Default and
+// the project's own) with the permission grid of the eight rights per object, and the user
+// login options. The levels and permissions are edited in a TAdvancedSecurity filled from
+// every object at once; OK (after the closing checks) stores them and the options, Cancel
+// nothing.
 #include <QDialog>
 
 #include "program/core/tadvancedsecurity.h"
 
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
 class QMenu;
 class QTableWidget;
 class QToolButton;
@@ -43,6 +47,14 @@ class TfrmAdvSecu : public QDialog {
   void DeleteLevel();
   bool SelectLevel(const QString& ALevel);
   QString CurrentLevel() const;
+  // The first closing check of the login options that refuses (empty: none).
+  QString LoginOptionsProblem() const;
+  void done(int AResult) override;
+
+  // The login option rows by their names (chkMd5, edMaxLoginRetry, cbEmailField, ...).
+  QCheckBox* SwitchRow(const QString& AName) const;
+  QLineEdit* NumberRow(const QString& AName) const;
+  QComboBox* FieldRow(const QString& AName) const;
 
   TAdvancedSecurity Levels;
   QTreeWidget* TreeView1;
@@ -52,6 +64,9 @@ class TfrmAdvSecu : public QDialog {
 
  private:
   void BuildTree(const QString& ASelect);
+  QWidget* BuildLoginOptions();
+  void LoadLoginOptions();
+  void StoreLoginOptions();
   void FillGrid();
   void UpdateButtons();
   void Renamed(QTreeWidgetItem* AItem);

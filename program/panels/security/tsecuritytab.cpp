@@ -11,6 +11,7 @@
 #include "libs/ui/tdialogservice.h"
 #include "program/core/loadedobjects.h"
 #include "program/core/tappstate.h"
+#include "program/panels/security/tfrmadvsecu.h"
 
 namespace {
 
@@ -120,7 +121,10 @@ TSecurityTab::TSecurityTab(TAppState& AState, QWidget* AParent) : QWidget(AParen
   }));
   connect(chkAutoLogin, &QCheckBox::toggled, this, Writes([this] { FState.Project.SetAutoLogin(chkAutoLogin->isChecked()); }));
   connect(btnUserLevel, &QPushButton::clicked, this, [this] {
-    if (btnUserLevelClick() && OnAdvanced) OnAdvanced();
+    if (!btnUserLevelClick()) return;
+    if (OnAdvanced) return OnAdvanced();
+    TfrmAdvSecu Dialog(FState, this);
+    Dialog.Execute();
   });
 }
 

@@ -1,4 +1,6 @@
 // The Advanced Security dialog's levels and permission grid on the real component.
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QToolButton>
@@ -123,4 +125,44 @@ TEST_F(AdvSecuTest, LevelsAreAddedEditedRenamedAndDeletedKeepingTheirPermissions
   EXPECT_EQ(Db().DefaultUserLevels(), R"(0,"Field",109;1,"Default",8)");
   EXPECT_EQ(Table("orders").UserLevelPermissions(), R"(0,"Field",111;1,"Default",40)");
   EXPECT_EQ(Table("orders").AnonymousUserLevel(), 8);
+}
+
+TEST_F(AdvSecuTest, LoginOptionsAreCheckedOnOkAndNumbersStoredOnlyWithin32Bits) {
+  State->Project.SetMaxLoginRetry(3);
+  State->Project.SetTimeWindow(20);
+  TfrmAdvSecu dialog(*State);
+  ASSERT_TRUE(dialog.Load());
+  EXPECT_EQ(dialog.NumberRow("edMaxLoginRetry")->text(), "3");
+  struct Case {
+    const char* on;
+    const char* message;
+  } cases[] = {
+      {"SetPasswordExpired", "You have enabled 'Set password expired' but 'Enable password expiry' is not enabled."},
+      {"chkPwdRecoveryPage", "Please select User Email Address Field."},
+      {"chkCheckLoginRetry", "Please select User Profile Field."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.on);
+    dialog.SwitchRow(c.on)->setChecked(true);
+    Dialogs->AnswerMessage(mrOK);
+    dialog.done(QDialog::Accepted);
+    EXPECT_EQ(Dialogs->MessageTexts().last(), c.message);
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    dialog.SwitchRow(c.on)->setChecked(false);
+  }
+  dialog.FieldRow("cbEmailField")->setCurrentText("name");
+  dialog.FieldRow("cbActivatedField")->setCurrentText("name");
+  dialog.SwitchRow("chkRegPageActivate")->setChecked(true);
+  EXPECT_EQ(dialog.LoginOptionsProblem(), "User Activated Field should not be the same as User Email Address Field.");
+  dialog.SwitchRow("chkRegPageActivate")->setChecked(false);
+
+  dialog.SwitchRow("chkMd5")->setChecked(true);
+  dialog.NumberRow("edMaxLoginRetry")->setText("4294967301");  // 64-bit text: the setting keeps 3
+  dialog.NumberRow("edTimeWindow")->setText(" 45 ");
+  EXPECT_EQ(dialog.LoginOptionsProblem(), "");
+  dialog.Store();
+  EXPECT_TRUE(State->Project.Md5());
+  EXPECT_EQ(State->Project.MaxLoginRetry(), 3);
+  EXPECT_EQ(State->Project.TimeWindow(), 45);
+  EXPECT_EQ(State->Project.EmailField(), "name");
 }
