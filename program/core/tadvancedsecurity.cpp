@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "libs/platform/text/ecorvaneerror.h"
+#include "program/core/fieldpredicates.h"
 
 namespace {
 
@@ -205,7 +206,5 @@ bool Int32FromText(const QString& AText, int& AValue) {
 }
 
 bool UserIdTypesMatch(int AUserIdType, int AParentType) {
-  static const QList<int> Text{8, 72, 129, 130, 200, 201, 202, 203};
-  static const QList<int> Number{2, 3, 4, 5, 6, 14, 16, 17, 18, 19, 20, 21, 131, 139};
-  return (Text.contains(AUserIdType) && Text.contains(AParentType)) || (Number.contains(AUserIdType) && Number.contains(AParentType));
+  return (InTextTypes(AUserIdType) && InTextTypes(AParentType)) || (InNumericTypes(AUserIdType) && InNumericTypes(AParentType));
 }

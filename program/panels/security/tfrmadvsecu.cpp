@@ -21,9 +21,12 @@
 #include "libs/platform/text/ecorvaneerror.h"
 #include "libs/ui/tdialogservice.h"
 #include "libs/ui/tqzmessageboxdlg.h"
+#include "program/core/fieldpredicates.h"
 #include "program/core/tappstate.h"
+#include "program/core/tcurrentobjects.h"
 #include "program/panels/security/tfrmuserlevel.h"
 #include "projectmodel/api/tzkdatabase.h"
+#include "projectmodel/api/tzkfields.h"
 #include "projectmodel/api/tzkproject.h"
 #include "projectmodel/api/tzktables.h"
 
@@ -133,12 +136,25 @@ TfrmAdvSecu::TfrmAdvSecu(TAppState& AState, QWidget* AParent) : QDialog(AParent)
     if (QAction* Chosen = Menu.exec(TableGrid->horizontalHeader()->mapToGlobal(P))) SetColumn(Column, Chosen == All);
   });
 
+  const auto FieldCombo = [this](const char* AName) {
+    auto* C = new QComboBox(this);
+    C->setObjectName(AName);
+    return C;
+  };
+  dxBarCbUserIDField = FieldCombo("dxBarCbUserIDField");
+  dxBarCbParentUserIDField = FieldCombo("dxBarCbParentUserIDField");
+  dxBarCbUserLevelField = FieldCombo("dxBarCbUserLevelField");
+  auto* Fields = new QFormLayout;
+  Fields->addRow(tr("User ID Field"), dxBarCbUserIDField);
+  Fields->addRow(tr("Parent User ID Field"), dxBarCbParentUserIDField);
+  Fields->addRow(tr("User Level Field (Integer)"), dxBarCbUserLevelField);
   auto* Bar = new QHBoxLayout;
   for (QToolButton* B : {BarBtnUserLevelAdd, BarBtnUserLevelDelete, BarBtnUserLevelEdit, BarBtnUserLevelCopy}) Bar->addWidget(B);
   Bar->addStretch();
   auto* Right = new QWidget(this);
   auto* R = new QVBoxLayout(Right);
   R->setContentsMargins(0, 0, 0, 0);
+  R->addLayout(Fields);
   R->addLayout(Bar);
   R->addWidget(TableGrid);
   auto* Pages = new QTabWidget(this);
@@ -170,7 +186,49 @@ bool TfrmAdvSecu::Load() {
   }
   BuildTree(QString());
   LoadLoginOptions();
+  // The user table's fields ("(Disabled)" first); the level field takes its updatable numbers.
+  const QString UserTable = FState.Project.SecurityTable();
+  QStringList All, Numbers;
+  QList<int> Types;
+  FState.Current.GetFld(UserTable, All, [](const TFieldFacts&, const TFieldFacts*) { return true; }, &Types);
+  FState.Current.GetFld3(UserTable, Numbers, true);
+  FFieldTypes.clear();
+  for (qsizetype I = 0; I < All.size() && I < Types.size(); ++I) FFieldTypes.insert(All[I], Types[I]);
+  const auto Fill = [](QComboBox* ACombo, QStringList AItems, const QString& AValue) {
+    if (AItems.isEmpty() || !AItems.first().isEmpty()) AItems.prepend(QString());
+    AItems.first() = tr("(Disabled)");
+    ACombo->clear();
+    ACombo->addItems(AItems);
+    ACombo->setCurrentIndex(std::max(0, int(AItems.indexOf(AValue, 1))));
+  };
+  Fill(dxBarCbUserIDField, All, Db.UserIDField());
+  Fill(dxBarCbParentUserIDField, All, Db.ParentUserIDField());
+  Fill(dxBarCbUserLevelField, Numbers, Db.UserLevelField());
   return true;
+}
+
+QComboBox* TfrmAdvSecu::CheckParentUserIDField() {
+  if (dxBarCbParentUserIDField->currentIndex() <= 0) return nullptr;
+  if (dxBarCbUserIDField->currentIndex() <= 0) {
+    ErrorBox(tr("User ID field is disabled."));
+    return dxBarCbUserIDField;
+  }
+  const int Id = FFieldTypes.value(dxBarCbUserIDField->currentText()), Parent = FFieldTypes.value(dxBarCbParentUserIDField->currentText());
+  if (UserIdTypesMatch(Id, Parent) || !FState.ShowAgainFlags[27]) return nullptr;
+  const QString Text = tr("Data types not matching. The data type of User ID field is %1 but that of Parent User ID field\nis %2. "
+                          "Please make sure they are both string or both numeric.")
+                           .arg(TCurrentObjects::DataTypeToText(Id), TCurrentObjects::DataTypeToText(Parent));
+  if (!FState.MessageBoxDlg) {
+    MessageDlg(Text, mtWarning, mbOK);
+  } else {
+    TqzMessageBoxDlg& Box = *FState.MessageBoxDlg;
+    Box.ShowAgainBox = true;
+    Box.ShowAgain = true;
+    Box.MessageDlg(Text, mtWarning, mbOK);
+    Box.ShowAgainBox = false;
+    FState.ShowAgainFlags[27] = Box.ShowAgain;
+  }
+  return dxBarCbParentUserIDField;
 }
 
 void TfrmAdvSecu::Store() {
@@ -184,6 +242,20 @@ void TfrmAdvSecu::Store() {
   }
   if (Db.DefaultUserLevels() != Levels.DefaultText()) Db.SetDefaultUserLevels(Levels.DefaultText());
   StoreLoginOptions();
+  const auto Chosen = [](const QComboBox* ACombo) { return ACombo->currentIndex() > 0 ? ACombo->currentText() : QString(); };
+  Db.SetUserIDField(Chosen(dxBarCbUserIDField));
+  Db.SetParentUserIDField(Chosen(dxBarCbParentUserIDField));
+  Db.SetUserLevelField(Chosen(dxBarCbUserLevelField));
+  const TZKTable UserTable = Db.Tables().Item(FState.Project.SecurityTable());
+  if (!UserTable) return;
+  UserTable.SetUserIDField(Chosen(dxBarCbUserIDField));
+  // The static levels are the user level field's values (dynamic levels come from their table).
+  if (Db.UseDynamicUserLevel() || Chosen(dxBarCbUserLevelField).isEmpty()) return;
+  if (const TZKField Level = UserTable.Fields().Item(Chosen(dxBarCbUserLevelField))) {
+    Level.SetUserValues(Levels.UserValues());
+    Level.SetLookupSource(QStringLiteral("Values"));
+    Level.SetEditTag(QStringLiteral("SELECT"));
+  }
 }
 
 QWidget* TfrmAdvSecu::BuildLoginOptions() {
@@ -292,6 +364,7 @@ QString TfrmAdvSecu::LoginOptionsProblem() const {
 
 void TfrmAdvSecu::done(int AResult) {
   if (AResult == Accepted) {
+    if (QComboBox* Combo = CheckParentUserIDField()) return Combo->setFocus();
     if (const QString Problem = LoginOptionsProblem(); !Problem.isEmpty()) return ErrorBox(Problem);
   }
   QDialog::done(AResult);

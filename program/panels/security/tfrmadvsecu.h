@@ -5,6 +5,7 @@
 // every object at once; OK (after the closing checks) stores them and the options, Cancel
 // nothing.
 #include <QDialog>
+#include <QMap>
 
 #include "program/core/tadvancedsecurity.h"
 
@@ -47,6 +48,10 @@ class TfrmAdvSecu : public QDialog {
   void DeleteLevel();
   bool SelectLevel(const QString& ALevel);
   QString CurrentLevel() const;
+  // The bar combo of the user ID fields that needs attention after its message, or none: a
+  // parent user ID field without a user ID field, or the two of different kinds (text or
+  // number), which warns until the warning is switched off.
+  QComboBox* CheckParentUserIDField();
   // The first closing check of the login options that refuses (empty: none).
   QString LoginOptionsProblem() const;
   void done(int AResult) override;
@@ -61,6 +66,7 @@ class TfrmAdvSecu : public QDialog {
   QTableWidget* TableGrid;
   QToolButton *BarBtnUserLevelAdd, *BarBtnUserLevelDelete, *BarBtnUserLevelEdit, *BarBtnUserLevelCopy;
   TfrmUserLevel* UserLevelEditor;
+  QComboBox *dxBarCbUserIDField, *dxBarCbParentUserIDField, *dxBarCbUserLevelField;
 
  private:
   void BuildTree(const QString& ASelect);
@@ -75,4 +81,6 @@ class TfrmAdvSecu : public QDialog {
   bool RunEditor(QString& AName, int& APermit, const QStringList& ANames);
   TAppState& FState;
   bool FFilling = false;
+  // The user table's field types, by name, for the parent user ID check.
+  QMap<QString, int> FFieldTypes;
 };

@@ -24,6 +24,9 @@ class AdvSecuTest : public TAppFixture {
     Db().SetDefaultUserLevels(R"(0,"Sales",109;1,"Default",8)");
     Table("orders").SetUserLevelPermissions(R"(0,"Sales",111;1,"Default",40)");
     Table("orders").SetAnonymousUserLevel(8);
+    // The object names the main window lists (its tree is not built here).
+    State->ObjectNames.Add("orders", 1);
+    State->ObjectNames.Add("customers", 2);
   }
   TZKDatabase Db() const { return State->LoadedDatabase(); }
   TZKTable Table(const QString& AName) const { return Db().Tables().Item(AName); }
@@ -165,4 +168,26 @@ TEST_F(AdvSecuTest, LoginOptionsAreCheckedOnOkAndNumbersStoredOnlyWithin32Bits) 
   EXPECT_EQ(State->Project.MaxLoginRetry(), 3);
   EXPECT_EQ(State->Project.TimeWindow(), 45);
   EXPECT_EQ(State->Project.EmailField(), "name");
+}
+
+TEST_F(AdvSecuTest, TheParentUserIdNeedsAUserIdOfItsKindAndOkStoresBoth) {
+  TfrmAdvSecu dialog(*State);
+  ASSERT_TRUE(dialog.Load());
+  EXPECT_EQ(dialog.dxBarCbUserIDField->itemText(0), "(Disabled)");
+  dialog.dxBarCbParentUserIDField->setCurrentText("id");
+  Dialogs->AnswerMessage(mrOK);
+  EXPECT_EQ(dialog.CheckParentUserIDField(), dialog.dxBarCbUserIDField);
+  EXPECT_EQ(Dialogs->MessageTexts().last(), "User ID field is disabled.");
+  dialog.dxBarCbUserIDField->setCurrentText("name");
+  Dialogs->AnswerMessage(mrOK);
+  EXPECT_EQ(dialog.CheckParentUserIDField(), dialog.dxBarCbParentUserIDField);
+  EXPECT_TRUE(Dialogs->MessageTexts().last().startsWith("Data types not matching. The data type of User ID field is "))
+      << Dialogs->MessageTexts().last().toStdString();
+  dialog.dxBarCbUserIDField->setCurrentText("id");
+  EXPECT_EQ(dialog.CheckParentUserIDField(), nullptr);
+  dialog.Store();
+  EXPECT_EQ(Db().UserIDField(), "id");
+  EXPECT_EQ(Db().ParentUserIDField(), "id");
+  EXPECT_EQ(Db().UserLevelField(), "");
+  EXPECT_EQ(Table("customers").UserIDField(), "id");
 }
