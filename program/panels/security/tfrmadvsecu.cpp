@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QToolButton>
@@ -24,6 +25,8 @@
 #include "program/core/fieldpredicates.h"
 #include "program/core/tappstate.h"
 #include "program/core/tcurrentobjects.h"
+#include "program/core/tprojectconnection.h"
+#include "program/core/tuserlevelmigration.h"
 #include "program/panels/security/tfrmuserlevel.h"
 #include "projectmodel/api/tzkdatabase.h"
 #include "projectmodel/api/tzkfields.h"
@@ -159,6 +162,7 @@ TfrmAdvSecu::TfrmAdvSecu(TAppState& AState, QWidget* AParent) : QDialog(AParent)
   R->addWidget(TableGrid);
   auto* Pages = new QTabWidget(this);
   Pages->addTab(Right, tr("User Levels"));
+  Pages->addTab(BuildDynamicLevels(), tr("Dynamic User Levels"));
   Pages->addTab(BuildLoginOptions(), tr("User Login Options"));
   auto* Split = new QSplitter(this);
   Split->addWidget(TreeView1);
@@ -204,6 +208,11 @@ bool TfrmAdvSecu::Load() {
   Fill(dxBarCbUserIDField, All, Db.UserIDField());
   Fill(dxBarCbParentUserIDField, All, Db.ParentUserIDField());
   Fill(dxBarCbUserLevelField, Numbers, Db.UserLevelField());
+  chkUseDynamicUserLevel->setChecked(Db.UseDynamicUserLevel());
+  const QStringList Dynamic{Db.UserLevelTable(),   Db.UserLevelIDFld(), Db.UserLevelNameFld(), Db.UserLevelPrivTable(),
+                            Db.TableNameFld(),     Db.UserLevelFld(),   Db.UserLevelPrivFld()};
+  for (int I = 0; I < Dynamic.size(); ++I) DynamicCombos()[I]->setCurrentText(Dynamic[I]);
+  UpdateDynamic();
   return true;
 }
 
@@ -246,6 +255,11 @@ void TfrmAdvSecu::Store() {
   Db.SetUserIDField(Chosen(dxBarCbUserIDField));
   Db.SetParentUserIDField(Chosen(dxBarCbParentUserIDField));
   Db.SetUserLevelField(Chosen(dxBarCbUserLevelField));
+  Db.SetUseDynamicUserLevel(chkUseDynamicUserLevel->isChecked());
+  const QList<void (TZKDatabase::*)(const QString&) const> Setters{
+      &TZKDatabase::SetUserLevelTable, &TZKDatabase::SetUserLevelIDFld, &TZKDatabase::SetUserLevelNameFld, &TZKDatabase::SetUserLevelPrivTable,
+      &TZKDatabase::SetTableNameFld,   &TZKDatabase::SetUserLevelFld,   &TZKDatabase::SetUserLevelPrivFld};
+  for (int I = 0; I < Setters.size(); ++I) (Db.*Setters[I])(DynamicCombos()[I]->currentText().trimmed());
   const TZKTable UserTable = Db.Tables().Item(FState.Project.SecurityTable());
   if (!UserTable) return;
   UserTable.SetUserIDField(Chosen(dxBarCbUserIDField));
@@ -256,6 +270,85 @@ void TfrmAdvSecu::Store() {
     Level.SetLookupSource(QStringLiteral("Values"));
     Level.SetEditTag(QStringLiteral("SELECT"));
   }
+}
+
+// The dynamic levels' messages, in the order of the combos.
+const char* const kDynamicMissing[] = {"Please select User Level Table.",           "Please select User Level ID Field.",
+                                       "Please select User Level Name Field.",      "Please select User Level Permission Table.",
+                                       "Please select Table Name Field.",           "Please select User Level Field.",
+                                       "Please select Permission Field."};
+
+QWidget* TfrmAdvSecu::BuildDynamicLevels() {
+  auto* Page = new QWidget;
+  Page->setObjectName("tsDynamicUserLevels");
+  auto* Form = new QFormLayout(Page);
+  chkUseDynamicUserLevel = new QCheckBox(tr("Enable Dynamic User Levels"), Page);
+  chkUseDynamicUserLevel->setObjectName("chkUseDynamicUserLevel");
+  Form->addRow(chkUseDynamicUserLevel);
+  const auto Combo = [&](const char* AName, const QString& ACaption) {
+    auto* C = new QComboBox(Page);
+    C->setObjectName(AName);
+    C->setEditable(true);
+    Form->addRow(ACaption, C);
+    connect(C, &QComboBox::currentTextChanged, this, [this] { UpdateDynamic(); });
+    return C;
+  };
+  cbUserLevelTable = Combo("cbUserLevelTable", tr("User Level Table"));
+  cbUserLevelIDFld = Combo("cbUserLevelIDFld", tr("User Level ID Field (Integer)"));
+  cbUserLevelNameFld = Combo("cbUserLevelNameFld", tr("User Level Name Field"));
+  cbUserLevelPrivTable = Combo("cbUserLevelPrivTable", tr("User Level Permission Table"));
+  cbTableNameFld = Combo("cbTableNameFld", tr("Table Name Field"));
+  cbUserLevelFld = Combo("cbUserLevelFld", tr("User Level ID Field (Integer)"));
+  cbUserLevelPrivFld = Combo("cbUserLevelPrivFld", tr("Permission Field (Integer)"));
+  btnMigrate = new QPushButton(tr("&Migrate"), Page);
+  btnMigrate->setObjectName("btnMigrate");
+  Form->addRow(btnMigrate);
+  connect(chkUseDynamicUserLevel, &QCheckBox::toggled, this, [this] { UpdateDynamic(); });
+  connect(btnMigrate, &QPushButton::clicked, this, [this] { btnMigrateClick(); });
+  return Page;
+}
+
+QList<QComboBox*> TfrmAdvSecu::DynamicCombos() const {
+  return {cbUserLevelTable, cbUserLevelIDFld, cbUserLevelNameFld, cbUserLevelPrivTable, cbTableNameFld, cbUserLevelFld, cbUserLevelPrivFld};
+}
+
+void TfrmAdvSecu::UpdateDynamic() {
+  const bool On = chkUseDynamicUserLevel->isChecked();
+  bool Complete = true;
+  for (QComboBox* C : DynamicCombos()) {
+    C->setEnabled(On);
+    Complete = Complete && !C->currentText().trimmed().isEmpty();
+  }
+  btnMigrate->setEnabled(On && Complete);
+}
+
+bool TfrmAdvSecu::btnMigrateClick() {
+  if (MessageDlg(tr("Corvane will migrate the existing static User Levels to the database. Existing settings in the User Level Table "
+                    "and User Level Permission Table may be overwritten. Do you want to continue?"),
+                 mtConfirmation, mbYes | mbNo) != mrYes)
+    return false;
+  const TZKDatabase Db = FState.LoadedDatabase();
+  for (QComboBox* C : {cbUserLevelTable, cbUserLevelPrivTable})
+    if (const TZKTable T = Db.Tables().Item(C->currentText()); T && T.TableType().compare("LINKTABLE", Qt::CaseInsensitive) == 0) {
+      ErrorBox(tr("Migrating data to Linked Table is not supported."));
+      return false;
+    }
+  QString QuoteStart = Db.QuoteStart(), QuoteEnd = Db.QuoteEnd();
+  if (QuoteStart.isEmpty()) FState.DbKind.GetSQLQuote(QuoteStart, QuoteEnd);
+  const TUserLevelTables Names{cbUserLevelTable->currentText().trimmed(),     cbUserLevelIDFld->currentText().trimmed(),
+                               cbUserLevelNameFld->currentText().trimmed(),   cbUserLevelPrivTable->currentText().trimmed(),
+                               cbTableNameFld->currentText().trimmed(),       cbUserLevelFld->currentText().trimmed(),
+                               cbUserLevelPrivFld->currentText().trimmed()};
+  QString Report;
+  try {
+    const TProjectConnection Connection(FState);
+    Report = TUserLevelMigration::Run(Connection.Db(), Names, Levels, FState.Project.ProjectId(), QuoteStart, QuoteEnd);
+  } catch (const ECorvaneError& E) {
+    ErrorBox(E.Message());
+    return false;
+  }
+  InformationBox(Report);
+  return true;
 }
 
 QWidget* TfrmAdvSecu::BuildLoginOptions() {
@@ -365,6 +458,12 @@ QString TfrmAdvSecu::LoginOptionsProblem() const {
 void TfrmAdvSecu::done(int AResult) {
   if (AResult == Accepted) {
     if (QComboBox* Combo = CheckParentUserIDField()) return Combo->setFocus();
+    if (chkUseDynamicUserLevel->isChecked())
+      for (int I = 0; I < DynamicCombos().size(); ++I)
+        if (DynamicCombos()[I]->currentText().trimmed().isEmpty()) {
+          DynamicCombos()[I]->setFocus();
+          return ErrorBox(tr(kDynamicMissing[I]));
+        }
     if (const QString Problem = LoginOptionsProblem(); !Problem.isEmpty()) return ErrorBox(Problem);
   }
   QDialog::done(AResult);

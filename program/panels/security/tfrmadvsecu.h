@@ -13,6 +13,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QMenu;
+class QPushButton;
 class QTableWidget;
 class QToolButton;
 class QTreeWidget;
@@ -52,6 +53,12 @@ class TfrmAdvSecu : public QDialog {
   // parent user ID field without a user ID field, or the two of different kinds (text or
   // number), which warns until the warning is switched off.
   QComboBox* CheckParentUserIDField();
+  // "&Migrate": the static levels and permissions as they stand in the dialog, copied into the
+  // tables the dynamic page names (after a confirmation; never into a linked table); false
+  // when nothing was written.
+  bool btnMigrateClick();
+  // The dynamic page's combos in the order of their checks, with their project settings.
+  QList<QComboBox*> DynamicCombos() const;
   // The first closing check of the login options that refuses (empty: none).
   QString LoginOptionsProblem() const;
   void done(int AResult) override;
@@ -67,10 +74,16 @@ class TfrmAdvSecu : public QDialog {
   QToolButton *BarBtnUserLevelAdd, *BarBtnUserLevelDelete, *BarBtnUserLevelEdit, *BarBtnUserLevelCopy;
   TfrmUserLevel* UserLevelEditor;
   QComboBox *dxBarCbUserIDField, *dxBarCbParentUserIDField, *dxBarCbUserLevelField;
+  QCheckBox* chkUseDynamicUserLevel;
+  QComboBox *cbUserLevelTable, *cbUserLevelIDFld, *cbUserLevelNameFld, *cbUserLevelPrivTable, *cbTableNameFld, *cbUserLevelFld,
+      *cbUserLevelPrivFld;
+  QPushButton* btnMigrate;
 
  private:
   void BuildTree(const QString& ASelect);
   QWidget* BuildLoginOptions();
+  QWidget* BuildDynamicLevels();
+  void UpdateDynamic();
   void LoadLoginOptions();
   void StoreLoginOptions();
   void FillGrid();

@@ -2,6 +2,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -190,4 +194,51 @@ TEST_F(AdvSecuTest, TheParentUserIdNeedsAUserIdOfItsKindAndOkStoresBoth) {
   EXPECT_EQ(Db().ParentUserIDField(), "id");
   EXPECT_EQ(Db().UserLevelField(), "");
   EXPECT_EQ(Table("customers").UserIDField(), "id");
+}
+
+TEST_F(AdvSecuTest, MigrateCopiesTheLevelsAsTheDialogHoldsThemIntoTheNamedTables) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("shop.db");
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "advsecu");
+    db.setDatabaseName(file);
+    ASSERT_TRUE(db.open());
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec("CREATE TABLE levels (id INTEGER PRIMARY KEY, name TEXT)"));
+    ASSERT_TRUE(q.exec("CREATE TABLE perms (tbl TEXT, lvl INTEGER, p INTEGER)"));
+  }
+  QSqlDatabase::removeDatabase("advsecu");
+  Db().SetDbPhyPath(file);
+  State->Project.SetProjectId("{P}");
+  TfrmAdvSecu dialog(*State);
+  ASSERT_TRUE(dialog.Load());
+  dialog.chkUseDynamicUserLevel->setChecked(true);
+  EXPECT_FALSE(dialog.btnMigrate->isEnabled()) << "the tables are not named yet";
+  const QStringList names{"levels", "id", "name", "perms", "tbl", "lvl", "p"};
+  for (int i = 0; i < names.size(); ++i) dialog.DynamicCombos()[i]->setCurrentText(names[i]);
+  EXPECT_TRUE(dialog.btnMigrate->isEnabled());
+  ASSERT_TRUE(dialog.Levels.RenameLevel("Sales", "Field").isEmpty());
+
+  Dialogs->AnswerMessage(mrNo);
+  EXPECT_FALSE(dialog.btnMigrateClick());
+  Dialogs->AnswerMessage(mrYes);
+  Dialogs->AnswerMessage(mrOK);
+  ASSERT_TRUE(dialog.btnMigrateClick()) << Dialogs->MessageTexts().join("\n").toStdString();
+  EXPECT_TRUE(Dialogs->MessageTexts().last().startsWith("User Level permissions have been migrated successfully"));
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "advsecu");
+    db.setDatabaseName(file);
+    ASSERT_TRUE(db.open());
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec("SELECT p FROM perms JOIN levels ON levels.id = perms.lvl WHERE tbl = '{P}orders' AND name = 'Field'"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 111);
+  }
+  QSqlDatabase::removeDatabase("advsecu");
+
+  // With the dynamic levels on, every combo is needed on OK.
+  dialog.cbUserLevelPrivFld->setCurrentText("");
+  Dialogs->AnswerMessage(mrOK);
+  dialog.done(QDialog::Accepted);
+  EXPECT_EQ(Dialogs->MessageTexts().last(), "Please select Permission Field.");
 }
