@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDropEvent>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "libs/platform/registry/tsettingsstore.h"
 #include "libs/platform/text/ecorvaneerror.h"
 #include "libs/ui/tdialogservice.h"
 #include "libs/ui/tqzmessageboxdlg.h"
@@ -90,6 +92,21 @@ const QList<TNumberRow>& NumberRows() {
 }
 const char* const kFieldRows[][2] = {{"cbEmailField", "Email field"}, {"cbActivatedField", "Activated field"}, {"cbProfileField", "Profile field (memo)"}};
 
+// The level tree: a level dragged onto another is handed to OnDrop, which rebuilds the tree.
+class TLevelTree : public QTreeWidget {
+ public:
+  using QTreeWidget::QTreeWidget;
+  std::function<void(const QString&, const QString&)> OnDrop;
+
+ protected:
+  void dropEvent(QDropEvent* AEvent) override {
+    const QTreeWidgetItem* Onto = itemAt(AEvent->position().toPoint());
+    const QTreeWidgetItem* Moved = currentItem();
+    AEvent->ignore();
+    if (Onto && Moved && OnDrop) OnDrop(Moved->text(0), Onto->text(0));
+  }
+};
+
 }  // namespace
 
 const QList<QPair<QString, int>>& TfrmAdvSecu::Columns() {
@@ -102,8 +119,14 @@ TfrmAdvSecu::TfrmAdvSecu(TAppState& AState, QWidget* AParent) : QDialog(AParent)
   setWindowTitle(tr("Advanced Security"));
   setMinimumSize(301, 201);
   UserLevelEditor = new TfrmUserLevel(this);
-  TreeView1 = new QTreeWidget(this);
+  auto* Tree = new TLevelTree(this);
+  Tree->OnDrop = [this](const QString& ALevel, const QString& AOnto) { DropLevel(ALevel, AOnto); };
+  TreeView1 = Tree;
   TreeView1->setObjectName("TreeView1");
+  TreeView1->setDragDropMode(QAbstractItemView::InternalMove);
+  UserIDGrid = new QTableWidget(0, 3, this);
+  UserIDGrid->setObjectName("UserIDGrid");
+  UserIDGrid->setHorizontalHeaderLabels({tr("Table"), tr("User ID Field"), tr("Allow View All")});
   TreeView1->setHeaderHidden(true);
   TableGrid = new QTableWidget(0, int(Columns().size()) + 1, this);
   TableGrid->setObjectName("TableGrid");
@@ -161,6 +184,7 @@ TfrmAdvSecu::TfrmAdvSecu(TAppState& AState, QWidget* AParent) : QDialog(AParent)
   R->addLayout(Bar);
   R->addWidget(TableGrid);
   auto* Pages = new QTabWidget(this);
+  Pages->addTab(UserIDGrid, tr("User ID"));
   Pages->addTab(Right, tr("User Levels"));
   Pages->addTab(BuildDynamicLevels(), tr("Dynamic User Levels"));
   Pages->addTab(BuildLoginOptions(), tr("User Login Options"));
@@ -213,6 +237,51 @@ bool TfrmAdvSecu::Load() {
                             Db.TableNameFld(),     Db.UserLevelFld(),   Db.UserLevelPrivFld()};
   for (int I = 0; I < Dynamic.size(); ++I) DynamicCombos()[I]->setCurrentText(Dynamic[I]);
   UpdateDynamic();
+  FillUserIDGrid();
+  return true;
+}
+
+void TfrmAdvSecu::FillUserIDGrid() {
+  const TZKDatabase Db = FState.LoadedDatabase();
+  UserIDGrid->setRowCount(0);
+  for (const QString& Name : Levels.Objects()) {
+    const TZKTable T = Db.Tables().Item(Name);
+    // Custom files and dashboards have no rows of users.
+    if (!T || T.ReportType().compare("custom", Qt::CaseInsensitive) == 0 || T.ReportType().compare("dashboard", Qt::CaseInsensitive) == 0)
+      continue;
+    const int Row = UserIDGrid->rowCount();
+    UserIDGrid->insertRow(Row);
+    auto* Item = new QTableWidgetItem(Name);
+    Item->setFlags(Qt::ItemIsEnabled);
+    UserIDGrid->setItem(Row, 0, Item);
+    auto* Field = new QComboBox(UserIDGrid);
+    QStringList Fields;
+    FState.Current.GetFld(Name, Fields, [](const TFieldFacts&, const TFieldFacts*) { return true; });
+    Field->addItems(Fields);
+    Field->setCurrentText(T.UserIDField());
+    UserIDGrid->setCellWidget(Row, 1, Field);
+    auto* Allow = new QTableWidgetItem;
+    Allow->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    Allow->setCheckState(T.UserIDAllow() >= 1 ? Qt::Checked : Qt::Unchecked);
+    UserIDGrid->setItem(Row, 2, Allow);
+  }
+}
+
+void TfrmAdvSecu::StoreUserIDGrid() {
+  const TZKDatabase Db = FState.LoadedDatabase();
+  const int Allowed = TSettingsStore().ReadInteger(QStringLiteral("Settings\\General"), QStringLiteral("DefaultUserIDAllow"), urList | urView | urSearch);
+  for (int Row = 0; Row < UserIDGrid->rowCount(); ++Row) {
+    const TZKTable T = Db.Tables().Item(UserIDGrid->item(Row, 0)->text());
+    if (!T) continue;
+    T.SetUserIDField(static_cast<QComboBox*>(UserIDGrid->cellWidget(Row, 1))->currentText());
+    T.SetUserIDAllow(UserIDGrid->item(Row, 2)->checkState() == Qt::Checked ? Allowed : 0);
+  }
+}
+
+bool TfrmAdvSecu::DropLevel(const QString& ALevel, const QString& AOnto) {
+  // Only Default and the own levels move, and only in front of one of them.
+  if (!Levels.MoveLevel(ALevel, AOnto)) return false;
+  BuildTree(ALevel);
   return true;
 }
 
@@ -251,6 +320,7 @@ void TfrmAdvSecu::Store() {
   }
   if (Db.DefaultUserLevels() != Levels.DefaultText()) Db.SetDefaultUserLevels(Levels.DefaultText());
   StoreLoginOptions();
+  StoreUserIDGrid();
   const auto Chosen = [](const QComboBox* ACombo) { return ACombo->currentIndex() > 0 ? ACombo->currentText() : QString(); };
   Db.SetUserIDField(Chosen(dxBarCbUserIDField));
   Db.SetParentUserIDField(Chosen(dxBarCbParentUserIDField));

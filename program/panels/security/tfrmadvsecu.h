@@ -48,6 +48,8 @@ class TfrmAdvSecu : public QDialog {
   void EditLevel();
   void DeleteLevel();
   bool SelectLevel(const QString& ALevel);
+  // A level dropped onto another (Default or an own level) moves in front of it.
+  bool DropLevel(const QString& ALevel, const QString& AOnto);
   QString CurrentLevel() const;
   // The bar combo of the user ID fields that needs attention after its message, or none: a
   // parent user ID field without a user ID field, or the two of different kinds (text or
@@ -71,6 +73,8 @@ class TfrmAdvSecu : public QDialog {
   TAdvancedSecurity Levels;
   QTreeWidget* TreeView1;
   QTableWidget* TableGrid;
+  // Per table, view and report: its user ID field and "Allow View All".
+  QTableWidget* UserIDGrid;
   QToolButton *BarBtnUserLevelAdd, *BarBtnUserLevelDelete, *BarBtnUserLevelEdit, *BarBtnUserLevelCopy;
   TfrmUserLevel* UserLevelEditor;
   QComboBox *dxBarCbUserIDField, *dxBarCbParentUserIDField, *dxBarCbUserLevelField;
@@ -84,6 +88,8 @@ class TfrmAdvSecu : public QDialog {
   QWidget* BuildLoginOptions();
   QWidget* BuildDynamicLevels();
   void UpdateDynamic();
+  void FillUserIDGrid();
+  void StoreUserIDGrid();
   void LoadLoginOptions();
   void StoreLoginOptions();
   void FillGrid();

@@ -242,3 +242,24 @@ TEST_F(AdvSecuTest, MigrateCopiesTheLevelsAsTheDialogHoldsThemIntoTheNamedTables
   dialog.done(QDialog::Accepted);
   EXPECT_EQ(Dialogs->MessageTexts().last(), "Please select Permission Field.");
 }
+
+TEST_F(AdvSecuTest, ALevelDroppedOntoAnotherMovesInFrontOfItAndTheUserIdGridStoresAllowViewAll) {
+  TfrmAdvSecu dialog(*State);
+  ASSERT_TRUE(dialog.Load());
+  EXPECT_FALSE(dialog.DropLevel("Administrator", "Default"));
+  EXPECT_FALSE(dialog.DropLevel("Sales", "Anonymous"));
+  EXPECT_TRUE(dialog.DropLevel("Default", "Sales"));
+  EXPECT_EQ(dialog.CurrentLevel(), "Default");
+
+  int orders = -1;
+  for (int r = 0; r < dialog.UserIDGrid->rowCount(); ++r)
+    if (dialog.UserIDGrid->item(r, 0)->text() == "orders") orders = r;
+  ASSERT_GE(orders, 0);
+  static_cast<QComboBox*>(dialog.UserIDGrid->cellWidget(orders, 1))->setCurrentText("customer");
+  dialog.UserIDGrid->item(orders, 2)->setCheckState(Qt::Checked);
+  dialog.Store();
+  // The ids follow the new order; the permissions stay with their levels.
+  EXPECT_EQ(Table("orders").UserLevelPermissions(), R"(0,"Default",40;1,"Sales",111)");
+  EXPECT_EQ(Table("orders").UserIDField(), "customer");
+  EXPECT_EQ(Table("orders").UserIDAllow(), 104);
+}
