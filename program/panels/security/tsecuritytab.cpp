@@ -125,6 +125,10 @@ TSecurityTab::TSecurityTab(TAppState& AState, QWidget* AParent) : QWidget(AParen
     if (OnAdvanced) return OnAdvanced();
     TfrmAdvSecu Dialog(FState, this);
     Dialog.Execute();
+    // Whatever the dialog's outcome: mail the site sends needs a sender.
+    const TZKProject& P = FState.Project;
+    if ((P.RegPageEmail() || P.ChgPwdEmail() || P.PwdRecoveryPage()) && P.FromEmail().trimmed().isEmpty())
+      WarningBox(tr("Please enter sender email address."));
   });
 }
 
