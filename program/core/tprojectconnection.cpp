@@ -6,6 +6,7 @@
 
 #include "libs/datamodule/tdmunidac.h"
 #include "libs/platform/text/ecorvaneerror.h"
+#include "libs/ui/thandlerguard.h"
 #include "program/core/tappstate.h"
 
 TProjectConnection::TProjectConnection(TAppState& AState) : FDm(AState.dmUniDac.get()) {
@@ -55,4 +56,12 @@ void TProjectConnection::Run(const QStringList& AStatements) const {
       throw ECorvaneError(error.databaseText().isEmpty() ? error.text() : error.databaseText());
     }
   }
+}
+
+TSchemaChange::TSchemaChange(const TZKProject& AProject) : FProject(AProject), FValue(AProject.DynamicLoad()) {
+  FProject.SetDynamicLoad(false);
+}
+
+TSchemaChange::~TSchemaChange() {
+  RunSilently("schema change: DynamicLoad", [this] { FProject.SetDynamicLoad(FValue); });
 }

@@ -6,6 +6,8 @@
 #include <QSqlDatabase>
 #include <memory>
 
+#include "projectmodel/api/tzkproject.h"
+
 class TAppState;
 class TdmUniDac;
 
@@ -24,4 +26,18 @@ class TProjectConnection {
   std::unique_ptr<TdmUniDac> FOwn;
   TdmUniDac* FDm;
   QSqlDatabase FDb;
+};
+
+// The project reads no schema on demand while the program changes the database's (its
+// DynamicLoad off), and gets its setting back on every way out.
+class TSchemaChange {
+ public:
+  explicit TSchemaChange(const TZKProject& AProject);
+  ~TSchemaChange();
+  TSchemaChange(const TSchemaChange&) = delete;
+  TSchemaChange& operator=(const TSchemaChange&) = delete;
+
+ private:
+  TZKProject FProject;
+  bool FValue;
 };

@@ -11,25 +11,11 @@
 #include "libs/descriptors/txmlnode.h"
 #include "program/dialogs/tfrmcreatetable.h"
 #include "libs/platform/text/ecorvaneerror.h"
-#include "libs/ui/thandlerguard.h"
 #include "libs/ui/tpropertygrid.h"
 
 namespace {
 
 const QString kStatementId = QStringLiteral("AuditTrail");
-
-// Puts a project value back on every way out.
-class TRestoreDynamicLoad {
- public:
-  explicit TRestoreDynamicLoad(const TZKProject& AProject) : FProject(AProject), FValue(AProject.DynamicLoad()) {}
-  ~TRestoreDynamicLoad() {
-    RunSilently("audit trail: DynamicLoad", [this] { FProject.SetDynamicLoad(FValue); });
-  }
-
- private:
-  TZKProject FProject;
-  bool FValue;
-};
 
 }  // namespace
 
@@ -113,8 +99,7 @@ QString TAuditTrail::CreateTable(QWidget* AParent) {
 
   // 4. No schema read on demand while the table is made and the project re-reads the database.
   const TZKProject project = FState.Project;
-  TRestoreDynamicLoad restore(project);
-  project.SetDynamicLoad(false);
+  const TSchemaChange change(project);
 
   // 5.-6.
   const QString serverType = FState.LoadedDatabase().ServerType();

@@ -27,6 +27,7 @@
 #include "program/core/fieldpredicates.h"
 #include "program/core/tappstate.h"
 #include "program/core/tcurrentobjects.h"
+#include "program/dialogs/tfrmcreatetable.h"
 #include "program/core/tprojectconnection.h"
 #include "program/core/tuserlevelmigration.h"
 #include "program/panels/security/tfrmuserlevel.h"
@@ -370,6 +371,10 @@ QWidget* TfrmAdvSecu::BuildDynamicLevels() {
   cbTableNameFld = Combo("cbTableNameFld", tr("Table Name Field"));
   cbUserLevelFld = Combo("cbUserLevelFld", tr("User Level ID Field (Integer)"));
   cbUserLevelPrivFld = Combo("cbUserLevelPrivFld", tr("Permission Field (Integer)"));
+  btnCreateTables = new QPushButton(tr("&Create tables"), Page);
+  btnCreateTables->setObjectName("btnCreateTables");
+  Form->addRow(btnCreateTables);
+  connect(btnCreateTables, &QPushButton::clicked, this, [this] { btnCreateTablesClick(); });
   btnMigrate = new QPushButton(tr("&Migrate"), Page);
   btnMigrate->setObjectName("btnMigrate");
   Form->addRow(btnMigrate);
@@ -390,6 +395,66 @@ void TfrmAdvSecu::UpdateDynamic() {
     Complete = Complete && !C->currentText().trimmed().isEmpty();
   }
   btnMigrate->setEnabled(On && Complete);
+  btnCreateTables->setEnabled(On);
+}
+
+bool TfrmAdvSecu::btnCreateTablesClick() {
+  const TdbType Type = FState.DbKind.GetDbType();
+  if (Type != dbAccess && Type != dbMSSQL && Type != dbMySQL && Type != dbOracle && Type != dbPostgreSQL) {
+    InformationBox(tr("Database type not supported."));
+    return false;
+  }
+  QStringList Statements, Names;
+  {
+    TfrmCreateTable Dialog(FState, this);
+    const int Levels = Dialog.AddStatement("UserLevels"), Permissions = Dialog.AddStatement("UserLevelPermissions");
+    if (!Dialog.Execute()) return false;
+    try {
+      Statements << Dialog.GetSQL(Levels);
+      for (const auto& [Id, Name] : {std::pair{-2, kAnonymousLevel}, std::pair{-1, kAdministratorLevel}, std::pair{0, kDefaultLevel}})
+        Statements << Dialog.GetSQL(Levels, QStringLiteral("INSERT INTO :UserLevels (:UserLevelID, :UserLevelName) VALUES (%1, '%2')").arg(Id).arg(Name));
+      Statements << Dialog.GetSQL(Permissions);
+    } catch (const ECorvaneError& E) {
+      ErrorBox(E.Message());
+      return false;
+    }
+    Names = {Dialog.GetName(Levels),      Dialog.GetName(Levels, "UserLevelID"),      Dialog.GetName(Levels, "UserLevelName"),
+             Dialog.GetName(Permissions), Dialog.GetName(Permissions, "TableName"), Dialog.GetName(Permissions, "UserLevelID"),
+             Dialog.GetName(Permissions, "Permission")};
+  }
+  const TZKDatabase Db = FState.LoadedDatabase();
+  QString QuoteStart = Db.QuoteStart(), QuoteEnd = Db.QuoteEnd();
+  if (QuoteStart.isEmpty()) FState.DbKind.GetSQLQuote(QuoteStart, QuoteEnd);
+  for (QString& S : Statements) {
+    S = S.trimmed();
+    // Oracle's schema goes in quoted, as every other name.
+    if (Type == dbOracle) S.replace(":SchemaName", TfrmCreateTable::QuoteName(Db.DbSchema(), QuoteStart, QuoteEnd), Qt::CaseInsensitive);
+  }
+  {
+    const TSchemaChange Change(FState.Project);
+    try {
+      const TProjectConnection Connection(FState);
+      QSqlDatabase Sql = Connection.Db();
+      Sql.transaction();
+      try {
+        Connection.Run(Statements);
+      } catch (...) {
+        Sql.rollback();
+        throw;
+      }
+      Sql.commit();
+    } catch (const ECorvaneError& E) {
+      ErrorBox(E.Message());
+      return false;
+    }
+    if (!(Synchronize ? Synchronize() : FState.Model().SynchronizeDatabase(false))) {
+      ErrorBox(FState.Project.LastError());
+      return false;
+    }
+  }
+  for (int I = 0; I < Names.size(); ++I) DynamicCombos()[I]->setCurrentText(Names[I]);
+  InformationBox(tr("Tables have been created successfully."));
+  return true;
 }
 
 bool TfrmAdvSecu::btnMigrateClick() {

@@ -6,6 +6,7 @@
 // nothing.
 #include <QDialog>
 #include <QMap>
+#include <functional>
 
 #include "program/core/tadvancedsecurity.h"
 
@@ -59,6 +60,13 @@ class TfrmAdvSecu : public QDialog {
   // tables the dynamic page names (after a confirmation; never into a linked table); false
   // when nothing was written.
   bool btnMigrateClick();
+  // "&Create tables": the two tables and the fixed levels' rows from the template's
+  // definitions (the names as the user edits them, every one quoted), then the project re-reads
+  // the database and the dynamic page names the new tables; false when nothing was made.
+  bool btnCreateTablesClick();
+  // Re-reads the database after the tables are made (by default the component's own
+  // synchronisation, linked databases left out).
+  std::function<bool()> Synchronize;
   // The dynamic page's combos in the order of their checks, with their project settings.
   QList<QComboBox*> DynamicCombos() const;
   // The first closing check of the login options that refuses (empty: none).
@@ -81,7 +89,7 @@ class TfrmAdvSecu : public QDialog {
   QCheckBox* chkUseDynamicUserLevel;
   QComboBox *cbUserLevelTable, *cbUserLevelIDFld, *cbUserLevelNameFld, *cbUserLevelPrivTable, *cbTableNameFld, *cbUserLevelFld,
       *cbUserLevelPrivFld;
-  QPushButton* btnMigrate;
+  QPushButton *btnCreateTables, *btnMigrate;
 
  private:
   void BuildTree(const QString& ASelect);

@@ -263,3 +263,12 @@ TEST_F(AdvSecuTest, ALevelDroppedOntoAnotherMovesInFrontOfItAndTheUserIdGridStor
   EXPECT_EQ(Table("orders").UserIDField(), "customer");
   EXPECT_EQ(Table("orders").UserIDAllow(), 104);
 }
+
+TEST_F(AdvSecuTest, CreateTablesIsRefusedOnAKindTheDefinitionsDoNotServe) {
+  TfrmAdvSecu dialog(*State);
+  ASSERT_TRUE(dialog.Load());
+  Dialogs->AnswerMessage(mrOK);
+  EXPECT_FALSE(dialog.btnCreateTablesClick());
+  EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"Database type not supported."});
+  EXPECT_EQ(Dialogs->Prompts().size(), 1) << "no create-table dialog";
+}
