@@ -1,5 +1,6 @@
 // The static user levels copied into the user level tables of a real SQLite database.
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include "libs/platform/text/ecorvaneerror.h"
 #include "program/core/tadvancedsecurity.h"
 #include "program/core/tuserlevelmigration.h"
+#include "support/testsupport.h"
 
 namespace {
 
@@ -71,4 +73,51 @@ TEST_F(UserLevelMigration, AFailureUndoesEveryRowWrittenBeforeIt) {
     EXPECT_TRUE(E.Message().contains("permission")) << E.Message().toStdString();
   }
   EXPECT_EQ(Rows(R"(SELECT COUNT(*), '', '' FROM "user""levels")"), QStringList{"0||"});
+}
+
+// On the test servers: the database's own quotes around names holding them, and the undo.
+TEST(UserLevelMigrationServers, QuotesEveryNameAndUndoesAFailureOnPostgreSQLAndMariaDB) {
+  struct Kind {
+    const char *driver, *what, *quote;
+    testsupport::ServerFacts facts;
+  } kinds[] = {{"QPSQL", "PostgreSQL", "\"", testsupport::PostgreSQL()}, {"QMYSQL", "MariaDB", "`", testsupport::MariaDB()}};
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.what);
+    REQUIRE_SERVER(k.facts, "PostgreSQL or MariaDB");
+    const QString q = k.quote;
+    const QString levels = q + "lv" + q + q + "x" + q, perms = q + "pm " + q + q + "x" + q;
+    ASSERT_EQ(testsupport::RunStatements(k.facts, k.driver, k.facts.database,
+                                         {"DROP TABLE IF EXISTS " + levels, "DROP TABLE IF EXISTS " + perms,
+                                          "CREATE TABLE " + levels + " (id INT PRIMARY KEY, name VARCHAR(40))",
+                                          "CREATE TABLE " + perms + " (tbl VARCHAR(80), lvl INT, p INT)"}),
+              "");
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase(k.driver, "migration_server");
+      db.setHostName(k.facts.host);
+      db.setPort(k.facts.port);
+      db.setUserName(k.facts.user);
+      db.setPassword(k.facts.password);
+      db.setDatabaseName(k.facts.database);
+      ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+      TAdvancedSecurity s;
+      s.Fill(R"(0,"Default",8;1,"O'Brien ""East""",109)", {{"orders", R"(0,"Default",40;1,"O'Brien ""East""",111)", 8}});
+      const QString quote = k.quote;
+      TUserLevelTables names{"lv" + quote + "x", "id", "name", "pm " + quote + "x", "tbl", "lvl", "p"};
+      EXPECT_TRUE(TUserLevelMigration::Run(db, names, s, "{P}", quote, quote).contains("4 levels, 3 permissions"));
+      QSqlQuery r(db);
+      ASSERT_TRUE(r.exec("SELECT name FROM " + levels + " WHERE id = 1"));
+      ASSERT_TRUE(r.next());
+      EXPECT_EQ(r.value(0).toString(), "O'Brien \"East\"");
+      names.LevelField = "level";  // no such column: the level rows written before go too
+      s.SetPermit("orders", "Default", 1);
+      EXPECT_THROW(TUserLevelMigration::Run(db, names, s, "{P}", quote, quote), ECorvaneError);
+      ASSERT_TRUE(r.exec("SELECT p FROM " + perms + " WHERE tbl = '{P}orders' AND lvl = 0"));
+      ASSERT_TRUE(r.next());
+      EXPECT_EQ(r.value(0).toInt(), 40);
+      r = QSqlQuery();
+      db.close();
+    }
+    QSqlDatabase::removeDatabase("migration_server");
+    testsupport::RunStatements(k.facts, k.driver, k.facts.database, {"DROP TABLE " + levels, "DROP TABLE " + perms});
+  }
 }
