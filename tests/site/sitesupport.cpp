@@ -1,6 +1,7 @@
 #include "site/sitesupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QFile>
 #include <QProcessEnvironment>
@@ -16,6 +17,32 @@
 #include "support/testsupport.h"
 
 namespace sitetest {
+
+SmtpListener::SmtpListener(int port, const QString& folder) : FFolder(folder) {
+  FProcess.start("/usr/bin/python3", {testsupport::SourceDir() + "/tests/fixtures/site/exports/smtp_listener.py", QString::number(port), folder});
+  FProcess.waitForReadyRead(10000);
+}
+
+SmtpListener::~SmtpListener() {
+  FProcess.kill();
+  FProcess.waitForFinished(5000);
+}
+
+QStringList SmtpListener::Messages(int count) const {
+  QElapsedTimer t;
+  t.start();
+  QStringList texts;
+  do {
+    texts.clear();
+    for (const QString& f : QDir(FFolder).entryList({"*.eml"}, QDir::Files, QDir::Name)) {
+      QFile file(FFolder + "/" + f);
+      if (file.open(QIODevice::ReadOnly)) texts << QString::fromUtf8(file.readAll());
+    }
+    if (texts.size() >= count) break;
+    QThread::msleep(200);
+  } while (t.elapsed() < 20000);
+  return texts;
+}
 
 Outcome RunProgram(const QString& program, const QStringList& args, const QString& folder,
                const QMap<QString, QString>& env, int timeoutMs) {

@@ -87,6 +87,20 @@ class Http {
   QString FToken;
 };
 
+// An SMTP listener on 127.0.0.1 for as long as it lives: every message it receives becomes a
+// file of the folder.
+class SmtpListener {
+ public:
+  SmtpListener(int port, const QString& folder);
+  ~SmtpListener();
+  // The messages received, in order, waiting up to a time for a count of them.
+  QStringList Messages(int count) const;
+
+ private:
+  QString FFolder;
+  QProcess FProcess;
+};
+
 // The rows of the first <tbody> of a page, each a list of its cells' text (tags removed,
 // entities kept as they are).
 QList<QStringList> TableRows(const QString& html);

@@ -1,37 +1,21 @@
 #include "program/panels/options/taudittrail.h"
 
 #include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <memory>
 
 #include "program/core/loadedobjects.h"
 #include "program/core/tappstate.h"
+#include "program/core/tprojectconnection.h"
 #include "program/dialogs/tfrmsetting.h"
 #include "program/dialogs/tzksettingdialogmodel.h"
-#include "libs/datamodule/tdmunidac.h"
 #include "libs/descriptors/txmlnode.h"
 #include "program/dialogs/tfrmcreatetable.h"
 #include "libs/platform/text/ecorvaneerror.h"
-#include "libs/ui/thandlerguard.h"
 #include "libs/ui/tpropertygrid.h"
 
 namespace {
 
 const QString kStatementId = QStringLiteral("AuditTrail");
-
-// Puts a project value back on every way out.
-class TRestoreDynamicLoad {
- public:
-  explicit TRestoreDynamicLoad(const TZKProject& AProject) : FProject(AProject), FValue(AProject.DynamicLoad()) {}
-  ~TRestoreDynamicLoad() {
-    RunSilently("audit trail: DynamicLoad", [this] { FProject.SetDynamicLoad(FValue); });
-  }
-
- private:
-  TZKProject FProject;
-  bool FValue;
-};
 
 }  // namespace
 
@@ -115,8 +99,7 @@ QString TAuditTrail::CreateTable(QWidget* AParent) {
 
   // 4. No schema read on demand while the table is made and the project re-reads the database.
   const TZKProject project = FState.Project;
-  TRestoreDynamicLoad restore(project);
-  project.SetDynamicLoad(false);
+  const TSchemaChange change(project);
 
   // 5.-6.
   const QString serverType = FState.LoadedDatabase().ServerType();
@@ -141,52 +124,4 @@ QString TAuditTrail::CreateTable(QWidget* AParent) {
   return table;
 }
 
-void TAuditTrail::RunStatements(const QStringList& AStatements) {
-  const TZKDatabase db = FState.LoadedDatabase();
-  const TdbType type = FState.DbKind.GetDbType();
-  // The program's data module when it is there, else one of this command's own.
-  std::unique_ptr<TdmUniDac> own;
-  TdmUniDac* dm = FState.dmUniDac.get();
-  if (!dm) {
-    own = std::make_unique<TdmUniDac>();
-    dm = own.get();
-  }
-  struct TCloser {
-    TdmUniDac* Dm;
-    ~TCloser() { Dm->Close(); }
-  } closer{dm};
-
-  QSqlDatabase connection;
-  switch (type) {
-    case dbMySQL:
-    case dbPostgreSQL:
-    case dbOracle:
-    case dbSQLite: {
-      const QString provider = type == dbMySQL        ? QStringLiteral("MySQL")
-                               : type == dbPostgreSQL ? QStringLiteral("PostgreSQL")
-                               : type == dbOracle     ? QStringLiteral("Oracle")
-                                                      : QStringLiteral("SQLite");
-      dm->Open(provider, db.DbHost(), db.DbPort(), db.DbUID(), db.DbPWD(),
-               type == dbSQLite ? db.DbPhyPath() : db.DbName(), db.DbSchema());
-      connection = dm->UniConnection1();
-      break;
-    }
-    case dbMSSQL:
-      dm->Open(QStringLiteral("SQL Server"), db.DbHost(), db.DbPort(), db.DbUID(), db.DbPWD(), db.DbName());
-      connection = dm->UniConnection1();
-      FState.DbKind.ADOConnectionAfterConnect(connection);
-      break;
-    default:
-      dm->OpenAdo(db.DbConnStr());
-      connection = dm->ADOConnection1();
-      FState.DbKind.ADOConnectionAfterConnect(connection);
-      break;
-  }
-  for (const QString& statement : AStatements) {
-    QSqlQuery query(connection);
-    if (!query.exec(statement)) {
-      const QSqlError error = query.lastError();
-      throw ECorvaneError(error.databaseText().isEmpty() ? error.text() : error.databaseText());
-    }
-  }
-}
+void TAuditTrail::RunStatements(const QStringList& AStatements) { TProjectConnection(FState).Run(AStatements); }

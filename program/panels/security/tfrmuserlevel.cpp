@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "libs/ui/tdialogservice.h"
-#include "program/core/ttablesecurity.h"
+#include "program/core/tadvancedsecurity.h"
 
 TfrmUserLevel::TfrmUserLevel(QWidget* AParent) : QDialog(AParent) {
   setWindowTitle(tr("User Level"));
@@ -60,17 +60,7 @@ bool TfrmUserLevel::Execute(QString& ADesc, int& APermit, bool ACheckExist) {
 }
 
 QString TfrmUserLevel::NameProblem(const QString& AName, const QStringList& AUserLevels, bool ACheckExist) {
-  const QString Name = AName.trimmed();
-  if (Name.isEmpty()) return tr("Name is blank.");
-  if (Name.contains(u',') || Name.contains(u';')) return tr("Please use alphanumeric characters only.");
-  if (!ACheckExist) return QString();
-  // The fixed levels are never a level of the list: Anonymous would be dropped when the lists
-  // are aligned, and Administrator has every right.
-  const bool Taken = std::any_of(AUserLevels.cbegin(), AUserLevels.cend(),
-                                 [&](const QString& L) { return L.compare(Name, Qt::CaseInsensitive) == 0; });
-  if (Taken || Name.compare(kAdministratorLevel, Qt::CaseInsensitive) == 0 || Name.compare(kAnonymousLevel, Qt::CaseInsensitive) == 0)
-    return QStringLiteral("User level \"") + Name + QStringLiteral("\" already exists.");
-  return QString();
+  return LevelNameProblem(AName, AUserLevels, ACheckExist);
 }
 
 void TfrmUserLevel::done(int AResult) {

@@ -11,6 +11,7 @@
 #include "libs/ui/tdialogservice.h"
 #include "program/core/loadedobjects.h"
 #include "program/core/tappstate.h"
+#include "program/panels/security/tfrmadvsecu.h"
 
 namespace {
 
@@ -120,7 +121,14 @@ TSecurityTab::TSecurityTab(TAppState& AState, QWidget* AParent) : QWidget(AParen
   }));
   connect(chkAutoLogin, &QCheckBox::toggled, this, Writes([this] { FState.Project.SetAutoLogin(chkAutoLogin->isChecked()); }));
   connect(btnUserLevel, &QPushButton::clicked, this, [this] {
-    if (btnUserLevelClick() && OnAdvanced) OnAdvanced();
+    if (!btnUserLevelClick()) return;
+    if (OnAdvanced) return OnAdvanced();
+    TfrmAdvSecu Dialog(FState, this);
+    Dialog.Execute();
+    // Whatever the dialog's outcome: mail the site sends needs a sender.
+    const TZKProject& P = FState.Project;
+    if ((P.RegPageEmail() || P.ChgPwdEmail() || P.PwdRecoveryPage()) && P.FromEmail().trimmed().isEmpty())
+      WarningBox(tr("Please enter sender email address."));
   });
 }
 

@@ -163,38 +163,6 @@ void ExpectsAuditTrail(const QString& kind, const std::function<QString(const QS
   EXPECT_EQ(deleted, (QList<QStringList>{{"id", "70"}, {"name", "After"}, {"note", "n"}}));
 }
 
-// An SMTP listener on 127.0.0.1 for as long as it lives.
-class Listener {
- public:
-  Listener(int port, const QString& folder) : FFolder(folder) {
-    FProcess.start(kPython, {Fixture("smtp_listener.py"), QString::number(port), folder});
-    FProcess.waitForReadyRead(10000);
-  }
-  ~Listener() {
-    FProcess.kill();
-    FProcess.waitForFinished(5000);
-  }
-  // The messages received, waiting up to a time for a count of them.
-  QStringList Messages(int count) const {
-    QElapsedTimer t;
-    t.start();
-    QStringList texts;
-    do {
-      texts.clear();
-      for (const QString& f : QDir(FFolder).entryList({"*.eml"}, QDir::Files, QDir::Name)) {
-        QFile file(FFolder + "/" + f);
-        if (file.open(QIODevice::ReadOnly)) texts << QString::fromUtf8(file.readAll());
-      }
-      if (texts.size() >= count) break;
-      QThread::msleep(200);
-    } while (t.elapsed() < 20000);
-    return texts;
-  }
-
- private:
-  QString FFolder;
-  QProcess FProcess;
-};
 
 }  // namespace
 
@@ -307,7 +275,7 @@ TEST_F(SiteSqlite, MailOnChangesNeverHoldsThemBack) {
   EXPECT_EQ(Value("sqlite", "SELECT name FROM export_items WHERE id = 80"), "Unsent");
 
   QTemporaryDir dir;
-  Listener listener(port, dir.path());
+  SmtpListener listener(port, dir.path());
   r = Submit(http, Url("/ExportItems/Create"), {{"Item.Id", "81"}, {"Item.Name", "Mailed"}, {"Item.Amount", "2"}});
   ASSERT_EQ(r.status, 302);
   r = Submit(http, Url("/ExportItems/Edit?k0=81"), {{"Item.Id", "81"}, {"Item.Name", "Remailed"}, {"Item.Amount", "2"}});

@@ -1,10 +1,13 @@
 // Security on the shared sites: the setup step and the tests. The sites log in through a user
-// table of their own (sec_users) and a hard-coded administrator; sec_notes has a user-ID field.
-// Every other object stays open to anonymous visitors, so that the other features' tests run
-// as before.
+// table of their own (sec_users) and a hard-coded administrator; sec_notes has a user-ID field
+// and looks up sec_tags. Every other object stays open to anonymous visitors, so that the other
+// features' tests run as before.
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QUuid>
 #include <functional>
 
@@ -36,8 +39,11 @@ const User kUsers[] = {{1, "alice", "Alice-Pw1", 1, "NULL"},
                        {5, "erin", "Erin-Pw5", 0, "NULL"},
                        {6, "frank", "Frank-Pw6", 0, "NULL"},
                        {7, "gina", "Gina-Pw7", 0, "NULL"}};
-// Default may list, view and add; Editors may also edit and delete.
+// Default may list, view and add; Editors may also edit and delete (and on sec_notes import;
+// on sec_tags, which Default may only list, look up).
 const char* const kLevels = R"(0,"Default",41;1,"Editors",47)";
+const char* const kNoteLevels = R"(0,"Default",41;1,"Editors",431)";
+const char* const kTagLevels = R"(0,"Default",8;1,"Editors",264)";
 
 QString Md5(const QString& text) {
   return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
@@ -47,17 +53,22 @@ QString Md5(const QString& text) {
 
 QStringList SecurityTables(const QString& kind) {
   const QString serial = kind == "sqlite" ? "INTEGER PRIMARY KEY" : kind == "postgresql" ? "SERIAL PRIMARY KEY" : "INT AUTO_INCREMENT PRIMARY KEY";
-  for (const char* t : {"sec_notes", "sec_users"}) Exec(kind, QString("DROP TABLE IF EXISTS %1").arg(t));
-  Exec(kind, "CREATE TABLE sec_users (id INT PRIMARY KEY, login VARCHAR(40) NOT NULL, pwd VARCHAR(200) NOT NULL, "
-             "lvl INT NOT NULL, boss INT, prof TEXT)");
+  for (const char* t : {"sec_notes", "sec_users", "sec_tags"}) Exec(kind, QString("DROP TABLE IF EXISTS %1").arg(t));
+  // Registrations get the next user ID from the database.
+  Exec(kind, "CREATE TABLE sec_users (id " + serial + ", login VARCHAR(40) NOT NULL, pwd VARCHAR(200) NOT NULL, "
+             "lvl INT NOT NULL, boss INT, prof TEXT, email VARCHAR(80), active INT)");
   for (const User& u : kUsers) {
     const QString stored = QString(u.login) == "dave" ? Md5(u.password) : passwordhash::Hash(u.password);
-    Exec(kind, QString("INSERT INTO sec_users (id, login, pwd, lvl, boss) VALUES (%1, '%2', '%3', %4, %5)").arg(u.id).arg(u.login, stored).arg(u.level).arg(u.boss));
+    Exec(kind, QString("INSERT INTO sec_users (id, login, pwd, lvl, boss, email, active) VALUES (%1, '%2', '%3', %4, %5, '%2@example.com', 1)")
+                   .arg(u.id).arg(u.login, stored).arg(u.level).arg(u.boss));
   }
+  if (kind == "postgresql") Exec(kind, "SELECT setval(pg_get_serial_sequence('sec_users', 'id'), 100)");
   Exec(kind, R"(UPDATE sec_users SET prof = '{"PasswordChanged":"2000-01-01T00:00:00Z"}' WHERE id = 7)");
-  Exec(kind, "CREATE TABLE sec_notes (id " + serial + ", owner INT, body VARCHAR(80) NOT NULL)");
+  Exec(kind, "CREATE TABLE sec_tags (id INT PRIMARY KEY, name VARCHAR(40) NOT NULL)");
+  Exec(kind, "INSERT INTO sec_tags (id, name) VALUES (1, 'urgent'), (2, 'later')");
+  Exec(kind, "CREATE TABLE sec_notes (id " + serial + ", owner INT, body VARCHAR(80) NOT NULL, tag INT)");
   Exec(kind, "INSERT INTO sec_notes (owner, body) VALUES (1, 'note of alice'), (2, 'note of bob'), (3, 'note of carol')");
-  return {"sec_users", "sec_notes"};
+  return {"sec_users", "sec_notes", "sec_tags"};
 }
 
 void SetUpSecurity(const QString&, TModel& model) {
@@ -84,15 +95,30 @@ void SetUpSecurity(const QString&, TModel& model) {
   d->Store(DbP_UserLevelField, QString("lvl"));
   d->Store(DbP_ProfileField, QString("prof"));
   d->Store(DbP_DefaultUserLevels, QString(kLevels));
-  SetObject(model, "sec_notes", TblP_UserLevelPermissions, QString(kLevels));
+  SetObject(model, "sec_notes", TblP_UserLevelPermissions, QString(kNoteLevels));
   SetObject(model, "sec_notes", TblP_UserIDField, QString("owner"));
   SetObject(model, "sec_notes", TblP_UserIDAllow, 0);
+  SetObject(model, "sec_notes", TblP_Import, true);
+  SetObject(model, "sec_notes", TblP_AuditTrail, true);
+  SetObject(model, "sec_tags", TblP_UserLevelPermissions, QString(kTagLevels));
+  Set(model, "sec_notes", "tag", FldP_EditTag, "SELECT");
+  Set(model, "sec_notes", "tag", FldP_LookupSource, "Table");
+  Set(model, "sec_notes", "tag", FldP_LinkTable, "sec_tags");
+  Set(model, "sec_notes", "tag", FldP_LinkFld, "id");
+  Set(model, "sec_notes", "tag", FldP_LinkDispFld, "name");
+  // Registration with activation and password recovery, by mail (the SQLite site's SMTP server
+  // is the exports tests' listener).
+  p->Store(PrjP_EmailField, QString("email"));
+  p->Store(PrjP_ActivatedField, QString("active"));
+  p->Store(PrjP_RegPage, true);
+  p->Store(PrjP_RegPageActivate, true);
+  p->Store(PrjP_PwdRecoveryPage, true);
 }
 
 // After every feature's setup: the objects of the other features are open to anonymous visitors.
 void OpenToAnonymous(TModel& model) {
   for (const auto& t : model.Project()->Database()->Tables().Items())
-    if (t->Name() != "sec_users" && t->Name() != "sec_notes") t->Store(TblP_AnonymousUserLevel, 495);
+    if (!t->Name().startsWith("sec_")) t->Store(TblP_AnonymousUserLevel, 495);
 }
 
 namespace {
@@ -233,10 +259,56 @@ class SecurityChecks {
     Http fifth;
     EXPECT_TRUE(HtmlText(LogIn(fifth, Url("/Login"), "carol", "wrong 5").body).contains("locked"));
     Http carol;
-    const Response r = LogIn(carol, Url("/Login"), "Carol", "Carol-Pw3");
+    Response r = LogIn(carol, Url("/Login"), "Carol", "Carol-Pw3");
     EXPECT_EQ(r.status, 200);
     EXPECT_TRUE(HtmlText(r.body).contains("this account is locked")) << r.body.toStdString();
     EXPECT_EQ(carol.Get(Url("/SecNotes")).status, 302);
+    // The lock is kept beside wwwroot, where a restarted site and its other processes read it:
+    // taken out of the file, it is gone at once.
+    const QString file = SiteDir(FKind) + "/App_Data/lockout.json";
+    EXPECT_TRUE(testsupport::ReadAll(file).contains("\"carol\"")) << file.toStdString();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("{}");
+    f.close();
+    EXPECT_EQ(LogIn(carol, Url("/Login"), "carol", "Carol-Pw3").status, 302);
+  }
+
+  void GatesLookupAndImportAndNamesTheUserInTheAuditTrail() {
+    Http anonymous, bob, alice;
+    ASSERT_EQ(LogIn(bob, Url("/Login"), "bob", "Bob-Pw2").status, 302);
+    ASSERT_EQ(LogIn(alice, Url("/Login"), "alice", "Alice-Pw1").status, 302);
+    // The lookup's choices need the lookup right on the looked-up table, beside the page's right.
+    const QString lookup = Url("/SecNotes/Create?handler=Lookup&field=Tag");
+    EXPECT_EQ(bob.Get(lookup).status, 403);
+    EXPECT_EQ(bob.Get(lookup + "&q=urg").status, 403);
+    const Response found = alice.Get(lookup + "&q=urg");
+    EXPECT_EQ(found.status, 200);
+    EXPECT_TRUE(found.body.contains("urgent") && !found.body.contains("later")) << found.body.toStdString();
+    EXPECT_EQ(anonymous.Get(lookup).status, 302);
+
+    // An import needs the import right; its rows are adds: the owner is the importer.
+    Exec(FKind, "DELETE FROM sec_notes WHERE body LIKE 'imported%'");
+    const auto import = [&](Http& http, const char* body) {
+      http.Get(Url("/SecNotes"));
+      return http.PostFiles(Url("/SecNotes?handler=Import"), {}, {{"upload", "notes.csv", QByteArray("owner,body\n3,") + body + "\n"}});
+    };
+    EXPECT_EQ(import(bob, "imported by bob").status, 403);
+    EXPECT_EQ(Value(FKind, "SELECT COUNT(*) FROM sec_notes WHERE body LIKE 'imported%'"), "0");
+    const Response imported = import(alice, "imported by alice");
+    EXPECT_EQ(imported.status, 200) << imported.body.toStdString();
+    EXPECT_EQ(Value(FKind, "SELECT owner FROM sec_notes WHERE body = 'imported by alice'"), "1");
+
+    // The audit trail names the user who made a change.
+    const QString q = FKind == "mysql" ? "`" : "\"";
+    const auto col = [&](const QString& name) { return q + (FKind == "postgresql" ? name.toLower() : name) + q; };
+    const QString where = QString(" FROM audit_trail WHERE %1 = 'sec_notes' AND %2 = '2'").arg(col("Table"), col("KeyValue"));
+    Exec(FKind, "DELETE" + where);
+    const Response edited = Submit(alice, Url("/SecNotes/Edit?k0=2"), {{"Item.Body", "note of bob, seen"}});
+    ASSERT_EQ(edited.status, 302) << edited.body.toStdString();
+    EXPECT_EQ(Value(FKind, "SELECT MIN(" + col("User") + ")" + where), "1");
+    EXPECT_EQ(Value(FKind, "SELECT MAX(" + col("User") + ")" + where), "1");
+    Submit(alice, Url("/SecNotes/Edit?k0=2"), {{"Item.Body", "note of bob"}});
   }
 
   void ChangesAPasswordOnlyWithTheCurrentOne() {
@@ -327,6 +399,110 @@ class SecurityChecks {
   std::function<QString(const QString&)> FUrl;
 };
 
+// Registration with activation and password recovery, by mail to the listener of the SQLite
+// site's SMTP port: links only, never a password; the same answer whether an address has an
+// account or not; a link serves once; too many requests for an address are refused.
+namespace {
+
+// The link of a message to a page of the site.
+QString LinkIn(const QString& message, const QString& page) {
+  QString text = message;
+  text.replace("=\r\n", "").replace("=3D", "=");
+  return QRegularExpression("(http://[^\\s]*" + page + "\\?token=[^\\s]+)").match(text).captured(1);
+}
+
+// The messages to an address.
+QStringList To(const QStringList& messages, const QString& address) {
+  QStringList r;
+  for (const QString& m : messages)
+    if (m.contains("To: " + address)) r << m;
+  return r;
+}
+
+}  // namespace
+
+TEST_F(SiteSqlite, SecurityRegistersThroughAnActivationLinkAndRecoversAPasswordByMail) {
+  const QJsonObject settings = QJsonDocument::fromJson(testsupport::ReadAll(SiteDir("sqlite") + "/appsettings.json")).object();
+  const int port = settings["Smtp"].toObject()["Port"].toInt();
+  ASSERT_GT(port, 0);
+  QTemporaryDir dir;
+  SmtpListener listener(port, dir.path());
+  Exec("sqlite", "DELETE FROM sec_users WHERE login IN ('hank', 'ivan')");
+
+  // A registrant gives his fields; his level is the site's, whatever he posts.
+  Http hank;
+  Response r = Submit(hank, Url("/Register"), {{"Values[Login]", "hank"}, {"Values[Pwd]", "Hank-Pw8"}, {"Confirm", "Hank-Pw8"},
+                                              {"Values[Email]", "hank@example.com"}, {"Values[Lvl]", "-1"}, {"Values[Active]", "1"}});
+  EXPECT_EQ(r.status, 200);
+  EXPECT_TRUE(HtmlText(r.body).contains("Follow the link of the message sent to your address")) << r.body.toStdString();
+  EXPECT_FALSE(r.body.contains("Hank-Pw8"));
+  EXPECT_EQ(Value("sqlite", "SELECT lvl || ',' || active FROM sec_users WHERE login = 'hank'"), "0,0");
+  EXPECT_TRUE(passwordhash::Verify(Value("sqlite", "SELECT pwd FROM sec_users WHERE login = 'hank'"), "Hank-Pw8"));
+  EXPECT_TRUE(HtmlText(LogIn(hank, Url("/Login"), "hank", "Hank-Pw8").body).contains("not activated yet"));
+
+  struct Refused {
+    const char *login, *email, *message;
+  } refused[] = {{"hank", "other@example.com", "This user name is taken"}, {"ivan", "", "Fill in every required field"},
+                 {"ivan", "not an address", "Fill in every required field"}};
+  for (const Refused& c : refused) {
+    SCOPED_TRACE(c.message);
+    Http http;
+    r = Submit(http, Url("/Register"), {{"Values[Login]", c.login}, {"Values[Pwd]", "Ivan-Pw9"}, {"Confirm", "Ivan-Pw9"}, {"Values[Email]", c.email}});
+    EXPECT_TRUE(HtmlText(r.body).contains(c.message)) << r.body.toStdString();
+  }
+  // An address that has an account: the same answer, no account, a note to its owner.
+  Http ivan;
+  r = Submit(ivan, Url("/Register"), {{"Values[Login]", "ivan"}, {"Values[Pwd]", "Ivan-Pw9"}, {"Confirm", "Ivan-Pw9"}, {"Values[Email]", "HANK@example.com"}});
+  EXPECT_TRUE(HtmlText(r.body).contains("Follow the link of the message sent to your address"));
+  EXPECT_EQ(Value("sqlite", "SELECT COUNT(*) FROM sec_users WHERE login = 'ivan'"), "0");
+
+  QStringList mails = To(listener.Messages(2), "hank@example.com");
+  ASSERT_EQ(mails.size(), 2);
+  const QString activation = LinkIn(mails.filter("activate").value(0), "/Register");
+  ASSERT_FALSE(activation.isEmpty()) << mails.join("\n----\n").toStdString();
+  EXPECT_TRUE(mails.filter("has an account already").size() == 1);
+  for (const QString& m : mails) EXPECT_FALSE(m.contains("Hank-Pw8")) << "no password by mail";
+  // A link changed by one character is no link; the right one activates once.
+  QString forged = activation;
+  forged[forged.size() - 3] = forged[forged.size() - 3] == 'A' ? 'B' : 'A';
+  EXPECT_TRUE(HtmlText(hank.Get(forged).body).contains("This link is not valid"));
+  EXPECT_TRUE(HtmlText(hank.Get(activation).body).contains("Your account has been activated"));
+  EXPECT_TRUE(HtmlText(hank.Get(activation).body).contains("This link is not valid"));
+  EXPECT_EQ(LogIn(hank, Url("/Login"), "hank", "Hank-Pw8").status, 302);
+
+  // Recovery: the same answer for an unknown address; a link for hank's.
+  for (const char* address : {"nobody@example.com", "Hank@Example.com"}) {
+    Http http;
+    r = Submit(http, Url("/ForgotPassword"), {{"Email", address}});
+    EXPECT_EQ(r.status, 200);
+    EXPECT_TRUE(HtmlText(r.body).contains("If an account has this address, a message with a link")) << address;
+  }
+  mails = To(listener.Messages(3), "hank@example.com");
+  ASSERT_EQ(mails.size(), 3);
+  const QString recovery = LinkIn(mails.filter("new password").value(0), "/ForgotPassword");
+  ASSERT_FALSE(recovery.isEmpty()) << mails.join("\n----\n").toStdString();
+  EXPECT_FALSE(mails.filter("new password").value(0).contains("Hank-Pw8"));
+  Http reset;
+  r = reset.Get(recovery);
+  ASSERT_TRUE(r.body.contains("name=\"New\"")) << r.body.toStdString();
+  r = Submit(reset, recovery, {{"New", "Hank-New1"}, {"Confirm", "Hank-New1"}});
+  EXPECT_TRUE(HtmlText(r.body).contains("Your password has been changed.")) << r.body.toStdString();
+  EXPECT_TRUE(HtmlText(reset.Get(recovery).body).contains("This link is not valid")) << "a recovery link serves once";
+  Http old, fresh;
+  EXPECT_EQ(LogIn(old, Url("/Login"), "hank", "Hank-Pw8").status, 200);
+  EXPECT_EQ(LogIn(fresh, Url("/Login"), "hank", "Hank-New1").status, 302);
+
+  // A few requests an address within a while; then the site refuses.
+  int refusedAt = 0;
+  for (int i = 1; i <= 5 && !refusedAt; ++i) {
+    Http http;
+    r = Submit(http, Url("/ForgotPassword"), {{"Email", "flood@example.com"}});
+    if (r.status == 429) refusedAt = i;
+  }
+  EXPECT_EQ(refusedAt, 4);
+  EXPECT_TRUE(HtmlText(r.body).contains("Too many requests"));
+}
+
 #define SECURITY_TESTS(Suite, kind)                                                                          \
   TEST_F(Suite, SecurityRefusesAnonymousVisitorsWrongPasswordsSqlInTheNameAndForgedCookies) {                \
     SecurityChecks(kind, [](const QString& p) { return Url(p); }).RefusesAnonymousAndBadLogins();    \
@@ -336,6 +512,9 @@ class SecurityChecks {
   }                                                                                                          \
   TEST_F(Suite, SecurityLocksAnAccountAfterFiveFailedLoginsAndRehashesAnMd5Digest) {                         \
     SecurityChecks(kind, [](const QString& p) { return Url(p); }).LocksAfterFailedLoginsAndRehashesMd5(); \
+  }                                                                                                          \
+  TEST_F(Suite, SecurityGatesLookupAndImportAndNamesTheUserInTheAuditTrail) {                                \
+    SecurityChecks(kind, [](const QString& p) { return Url(p); }).GatesLookupAndImportAndNamesTheUserInTheAuditTrail(); \
   }                                                                                                          \
   TEST_F(Suite, SecurityChangesAPasswordOnlyWithTheCurrentOne) {                                              \
     SecurityChecks(kind, [](const QString& p) { return Url(p); }).ChangesAPasswordOnlyWithTheCurrentOne();   \

@@ -59,6 +59,12 @@ TEST_F(SecurityGenerator, RefusesSettingsTheSiteCannotEnforce) {
       {{}, {{"UserLevelField", "rank"}}, {}, R"(The user table customers has no user level field "rank".)"},
       {{}, {}, {{"UserLevelPermissions", R"(0,"Default",8;1,"Sales")"}},
        R"(objects[1].UserLevelPermissions: "1,"Sales"" is no user level entry (position, "name", permission))"},
+      {{{"PwdRecoveryPage", true}, {"EmailField", "phone"}}, {}, {}, R"(The user table customers has no e-mail field "phone".)"},
+      {{{"RegPage", true}, {"RegPageActivate", true}, {"ActivatedField", "active"}}, {}, {},
+       "Registration with activation needs the e-mail field and the activated field of the user table."},
+      // The site sets a registrant's activation: it cannot be his login name as well.
+      {{{"RegPage", true}, {"RegPageActivate", true}, {"EmailField", "city"}, {"ActivatedField", "contact"}}, {}, {},
+       "The login name, password or e-mail field of the user table is also one the site sets."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);

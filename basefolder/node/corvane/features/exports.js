@@ -80,6 +80,12 @@ function addPackages(model, list) {
     if (!model.packages.some(q => q.package.toLowerCase() === p.package.toLowerCase())) model.packages.push(p);
 }
 
+// The site sends mail (its sender and the mail packages): exports and other features call it.
+function useMail(model) {
+  model.mails = true;
+  addPackages(model, PACKAGES.mail);
+}
+
 function site(model, ctx) {
   const { script, project, skipped } = ctx;
   const pdf = enabledExtensions(script).has(PDF_EXTENSION.toLowerCase());
@@ -101,7 +107,7 @@ function site(model, ctx) {
   if (used('excel') || imports) addPackages(model, PACKAGES.excel);
   if (used('word')) addPackages(model, PACKAGES.word);
   if (used('pdf')) addPackages(model, PACKAGES.pdf);
-  if (mails) addPackages(model, PACKAGES.mail);
+  if (mails) useMail(model);
 
   // The SMTP settings; the password is never in the script: the site reads it from the variable
   // the component names.
@@ -120,7 +126,7 @@ function site(model, ctx) {
     to: project.text('ToEmail').trim(),
     passwordVariable,
   };
-  model.mails = mails;
+  model.mails = model.mails || mails;
   model.imports = imports;
   model.exportsUsed = { excel: used('excel'), word: used('word'), pdf: used('pdf') };
 
@@ -160,4 +166,4 @@ function site(model, ctx) {
   };
 }
 
-module.exports = { pages: ['list', 'view', 'add', 'edit', 'delete'], field, object, site };
+module.exports = { pages: ['list', 'view', 'add', 'edit', 'delete'], field, object, site, useMail };

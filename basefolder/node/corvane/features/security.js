@@ -4,12 +4,13 @@
 // objects' user-ID fields. The site checks every right on the server (Data/Security.cs); the
 // model only carries the settings there.
 const { GenerationError } = require('../reader');
+const { useMail } = require('./exports');
 
 // The permission bits of a level on an object.
 const RIGHTS = { add: 1, delete: 2, edit: 4, list: 8, view: 32, search: 64, import: 128, lookup: 256 };
 const ALL = Object.values(RIGHTS).reduce((a, b) => a | b, 0);
 // The right each page of the plan needs.
-const PAGE_RIGHTS = { list: 'list', view: 'view', add: 'add', edit: 'edit', delete: 'delete' };
+const PAGE_RIGHTS = { list: 'list', view: 'view', add: 'add', edit: 'edit', delete: 'delete', search: 'search' };
 const TYPES = { 'None': [false, false], 'Hard Code': [true, false], 'Use Table': [false, true], 'Both': [true, true] };
 
 // Splits at sep outside double quotes.
@@ -38,6 +39,11 @@ function levelList(text, where) {
     const name = parts[1].trim().replace(/^"([\s\S]*)"$/, '$1').replace(/""/g, '"');
     return { name, permit: Number(permit) | 0 };
   });
+}
+
+function field(field, f) {
+  // A field the registration page asks for.
+  field.register = f.bool('Register', false);
 }
 
 function object(obj, o, ctx) {
@@ -100,6 +106,8 @@ function site(model, ctx) {
     sessions: null,
     expiry: 0,
     profileUsed: false,
+    recovery: false,
+    register: null,
   };
   if (hardCode && (!s.adminLogin || !s.adminHash))
     throw new GenerationError('The administrator login needs a login name and a password.');
@@ -139,6 +147,7 @@ function site(model, ctx) {
       else skipped.push('PwdExpiry: the user table has no profile field; passwords do not expire.');
     }
     s.profileUsed = Boolean(s.sessions || s.expiry);
+    mailPages(s, project, skipped);
     if (database.bool('UseDynamicUserLevel', false)) {
       const tableOf = key => {
         const n = database.text(key);
@@ -161,7 +170,39 @@ function site(model, ctx) {
   for (const key of ['LoginPageCaptcha', 'RegPageCaptcha', 'ChangePwdCaptcha', 'ForgotPwdCaptcha'])
     if (s.enabled && project.bool(key, false))
       skipped.push(`${key}: no enabled extension provides a CAPTCHA; the page is generated without one.`);
+  if (s.recovery || s.register) useMail(model);
   model.security = s;
 }
 
-module.exports = { pages: ['list', 'view', 'add', 'edit', 'delete'], object, site, levelList, RIGHTS };
+// Registration and password recovery: both by mail, through links the site signs; no password
+// is ever mailed. A registrant gives only the fields marked for the page, the login name, the
+// password and the e-mail address: his level, parent, profile and activation are the site's.
+function mailPages(s, project, skipped) {
+  const t = s.table;
+  const emailName = project.text('EmailField');
+  t.email = emailName ? colOf(t.obj, emailName, 'e-mail') : null;
+  if (project.bool('PwdRecoveryPage', false)) {
+    if (t.email) s.recovery = true;
+    else skipped.push('PwdRecoveryPage: the user table has no e-mail field; the site has no password recovery page.');
+  }
+  if (!project.bool('RegPage', false)) return;
+  let activated = null;
+  if (project.bool('RegPageActivate', false)) {
+    if (!t.email || !project.text('ActivatedField'))
+      throw new GenerationError('Registration with activation needs the e-mail field and the activated field of the user table.');
+    activated = colOf(t.obj, project.text('ActivatedField'), 'activated');
+  }
+  const server = [t.parent, t.level, t.profile, activated].filter(Boolean);
+  if (server.includes(t.login) || server.includes(t.password) || (t.email && server.includes(t.email)))
+    throw new GenerationError('The login name, password or e-mail field of the user table is also one the site sets.');
+  const fields = t.obj.fields.filter(f => (f.register || f === t.login || f === t.password || f === t.email) && !f.dbFilled && !server.includes(f));
+  s.register = {
+    fields,
+    activated,
+    // A registrant whose account needs no activation is told by mail when the project asks.
+    welcome: project.bool('RegPageEmail', false) && Boolean(t.email),
+    loginAfter: project.bool('LoginAfterRegister', false),
+  };
+}
+
+module.exports = { pages: ['list', 'view', 'add', 'edit', 'delete', 'search'], field, object, site, levelList, RIGHTS };

@@ -92,3 +92,22 @@ TEST_F(SecurityTabTest, TheAdvancedCommandChecksTheProjectInOrder) {
   EXPECT_TRUE(tab.btnUserLevelClick());
   EXPECT_EQ(Dialogs->Prompts().size(), asked);
 }
+
+TEST_F(SecurityTabTest, TheAdvancedCommandAsksForASenderWhenTheSiteMailsWhateverTheDialogsOutcome) {
+  OpenInComponent(ShopProject());
+  State->Project.SetSecurityTable("customers");
+  State->Project.SetLoginNameField("name");
+  State->Project.SetLoginPasswordField("notes");
+  State->Project.SetPwdRecoveryPage(true);
+  State->Project.SetSecurityType("Use Table");
+  TSecurityTab tab(*State, nullptr);
+  tab.TabSecurityShow();
+  Dialogs->AnswerDialog([](QDialog&) { return int(QDialog::Rejected); });
+  Dialogs->AnswerMessage(mrOK);
+  tab.btnUserLevel->click();
+  EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"Please enter sender email address."});
+  State->Project.SetFromEmail("site@example.com");
+  Dialogs->AnswerDialog([](QDialog&) { return int(QDialog::Rejected); });
+  tab.btnUserLevel->click();
+  EXPECT_EQ(Dialogs->MessageTexts().size(), 1);
+}

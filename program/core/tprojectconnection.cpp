@@ -1,0 +1,67 @@
+#include "program/core/tprojectconnection.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include "libs/datamodule/tdmunidac.h"
+#include "libs/platform/text/ecorvaneerror.h"
+#include "libs/ui/thandlerguard.h"
+#include "program/core/tappstate.h"
+
+TProjectConnection::TProjectConnection(TAppState& AState) : FDm(AState.dmUniDac.get()) {
+  if (!FDm) {
+    FOwn = std::make_unique<TdmUniDac>();
+    FDm = FOwn.get();
+  }
+  const TZKDatabase db = AState.LoadedDatabase();
+  const TdbType type = AState.DbKind.GetDbType();
+  switch (type) {
+    case dbMySQL:
+    case dbPostgreSQL:
+    case dbOracle:
+    case dbSQLite: {
+      const QString provider = type == dbMySQL        ? QStringLiteral("MySQL")
+                               : type == dbPostgreSQL ? QStringLiteral("PostgreSQL")
+                               : type == dbOracle     ? QStringLiteral("Oracle")
+                                                      : QStringLiteral("SQLite");
+      FDm->Open(provider, db.DbHost(), db.DbPort(), db.DbUID(), db.DbPWD(), type == dbSQLite ? db.DbPhyPath() : db.DbName(),
+                db.DbSchema());
+      FDb = FDm->UniConnection1();
+      break;
+    }
+    case dbMSSQL:
+      FDm->Open(QStringLiteral("SQL Server"), db.DbHost(), db.DbPort(), db.DbUID(), db.DbPWD(), db.DbName());
+      FDb = FDm->UniConnection1();
+      AState.DbKind.ADOConnectionAfterConnect(FDb);
+      break;
+    default:
+      FDm->OpenAdo(db.DbConnStr());
+      FDb = FDm->ADOConnection1();
+      AState.DbKind.ADOConnectionAfterConnect(FDb);
+      break;
+  }
+}
+
+TProjectConnection::~TProjectConnection() {
+  FDb = QSqlDatabase();
+  FDm->Close();
+}
+
+void TProjectConnection::Run(const QStringList& AStatements) const {
+  for (const QString& statement : AStatements) {
+    QSqlQuery query(FDb);
+    if (!query.exec(statement)) {
+      const QSqlError error = query.lastError();
+      throw ECorvaneError(error.databaseText().isEmpty() ? error.text() : error.databaseText());
+    }
+  }
+}
+
+TSchemaChange::TSchemaChange(const TZKProject& AProject) : FProject(AProject), FValue(AProject.DynamicLoad()) {
+  FProject.SetDynamicLoad(false);
+}
+
+TSchemaChange::~TSchemaChange() {
+  RunSilently("schema change: DynamicLoad", [this] { FProject.SetDynamicLoad(FValue); });
+}

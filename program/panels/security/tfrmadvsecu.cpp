@@ -1,0 +1,778 @@
+#include "program/panels/security/tfrmadvsecu.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDropEvent>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "libs/platform/registry/tsettingsstore.h"
+#include "libs/platform/text/ecorvaneerror.h"
+#include "libs/ui/tdialogservice.h"
+#include "libs/ui/tqzmessageboxdlg.h"
+#include "program/core/fieldpredicates.h"
+#include "program/core/tappstate.h"
+#include "program/core/tcurrentobjects.h"
+#include "program/dialogs/tfrmcreatetable.h"
+#include "program/core/tprojectconnection.h"
+#include "program/core/tuserlevelmigration.h"
+#include "program/panels/security/tfrmuserlevel.h"
+#include "projectmodel/api/tzkdatabase.h"
+#include "projectmodel/api/tzkfields.h"
+#include "projectmodel/api/tzkproject.h"
+#include "projectmodel/api/tzktables.h"
+
+namespace {
+
+const QString kUserLevelsNode = QStringLiteral("User Levels");
+
+// The login option rows and the project settings they stand for.
+struct TSwitchRow {
+  const char *Name, *Caption, *Group;
+  bool (*Get)(const TZKProject&);
+  void (*Set)(const TZKProject&, bool);
+};
+const QList<TSwitchRow>& SwitchRows() {
+  static const QList<TSwitchRow> R{
+    {"chkCheckLoginRetry", "Track failed attempts", "Login", [](const TZKProject& P) { return bool(P.CheckLoginRetry()); }, [](const TZKProject& P, bool V) { P.SetCheckLoginRetry(V); }},
+    {"chkNoConcurrentLogin", "Disallow concurrent login", "Login", [](const TZKProject& P) { return bool(P.NoConcurrentLogin()); }, [](const TZKProject& P, bool V) { P.SetNoConcurrentLogin(V); }},
+    {"chkLoginPageCaptcha", "CAPTCHA (requires extension)", "Login", [](const TZKProject& P) { return bool(P.LoginPageCaptcha()); }, [](const TZKProject& P, bool V) { P.SetLoginPageCaptcha(V); }},
+    {"ModalLogin", "Modal", "Login", [](const TZKProject& P) { return bool(P.ModalLogin()); }, [](const TZKProject& P, bool V) { P.SetModalLogin(V); }},
+    {"chkMd5", "Hashed password", "Password", [](const TZKProject& P) { return bool(P.Md5()); }, [](const TZKProject& P, bool V) { P.SetMd5(V); }},
+    {"chkCaseSensitive", "Case-sensitive password", "Password", [](const TZKProject& P) { return bool(P.CaseSensitive()); }, [](const TZKProject& P, bool V) { P.SetCaseSensitive(V); }},
+    {"chkPwdExpiry", "Enable password expiry", "Password", [](const TZKProject& P) { return bool(P.PwdExpiry()); }, [](const TZKProject& P, bool V) { P.SetPwdExpiry(V); }},
+    {"chkRegPage", "Enabled", "User Registration Page", [](const TZKProject& P) { return bool(P.RegPage()); }, [](const TZKProject& P, bool V) { P.SetRegPage(V); }},
+    {"chkRegPageConfirm", "Confirm before submit", "User Registration Page", [](const TZKProject& P) { return bool(P.RegPageConfirm()); }, [](const TZKProject& P, bool V) { P.SetRegPageConfirm(V); }},
+    {"chkRegPageEmail", "Send registration email", "User Registration Page", [](const TZKProject& P) { return bool(P.RegPageEmail()); }, [](const TZKProject& P, bool V) { P.SetRegPageEmail(V); }},
+    {"chkRegPageActivate", "Requires activation", "User Registration Page", [](const TZKProject& P) { return bool(P.RegPageActivate()); }, [](const TZKProject& P, bool V) { P.SetRegPageActivate(V); }},
+    {"chkLoginAfterRegister", "Auto login after registration/activation", "User Registration Page", [](const TZKProject& P) { return bool(P.LoginAfterRegister()); }, [](const TZKProject& P, bool V) { P.SetLoginAfterRegister(V); }},
+    {"chkRegPageCaptcha", "CAPTCHA (requires extension)", "User Registration Page", [](const TZKProject& P) { return bool(P.RegPageCaptcha()); }, [](const TZKProject& P, bool V) { P.SetRegPageCaptcha(V); }},
+    {"ModalRegister", "Modal", "User Registration Page", [](const TZKProject& P) { return bool(P.ModalRegister()); }, [](const TZKProject& P, bool V) { P.SetModalRegister(V); }},
+    {"chkChgPwdPage", "Enabled", "Change Password Page", [](const TZKProject& P) { return bool(P.ChgPwdPage()); }, [](const TZKProject& P, bool V) { P.SetChgPwdPage(V); }},
+    {"chkChgPwdEmail", "Send email", "Change Password Page", [](const TZKProject& P) { return bool(P.ChgPwdEmail()); }, [](const TZKProject& P, bool V) { P.SetChgPwdEmail(V); }},
+    {"chkChangePwdCaptcha", "CAPTCHA (requires extension)", "Change Password Page", [](const TZKProject& P) { return bool(P.ChangePwdCaptcha()); }, [](const TZKProject& P, bool V) { P.SetChangePwdCaptcha(V); }},
+    {"ModalChangePassword", "Modal", "Change Password Page", [](const TZKProject& P) { return bool(P.ModalChangePassword()); }, [](const TZKProject& P, bool V) { P.SetModalChangePassword(V); }},
+    {"chkPwdRecoveryPage", "Enabled", "Password Recovery Page", [](const TZKProject& P) { return bool(P.PwdRecoveryPage()); }, [](const TZKProject& P, bool V) { P.SetPwdRecoveryPage(V); }},
+    {"chkForgotPwdCaptcha", "CAPTCHA (requires extension)", "Password Recovery Page", [](const TZKProject& P) { return bool(P.ForgotPwdCaptcha()); }, [](const TZKProject& P, bool V) { P.SetForgotPwdCaptcha(V); }},
+    {"ModalForgotPassword", "Modal", "Password Recovery Page", [](const TZKProject& P) { return bool(P.ModalForgotPassword()); }, [](const TZKProject& P, bool V) { P.SetModalForgotPassword(V); }},
+    {"ResetConcurrentUser", "Reset concurrent user session count", "User Table List Page Options", [](const TZKProject& P) { return bool(P.ResetConcurrentUser()); }, [](const TZKProject& P, bool V) { P.SetResetConcurrentUser(V); }},
+    {"ResetLoginRetry", "Reset login failed attempts", "User Table List Page Options", [](const TZKProject& P) { return bool(P.ResetLoginRetry()); }, [](const TZKProject& P, bool V) { P.SetResetLoginRetry(V); }},
+    {"SetPasswordExpired", "Set password expired", "User Table List Page Options", [](const TZKProject& P) { return bool(P.SetPasswordExpired()); }, [](const TZKProject& P, bool V) { P.SetSetPasswordExpired(V); }},
+    {"ResendRegisterEmail", "Resend registration email", "User Table List Page Options", [](const TZKProject& P) { return bool(P.ResendRegisterEmail()); }, [](const TZKProject& P, bool V) { P.SetResendRegisterEmail(V); }},
+  };
+  return R;
+}
+struct TNumberRow {
+  const char *Name, *Caption, *Group;
+  int (*Get)(const TZKProject&);
+  void (*Set)(const TZKProject&, int);
+};
+const QList<TNumberRow>& NumberRows() {
+  static const QList<TNumberRow> R{
+    {"edMaxLoginRetry", "Maximum failed attempts", "Login", [](const TZKProject& P) { return int(P.MaxLoginRetry()); }, [](const TZKProject& P, int V) { P.SetMaxLoginRetry(V); }},
+    {"edTimeWindow", "Failed attempts window (minutes)", "Login", [](const TZKProject& P) { return int(P.TimeWindow()); }, [](const TZKProject& P, int V) { P.SetTimeWindow(V); }},
+    {"edConcurrentUserSessionCount", "Maximum concurrent user session count", "Login", [](const TZKProject& P) { return int(P.ConcurrentUserSessionCount()); }, [](const TZKProject& P, int V) { P.SetConcurrentUserSessionCount(V); }},
+    {"edConcurrentUserTimeout", "Login status timeout (minutes)", "Login", [](const TZKProject& P) { return int(P.ConcurrentUserTimeout()); }, [](const TZKProject& P, int V) { P.SetConcurrentUserTimeout(V); }},
+    {"edPwdExpiryDays", "Password expiry time (days)", "Password", [](const TZKProject& P) { return int(P.PwdExpiryDays()); }, [](const TZKProject& P, int V) { P.SetPwdExpiryDays(V); }},
+  };
+  return R;
+}
+const char* const kFieldRows[][2] = {{"cbEmailField", "Email field"}, {"cbActivatedField", "Activated field"}, {"cbProfileField", "Profile field (memo)"}};
+
+// The level tree: a level dragged onto another is handed to OnDrop, which rebuilds the tree.
+class TLevelTree : public QTreeWidget {
+ public:
+  using QTreeWidget::QTreeWidget;
+  std::function<void(const QString&, const QString&)> OnDrop;
+
+ protected:
+  void dropEvent(QDropEvent* AEvent) override {
+    const QTreeWidgetItem* Onto = itemAt(AEvent->position().toPoint());
+    const QTreeWidgetItem* Moved = currentItem();
+    AEvent->ignore();
+    if (Onto && Moved && OnDrop) OnDrop(Moved->text(0), Onto->text(0));
+  }
+};
+
+}  // namespace
+
+const QList<QPair<QString, int>>& TfrmAdvSecu::Columns() {
+  static const QList<QPair<QString, int>> C{{"Add", urAdd},       {"Delete", urDelete}, {"Edit", urEdit}, {"List", urList},
+                                            {"Lookup", urLookup}, {"Search", urSearch}, {"View", urView}, {"Import", urImport}};
+  return C;
+}
+
+TfrmAdvSecu::TfrmAdvSecu(TAppState& AState, QWidget* AParent) : QDialog(AParent), FState(AState) {
+  setWindowTitle(tr("Advanced Security"));
+  setMinimumSize(301, 201);
+  UserLevelEditor = new TfrmUserLevel(this);
+  auto* Tree = new TLevelTree(this);
+  Tree->OnDrop = [this](const QString& ALevel, const QString& AOnto) { DropLevel(ALevel, AOnto); };
+  TreeView1 = Tree;
+  TreeView1->setObjectName("TreeView1");
+  TreeView1->setDragDropMode(QAbstractItemView::InternalMove);
+  UserIDGrid = new QTableWidget(0, 3, this);
+  UserIDGrid->setObjectName("UserIDGrid");
+  UserIDGrid->setHorizontalHeaderLabels({tr("Table"), tr("User ID Field"), tr("Allow View All")});
+  TreeView1->setHeaderHidden(true);
+  TableGrid = new QTableWidget(0, int(Columns().size()) + 1, this);
+  TableGrid->setObjectName("TableGrid");
+  TableGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  QStringList Captions{tr("Table")};
+  for (const auto& C : Columns()) Captions << tr(qPrintable(C.first));
+  TableGrid->setHorizontalHeaderLabels(Captions);
+  const auto Button = [this](const char* AName, const QString& AText, void (TfrmAdvSecu::*ACommand)()) {
+    auto* B = new QToolButton(this);
+    B->setObjectName(AName);
+    B->setText(AText);
+    connect(B, &QToolButton::clicked, this, ACommand);
+    return B;
+  };
+  BarBtnUserLevelAdd = Button("BarBtnUserLevelAdd", tr("Add user level"), &TfrmAdvSecu::AddLevel);
+  BarBtnUserLevelDelete = Button("BarBtnUserLevelDelete", tr("Delete user level"), &TfrmAdvSecu::DeleteLevel);
+  BarBtnUserLevelEdit = Button("BarBtnUserLevelEdit", tr("Edit user level"), &TfrmAdvSecu::EditLevel);
+  BarBtnUserLevelCopy = Button("BarBtnUserLevelCopy", tr("Copy user level"), &TfrmAdvSecu::CopyLevel);
+
+  connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] {
+    UpdateButtons();
+    FillGrid();
+  });
+  connect(TreeView1, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* I) { Renamed(I); });
+  connect(TableGrid, &QTableWidget::cellClicked, this, [this](int R, int C) { ToggleCell(R, C); });
+  TableGrid->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(TableGrid->horizontalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint& P) {
+    const int Column = TableGrid->horizontalHeader()->logicalIndexAt(P);
+    if (Column < 1) return;
+    QMenu Menu(this);
+    QAction* All = Menu.addAction(tr("&Select all"));
+    Menu.addAction(tr("&Unselect all"));
+    if (QAction* Chosen = Menu.exec(TableGrid->horizontalHeader()->mapToGlobal(P))) SetColumn(Column, Chosen == All);
+  });
+
+  const auto FieldCombo = [this](const char* AName) {
+    auto* C = new QComboBox(this);
+    C->setObjectName(AName);
+    return C;
+  };
+  dxBarCbUserIDField = FieldCombo("dxBarCbUserIDField");
+  dxBarCbParentUserIDField = FieldCombo("dxBarCbParentUserIDField");
+  dxBarCbUserLevelField = FieldCombo("dxBarCbUserLevelField");
+  auto* Fields = new QFormLayout;
+  Fields->addRow(tr("User ID Field"), dxBarCbUserIDField);
+  Fields->addRow(tr("Parent User ID Field"), dxBarCbParentUserIDField);
+  Fields->addRow(tr("User Level Field (Integer)"), dxBarCbUserLevelField);
+  auto* Bar = new QHBoxLayout;
+  for (QToolButton* B : {BarBtnUserLevelAdd, BarBtnUserLevelDelete, BarBtnUserLevelEdit, BarBtnUserLevelCopy}) Bar->addWidget(B);
+  Bar->addStretch();
+  auto* Right = new QWidget(this);
+  auto* R = new QVBoxLayout(Right);
+  R->setContentsMargins(0, 0, 0, 0);
+  R->addLayout(Fields);
+  R->addLayout(Bar);
+  R->addWidget(TableGrid);
+  auto* Pages = new QTabWidget(this);
+  Pages->addTab(UserIDGrid, tr("User ID"));
+  Pages->addTab(Right, tr("User Levels"));
+  Pages->addTab(BuildDynamicLevels(), tr("Dynamic User Levels"));
+  Pages->addTab(BuildLoginOptions(), tr("User Login Options"));
+  auto* Split = new QSplitter(this);
+  Split->addWidget(TreeView1);
+  Split->addWidget(Pages);
+  auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  auto* L = new QVBoxLayout(this);
+  L->addWidget(Split);
+  L->addWidget(Buttons);
+}
+
+TfrmAdvSecu::~TfrmAdvSecu() = default;
+
+bool TfrmAdvSecu::Load() {
+  const TZKDatabase Db = FState.LoadedDatabase();
+  if (!Db) return false;
+  QList<TObjectLevels> Objects;
+  for (TZKTable T : Db.Tables()) Objects.append({T.TableName(), T.UserLevelPermissions(), T.AnonymousUserLevel()});
+  try {
+    Levels.Fill(Db.DefaultUserLevels(), Objects);
+  } catch (const ECorvaneError& E) {
+    ErrorBox(E.Message());
+    return false;
+  }
+  BuildTree(QString());
+  LoadLoginOptions();
+  // The user table's fields ("(Disabled)" first); the level field takes its updatable numbers.
+  const QString UserTable = FState.Project.SecurityTable();
+  QStringList All, Numbers;
+  QList<int> Types;
+  FState.Current.GetFld(UserTable, All, [](const TFieldFacts&, const TFieldFacts*) { return true; }, &Types);
+  FState.Current.GetFld3(UserTable, Numbers, true);
+  FFieldTypes.clear();
+  for (qsizetype I = 0; I < All.size() && I < Types.size(); ++I) FFieldTypes.insert(All[I], Types[I]);
+  const auto Fill = [](QComboBox* ACombo, QStringList AItems, const QString& AValue) {
+    if (AItems.isEmpty() || !AItems.first().isEmpty()) AItems.prepend(QString());
+    AItems.first() = tr("(Disabled)");
+    ACombo->clear();
+    ACombo->addItems(AItems);
+    ACombo->setCurrentIndex(std::max(0, int(AItems.indexOf(AValue, 1))));
+  };
+  Fill(dxBarCbUserIDField, All, Db.UserIDField());
+  Fill(dxBarCbParentUserIDField, All, Db.ParentUserIDField());
+  Fill(dxBarCbUserLevelField, Numbers, Db.UserLevelField());
+  chkUseDynamicUserLevel->setChecked(Db.UseDynamicUserLevel());
+  const QStringList Dynamic{Db.UserLevelTable(),   Db.UserLevelIDFld(), Db.UserLevelNameFld(), Db.UserLevelPrivTable(),
+                            Db.TableNameFld(),     Db.UserLevelFld(),   Db.UserLevelPrivFld()};
+  for (int I = 0; I < Dynamic.size(); ++I) DynamicCombos()[I]->setCurrentText(Dynamic[I]);
+  UpdateDynamic();
+  FillUserIDGrid();
+  return true;
+}
+
+void TfrmAdvSecu::FillUserIDGrid() {
+  const TZKDatabase Db = FState.LoadedDatabase();
+  UserIDGrid->setRowCount(0);
+  for (const QString& Name : Levels.Objects()) {
+    const TZKTable T = Db.Tables().Item(Name);
+    // Custom files and dashboards have no rows of users.
+    if (!T || T.ReportType().compare("custom", Qt::CaseInsensitive) == 0 || T.ReportType().compare("dashboard", Qt::CaseInsensitive) == 0)
+      continue;
+    const int Row = UserIDGrid->rowCount();
+    UserIDGrid->insertRow(Row);
+    auto* Item = new QTableWidgetItem(Name);
+    Item->setFlags(Qt::ItemIsEnabled);
+    UserIDGrid->setItem(Row, 0, Item);
+    auto* Field = new QComboBox(UserIDGrid);
+    QStringList Fields;
+    FState.Current.GetFld(Name, Fields, [](const TFieldFacts&, const TFieldFacts*) { return true; });
+    Field->addItems(Fields);
+    Field->setCurrentText(T.UserIDField());
+    UserIDGrid->setCellWidget(Row, 1, Field);
+    auto* Allow = new QTableWidgetItem;
+    Allow->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    Allow->setCheckState(T.UserIDAllow() >= 1 ? Qt::Checked : Qt::Unchecked);
+    UserIDGrid->setItem(Row, 2, Allow);
+  }
+}
+
+void TfrmAdvSecu::StoreUserIDGrid() {
+  const TZKDatabase Db = FState.LoadedDatabase();
+  const int Allowed = TSettingsStore().ReadInteger(QStringLiteral("Settings\\General"), QStringLiteral("DefaultUserIDAllow"), urList | urView | urSearch);
+  for (int Row = 0; Row < UserIDGrid->rowCount(); ++Row) {
+    const TZKTable T = Db.Tables().Item(UserIDGrid->item(Row, 0)->text());
+    if (!T) continue;
+    T.SetUserIDField(static_cast<QComboBox*>(UserIDGrid->cellWidget(Row, 1))->currentText());
+    T.SetUserIDAllow(UserIDGrid->item(Row, 2)->checkState() == Qt::Checked ? Allowed : 0);
+  }
+}
+
+bool TfrmAdvSecu::DropLevel(const QString& ALevel, const QString& AOnto) {
+  // Only Default and the own levels move, and only in front of one of them.
+  if (!Levels.MoveLevel(ALevel, AOnto)) return false;
+  BuildTree(ALevel);
+  return true;
+}
+
+QComboBox* TfrmAdvSecu::CheckParentUserIDField() {
+  if (dxBarCbParentUserIDField->currentIndex() <= 0) return nullptr;
+  if (dxBarCbUserIDField->currentIndex() <= 0) {
+    ErrorBox(tr("User ID field is disabled."));
+    return dxBarCbUserIDField;
+  }
+  const int Id = FFieldTypes.value(dxBarCbUserIDField->currentText()), Parent = FFieldTypes.value(dxBarCbParentUserIDField->currentText());
+  if (UserIdTypesMatch(Id, Parent) || !FState.ShowAgainFlags[27]) return nullptr;
+  const QString Text = tr("Data types not matching. The data type of User ID field is %1 but that of Parent User ID field\nis %2. "
+                          "Please make sure they are both string or both numeric.")
+                           .arg(TCurrentObjects::DataTypeToText(Id), TCurrentObjects::DataTypeToText(Parent));
+  if (!FState.MessageBoxDlg) {
+    MessageDlg(Text, mtWarning, mbOK);
+  } else {
+    TqzMessageBoxDlg& Box = *FState.MessageBoxDlg;
+    Box.ShowAgainBox = true;
+    Box.ShowAgain = true;
+    Box.MessageDlg(Text, mtWarning, mbOK);
+    Box.ShowAgainBox = false;
+    FState.ShowAgainFlags[27] = Box.ShowAgain;
+  }
+  return dxBarCbParentUserIDField;
+}
+
+void TfrmAdvSecu::Store() {
+  TZKDatabase Db = FState.LoadedDatabase();
+  if (!Db) return;
+  for (TZKTable T : Db.Tables()) {
+    const QString Name = T.TableName();
+    if (!Levels.Objects().contains(Name)) continue;
+    if (T.UserLevelPermissions() != Levels.Text(Name)) T.SetUserLevelPermissions(Levels.Text(Name));
+    if (T.AnonymousUserLevel() != Levels.Anonymous(Name)) T.SetAnonymousUserLevel(Levels.Anonymous(Name));
+  }
+  if (Db.DefaultUserLevels() != Levels.DefaultText()) Db.SetDefaultUserLevels(Levels.DefaultText());
+  StoreLoginOptions();
+  StoreUserIDGrid();
+  const auto Chosen = [](const QComboBox* ACombo) { return ACombo->currentIndex() > 0 ? ACombo->currentText() : QString(); };
+  Db.SetUserIDField(Chosen(dxBarCbUserIDField));
+  Db.SetParentUserIDField(Chosen(dxBarCbParentUserIDField));
+  Db.SetUserLevelField(Chosen(dxBarCbUserLevelField));
+  Db.SetUseDynamicUserLevel(chkUseDynamicUserLevel->isChecked());
+  const QList<void (TZKDatabase::*)(const QString&) const> Setters{
+      &TZKDatabase::SetUserLevelTable, &TZKDatabase::SetUserLevelIDFld, &TZKDatabase::SetUserLevelNameFld, &TZKDatabase::SetUserLevelPrivTable,
+      &TZKDatabase::SetTableNameFld,   &TZKDatabase::SetUserLevelFld,   &TZKDatabase::SetUserLevelPrivFld};
+  for (int I = 0; I < Setters.size(); ++I) (Db.*Setters[I])(DynamicCombos()[I]->currentText().trimmed());
+  const TZKTable UserTable = Db.Tables().Item(FState.Project.SecurityTable());
+  if (!UserTable) return;
+  UserTable.SetUserIDField(Chosen(dxBarCbUserIDField));
+  // The static levels are the user level field's values (dynamic levels come from their table).
+  if (Db.UseDynamicUserLevel() || Chosen(dxBarCbUserLevelField).isEmpty()) return;
+  if (const TZKField Level = UserTable.Fields().Item(Chosen(dxBarCbUserLevelField))) {
+    Level.SetUserValues(Levels.UserValues());
+    Level.SetLookupSource(QStringLiteral("Values"));
+    Level.SetEditTag(QStringLiteral("SELECT"));
+  }
+}
+
+// The dynamic levels' messages, in the order of the combos.
+const char* const kDynamicMissing[] = {"Please select User Level Table.",           "Please select User Level ID Field.",
+                                       "Please select User Level Name Field.",      "Please select User Level Permission Table.",
+                                       "Please select Table Name Field.",           "Please select User Level Field.",
+                                       "Please select Permission Field."};
+
+QWidget* TfrmAdvSecu::BuildDynamicLevels() {
+  auto* Page = new QWidget;
+  Page->setObjectName("tsDynamicUserLevels");
+  auto* Form = new QFormLayout(Page);
+  chkUseDynamicUserLevel = new QCheckBox(tr("Enable Dynamic User Levels"), Page);
+  chkUseDynamicUserLevel->setObjectName("chkUseDynamicUserLevel");
+  Form->addRow(chkUseDynamicUserLevel);
+  const auto Combo = [&](const char* AName, const QString& ACaption) {
+    auto* C = new QComboBox(Page);
+    C->setObjectName(AName);
+    C->setEditable(true);
+    Form->addRow(ACaption, C);
+    connect(C, &QComboBox::currentTextChanged, this, [this] { UpdateDynamic(); });
+    return C;
+  };
+  cbUserLevelTable = Combo("cbUserLevelTable", tr("User Level Table"));
+  cbUserLevelIDFld = Combo("cbUserLevelIDFld", tr("User Level ID Field (Integer)"));
+  cbUserLevelNameFld = Combo("cbUserLevelNameFld", tr("User Level Name Field"));
+  cbUserLevelPrivTable = Combo("cbUserLevelPrivTable", tr("User Level Permission Table"));
+  cbTableNameFld = Combo("cbTableNameFld", tr("Table Name Field"));
+  cbUserLevelFld = Combo("cbUserLevelFld", tr("User Level ID Field (Integer)"));
+  cbUserLevelPrivFld = Combo("cbUserLevelPrivFld", tr("Permission Field (Integer)"));
+  btnCreateTables = new QPushButton(tr("&Create tables"), Page);
+  btnCreateTables->setObjectName("btnCreateTables");
+  Form->addRow(btnCreateTables);
+  connect(btnCreateTables, &QPushButton::clicked, this, [this] { btnCreateTablesClick(); });
+  btnMigrate = new QPushButton(tr("&Migrate"), Page);
+  btnMigrate->setObjectName("btnMigrate");
+  Form->addRow(btnMigrate);
+  connect(chkUseDynamicUserLevel, &QCheckBox::toggled, this, [this] { UpdateDynamic(); });
+  connect(btnMigrate, &QPushButton::clicked, this, [this] { btnMigrateClick(); });
+  return Page;
+}
+
+QList<QComboBox*> TfrmAdvSecu::DynamicCombos() const {
+  return {cbUserLevelTable, cbUserLevelIDFld, cbUserLevelNameFld, cbUserLevelPrivTable, cbTableNameFld, cbUserLevelFld, cbUserLevelPrivFld};
+}
+
+void TfrmAdvSecu::UpdateDynamic() {
+  const bool On = chkUseDynamicUserLevel->isChecked();
+  bool Complete = true;
+  for (QComboBox* C : DynamicCombos()) {
+    C->setEnabled(On);
+    Complete = Complete && !C->currentText().trimmed().isEmpty();
+  }
+  btnMigrate->setEnabled(On && Complete);
+  btnCreateTables->setEnabled(On);
+}
+
+bool TfrmAdvSecu::btnCreateTablesClick() {
+  const TdbType Type = FState.DbKind.GetDbType();
+  if (Type != dbAccess && Type != dbMSSQL && Type != dbMySQL && Type != dbOracle && Type != dbPostgreSQL) {
+    InformationBox(tr("Database type not supported."));
+    return false;
+  }
+  QStringList Statements, Names;
+  {
+    TfrmCreateTable Dialog(FState, this);
+    const int Levels = Dialog.AddStatement("UserLevels"), Permissions = Dialog.AddStatement("UserLevelPermissions");
+    if (!Dialog.Execute()) return false;
+    try {
+      Statements << Dialog.GetSQL(Levels);
+      for (const auto& [Id, Name] : {std::pair{-2, kAnonymousLevel}, std::pair{-1, kAdministratorLevel}, std::pair{0, kDefaultLevel}})
+        Statements << Dialog.GetSQL(Levels, QStringLiteral("INSERT INTO :UserLevels (:UserLevelID, :UserLevelName) VALUES (%1, '%2')").arg(Id).arg(Name));
+      Statements << Dialog.GetSQL(Permissions);
+    } catch (const ECorvaneError& E) {
+      ErrorBox(E.Message());
+      return false;
+    }
+    Names = {Dialog.GetName(Levels),      Dialog.GetName(Levels, "UserLevelID"),      Dialog.GetName(Levels, "UserLevelName"),
+             Dialog.GetName(Permissions), Dialog.GetName(Permissions, "TableName"), Dialog.GetName(Permissions, "UserLevelID"),
+             Dialog.GetName(Permissions, "Permission")};
+  }
+  const TZKDatabase Db = FState.LoadedDatabase();
+  QString QuoteStart = Db.QuoteStart(), QuoteEnd = Db.QuoteEnd();
+  if (QuoteStart.isEmpty()) FState.DbKind.GetSQLQuote(QuoteStart, QuoteEnd);
+  for (QString& S : Statements) {
+    S = S.trimmed();
+    // Oracle's schema goes in quoted, as every other name.
+    if (Type == dbOracle) S.replace(":SchemaName", TfrmCreateTable::QuoteName(Db.DbSchema(), QuoteStart, QuoteEnd), Qt::CaseInsensitive);
+  }
+  {
+    const TSchemaChange Change(FState.Project);
+    try {
+      const TProjectConnection Connection(FState);
+      QSqlDatabase Sql = Connection.Db();
+      Sql.transaction();
+      try {
+        Connection.Run(Statements);
+      } catch (...) {
+        Sql.rollback();
+        throw;
+      }
+      Sql.commit();
+    } catch (const ECorvaneError& E) {
+      ErrorBox(E.Message());
+      return false;
+    }
+    if (!(Synchronize ? Synchronize() : FState.Model().SynchronizeDatabase(false))) {
+      ErrorBox(FState.Project.LastError());
+      return false;
+    }
+  }
+  for (int I = 0; I < Names.size(); ++I) DynamicCombos()[I]->setCurrentText(Names[I]);
+  InformationBox(tr("Tables have been created successfully."));
+  return true;
+}
+
+bool TfrmAdvSecu::btnMigrateClick() {
+  if (MessageDlg(tr("Corvane will migrate the existing static User Levels to the database. Existing settings in the User Level Table "
+                    "and User Level Permission Table may be overwritten. Do you want to continue?"),
+                 mtConfirmation, mbYes | mbNo) != mrYes)
+    return false;
+  const TZKDatabase Db = FState.LoadedDatabase();
+  for (QComboBox* C : {cbUserLevelTable, cbUserLevelPrivTable})
+    if (const TZKTable T = Db.Tables().Item(C->currentText()); T && T.TableType().compare("LINKTABLE", Qt::CaseInsensitive) == 0) {
+      ErrorBox(tr("Migrating data to Linked Table is not supported."));
+      return false;
+    }
+  QString QuoteStart = Db.QuoteStart(), QuoteEnd = Db.QuoteEnd();
+  if (QuoteStart.isEmpty()) FState.DbKind.GetSQLQuote(QuoteStart, QuoteEnd);
+  const TUserLevelTables Names{cbUserLevelTable->currentText().trimmed(),     cbUserLevelIDFld->currentText().trimmed(),
+                               cbUserLevelNameFld->currentText().trimmed(),   cbUserLevelPrivTable->currentText().trimmed(),
+                               cbTableNameFld->currentText().trimmed(),       cbUserLevelFld->currentText().trimmed(),
+                               cbUserLevelPrivFld->currentText().trimmed()};
+  QString Report;
+  try {
+    const TProjectConnection Connection(FState);
+    Report = TUserLevelMigration::Run(Connection.Db(), Names, Levels, FState.Project.ProjectId(), QuoteStart, QuoteEnd);
+  } catch (const ECorvaneError& E) {
+    ErrorBox(E.Message());
+    return false;
+  }
+  InformationBox(Report);
+  return true;
+}
+
+QWidget* TfrmAdvSecu::BuildLoginOptions() {
+  auto* Page = new QWidget;
+  Page->setObjectName("tsUserLogin");
+  auto* Form = new QFormLayout(Page);
+  QString Group;
+  const auto Heading = [&](const QString& AGroup) {
+    if (AGroup == Group) return;
+    Group = AGroup;
+    auto* L = new QLabel("<b>" + tr(qPrintable(AGroup)) + "</b>", Page);
+    Form->addRow(L);
+  };
+  for (const TSwitchRow& R : SwitchRows()) {
+    Heading(R.Group);
+    auto* C = new QCheckBox(Page);
+    C->setObjectName(R.Name);
+    Form->addRow(tr(R.Caption), C);
+  }
+  for (const TNumberRow& R : NumberRows()) {
+    Heading(R.Group);
+    auto* E = new QLineEdit(Page);
+    E->setObjectName(R.Name);
+    Form->addRow(tr(R.Caption), E);
+  }
+  Heading("User Table Fields");
+  for (const auto& F : kFieldRows) {
+    auto* C = new QComboBox(Page);
+    C->setObjectName(F[0]);
+    C->setEditable(true);
+    Form->addRow(tr(F[1]), C);
+  }
+  auto* Scroll = new QScrollArea;
+  Scroll->setWidgetResizable(true);
+  Scroll->setWidget(Page);
+  return Scroll;
+}
+
+QCheckBox* TfrmAdvSecu::SwitchRow(const QString& AName) const { return findChild<QCheckBox*>(AName); }
+QLineEdit* TfrmAdvSecu::NumberRow(const QString& AName) const { return findChild<QLineEdit*>(AName); }
+QComboBox* TfrmAdvSecu::FieldRow(const QString& AName) const { return findChild<QComboBox*>(AName); }
+
+void TfrmAdvSecu::LoadLoginOptions() {
+  const TZKProject& P = FState.Project;
+  for (const TSwitchRow& R : SwitchRows()) SwitchRow(R.Name)->setChecked(R.Get(P));
+  for (const TNumberRow& R : NumberRows()) NumberRow(R.Name)->setText(QString::number(R.Get(P)));
+  const TZKDatabase Db = FState.LoadedDatabase();
+  // E-mail and activated: updatable Boolean, text and number fields; the profile: text fields.
+  QStringList Fields, TextFields;
+  FState.Current.GetFld4(P.SecurityTable(), Fields);
+  FState.Current.GetFld6(P.SecurityTable(), TextFields);
+  for (const auto& F : kFieldRows) {
+    FieldRow(F[0])->clear();
+    FieldRow(F[0])->addItems(QLatin1String(F[0]) == QLatin1String("cbProfileField") ? TextFields : Fields);
+  }
+  FieldRow("cbEmailField")->setCurrentText(P.EmailField());
+  FieldRow("cbActivatedField")->setCurrentText(P.ActivatedField());
+  FieldRow("cbProfileField")->setCurrentText(Db ? Db.ProfileField() : QString());
+}
+
+void TfrmAdvSecu::StoreLoginOptions() {
+  const TZKProject& P = FState.Project;
+  for (const TSwitchRow& R : SwitchRows())
+    if (SwitchRow(R.Name)->isChecked() != R.Get(P)) R.Set(P, SwitchRow(R.Name)->isChecked());
+  // A number row is stored only when it holds a 32-bit integer; else the setting keeps its value.
+  for (const TNumberRow& R : NumberRows()) {
+    int Value = 0;
+    if (Int32FromText(NumberRow(R.Name)->text(), Value) && Value != R.Get(P)) R.Set(P, Value);
+  }
+  P.SetEmailField(FieldRow("cbEmailField")->currentText());
+  P.SetActivatedField(FieldRow("cbActivatedField")->currentText());
+  if (TZKDatabase Db = FState.LoadedDatabase()) Db.SetProfileField(FieldRow("cbProfileField")->currentText());
+}
+
+QString TfrmAdvSecu::LoginOptionsProblem() const {
+  const auto On = [this](const char* AName) { return SwitchRow(AName)->isChecked(); };
+  const QString Email = FieldRow("cbEmailField")->currentText().trimmed();
+  const QString Activated = FieldRow("cbActivatedField")->currentText().trimmed();
+  const QString Profile = FieldRow("cbProfileField")->currentText().trimmed();
+  const bool Mails = (On("chkRegPage") && On("chkRegPageEmail")) || (On("chkChgPwdPage") && On("chkChgPwdEmail")) || On("chkPwdRecoveryPage");
+  if (Mails && Email.isEmpty()) return tr("Please select User Email Address Field.");
+  if (On("chkRegPageActivate")) {
+    const TZKDatabase Db = FState.LoadedDatabase();
+    if (Activated.isEmpty()) return tr("Please select User Activated Field.");
+    if (Db && (Activated == Db.UserIDField() || Activated == Db.ParentUserIDField()))
+      return tr("User Activated Field should not be the same as User ID Field or Parent User ID Field.");
+    if (Db && Activated == Db.UserLevelField()) return tr("User Activated Field should not be the same as User Level Field.");
+    if (Activated == Email) return tr("User Activated Field should not be the same as User Email Address Field.");
+  }
+  if ((On("chkNoConcurrentLogin") || On("chkPwdExpiry") || On("chkCheckLoginRetry")) && Profile.isEmpty())
+    return tr("Please select User Profile Field.");
+  const auto Caption = [](const char* AName) {
+    for (const TSwitchRow& R : SwitchRows())
+      if (QLatin1String(R.Name) == QLatin1String(AName)) return tr(R.Caption);
+    return QString();
+  };
+  const char* const Pairs[][2] = {{"ResetConcurrentUser", "chkNoConcurrentLogin"},
+                                  {"ResetLoginRetry", "chkCheckLoginRetry"},
+                                  {"SetPasswordExpired", "chkPwdExpiry"},
+                                  {"ResendRegisterEmail", "chkRegPageEmail"}};
+  for (const auto& Pair : Pairs)
+    if (On(Pair[0]) && !On(Pair[1]))
+      return tr("You have enabled '") + Caption(Pair[0]) + tr("' but '") + Caption(Pair[1]) + tr("' is not enabled.");
+  return {};
+}
+
+void TfrmAdvSecu::done(int AResult) {
+  if (AResult == Accepted) {
+    if (QComboBox* Combo = CheckParentUserIDField()) return Combo->setFocus();
+    if (chkUseDynamicUserLevel->isChecked())
+      for (int I = 0; I < DynamicCombos().size(); ++I)
+        if (DynamicCombos()[I]->currentText().trimmed().isEmpty()) {
+          DynamicCombos()[I]->setFocus();
+          return ErrorBox(tr(kDynamicMissing[I]));
+        }
+    if (const QString Problem = LoginOptionsProblem(); !Problem.isEmpty()) return ErrorBox(Problem);
+  }
+  QDialog::done(AResult);
+}
+
+bool TfrmAdvSecu::Execute() {
+  if (!Load()) return false;
+  if (DialogService().ExecDialog(*this) != QDialog::Accepted) return false;
+  Store();
+  return true;
+}
+
+QTreeWidgetItem* TfrmAdvSecu::LevelsNode() const {
+  for (int I = 0; I < TreeView1->topLevelItemCount(); ++I)
+    if (TreeView1->topLevelItem(I)->text(0) == kUserLevelsNode) return TreeView1->topLevelItem(I);
+  return nullptr;
+}
+
+void TfrmAdvSecu::BuildTree(const QString& ASelect) {
+  FFilling = true;
+  TreeView1->clear();
+  new QTreeWidgetItem(TreeView1, {tr("User ID")});
+  auto* Node = new QTreeWidgetItem(TreeView1, {kUserLevelsNode});
+  new QTreeWidgetItem(TreeView1, {tr("User Login Options")});
+  QTreeWidgetItem* Selected = TreeView1->topLevelItem(0);
+  for (const QString& Level : QStringList{kAnonymousLevel, kAdministratorLevel} + Levels.Levels()) {
+    auto* I = new QTreeWidgetItem(Node, {Level});
+    // Only the project's own levels take a new name in place.
+    if (Node->childCount() > 3 || (Node->childCount() == 3 && Level != kDefaultLevel)) I->setFlags(I->flags() | Qt::ItemIsEditable);
+    if (Level.compare(kDefaultLevel, Qt::CaseInsensitive) == 0) I->setFlags(I->flags() & ~Qt::ItemIsEditable);
+    if (Level == ASelect) Selected = I;
+  }
+  TreeView1->expandAll();
+  FFilling = false;
+  TreeView1->setCurrentItem(Selected);
+  UpdateButtons();
+  FillGrid();
+}
+
+QString TfrmAdvSecu::CurrentLevel() const {
+  const QTreeWidgetItem* I = TreeView1->currentItem();
+  return I && I->parent() && I->parent()->text(0) == kUserLevelsNode ? I->text(0) : QString();
+}
+
+bool TfrmAdvSecu::SelectLevel(const QString& ALevel) {
+  QTreeWidgetItem* Node = LevelsNode();
+  for (int I = 0; Node && I < Node->childCount(); ++I)
+    if (Node->child(I)->text(0).compare(ALevel, Qt::CaseInsensitive) == 0) {
+      TreeView1->setCurrentItem(Node->child(I));
+      return true;
+    }
+  return false;
+}
+
+void TfrmAdvSecu::UpdateButtons() {
+  const QString Level = CurrentLevel();
+  const bool Own = !Level.isEmpty() && Level != kAnonymousLevel && Level != kAdministratorLevel && Level != kDefaultLevel;
+  BarBtnUserLevelDelete->setEnabled(Own);
+  BarBtnUserLevelEdit->setEnabled(Own);
+  BarBtnUserLevelCopy->setEnabled(Own);
+}
+
+void TfrmAdvSecu::FillGrid() {
+  const QString Level = CurrentLevel();
+  const QSignalBlocker B(TableGrid);
+  TableGrid->setRowCount(0);
+  if (Level.isEmpty()) return;
+  const QStringList Objects = Levels.Objects();
+  TableGrid->setRowCount(int(Objects.size()));
+  for (int R = 0; R < Objects.size(); ++R) {
+    TableGrid->setItem(R, 0, new QTableWidgetItem(Objects[R]));
+    const int Permit = Levels.Permit(Objects[R], Level);
+    for (int C = 0; C < Columns().size(); ++C) {
+      auto* I = new QTableWidgetItem;
+      I->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+      I->setCheckState(Permit & Columns()[C].second ? Qt::Checked : Qt::Unchecked);
+      TableGrid->setItem(R, C + 1, I);
+    }
+  }
+}
+
+bool TfrmAdvSecu::Grants(const QStringList& AObjects, const QString& ALevel) {
+  const QString Table = FState.Project.SecurityTable();
+  if (!FState.ShowAgainFlags[50] || !TAdvancedSecurity::GrantAllNeedsWarning(ALevel, AObjects, Table)) return true;
+  const QString Text = tr("'%1' is user table which should be accessible to administrators only. Are you really sure you want to "
+                          "grant permissions to '%2' user level?").arg(Table, ALevel);
+  if (!FState.MessageBoxDlg) return MessageDlg(Text, mtWarning, mbYes | mbNo) == mrYes;
+  TqzMessageBoxDlg& Box = *FState.MessageBoxDlg;
+  Box.ShowAgainBox = true;
+  Box.ShowAgain = true;
+  const int Answer = Box.MessageDlg(Text, mtWarning, mbYes | mbNo);
+  Box.ShowAgainBox = false;
+  FState.ShowAgainFlags[50] = Box.ShowAgain;
+  return Answer == mrYes;
+}
+
+bool TfrmAdvSecu::ToggleCell(int ARow, int AColumn) {
+  const QString Level = CurrentLevel();
+  if (Level == kAdministratorLevel) {
+    InformationBox(tr("Administrator level has all permissions and cannot be edited."));
+    return false;
+  }
+  if (Level.isEmpty()) {
+    InformationBox(tr("Please select an user level first."));
+    return false;
+  }
+  if (AColumn < 1 || ARow < 0 || ARow >= Levels.Objects().size()) return false;
+  const QString Object = Levels.Objects()[ARow];
+  const int Bit = Columns()[AColumn - 1].second;
+  const int Permit = Levels.Permit(Object, Level);
+  const bool Grant = !(Permit & Bit);
+  if (Grant && !Grants({Object}, Level)) return false;
+  Levels.SetPermit(Object, Level, Grant ? Permit | Bit : Permit & ~Bit);
+  FillGrid();
+  return true;
+}
+
+bool TfrmAdvSecu::SetColumn(int AColumn, bool AOn) {
+  const QString Level = CurrentLevel();
+  if (Level.isEmpty() || Level == kAdministratorLevel || AColumn < 1 || AColumn > Columns().size()) return false;
+  // "Select all" asks as a single grant does, for any level.
+  if (AOn && !Grants(Levels.Objects(), Level)) return false;
+  Levels.SetAll(Level, Columns()[AColumn - 1].second, AOn);
+  FillGrid();
+  return true;
+}
+
+bool TfrmAdvSecu::RunEditor(QString& AName, int& APermit, const QStringList& ANames) {
+  UserLevelEditor->UserLevels = ANames;
+  return UserLevelEditor->Execute(AName, APermit, true);
+}
+
+void TfrmAdvSecu::AddLevel() {
+  QString Name;
+  int Permit = 0;
+  if (!RunEditor(Name, Permit, Levels.Levels())) return;
+  if (const QString P = Levels.AddLevel(Name, Permit); !P.isEmpty()) return ErrorBox(P);
+  BuildTree(Name.trimmed());
+}
+
+void TfrmAdvSecu::CopyLevel() {
+  const QString From = CurrentLevel();
+  QString Name;
+  int Permit = Levels.DefaultPermit(From);
+  if (From.isEmpty() || !RunEditor(Name, Permit, Levels.Levels())) return;
+  if (const QString P = Levels.CopyLevel(From, Name); !P.isEmpty()) return ErrorBox(P);
+  BuildTree(Name.trimmed());
+}
+
+void TfrmAdvSecu::EditLevel() {
+  const QString Old = CurrentLevel();
+  QString Name = Old;
+  int Permit = Levels.DefaultPermit(Old);
+  QStringList Others = Levels.Levels();
+  Others.removeAll(Old);
+  if (Old.isEmpty() || !RunEditor(Name, Permit, Others)) return;
+  if (const QString P = Levels.EditLevel(Old, Name, Permit); !P.isEmpty()) return ErrorBox(P);
+  BuildTree(Name.trimmed());
+}
+
+void TfrmAdvSecu::DeleteLevel() {
+  const QString Level = CurrentLevel();
+  if (const QString P = Levels.DeleteLevel(Level); !P.isEmpty()) return ErrorBox(P);
+  BuildTree(QString());
+}
+
+void TfrmAdvSecu::Renamed(QTreeWidgetItem* AItem) {
+  if (FFilling || !AItem->parent()) return;
+  const int Index = AItem->parent()->indexOfChild(AItem);
+  const QStringList All = Levels.Levels();
+  if (Index < 2 || Index - 2 >= All.size()) return;
+  const QString Old = All[Index - 2];
+  if (AItem->text(0) == Old) return;
+  const QString Problem = Levels.RenameLevel(Old, AItem->text(0), true);
+  if (!Problem.isEmpty()) ErrorBox(Problem);
+  BuildTree(Problem.isEmpty() ? AItem->text(0).trimmed() : Old);
+}

@@ -1,0 +1,113 @@
+#pragma once
+// The Advanced Security dialog: the tree of user levels (Anonymous, Administrator, Default and
+// the project's own) with the permission grid of the eight rights per object, and the user
+// login options. The levels and permissions are edited in a TAdvancedSecurity filled from
+// every object at once; OK (after the closing checks) stores them and the options, Cancel
+// nothing.
+#include <QDialog>
+#include <QMap>
+#include <functional>
+
+#include "program/core/tadvancedsecurity.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTableWidget;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TAppState;
+class TfrmUserLevel;
+
+class TfrmAdvSecu : public QDialog {
+  Q_OBJECT
+ public:
+  TfrmAdvSecu(TAppState& AState, QWidget* AParent = nullptr);
+  ~TfrmAdvSecu() override;
+
+  // Fills the dialog from the project and runs it; false (and nothing written) on Cancel or
+  // when a stored permission text is damaged, which an error box names.
+  bool Execute();
+  // Fills the dialog from the project (false after the error box); Store writes it back.
+  bool Load();
+  void Store();
+
+  // The columns of the permission grid, from 1 on (0 is the object), with their bits.
+  static const QList<QPair<QString, int>>& Columns();
+
+  // The selected level's cell of an object: toggled as a click toggles it (with the user
+  // table's warning for a grant); false when nothing changed.
+  bool ToggleCell(int ARow, int AColumn);
+  // "Select all" and "Unselect all" of a column for the selected level.
+  bool SetColumn(int AColumn, bool AOn);
+  // The level commands on the selected level; the editor is the program's one instance.
+  void AddLevel();
+  void CopyLevel();
+  void EditLevel();
+  void DeleteLevel();
+  bool SelectLevel(const QString& ALevel);
+  // A level dropped onto another (Default or an own level) moves in front of it.
+  bool DropLevel(const QString& ALevel, const QString& AOnto);
+  QString CurrentLevel() const;
+  // The bar combo of the user ID fields that needs attention after its message, or none: a
+  // parent user ID field without a user ID field, or the two of different kinds (text or
+  // number), which warns until the warning is switched off.
+  QComboBox* CheckParentUserIDField();
+  // "&Migrate": the static levels and permissions as they stand in the dialog, copied into the
+  // tables the dynamic page names (after a confirmation; never into a linked table); false
+  // when nothing was written.
+  bool btnMigrateClick();
+  // "&Create tables": the two tables and the fixed levels' rows from the template's
+  // definitions (the names as the user edits them, every one quoted), then the project re-reads
+  // the database and the dynamic page names the new tables; false when nothing was made.
+  bool btnCreateTablesClick();
+  // Re-reads the database after the tables are made (by default the component's own
+  // synchronisation, linked databases left out).
+  std::function<bool()> Synchronize;
+  // The dynamic page's combos in the order of their checks, with their project settings.
+  QList<QComboBox*> DynamicCombos() const;
+  // The first closing check of the login options that refuses (empty: none).
+  QString LoginOptionsProblem() const;
+  void done(int AResult) override;
+
+  // The login option rows by their names (chkMd5, edMaxLoginRetry, cbEmailField, ...).
+  QCheckBox* SwitchRow(const QString& AName) const;
+  QLineEdit* NumberRow(const QString& AName) const;
+  QComboBox* FieldRow(const QString& AName) const;
+
+  TAdvancedSecurity Levels;
+  QTreeWidget* TreeView1;
+  QTableWidget* TableGrid;
+  // Per table, view and report: its user ID field and "Allow View All".
+  QTableWidget* UserIDGrid;
+  QToolButton *BarBtnUserLevelAdd, *BarBtnUserLevelDelete, *BarBtnUserLevelEdit, *BarBtnUserLevelCopy;
+  TfrmUserLevel* UserLevelEditor;
+  QComboBox *dxBarCbUserIDField, *dxBarCbParentUserIDField, *dxBarCbUserLevelField;
+  QCheckBox* chkUseDynamicUserLevel;
+  QComboBox *cbUserLevelTable, *cbUserLevelIDFld, *cbUserLevelNameFld, *cbUserLevelPrivTable, *cbTableNameFld, *cbUserLevelFld,
+      *cbUserLevelPrivFld;
+  QPushButton *btnCreateTables, *btnMigrate;
+
+ private:
+  void BuildTree(const QString& ASelect);
+  QWidget* BuildLoginOptions();
+  QWidget* BuildDynamicLevels();
+  void UpdateDynamic();
+  void FillUserIDGrid();
+  void StoreUserIDGrid();
+  void LoadLoginOptions();
+  void StoreLoginOptions();
+  void FillGrid();
+  void UpdateButtons();
+  void Renamed(QTreeWidgetItem* AItem);
+  bool Grants(const QStringList& AObjects, const QString& ALevel);
+  QTreeWidgetItem* LevelsNode() const;
+  bool RunEditor(QString& AName, int& APermit, const QStringList& ANames);
+  TAppState& FState;
+  bool FFilling = false;
+  // The user table's field types, by name, for the parent user ID check.
+  QMap<QString, int> FFieldTypes;
+};

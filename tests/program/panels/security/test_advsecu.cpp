@@ -1,0 +1,274 @@
+// The Advanced Security dialog's levels and permission grid on the real component.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "program/panels/security/tfrmadvsecu.h"
+#include "program/panels/security/tfrmuserlevel.h"
+#include "projectmodel/api/tzkdatabase.h"
+#include "projectmodel/api/tzktables.h"
+#include "support/appfixture.h"
+
+namespace {
+
+class AdvSecuTest : public TAppFixture {
+ protected:
+  // The shop with Sales stored before Default and the view customers as the user table.
+  void SetUp() override {
+    TAppFixture::SetUp();
+    OpenInComponent(ShopProject());
+    State->Project.SetSecurityTable("customers");
+    Db().SetDefaultUserLevels(R"(0,"Sales",109;1,"Default",8)");
+    Table("orders").SetUserLevelPermissions(R"(0,"Sales",111;1,"Default",40)");
+    Table("orders").SetAnonymousUserLevel(8);
+    // The object names the main window lists (its tree is not built here).
+    State->ObjectNames.Add("orders", 1);
+    State->ObjectNames.Add("customers", 2);
+  }
+  TZKDatabase Db() const { return State->LoadedDatabase(); }
+  TZKTable Table(const QString& AName) const { return Db().Tables().Item(AName); }
+  int Row(const TfrmAdvSecu& ADialog, const QString& AObject) const { return int(ADialog.Levels.Objects().indexOf(AObject)); }
+};
+
+}  // namespace
+
+TEST_F(AdvSecuTest, ADamagedTextIsNamedAndNothingIsWritten) {
+  Table("customers").SetUserLevelPermissions(R"(0,"Default",8;1,"Sales",many)");
+  TfrmAdvSecu dialog(*State);
+  Dialogs->AnswerMessage(mrOK);
+  EXPECT_FALSE(dialog.Execute());
+  ASSERT_EQ(Dialogs->MessageTexts().size(), 1);
+  EXPECT_TRUE(Dialogs->MessageTexts()[0].startsWith("customers: The user level entry \"1,\"Sales\",many\" is damaged"))
+      << Dialogs->MessageTexts()[0].toStdString();
+  EXPECT_EQ(Table("orders").UserLevelPermissions(), R"(0,"Sales",111;1,"Default",40)");
+}
+
+TEST_F(AdvSecuTest, AnOkWithoutEditsKeepsTheStoredOrderAndIds) {
+  TfrmAdvSecu dialog(*State);
+  Dialogs->AnswerDialog([](QDialog&) { return int(QDialog::Accepted); });
+  ASSERT_TRUE(dialog.Execute());
+  EXPECT_EQ(Db().DefaultUserLevels(), R"(0,"Sales",109;1,"Default",8)");
+  EXPECT_EQ(Table("orders").UserLevelPermissions(), R"(0,"Sales",111;1,"Default",40)");
+  EXPECT_EQ(Table("empty").UserLevelPermissions(), "");
+}
+
+TEST_F(AdvSecuTest, TheGridTogglesTheSelectedLevelsRightsAndWarnsOfTheUserTableForACellAndSelectAll) {
+  TfrmAdvSecu dialog(*State);
+  ASSERT_TRUE(dialog.Load());
+  ASSERT_TRUE(dialog.SelectLevel("Default"));
+  const int orders = Row(dialog, "orders"), customers = Row(dialog, "customers");
+  EXPECT_EQ(dialog.TableGrid->item(orders, 4)->checkState(), Qt::Checked) << "List";
+  EXPECT_EQ(dialog.TableGrid->item(orders, 7)->checkState(), Qt::Checked) << "View";
+  EXPECT_TRUE(dialog.ToggleCell(orders, 5));  // Lookup
+  EXPECT_EQ(dialog.Levels.Permit("orders", "Default"), 40 | urLookup);
+  EXPECT_TRUE(Dialogs->MessageTexts().isEmpty());
+
+  // The user table: a grant asks first, for a cell and for "Select all" alike; No changes nothing.
+  const QString warning = "'customers' is user table which should be accessible to administrators only. "
+                          "Are you really sure you want to grant permissions to 'Default' user level?";
+  Dialogs->AnswerMessage(mrNo);
+  EXPECT_FALSE(dialog.ToggleCell(customers, 1));
+  Dialogs->AnswerMessage(mrNo);
+  EXPECT_FALSE(dialog.SetColumn(8, true));
+  EXPECT_EQ(Dialogs->MessageTexts(), (QStringList{warning, warning}));
+  EXPECT_EQ(dialog.Levels.Permit("orders", "Default") & urImport, 0);
+  Dialogs->AnswerMessage(mrYes);
+  EXPECT_TRUE(dialog.SetColumn(8, true));
+  EXPECT_EQ(dialog.Levels.Permit("customers", "Default"), urImport);
+  EXPECT_TRUE(dialog.SetColumn(8, false)) << "unselecting asks nothing";
+  EXPECT_EQ(Dialogs->MessageTexts().size(), 3);
+
+  ASSERT_TRUE(dialog.SelectLevel("Administrator"));
+  Dialogs->AnswerMessage(mrOK);
+  EXPECT_FALSE(dialog.ToggleCell(orders, 1));
+  EXPECT_EQ(Dialogs->MessageTexts().last(), "Administrator level has all permissions and cannot be edited.");
+  dialog.Store();
+  EXPECT_EQ(Table("orders").UserLevelPermissions(), R"(0,"Sales",111;1,"Default",296)");
+}
+
+TEST_F(AdvSecuTest, LevelsAreAddedEditedRenamedAndDeletedKeepingTheirPermissions) {
+  TfrmAdvSecu dialog(*State);
+  ASSERT_TRUE(dialog.Load());
+  // Added through the level editor: every object gets the editor's permissions.
+  Dialogs->AnswerDialog([](QDialog& d) {
+    auto& editor = static_cast<TfrmUserLevel&>(d);
+    editor.edDesc->setText(" Guests ");
+    return int(QDialog::Accepted);
+  });
+  dialog.AddLevel();
+  EXPECT_EQ(dialog.CurrentLevel(), "Guests");
+  EXPECT_EQ(dialog.Levels.Levels(), (QStringList{"Sales", "Default", "Guests"}));
+
+  // Edited to another name: Sales keeps its permissions on orders.
+  ASSERT_TRUE(dialog.SelectLevel("Sales"));
+  Dialogs->AnswerDialog([](QDialog& d) {
+    static_cast<TfrmUserLevel&>(d).edDesc->setText("Field");
+    return int(QDialog::Accepted);
+  });
+  dialog.EditLevel();
+  EXPECT_EQ(dialog.Levels.Permit("orders", "Field"), 111);
+
+  // Renamed in place to a fixed level: refused, the node keeps its name.
+  QTreeWidgetItem* node = dialog.TreeView1->currentItem();
+  ASSERT_EQ(node->text(0), "Field");
+  Dialogs->AnswerMessage(mrOK);
+  node->setText(0, "Anonymous");
+  EXPECT_EQ(Dialogs->MessageTexts().last(), "User level \"Anonymous\" already exists.");
+  EXPECT_EQ(dialog.CurrentLevel(), "Field");
+  EXPECT_TRUE(dialog.BarBtnUserLevelDelete->isEnabled());
+  ASSERT_TRUE(dialog.SelectLevel("Default"));
+  EXPECT_FALSE(dialog.BarBtnUserLevelDelete->isEnabled()) << "only own levels are deleted";
+
+  ASSERT_TRUE(dialog.SelectLevel("Guests"));
+  dialog.DeleteLevel();
+  dialog.Store();
+  EXPECT_EQ(Db().DefaultUserLevels(), R"(0,"Field",109;1,"Default",8)");
+  EXPECT_EQ(Table("orders").UserLevelPermissions(), R"(0,"Field",111;1,"Default",40)");
+  EXPECT_EQ(Table("orders").AnonymousUserLevel(), 8);
+}
+
+TEST_F(AdvSecuTest, LoginOptionsAreCheckedOnOkAndNumbersStoredOnlyWithin32Bits) {
+  State->Project.SetMaxLoginRetry(3);
+  State->Project.SetTimeWindow(20);
+  TfrmAdvSecu dialog(*State);
+  ASSERT_TRUE(dialog.Load());
+  EXPECT_EQ(dialog.NumberRow("edMaxLoginRetry")->text(), "3");
+  struct Case {
+    const char* on;
+    const char* message;
+  } cases[] = {
+      {"SetPasswordExpired", "You have enabled 'Set password expired' but 'Enable password expiry' is not enabled."},
+      {"chkPwdRecoveryPage", "Please select User Email Address Field."},
+      {"chkCheckLoginRetry", "Please select User Profile Field."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.on);
+    dialog.SwitchRow(c.on)->setChecked(true);
+    Dialogs->AnswerMessage(mrOK);
+    dialog.done(QDialog::Accepted);
+    EXPECT_EQ(Dialogs->MessageTexts().last(), c.message);
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    dialog.SwitchRow(c.on)->setChecked(false);
+  }
+  dialog.FieldRow("cbEmailField")->setCurrentText("name");
+  dialog.FieldRow("cbActivatedField")->setCurrentText("name");
+  dialog.SwitchRow("chkRegPageActivate")->setChecked(true);
+  EXPECT_EQ(dialog.LoginOptionsProblem(), "User Activated Field should not be the same as User Email Address Field.");
+  dialog.SwitchRow("chkRegPageActivate")->setChecked(false);
+
+  dialog.SwitchRow("chkMd5")->setChecked(true);
+  dialog.NumberRow("edMaxLoginRetry")->setText("4294967301");  // 64-bit text: the setting keeps 3
+  dialog.NumberRow("edTimeWindow")->setText(" 45 ");
+  EXPECT_EQ(dialog.LoginOptionsProblem(), "");
+  dialog.Store();
+  EXPECT_TRUE(State->Project.Md5());
+  EXPECT_EQ(State->Project.MaxLoginRetry(), 3);
+  EXPECT_EQ(State->Project.TimeWindow(), 45);
+  EXPECT_EQ(State->Project.EmailField(), "name");
+}
+
+TEST_F(AdvSecuTest, TheParentUserIdNeedsAUserIdOfItsKindAndOkStoresBoth) {
+  TfrmAdvSecu dialog(*State);
+  ASSERT_TRUE(dialog.Load());
+  EXPECT_EQ(dialog.dxBarCbUserIDField->itemText(0), "(Disabled)");
+  dialog.dxBarCbParentUserIDField->setCurrentText("id");
+  Dialogs->AnswerMessage(mrOK);
+  EXPECT_EQ(dialog.CheckParentUserIDField(), dialog.dxBarCbUserIDField);
+  EXPECT_EQ(Dialogs->MessageTexts().last(), "User ID field is disabled.");
+  dialog.dxBarCbUserIDField->setCurrentText("name");
+  Dialogs->AnswerMessage(mrOK);
+  EXPECT_EQ(dialog.CheckParentUserIDField(), dialog.dxBarCbParentUserIDField);
+  EXPECT_TRUE(Dialogs->MessageTexts().last().startsWith("Data types not matching. The data type of User ID field is "))
+      << Dialogs->MessageTexts().last().toStdString();
+  dialog.dxBarCbUserIDField->setCurrentText("id");
+  EXPECT_EQ(dialog.CheckParentUserIDField(), nullptr);
+  dialog.Store();
+  EXPECT_EQ(Db().UserIDField(), "id");
+  EXPECT_EQ(Db().ParentUserIDField(), "id");
+  EXPECT_EQ(Db().UserLevelField(), "");
+  EXPECT_EQ(Table("customers").UserIDField(), "id");
+}
+
+TEST_F(AdvSecuTest, MigrateCopiesTheLevelsAsTheDialogHoldsThemIntoTheNamedTables) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("shop.db");
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "advsecu");
+    db.setDatabaseName(file);
+    ASSERT_TRUE(db.open());
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec("CREATE TABLE levels (id INTEGER PRIMARY KEY, name TEXT)"));
+    ASSERT_TRUE(q.exec("CREATE TABLE perms (tbl TEXT, lvl INTEGER, p INTEGER)"));
+  }
+  QSqlDatabase::removeDatabase("advsecu");
+  Db().SetDbPhyPath(file);
+  State->Project.SetProjectId("{P}");
+  TfrmAdvSecu dialog(*State);
+  ASSERT_TRUE(dialog.Load());
+  dialog.chkUseDynamicUserLevel->setChecked(true);
+  EXPECT_FALSE(dialog.btnMigrate->isEnabled()) << "the tables are not named yet";
+  const QStringList names{"levels", "id", "name", "perms", "tbl", "lvl", "p"};
+  for (int i = 0; i < names.size(); ++i) dialog.DynamicCombos()[i]->setCurrentText(names[i]);
+  EXPECT_TRUE(dialog.btnMigrate->isEnabled());
+  ASSERT_TRUE(dialog.Levels.RenameLevel("Sales", "Field").isEmpty());
+
+  Dialogs->AnswerMessage(mrNo);
+  EXPECT_FALSE(dialog.btnMigrateClick());
+  Dialogs->AnswerMessage(mrYes);
+  Dialogs->AnswerMessage(mrOK);
+  ASSERT_TRUE(dialog.btnMigrateClick()) << Dialogs->MessageTexts().join("\n").toStdString();
+  EXPECT_TRUE(Dialogs->MessageTexts().last().startsWith("User Level permissions have been migrated successfully"));
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "advsecu");
+    db.setDatabaseName(file);
+    ASSERT_TRUE(db.open());
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec("SELECT p FROM perms JOIN levels ON levels.id = perms.lvl WHERE tbl = '{P}orders' AND name = 'Field'"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 111);
+  }
+  QSqlDatabase::removeDatabase("advsecu");
+
+  // With the dynamic levels on, every combo is needed on OK.
+  dialog.cbUserLevelPrivFld->setCurrentText("");
+  Dialogs->AnswerMessage(mrOK);
+  dialog.done(QDialog::Accepted);
+  EXPECT_EQ(Dialogs->MessageTexts().last(), "Please select Permission Field.");
+}
+
+TEST_F(AdvSecuTest, ALevelDroppedOntoAnotherMovesInFrontOfItAndTheUserIdGridStoresAllowViewAll) {
+  TfrmAdvSecu dialog(*State);
+  ASSERT_TRUE(dialog.Load());
+  EXPECT_FALSE(dialog.DropLevel("Administrator", "Default"));
+  EXPECT_FALSE(dialog.DropLevel("Sales", "Anonymous"));
+  EXPECT_TRUE(dialog.DropLevel("Default", "Sales"));
+  EXPECT_EQ(dialog.CurrentLevel(), "Default");
+
+  int orders = -1;
+  for (int r = 0; r < dialog.UserIDGrid->rowCount(); ++r)
+    if (dialog.UserIDGrid->item(r, 0)->text() == "orders") orders = r;
+  ASSERT_GE(orders, 0);
+  static_cast<QComboBox*>(dialog.UserIDGrid->cellWidget(orders, 1))->setCurrentText("customer");
+  dialog.UserIDGrid->item(orders, 2)->setCheckState(Qt::Checked);
+  dialog.Store();
+  // The ids follow the new order; the permissions stay with their levels.
+  EXPECT_EQ(Table("orders").UserLevelPermissions(), R"(0,"Default",40;1,"Sales",111)");
+  EXPECT_EQ(Table("orders").UserIDField(), "customer");
+  EXPECT_EQ(Table("orders").UserIDAllow(), 104);
+}
+
+TEST_F(AdvSecuTest, CreateTablesIsRefusedOnAKindTheDefinitionsDoNotServe) {
+  TfrmAdvSecu dialog(*State);
+  ASSERT_TRUE(dialog.Load());
+  Dialogs->AnswerMessage(mrOK);
+  EXPECT_FALSE(dialog.btnCreateTablesClick());
+  EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"Database type not supported."});
+  EXPECT_EQ(Dialogs->Prompts().size(), 1) << "no create-table dialog";
+}
