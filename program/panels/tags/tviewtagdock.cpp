@@ -88,6 +88,12 @@ TViewTagDock::TViewTagDock(TAppState& AState, QWidget* AParent)
   vgViewTag->RowByName("vgrTooltipWidth")->SetMin(0);
   vgViewTag->RowByName("vgrTooltipWidth")->SetMax(99999);
   for (const char* N : {"vgrHrefFld", "vgrTooltipFld"}) vgViewTag->RowByName(N)->SetClearOnDelete(true);
+  // Button 0 the template's custom tags, button 1 hand-written HTML.
+  vgViewTag->RowByName("vgrViewTemplate")->SetKind(ekButtonText);
+  vgViewTag->RowByName("vgrViewTemplate")->SetButtonCount(2);
+  connect(vgViewTag, &TPropertyGrid::ButtonClicked, this, [this](TPropertyRow* R, int AButton) {
+    if (R->Name() == QLatin1String("vgrViewTemplate") && FState.Current.GetCurrentField()) emit CustomViewTagRequested(AButton);
+  });
   connect(vgViewTag, &TPropertyGrid::EditValueChanged, this, [this](TPropertyRow* R) { RunHandler([&] { EditValueChanged(R); }); });
   connect(vgViewTag, &TPropertyGrid::FocusedRowChanged, this, [this](TPropertyRow* R, TPropertyRow*) {
     RunSilently("view tag lists", [&] { FillList(R); });
@@ -129,8 +135,11 @@ void TViewTagDock::EditTagBtnChange(const QString& ACaption) {
   if (ACaption.isEmpty() || !Field) return;
   SetTagToolbarState(ACaption);
   Field.SetViewTag(ACaption.toUpper());
+  emit ViewTagWritten(ACaption.toUpper());
   ReShowTab();
 }
+
+void TViewTagDock::ShowCustomViewTag(const QString& ASetting) { vgViewTag->RowByName("vgrViewTemplate")->SetValue(ASetting); }
 
 // No update block around the page: the grid paints once when control is back in the event
 // loop, and ending a block would repaint all of it again at every focused field.
