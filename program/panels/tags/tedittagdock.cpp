@@ -79,6 +79,9 @@ const TTagRowDef kRows[] = {
     {"vgrEditTemplate", "Custom Edit Tag", rkText, "EditTemplate"},
 };
 
+const char* const kValidationRows[] = {"vgrValidate", "vgrValidateRequired", "vgrPopupCalendar", "vgrCheckDuplicate", "vgrServerValidateArgs",
+                                       "vgrClientValidateArgs", "vgrErrorMsg", "vgrMin", "vgrMax"};
+
 // The rows the Multiple box of a select shows (ticked) or hides at once.
 const char* const kDropdownRows[] = {"vgrDropdown", "vgrDropdownWidth", "vgrDropdownHeight"};
 
@@ -280,6 +283,7 @@ void TEditTagDock::EditTagBtnChange(const QString& ACaption) {
 
 void TEditTagDock::BuildRows() {
   AddTagRows(vgEditTag, kRows, "TEditTagDock");
+  FRows = vgEditTag->Rows();
   const auto Row = [this](const char* AName) { return vgEditTag->RowByName(AName); };
   Row("vgrFileNameFld")->SetClearOnDelete(true);
   Row("vgrSelectSize")->SetMin(1);
@@ -351,11 +355,7 @@ void TEditTagDock::ShowCustomEditTag(const QString& ASetting) { vgEditTag->RowBy
 // Shows the named rows, loaded from AField, and hides the others; a row that stays as it was
 // is not touched (following the focus through many fields is this, row after row).
 void TEditTagDock::ShowRows(const QStringList& ANames, const TZKField& AField) {
-  for (TPropertyRow* R : vgEditTag->Rows()) {
-    const bool Shown = ANames.contains(R->Name());
-    ShowRow(R, Shown);
-    if (Shown) Load(R, AField);
-  }
+  ShowTagRows(FRows, ANames, [&](TPropertyRow* R) { Load(R, AField); });
 }
 
 void TEditTagDock::Load(TPropertyRow* ARow, const TZKField& Field) {
@@ -404,10 +404,10 @@ void TEditTagDock::AddValidationNode(const QString& AType, const TZKField& Field
   ShowRow(vgEditTag->RowByName("vgrCheckDuplicate"), Field && !InBinaryTypes(Field.FieldType()));
 }
 
+// The validation rows the page shows; one shown later (ValidateChanged) is loaded then.
 void TEditTagDock::TabValidateShow(const TZKField& AField) {
-  for (const char* N : {"vgrValidate", "vgrValidateRequired", "vgrPopupCalendar", "vgrCheckDuplicate", "vgrServerValidateArgs",
-                        "vgrClientValidateArgs", "vgrErrorMsg", "vgrMin", "vgrMax"})
-    Load(vgEditTag->RowByName(N), AField);
+  for (const char* N : kValidationRows)
+    if (TPropertyRow* R = vgEditTag->RowByName(N); R->Visible()) Load(R, AField);
 }
 
 // No update block around the page: the grid paints once when control is back in the event
@@ -424,9 +424,9 @@ void TEditTagDock::ReShowTab() {
   lbEditTagNA->setVisible(Kind.isEmpty());
   emit OptionPanelsChanged();
   if (!Kind.isEmpty())
-    for (TPropertyRow* R : vgEditTag->Rows())
+    for (TPropertyRow* R : FRows)
       if (R->Visible()) {
-        if (vgEditTag->FocusedRow() != R) vgEditTag->SetFocusedRow(R);
+        FocusRowSoon(vgEditTag, R);
         break;
       }
 }
@@ -450,6 +450,7 @@ void TEditTagDock::ValidateChanged(bool ABuiltIn) {
   ShowRow(vgEditTag->RowByName("vgrServerValidateArgs"), Args);
   ShowRow(vgEditTag->RowByName("vgrClientValidateArgs"), Args);
   ShowRow(vgEditTag->RowByName("vgrPopupCalendar"), Field && ShowDateTimePicker(Field));
+  TabValidateShow(Field);
 }
 
 void TEditTagDock::EditValueChanged(TPropertyRow* ARow) {

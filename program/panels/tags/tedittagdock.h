@@ -91,4 +91,5 @@ class TEditTagDock : public TPanelDock {
   QToolBar* tbEditTag;
   TPropertyGrid* vgEditTag;
   QLabel* lbEditTagNA;
+  QList<TPropertyRow*> FRows;  // the grid's rows in their order
 };

@@ -79,6 +79,7 @@ TViewTagDock::TViewTagDock(TAppState& AState, QWidget* AParent)
   Layout->addWidget(vgViewTag, 1);
   setWidget(Body);
   AddTagRows(vgViewTag, kRows, "TViewTagDock");
+  FRows = vgViewTag->Rows();
   vgViewTag->RowByName("vgrFormat")->SetItems(kFormats);
   vgViewTag->RowByName("vgrAlign")->SetItems({"", "left", "center", "right", "justify"});
   vgViewTag->RowByName("vgrTarget")->SetItems({"", "_top", "_parent", "_self", "_blank"});
@@ -154,15 +155,11 @@ void TViewTagDock::ReShowTab() {
 // Shows the named rows, loaded from AField, and hides the others; a row that stays as it was
 // is not touched (following the focus through many fields is this, row after row).
 void TViewTagDock::ShowRows(const QStringList& ANames, const TZKField& AField) {
-  for (TPropertyRow* R : vgViewTag->Rows()) {
-    const bool Shown = ANames.contains(R->Name());
-    ShowRow(R, Shown);
-    if (Shown) Load(R, AField);
-  }
+  ShowTagRows(FRows, ANames, [&](TPropertyRow* R) { Load(R, AField); });
 }
 
 void TViewTagDock::Focus(TPropertyRow* ARow) {
-  if (vgViewTag->FocusedRow() != ARow) vgViewTag->SetFocusedRow(ARow);
+  FocusRowSoon(vgViewTag, ARow);
 }
 
 void TViewTagDock::TabImageShow() {
@@ -183,7 +180,7 @@ void TViewTagDock::TabFmtTextShow() {
     ShowRow(vgViewTag->RowByName("vgrMemoReplaceCrLf"), LongText || Field.EditTag().compare("TEXTAREA", Qt::CaseInsensitive) == 0);
     ShowRow(vgViewTag->RowByName("vgrMemoMaxLength"), LongText);
   }
-  for (TPropertyRow* R : vgViewTag->Rows())
+  for (TPropertyRow* R : FRows)
     if (R->Visible()) {
       Focus(R);
       break;

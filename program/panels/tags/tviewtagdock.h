@@ -57,4 +57,5 @@ class TViewTagDock : public TPanelDock {
   TAppState& FState;
   QToolBar* tbViewAs;
   TPropertyGrid* vgViewTag;
+  QList<TPropertyRow*> FRows;  // the grid's rows in their order
 };
