@@ -45,10 +45,12 @@ window.CorvaneControls = {
   function start() {
     if (!window.Quill) return;
     document.querySelectorAll('textarea.html-editor').forEach(function (area) {
-      var box = document.createElement('div');
+      // The editor's toolbar goes before its container: both inside a box of their own.
+      var box = document.createElement('div'), content = document.createElement('div');
       box.className = 'html-editor-box';
+      box.appendChild(content);
       area.insertAdjacentElement('afterend', box);
-      var editor = new window.Quill(box, { theme: 'snow' });
+      var editor = new window.Quill(content, { theme: 'snow' });
       editor.clipboard.dangerouslyPasteHTML(area.value);
       area.hidden = true;
       editor.on('text-change', function () {

@@ -252,6 +252,18 @@ TEST_F(SiteSqlite, AnHtmlTextAreaGetsTheEditorItsSiteServes) {
   EXPECT_FALSE(http.Get(Url("/SiteFiles/Create")).body.contains("quill"));
 }
 
+TEST_F(SiteSqlite, TheBrowserEditsAnHtmlTextAreaInItsEditor) {
+  const QString profile = SitesDir() + "/sqlite/chromium-html";
+  QDir(profile).removeRecursively();
+  const Outcome r = RunProgram("node", {testsupport::SourceDir() + "/tests/fixtures/site/browser/html-editor.js",
+                                        Url("/SiteControls/Create"), profile, "Item_Notes", "Hi <there>"},
+                               {}, {}, 120000);
+  ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+  const QJsonObject area = QJsonDocument::fromJson(r.out.trimmed().toUtf8()).object();
+  EXPECT_TRUE(area["hidden"].toBool());
+  EXPECT_EQ(area["value"].toString(), "<p>Hi &lt;there&gt;</p>") << r.out.toStdString();
+}
+
 TEST_F(SiteSqlite, TheViewPageFormatsEachValue) {
   Exec("sqlite", "DELETE FROM site_controls");
   Exec("sqlite", "INSERT INTO site_controls (id, title, remark, secret, price, homepage, picture, email) VALUES "

@@ -1,4 +1,5 @@
 // Lookups and user values on the shared sites: the setup step and the tests.
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -6,6 +7,7 @@
 #include <QUrl>
 #include <functional>
 
+#include "support/testsupport.h"
 #include "site/sitefixture.h"
 
 namespace sitetest {
@@ -283,6 +285,20 @@ TEST_F(SiteSqlite, AModalLookupSearchesItsListAPageAtATime) {
       {"q=t&p=2", {"Secret"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Texts(Choices(http, Lookup(c.query))), c.texts) << c.query;
+}
+
+TEST_F(SiteSqlite, TheBrowserPicksAModalLookupFromItsSearchedList) {
+  const QString profile = SitesDir() + "/sqlite/chromium-modal";
+  QDir(profile).removeRecursively();
+  const Outcome r = RunProgram("node", {testsupport::SourceDir() + "/tests/fixtures/site/browser/modal-pick.js",
+                                        Url("/LkPicks/Create"), profile, "Item_CityId", "_"},
+                               {}, {}, 120000);
+  ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+  const QJsonObject result = QJsonDocument::fromJson(r.out.trimmed().toUtf8()).object();
+  // "_" taken literally: only the one city whose name holds it.
+  EXPECT_EQ(result["shown"].toArray(), QJsonArray({"Mid_town"})) << r.out.toStdString();
+  EXPECT_EQ(result["chosen"].toString(), "11");
+  EXPECT_TRUE(result["closed"].toBool());
 }
 
 TEST_F(SiteSqlite, ARadioListDrawsItsOptionTemplateWithEncodedValues) {
