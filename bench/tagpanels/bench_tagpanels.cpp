@@ -1,7 +1,8 @@
 // The tag panels of a 500-field table: each field focused in turn, as the field grid does it
 // (both kind toolbars set from its row, then both panels' pages rebuilt from the field),
 // beside reading every property those pages show straight from the same fields, in the same
-// run. Prints both medians and the ratio (the goal: at most 4).
+// run. Prints both medians and the ratio (the goal: at most 4), and what the event loop's turn
+// after the last field costs (the focus of the panels' first rows, their layout and paint).
 //   bench_tagpanels [runs]
 #include <QApplication>
 #include <QElapsedTimer>
@@ -66,6 +67,15 @@ double Focused(TAppState& AState, TEditTagDock& AEdit, TViewTagDock& AView) {
   return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// The event loop's turn after the last field: the panels focus their first row there, as the
+// grids lay out and paint; once, however many fields went by.
+double Settled() {
+  QElapsedTimer timer;
+  timer.start();
+  QCoreApplication::processEvents();
+  return double(timer.nsecsElapsed()) / 1e6;
+}
+
 double Direct(TAppState& AState) {
   QElapsedTimer timer;
   timer.start();
@@ -113,15 +123,17 @@ int main(int argc, char** argv) {
   TViewTagDock view(state, nullptr);
   edit.show();
   view.show();
-  QList<double> ours, direct;
+  QList<double> ours, settled, direct;
   for (int i = 0; i < runs; ++i) {
     ours << Focused(state, edit, view);
+    settled << Settled();
     direct << Direct(state);
   }
   const double a = Median(ours), b = Median(direct);
   std::printf("%d fields focused in turn (both toolbars and pages); %d runs\n", kFields, runs);
   std::printf("tag panels following the focus: %.1f ms\n", a);
   std::printf("reading the pages' properties:  %.1f ms\n", b);
+  std::printf("then one turn of the event loop (focus, layout, paint): %.1f ms\n", Median(settled));
   std::printf("ratio: %.2f (goal: at most 4)\n", b > 0 ? a / b : 0.0);
   return 0;
 }

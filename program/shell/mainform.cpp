@@ -133,6 +133,7 @@ void TMainForm::BuildWindow() {
   resizeDocks({FMasterDetail}, {160}, Qt::Vertical);
 
   WireDatabase();
+  WireTagDocks();
   BuildActions();
   Action(actShowTView)->setChecked(true);
   BuildMenus();
@@ -184,7 +185,7 @@ void TMainForm::BuildMenus() {
 
   ViewMenu = menuBar()->addMenu(tr("&View"));
   ViewMenu->setObjectName("ViewMenu");
-  add(ViewMenu, {actShowTView, actShowLoadedTablesOnly});
+  add(ViewMenu, {actShowTView, actShowLoadedTablesOnly, actViewTag, actEditTag});
   connect(ViewMenu, &QMenu::aboutToShow, this, Guarded([this] { ViewMenuPopup(); }));
 
   QMenu* settings = menuBar()->addMenu(tr("&Settings"));

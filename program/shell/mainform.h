@@ -273,6 +273,17 @@ class TMainForm : public QMainWindow {
   void RefillRecentMenu();
   // Ties the Database tab, the tree, synchronisation and view statements to the window.
   void WireDatabase();
+  // Ties the field grid and the four field panels together, and their buttons to the editors.
+  void WireTagDocks();
+  // Another field row got the focus: the tag toolbars follow its cells, the panels rebuild.
+  void UpdateTagToolbars(const QString& AEditTag, const QString& AViewTag, const QString& ADataType, const QString& AEdit);
+  // User Values and Lookup Table as the Edit Tag page goes with them (hidden with the panel).
+  void ShowTagOptionPanels();
+  void RefreshEditTagColumn();
+  // The code editors behind the tag panels' button rows.
+  void EditClientEvents();
+  void EditOptionTemplate(const QString& ATemplate);
+  void EditCustomTag(bool AView, int AButton);
 
   TAppState& FState;
   TMessageWindow FMessageWindow;

@@ -247,10 +247,7 @@ void TMainForm::dxBarBtnViewTagClick() {
 
 void TMainForm::dxBarBtnEditTagClick() {
   FEditTag->setVisible(Action(actEditTag)->isChecked());
-  // Which of User Values and Lookup Table a shown panel brings goes by the field's edit
-  // kind, whose buttons come with the tag panels; without one both stay hidden.
-  FUserValues->close();
-  FLookupTable->close();
+  ShowTagOptionPanels();
 }
 
 bool TMainForm::dxBarManager1Docking(const QString& ABarName) const {

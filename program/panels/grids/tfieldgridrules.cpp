@@ -60,10 +60,6 @@ const TColumnDef Columns[FieldColumnCount] = {
     {colDrilldownParameter, "colDrilldownParameter", "Parameter", fbDrilldown, K::Check, "DrilldownParameter"},
 };
 
-// The search operators offered until the operator lists follow the focused field's type.
-const QStringList SearchOperators = {"",       "=",        "<>",          "<",          "<=",      ">",
-                                     ">=",     "LIKE",     "NOT LIKE",    "STARTS WITH", "ENDS WITH", "BETWEEN"};
-
 bool IsSimpleToggle(int AColumn) {
   switch (AColumn) {
     case colExport: case colSort: case colView: case colReadOnly: case colWrap: case colDrilldownParameter:
@@ -84,7 +80,6 @@ QList<TGridColumn> FieldGridColumns() {
     if (def.Id == colAggregate) column.Items = {"", "TOTAL", "COUNT", "AVERAGE"};
     if (def.Id == colViewTag) column.Items = {"FORMATTED TEXT", "IMAGE"};
     if (def.Id == colEditTag) column.Items = {"", "TEXT", "PASSWORD", "RADIO", "CHECKBOX", "SELECT", "TEXTAREA", "FILE", "HIDDEN"};
-    if (def.Id == colSearchOperator || def.Id == colSearchOperator2) column.Items = SearchOperators;
     columns << column;
   }
   return columns;

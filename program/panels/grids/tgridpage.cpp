@@ -23,6 +23,7 @@
 #include "libs/ui/tcursorguard.h"
 #include "libs/ui/ttreegrid.h"
 #include "program/core/tappstate.h"
+#include "program/core/tlookupsettings.h"
 #include "libs/descriptors/descriptorroutines.h"
 #include "libs/ui/thandlerguard.h"
 #include "libs/ui/ticontable.h"
@@ -358,6 +359,25 @@ void TGridPage::FillFieldGrid(const QString& ATableName, bool AClearFirst) {
     if (TZKTable table = FState.Current.GetCurrentTable()) LoadCharts(table);
 }
 
+void TGridPage::RefreshEditTagColumn() {
+  TZKTable table = FState.Current.GetCurrentTable();
+  if (!table) return;
+  FState.Current.SetBookmark();
+  auto restore = qScopeGuard([this] { FState.Current.GotoBookmark(); });
+  TZKFields fields = table.Fields();
+  FFields.BeginUpdate();
+  auto done = qScopeGuard([this] { FFields.EndUpdate(); });
+  for (TTreeGridNode* row : FFields.AllRows())
+    if (const TZKField field = fields.Item(row->Text(colFieldName))) {
+      const QString tag = field.EditTag();
+      FFields.SetCell(row, colEditTag, tag.compare("NO", Qt::CaseInsensitive) == 0 ? QString() : tag);
+    }
+}
+
+void TGridPage::SetFocusedFieldTag(bool AEditTag, const QString& AKind) {
+  if (TTreeGridNode* row = tlFields->FocusedNode()) FFields.SetCell(row, AEditTag ? colEditTag : colViewTag, AKind);
+}
+
 void TGridPage::BeginFieldGridUpdate() { tlFields->setUpdatesEnabled(false); }
 void TGridPage::EndFieldGridUpdate() { tlFields->setUpdatesEnabled(true); }
 
@@ -430,7 +450,14 @@ void TGridPage::tlFieldsFocusedNodeChanged(TTreeGridNode* ANode) {
   TZKTable table = FState.Current.GetCurrentTable();
   if (table) table.Fields().SetCurrent(ANode->Text(colFieldName));
   FState.CurrentObjectMoved();
+  // The operator columns offer what the focused field's type can be searched by.
+  if (const TZKField field = FState.Current.GetCurrentField()) {
+    const TSearchOperators operators = LoadSearchOperators(field);
+    FFields.SetColumnItems(colSearchOperator, operators.Operator);
+    FFields.SetColumnItems(colSearchOperator2, operators.Operator2);
+  }
   LoadAutoUpdateValues();
+  emit FieldRowFocused(ANode->Text(colEditTag), ANode->Text(colViewTag), ANode->Text(colDataType), ANode->Text(colEdit));
   if (table && FTree) {
     const int folder = ObjectFolder(table);
     if (folder >= 0) FTree->SelectQuietly(FolderCaption(folder), table.TableName(), ANode->Text(colFieldName));

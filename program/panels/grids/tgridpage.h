@@ -63,6 +63,10 @@ class TGridPage : public QWidget, public TObjectTreeGrids {
   QMenu* FieldRowMenu() const { return FieldGridMultiSelectPopupMenu; }
   // The multi-language property editor on property AId (the main window opens it).
   void ShowPropertyEditor(int AId);
+  // The field grid's Edit Tag cells from the project ("NO" shows as empty).
+  void RefreshEditTagColumn();
+  // The focused field row's Edit Tag or View Tag cell (a tag panel wrote the kind).
+  void SetFocusedFieldTag(bool AEditTag, const QString& AKind);
 
   TTreeGrid* TableGrid() const { return tlTables; }
   // The Table tab's page, which the main window fills with the table options panel, and what
@@ -117,6 +121,9 @@ class TGridPage : public QWidget, public TObjectTreeGrids {
   void PropertyEditorRequested(int AId);
   // A command of another panel is asked for.
   void CommandTriggered(TActionId AId);
+  // Another field row got the focus: its Edit Tag, View Tag, Data Type and Edit cells, which
+  // the tag panels' toolbars follow.
+  void FieldRowFocused(const QString& AEditTag, const QString& AViewTag, const QString& ADataType, const QString& AEdit);
 
  private:
   TAppState& FState;

@@ -38,9 +38,16 @@ const TTagRowDef kRows[] = {
     {"vgrTAAttributes", "TEXTAREA Tag Attributes", rkCategory, ""},
     {"vgrTACols", "Cols", rkNumeric, "TACols"},
     {"vgrTARows", "Rows", rkNumeric, "TARows"},
+    {"vgrSelectAttributes", "SELECT Tag Attributes", rkCategory, ""},
+    {"vgrSelectSize", "Size", rkSpin, "SelectSize"},
+    {"vgrSelectMulti", "Multiple", rkCheck, "SelectMulti"},
     {"vgrFileUpload", "File Upload ", rkCategory, ""},
     {"vgrFileUploadMultiple", "Multiple", rkCheck, "FileUploadMultiple"},
     {"vgrFileNameFld", "File name field", rkList, "FileNameFld"},
+    {"vgrFileTypeFld", "File type field", rkList, "FileTypeFld"},
+    {"vgrFileSizeFld", "File size field", rkList, "FileSizeFld"},
+    {"vgrFileWidthFld", "Image width field", rkList, "FileWidthFld"},
+    {"vgrFileHeightFld", "Image height field", rkList, "FileHeightFld"},
     {"vgrUploadFolder", "Upload folder", rkText, "UploadFolder"},
     {"vgrResizeImage", "Resize image", rkCheck, "ResizeImage"},
     {"vgrResizeWidth", "Resize width", rkNumeric, "ResizeWidth"},
@@ -50,7 +57,15 @@ const TTagRowDef kRows[] = {
     {"vgrMaxFileCount", "Max number of files", rkSpin, "MaxFileCount"},
     {"vgrEvents", "Client side events", rkButton, ""},
     {"vgrLinkTable", "Use lookup table", rkCheck, "LookupSource"},
+    {"vgrModalLookup", "Use modal dialog for lookup", rkCheck, "ModalLookup"},
+    {"vgrModalLookupPageSize", "Modal lookup page size", rkSpin, "ModalLookupPageSize"},
     {"vgrTAEditor", "Use HTML editor", rkCheck, "TAEditor"},
+    {"vgrForceSelection", "Force selection", rkCheck, "ForceSelection"},
+    {"vgrRepeatColumns", "Repeat columns", rkSpin, "RepeatColumns"},
+    {"vgrDropdown", "Use dropdown", rkCheck, "Dropdown"},
+    {"vgrDropdownWidth", "Dropdown min-width (px)", rkSpin, "DropdownWidth"},
+    {"vgrDropdownHeight", "Dropdown max-height (px)", rkSpin, "DropdownHeight"},
+    {"vgrOptionTemplate", "Option template", rkButton, "OptionTemplate"},
     {"vgrCheckDuplicate", "Check duplicate", rkCheck, "CheckDuplicate"},
     {"vgrValidation", "Validation", rkCategory, ""},
     {"vgrValidate", "Validate", rkList, "Validate"},
@@ -64,29 +79,50 @@ const TTagRowDef kRows[] = {
     {"vgrEditTemplate", "Custom Edit Tag", rkText, "EditTemplate"},
 };
 
+const char* const kValidationRows[] = {"vgrValidate", "vgrValidateRequired", "vgrPopupCalendar", "vgrCheckDuplicate", "vgrServerValidateArgs",
+                                       "vgrClientValidateArgs", "vgrErrorMsg", "vgrMin", "vgrMax"};
+
+// The rows the Multiple box of a select shows (ticked) or hides at once.
+const char* const kDropdownRows[] = {"vgrDropdown", "vgrDropdownWidth", "vgrDropdownHeight"};
+
 const TTagRowDef* RowDef(const QString& AName) { return FindTagRow(kRows, AName); }
 
 // The rows of each kind's page (the validation rows come from AddValidationNode).
-QStringList PageRows(const QString& AKind, int AFieldType) {
+QStringList PageRows(const QString& AKind, const TZKField& AField) {
   const QString K = AKind.toUpper();
+  // The two Multiple rows: only a text column holds several values.
+  const bool Text = AField && InTextTypes(AField.FieldType());
   if (K == "TEXT")
     return {"vgrInputAttributes", "vgrInputTagSize", "vgrInputTagMaxLen", "vgrEditCustomAttributes", "vgrEvents",
-            "vgrLinkTable", "vgrEditTemplate"};
+            "vgrLinkTable", "vgrModalLookup", "vgrModalLookupPageSize", "vgrOptionTemplate", "vgrDropdownWidth",
+            "vgrDropdownHeight", "vgrForceSelection", "vgrEditTemplate"};
   if (K == "PASSWORD")
     return {"vgrInputAttributes", "vgrInputTagSize", "vgrInputTagMaxLen", "vgrEditCustomAttributes",
             "vgrCheckPwdStrength", "vgrGenPwd", "vgrEditTemplate", "vgrEvents"};
-  if (K == "RADIO" || K == "CHECKBOX" || K == "SELECT")
-    return {"vgrInputAttributes", "vgrEditCustomAttributes", "vgrEvents", "vgrLinkTable", "vgrEditTemplate"};
+  if (K == "RADIO" || K == "CHECKBOX")
+    return {"vgrInputAttributes", "vgrEditCustomAttributes", "vgrEvents", "vgrLinkTable", "vgrModalLookup",
+            "vgrModalLookupPageSize", "vgrOptionTemplate", "vgrDropdown", "vgrDropdownWidth", "vgrDropdownHeight",
+            "vgrRepeatColumns", "vgrEditTemplate"};
+  if (K == "SELECT") {
+    QStringList R = {"vgrSelectAttributes", "vgrSelectSize", "vgrEditCustomAttributes", "vgrEvents", "vgrLinkTable",
+                     "vgrModalLookup", "vgrModalLookupPageSize", "vgrOptionTemplate", "vgrDropdown", "vgrDropdownWidth",
+                     "vgrDropdownHeight", "vgrEditTemplate"};
+    if (Text) R.insert(2, "vgrSelectMulti");
+    return R;
+  }
   if (K == "TEXTAREA")
     return {"vgrTAAttributes", "vgrTACols", "vgrTARows", "vgrTAEditor", "vgrEvents", "vgrEditCustomAttributes", "vgrEditTemplate"};
   if (K == "FILE") {
-    QStringList R = {"vgrEvents", "vgrInputAttributes", "vgrInputTagSize", "vgrFileUpload", "vgrFileNameFld", "vgrUploadFolder",
-                     "vgrResizeImage", "vgrResizeWidth", "vgrResizeHeight", "vgrAllowedFileExt", "vgrMaxFileSize",
-                     "vgrMaxFileCount", "vgrEditCustomAttributes", "vgrEditTemplate"};
-    if (InTextTypes(AFieldType)) R.insert(4, "vgrFileUploadMultiple");
+    QStringList R = {"vgrEvents", "vgrInputAttributes", "vgrInputTagSize", "vgrFileUpload", "vgrFileTypeFld", "vgrFileNameFld",
+                     "vgrFileSizeFld", "vgrFileWidthFld", "vgrFileHeightFld", "vgrUploadFolder", "vgrResizeImage",
+                     "vgrResizeWidth", "vgrResizeHeight", "vgrAllowedFileExt", "vgrMaxFileSize", "vgrMaxFileCount",
+                     "vgrEditCustomAttributes", "vgrEditTemplate"};
+    if (Text) R.insert(4, "vgrFileUploadMultiple");
     return R;
   }
-  if (K == "HIDDEN") return {"vgrInputAttributes", "vgrHiddenValue", "vgrEditCustomAttributes", "vgrEvents", "vgrLinkTable"};
+  if (K == "HIDDEN")
+    return {"vgrInputAttributes", "vgrHiddenValue", "vgrEditCustomAttributes", "vgrEvents", "vgrLinkTable", "vgrModalLookup",
+            "vgrModalLookupPageSize"};
   return {};
 }
 
@@ -144,9 +180,15 @@ TEditTagDock::TEditTagDock(TAppState& AState, QWidget* AParent)
   lbEditTagNA->setText(tr("The field is not updatable."));
   connect(vgEditTag, &TPropertyGrid::EditValueChanged, this, [this](TPropertyRow* R) { RunHandler([&] { EditValueChanged(R); }); });
   connect(vgEditTag, &TPropertyGrid::Edited, this, [this](TPropertyRow* R) { RunHandler([&] { Edited(R); }); });
-  connect(vgEditTag, &TPropertyGrid::ButtonClicked, this, [this](TPropertyRow* R, int) {
+  connect(vgEditTag, &TPropertyGrid::ButtonClicked, this, [this](TPropertyRow* R, int AButton) {
+    // Without a current field the editors have nothing to edit.
+    if (!FState.Current.GetCurrentField()) return;
     if (R->Name() == QLatin1String("vgrEvents")) emit ClientEventsRequested();
+    if (R->Name() == QLatin1String("vgrOptionTemplate")) emit OptionTemplateRequested(R->Text());
+    if (R->Name() == QLatin1String("vgrEditTemplate")) emit CustomEditTagRequested(AButton);
   });
+  connect(vgEditTag, &TPropertyGrid::FocusedRowChanged, this,
+          [this](TPropertyRow* R, TPropertyRow*) { RunHandler([&] { FillFieldList(R); }); });
 }
 
 int TEditTagDock::EditTagKind(const QString& AName) {
@@ -241,17 +283,79 @@ void TEditTagDock::EditTagBtnChange(const QString& ACaption) {
 
 void TEditTagDock::BuildRows() {
   AddTagRows(vgEditTag, kRows, "TEditTagDock");
-  vgEditTag->RowByName("vgrFileNameFld")->SetClearOnDelete(true);
+  FRows = vgEditTag->Rows();
+  const auto Row = [this](const char* AName) { return vgEditTag->RowByName(AName); };
+  Row("vgrFileNameFld")->SetClearOnDelete(true);
+  Row("vgrSelectSize")->SetMin(1);
+  Row("vgrRepeatColumns")->SetMax(99);
+  for (const char* N : {"vgrModalLookupPageSize", "vgrDropdownWidth", "vgrDropdownHeight"}) Row(N)->SetMax(99999);
+  // Button 0 the template's custom tags, button 1 hand-written HTML.
+  Row("vgrEditTemplate")->SetKind(ekButtonText);
+  Row("vgrEditTemplate")->SetButtonCount(2);
+  const std::pair<const char*, const char*> Hints[] = {
+      {"vgrSelectSize", QT_TR_NOOP("Number of visible rows")},
+      {"vgrSelectMulti", QT_TR_NOOP("Allow multiple selections")},
+      {"vgrFileNameFld", QT_TR_NOOP("File name field (Optional field to store the file name of the uploaded file)")},
+      {"vgrFileTypeFld", QT_TR_NOOP("File type field (Recommended field to store the file type of the uploaded file)")},
+      {"vgrFileSizeFld", QT_TR_NOOP("File size field (Optional field to store the file size of the uploaded file)")},
+      {"vgrFileWidthFld", QT_TR_NOOP("Image width field (Optional field to store the width of the uploaded image obtained by JavaScript)")},
+      {"vgrFileHeightFld", QT_TR_NOOP("Image height field (Optional field to store the height of the uploaded image obtained by JavaScript)")},
+      {"vgrUploadFolder", QT_TR_NOOP("Upload folder (relative to application root)")},
+      {"vgrLinkTable", QT_TR_NOOP("Check to use table, uncheck to use static values")},
+      {"vgrTAEditor", QT_TR_NOOP("Use DHTML Editor (Requires IE 5.5+)")},
+      {"vgrRepeatColumns", QT_TR_NOOP("No. of options per row")},
+  };
+  for (const auto& [Name, Hint] : Hints) Row(Name)->SetHint(tr(Hint));
+  vgEditTag->OnValidate = [this](TPropertyRow* ARow, const QVariant& AValue, QString& AMessage) {
+    return FileNameFieldAccepted(ARow, AValue, AMessage);
+  };
 }
+
+// The file rows' choices, read when the row gets the focus: the table's text fields for the
+// name and type, its updatable number fields for the size and the image's measures.
+void TEditTagDock::FillFieldList(TPropertyRow* ARow) {
+  if (!ARow) return;
+  const QString Name = ARow->Name();
+  const bool Texts = Name == "vgrFileNameFld" || Name == "vgrFileTypeFld";
+  const bool Numbers = Name == "vgrFileSizeFld" || Name == "vgrFileWidthFld" || Name == "vgrFileHeightFld";
+  if (Name == "vgrValidate") LoadValidationFormats();
+  if (!Texts && !Numbers) return;
+  const TZKTable Current = FState.Current.GetCurrentTable();
+  if (!Current) return;
+  QStringList Fields;
+  const QString Table = Current.TableName();
+  if (Texts)
+    FState.Current.GetFld(Table, Fields, IsStringField);
+  else
+    FState.Current.GetFld3(Table, Fields, true);
+  ARow->SetItems(Fields);
+}
+
+// A text field that takes an upload holds the file's name itself; a long binary one may name
+// any field for it.
+bool TEditTagDock::FileNameFieldAccepted(TPropertyRow* ARow, const QVariant& AValue, QString& AMessage) const {
+  if (ARow->Name() != QLatin1String("vgrFileNameFld")) return true;
+  const TZKField Field = FState.Current.GetCurrentField();
+  if (!Field || Field.EditTag().toUpper() != "FILE" || Field.FieldType() == 205) return true;
+  if (AValue.toString() == Field.FieldName()) return true;
+  AMessage = tr("File name field must be the file upload field itself. Press 'Esc' key to abandon change.");
+  return false;
+}
+
+void TEditTagDock::StoreOptionTemplate(const QString& ATemplate) {
+  const TZKField Field = FState.Current.GetCurrentField();
+  if (!Field) return;
+  const QString Text = ATemplate.trimmed();
+  Field.SetProperty("OptionTemplate", Text);
+  vgEditTag->RowByName("vgrOptionTemplate")->SetValue(Text);
+}
+
+void TEditTagDock::ShowCustomEditTag(const QString& ASetting) { vgEditTag->RowByName("vgrEditTemplate")->SetValue(ASetting); }
 
 // Shows the named rows, loaded from AField, and hides the others; a row that stays as it was
 // is not touched (following the focus through many fields is this, row after row).
 void TEditTagDock::ShowRows(const QStringList& ANames, const TZKField& AField) {
-  for (TPropertyRow* R : vgEditTag->Rows()) {
-    const bool Shown = ANames.contains(R->Name());
-    ShowRow(R, Shown);
-    if (Shown) Load(R, AField);
-  }
+  ShowTagRows(FRows, ANames, [&](TPropertyRow* R) { Load(R, AField); });
 }
 
 void TEditTagDock::Load(TPropertyRow* ARow, const TZKField& Field) {
@@ -300,10 +404,10 @@ void TEditTagDock::AddValidationNode(const QString& AType, const TZKField& Field
   ShowRow(vgEditTag->RowByName("vgrCheckDuplicate"), Field && !InBinaryTypes(Field.FieldType()));
 }
 
+// The validation rows the page shows; one shown later (ValidateChanged) is loaded then.
 void TEditTagDock::TabValidateShow(const TZKField& AField) {
-  for (const char* N : {"vgrValidate", "vgrValidateRequired", "vgrPopupCalendar", "vgrCheckDuplicate", "vgrServerValidateArgs",
-                        "vgrClientValidateArgs", "vgrErrorMsg", "vgrMin", "vgrMax"})
-    Load(vgEditTag->RowByName(N), AField);
+  for (const char* N : kValidationRows)
+    if (TPropertyRow* R = vgEditTag->RowByName(N); R->Visible()) Load(R, AField);
 }
 
 // No update block around the page: the grid paints once when control is back in the event
@@ -311,19 +415,30 @@ void TEditTagDock::TabValidateShow(const TZKField& AField) {
 void TEditTagDock::ReShowTab() {
   const QString Kind = GetTagToolbarKind().toUpper();
   const TZKField Field = FState.Current.GetCurrentField();
-  ShowRows(PageRows(Kind, Field ? Field.FieldType() : 0), Field);
+  ShowRows(PageRows(Kind, Field), Field);
   if (!Kind.isEmpty() && Kind != "HIDDEN") {
     AddValidationNode(Kind, Field);
     TabValidateShow(Field);
   }
   vgEditTag->setVisible(!Kind.isEmpty());
   lbEditTagNA->setVisible(Kind.isEmpty());
+  emit OptionPanelsChanged();
   if (!Kind.isEmpty())
-    for (TPropertyRow* R : vgEditTag->Rows())
+    for (TPropertyRow* R : FRows)
       if (R->Visible()) {
-        if (vgEditTag->FocusedRow() != R) vgEditTag->SetFocusedRow(R);
+        FocusRowSoon(vgEditTag, R);
         break;
       }
+}
+
+TEditTagDock::TOptionPanels TEditTagDock::OptionPanels() const {
+  const QString Kind = GetTagToolbarKind().toUpper();
+  const TZKField Field = FState.Current.GetCurrentField();
+  if (!Field) return {};
+  const bool Table = Field.GetProperty("LookupSource").toString() == QLatin1String("Table");
+  if (Kind == "SELECT" || Kind == "RADIO" || Kind == "CHECKBOX") return {!Table, Table};
+  if (Kind == "TEXT" || Kind == "HIDDEN") return {false, Table};
+  return {};
 }
 
 void TEditTagDock::ValidateChanged(bool ABuiltIn) {
@@ -335,6 +450,7 @@ void TEditTagDock::ValidateChanged(bool ABuiltIn) {
   ShowRow(vgEditTag->RowByName("vgrServerValidateArgs"), Args);
   ShowRow(vgEditTag->RowByName("vgrClientValidateArgs"), Args);
   ShowRow(vgEditTag->RowByName("vgrPopupCalendar"), Field && ShowDateTimePicker(Field));
+  TabValidateShow(Field);
 }
 
 void TEditTagDock::EditValueChanged(TPropertyRow* ARow) {
@@ -353,6 +469,7 @@ void TEditTagDock::EditValueChanged(TPropertyRow* ARow) {
   }
   if (Name == "vgrLinkTable") {
     Field.SetProperty("LookupSource", V.toBool() ? "Table" : "Values");
+    emit OptionPanelsChanged();
     return;
   }
   if (Name == "vgrValidate") {
@@ -370,9 +487,17 @@ void TEditTagDock::EditValueChanged(TPropertyRow* ARow) {
     ValidateChanged(BuiltIn);
     return;
   }
+  if (Name == "vgrRepeatColumns") {
+    bool Ok = false;
+    const int N = V.toString().trimmed().toInt(&Ok);
+    Field.SetProperty(D->Property, Ok ? N : 5);
+    return;
+  }
   if (Name == "vgrResizeImage" && V.toBool())
     FState.ShowAgainMessage(28, mtWarning, tr("Note that this feature supports GIF, JPEG and PNG images only."));
   Field.SetProperty(D->Property, D->Kind == rkCheck ? QVariant(V.toBool()) : V);
+  if (Name == "vgrSelectMulti")
+    for (const char* N : kDropdownRows) ShowRow(vgEditTag->RowByName(N), V.toBool());
 }
 
 void TEditTagDock::Edited(TPropertyRow* ARow) {

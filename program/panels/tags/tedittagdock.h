@@ -43,6 +43,20 @@ class TEditTagDock : public TPanelDock {
   // The Validate row changed: shows the rows its choice needs (built-in: ABuiltIn).
   void ValidateChanged(bool ABuiltIn);
 
+  // What the option template editor gave back, trimmed, stored and shown.
+  void StoreOptionTemplate(const QString& ATemplate);
+  // The custom edit tag's setting as the editors stored it (StoreCustomTag).
+  void ShowCustomEditTag(const QString& ASetting);
+
+  // Which of the User Values and Lookup Table panels the page of the kind that is down goes
+  // with: a list of choices takes its values or a lookup table, a text or hidden field only a
+  // lookup table, any other kind neither.
+  struct TOptionPanels {
+    bool UserValues = false;
+    bool LookupTable = false;
+  };
+  TOptionPanels OptionPanels() const;
+
   QToolBar* Toolbar() const { return tbEditTag; }
   TPropertyGrid* Grid() const { return vgEditTag; }
   QLabel* NotApplicableLabel() const { return lbEditTagNA; }
@@ -51,9 +65,15 @@ class TEditTagDock : public TPanelDock {
  signals:
   // The kind was written to the current field (the field grid shows it in its Edit Tag cell).
   void EditTagWritten(const QString& AKind);
+  // The page was rebuilt or its lookup choice changed: OptionPanels tells what goes with it.
+  void OptionPanelsChanged();
   // The "Client side events" button: the code editor opens on the field's handler object
   // (GetFieldClientEvents, else ClientEventsDefault) and StoreClientEvents keeps what it gives.
   void ClientEventsRequested();
+  // The "Option template" button: the HTML editor opens on ATemplate; StoreOptionTemplate keeps it.
+  void OptionTemplateRequested(const QString& ATemplate);
+  // A "Custom Edit Tag" button: 0 the extensions dialog, 1 the HTML editor.
+  void CustomEditTagRequested(int AButton);
 
  private:
   void BuildRows();
@@ -63,10 +83,13 @@ class TEditTagDock : public TPanelDock {
   void Load(TPropertyRow* ARow, const TZKField& AField);
   void EditValueChanged(TPropertyRow* ARow);
   void Edited(TPropertyRow* ARow);
+  void FillFieldList(TPropertyRow* ARow);
+  bool FileNameFieldAccepted(TPropertyRow* ARow, const QVariant& AValue, QString& AMessage) const;
 
   TAppState& FState;
   QComboBox* cbValidation;
   QToolBar* tbEditTag;
   TPropertyGrid* vgEditTag;
   QLabel* lbEditTagNA;
+  QList<TPropertyRow*> FRows;  // the grid's rows in their order
 };

@@ -3,7 +3,13 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <QScopeGuard>
+
 #include "libs/ui/tdialogservice.h"
+#include "libs/ui/tfrmchecklist.h"
+#include "program/core/fieldpredicates.h"
+#include "program/dialogs/tfrmautofill.h"
+#include "program/dialogs/tfrmchildfield.h"
 #include "libs/ui/thandlerguard.h"
 #include "libs/ui/tpropertygrid.h"
 #include "libs/ui/tpropgridrow.h"
@@ -47,6 +53,14 @@ TLookupTableDock::TLookupTableDock(TAppState& AState, QWidget* AParent)
   dxBarBtnLookupAdvanced = bar->addAction(tr("Child lookup fields..."));
   dxBarBtnLookupAdvanced->setObjectName("dxBarBtnLookupAdvanced");
   dxBarBtnLookupAdvanced->setEnabled(false);
+  // The buttons of the Allow add and Auto fill rows.
+  FFieldsToAdd = bar->addAction(tr("Select Fields to Add..."));
+  FFieldsToAdd->setObjectName("vgrAllowAddButton");
+  FAutoFill = bar->addAction(tr("Select Fields to Auto-Fill..."));
+  FAutoFill->setObjectName("vgrAutoFillButton");
+  connect(dxBarBtnLookupAdvanced, &QAction::triggered, this, [this] { RunHandler([&] { dxBarBtnLookupAdvancedClick(); }); });
+  connect(FFieldsToAdd, &QAction::triggered, this, [this] { RunHandler([&] { vgrAllowAddEditPropertiesButtonClick(); }); });
+  connect(FAutoFill, &QAction::triggered, this, [this] { RunHandler([&] { vgrAutoFillEditPropertiesButtonClick(); }); });
   vgLookupTable = new TPropertyGrid(body);
   vgLookupTable->setObjectName("vgLookupTable");
   TPropertyGrid& g = *vgLookupTable;
@@ -198,4 +212,107 @@ void TLookupTableDock::UpdateChildLookupButton(const TZKField& AField) {
 void TLookupTableDock::ShowMessages(const QStringList& ATexts, bool AInformation) {
   for (const QString& text : ATexts)
     if (!text.isEmpty()) AInformation ? InformationBox(text) : WarningBox(text);
+}
+
+void TLookupTableDock::dxBarBtnLookupAdvancedClick() {
+  const TZKTable table = FState.Current.GetCurrentTable();
+  const TZKField parent = FState.Current.GetCurrentField();
+  if (!table || !parent) return;
+  // The children's edit tags show in the field grid however the dialog ends.
+  auto refresh = qScopeGuard([this] { emit EditTagColumnChanged(); });
+  const QString parentName = parent.FieldName();
+  TfrmChildField dialog(this);
+  dialog.setWindowTitle(tr("Child Fields (Parent Field - %1)").arg(parentName));
+  QStringList candidates;
+  FState.Current.GetLnkFld(table.TableName(), candidates);
+  candidates.removeAll(QString());
+  // As many records as fields that could be children, the present children first.
+  QList<TChildField> records = LoadChildFields(table, parentName);
+  while (records.size() < candidates.size()) records << TChildField();
+  dialog.SetItems(TfrmChildField::rField, QStringList{QString()} + candidates);
+  dialog.SetItems(TfrmChildField::rEditTag, {QString(), "TEXT", "RADIO", "CHECKBOX", "SELECT"});
+  QStringList objects{QString()};
+  for (int i = 0; i < FState.ObjectNames.Count(); ++i) objects << FState.ObjectNames.Name(i);
+  dialog.SetItems(TfrmChildField::rLookupTable, objects);
+  dialog.LinkFields = [this](const QString& ATable) {
+    QStringList fields;
+    FState.Current.GetLnkFld(ATable, fields);
+    return fields;
+  };
+  dialog.SetRecords(records);
+  if (!dialog.Execute()) return;
+  FState.Current.SetBookmark();
+  auto back = qScopeGuard([this] { FState.Current.GotoBookmark(); });
+  QString error;
+  QStringList warnings;
+  if (!SaveChildFields(table, parentName, dialog.Records(), error, warnings)) {
+    ErrorBox(error);
+    return;
+  }
+  ShowMessages(warnings);
+}
+
+void TLookupTableDock::vgrAllowAddEditPropertiesButtonClick() {
+  const TZKField field = FState.Current.GetCurrentField();
+  if (!field) return;
+  if (field.LinkTable().isEmpty() || field.LinkFld().isEmpty() || field.LinkDispFld().isEmpty()) {
+    ErrorBox(tr("Please setup lookup table for current field first."));
+    return;
+  }
+  QStringList shown;
+  for (int i = 1; i <= 4; ++i) shown << LookupText(field, DisplayFieldProperty(i)) << LookupText(field, FilterFieldProperty(i));
+  TfrmCheckList dialog(this);
+  dialog.setWindowTitle(tr("Select Fields to Add"));
+  FState.Current.SetBookmark();
+  auto back = qScopeGuard([this] { FState.Current.GotoBookmark(); });
+  const TZKTable lookup = FState.Project.Database().Table(field.LinkTable());
+  if (!lookup) return;
+  const TZKFields fields = lookup.Fields();
+  for (int i = 1, n = fields.Count(); i <= n; ++i) {
+    const TZKField f = fields.ItemByIndex(i);
+    const bool updatable = IsUpdatableAttr(f.Flags());
+    const bool offered = shown.contains(f.FieldName(), Qt::CaseInsensitive) || LookupBool(f, "AllowAddEdit");
+    dialog.AddItem(f.FieldName(), updatable && offered, -1, updatable);
+  }
+  if (!dialog.Execute()) return;
+  for (int i = 1, n = fields.Count(); i <= n; ++i) {
+    const TZKField f = fields.ItemByIndex(i);
+    const int item = dialog.IndexOf(f.FieldName());
+    f.SetProperty("AllowAddEdit", item >= 0 && dialog.Checked(item));
+  }
+}
+
+void TLookupTableDock::vgrAutoFillEditPropertiesButtonClick() {
+  const TZKTable table = FState.Current.GetCurrentTable();
+  const TZKField field = FState.Current.GetCurrentField();
+  if (!table || !field) return;
+  // Only a lookup of one value at a time can fill other fields from its record.
+  const QString tag = field.EditTag().toUpper();
+  const bool proper = IsTableLookupField(FieldFacts(field), nullptr) && !(tag == "SELECT" && LookupBool(field, "SelectMulti")) &&
+                      !(tag == "CHECKBOX" && InTextTypes(field.FieldType())) && !field.LinkFld().isEmpty() &&
+                      !field.LinkDispFld().isEmpty();
+  if (!proper) {
+    ErrorBox(tr("The current field has not been properly setup as parent field. Make sure this field uses lookup table and allows\r\n"
+                "single selection only. If it uses 'TEXT' Edit Tag, also make sure 'Force selection' is enabled."));
+    return;
+  }
+  QStringList targets, sources;
+  FState.Current.GetFld(table.TableName(), targets, IsAutoFillTargetField);
+  FState.Current.GetFld(field.LinkTable(), sources, IsSimpleTypeField);
+  const QList<TAutoFillPair> stored = AutoFillPairs(field);
+  TfrmAutoFill dialog(this);
+  dialog.SetSourceItems(sources);
+  dialog.SetColumnCaptions(tr("Target Field (Table - %1)").arg(table.TableName()),
+                           tr("Source Field (Lookup Table - %1)").arg(field.LinkTable()));
+  for (const QString& target : targets) {
+    if (target.isEmpty()) continue;
+    QString source;
+    for (const TAutoFillPair& p : stored)
+      if (p.Target == target) source = p.Source;
+    dialog.AddRow(target, source);
+  }
+  if (!dialog.Execute()) return;
+  FState.Current.SetBookmark();
+  auto back = qScopeGuard([this] { FState.Current.GotoBookmark(); });
+  StoreAutoFillPairs(field, dialog.Pairs());
 }

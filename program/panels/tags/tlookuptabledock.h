@@ -24,8 +24,21 @@ class TLookupTableDock : public TPanelDock {
   // "Child lookup fields..." exactly when table, link field and display field #1 are set.
   void UpdateChildLookupButton(const TZKField& AField);
 
+  // "Child lookup fields...": the children of the current field edited in one dialog.
+  void dxBarBtnLookupAdvancedClick();
+  // "Select Fields to Add": the lookup table's fields its add-option form offers.
+  void vgrAllowAddEditPropertiesButtonClick();
+  // "Select Fields to Auto-Fill": the target and source field pairs of the current field.
+  void vgrAutoFillEditPropertiesButtonClick();
+
   TPropertyGrid* Grid() const { return vgLookupTable; }
   QAction* ChildLookupAction() const { return dxBarBtnLookupAdvanced; }
+  QAction* FieldsToAddAction() const { return FFieldsToAdd; }
+  QAction* AutoFillAction() const { return FAutoFill; }
+
+ signals:
+  // The children's edit tags may have changed (the field grid shows them again).
+  void EditTagColumnChanged();
 
  private:
   void ShowMessages(const QStringList& ATexts, bool AInformation = false);
@@ -34,4 +47,6 @@ class TLookupTableDock : public TPanelDock {
   TAppState& FState;
   TPropertyGrid* vgLookupTable;
   QAction* dxBarBtnLookupAdvanced;
+  QAction* FFieldsToAdd;
+  QAction* FAutoFill;
 };

@@ -11,6 +11,10 @@ TZKScriptKey EventsKey(const TZKTable& ATable, const TZKField& AField) {
   return {"Client", "Field", "Events", "JavaScript", "", ATable.TableName(), AField.FieldName()};
 }
 
+TZKScriptKey TemplateKey(TAppState& AState, const TZKTable& ATable, const TZKField& AField, const QString& AName) {
+  return {"Template", "Field", AName, AState.Project.ServerCodeLanguage(), "", ATable.TableName(), AField.FieldName()};
+}
+
 QString WithoutBlanks(QString AText) { return AText.remove(QRegularExpression("\\s")); }
 
 }  // namespace
@@ -46,12 +50,22 @@ QString StoreClientEvents(TAppState& AState, const QString& AEdited) {
 }
 
 QString StoreCustomTag(TAppState& AState, const QString& AName, const QString& ACode) {
+  const QString Setting = ACode.trimmed().isEmpty() ? QString() : QStringLiteral("{\"id\":\"custom\",\"name\":\"Custom\"}");
+  return StoreExtensionTag(AState, AName, Setting, ACode);
+}
+
+QString StoreExtensionTag(TAppState& AState, const QString& AName, const QString& ASettings, const QString& ACode) {
   const TZKTable Table = AState.Current.GetCurrentTable();
   const TZKField Field = AState.Current.GetCurrentField();
   if (!Table || !Field) return QString();
-  const QString Setting = ACode.trimmed().isEmpty() ? QString() : QStringLiteral("{\"id\":\"custom\",\"name\":\"Custom\"}");
-  Field.SetProperty(AName == "ViewTemplate" ? "ViewTemplateEdit" : "EditTemplate", Setting);
-  AState.Model().SetCodeTemplate({"Template", "Field", AName, AState.Project.ServerCodeLanguage(), "", Table.TableName(), Field.FieldName()},
-                                 Setting.isEmpty() ? QString() : ACode);
-  return Setting;
+  Field.SetProperty(AName == "ViewTemplate" ? "ViewTemplateEdit" : "EditTemplate", ASettings);
+  AState.Model().SetCodeTemplate(TemplateKey(AState, Table, Field, AName), ASettings.isEmpty() ? QString() : ACode);
+  return ASettings;
+}
+
+QString GetCustomTagCode(TAppState& AState, const QString& AName) {
+  const TZKTable Table = AState.Current.GetCurrentTable();
+  const TZKField Field = AState.Current.GetCurrentField();
+  if (!Table || !Field) return QString();
+  return AState.Model().GetCodeTemplate(TemplateKey(AState, Table, Field, AName));
 }

@@ -17,3 +17,8 @@ QString StoreClientEvents(TAppState& AState, const QString& AEdited);
 // the field's setting marks it custom and the code is its template; an empty code clears both.
 // Answers the setting the row shows.
 QString StoreCustomTag(TAppState& AState, const QString& AName, const QString& ACode);
+// Stores a custom tag chosen in the extensions dialog: its settings, and with them the chosen
+// tag's code as the template (empty settings clear both). Answers the setting the row shows.
+QString StoreExtensionTag(TAppState& AState, const QString& AName, const QString& ASettings, const QString& ACode);
+// The code of the field's custom edit ("EditTemplate") or view ("ViewTemplate") tag, or "".
+QString GetCustomTagCode(TAppState& AState, const QString& AName);

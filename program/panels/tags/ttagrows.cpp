@@ -1,7 +1,9 @@
 #include "program/panels/tags/ttagrows.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
+#include "libs/ui/thandlerguard.h"
 #include "libs/ui/tpropertygrid.h"
 
 void AddTagRows(TPropertyGrid* AGrid, const TTagRowDef* ARows, std::size_t ACount, const char* AContext) {
@@ -31,4 +33,27 @@ void AddTagRows(TPropertyGrid* AGrid, const TTagRowDef* ARows, std::size_t ACoun
     }
     R->SetVisible(false);
   }
+}
+
+void ShowTagRows(const QList<TPropertyRow*>& ARows, const QStringList& ANames, const std::function<void(TPropertyRow*)>& ALoad) {
+  for (TPropertyRow* R : ARows) {
+    const bool Shown = ANames.contains(R->Name());
+    ShowRow(R, Shown);
+    if (Shown) ALoad(R);
+  }
+}
+
+void FocusRowSoon(TPropertyGrid* AGrid, TPropertyRow* ARow) {
+  static const char* const kWanted = "corvaneFocusWanted";
+  const bool Pending = AGrid->property(kWanted).isValid();
+  AGrid->setProperty(kWanted, ARow->Name());
+  if (Pending) return;
+  QTimer::singleShot(0, AGrid, [AGrid] {
+    const QString Name = AGrid->property(kWanted).toString();
+    AGrid->setProperty(kWanted, QVariant());
+    RunHandler([&] {
+      TPropertyRow* Row = AGrid->RowByName(Name);
+      if (Row && Row->Visible() && AGrid->FocusedRow() != Row) AGrid->SetFocusedRow(Row);
+    });
+  });
 }

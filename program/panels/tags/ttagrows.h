@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 #include <cstddef>
+#include <functional>
 
 #include "libs/ui/tpropgridrow.h"
 
@@ -40,6 +41,15 @@ const TTagRowDef* FindTagRow(const TTagRowDef (&ARows)[N], const QString& AName)
 inline void ShowValue(TPropertyRow* ARow, const QVariant& AValue) {
   if (ARow->IsNull() != (!AValue.isValid() || AValue.isNull()) || ARow->Value() != AValue) ARow->SetValue(AValue);
 }
+
+// Shows the named rows, each loaded by ALoad, and hides the others (ARows: the grid's rows,
+// kept by the panel: they never change after they are built).
+void ShowTagRows(const QList<TPropertyRow*>& ARows, const QStringList& ANames, const std::function<void(TPropertyRow*)>& ALoad);
+
+// Focuses the row once control is back in the event loop, where the grid lays out and paints
+// its rows anyway: a page rebuilt for field after field then lays the grid out once, for the
+// row the last page asked for (focusing at once would lay out every row for each page).
+void FocusRowSoon(TPropertyGrid* AGrid, TPropertyRow* ARow);
 
 // Shows or hides a row that is not so yet (a hidden item makes its view lay out again).
 inline void ShowRow(TPropertyRow* ARow, bool AVisible) {

@@ -79,6 +79,7 @@ TViewTagDock::TViewTagDock(TAppState& AState, QWidget* AParent)
   Layout->addWidget(vgViewTag, 1);
   setWidget(Body);
   AddTagRows(vgViewTag, kRows, "TViewTagDock");
+  FRows = vgViewTag->Rows();
   vgViewTag->RowByName("vgrFormat")->SetItems(kFormats);
   vgViewTag->RowByName("vgrAlign")->SetItems({"", "left", "center", "right", "justify"});
   vgViewTag->RowByName("vgrTarget")->SetItems({"", "_top", "_parent", "_self", "_blank"});
@@ -88,6 +89,12 @@ TViewTagDock::TViewTagDock(TAppState& AState, QWidget* AParent)
   vgViewTag->RowByName("vgrTooltipWidth")->SetMin(0);
   vgViewTag->RowByName("vgrTooltipWidth")->SetMax(99999);
   for (const char* N : {"vgrHrefFld", "vgrTooltipFld"}) vgViewTag->RowByName(N)->SetClearOnDelete(true);
+  // Button 0 the template's custom tags, button 1 hand-written HTML.
+  vgViewTag->RowByName("vgrViewTemplate")->SetKind(ekButtonText);
+  vgViewTag->RowByName("vgrViewTemplate")->SetButtonCount(2);
+  connect(vgViewTag, &TPropertyGrid::ButtonClicked, this, [this](TPropertyRow* R, int AButton) {
+    if (R->Name() == QLatin1String("vgrViewTemplate") && FState.Current.GetCurrentField()) emit CustomViewTagRequested(AButton);
+  });
   connect(vgViewTag, &TPropertyGrid::EditValueChanged, this, [this](TPropertyRow* R) { RunHandler([&] { EditValueChanged(R); }); });
   connect(vgViewTag, &TPropertyGrid::FocusedRowChanged, this, [this](TPropertyRow* R, TPropertyRow*) {
     RunSilently("view tag lists", [&] { FillList(R); });
@@ -129,8 +136,11 @@ void TViewTagDock::EditTagBtnChange(const QString& ACaption) {
   if (ACaption.isEmpty() || !Field) return;
   SetTagToolbarState(ACaption);
   Field.SetViewTag(ACaption.toUpper());
+  emit ViewTagWritten(ACaption.toUpper());
   ReShowTab();
 }
+
+void TViewTagDock::ShowCustomViewTag(const QString& ASetting) { vgViewTag->RowByName("vgrViewTemplate")->SetValue(ASetting); }
 
 // No update block around the page: the grid paints once when control is back in the event
 // loop, and ending a block would repaint all of it again at every focused field.
@@ -145,15 +155,11 @@ void TViewTagDock::ReShowTab() {
 // Shows the named rows, loaded from AField, and hides the others; a row that stays as it was
 // is not touched (following the focus through many fields is this, row after row).
 void TViewTagDock::ShowRows(const QStringList& ANames, const TZKField& AField) {
-  for (TPropertyRow* R : vgViewTag->Rows()) {
-    const bool Shown = ANames.contains(R->Name());
-    ShowRow(R, Shown);
-    if (Shown) Load(R, AField);
-  }
+  ShowTagRows(FRows, ANames, [&](TPropertyRow* R) { Load(R, AField); });
 }
 
 void TViewTagDock::Focus(TPropertyRow* ARow) {
-  if (vgViewTag->FocusedRow() != ARow) vgViewTag->SetFocusedRow(ARow);
+  FocusRowSoon(vgViewTag, ARow);
 }
 
 void TViewTagDock::TabImageShow() {
@@ -174,7 +180,7 @@ void TViewTagDock::TabFmtTextShow() {
     ShowRow(vgViewTag->RowByName("vgrMemoReplaceCrLf"), LongText || Field.EditTag().compare("TEXTAREA", Qt::CaseInsensitive) == 0);
     ShowRow(vgViewTag->RowByName("vgrMemoMaxLength"), LongText);
   }
-  for (TPropertyRow* R : vgViewTag->Rows())
+  for (TPropertyRow* R : FRows)
     if (R->Visible()) {
       Focus(R);
       break;

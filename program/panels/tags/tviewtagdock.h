@@ -33,8 +33,17 @@ class TViewTagDock : public TPanelDock {
   // Shows the rows under Format that belong to AFormat.
   void ShowFormatRows(const QString& AFormat);
 
+  // The custom view tag's setting as the editors stored it (StoreCustomTag).
+  void ShowCustomViewTag(const QString& ASetting);
+
   QToolBar* Toolbar() const { return tbViewAs; }
   TPropertyGrid* Grid() const { return vgViewTag; }
+
+ signals:
+  // The kind was written to the current field (the field grid shows it in its View Tag cell).
+  void ViewTagWritten(const QString& AKind);
+  // A "Custom View Tag" button: 0 the extensions dialog, 1 the HTML editor.
+  void CustomViewTagRequested(int AButton);
 
  private:
   void TabFmtTextShow();
@@ -48,4 +57,5 @@ class TViewTagDock : public TPanelDock {
   TAppState& FState;
   QToolBar* tbViewAs;
   TPropertyGrid* vgViewTag;
+  QList<TPropertyRow*> FRows;  // the grid's rows in their order
 };

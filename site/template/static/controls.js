@@ -38,3 +38,26 @@ window.CorvaneControls = {
     });
   },
 };
+
+// A text area of HTML edited in Quill: the area stays the form's value (and what works without
+// script), kept in step with the editor. The server sanitises what is posted.
+(function () {
+  function start() {
+    if (!window.Quill) return;
+    document.querySelectorAll('textarea.html-editor').forEach(function (area) {
+      // The editor's toolbar goes before its container: both inside a box of their own.
+      var box = document.createElement('div'), content = document.createElement('div');
+      box.className = 'html-editor-box';
+      box.appendChild(content);
+      area.insertAdjacentElement('afterend', box);
+      var editor = new window.Quill(content, { theme: 'snow' });
+      editor.clipboard.dangerouslyPasteHTML(area.value);
+      area.hidden = true;
+      editor.on('text-change', function () {
+        area.value = editor.getLength() > 1 ? editor.root.innerHTML : '';
+      });
+    });
+  }
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', start);
+  else start();
+})();

@@ -23,7 +23,9 @@ QStringList ControlsTables(const QString& kind) {
   Exec(kind, "CREATE TABLE site_controls (id INTEGER PRIMARY KEY, title TEXT NOT NULL, notes TEXT, remark TEXT, "
              "secret TEXT, colour TEXT, agreed INTEGER, picture TEXT, origin TEXT, stamp TEXT, email TEXT, code TEXT, "
              "price REAL, homepage TEXT, made TEXT, extra TEXT)");
-  return {kTable};
+  // Uploads whose stored type and size the site writes into fields of their own.
+  Exec(kind, "CREATE TABLE site_files (id INTEGER PRIMARY KEY, doc TEXT, doc_type TEXT, doc_size INTEGER)");
+  return {kTable, "site_files"};
 }
 
 void SetUpControls(const QString& kind, TModel& model) {
@@ -86,6 +88,11 @@ void SetUpControls(const QString& kind, TModel& model) {
                         R"(<input name="Item.Extra" class="custom-edit" value="custom" />)");
   Set(model, t, "extra", FldP_ViewTemplateEdit, R"({"id":"custom","name":"Custom"})");
   model.SetCodeTemplate({"Template", "Field", "ViewTemplate", "C#", "", t, "extra"}, R"(<em class="custom-view">seen</em>)");
+  Set(model, "site_files", "doc", FldP_EditTag, "FILE");
+  Set(model, "site_files", "doc", FldP_UploadFolder, kUploads);
+  Set(model, "site_files", "doc", FldP_AllowedFileExt, "png,txt");
+  Set(model, "site_files", "doc", FldP_FileTypeFld, "doc_type");
+  Set(model, "site_files", "doc", FldP_FileSizeFld, "doc_size");
 }
 
 namespace {
@@ -211,6 +218,50 @@ TEST_F(SiteSqlite, AFormStoresUploadsServerValuesAndCheckedInput) {
   EXPECT_FALSE(QFile::exists(SiteDir("sqlite") + "/x.php"));
   EXPECT_FALSE(QFile::exists(SiteDir("sqlite") + "/wwwroot/photo.png"));
   EXPECT_EQ(Db("SELECT COUNT(*) FROM site_controls"), "2");
+}
+
+TEST_F(SiteSqlite, AnUploadFillsItsTypeAndSizeFieldsFromTheStoredFile) {
+  Exec("sqlite", "DELETE FROM site_files");
+  Http http;
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    const char* posted;  // what the form posts as the type, overwritten by the stored file's
+    QString stored;
+  } cases[] = {
+      {"notes.txt", "twelve bytes", "image/png", "notes.txt|text/plain|12"},
+      {"shot.png", Png(3, 2), "text/html", "shot.png|image/png|" + QString::number(Png(3, 2).size())},
+  };
+  for (const Case& c : cases) {
+    http.Get(Url("/SiteFiles/Create"));
+    const Response r = http.PostFiles(Url("/SiteFiles/Create"), {{"Item.DocType", c.posted}, {"Item.DocSize", "1"}},
+                                      {{"Doc_Upload", c.name, c.bytes}});
+    ASSERT_EQ(r.status, 302) << c.name << r.body.toStdString();
+    EXPECT_EQ(Db(QString("SELECT doc || '|' || doc_type || '|' || doc_size FROM site_files WHERE doc = '%1'").arg(c.name)), c.stored);
+  }
+}
+
+TEST_F(SiteSqlite, AnHtmlTextAreaGetsTheEditorItsSiteServes) {
+  Http http;
+  const Response form = http.Get(Url("/SiteControls/Create"));
+  EXPECT_TRUE(Tag(form.body, R"(name="Item.Notes")").contains(R"(class="html-editor")"));
+  EXPECT_TRUE(form.body.contains(R"(<script src="/lib/quill/quill.js"></script>)")) << form.body.toStdString();
+  EXPECT_EQ(http.Get(Url("/lib/quill/quill.js")).status, 200);
+  EXPECT_EQ(http.Get(Url("/lib/quill/quill.snow.css")).status, 200);
+  // A page without an HTML field loads no editor.
+  EXPECT_FALSE(http.Get(Url("/SiteFiles/Create")).body.contains("quill"));
+}
+
+TEST_F(SiteSqlite, TheBrowserEditsAnHtmlTextAreaInItsEditor) {
+  const QString profile = SitesDir() + "/sqlite/chromium-html";
+  QDir(profile).removeRecursively();
+  const Outcome r = RunProgram("node", {testsupport::SourceDir() + "/tests/fixtures/site/browser/html-editor.js",
+                                        Url("/SiteControls/Create"), profile, "Item_Notes", "Hi <there>"},
+                               {}, {}, 120000);
+  ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+  const QJsonObject area = QJsonDocument::fromJson(r.out.trimmed().toUtf8()).object();
+  EXPECT_TRUE(area["hidden"].toBool());
+  EXPECT_EQ(area["value"].toString(), "<p>Hi &lt;there&gt;</p>") << r.out.toStdString();
 }
 
 TEST_F(SiteSqlite, TheViewPageFormatsEachValue) {

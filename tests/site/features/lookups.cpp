@@ -1,4 +1,5 @@
 // Lookups and user values on the shared sites: the setup step and the tests.
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -6,6 +7,7 @@
 #include <QUrl>
 #include <functional>
 
+#include "support/testsupport.h"
 #include "site/sitefixture.h"
 
 namespace sitetest {
@@ -24,7 +26,11 @@ QStringList LookupsTables(const QString& kind) {
   Exec(kind, "CREATE TABLE lk_visits (visit_id INTEGER PRIMARY KEY, region_id INTEGER REFERENCES lk_regions(region_id), "
              "city_id INTEGER REFERENCES lk_cities(city_id), code " + text + ", region2_id INTEGER, note " + text + ")");
   Exec(kind, "INSERT INTO lk_visits VALUES (1, 1, 11, 'N', 2, 'first'), (2, 2, 21, 'S', 2, 'second')");
-  return {"lk_regions", "lk_cities", "lk_visits"};
+  if (kind != "sqlite") return {"lk_regions", "lk_cities", "lk_visits"};
+  // Choices of several cities and tags, a city picked from a modal list, a shade from a template.
+  Exec(kind, "CREATE TABLE lk_picks (pick_id INTEGER PRIMARY KEY, cities TEXT, tags TEXT, city_id INTEGER, shade TEXT)");
+  Exec(kind, "INSERT INTO lk_picks VALUES (1, '10,21', 'b,a', 12, 'dark')");
+  return {"lk_regions", "lk_cities", "lk_visits", "lk_picks"};
 }
 
 void SetUpLookups(const QString& kind, TModel& model) {
@@ -55,6 +61,27 @@ void SetUpLookups(const QString& kind, TModel& model) {
   Set(model, "lk_visits", "city_id", FldP_FilterFld1, "region_id");
   // A lookup kept from another table names a column this one lacks: dropped, not run.
   lookup("region2_id", "lk_regions", "region_id", "population");
+  if (kind != "sqlite") return;
+  const QString t = "lk_picks";
+  for (const char* f : {"cities", "city_id"}) {
+    Set(model, t, f, FldP_EditTag, "SELECT");
+    Set(model, t, f, FldP_LookupSource, "Table");
+    Set(model, t, f, FldP_LinkTable, "lk_cities");
+    Set(model, t, f, FldP_LinkFld, "city_id");
+    Set(model, t, f, FldP_LinkDispFld, "name");
+  }
+  Set(model, t, "cities", FldP_SelectMulti, true);
+  Set(model, t, "cities", FldP_SelectSize, 4);
+  Set(model, t, "city_id", FldP_ModalLookup, true);
+  Set(model, t, "city_id", FldP_ModalLookupPageSize, 2);
+  Set(model, t, "tags", FldP_EditTag, "SELECT");
+  Set(model, t, "tags", FldP_LookupSource, "Values");
+  Set(model, t, "tags", FldP_SelectMulti, true);
+  Set(model, t, "tags", FldP_UserValues, R"("a","Alpha"|"b","Beta"|"c","Gamma")");
+  Set(model, t, "shade", FldP_EditTag, "RADIO");
+  Set(model, t, "shade", FldP_LookupSource, "Values");
+  Set(model, t, "shade", FldP_UserValues, R"("dark","<b>Dark</b>"|"light","Light")");
+  Set(model, t, "shade", FldP_OptionTemplate, R"(<span class="shade" data-v="{value}">{text}</span>)");
 }
 
 namespace {
@@ -195,6 +222,91 @@ TEST_F(SiteSqlite, ALookupSearchTakesItsTextLiterally) {
   EXPECT_EQ(Texts(Choices(http, Lookup("field=CityId&Item.RegionId=1&q=TOWN"))), QStringList({"50% Town", "Mid_town"}));
   EXPECT_EQ(Texts(Choices(http, Lookup("field=RegionId&q=o"))), QStringList({"South, S", "North, N"}));
   EXPECT_TRUE(Choices(http, Lookup("field=RegionId&q=o&p=2")).isEmpty());
+}
+
+TEST_F(SiteSqlite, ASelectOfSeveralStoresTheChosenValuesAsOneListCheckedOnTheServer) {
+  Http http;
+  const Response form = http.Get(Url("/LkPicks/Edit?k0=1"));
+  ASSERT_EQ(form.status, 200);
+  const QString select = QRegularExpression(R"(<select[^>]*name="Item.Cities"[^>]*>)").match(form.body).captured(0);
+  EXPECT_TRUE(select.contains("multiple") && select.contains(R"(size="4")")) << select.toStdString();
+  EXPECT_TRUE(form.body.contains(QRegularExpression(R"(<option value="21" selected="selected">100% Bay</option>)"))) << form.body.toStdString();
+  // The list shows each chosen value by its name.
+  const auto rows = TableRows(http.Get(Url("/LkPicks")).body);
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_TRUE(rows[0].contains("50% Town, 100% Bay")) << rows[0].join("|").toStdString();
+  EXPECT_TRUE(rows[0].contains("Beta, Alpha")) << rows[0].join("|").toStdString();
+
+  const auto post = [&](const QList<QPair<QString, QString>>& chosen) {
+    QList<QPair<QString, QString>> fields;
+    for (const auto& f : FormFields(form.body))
+      if (f.first != "Item.Cities" && f.first != "Item.Tags") fields << f;
+    return http.Post(Url("/LkPicks/Edit?k0=1"), fields + chosen);
+  };
+  Response r = post({{"Item.Cities", "11"}, {"Item.Cities", "20"}, {"Item.Tags", "c"}, {"Item.Tags", "a"}});
+  ASSERT_EQ(r.status, 302) << r.body.toStdString();
+  EXPECT_EQ(Db("SELECT cities || '|' || tags FROM lk_picks WHERE pick_id = 1"), "11,20|c,a");
+  // One value outside the lookup, or outside the field's own values, refuses the whole post.
+  struct Case {
+    const char* field;
+    QList<QPair<QString, QString>> chosen;
+  } cases[] = {
+      {"Item.Cities", {{"Item.Cities", "11"}, {"Item.Cities", "99"}, {"Item.Tags", "a"}}},
+      {"Item.Cities", {{"Item.Cities", "11,99"}, {"Item.Tags", "a"}}},
+      {"Item.Tags", {{"Item.Cities", "11"}, {"Item.Tags", "a"}, {"Item.Tags", "z"}}},
+  };
+  for (const Case& c : cases) {
+    r = post(c.chosen);
+    EXPECT_EQ(r.status, 200) << c.field;
+    EXPECT_TRUE(FieldMessage(r.body, c.field).endsWith(": choose one of the listed values.")) << c.field << r.body.toStdString();
+  }
+  EXPECT_EQ(Db("SELECT cities || '|' || tags FROM lk_picks WHERE pick_id = 1"), "11,20|c,a");
+}
+
+TEST_F(SiteSqlite, AModalLookupSearchesItsListAPageAtATime) {
+  Http http;
+  const Response form = http.Get(Url("/LkPicks/Create"));
+  // Without script the field is a plain select of every choice; the script's modal list reads
+  // the handler by the field's page size.
+  const QString select = QRegularExpression(R"(<select[^>]*name="Item.CityId"[^>]*>)").match(form.body).captured(0);
+  EXPECT_TRUE(select.contains(R"(data-modal="CityId")") && select.contains(R"(data-page-size="2")")) << select.toStdString();
+  EXPECT_TRUE(form.body.contains(R"(<option value="30">Secret</option>)"));
+  EXPECT_TRUE(form.body.contains(R"(src="/js/lookups.js)")) << form.body.toStdString();
+  const auto Lookup = [](const QString& query) { return Url("/LkPicks/Create?handler=Lookup&field=CityId&" + query); };
+  struct Case {
+    const char* query;
+    QStringList texts;
+  } cases[] = {
+      {"q=&p=1", {"100% Bay", "50% Town"}},
+      {"q=&p=3", {"Plain", "Secret"}},
+      {"q=&p=4", {}},
+      {"q=%25", {"100% Bay", "50% Town"}},
+      {"q=%25&p=2", {}},
+      {"q=t&p=2", {"Secret"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Texts(Choices(http, Lookup(c.query))), c.texts) << c.query;
+}
+
+TEST_F(SiteSqlite, TheBrowserPicksAModalLookupFromItsSearchedList) {
+  const QString profile = SitesDir() + "/sqlite/chromium-modal";
+  QDir(profile).removeRecursively();
+  const Outcome r = RunProgram("node", {testsupport::SourceDir() + "/tests/fixtures/site/browser/modal-pick.js",
+                                        Url("/LkPicks/Create"), profile, "Item_CityId", "_"},
+                               {}, {}, 120000);
+  ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+  const QJsonObject result = QJsonDocument::fromJson(r.out.trimmed().toUtf8()).object();
+  // "_" taken literally: only the one city whose name holds it.
+  EXPECT_EQ(result["shown"].toArray(), QJsonArray({"Mid_town"})) << r.out.toStdString();
+  EXPECT_EQ(result["chosen"].toString(), "11");
+  EXPECT_TRUE(result["closed"].toBool());
+}
+
+TEST_F(SiteSqlite, ARadioListDrawsItsOptionTemplateWithEncodedValues) {
+  Http http;
+  const Response form = http.Get(Url("/LkPicks/Edit?k0=1"));
+  EXPECT_TRUE(form.body.contains(R"(<span class="shade" data-v="dark">&lt;b&gt;Dark&lt;/b&gt;</span>)")) << form.body.toStdString();
+  EXPECT_TRUE(form.body.contains(R"(<span class="shade" data-v="light">Light</span>)"));
+  EXPECT_FALSE(form.body.contains("<b>Dark"));
 }
 
 }  // namespace sitetest

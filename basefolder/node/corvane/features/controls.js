@@ -22,6 +22,7 @@ const FORMATS = {
   USSSN: { pattern: '[0-9]{3}-?[0-9]{2}-?[0-9]{4}', phrase: 'InvalidSsn' },
   REGEX: { phrase: 'InvalidValue' },
 };
+const NUMBERS = ['int', 'long', 'double', 'decimal'];
 const IDENTIFIER = /^[A-Za-z_$][A-Za-z0-9_$]*$/;
 
 // The named date formats by key, as .NET custom formats ("/" is the culture's date separator).
@@ -193,6 +194,8 @@ function field(field, f) {
     // The shorter of the tag's maximum and the column's length.
     maxLength: field.isString ? Math.min(...[columnLength, maxLength].filter(n => n > 0), Infinity) : Infinity,
     attributes: attributes(f.text('EditCustomAttributes'), f.at('EditCustomAttributes')),
+    // Rows a select shows at once (1: a drop-down list).
+    selectSize: Math.max(1, f.num('SelectSize', 1)),
     cols: Math.max(0, f.num('TACols', 0)) || 60,
     rows: Math.max(0, f.num('TARows', 0)) || 4,
     html: field.control === 'textarea' && f.bool('TAEditor', false),
@@ -214,6 +217,8 @@ function field(field, f) {
       maxCount: Math.max(0, f.num('MaxFileCount', 0)),
       resize: f.bool('ResizeImage', false) ? { width: Math.max(0, f.num('ResizeWidth', 0)), height: Math.max(0, f.num('ResizeHeight', 0)) } : null,
       nameField: f.text('FileNameFld'),
+      typeField: f.text('FileTypeFld'),
+      sizeField: f.text('FileSizeFld'),
     };
     if (!field.upload.multiple) field.upload.maxCount = 1;
   }
@@ -248,6 +253,11 @@ function object(obj, o) {
     if (field.upload) {
       const other = field.upload.nameField ? byName(field.upload.nameField) : null;
       field.upload.nameTo = other && other !== field && other.isString ? other : null;
+      // The stored files' content type (by their extension, not the browser's word) and bytes.
+      const type = field.upload.typeField ? byName(field.upload.typeField) : null;
+      field.upload.typeTo = type && type !== field && type.isString ? type : null;
+      const size = field.upload.sizeField ? byName(field.upload.sizeField) : null;
+      field.upload.sizeTo = size && size !== field && NUMBERS.includes(size.type) ? size : null;
     }
   }
   // "NO": no control on the add and edit pages.

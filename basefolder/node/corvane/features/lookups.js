@@ -22,6 +22,8 @@ function userValues(v) {
 }
 
 const SLOTS = [1, 2, 3, 4];
+// A page of a lookup search: the field's own size, never more than the cap.
+const DEFAULT_PAGE_SIZE = 20, MAX_PAGE_SIZE = 100;
 const controls = require('./controls');
 const { unescapeListValue } = require('../reader');
 
@@ -31,6 +33,8 @@ function field(field, f) {
   const chooses = field.editTag === 'SELECT' || field.editTag === 'RADIO';
   const forced = field.editTag === 'TEXT' && f.bool('ForceSelection', false);
   const source = f.text('LookupSource');
+  // A SELECT of a text column may hold several choices, as one delimited text.
+  const multiple = field.editTag === 'SELECT' && f.bool('SelectMulti', false) && field.isString;
   if ((chooses || forced) && source !== 'Values' && linkTable && f.name('LinkFld')) {
     const display = ['LinkDispFld', 'LinkDispFld2', 'LinkDispFld3', 'LinkDispFld4'].map(k => f.name(k)).filter(Boolean);
     field.lookup = {
@@ -47,6 +51,9 @@ function field(field, f) {
       autoFill: pairs(f.text('AutoFillTargetFields'), f.text('AutoFillSourceFields')),
       allowAdd: f.bool('AllowAdd', false),
       forced,
+      // Chosen from a modal list searched a page at a time (the plain select without script).
+      modal: f.bool('ModalLookup', false) && !multiple && field.editTag !== 'RADIO',
+      pageSize: Math.min(MAX_PAGE_SIZE, Math.max(1, f.num('ModalLookupPageSize', DEFAULT_PAGE_SIZE) || DEFAULT_PAGE_SIZE)),
     };
   } else if ((chooses || field.editTag === 'CHECKBOX') && source === 'Values') {
     const values = userValues(f.text('UserValues'));
@@ -55,8 +62,11 @@ function field(field, f) {
   // An ENUM, SET or enum column offers the values its type allows, unless the project chose others.
   if (!field.lookup && field.allowedValues.length)
     field.lookup = { values: field.allowedValues.map(v => ({ value: v, label: v })) };
-  // Check boxes with user values hold the chosen values as one delimited text.
-  if (field.lookup && field.lookup.values && field.editTag === 'CHECKBOX' && field.isString) field.allowsSeveral = true;
+  // Check boxes with user values, and a multiple select, hold the chosen values as one delimited text.
+  if (field.lookup && (multiple || (field.lookup.values && field.editTag === 'CHECKBOX' && field.isString))) field.allowsSeveral = true;
+  // The developer's HTML of one option of a radio list: {value} and {text} stand for the
+  // option's own, encoded where the page writes them.
+  field.optionTemplate = field.lookup ? f.text('OptionTemplate').trim().replace(/\r\n?/g, '\n') : '';
 }
 
 // Auto-fill pairs: the i-th target and source names, each list joined by "||".

@@ -438,3 +438,21 @@ TEST_F(PgGridTest, GridsFillFromAPostgreSqlDatabase) {
   EXPECT_TRUE(table.Add());
   State->ProjectModel.ClearProject();
 }
+
+TEST_F(FieldGridTest, TheOperatorColumnsOfferWhatTheFocusedFieldIsSearchedBy) {
+  Select("Tables", "orders");
+  TTreeGridModel& grid = Page->FieldModel();
+  struct Case {
+    const char* field;
+    bool like;
+  } cases[] = {{"customer", true}, {"total", false}, {"customer", true}};
+  for (const Case& c : cases) {
+    Page->FocusFieldRow(c.field);
+    const QStringList first = grid.Column(colSearchOperator).Items, second = grid.Column(colSearchOperator2).Items;
+    EXPECT_EQ(first.value(0), "USER SELECT") << c.field;
+    EXPECT_EQ(first.contains("LIKE"), c.like) << c.field;
+    EXPECT_TRUE(first.contains("BETWEEN")) << c.field;
+    EXPECT_FALSE(second.contains("BETWEEN")) << c.field;
+    EXPECT_EQ(second.value(0), "") << c.field;
+  }
+}

@@ -2,6 +2,12 @@
 // field and what their buttons and rows store.
 #include <QTreeWidget>
 
+#include <QSignalSpy>
+
+#include "libs/ui/tfrmchecklist.h"
+#include "program/dialogs/tfrmautofill.h"
+#include "program/dialogs/tfrmchildfield.h"
+
 #include "libs/ui/tpropertygrid.h"
 #include "libs/ui/tpropgridrow.h"
 #include "program/core/tlookupsettings.h"
@@ -23,6 +29,7 @@ class LookupDocksTest : public TAppFixture {
     TAppFixture::SetUp();
     OpenInComponent(ProjectsFile("Docks.vnx", testsupport::ProjectXml("Docks", {"visits:TABLE=id:3:0:16:pk,region:3:0:4,note:202:50:4",
                                                                              "regions:TABLE=region_id:3:0:16:pk,name:202:50:4"})));
+    for (const char* Name : {"visits", "regions"}) State->ObjectNames.Add(Name, 1);
     Tables().SetCurrent("visits");
   }
   TZKTables Tables() const { return State->Project.Database().Tables(); }
@@ -97,4 +104,120 @@ TEST_F(LookupDocksTest, TheLookupPanelShowsAndStoresTheCurrentFieldsLookup) {
   EXPECT_EQ(LookupText(region, "FilterFld2"), "");
   EXPECT_EQ(g.RowByName("vgrLinkDispFld1")->Text(), "");
   EXPECT_FALSE(dock.ChildLookupAction()->isEnabled());
+}
+
+namespace {
+
+// The region field looking up the regions, current.
+TZKField RegionLookup(LookupDocksTest& ATest, const TZKField& ARegion) {
+  ARegion.SetEditTag("SELECT");
+  ARegion.SetLookupSource("Table");
+  ARegion.SetLinkTable("regions");
+  ARegion.SetLinkFld("region_id");
+  ARegion.SetLinkDispFld("name");
+  (void)ATest;
+  return ARegion;
+}
+
+}  // namespace
+
+TEST_F(LookupDocksTest, TheChildFieldsDialogEditsEveryChildAndRefreshesTheEditTags) {
+  const TZKField region = RegionLookup(*this, Current("region"));
+  const TZKField note = Tables().Item("visits").Fields().Item("note");
+  SetLookupText(note, "ParentFld1", "other");
+  TLookupTableDock dock(*State, nullptr);
+  QSignalSpy refreshed(&dock, &TLookupTableDock::EditTagColumnChanged);
+  QString caption;
+  Dialogs->AnswerDialog([&](QDialog& ADialog) {
+    auto& d = static_cast<TfrmChildField&>(ADialog);
+    caption = d.windowTitle();
+    EXPECT_EQ(d.RecordCount(), 3) << "one record per field that can be a child";
+    d.SetValue(0, TfrmChildField::rField, "note");
+    d.SetValue(0, TfrmChildField::rEditTag, "RADIO");
+    d.SetValue(0, TfrmChildField::rLinkField, "region_id");
+    EXPECT_EQ(d.Value(0, TfrmChildField::rLinkField), "") << "no lookup table yet, so no field list";
+    d.SetValue(0, TfrmChildField::rLookupTable, "regions");
+    EXPECT_TRUE(d.Items(TfrmChildField::rFilterField).contains("name"));
+    d.SetValue(0, TfrmChildField::rLinkField, "region_id");
+    d.SetValue(0, TfrmChildField::rDisplayField1, "name");
+    d.SetValue(0, TfrmChildField::rFilterField, "region_id");
+    d.SetValue(1, TfrmChildField::rField, "no such field");
+    EXPECT_EQ(d.Value(1, TfrmChildField::rField), "") << "only a listed field";
+    return int(QDialog::Accepted);
+  });
+  dock.dxBarBtnLookupAdvancedClick();
+  EXPECT_EQ(caption, "Child Fields (Parent Field - region)");
+  EXPECT_EQ(note.EditTag(), "RADIO");
+  EXPECT_EQ(note.LinkTable(), "regions");
+  EXPECT_EQ(LookupText(note, "ParentFld1"), "other") << "the slot of another parent stays";
+  EXPECT_EQ(LookupText(note, "ParentFld2"), "region");
+  EXPECT_EQ(LookupText(note, "FilterFld2"), "region_id");
+  EXPECT_TRUE(note.IsChildField());
+  EXPECT_EQ(refreshed.count(), 1);
+  EXPECT_EQ(State->Current.GetCurrentField().FieldName(), "region");
+
+  // Blanking the child and confirming unlinks it; a cancel changes nothing but still refreshes.
+  Dialogs->AnswerDialog([](QDialog& ADialog) {
+    auto& d = static_cast<TfrmChildField&>(ADialog);
+    EXPECT_EQ(d.Value(0, TfrmChildField::rField), "note");
+    d.FocusRecord(0);
+    d.RemoveCurrentField();
+    return int(QDialog::Accepted);
+  });
+  dock.dxBarBtnLookupAdvancedClick();
+  EXPECT_EQ(LookupText(note, "ParentFld2"), "");
+  EXPECT_EQ(LookupText(note, "FilterFld2"), "");
+  Dialogs->AnswerDialog([](QDialog& ADialog) {
+    static_cast<TfrmChildField&>(ADialog).btnClearClick();
+    return int(QDialog::Rejected);
+  });
+  dock.dxBarBtnLookupAdvancedClick();
+  EXPECT_EQ(refreshed.count(), 3);
+}
+
+TEST_F(LookupDocksTest, AutoFillAndFieldsToAddAskForAProperLookupFirst) {
+  const TZKField region = Current("region");
+  TLookupTableDock dock(*State, nullptr);
+  Dialogs->AnswerMessage(mrOK);
+  dock.vgrAutoFillEditPropertiesButtonClick();
+  Dialogs->AnswerMessage(mrOK);
+  dock.vgrAllowAddEditPropertiesButtonClick();
+  const QStringList refusals = Dialogs->MessageTexts();
+  ASSERT_EQ(refusals.size(), 2);
+  EXPECT_TRUE(refusals.at(0).startsWith("The current field has not been properly setup as parent field."));
+  EXPECT_EQ(refusals.at(1), "Please setup lookup table for current field first.");
+
+  RegionLookup(*this, region);
+  region.SetAutoFillTargetFields("note||id");
+  region.SetAutoFillSourceFields("name||gone");
+  Dialogs->AnswerDialog([](QDialog& ADialog) {
+    auto& d = static_cast<TfrmAutoFill&>(ADialog);
+    EXPECT_TRUE(d.SourceItems().contains("name"));
+    // The targets are the updatable fields but the lookup itself; a stored pair comes back
+    // on its target's row, one whose target no longer qualifies (the key) is gone.
+    QStringList rows;
+    for (int i = 0; i < d.RowCount(); ++i) rows << d.tlAutoFill()->topLevelItem(i)->text(0) + "=" + d.tlAutoFill()->topLevelItem(i)->text(1);
+    EXPECT_EQ(rows, (QStringList{"note=name"}));
+    d.SetSource(0, "gone");
+    EXPECT_EQ(d.tlAutoFill()->topLevelItem(0)->text(1), "name") << "a source outside the list is not taken";
+    d.SetSource(0, "region_id");
+    return int(QDialog::Accepted);
+  });
+  dock.vgrAutoFillEditPropertiesButtonClick();
+  EXPECT_EQ(region.AutoFillTargetFields(), "note");
+  EXPECT_EQ(region.AutoFillSourceFields(), "region_id");
+
+  // The fields to add: the display field ticked, the key (not updatable) listed but not tickable.
+  Dialogs->AnswerDialog([](QDialog& ADialog) {
+    auto& d = static_cast<TfrmCheckList&>(ADialog);
+    EXPECT_EQ(d.windowTitle(), "Select Fields to Add");
+    EXPECT_TRUE(d.Checked(d.IndexOf("name")));
+    EXPECT_FALSE(d.Checked(d.IndexOf("region_id")));
+    return int(QDialog::Accepted);
+  });
+  dock.vgrAllowAddEditPropertiesButtonClick();
+  const TZKFields regions = Tables().Item("regions").Fields();
+  EXPECT_TRUE(LookupBool(regions.Item("name"), "AllowAddEdit"));
+  EXPECT_FALSE(LookupBool(regions.Item("region_id"), "AllowAddEdit"));
+  EXPECT_EQ(State->Current.GetCurrentTable().TableName(), "visits");
 }

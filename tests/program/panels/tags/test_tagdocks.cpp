@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QToolBar>
 
 #include "libs/ui/tpropertygrid.h"
@@ -81,6 +82,7 @@ class EditTagDockTest : public TAppFixture {
     OpenInComponent(ProjectsFile("Tags.vnx", testsupport::ProjectXml("Tags", {"items:TABLE=id:3:0:4:pk,name:200:50:4,"
                                                                              "photo:205:0:4,owner:3:0:4,maker:3:0:4,total:3:0:0",
                                                                              "makers:TABLE=id:3:0:4:pk", "bare:TABLE="})));
+    for (const char* Name : {"items", "makers", "bare"}) State->ObjectNames.Add(Name, 1);
     Dock = std::make_unique<TEditTagDock>(*State, nullptr);
     Table = State->Project.Database().Table("items");
   }
@@ -181,8 +183,9 @@ TEST_F(EditTagDockTest, EachPageShowsItsRowsReadFromTheFieldAndWritesThemBack) {
   Dock->LoadValidationFormats();
   Choose("Text");
   EXPECT_EQ(Shown(), (QStringList{"vgrInputAttributes", "vgrInputTagSize", "vgrInputTagMaxLen", "vgrEditCustomAttributes",
-                                  "vgrEvents", "vgrLinkTable", "vgrCheckDuplicate", "vgrValidation", "vgrValidate", "vgrValidateRequired",
-                                  "vgrErrorMsg", "vgrMin", "vgrMax", "vgrEditTemplate"}));
+                                  "vgrEvents", "vgrLinkTable", "vgrModalLookup", "vgrModalLookupPageSize", "vgrForceSelection",
+                                  "vgrDropdownWidth", "vgrDropdownHeight", "vgrOptionTemplate", "vgrCheckDuplicate", "vgrValidation",
+                                  "vgrValidate", "vgrValidateRequired", "vgrErrorMsg", "vgrMin", "vgrMax", "vgrEditTemplate"}));
   EXPECT_EQ(Row("vgrInputTagSize")->Value().toInt(), 12);
   EXPECT_EQ(Row("vgrValidate")->Text(), "Range");
   EXPECT_EQ(Row("vgrMin")->Text(), "1");
@@ -208,7 +211,8 @@ TEST_F(EditTagDockTest, EachPageShowsItsRowsReadFromTheFieldAndWritesThemBack) {
   EXPECT_FALSE(Shown().contains("vgrValidate"));
   EXPECT_TRUE(Shown().contains("vgrValidateRequired"));
   Choose("Hidden");
-  EXPECT_EQ(Shown(), (QStringList{"vgrInputAttributes", "vgrEditCustomAttributes", "vgrHiddenValue", "vgrEvents", "vgrLinkTable"}));
+  EXPECT_EQ(Shown(), (QStringList{"vgrInputAttributes", "vgrEditCustomAttributes", "vgrHiddenValue", "vgrEvents", "vgrLinkTable",
+                                  "vgrModalLookup", "vgrModalLookupPageSize"}));
 }
 
 TEST_F(EditTagDockTest, ACustomValueIsRefusedForReadOnlyUserIdAndDetailFields) {
@@ -325,6 +329,93 @@ TEST_F(EditTagDockTest, ClientEventsAndCustomTagsAreKeptAsTheProjectsCode) {
   EXPECT_EQ(StoreCustomTag(*State, "EditTemplate", "  "), "");
   EXPECT_EQ(Colour.EditTemplate(), "");
   EXPECT_EQ(State->ProjectModel.GetCodeTemplate(EditTag), "");
+}
+
+TEST_F(EditTagDockTest, TheSelectPageOffersSeveralValuesOnlyToTextAndMultipleShowsTheDropdownRows) {
+  TZKField Name = Focus("name");
+  Choose("Select");
+  EXPECT_TRUE(Shown().contains("vgrSelectMulti"));
+  EXPECT_TRUE(Row("vgrDropdown")->Visible());
+  Type("vgrSelectSize", 4);
+  EXPECT_EQ(Name.GetProperty("SelectSize").toInt(), 4);
+  Type("vgrSelectMulti", true);
+  EXPECT_TRUE(Name.GetProperty("SelectMulti").toBool());
+  Type("vgrSelectMulti", false);
+  EXPECT_FALSE(Name.GetProperty("SelectMulti").toBool());
+  for (const char* R : {"vgrDropdown", "vgrDropdownWidth", "vgrDropdownHeight"}) EXPECT_FALSE(Row(R)->Visible()) << R;
+  Choose("Select");
+  EXPECT_TRUE(Row("vgrDropdownHeight")->Visible()) << "the rebuilt page shows them again";
+  // A number column holds one value: no Multiple row.
+  Focus("total");
+  Choose("Select");
+  EXPECT_FALSE(Shown().contains("vgrSelectMulti"));
+  // Repeat columns: text that is no number stores 5.
+  TZKField Owner = Focus("owner");
+  Choose("Radio");
+  Type("vgrRepeatColumns", 3);
+  EXPECT_EQ(Owner.GetProperty("RepeatColumns").toInt(), 3);
+  ASSERT_TRUE(Dock->Grid()->SetFocusedRow(Row("vgrRepeatColumns")));
+  Dock->Grid()->Editor()->Post(QString("three"), false);
+  Dock->Grid()->CloseEditor();
+  EXPECT_EQ(Owner.GetProperty("RepeatColumns").toInt(), 5);
+}
+
+TEST_F(EditTagDockTest, AFileFieldListsItsTableFieldsAndTakesOnlyItselfAsFileNameField) {
+  TZKField Name = Focus("name");
+  Choose("File");
+  for (const char* R : {"vgrFileTypeFld", "vgrFileSizeFld", "vgrFileWidthFld", "vgrFileHeightFld"}) EXPECT_TRUE(Row(R)->Visible()) << R;
+  ASSERT_TRUE(Dock->Grid()->SetFocusedRow(Row("vgrFileTypeFld")));
+  EXPECT_TRUE(Row("vgrFileTypeFld")->Items().contains("name"));
+  EXPECT_FALSE(Row("vgrFileTypeFld")->Items().contains("owner"));
+  ASSERT_TRUE(Dock->Grid()->SetFocusedRow(Row("vgrFileSizeFld")));
+  EXPECT_TRUE(Row("vgrFileSizeFld")->Items().contains("owner"));
+  EXPECT_FALSE(Row("vgrFileSizeFld")->Items().contains("name"));
+  Dock->Grid()->CloseEditor();
+  Type("vgrFileSizeFld", "owner");
+  EXPECT_EQ(Name.GetProperty("FileSizeFld").toString(), "owner");
+  // A text field's uploads keep their name in the field itself: another field is refused.
+  QSignalSpy Refused(Dock->Grid(), &TPropertyGrid::ValidationRefused);
+  Type("vgrFileNameFld", "owner");
+  EXPECT_EQ(Name.FileNameFld(), "name");
+  ASSERT_FALSE(Refused.isEmpty());
+  EXPECT_EQ(Refused.last().at(1).toString(), "File name field must be the file upload field itself. Press 'Esc' key to abandon change.");
+  // A long binary field may name any.
+  TZKField Photo = Focus("photo");
+  Choose("File");
+  Type("vgrFileNameFld", "name");
+  EXPECT_EQ(Photo.FileNameFld(), "name");
+}
+
+TEST_F(EditTagDockTest, TheOptionTemplateAndTheOptionPanelsFollowTheField) {
+  TZKField Name = Focus("name");
+  Name.SetProperty("LookupSource", "Values");
+  Choose("Radio");
+  EXPECT_TRUE(Dock->OptionPanels().UserValues);
+  EXPECT_FALSE(Dock->OptionPanels().LookupTable);
+  QSignalSpy Panels(Dock.get(), &TEditTagDock::OptionPanelsChanged);
+  Type("vgrLinkTable", true);
+  EXPECT_EQ(Name.GetProperty("LookupSource").toString(), "Table");
+  EXPECT_EQ(Panels.count(), 1);
+  EXPECT_FALSE(Dock->OptionPanels().UserValues);
+  EXPECT_TRUE(Dock->OptionPanels().LookupTable);
+  Choose("Text");
+  EXPECT_TRUE(Dock->OptionPanels().LookupTable);
+  Name.SetProperty("LookupSource", "Values");
+  EXPECT_FALSE(Dock->OptionPanels().UserValues) << "a text field takes no user values";
+  Choose("Password");
+  EXPECT_FALSE(Dock->OptionPanels().LookupTable);
+  // The option template's button hands its text to the editor; what comes back is stored trimmed.
+  Choose("Radio");
+  QSignalSpy Asked(Dock.get(), &TEditTagDock::OptionTemplateRequested);
+  Dock->StoreOptionTemplate("  <b>{text}</b>\n");
+  EXPECT_EQ(Name.GetProperty("OptionTemplate").toString(), "<b>{text}</b>");
+  emit Dock->Grid()->ButtonClicked(Row("vgrOptionTemplate"), 0);
+  ASSERT_EQ(Asked.count(), 1);
+  EXPECT_EQ(Asked.at(0).at(0).toString(), "<b>{text}</b>");
+  // Without a current field the buttons do nothing.
+  State->Project.Database().Table("bare");
+  emit Dock->Grid()->ButtonClicked(Row("vgrOptionTemplate"), 0);
+  EXPECT_EQ(Asked.count(), 1);
 }
 
 }  // namespace
