@@ -116,6 +116,19 @@ TEST_F(Generator, PrintsGreenPercentagesAndLogsEveryWrittenFile) {
   EXPECT_TRUE(logged.contains(Out() + "/Pages/OrderDetails/Edit.cshtml.cs"));
 }
 
+// The theme's stylesheet is the program's style build's: a run gives the site an empty one to
+// link until then, and never overwrites the one it finds.
+TEST_F(Generator, StartsTheThemesStylesheetAndKeepsTheOneItFinds) {
+  const QJsonObject script = Demo();
+  ASSERT_EQ(GenerateJson(script).exitCode, 0);
+  EXPECT_TRUE(Written("wwwroot/css/site.css").startsWith("/*"));
+  testsupport::WriteAll(Out() + "/wwwroot/css/site.css", "body { color: teal; }\n");
+  const Outcome again = GenerateJson(script);
+  ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
+  EXPECT_EQ(Written("wwwroot/css/site.css"), "body { color: teal; }\n");
+  EXPECT_FALSE(QString::fromUtf8(testsupport::ReadAll(Out() + "/Corvane.log")).contains("site.css"));
+}
+
 TEST_F(Generator, WritesTheProviderOfTheKindAndNoPassword) {
   QJsonObject demo = Demo();
   // A table name holding every kind's closing quote: each kind doubles its own.

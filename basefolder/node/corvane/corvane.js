@@ -75,6 +75,8 @@ function main(argv) {
       const rel = eta.renderString(entry.output, data).trim();
       const target = path.resolve(out, rel);
       if (!target.startsWith(out + path.sep)) throw new GenerationError(`Output ${rel} lies outside the output folder.`);
+      // A file another step of the generation writes (the theme's styles) is only given a start.
+      if (entry.keep && fs.existsSync(target)) return;
       if (entry.copy) jobs.push([target, () => fs.readFileSync(path.join(templates, entry.copy))]);
       else if (entry.module) jobs.push([target, () => fs.readFileSync(moduleFile(entry.module))]);
       else jobs.push([target, () => eta.renderString(source(entry.template), data)]);
