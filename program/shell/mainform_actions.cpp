@@ -92,7 +92,7 @@ void TMainForm::BuildActions() {
   FCommands.Add(ShellActionRows());
   FCommands.Add(DatabaseActionRows({FState, *FDatabaseTab, *FObjectTree, *FSync, *FObjectCommands, *FCustomViewCommands,
                                     *FCustomItems, [this] { return SelectedFieldNames(); }}));
-  FCommands.Add(TGridPage::ActionRows());
+  FCommands.Add(FGridPage->ActionRows());
   FCommands.Add(FCodeTab->ActionRows());
   FObjectTree->SetActions(FCommands);
   FGridPage->SetActions(FCommands);

@@ -15,6 +15,8 @@ namespace {
 const char* const kTasks = "list_tasks";
 const char* const kNotes = "list_notes";
 const char* const kItems = "list_items";
+// Locked: its list forms, which anonymous visitors may see the list of but not use.
+const char* const kLocked = "list_locked";
 const int kItemRows = 5;
 const int kTaskRows = 25;
 // Tasks the table's filter (state <> 'hidden') keeps out of the list.
@@ -41,7 +43,10 @@ QStringList ListsTables(const QString& kind) {
   Exec(kind, QString("CREATE TABLE %1 (%2, name VARCHAR(40) NOT NULL UNIQUE, qty INTEGER, note VARCHAR(40))").arg(kItems, id));
   for (int i = 1; i <= kItemRows; ++i)
     Exec(kind, QString("INSERT INTO %1 (name, qty, note) VALUES ('Item %2', %2, 'note %2')").arg(kItems).arg(i));
-  return {kTasks, kNotes, kItems};
+  Exec(kind, QString("DROP TABLE IF EXISTS %1").arg(kLocked));
+  Exec(kind, QString("CREATE TABLE %1 (%2, name VARCHAR(40))").arg(kLocked, id));
+  Exec(kind, QString("INSERT INTO %1 (name) VALUES ('kept 1'), ('kept 2')").arg(kLocked));
+  return {kTasks, kNotes, kItems, kLocked};
 }
 
 void SetUpLists(const QString& kind, TModel& model) {
@@ -105,6 +110,13 @@ void SetUpLists(const QString& kind, TModel& model) {
        })
     SetObject(model, kItems, property, value);
   for (const char* f : {"qty", "note"}) Set(model, kItems, f, FldP_MultiUpdate, true);
+  // Anonymous visitors may list and view the locked table only.
+  SetObject(model, kLocked, TblP_UseGlobalTableOptions, false);
+  SetObject(model, kLocked, TblP_LinksOnLeft, false);
+  for (int property : {TblP_MultiDelete, TblP_InlineEdit, TblP_InlineAdd, TblP_GridAdd, TblP_GridEdit, TblP_MultiUpdate})
+    SetObject(model, kLocked, property, true);
+  Set(model, kLocked, "name", FldP_MultiUpdate, true);
+  SetObject(model, kLocked, TblP_AnonymousUserLevel, 8 | 32);
 }
 
 namespace {
@@ -518,6 +530,44 @@ TEST_F(SiteSqlite, PlacesTheRowLinksAsSet) {
   ASSERT_FALSE(tasks.isEmpty());
   EXPECT_TRUE(tasks[0].last().contains("Options")) << tasks[0].join("|").toStdString();
   EXPECT_EQ(r.body.count(R"(<details class="dropdown">)"), int(tasks.size()));
+}
+
+// The list's forms need the rights of the pages they stand in for, not the list right alone.
+TEST_F(SiteSqlite, TheListsFormsNeedTheRightsOfTheirPages) {
+  Http http;
+  Response r = http.Get(Url("/ListLocked"));
+  ASSERT_EQ(r.status, 200);
+  ASSERT_EQ(TableRows(r.body).size(), 2);
+  const QString first = Db("SELECT MIN(id) FROM list_locked");
+  const QString rows = "SELECT group_concat(name, '|') FROM (SELECT name FROM list_locked ORDER BY id)";
+  const QString before = Db(rows);
+  const QString key = "k0=" + first;
+  // Each form as posted, and whether the list opens it by a link as well.
+  struct Ask {
+    const char* handler;
+    QList<QPair<QString, QString>> fields;
+    bool opened;
+  } asks[] = {
+      {"DeleteSelected", {{"sel", key}, {"confirmed", "true"}}, false},
+      {"UpdateSelected", {{"sel", key}, {"update", "1"}, {"chg", "Name"}, {"Item.Name", "changed"}}, false},
+      {"Edit", {{"edit", key}, {"Item.Name", "changed"}}, true},
+      {"InlineAdd", {{"Item.Name", "added"}}, true},
+      {"GridAdd", {{"NewRows[0].Name", "added"}}, true},
+      {"GridEdit", {{"EditKeys[0]", key}, {"EditRows[0].Name", "changed"}}, true},
+  };
+  for (const Ask& a : asks) {
+    SCOPED_TRACE(a.handler);
+    if (a.opened) {
+      r = http.Get(Url(QString("/ListLocked?handler=%1&edit=%2").arg(a.handler, QUrl::toPercentEncoding(key))));
+      EXPECT_EQ(r.status, 302);
+      EXPECT_TRUE(r.location.contains("/Login")) << r.location.toStdString();
+    }
+    http.Get(Url("/ListLocked"));
+    r = http.Post(Url(QString("/ListLocked?handler=") + a.handler), a.fields);
+    EXPECT_EQ(r.status, 302);
+    EXPECT_TRUE(r.location.contains("/Login")) << r.location.toStdString();
+    EXPECT_EQ(Db(rows), before);
+  }
 }
 
 TEST_F(SiteSqlite, CopiesAndAddsInline) { CopiesAndAddsInline("sqlite", [](const QString& p) { return Url(p); }); }

@@ -89,10 +89,12 @@ void SetUpSecurity(const QString&, TModel& model) {
   SetObject(model, "sec_notes", TblP_UserIDAllow, 0);
 }
 
-// After every feature's setup: the objects of the other features are open to anonymous visitors.
+// After every feature's setup: the objects of the other features are open to anonymous visitors,
+// unless their own setup step gave them a level of their own.
 void OpenToAnonymous(TModel& model) {
   for (const auto& t : model.Project()->Database()->Tables().Items())
-    if (t->Name() != "sec_users" && t->Name() != "sec_notes") t->Store(TblP_AnonymousUserLevel, 495);
+    if (t->Name() != "sec_users" && t->Name() != "sec_notes" && t->Int(TblP_AnonymousUserLevel) == 0)
+      t->Store(TblP_AnonymousUserLevel, 495);
 }
 
 namespace {
