@@ -46,11 +46,6 @@ QByteArray ProjectXml() {
   return xml;
 }
 
-double Median(QList<double> AValues) {
-  std::sort(AValues.begin(), AValues.end());
-  return AValues.at(AValues.size() / 2);
-}
-
 // The peer: what the tab and the list show, read from the component with nothing drawn.
 double ComponentAlone(TAppState& AState, const QStringList& AKeys, int& ARead) {
   QElapsedTimer timer;
@@ -87,8 +82,7 @@ double Ours(TTableTab& ATab, TMasterDetailDock& ADock) {
 
 int main(int argc, char** argv) {
   QTemporaryDir dir;
-  qputenv("CORVANE_SECRET_STORE", "file");
-  qputenv("CORVANE_REGISTRY_DIR", dir.path().toUtf8());
+  UseBenchFolder(dir.path());
   QApplication app(argc, argv);
   const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
   TScriptedDialogService dialogs;
