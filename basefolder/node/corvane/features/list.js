@@ -138,12 +138,6 @@ function object(obj, o, { project }) {
     edit: Boolean(pages.edit) && o.bool('EditConfirm', false),
     update: o.bool('MultiUpdateConfirm', false),
   };
-  // Pages opened in a modal over the list: each link still leads to its page without script.
-  obj.modal = {
-    add: Boolean(pages.add) && o.bool('AddModal', false),
-    edit: Boolean(pages.edit) && o.bool('EditModal', false),
-    view: Boolean(pages.view) && o.bool('ViewModal', false),
-  };
   // The row's links: in the first column or the last, as buttons, or in one dropdown.
   obj.links = {
     left: bool('LinksOnLeft', 'LinkOnLeft', true),
