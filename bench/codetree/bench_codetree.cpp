@@ -34,11 +34,6 @@ QByteArray ProjectXml() {
          " </database>\n</corvane-project>\n";
 }
 
-double Median(QList<double> AValues) {
-  std::sort(AValues.begin(), AValues.end());
-  return AValues.at(AValues.size() / 2);
-}
-
 double OurTree(TAppState& AState, const QString& ABase) {
   QElapsedTimer timer;
   timer.start();

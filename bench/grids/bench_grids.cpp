@@ -42,11 +42,6 @@ QByteArray ProjectXml() {
   return xml;
 }
 
-double Median(QList<double> AValues) {
-  std::sort(AValues.begin(), AValues.end());
-  return AValues.at(AValues.size() / 2);
-}
-
 // The peer: as many rows and cells in a QTreeWidget, then the same column set for all rows.
 double PlainTree() {
   QElapsedTimer timer;
@@ -105,8 +100,7 @@ double OurGrids(TAppState& AState, TGridPage& APage, TObjectTreeDock& ATree) {
 
 int main(int argc, char** argv) {
   QTemporaryDir dir;
-  qputenv("CORVANE_SECRET_STORE", "file");
-  qputenv("CORVANE_REGISTRY_DIR", dir.path().toUtf8());
+  UseBenchFolder(dir.path());
   QApplication app(argc, argv);
   const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
   TScriptedDialogService dialogs;

@@ -2,8 +2,12 @@
 // What the program's benchmarks share: the component registered into the run's own registry
 // folder and a project file written and opened in a fresh app state. Header-only, included by
 // benchmarks that define CORV_REGSVR and CORVN17_LIBRARY.
+#include <QByteArray>
 #include <QFile>
+#include <QList>
 #include <QProcess>
+#include <QString>
+#include <algorithm>
 #include <cstdio>
 
 #include "libs/platform/com/comapi.h"
@@ -33,4 +37,16 @@ inline bool OpenBenchProject(TAppState& AState, const QString& AFile, const QByt
   AState.FetchProject();
   AState.SetProjectName(AName);
   return true;
+}
+
+// A run's own registry and secrets under AFolder, so that no setting of the user's is read or
+// written; call before the application object is made.
+inline void UseBenchFolder(const QString& AFolder) {
+  qputenv("CORVANE_SECRET_STORE", "file");
+  qputenv("CORVANE_REGISTRY_DIR", AFolder.toUtf8());
+}
+
+inline double Median(QList<double> AValues) {
+  std::sort(AValues.begin(), AValues.end());
+  return AValues.at(AValues.size() / 2);
 }

@@ -90,6 +90,12 @@ void TAppState::SetProjectFileName(const QString& AFileName) {
 
 bool TAppState::IsProjectOpen() const { return ProjectModel && ProjectModel.IsProjectOpen(); }
 
+int TAppState::DateFormatKey(const QString& AName) const {
+  for (auto It = DateFormats.cbegin(); It != DateFormats.cend(); ++It)
+    if (It.value() == AName) return It.key();
+  return 0;
+}
+
 TZKDatabase TAppState::LoadedDatabase() const {
   if (!ProjectModel || ProjectModel.DatabaseCount() < 1 || !Project) return {};
   return Project.Database();

@@ -64,6 +64,8 @@ class TAppState : public QObject {
   std::array<QString, 15> ValidationCodes;
   std::array<QString, 15> ValidationNames;
   QMap<int, QString> DateFormats;
+  // The number of the named date format of this text; 0 when none has it.
+  int DateFormatKey(const QString& AName) const;
   QMap<int, QString> ChartTypeNames;
   QList<int> ChartTypes;
   QList<int> MultiSeriesChartTypes;

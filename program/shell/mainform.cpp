@@ -85,6 +85,10 @@ void TMainForm::BuildWindow() {
   auto* tableTab = new TTableTab(FState, FGridPage->TablePage());
   (new QVBoxLayout(FGridPage->TablePage()))->addWidget(tableTab);
   FGridPage->OnLoadTableOptions = [tableTab] { tableTab->LoadTableOptions(); };
+  tableTab->LoadMasterDetail = [this](bool APlain) {
+    FMasterDetail->Load();
+    FMasterDetail->setEnabled(APlain);
+  };
   tsSettings = new QWidget(PageControl1);
   tsSettings->setObjectName("tsSettings");
   PageControl1->addTab(tsSettings, tr("Settings"));

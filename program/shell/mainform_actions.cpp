@@ -94,7 +94,7 @@ void TMainForm::BuildActions() {
   FCommands.Add(DatabaseActionRows({FState, *FDatabaseTab, *FObjectTree, *FSync, *FObjectCommands, *FCustomViewCommands,
                                     *FCustomItems, [this] { return SelectedFieldNames(); }}));
   FCommands.Add(FReportCommands->ActionRows());
-  FCommands.Add(TGridPage::ActionRows());
+  FCommands.Add(FGridPage->ActionRows());
   FCommands.Add(FCodeTab->ActionRows());
   FObjectTree->SetActions(FCommands);
   FGridPage->SetActions(FCommands);

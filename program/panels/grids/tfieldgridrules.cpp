@@ -500,6 +500,18 @@ QMap<TActionId, bool> TFieldGridRules::RowMenuStates(const QList<TTreeGridNode*>
   return states;
 }
 
+void TFieldGridRules::SetFieldProperties(const QList<TTreeGridNode*>& ARows,
+                                         const QList<QPair<QString, QVariant>>& ASettings) {
+  TZKTable table = Table();
+  if (!table) return;
+  for (const auto& [name, value] : ASettings) {
+    const QVariant stored = name == QLatin1String("FldDtFormat") ? QVariant(S.DateFormatKey(value.toString())) : value;
+    for (const TTreeGridNode* row : ARows)
+      if (TZKField field = FieldOf(row)) field.SetProperty(name, stored);
+  }
+  FillFieldGrid(table.TableName(), false);
+}
+
 void TFieldGridRules::ApplyFieldGridOrder() {
   TZKTable table = Table();
   if (!table) return;

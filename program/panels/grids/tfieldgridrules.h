@@ -64,6 +64,9 @@ class TFieldGridRules {
   QMap<TActionId, bool> RowMenuStates(const QList<TTreeGridNode*>& ASelected) const;
   // The rows' order into the fields' display orders (unsupported fields after).
   void ApplyFieldGridOrder();
+  // "Set field properties...": each setting (name or key, value) written to the field of every
+  // row, a date format by its number; the grid is refilled in place.
+  void SetFieldProperties(const QList<TTreeGridNode*>& ARows, const QList<QPair<QString, QVariant>>& ASettings);
 
   // A field's node in the tree gets the key picture or loses it.
   std::function<void(const QString& AFieldName, bool AKey)> KeyPictureChanged;

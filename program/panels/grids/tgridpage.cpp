@@ -18,7 +18,9 @@
 #include "program/core/tpropertyops.h"
 #include "program/dialogs/tfrmdrilldown.h"
 #include "program/dialogs/tfrmrptwiz.h"
+#include "program/dialogs/tfrmsetting.h"
 #include "program/dialogs/tsqlbuilderform.h"
+#include "program/dialogs/tzksettingdialogmodel.h"
 #include "libs/ui/tdialogservice.h"
 #include "libs/ui/tcursorguard.h"
 #include "libs/ui/ttreegrid.h"
@@ -520,8 +522,26 @@ void TGridPage::FieldButtonClicked(TTreeGridNode* ARow, int AColumn) {
 }
 
 TActionRowList TGridPage::ActionRows() {
-  // The field settings dialog for several rows is not there yet: no handler, never enabled.
-  return {{actSetFieldProp, "dxBarBtnSetFieldProp", "Set field properties...", "", {}, picNone, false, nullptr}};
+  return {{actSetFieldProp, "dxBarBtnSetFieldProp", "Set field properties...", "", {}, picNone, false,
+           [this] { dxBarBtnSetFieldPropClick(); }}};
+}
+
+void TGridPage::dxBarBtnSetFieldPropClick() {
+  TZKSettingDialogModel model(FState.Model());
+  TfrmSetting dialog(this);
+  dialog.setWindowTitle(QStringLiteral("Set Field Properties for Selected Fields"));
+  dialog.Help = QStringLiteral("fieldsetup.htm");
+  dialog.SetBaseFolder(FState.BaseFolder);
+  dialog.SetModel(&model);
+  dialog.LoadFromFile(FState.BaseFolder + QStringLiteral("src/field.xml"), true);
+  dialog.vgSetting()->SetHeaderWidth(std::max(300, dialog.vgSetting()->HeaderWidth()));
+  if (!dialog.Execute() || !FState.Current.GetCurrentTable()) return;
+  // The ticked rows of every category.
+  QList<QPair<QString, QVariant>> settings;
+  for (TPropertyRow* category : dialog.vgSetting()->TopRows())
+    for (TPropertyRow* row : category->Children())
+      if (row->ImageIndex() == TfrmSetting::imgChecked) settings.append({row->Name(), row->Value()});
+  FFieldRules.SetFieldProperties(tlFields->SelectedNodes(), settings);
 }
 
 void TGridPage::SetActions(TActionRows& ARows) {

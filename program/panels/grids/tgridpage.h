@@ -51,11 +51,13 @@ class TGridPage : public QWidget, public TObjectTreeGrids {
   void tlFieldsFocusedNodeChanged(TTreeGridNode* ANode);
   void tlFieldsFocusedColumnChanged(int AColumn);
   void tlFieldsEndDrag();
+  // "Set field properties...": the ticked settings of the field settings dialog for every selected field.
+  void dxBarBtnSetFieldPropClick();
   void TableButtonClicked(TTreeGridNode* ARow, int AColumn);
   void FieldButtonClicked(TTreeGridNode* ARow, int AColumn);
   void FieldGridSetAll(bool AValue);
   // The grid page's own commands.
-  static TActionRowList ActionRows();
+  TActionRowList ActionRows();
   // The row menu's items: the commands of the window's table (without it the menu is empty).
   void SetActions(TActionRows& ARows);
   // The row menu's items enabled for the selected rows.

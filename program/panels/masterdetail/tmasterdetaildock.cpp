@@ -68,30 +68,34 @@ void TMasterDetailDock::Load() {
   Fill(0);
 }
 
-QString TMasterDetailDock::QuotedName(const QString& AName) const {
-  const TZKDatabase Db = FState.LoadedDatabase();
-  if (!Db) return AName;
-  return ::QuotedName(AName, Db.QuoteStart(), Db.QuoteEnd());
-}
-
 // One item per row with its preview under it; the check boxes post at once.
 void TMasterDetailDock::Fill(int AFocus) {
   FFilling = true;
+  FGrid->setUpdatesEnabled(false);
   FGrid->clear();
-  const bool Preview = FState.Project && FState.LoadedDatabase();
+  // The database's quotes once for all previews; the items built first and added together, so
+  // that a table in hundreds of relationships loads at once.
+  const TZKDatabase Db = FState.Project ? FState.LoadedDatabase() : TZKDatabase();
+  const QString QuoteStart = Db ? Db.QuoteStart() : QString(), QuoteEnd = Db ? Db.QuoteEnd() : QString();
+  const auto Quoted = [&](const QString& N) { return ::QuotedName(N, QuoteStart, QuoteEnd); };
+  QList<QTreeWidgetItem*> Items;
   for (const TRelationshipRow& Row : FRows.Rows()) {
-    auto* Item = new QTreeWidgetItem(FGrid, {Row.Rel.MasterTbl, Row.Rel.DetailTbl});
+    auto* Item = new QTreeWidgetItem(QStringList{Row.Rel.MasterTbl, Row.Rel.DetailTbl});
     Item->setFlags(Item->flags() | Qt::ItemIsUserCheckable);
     Item->setCheckState(colIntegrity, Row.Rel.Integrity ? Qt::Checked : Qt::Unchecked);
     Item->setCheckState(colDelete, Row.Rel.Delete ? Qt::Checked : Qt::Unchecked);
     Item->setCheckState(colUpdate, Row.Rel.Update ? Qt::Checked : Qt::Unchecked);
-    if (Preview) {
-      auto* Join = new QTreeWidgetItem(Item, {TRelationshipRows::Preview(Row.Rel, [this](const QString& N) { return QuotedName(N); })});
+    if (Db) {
+      auto* Join = new QTreeWidgetItem(Item, {TRelationshipRows::Preview(Row.Rel, Quoted)});
       Join->setFlags(Qt::ItemIsEnabled);
-      Join->setFirstColumnSpanned(true);
     }
+    Items << Item;
   }
+  FGrid->addTopLevelItems(Items);
+  for (QTreeWidgetItem* Item : Items)
+    for (int I = 0; I < Item->childCount(); ++I) Item->child(I)->setFirstColumnSpanned(true);
   FGrid->expandAll();
+  FGrid->setUpdatesEnabled(true);
   if (AFocus >= 0 && AFocus < FGrid->topLevelItemCount()) FGrid->setCurrentItem(FGrid->topLevelItem(AFocus));
   FFilling = false;
   UpdateActions();

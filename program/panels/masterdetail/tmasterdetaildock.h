@@ -39,7 +39,6 @@ class TMasterDetailDock : public TPanelDock {
   void ItemChanged(QTreeWidgetItem* AItem, int AColumn);
   void UpdateActions();
   int FocusedRow() const;
-  QString QuotedName(const QString& AName) const;
 
   TAppState& FState;
   TRelationshipRows FRows;

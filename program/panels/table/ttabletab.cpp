@@ -249,6 +249,7 @@ void TTableTab::LoadTableOptions() {
   FOptions->RowByName("vgrUseGlobal")->SetValue(global);
   EnableOptionCategories(!global);
   FOptions->EndUpdate();
+  if (LoadMasterDetail) LoadMasterDetail(plain);
 }
 
 void TTableTab::vgTableEditValueChanged(TPropertyRow* ARow) {

@@ -3,6 +3,7 @@
 // table-specific page options with "Use global settings" (vgTableOptions). Every change is
 // written to the object at once; LoadTableOptions loads both grids from the current object.
 #include <QWidget>
+#include <functional>
 
 class TAppState;
 class TPropertyGrid;
@@ -13,8 +14,12 @@ class TTableTab : public QWidget {
  public:
   TTableTab(TAppState& AState, QWidget* AParent);
 
-  // Loads both grids from the current object; nothing happens without one.
+  // Loads both grids from the current object, then its Master/Detail list; nothing happens
+  // without one.
   void LoadTableOptions();
+  // The Master/Detail list of the current object, which the main window's dock shows; APlain
+  // (no report of a kind) says whether its grid and commands are enabled.
+  std::function<void(bool APlain)> LoadMasterDetail;
 
   TPropertyGrid* vgTable() const { return FTable; }
   TPropertyGrid* vgTableOptions() const { return FOptions; }

@@ -114,11 +114,7 @@ QString TViewTagDock::DialogSettings(const QString& AStored) {
   return QString::fromUtf8(QJsonDocument(Settings).toJson(QJsonDocument::Compact));
 }
 
-int TViewTagDock::DateFormatKey(const QString& AName) const {
-  for (auto It = FState.DateFormats.cbegin(); It != FState.DateFormats.cend(); ++It)
-    if (It.value() == AName) return It.key();
-  return 0;
-}
+int TViewTagDock::DateFormatKey(const QString& AName) const { return FState.DateFormatKey(AName); }
 
 QString TViewTagDock::GetTagToolbarKind() const {
   for (QAction* A : tbViewAs->actions())

@@ -205,7 +205,7 @@ TEST_F(SettingsDialog, CheckSelectionMode) {
   EXPECT_EQ(dlg.GridTag(), 1);
   TPropertyGrid* grid = dlg.vgSetting();
   TPropertyRow* caption = grid->RowByName(QStringLiteral("FldCaption"));
-  TPropertyRow* required = grid->RowByName(QStringLiteral("FldRequired"));
+  TPropertyRow* required = grid->RowByName(QStringLiteral("ValidateRequired"));
   ASSERT_TRUE(caption && required);
   EXPECT_EQ(required->Kind(), ekList);
   EXPECT_EQ(required->Items(), (QStringList{"True", "False"}));

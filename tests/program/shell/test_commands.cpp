@@ -109,7 +109,7 @@ TEST_F(CommandsTest, NoEnabledCommandIsSilentInAnyProjectState) {
   form.show();
   QCoreApplication::processEvents();
   // The commands whose work is not there yet: disabled wherever they are shown.
-  const QList<TActionId> notYet = {actSetFieldProp};
+  const QList<TActionId> notYet = {};
   auto check = [&](const char* AState) {
     SCOPED_TRACE(AState);
     EXPECT_EQ(Silent(), QStringList());

@@ -10,9 +10,14 @@ namespace sitetest {
 
 namespace {
 
-// Tasks with their own page options; notes listed only after a search.
+// Tasks with their own page options; notes listed only after a search; items with the list's
+// other forms (inline add and copy, grid edit, multi-update, confirmation steps, record pagers).
 const char* const kTasks = "list_tasks";
 const char* const kNotes = "list_notes";
+const char* const kItems = "list_items";
+// Locked: its list forms, which anonymous visitors may see the list of but not use.
+const char* const kLocked = "list_locked";
+const int kItemRows = 5;
 const int kTaskRows = 25;
 // Tasks the table's filter (state <> 'hidden') keeps out of the list.
 const QList<int> kHiddenTasks = {3, 7};
@@ -34,14 +39,25 @@ QStringList ListsTables(const QString& kind) {
   Exec(kind, QString("DROP TABLE IF EXISTS %1").arg(kNotes));
   Exec(kind, QString("CREATE TABLE %1 (%2, body VARCHAR(40))").arg(kNotes, id));
   Exec(kind, QString("INSERT INTO %1 (body) VALUES ('first note'), ('second note')").arg(kNotes));
-  return {kTasks, kNotes};
+  Exec(kind, QString("DROP TABLE IF EXISTS %1").arg(kItems));
+  Exec(kind, QString("CREATE TABLE %1 (%2, name VARCHAR(40) NOT NULL UNIQUE, qty INTEGER, note VARCHAR(40))").arg(kItems, id));
+  for (int i = 1; i <= kItemRows; ++i)
+    Exec(kind, QString("INSERT INTO %1 (name, qty, note) VALUES ('Item %2', %2, 'note %2')").arg(kItems).arg(i));
+  Exec(kind, QString("DROP TABLE IF EXISTS %1").arg(kLocked));
+  Exec(kind, QString("CREATE TABLE %1 (%2, name VARCHAR(40))").arg(kLocked, id));
+  Exec(kind, QString("INSERT INTO %1 (name) VALUES ('kept 1'), ('kept 2')").arg(kLocked));
+  return {kTasks, kNotes, kItems, kLocked};
 }
 
 void SetUpLists(const QString& kind, TModel& model) {
+  // The other features' lists keep their links in the last column (their tests read the cells
+  // by position): the project's option, and that of the tables with options of their own.
+  model.Project()->Store(PrjP_LinkOnLeft, false);
   // Tables with records per page of their own.
   const auto perPage = [&](const QString& table, int n) {
     SetObject(model, table, TblP_UseGlobalTableOptions, false);
     SetObject(model, table, TblP_RecPerPage, n);
+    SetObject(model, table, TblP_LinksOnLeft, false);
   };
   if (kind != "sqlite") {
     perPage(ServerTable(kind), 5);
@@ -76,7 +92,31 @@ void SetUpLists(const QString& kind, TModel& model) {
   // The edit form's second page holds the state.
   for (const char* f : {"id", "title", "prio"}) Set(model, kTasks, f, FldP_PageNo, 1);
   Set(model, kTasks, "state", FldP_PageNo, 2);
+  SetObject(model, kTasks, TblP_ListOptionBtnDropdown, true);
   SetObject(model, kNotes, TblP_SearchCriteria, true);
+  // Items: links on the left as buttons; the record after add is viewed by its new key.
+  SetObject(model, kItems, TblP_UseGlobalTableOptions, false);
+  for (const auto& [property, value] : QList<QPair<int, QVariant>>{
+           {TblP_LinkButton, true},
+           {TblP_InlineAdd, true},
+           {TblP_InlineCopy, true},
+           {TblP_GridEdit, true},
+           {TblP_MultiUpdate, true},
+           {TblP_AddConfirm, true},
+           {TblP_EditConfirm, true},
+           {TblP_ViewPagePager, true},
+           {TblP_EditPagePager, true},
+           {TblP_ReturnOnAdd, "_VIEW"},
+       })
+    SetObject(model, kItems, property, value);
+  for (const char* f : {"qty", "note"}) Set(model, kItems, f, FldP_MultiUpdate, true);
+  // Anonymous visitors may list and view the locked table only.
+  SetObject(model, kLocked, TblP_UseGlobalTableOptions, false);
+  SetObject(model, kLocked, TblP_LinksOnLeft, false);
+  for (int property : {TblP_MultiDelete, TblP_InlineEdit, TblP_InlineAdd, TblP_GridAdd, TblP_GridEdit, TblP_MultiUpdate})
+    SetObject(model, kLocked, property, true);
+  Set(model, kLocked, "name", FldP_MultiUpdate, true);
+  SetObject(model, kLocked, TblP_AnonymousUserLevel, 8 | 32);
 }
 
 namespace {
@@ -152,6 +192,171 @@ void DeletesSelectedAndAddsAGridInOneTransaction(const QString& kind, const std:
   EXPECT_TRUE(r.location.contains("handler=GridAdd")) << "the return page after grid add: its form again";
   EXPECT_EQ(Value(kind, count).toInt(), before + 3);
   EXPECT_EQ(Value(kind, QString("SELECT prio FROM %1 WHERE title = 'Grid C'").arg(kTasks)), "2");
+}
+
+using Fields = QList<QPair<QString, QString>>;
+
+QString ItemId(const QString& kind, const QString& name) {
+  return Value(kind, QString("SELECT id FROM %1 WHERE name = '%2'").arg(kItems, name));
+}
+// An item as "name|qty|note".
+QString Item(const QString& kind, const QString& id) {
+  const QString row = kind == "mysql" ? "CONCAT_WS('|', name, COALESCE(qty, -1), COALESCE(note, ''))"
+                                      : "name || '|' || COALESCE(qty, -1) || '|' || COALESCE(note, '')";
+  return Value(kind, QString("SELECT %1 FROM %2 WHERE id = %3").arg(row, kItems, id));
+}
+QString ItemCount(const QString& kind) { return Value(kind, QString("SELECT COUNT(*) FROM %1").arg(kItems)); }
+
+// Copy (on the add page and inline in the list) and inline add: the add form opens with the
+// record's values and its key left for the database; every post passes the add page's checks,
+// the add page's through its confirmation step, and leads to the new record's view page.
+void CopiesAndAddsInline(const QString& kind, const std::function<QString(QString)>& url) {
+  Http http;
+  const QString source = ItemId(kind, "Item 2");
+  Response r = http.Get(url("/ListItems/Create?copy=" + QUrl::toPercentEncoding("k0=" + source)));
+  ASSERT_EQ(r.status, 200);
+  EXPECT_TRUE(QRegularExpression(R"re(<input [^>]*name="Item.Name" [^>]*value="Item 2")re").match(r.body).hasMatch())
+      << r.body.toStdString();
+  EXPECT_TRUE(QRegularExpression(R"re(name="Item.Qty" [^>]*value="2")re").match(r.body).hasMatch());
+  EXPECT_FALSE(r.body.contains(R"(name="Item.Id")")) << "the key is the database's";
+  const QString before = ItemCount(kind);
+  const Fields copy = {{"Item.Name", "Item 2 copy"}, {"Item.Qty", "2"}, {"Item.Note", "note 2"}};
+  r = Submit(http, url("/ListItems/Create"), copy);
+  ASSERT_EQ(r.status, 200) << r.body.toStdString();
+  EXPECT_TRUE(r.body.contains("Please confirm these values."));
+  EXPECT_TRUE(r.body.contains("<td>Item 2 copy</td>"));
+  EXPECT_EQ(ItemCount(kind), before) << "nothing is added before the confirmation";
+  // The confirmed post passes the checks again: a name emptied meanwhile is refused.
+  r = http.Post(url("/ListItems/Create"), {{"Item.Name", ""}, {"Item.Qty", "2"}, {"confirmed", "true"}});
+  ASSERT_EQ(r.status, 200);
+  EXPECT_EQ(FieldMessage(r.body, "Item.Name"), "name is required.");
+  r = http.Post(url("/ListItems/Create"), copy + Fields{{"confirmed", "true"}});
+  ASSERT_EQ(r.status, 302) << r.body.toStdString();
+  const QString added = ItemId(kind, "Item 2 copy");
+  ASSERT_FALSE(added.isEmpty());
+  EXPECT_NE(added, source);
+  EXPECT_EQ(Item(kind, added), "Item 2 copy|2|note 2");
+  EXPECT_EQ(r.location, url("/ListItems/Details?k0=" + added)) << "the new record's view page by its key";
+
+  // Inline copy: the list's first row is the add form with the record's values.
+  const QString list = url("/ListItems");
+  r = http.Get(list + "?handler=InlineAdd&copy=" + QUrl::toPercentEncoding("k0=" + source));
+  ASSERT_EQ(r.status, 200);
+  EXPECT_TRUE(QRegularExpression(R"re(<tr class="inline-add">[\s\S]*name="Item.Name" [^>]*value="Item 2")re").match(r.body).hasMatch())
+      << r.body.toStdString();
+  // Refused by the add page's checks (a value not a number) and by the database (a name taken).
+  for (const auto& [name, qty, problem] : {std::tuple{"Item inline", "many", "Item.Qty"}, {"Item 3", "1", ""}}) {
+    SCOPED_TRACE(name);
+    r = Submit(http, list + "?handler=InlineAdd", {{"Item.Name", name}, {"Item.Qty", qty}});
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    if (*problem) EXPECT_FALSE(FieldMessage(r.body, problem).isEmpty()) << r.body.toStdString();
+    else EXPECT_TRUE(r.body.contains("The record was not added")) << r.body.toStdString();
+    EXPECT_EQ(ItemCount(kind).toInt(), before.toInt() + 1);
+  }
+  r = Submit(http, list + "?handler=InlineAdd", {{"Item.Name", "Item inline"}, {"Item.Qty", "9"}, {"Item.Note", "<b>x</b>"}});
+  ASSERT_EQ(r.status, 302) << r.body.toStdString();
+  EXPECT_EQ(Item(kind, ItemId(kind, "Item inline")), "Item inline|9|<b>x</b>");
+  // Without the form's token nothing is added.
+  r = http.Post(list + "?handler=InlineAdd", {{"Item.Name", "Item forged"}}, false);
+  EXPECT_EQ(r.status, 400);
+  EXPECT_EQ(ItemId(kind, "Item forged"), "");
+}
+
+// Grid edit saves the page's rows together or not at all; multi-update writes the chosen fields
+// of the selected rows in one transaction; the edit page confirms before it saves and leads to
+// the previous and next records.
+void EditsAGridAndUpdatesSelected(const QString& kind, const std::function<QString(QString)>& url) {
+  Http http;
+  const QString list = url("/ListItems");
+  const QString one = ItemId(kind, "Item 1"), two = ItemId(kind, "Item 4"), three = ItemId(kind, "Item 5");
+  Response r = http.Get(list + "?handler=GridEdit");
+  ASSERT_EQ(r.status, 200);
+  ASSERT_TRUE(r.body.contains(R"(name="EditRows[0].Name")")) << r.body.toStdString();
+  // The rows as the form holds them, with one row changed.
+  static const QRegularExpression row(R"re(name="EditKeys\[(\d+)\]" value="k0=(\d+)")re");
+  QMap<QString, int> at;
+  for (auto m = row.globalMatch(r.body); m.hasNext();) {
+    const auto next = m.next();
+    at[next.captured(2)] = next.captured(1).toInt();
+  }
+  ASSERT_TRUE(at.contains(one) && at.contains(two)) << r.body.toStdString();
+  // Each row posted carries its key, whatever its place in the form.
+  const auto grid = [&](const QString& firstName, const QString& secondName) {
+    Fields f;
+    int i = 0;
+    for (const auto& [id, name] : {std::pair{two, secondName}, {one, firstName}}) {
+      const QString p = QString("EditRows[%1].").arg(i);
+      f << qMakePair(QString("EditKeys[%1]").arg(i++), "k0=" + id) << qMakePair(p + "Name", name)
+        << qMakePair(p + "Qty", QString("40")) << qMakePair(p + "Note", QString("grid"));
+    }
+    return f;
+  };
+  const QString firstBefore = Item(kind, one), secondBefore = Item(kind, two);
+  // The second name is taken: neither row is saved.
+  r = Submit(http, list + "?handler=GridEdit", grid("Item 1 grid", "Item 5"));
+  ASSERT_EQ(r.status, 200) << r.body.toStdString();
+  EXPECT_TRUE(r.body.contains("No record was saved")) << r.body.toStdString();
+  EXPECT_EQ(Item(kind, one), firstBefore);
+  EXPECT_EQ(Item(kind, two), secondBefore);
+  r = Submit(http, list + "?handler=GridEdit", grid("Item 1 grid", ""));
+  ASSERT_EQ(r.status, 200);
+  EXPECT_EQ(FieldMessage(r.body, "EditRows[0].Name"), "name is required.");
+  r = Submit(http, list + "?handler=GridEdit", grid("Item 1 grid", "Item 4 grid"));
+  ASSERT_EQ(r.status, 302) << r.body.toStdString();
+  EXPECT_EQ(Item(kind, one), "Item 1 grid|40|grid");
+  EXPECT_EQ(Item(kind, two), "Item 4 grid|40|grid");
+
+  // Multi-update: the selection opens the form; only the chosen field is written, to both rows.
+  const Fields chosen = {{"sel", "k0=" + two}, {"sel", "k0=" + three}};
+  r = Submit(http, list + "?handler=UpdateSelected", chosen);
+  ASSERT_EQ(r.status, 200) << r.body.toStdString();
+  EXPECT_TRUE(r.body.contains(R"(<input type="checkbox" name="chg" value="Qty")")) << r.body.toStdString();
+  EXPECT_FALSE(r.body.contains(R"(name="chg" value="Name")")) << "only the fields marked for it";
+  const QString threeBefore = Item(kind, three);
+  struct Update {
+    Fields fields;
+    const char* shown;
+  } refused[] = {
+      {{{"update", "1"}, {"Item.Qty", "7"}}, "No field to change was chosen."},
+      {{{"update", "1"}, {"chg", "Qty"}, {"Item.Qty", "seven"}}, "Qty"},
+      // A field not offered for it is never written.
+      {{{"update", "1"}, {"chg", "Name"}, {"Item.Name", "Taken over"}}, "No field to change was chosen."},
+  };
+  for (const Update& u : refused) {
+    SCOPED_TRACE(u.shown);
+    r = http.Post(list + "?handler=UpdateSelected", chosen + u.fields);
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    EXPECT_TRUE(r.body.contains(u.shown)) << r.body.toStdString();
+    EXPECT_EQ(Item(kind, two), "Item 4 grid|40|grid");
+    EXPECT_EQ(Item(kind, three), threeBefore);
+  }
+  r = http.Post(list + "?handler=UpdateSelected", chosen + Fields{{"update", "1"}, {"chg", "Qty"}, {"Item.Qty", "77"}, {"Item.Note", "ignored"}});
+  ASSERT_EQ(r.status, 302) << r.body.toStdString();
+  EXPECT_EQ(Item(kind, two), "Item 4 grid|77|grid");
+  EXPECT_EQ(Item(kind, three), "Item 5|77|note 5");
+  EXPECT_EQ(Item(kind, one), "Item 1 grid|40|grid");
+
+  // The edit page's pager leads to the records beside in the list's order; its post is confirmed first.
+  const QString edit = url("/ListItems/Edit?k0=" + two);
+  r = http.Get(edit);
+  ASSERT_EQ(r.status, 200);
+  const QString three1 = Value(kind, QString("SELECT MIN(id) FROM %1 WHERE id > %2").arg(kItems, two));
+  const QString before1 = Value(kind, QString("SELECT MAX(id) FROM %1 WHERE id < %2").arg(kItems, two));
+  EXPECT_TRUE(r.body.contains(QString(R"(rel="prev" href="/ListItems/Edit?k0=%1")").arg(before1))) << r.body.toStdString();
+  EXPECT_TRUE(r.body.contains(QString(R"(rel="next" href="/ListItems/Edit?k0=%1")").arg(three1)));
+  const Fields mine = {{"Item.Name", "Item 4 edited"}, {"Item.Qty", "4"}, {"Item.Note", "edited"}};
+  r = http.Post(edit, mine);
+  ASSERT_EQ(r.status, 200) << r.body.toStdString();
+  EXPECT_TRUE(r.body.contains("Please confirm these values."));
+  EXPECT_EQ(Item(kind, two), "Item 4 grid|77|grid");
+  r = http.Post(edit, FormFields(r.body));
+  ASSERT_EQ(r.status, 302) << r.body.toStdString();
+  EXPECT_EQ(Item(kind, two), "Item 4 edited|4|edited");
+  // The first record has no previous one; the view page pages alike.
+  r = http.Get(url("/ListItems/Details?k0=" + Value(kind, QString("SELECT MIN(id) FROM %1").arg(kItems))));
+  ASSERT_EQ(r.status, 200);
+  EXPECT_FALSE(r.body.contains(R"(rel="prev")"));
+  EXPECT_TRUE(r.body.contains(R"(rel="next" href="/ListItems/Details?k0=)")) << r.body.toStdString();
 }
 
 }  // namespace
@@ -304,5 +509,73 @@ TEST_F(SitePostgreSQL, DeletesSelectedRowsAndAddsAGridInOneTransaction) {
 TEST_F(SiteMariaDB, DeletesSelectedRowsAndAddsAGridInOneTransaction) {
   DeletesSelectedAndAddsAGridInOneTransaction(Kind, [](const QString& p) { return Url(p); });
 }
+
+}  // namespace sitetest
+
+namespace sitetest {
+
+// The row's links: on the left as buttons (items), in a dropdown in the last column (tasks).
+TEST_F(SiteSqlite, PlacesTheRowLinksAsSet) {
+  Http http;
+  Response r = http.Get(Url("/ListItems"));
+  ASSERT_EQ(r.status, 200);
+  const auto rows = TableRows(r.body);
+  ASSERT_FALSE(rows.isEmpty());
+  EXPECT_TRUE(rows[0].value(0).contains("View")) << rows[0].join("|").toStdString();
+  EXPECT_TRUE(rows[0].value(0).contains("Copy"));
+  EXPECT_TRUE(QRegularExpression(R"re(<a class="button" href="/ListItems/Details\?k0=)re").match(r.body).hasMatch());
+  r = http.Get(Url("/ListTasks"));
+  ASSERT_EQ(r.status, 200);
+  const auto tasks = TableRows(r.body);
+  ASSERT_FALSE(tasks.isEmpty());
+  EXPECT_TRUE(tasks[0].last().contains("Options")) << tasks[0].join("|").toStdString();
+  EXPECT_EQ(r.body.count(R"(<details class="dropdown">)"), int(tasks.size()));
+}
+
+// The list's forms need the rights of the pages they stand in for, not the list right alone.
+TEST_F(SiteSqlite, TheListsFormsNeedTheRightsOfTheirPages) {
+  Http http;
+  Response r = http.Get(Url("/ListLocked"));
+  ASSERT_EQ(r.status, 200);
+  ASSERT_EQ(TableRows(r.body).size(), 2);
+  const QString first = Db("SELECT MIN(id) FROM list_locked");
+  const QString rows = "SELECT group_concat(name, '|') FROM (SELECT name FROM list_locked ORDER BY id)";
+  const QString before = Db(rows);
+  const QString key = "k0=" + first;
+  // Each form as posted, and whether the list opens it by a link as well.
+  struct Ask {
+    const char* handler;
+    QList<QPair<QString, QString>> fields;
+    bool opened;
+  } asks[] = {
+      {"DeleteSelected", {{"sel", key}, {"confirmed", "true"}}, false},
+      {"UpdateSelected", {{"sel", key}, {"update", "1"}, {"chg", "Name"}, {"Item.Name", "changed"}}, false},
+      {"Edit", {{"edit", key}, {"Item.Name", "changed"}}, true},
+      {"InlineAdd", {{"Item.Name", "added"}}, true},
+      {"GridAdd", {{"NewRows[0].Name", "added"}}, true},
+      {"GridEdit", {{"EditKeys[0]", key}, {"EditRows[0].Name", "changed"}}, true},
+  };
+  for (const Ask& a : asks) {
+    SCOPED_TRACE(a.handler);
+    if (a.opened) {
+      r = http.Get(Url(QString("/ListLocked?handler=%1&edit=%2").arg(a.handler, QUrl::toPercentEncoding(key))));
+      EXPECT_EQ(r.status, 302);
+      EXPECT_TRUE(r.location.contains("/Login")) << r.location.toStdString();
+    }
+    http.Get(Url("/ListLocked"));
+    r = http.Post(Url(QString("/ListLocked?handler=") + a.handler), a.fields);
+    EXPECT_EQ(r.status, 302);
+    EXPECT_TRUE(r.location.contains("/Login")) << r.location.toStdString();
+    EXPECT_EQ(Db(rows), before);
+  }
+}
+
+TEST_F(SiteSqlite, CopiesAndAddsInline) { CopiesAndAddsInline("sqlite", [](const QString& p) { return Url(p); }); }
+TEST_F(SitePostgreSQL, CopiesAndAddsInline) { CopiesAndAddsInline(Kind, [](const QString& p) { return Url(p); }); }
+TEST_F(SiteMariaDB, CopiesAndAddsInline) { CopiesAndAddsInline(Kind, [](const QString& p) { return Url(p); }); }
+
+TEST_F(SiteSqlite, EditsAGridAndUpdatesSelected) { EditsAGridAndUpdatesSelected("sqlite", [](const QString& p) { return Url(p); }); }
+TEST_F(SitePostgreSQL, EditsAGridAndUpdatesSelected) { EditsAGridAndUpdatesSelected(Kind, [](const QString& p) { return Url(p); }); }
+TEST_F(SiteMariaDB, EditsAGridAndUpdatesSelected) { EditsAGridAndUpdatesSelected(Kind, [](const QString& p) { return Url(p); }); }
 
 }  // namespace sitetest

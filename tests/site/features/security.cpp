@@ -115,10 +115,11 @@ void SetUpSecurity(const QString&, TModel& model) {
   p->Store(PrjP_PwdRecoveryPage, true);
 }
 
-// After every feature's setup: the objects of the other features are open to anonymous visitors.
+// After every feature's setup: the objects of the other features are open to anonymous visitors,
+// unless their own setup step gave them a level of their own.
 void OpenToAnonymous(TModel& model) {
   for (const auto& t : model.Project()->Database()->Tables().Items())
-    if (!t->Name().startsWith("sec_")) t->Store(TblP_AnonymousUserLevel, 495);
+    if (!t->Name().startsWith("sec_") && t->Int(TblP_AnonymousUserLevel) == 0) t->Store(TblP_AnonymousUserLevel, 495);
 }
 
 namespace {

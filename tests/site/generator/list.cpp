@@ -56,5 +56,14 @@ TEST(GeneratorList, WarnsOfACaptchaNoExtensionProvidesAndOfAReturnPageOutsideThe
   }
 }
 
+TEST(GeneratorList, WarnsOfAMultiUpdateWithoutFieldsAndRefusesAGridEditsReturnPageOutsideTheSite) {
+  Outcome run = GenerateDemo({{"MultiUpdate", true}, {"ReturnOnGridEdit", "//example.invalid/"}, {"GridEdit", true}});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.out.contains("Warning: customers: multi-update is on, but no field the edit page writes is marked for it; "
+                               "the list offers no multi-update."))
+      << run.out.toStdString();
+  EXPECT_TRUE(run.out.contains("the return page \"//example.invalid/\" is no relative path of the site")) << run.out.toStdString();
+}
+
 }  // namespace
 }  // namespace sitetest

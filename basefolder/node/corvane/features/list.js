@@ -74,6 +74,7 @@ function field(field, f) {
   field.pageNo = Math.trunc(f.num('PageNo', 0)) || 0;
   field.sortSeq = Math.trunc(f.num('SortSeq', 0)) || 0;
   field.sortDesc = f.text('SortOrder').toUpperCase() === 'DESC';
+  field.multiUpdate = f.bool('MultiUpdate', false);
 }
 
 function object(obj, o, { project }) {
@@ -115,22 +116,70 @@ function object(obj, o, { project }) {
   obj.inlineEdit = Boolean(pages.edit) && o.bool('InlineEdit', false);
   obj.gridAdd = Boolean(pages.add) && o.bool('GridAdd', false);
   obj.checkConflicts = Boolean(pages.edit) && o.bool('CheckConflicts', false);
+  const keyed = keys.length > 0;
+  // Copy: the add page (or the list's inline add row) opens with a record's values, its key
+  // left for the database or the visitor.
+  obj.copy = Boolean(pages.add) && keyed && o.bool('Copy', true);
+  obj.inlineAdd = Boolean(pages.add) && o.bool('InlineAdd', false);
+  obj.inlineCopy = Boolean(pages.add) && keyed && o.bool('InlineCopy', false);
+  obj.gridEdit = Boolean(pages.edit) && o.bool('GridEdit', false);
   obj.returns = {
     add: pages.add ? returnPage(o.text('ReturnOnAdd'), pages, warn) : null,
     edit: pages.edit ? returnPage(o.text('ReturnOnEdit'), pages, warn) : null,
     gridAdd: obj.gridAdd ? returnPage(o.text('ReturnOnGridAdd'), pages, warn) : null,
+    gridEdit: obj.gridEdit ? returnPage(o.text('ReturnOnGridEdit'), pages, warn) : null,
   };
-  // After a grid add the list may open its grid add form again.
-  if (obj.gridAdd && o.text('ReturnOnGridAdd').trim().toUpperCase() === '_GRIDADD') obj.returns.gridAdd.again = true;
-  // The record added has no key the page knows: a keyed page after add falls back to the list.
-  if (obj.returns.add && obj.returns.add.keyed) obj.returns.add = { page: 'list' };
+  // After a grid add or edit the list may open its grid form again.
+  for (const [grid, code, setting] of [['gridAdd', '_GRIDADD', 'ReturnOnGridAdd'], ['gridEdit', '_GRIDEDIT', 'ReturnOnGridEdit']])
+    if (obj[grid] && o.text(setting).trim().toUpperCase() === code) obj.returns[grid].again = true;
+  // The confirmation step of the add and edit forms and of a multi-update, before anything is written.
+  obj.confirm = {
+    add: Boolean(pages.add) && o.bool('AddConfirm', false),
+    edit: Boolean(pages.edit) && o.bool('EditConfirm', false),
+    update: o.bool('MultiUpdateConfirm', false),
+  };
+  // The row's links: in the first column or the last, as buttons, or in one dropdown.
+  obj.links = {
+    left: bool('LinksOnLeft', 'LinkOnLeft', true),
+    buttons: bool('LinkButton', 'LinkButton', false),
+    dropdown: bool('ListOptionBtnDropdown', 'ListOptionBtnDropdown', false),
+  };
+  // Previous and next record on the view and edit pages, in the list's default order.
+  obj.recordPager = {
+    view: Boolean(pages.view) && bool('ViewPagePager', 'ViewPaging', false),
+    edit: Boolean(pages.edit) && bool('EditPagePager', 'EditPaging', false),
+  };
 
   obj.pageLabels = labels(o.text('MultiPageLabels'));
   obj.multiPageFlags = { add: o.bool('MultiPageAdd', false), edit: o.bool('MultiPageEdit', false), view: o.bool('MultiPageView', false) };
-  obj.usesForms = obj.inlineEdit || obj.gridAdd;
+  // Multi-update: the fields marked for it that the edit page writes, set on the selected rows.
+  obj.updateFields = [];
+  obj.multiUpdate = Boolean(pages.edit) && keyed && o.bool('MultiUpdate', false);
+  obj.usesForms = obj.inlineEdit || obj.gridAdd || obj.inlineAdd || obj.inlineCopy || obj.gridEdit || obj.multiUpdate;
   // The list page writes (and logs what the database refuses) only with these.
   obj.listWrites = obj.usesForms || obj.multiDelete;
+  // Rows are chosen in the list for a multi-delete or a multi-update.
+  obj.selects = obj.multiDelete || obj.multiUpdate;
   obj.captcha = { add: Boolean(pages.add) && o.bool('AddCaptcha', false), edit: Boolean(pages.edit) && o.bool('EditCaptcha', false) };
+}
+
+// How the key the database gave a new record is read back in the transaction that added it: ""
+// when the visitor types every key field, null when it cannot be read safely (several filled key
+// fields; an audit trail's own insert in between on a kind that answers the connection's last id).
+function newKeySql(obj) {
+  const { d, keys } = obj;
+  const filled = keys.filter(k => k.dbFilled);
+  if (!filled.length) return '';
+  if (keys.length !== 1) return null;
+  const literal = t => `'${String(t).replace(/'/g, "''")}'`;
+  switch (d.kind) {
+    // SQLite lets one writer at a time: inside the adding transaction the highest key is the new one.
+    case 'sqlite': return `SELECT MAX(${d.q(keys[0].name)}) FROM ${obj.from}`;
+    // The table's own sequence, whatever else the transaction inserted.
+    case 'postgresql': return `SELECT currval(pg_get_serial_sequence(${literal(obj.from)}, ${literal(keys[0].name)}))`;
+    case 'mysql': return obj.audit ? null : 'SELECT LAST_INSERT_ID()';
+    default: return null;
+  }
 }
 
 // An extension of the project that provides a CAPTCHA: one whose name says so, switched on.
@@ -147,6 +196,20 @@ function site(model, { script, skipped }) {
     for (const [mode, list] of [['add', 'addFields'], ['edit', 'editFields'], ['view', 'viewFields']]) {
       const form = obj.multiPageFlags[mode] && obj[list] ? formPages(obj[list], obj.fields.length, obj.pageLabels) : [];
       obj.multiPage[mode] = form.length > 1 ? form : null;
+    }
+    if (obj.multiUpdate) {
+      obj.updateFields = obj.editFields.filter(f => f.multiUpdate && !f.readOnly && f.control !== 'file');
+      if (!obj.updateFields.length) {
+        obj.multiUpdate = false;
+        obj.listWarnings.push(`${obj.name}: multi-update is on, but no field the edit page writes is marked for it; the list offers no multi-update.`);
+      }
+      obj.selects = obj.multiDelete || obj.multiUpdate;
+    }
+    // The page of the record added needs its key: the one typed, or the one the database gave a
+    // single filled key, read back safely on its kind; else the list is the page after add.
+    if (obj.returns.add && obj.returns.add.keyed) {
+      obj.newKeySql = newKeySql(obj);
+      if (obj.newKeySql === null) obj.returns.add = { page: 'list' };
     }
     for (const page of ['add', 'edit'])
       if (obj.captcha[page] && !captcha)

@@ -14,6 +14,7 @@
 
 #include "gridfixture.h"
 #include "program/dialogs/tfrmdrilldown.h"
+#include "program/dialogs/tfrmsetting.h"
 #include "libs/platform/text/textroutines.h"
 #include "projectmodel/api/tzkconnectionvalues.h"
 #include "support/testsupport.h"
@@ -455,4 +456,57 @@ TEST_F(FieldGridTest, TheOperatorColumnsOfferWhatTheFocusedFieldIsSearchedBy) {
     EXPECT_FALSE(second.contains("BETWEEN")) << c.field;
     EXPECT_EQ(second.value(0), "") << c.field;
   }
+}
+
+// "Set field properties...": the settings ticked in the dialog go to every selected field, by the
+// names the component takes; what is not ticked, and the fields not selected, stay as they were.
+TEST_F(FieldGridTest, SetFieldPropertiesWritesTheTickedSettingsToTheSelectedFields) {
+  State->BaseFolder = testsupport::SourceDir() + "/basefolder/";
+  Select("Tables", "orders");
+  TTreeGrid* grid = Page->FieldGrid();
+  grid->FocusNode(FieldRow("customer"), colFieldName);
+  grid->selectionModel()->select(Page->FieldModel().IndexOf(FieldRow("total")),
+                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  ASSERT_EQ(grid->SelectedNodes().size(), 2);
+  QString title;
+  // The dialog is the first one this test answers.
+  Messages.reset();
+  Dialogs->Clear();
+  Dialogs->AnswerDialog([&](QDialog& ADialog) {
+    auto* dlg = qobject_cast<TfrmSetting*>(&ADialog);
+    if (!dlg) return int(QDialog::Rejected);
+    title = dlg->windowTitle();
+    EXPECT_GE(dlg->vgSetting()->HeaderWidth(), 300);
+    TPropertyGrid* rows = dlg->vgSetting();
+    const auto tick = [&](const char* AName, const QVariant& AValue, bool ATicked) {
+      TPropertyRow* row = rows->RowByName(AName);
+      ASSERT_TRUE(row) << AName;
+      row->SetValue(AValue);
+      row->SetImageIndex(ATicked ? TfrmSetting::imgChecked : TfrmSetting::imgUnchecked);
+    };
+    tick("FldCaption", "Shared caption", true);
+    tick("ValidateRequired", "True", true);
+    tick("List", "False", true);
+    tick("InputTagSize", 12, true);
+    // A value typed and unticked again is not written.
+    tick("View", "False", false);
+    return int(QDialog::Accepted);
+  });
+  Page->dxBarBtnSetFieldPropClick();
+  EXPECT_EQ(title, "Set Field Properties for Selected Fields");
+  for (const char* name : {"customer", "total"}) {
+    SCOPED_TRACE(name);
+    TZKField f = Field("orders", name);
+    EXPECT_EQ(f.Caption(), "Shared caption");
+    EXPECT_TRUE(f.ValidateRequired());
+    EXPECT_FALSE(f.List());
+    EXPECT_EQ(f.GetProperty("InputTagSize").toInt(), 12);
+    EXPECT_TRUE(f.View());
+  }
+  TZKField id = Field("orders", "id");
+  EXPECT_NE(id.Caption(), "Shared caption");
+  EXPECT_TRUE(id.List());
+  // The grid shows the values written, its rows kept.
+  EXPECT_EQ(FieldRow("customer")->Text(colList), "False");
+  EXPECT_EQ(FieldRow("id")->Text(colList), "True");
 }

@@ -224,3 +224,23 @@ TEST_F(TableTabTest, PageCountAndMultiPageReadPageNumbersByOneRuleAndTheLabelsRo
 }
 
 }  // namespace
+
+// The Master/Detail list is loaded last, for the object the grids show, enabled for a plain object only.
+TEST_F(TableTabTest, LoadsTheMasterDetailListLastAndEnablesItForAPlainObjectOnly) {
+  OpenInComponent(ProjectsFile("Sales.vnx", testsupport::ProjectXml("Sales", {"orders:TABLE=id:3:0:4:pk,region:202:20",
+                                                                             "sales:REPORT=region:202:20,amount:5"})));
+  ASSERT_TRUE(State->Project);
+  State->ObjectNames.Clear();
+  for (const char* name : {"orders", "sales"}) State->ObjectNames.Add(name, 0);
+  State->Project.Database().Tables().Item("sales").SetReportType("summary");
+  TTableTab tab(*State, nullptr);
+  QStringList loads;
+  tab.LoadMasterDetail = [&](bool APlain) {
+    loads << tab.vgTable()->RowByName("vgrTableName")->Text() + (APlain ? " plain" : " report");
+  };
+  for (const char* name : {"orders", "sales"}) {
+    Current(name);
+    tab.LoadTableOptions();
+  }
+  EXPECT_EQ(loads, (QStringList{"orders plain", "sales report"}));
+}
