@@ -23,6 +23,7 @@ namespace {
 
 const char* kItems = "export_items";
 const char* kAudit = "audit_trail";
+const char* kChosen = "export_chosen";
 const char* kPython = "/usr/bin/python3";
 
 QString Fixture(const QString& name) { return testsupport::SourceDir() + "/tests/fixtures/site/exports/" + name; }
@@ -58,7 +59,10 @@ QStringList ExportsTables(const QString& kind) {
                     OldValue TEXT, NewValue TEXT))");
   }
   Exec(kind, QString("INSERT INTO export_items VALUES ") + rows);
-  return {kItems, kAudit};
+  if (kind != "sqlite") Exec(kind, "DROP TABLE IF EXISTS export_chosen");
+  Exec(kind, "CREATE TABLE export_chosen (id INTEGER PRIMARY KEY, name VARCHAR(40) NOT NULL)");
+  Exec(kind, "INSERT INTO export_chosen VALUES (1, 'one'), (2, 'two'), (3, 'three'), (4, 'four'), (5, 'five')");
+  return {kItems, kAudit, kChosen};
 }
 
 void SetUpExports(const QString& kind, TModel& model) {
@@ -75,6 +79,11 @@ void SetUpExports(const QString& kind, TModel& model) {
                 TblP_ExportPDF, TblP_ExportEmail, TblP_ViewPageExport, TblP_Import, TblP_AuditTrail})
     SetObject(model, kItems, p, true);
   SetObject(model, kItems, TblP_UseGlobalTableOptions, false);
+  // Rows chosen in the list are what this table exports.
+  SetObject(model, kChosen, TblP_UseGlobalTableOptions, false);
+  SetObject(model, kChosen, TblP_ExportCSV, true);
+  SetObject(model, kChosen, TblP_ListPageExport, true);
+  SetObject(model, kChosen, TblP_ExportType, "SELECTED");
   SetObject(model, kItems, TblP_ExportType, "ALL");
   Set(model, kItems, "secret", FldP_Export, false);
   for (const auto& [field, caption] : {std::pair{"id", "Id"}, {"name", "Item name"}, {"amount", "Amount"}, {"note", "Note"}})
@@ -218,6 +227,37 @@ TEST_F(SiteSqlite, ExportsReadBackAsTheListsSearchFindsThem) {
 }
 
 // A CSV with one bad row stores nothing and names the row; without it every row is stored.
+// "Selected records": the list's boxes choose the rows, the export takes those alone in the
+// list's order; a forged or missing choice exports nothing.
+void ExpectsChosenRowsExported(const std::function<QString(const QString&)>& url) {
+  Http http;
+  const Response list = http.Get(url("/ExportChosen"));
+  ASSERT_EQ(list.status, 200);
+  EXPECT_EQ(list.body.count("name=\"sel\""), 5);
+  EXPECT_TRUE(list.body.contains("handler=ExportSelected&amp;format=csv")) << list.body.toStdString();
+  const Response csv = http.Post(url("/ExportChosen?handler=ExportSelected&format=csv"), {{"sel", "k0=4"}, {"sel", "k0=2"}, {"sel", "k0=4"}});
+  ASSERT_EQ(csv.status, 200);
+  QStringList lines = csv.body.split("\r\n", Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 3) << csv.body.toStdString();
+  EXPECT_EQ(lines.mid(1), (QStringList{"2,two", "4,four"}));
+  for (const QList<QPair<QString, QString>>& forged : {QList<QPair<QString, QString>>{{"sel", "k0=1 OR 1=1"}}, {{"sel", "k0=1) OR (1=1"}}, {}}) {
+    http.Get(url("/ExportChosen"));
+    const Response r = http.Post(url("/ExportChosen?handler=ExportSelected&format=csv"), forged);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_TRUE(r.body.contains("No records selected.")) << r.body.left(400).toStdString();
+    EXPECT_FALSE(r.body.contains("1,one")) << r.body.left(400).toStdString();
+  }
+  // Without its token the post is refused.
+  EXPECT_EQ(http.Post(url("/ExportChosen?handler=ExportSelected&format=csv"), {{"sel", "k0=1"}}, false).status, 400);
+}
+
+TEST_F(SiteSqlite, SelectedRecordsExportTheRowsChosenInTheList) {
+  ExpectsChosenRowsExported([](const QString& p) { return Url(p); });
+}
+TEST_F(SitePostgreSQL, SelectedRecordsExportTheRowsChosenInTheList) {
+  ExpectsChosenRowsExported([](const QString& p) { return Url(p); });
+}
+
 TEST_F(SiteSqlite, ImportStoresEveryRowOrNone) {
   QTemporaryDir dir;
   const auto import = [&](const QByteArray& csv) {

@@ -50,8 +50,9 @@ function object(obj, o, { project }) {
   const writable = Boolean(obj.pages.add || obj.pages.edit || obj.pages.delete);
   let type = (global ? project.text('ExportType') : o.text('ExportType')).toUpperCase();
   if (!EXPORT_TYPES.includes(type)) type = 'ALL';
-  // Records are not chosen on the list yet, so "selected records" exports the shown page.
-  if (type === 'SELECTED') type = 'PAGE';
+  // "Selected records" exports the rows chosen in the list; without a key no row can be
+  // chosen, and the shown page is exported instead.
+  if (type === 'SELECTED' && !obj.keys.length) type = 'PAGE';
   obj.exports = {
     formats: FORMATS.filter(f => opt(f.project, f.table, false)).map(f => f.id),
     list: opt('ListExport', 'ListPageExport', true),
@@ -60,6 +61,9 @@ function object(obj, o, { project }) {
     type,
     fields: obj.readable.filter(f => f.exported),
   };
+  // The list's rows get their boxes to be chosen for the export.
+  obj.selectsToExport = type === 'SELECTED' && obj.exports.list && obj.exports.formats.length > 0;
+  if (obj.selectsToExport) obj.selects = true;
   obj.import = o.bool('Import', false) && Boolean(obj.pages.add) && obj.addFields.length > 0;
   obj.mailOn = {
     add: Boolean(obj.pages.add) && o.bool('EmailOnAdd', false),

@@ -203,7 +203,7 @@ function site(model, { script, skipped }) {
         obj.multiUpdate = false;
         obj.listWarnings.push(`${obj.name}: multi-update is on, but no field the edit page writes is marked for it; the list offers no multi-update.`);
       }
-      obj.selects = obj.multiDelete || obj.multiUpdate;
+      obj.selects = obj.multiDelete || obj.multiUpdate || obj.selectsToExport;
     }
     // The page of the record added needs its key: the one typed, or the one the database gave a
     // single filled key, read back safely on its kind; else the list is the page after add.
