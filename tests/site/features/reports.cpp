@@ -1,14 +1,242 @@
 // Reports on the shared sites: the setup step and the tests.
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUrl>
+
 #include "site/sitefixture.h"
+#include "site/features/reportsupport.h"
 
 namespace sitetest {
 
-QStringList ReportsTables(const QString&) { return {}; }
+QStringList ReportsTables(const QString& kind) {
+  if (kind != "sqlite") Exec(kind, "DROP TABLE IF EXISTS rpt_sales");
+  Exec(kind, QString("CREATE TABLE rpt_sales (id INTEGER PRIMARY KEY, region VARCHAR(40) NOT NULL, city VARCHAR(40), "
+                     "sold DATE NOT NULL, amount %1, qty INTEGER)")
+                 .arg(kind == "sqlite" ? "REAL" : "NUMERIC(10,2)"));
+  // Two regions of two cities, a missing amount and quantity, a region that is markup, a city
+  // that is none, a year of its own.
+  Exec(kind, QString("INSERT INTO rpt_sales VALUES (1, 'North', 'Oslo', '2026-01-05', 10.5, 1), "
+                     "(2, 'North', 'Oslo', '2026-02-07', 20, 2), (3, 'North', 'Bergen', '2026-01-20', NULL, 3), "
+                     "(4, 'South', 'Rome', '2026-03-01', 7.25, NULL), (5, 'South', 'Rome', '2026-03-15', 2.75, 4), "
+                     "(6, 'South', 'Bari', '2026-05-30', 100, 5), (7, '%1', 'Nowhere', '2025-12-31', 1, 1), "
+                     "(8, 'East', NULL, '2026-01-11', 3, 0)")
+                 .arg(kMarkup));
+  return {"rpt_sales"};
+}
 
 void SetUpReports(const QString& kind, TModel& model) {
-  if (kind != "sqlite") return;
-  // A report: the template has no pages for it yet, so the site must do without.
-  ASSERT_TRUE(model.AddReport("Sales by customer", "customers")) << model.LastError().toStdString();
+  if (kind == "sqlite") {
+    // The demo's report over the shared customers: no groups, its rows listed.
+    ASSERT_TRUE(model.AddReport("Sales by customer", "customers")) << model.LastError().toStdString();
+    SetObject(model, "Sales by customer", TblP_ReportType, "summary");
+  }
+  const auto add = [&](const QString& name, const QString& type) {
+    ASSERT_TRUE(model.AddReport(name, "rpt_sales")) << model.LastError().toStdString();
+    SetObject(model, name, TblP_ReportType, type);
+  };
+  // Two grouping levels, sums and averages with null as zero, sums and counts that skip null/0.
+  add(kSummary, "summary");
+  for (const char* f : {"id", "sold"}) Set(model, kSummary, f, FldP_List, false);
+  Set(model, kSummary, "region", FldP_GroupSeq, 1);
+  Set(model, kSummary, "city", FldP_GroupSeq, 2);
+  for (const char* f : {"region", "city"}) Set(model, kSummary, f, FldP_ShowSummary, true);
+  for (int p : {FldP_SummarySum, FldP_SummaryAvg}) Set(model, kSummary, "amount", p, true);
+  for (int p : {FldP_SummarySum, FldP_SummaryCount, FldP_SummarySkipNull}) Set(model, kSummary, "qty", p, true);
+  SetObject(model, kSummary, TblP_GrandSummary, true);
+  Set(model, kSummary, "city", FldP_DetailReport, kDetail);
+  Set(model, kSummary, "city", FldP_DrilldownSourceFields, "city");
+  Set(model, kSummary, "city", FldP_DrilldownTargetFields, "city");
+
+  // The detail report: filtered by city and id from a link, never by region.
+  add(kDetail, "summary");
+  for (const char* f : {"city", "id"}) Set(model, kDetail, f, FldP_DrilldownParameter, true);
+
+  // A crosstab by month of the year chosen, with row sums and the grand summary.
+  add(kCrosstab, "crosstab");
+  Set(model, kCrosstab, "region", FldP_CrosstabRowId, 1);
+  Set(model, kCrosstab, "sold", FldP_CrosstabColumnId, 1);
+  Set(model, kCrosstab, "sold", FldP_CrosstabColumnInterval, "m");
+  Set(model, kCrosstab, "sold", FldP_YearSelect, true);
+  Set(model, kCrosstab, "amount", FldP_CrosstabValueId, 1);
+  SetObject(model, kCrosstab, TblP_CrosstabValueFields, "amount");
+  SetObject(model, kCrosstab, TblP_CrosstabSummaryFunctions, "SUM");
+  for (int p : {TblP_IncludeRowSums, TblP_GrandSummary}) SetObject(model, kCrosstab, p, true);
 }
+
+namespace {
+
+// The rows of a query, each cell as text.
+QList<QStringList> DbRows(const QString& kind, const QString& sql) {
+  QSqlQuery q(Connect(kind));
+  EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+  QList<QStringList> rows;
+  while (q.next()) {
+    QStringList row;
+    for (int i = 0; i < q.record().count(); ++i) row << (q.value(i).isNull() ? QString() : q.value(i).toString());
+    rows << row;
+  }
+  return rows;
+}
+
+// A number as the page and the database write it ("" stays "").
+QString Num(const QString& text) {
+  if (text.trimmed().isEmpty()) return {};
+  bool ok = false;
+  const double v = text.trimmed().toDouble(&ok);
+  return ok ? QString::number(v, 'g', 10) : text;
+}
+
+QString MonthOf(const QString& kind, const char* column) {
+  if (kind == "sqlite") return QString("CAST(strftime('%m', %1) AS INTEGER)").arg(column);
+  return kind == "postgresql" ? QString("CAST(EXTRACT(MONTH FROM %1) AS INTEGER)").arg(column) : QString("MONTH(%1)").arg(column);
+}
+QString YearOf(const QString& kind, const char* column) {
+  if (kind == "sqlite") return QString("CAST(strftime('%Y', %1) AS INTEGER)").arg(column);
+  return kind == "postgresql" ? QString("CAST(EXTRACT(YEAR FROM %1) AS INTEGER)").arg(column) : QString("YEAR(%1)").arg(column);
+}
+
+// The summary rows of a report page by their label ("North Sum"), their value cells after it.
+QMap<QString, QStringList> SummaryRows(const QString& html) {
+  QMap<QString, QStringList> r;
+  for (const QStringList& row : ReportRows(html))
+    if (row.size() > 1 && !row[0].isEmpty()) r[HtmlText(row[0]).simplified()] = row.mid(1);
+  return r;
+}
+
+void GroupSumsEqualTheDatabase(const QString& kind, const QString& url) {
+  Http http;
+  const Response r = http.Get(url + "/SalesSummary/Report");
+  ASSERT_EQ(r.status, 200) << r.body.toStdString();
+  const QMap<QString, QStringList> rows = SummaryRows(r.body);
+  // Each group of both levels, and the grand summary, as the database's own GROUP BY has them: a
+  // missing amount counts as zero, a missing or zero quantity is skipped.
+  const QString values = "SUM(COALESCE(amount, 0)), AVG(COALESCE(amount, 0)), SUM(NULLIF(qty, 0)), COUNT(NULLIF(qty, 0))";
+  QList<QStringList> expected = DbRows(kind, "SELECT region, " + values + " FROM rpt_sales GROUP BY region");
+  for (QStringList row : DbRows(kind, "SELECT city, " + values + " FROM rpt_sales WHERE city IS NOT NULL GROUP BY region, city"))
+    expected << row;
+  QStringList grand = DbRows(kind, "SELECT 'Grand Total', " + values + " FROM rpt_sales").value(0);
+  expected << grand;
+  ASSERT_GE(expected.size(), 9);
+  for (const QStringList& e : expected) {
+    SCOPED_TRACE(e.join(" | ").toStdString());
+    ASSERT_TRUE(rows.contains(e[0] + " Sum")) << rows.keys().join(", ").toStdString();
+    EXPECT_EQ(Num(rows[e[0] + " Sum"].value(0)), Num(e[1]));
+    EXPECT_EQ(Num(rows[e[0] + " Average"].value(0)), Num(QString::number(e[2].toDouble(), 'f', 4)));
+    EXPECT_EQ(Num(rows[e[0] + " Sum"].value(1)), Num(e[3]));
+    EXPECT_EQ(Num(rows[e[0] + " Count"].value(1)), Num(e[4]));
+  }
+  // The markup region is text on the page.
+  EXPECT_FALSE(r.body.contains(kMarkup));
+  EXPECT_TRUE(r.body.contains("&lt;script&gt;alert(1)&lt;/script&gt;"));
+}
+
+// The detail rows (id first) a detail report page shows.
+QStringList DetailCities(const QString& html) {
+  QStringList cities;
+  for (const QStringList& row : ReportRows(html))
+    if (row.size() == 7 && row[0].isEmpty()) cities << HtmlText(row[3]);
+  return cities;
+}
+
+void DrillDownFiltersByItsParametersOnly(const QString& kind, const QString& url) {
+  Http http;
+  const Response summary = http.Get(url + "/SalesSummary/Report");
+  ASSERT_EQ(summary.status, 200);
+  static const QRegularExpression link(R"re(<a href="([^"]*SalesDetail/Report\?[^"]*)">Oslo</a>)re");
+  const auto m = link.match(summary.body);
+  ASSERT_TRUE(m.hasMatch()) << summary.body.toStdString();
+  const QString href = HtmlText(m.captured(1));
+  EXPECT_TRUE(href.endsWith("?City=Oslo")) << href.toStdString();
+  const Response detail = http.Get(url + href);
+  ASSERT_EQ(detail.status, 200);
+  const int oslo = Value(kind, "SELECT COUNT(*) FROM rpt_sales WHERE city = 'Oslo'").toInt();
+  EXPECT_EQ(DetailCities(detail.body), QStringList(oslo, "Oslo"));
+
+  const int all = DetailCities(http.Get(url + "/SalesDetail/Report").body).size();
+  ASSERT_EQ(all, Value(kind, "SELECT COUNT(*) FROM rpt_sales").toInt());
+  struct Case {
+    const char* query;
+    int status, rows;
+  } cases[] = {
+      // Not a drill-down parameter of the detail report: not read.
+      {"?Region=North", 200, all},
+      {"?Amount=20", 200, all},
+      // SQL in a text value is a value: it matches no city.
+      {"?City=Oslo%27%20OR%20%271%27%3D%271", 200, 0},
+      // SQL in a number is no number: refused.
+      {"?Id=1%20OR%201%3D1", 400, 0},
+      {"?Id=2", 200, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    const Response r = http.Get(url + "/SalesDetail/Report" + c.query);
+    EXPECT_EQ(r.status, c.status);
+    if (c.status == 200) {
+      EXPECT_EQ(DetailCities(r.body).size(), c.rows);
+    }
+  }
+  EXPECT_EQ(Value(kind, "SELECT COUNT(*) FROM rpt_sales").toInt(), all);
+}
+
+void CrosstabCellsEqualTheDatabase(const QString& kind, const QString& url) {
+  Http http;
+  struct Case {
+    const char* query;
+    int year;
+  } cases[] = {{"", 2026}, {"?year=2025", 2025}, {"?year=1999", 2026}, {"?year=2026%3BDROP%20TABLE%20rpt_sales", 2026}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    const Response r = http.Get(url + "/SalesByMonth/Report" + c.query);
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    QMap<QString, QStringList> page;
+    for (const QStringList& row : ReportRows(r.body)) page[HtmlText(row.value(0))] = row.mid(1);
+    // Per region twelve months and the row sum; then the grand summary.
+    QMap<QString, QStringList> expected;
+    const QString year = QString::number(c.year);
+    for (const QStringList& row : DbRows(kind, QString("SELECT region, %1, SUM(amount) FROM rpt_sales WHERE %2 = %3 GROUP BY region, %1")
+                                                   .arg(MonthOf(kind, "sold"), YearOf(kind, "sold"), year))) {
+      QStringList& cells = expected[row[0]];
+      if (cells.isEmpty()) cells = QStringList(13, QString());
+      cells[row[1].toInt() - 1] = Num(row[2]);
+    }
+    for (const QStringList& row : DbRows(kind, QString("SELECT region, SUM(amount) FROM rpt_sales WHERE %1 = %2 GROUP BY region")
+                                                   .arg(YearOf(kind, "sold"), year)))
+      expected[row[0]][12] = Num(row[1]);
+    QStringList grand(13, QString());
+    for (const QStringList& row : DbRows(kind, QString("SELECT %1, SUM(amount) FROM rpt_sales WHERE %2 = %3 GROUP BY %1")
+                                                   .arg(MonthOf(kind, "sold"), YearOf(kind, "sold"), year)))
+      grand[row[0].toInt() - 1] = Num(row[1]);
+    grand[12] = Num(Value(kind, QString("SELECT SUM(amount) FROM rpt_sales WHERE %1 = %2").arg(YearOf(kind, "sold"), year)));
+    expected["Grand Total"] = grand;
+    ASSERT_EQ(page.keys(), expected.keys());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+      QStringList shown;
+      for (const QString& cell : page[it.key()]) shown << Num(cell);
+      EXPECT_EQ(shown, it.value()) << it.key().toStdString();
+    }
+    EXPECT_TRUE(r.body.contains(QString("<option value=\"%1\" selected=\"selected\">").arg(c.year))) << r.body.toStdString();
+  }
+  // The headers are the months' names.
+  const Response r = http.Get(url + "/SalesByMonth/Report");
+  EXPECT_TRUE(r.body.contains("<th colspan=\"1\">Jan</th>")) << r.body.toStdString();
+  EXPECT_TRUE(r.body.contains("&lt;script&gt;") || !r.body.contains(kMarkup));
+  EXPECT_EQ(Value(kind, "SELECT COUNT(*) FROM rpt_sales").toInt(), 8);
+}
+
+}  // namespace
+
+TEST_F(SiteSqlite, SummaryReportGroupsEqualTheDatabaseGroupBy) { GroupSumsEqualTheDatabase("sqlite", Url("")); }
+TEST_F(SitePostgreSQL, SummaryReportGroupsEqualTheDatabaseGroupBy) { GroupSumsEqualTheDatabase(Kind, Url("")); }
+TEST_F(SiteMariaDB, SummaryReportGroupsEqualTheDatabaseGroupBy) { GroupSumsEqualTheDatabase(Kind, Url("")); }
+
+TEST_F(SiteSqlite, ReportDrillDownFiltersByItsParametersOnly) { DrillDownFiltersByItsParametersOnly("sqlite", Url("")); }
+TEST_F(SitePostgreSQL, ReportDrillDownFiltersByItsParametersOnly) { DrillDownFiltersByItsParametersOnly(Kind, Url("")); }
+TEST_F(SiteMariaDB, ReportDrillDownFiltersByItsParametersOnly) { DrillDownFiltersByItsParametersOnly(Kind, Url("")); }
+
+TEST_F(SiteSqlite, CrosstabByMonthEqualsTheDatabaseGroupBy) { CrosstabCellsEqualTheDatabase("sqlite", Url("")); }
+TEST_F(SitePostgreSQL, CrosstabByMonthEqualsTheDatabaseGroupBy) { CrosstabCellsEqualTheDatabase(Kind, Url("")); }
+TEST_F(SiteMariaDB, CrosstabByMonthEqualsTheDatabaseGroupBy) { CrosstabCellsEqualTheDatabase(Kind, Url("")); }
 
 }  // namespace sitetest
