@@ -186,8 +186,9 @@ const PAGE_NEEDS = {
 function pagePlan(o, templatePages, keyed, writes) {
   const pages = {};
   o.list('Files').forEach(e => {
-    if (e.has('Chart')) return;
     const id = e.text('FileId').toLowerCase();
+    // A chart's page belongs to its chart (the charts feature plans those), never to the object.
+    if (e.has('Chart') || id === 'rptchart') return;
     if (!templatePages.has(id)) return;
     const file = e.text('Name');
     const m = /^([A-Za-z][A-Za-z0-9_]*)\.cshtml$/.exec(file);
