@@ -120,7 +120,7 @@ function site(model, ctx) {
     }
   }
   const project = ctx.script.obj('project');
-  model.chartsInMenu = project.bool('ChartsInMenu', false);
+  model.chartsInMenu = project.bool('ChartsInMenu', true);
 }
 
 module.exports = { pages: ['rptchart'], object, site, TYPES };

@@ -5,6 +5,8 @@
 // object (Url names it) or, for custom URLs, to a web address of a safe scheme. Group items are
 // titles. Without shown items the menu lists the objects.
 function menuTree(script, objects) {
+  const chartsInMenu = script.obj('project').bool('ChartsInMenu', true);
+  const charts = objects.flatMap(obj => (obj.charts || []).map(chart => ({ obj, chart })));
   const items = script.list('menu').filter(m => m.bool('Show', true))
     .sort((a, b) => a.num('DisplayOrder', 0) - b.num('DisplayOrder', 0));
   const target = m => {
@@ -12,7 +14,10 @@ function menuTree(script, objects) {
     // An http(s) address, a path on the site, or a relative one: no other scheme and no "//host".
     if (m.bool('CustomUrl', false)) return /^(https?:\/\/\S+|\/(?![\/\\])\S*|(?![\/\\])[^:\s]+)$/i.test(url) ? { href: url } : null;
     const obj = objects.find(o => o.href && o.name.toLowerCase() === url.toLowerCase());
-    return obj ? { href: obj.href, obj } : null;
+    if (obj) return { href: obj.href, obj };
+    // A report's chart: "report|chart", shown while the project puts charts in the menu.
+    const chart = chartsInMenu && charts.find(c => `${c.obj.name}|${c.chart.name}`.toLowerCase() === url.toLowerCase());
+    return chart ? { href: '~' + chart.chart.path, obj: chart.obj, chart: chart.chart } : null;
   };
   const placed = new Set();
   const children = parent => items.filter(m => m.num('ParentId', -1) === parent && !placed.has(m)).map(m => {
@@ -39,7 +44,8 @@ function site(model, ctx) {
   model.menu = tree.filter(n => !n.navbar);
   model.navbar = tree.filter(n => n.navbar);
   const walk = nodes => nodes.forEach(n => {
-    n.captionKey = ctx.caption('m:' + n.id, n.text || (n.link && n.link.obj ? n.link.obj.caption : n.id), ['menu', n.id], 'MenuText');
+    const base = n.link && n.link.chart ? n.link.chart.caption : n.link && n.link.obj ? n.link.obj.caption : n.id;
+    n.captionKey = ctx.caption('m:' + n.id, n.text || base, ['menu', n.id], 'MenuText');
     walk(n.children);
   });
   walk(tree);
