@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QThread>
@@ -53,6 +54,15 @@ void WriteScript(const QString& fixture, const QMap<QString, QString>& values, c
   ASSERT_FALSE(text.contains(QRegularExpression("@[A-Z]+@"))) << "a placeholder is left in " << fixture.toStdString();
   QDir().mkpath(QFileInfo(target).absolutePath());
   testsupport::WriteAll(target, text.toUtf8());
+}
+
+QJsonObject DemoScript(const QString& folder) {
+  const QString path = folder + "/script.json";
+  WriteScript("sqlite-demo.json",
+              {{"OUT", folder + "/site"}, {"DB", folder + "/demo.db"}, {"TEMPLATE", TemplateFolder()},
+               {"BASE", testsupport::SourceDir() + "/basefolder"}},
+              path);
+  return QJsonDocument::fromJson(testsupport::ReadAll(path)).object();
 }
 
 Outcome Generate(const QString& script) {

@@ -2,6 +2,7 @@
 // What the generator's tests share: running the real node generator on a script fixture,
 // building and starting the generated site with the real dotnet, and an HTTP client with a
 // cookie jar that posts forms with their anti-forgery tokens.
+#include <QJsonObject>
 #include <QMap>
 #include <QProcess>
 #include <QString>
@@ -32,6 +33,9 @@ QString TemplateZip();
 // tests/fixtures/site/<name> with every @KEY@ replaced by its value, written to target.
 void WriteScript(const QString& fixture, const QMap<QString, QString>& values, const QString& target);
 // node <generator> <script>
+// The demo's generation script for a folder: written into it as script.json, the site going to
+// its "site" folder.
+QJsonObject DemoScript(const QString& folder);
 Outcome Generate(const QString& script);
 
 // Environment of every dotnet call: the test run's NuGet cache, no telemetry or first-run text.

@@ -3,8 +3,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include "projectmodel/core/tmodelchart.h"
@@ -51,15 +49,6 @@ void SetUpCharts(const QString&, TModel& model) {
 
 namespace {
 
-QList<QStringList> DbRows(const QString& kind, const QString& sql) {
-  QSqlQuery q(Connect(kind));
-  EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-  QList<QStringList> rows;
-  while (q.next()) rows << QStringList{q.value(0).isNull() ? QString() : q.value(0).toString(),
-                                      QString::number(q.value(1).toDouble(), 'g', 10)};
-  return rows;
-}
-
 void DataEqualsTheDatabase(const QString& kind, const QString& url) {
   Http http;
   struct Case {
@@ -77,8 +66,10 @@ void DataEqualsTheDatabase(const QString& kind, const QString& url) {
     const QJsonArray labels = data["labels"].toArray();
     const QJsonArray values = data["datasets"].toArray()[0].toObject()["data"].toArray();
     QList<QStringList> shown;
-    for (qsizetype i = 0; i < labels.size(); ++i) shown << QStringList{labels[i].toString(), QString::number(values[i].toDouble(), 'g', 10)};
-    EXPECT_EQ(shown, DbRows(kind, c.sql));
+    for (qsizetype i = 0; i < labels.size(); ++i) shown << QStringList{labels[i].toString(), Num(QString::number(values[i].toDouble(), 'g', 10))};
+    QList<QStringList> expected = DbRows(kind, c.sql);
+    for (QStringList& row : expected) row[1] = Num(row[1]);
+    EXPECT_EQ(shown, expected);
   }
   // A drill-down filter of the report narrows the chart too; another field's is not read.
   QJsonObject north = QJsonDocument::fromJson(http.Get(url + "/SalesSummary/SalesBars?handler=Data&Region=North").body.toUtf8()).object();
@@ -138,7 +129,24 @@ void ChromiumDrawsTheBars(const QString& url) {
   EXPECT_GT(bar, image.width() * image.height() / 50) << "bar pixels: " << bar;
 }
 
+// The menu that lists the objects (the servers' sites have no menu items): each report, and
+// after it its charts.
+void MenuListsReportsAndTheirCharts(const QString& url) {
+  Http http;
+  const Response r = http.Get(url + "/");
+  ASSERT_EQ(r.status, 200);
+  const QString menu = r.body.section("<nav class=\"site-menu\">", 1).section("</nav>", 0, 0);
+  const qsizetype report = menu.indexOf("<li><a href=\"/SalesSummary/Report\">Sales summary</a></li>");
+  EXPECT_GE(report, 0) << menu.toStdString();
+  EXPECT_GT(menu.indexOf("<li class=\"chart\"><a href=\"/SalesSummary/SalesBars\">Sales per region</a></li>"), report);
+  EXPECT_GT(menu.indexOf("<li><a href=\"/SalesBoard/Report\">Sales board</a></li>"), report);
+  EXPECT_FALSE(menu.contains(kCaption));
+}
+
 }  // namespace
+
+TEST_F(SitePostgreSQL, MenuListsReportsAndTheirCharts) { MenuListsReportsAndTheirCharts(Url("")); }
+TEST_F(SiteMariaDB, MenuListsReportsAndTheirCharts) { MenuListsReportsAndTheirCharts(Url("")); }
 
 TEST_F(SiteSqlite, ChartDataEqualsTheDatabaseGroupBy) { DataEqualsTheDatabase("sqlite", Url("")); }
 TEST_F(SitePostgreSQL, ChartDataEqualsTheDatabaseGroupBy) { DataEqualsTheDatabase(Kind, Url("")); }

@@ -1,12 +1,8 @@
 // Reports on the shared sites: the setup step and the tests.
 #include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QUrl>
 
-#include "site/sitefixture.h"
 #include "site/features/reportsupport.h"
+#include "site/sitefixture.h"
 
 namespace sitetest {
 
@@ -45,6 +41,8 @@ void SetUpReports(const QString& kind, TModel& model) {
   for (int p : {FldP_SummarySum, FldP_SummaryAvg}) Set(model, kSummary, "amount", p, true);
   for (int p : {FldP_SummarySum, FldP_SummaryCount, FldP_SummarySkipNull}) Set(model, kSummary, "qty", p, true);
   SetObject(model, kSummary, TblP_GrandSummary, true);
+  SetObject(model, kSummary, TblP_UseGlobalTableOptions, false);
+  SetObject(model, kSummary, TblP_ExportCSV, true);
   Set(model, kSummary, "city", FldP_DetailReport, kDetail);
   Set(model, kSummary, "city", FldP_DrilldownSourceFields, "city");
   Set(model, kSummary, "city", FldP_DrilldownTargetFields, "city");
@@ -66,27 +64,6 @@ void SetUpReports(const QString& kind, TModel& model) {
 }
 
 namespace {
-
-// The rows of a query, each cell as text.
-QList<QStringList> DbRows(const QString& kind, const QString& sql) {
-  QSqlQuery q(Connect(kind));
-  EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
-  QList<QStringList> rows;
-  while (q.next()) {
-    QStringList row;
-    for (int i = 0; i < q.record().count(); ++i) row << (q.value(i).isNull() ? QString() : q.value(i).toString());
-    rows << row;
-  }
-  return rows;
-}
-
-// A number as the page and the database write it ("" stays "").
-QString Num(const QString& text) {
-  if (text.trimmed().isEmpty()) return {};
-  bool ok = false;
-  const double v = text.trimmed().toDouble(&ok);
-  return ok ? QString::number(v, 'g', 10) : text;
-}
 
 QString MonthOf(const QString& kind, const char* column) {
   if (kind == "sqlite") return QString("CAST(strftime('%m', %1) AS INTEGER)").arg(column);
@@ -225,7 +202,27 @@ void CrosstabCellsEqualTheDatabase(const QString& kind, const QString& url) {
   EXPECT_EQ(Value(kind, "SELECT COUNT(*) FROM rpt_sales").toInt(), 8);
 }
 
+// The report's rows through the exports' CSV writer: its group fields first, in its order.
+void ExportsTheRowsInTheReportsOrder(const QString& kind, const QString& url) {
+  Http http;
+  const Response r = http.Get(url + "/SalesSummary/Report?handler=Export&format=csv");
+  ASSERT_EQ(r.status, 200) << r.body.toStdString();
+  QStringList lines = r.body.split(QRegularExpression("\\r?\\n"), Qt::SkipEmptyParts);
+  ASSERT_FALSE(lines.isEmpty());
+  EXPECT_EQ(lines.takeFirst().remove(QChar(0xFEFF)), "region,city,amount,qty");
+  QStringList regions;
+  for (const QString& line : lines) regions << line.section(',', 0, 0).remove('"');
+  QStringList expected;
+  for (const QStringList& row : DbRows(kind, "SELECT region FROM rpt_sales ORDER BY region ASC, city ASC")) expected << row[0];
+  EXPECT_EQ(regions, expected);
+  EXPECT_EQ(http.Get(url + "/SalesSummary/Report?handler=Export&format=xml").status, 404) << "a format the report does not offer";
+}
+
 }  // namespace
+
+TEST_F(SiteSqlite, SummaryReportExportsItsRowsInItsOrder) { ExportsTheRowsInTheReportsOrder("sqlite", Url("")); }
+TEST_F(SitePostgreSQL, SummaryReportExportsItsRowsInItsOrder) { ExportsTheRowsInTheReportsOrder(Kind, Url("")); }
+TEST_F(SiteMariaDB, SummaryReportExportsItsRowsInItsOrder) { ExportsTheRowsInTheReportsOrder(Kind, Url("")); }
 
 TEST_F(SiteSqlite, SummaryReportGroupsEqualTheDatabaseGroupBy) { GroupSumsEqualTheDatabase("sqlite", Url("")); }
 TEST_F(SitePostgreSQL, SummaryReportGroupsEqualTheDatabaseGroupBy) { GroupSumsEqualTheDatabase(Kind, Url("")); }

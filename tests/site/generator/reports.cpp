@@ -18,14 +18,7 @@ class ReportsGenerator : public ::testing::Test {
   QTemporaryDir Dir;
   QString Out() const { return Dir.path() + "/site"; }
 
-  QJsonObject Demo() {
-    const QString path = Dir.path() + "/script.json";
-    WriteScript("sqlite-demo.json",
-                {{"OUT", Out()}, {"DB", Dir.path() + "/demo.db"}, {"TEMPLATE", TemplateFolder()},
-                 {"BASE", testsupport::SourceDir() + "/basefolder"}},
-                path);
-    return QJsonDocument::fromJson(testsupport::ReadAll(path)).object();
-  }
+  QJsonObject Demo() { return DemoScript(Dir.path()); }
   // The products' fields as a report's, with settings by field name.
   static QJsonArray Fields(const QJsonObject& source, const QMap<QString, QJsonObject>& settings) {
     QJsonArray fields;
