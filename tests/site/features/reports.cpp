@@ -61,6 +61,19 @@ void SetUpReports(const QString& kind, TModel& model) {
   SetObject(model, kCrosstab, TblP_CrosstabValueFields, "amount");
   SetObject(model, kCrosstab, TblP_CrosstabSummaryFunctions, "SUM");
   for (int p : {TblP_IncludeRowSums, TblP_GrandSummary}) SetObject(model, kCrosstab, p, true);
+
+  // Two row levels with a subtotal per region, quarters of the year chosen, and the rows that
+  // have no value in that year.
+  add(kQuarters, "crosstab");
+  Set(model, kQuarters, "region", FldP_CrosstabRowId, 1);
+  Set(model, kQuarters, "region", FldP_ShowSummary, true);
+  Set(model, kQuarters, "city", FldP_CrosstabRowId, 2);
+  Set(model, kQuarters, "sold", FldP_CrosstabColumnId, 1);
+  Set(model, kQuarters, "sold", FldP_CrosstabColumnInterval, "q");
+  Set(model, kQuarters, "sold", FldP_YearSelect, true);
+  SetObject(model, kQuarters, TblP_CrosstabValueFields, "amount");
+  SetObject(model, kQuarters, TblP_CrosstabSummaryFunctions, "SUM");
+  for (int p : {TblP_IncludeRowSums, TblP_ShowEmptyRows}) SetObject(model, kQuarters, p, true);
 }
 
 namespace {
@@ -68,6 +81,10 @@ namespace {
 QString MonthOf(const QString& kind, const char* column) {
   if (kind == "sqlite") return QString("CAST(strftime('%m', %1) AS INTEGER)").arg(column);
   return kind == "postgresql" ? QString("CAST(EXTRACT(MONTH FROM %1) AS INTEGER)").arg(column) : QString("MONTH(%1)").arg(column);
+}
+QString QuarterOf(const QString& kind, const char* column) {
+  if (kind == "sqlite") return QString("((CAST(strftime('%m', %1) AS INTEGER) + 2) / 3)").arg(column);
+  return kind == "postgresql" ? QString("CAST(EXTRACT(QUARTER FROM %1) AS INTEGER)").arg(column) : QString("QUARTER(%1)").arg(column);
 }
 QString YearOf(const QString& kind, const char* column) {
   if (kind == "sqlite") return QString("CAST(strftime('%Y', %1) AS INTEGER)").arg(column);
@@ -202,6 +219,52 @@ void CrosstabCellsEqualTheDatabase(const QString& kind, const QString& url) {
   EXPECT_EQ(Value(kind, "SELECT COUNT(*) FROM rpt_sales").toInt(), 8);
 }
 
+// Subtotals after each region's last row, the rows of other years empty.
+void CrosstabSubtotalsAndEmptyRows(const QString& kind, const QString& url) {
+  Http http;
+  const Response r = http.Get(url + "/SalesByQuarter/Report");
+  ASSERT_EQ(r.status, 200) << r.body.toStdString();
+  QStringList order;
+  QMap<QString, QStringList> page;
+  for (const QStringList& row : ReportRows(r.body)) {
+    const QString key = HtmlText(row.value(0)) + "|" + HtmlText(row.value(1));
+    order << key;
+    for (const QString& cell : row.mid(2)) page[key] << Num(cell);
+  }
+  // A missing amount counts as zero.
+  const QString where = YearOf(kind, "sold") + " = 2026";
+  QMap<QString, QStringList> expected;
+  QStringList rows;
+  for (const QStringList& row : DbRows(kind, "SELECT DISTINCT region, city FROM rpt_sales ORDER BY 1 ASC, 2 ASC")) {
+    expected[row[0] + "|" + row[1]] = QStringList(5, QString());
+    rows << row[0] + "|" + row[1];
+  }
+  for (const QStringList& row : DbRows(kind, QString("SELECT region, city, %1, SUM(COALESCE(amount, 0)) FROM rpt_sales WHERE %2 GROUP BY region, city, %1")
+                                                 .arg(QuarterOf(kind, "sold"), where)))
+    expected[row[0] + "|" + row[1]][row[2].toInt() - 1] = Num(row[3]);
+  for (const QStringList& row : DbRows(kind, "SELECT region, city, SUM(COALESCE(amount, 0)) FROM rpt_sales WHERE " + where + " GROUP BY region, city"))
+    expected[row[0] + "|" + row[1]][4] = Num(row[2]);
+  for (const QStringList& row : DbRows(kind, QString("SELECT region, %1, SUM(COALESCE(amount, 0)) FROM rpt_sales WHERE %2 GROUP BY region, %1")
+                                                 .arg(QuarterOf(kind, "sold"), where))) {
+    QStringList& cells = expected[row[0] + "|Total"];
+    if (cells.isEmpty()) cells = QStringList(5, QString());
+    cells[row[1].toInt() - 1] = Num(row[2]);
+  }
+  for (const QStringList& row : DbRows(kind, "SELECT region, SUM(COALESCE(amount, 0)) FROM rpt_sales WHERE " + where + " GROUP BY region"))
+    expected[row[0] + "|Total"][4] = Num(row[1]);
+  EXPECT_EQ(page, expected);
+  // The markup region has no value in 2026: its row stands empty, without a subtotal.
+  EXPECT_EQ(page.value(QString(kMarkup) + "|Nowhere"), QStringList(5, QString()));
+  // Each region's subtotal follows its last row.
+  for (qsizetype i = 0; i < order.size(); ++i)
+    if (order[i].endsWith("|Total")) {
+      EXPECT_GT(i, 0);
+      EXPECT_EQ(order[i - 1].section('|', 0, 0), order[i].section('|', 0, 0));
+      EXPECT_TRUE(i + 1 == order.size() || order[i + 1].section('|', 0, 0) != order[i].section('|', 0, 0)) << order[i].toStdString();
+    }
+  EXPECT_TRUE(r.body.contains("<th colspan=\"1\">Q1</th>"));
+}
+
 // The report's rows through the exports' CSV writer: its group fields first, in its order.
 void ExportsTheRowsInTheReportsOrder(const QString& kind, const QString& url) {
   Http http;
@@ -219,6 +282,10 @@ void ExportsTheRowsInTheReportsOrder(const QString& kind, const QString& url) {
 }
 
 }  // namespace
+
+TEST_F(SiteSqlite, CrosstabSubtotalsFollowTheirGroupsAndEmptyRowsStay) { CrosstabSubtotalsAndEmptyRows("sqlite", Url("")); }
+TEST_F(SitePostgreSQL, CrosstabSubtotalsFollowTheirGroupsAndEmptyRowsStay) { CrosstabSubtotalsAndEmptyRows(Kind, Url("")); }
+TEST_F(SiteMariaDB, CrosstabSubtotalsFollowTheirGroupsAndEmptyRowsStay) { CrosstabSubtotalsAndEmptyRows(Kind, Url("")); }
 
 TEST_F(SiteSqlite, SummaryReportExportsItsRowsInItsOrder) { ExportsTheRowsInTheReportsOrder("sqlite", Url("")); }
 TEST_F(SitePostgreSQL, SummaryReportExportsItsRowsInItsOrder) { ExportsTheRowsInTheReportsOrder(Kind, Url("")); }

@@ -14,6 +14,7 @@ namespace sitetest {
 inline constexpr const char* kSummary = "Sales summary";
 inline constexpr const char* kDetail = "Sales detail";
 inline constexpr const char* kCrosstab = "Sales by month";
+inline constexpr const char* kQuarters = "Sales by quarter";
 inline constexpr const char* kDashboard = "Sales board";
 // A value that is markup wherever it is not encoded.
 inline constexpr const char* kMarkup = "<script>alert(1)</script>";
