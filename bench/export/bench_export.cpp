@@ -18,25 +18,14 @@
 #include <QThread>
 #include <cstdio>
 
+#include "bench/support/benchrun.h"
+
 namespace {
 
 constexpr int kRows = 100000;
 
 bool Run(const QString& program, const QStringList& args, const QString& folder, int timeoutMs = 900000, bool quiet = false) {
-  QProcess p;
-  p.setWorkingDirectory(folder);
-  p.setProcessChannelMode(QProcess::MergedChannels);
-  p.start(program, args);
-  if (!p.waitForFinished(timeoutMs)) {
-    p.kill();
-    p.waitForFinished();
-  }
-  if (p.state() != QProcess::NotRunning || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-    if (quiet) return false;
-    std::fprintf(stderr, "%s failed:\n%s\n", qPrintable(program), p.readAll().constData());
-    return false;
-  }
-  return true;
+  return RunTool(program, args, folder, timeoutMs, quiet);
 }
 
 QJsonObject Field(const char* name, int adoType, bool key = false) {

@@ -176,6 +176,13 @@ json Object(const TModelTable& ATable, bool AGenAll, const TModelProject& AProje
       F.push_back(std::move(E));
     }
   J["Files"] = std::move(F);
+  // A report's charts and a dashboard's items with their settings, as the site draws them.
+  json Charts = json::array();
+  for (const auto& C : ATable.Charts().Items()) Charts.push_back(Props(*C));
+  J["Charts"] = std::move(Charts);
+  json Items = json::array();
+  for (const auto& I : ATable.DashboardItems()) Items.push_back(Props(*I));
+  J["DashboardItems"] = std::move(Items);
   return J;
 }
 

@@ -180,7 +180,8 @@ const QStringList kOddFields = {QString::fromUtf16(u"a\u2028b"), QString::fromUt
 const QStringList kSqliteObjects = {"categories", "customers", "products", "orders", "order_details", "order_totals",
                                     "select", "customer cities", "Expensive products", "Sales by customer",
                                     "order details", "order lines", "Partner suppliers", "guestbook", kOddTable,
-                                    "site_types"};
+                                    "site_types", "Sales summary", "Sales detail", "Sales by month", "Sales by quarter",
+                                    "Sales board"};
 
 // A name in SQLite's quotes.
 QString Quoted(const QString& name) { return '"' + QString(name).replace('"', "\"\"") + '"'; }

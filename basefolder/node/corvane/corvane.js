@@ -84,8 +84,13 @@ function main(argv) {
     for (const entry of manifest.project) plan(entry, { ...model, obj: null, page: null });
     // Per object its files that belong to no page (its record class), and the pages the plan
     // lists as written, each under the name the plan gives it.
+    // A page a feature makes several of for an object (a report's charts) comes in its pageSets.
     for (const obj of model.objects)
       for (const entry of manifest.object) {
+        if (entry.page && obj.pageSets && obj.pageSets[entry.page]) {
+          for (const page of obj.pageSets[entry.page]) if (page.written) plan(entry, { ...model, obj, page });
+          continue;
+        }
         const page = entry.page ? obj.pages[entry.page] : null;
         if (!entry.page || (page && page.written)) plan(entry, { ...model, obj, page });
       }

@@ -1,14 +1,306 @@
 // Reports on the shared sites: the setup step and the tests.
+#include <QRegularExpression>
+
+#include "site/features/reportsupport.h"
 #include "site/sitefixture.h"
 
 namespace sitetest {
 
-QStringList ReportsTables(const QString&) { return {}; }
+QStringList ReportsTables(const QString& kind) {
+  if (kind != "sqlite") Exec(kind, "DROP TABLE IF EXISTS rpt_sales");
+  Exec(kind, QString("CREATE TABLE rpt_sales (id INTEGER PRIMARY KEY, region VARCHAR(40) NOT NULL, city VARCHAR(40), "
+                     "sold DATE NOT NULL, amount %1, qty INTEGER)")
+                 .arg(kind == "sqlite" ? "REAL" : "NUMERIC(10,2)"));
+  // Two regions of two cities, a missing amount and quantity, a region that is markup, a city
+  // that is none, a year of its own.
+  Exec(kind, QString("INSERT INTO rpt_sales VALUES (1, 'North', 'Oslo', '2026-01-05', 10.5, 1), "
+                     "(2, 'North', 'Oslo', '2026-02-07', 20, 2), (3, 'North', 'Bergen', '2026-01-20', NULL, 3), "
+                     "(4, 'South', 'Rome', '2026-03-01', 7.25, NULL), (5, 'South', 'Rome', '2026-03-15', 2.75, 4), "
+                     "(6, 'South', 'Bari', '2026-05-30', 100, 5), (7, '%1', 'Nowhere', '2025-12-31', 1, 1), "
+                     "(8, 'East', NULL, '2026-01-11', 3, 0)")
+                 .arg(kMarkup));
+  return {"rpt_sales"};
+}
 
 void SetUpReports(const QString& kind, TModel& model) {
-  if (kind != "sqlite") return;
-  // A report: the template has no pages for it yet, so the site must do without.
-  ASSERT_TRUE(model.AddReport("Sales by customer", "customers")) << model.LastError().toStdString();
+  if (kind == "sqlite") {
+    // The demo's report over the shared customers: no groups, its rows listed.
+    ASSERT_TRUE(model.AddReport("Sales by customer", "customers")) << model.LastError().toStdString();
+    SetObject(model, "Sales by customer", TblP_ReportType, "summary");
+  }
+  const auto add = [&](const QString& name, const QString& type) {
+    ASSERT_TRUE(model.AddReport(name, "rpt_sales")) << model.LastError().toStdString();
+    SetObject(model, name, TblP_ReportType, type);
+  };
+  // Two grouping levels, sums and averages with null as zero, sums and counts that skip null/0.
+  add(kSummary, "summary");
+  for (const char* f : {"id", "sold"}) Set(model, kSummary, f, FldP_List, false);
+  Set(model, kSummary, "region", FldP_GroupSeq, 1);
+  Set(model, kSummary, "city", FldP_GroupSeq, 2);
+  for (const char* f : {"region", "city"}) Set(model, kSummary, f, FldP_ShowSummary, true);
+  for (int p : {FldP_SummarySum, FldP_SummaryAvg}) Set(model, kSummary, "amount", p, true);
+  for (int p : {FldP_SummarySum, FldP_SummaryCount, FldP_SummarySkipNull}) Set(model, kSummary, "qty", p, true);
+  SetObject(model, kSummary, TblP_GrandSummary, true);
+  SetObject(model, kSummary, TblP_UseGlobalTableOptions, false);
+  SetObject(model, kSummary, TblP_ExportCSV, true);
+  Set(model, kSummary, "city", FldP_DetailReport, kDetail);
+  Set(model, kSummary, "city", FldP_DrilldownSourceFields, "city");
+  Set(model, kSummary, "city", FldP_DrilldownTargetFields, "city");
+
+  // The detail report: filtered by city and id from a link, never by region.
+  add(kDetail, "summary");
+  for (const char* f : {"city", "id"}) Set(model, kDetail, f, FldP_DrilldownParameter, true);
+
+  // A crosstab by month of the year chosen, with row sums and the grand summary.
+  add(kCrosstab, "crosstab");
+  Set(model, kCrosstab, "region", FldP_CrosstabRowId, 1);
+  Set(model, kCrosstab, "sold", FldP_CrosstabColumnId, 1);
+  Set(model, kCrosstab, "sold", FldP_CrosstabColumnInterval, "m");
+  Set(model, kCrosstab, "sold", FldP_YearSelect, true);
+  Set(model, kCrosstab, "amount", FldP_CrosstabValueId, 1);
+  SetObject(model, kCrosstab, TblP_CrosstabValueFields, "amount");
+  SetObject(model, kCrosstab, TblP_CrosstabSummaryFunctions, "SUM");
+  for (int p : {TblP_IncludeRowSums, TblP_GrandSummary}) SetObject(model, kCrosstab, p, true);
+
+  // Two row levels with a subtotal per region, quarters of the year chosen, and the rows that
+  // have no value in that year.
+  add(kQuarters, "crosstab");
+  Set(model, kQuarters, "region", FldP_CrosstabRowId, 1);
+  Set(model, kQuarters, "region", FldP_ShowSummary, true);
+  Set(model, kQuarters, "city", FldP_CrosstabRowId, 2);
+  Set(model, kQuarters, "sold", FldP_CrosstabColumnId, 1);
+  Set(model, kQuarters, "sold", FldP_CrosstabColumnInterval, "q");
+  Set(model, kQuarters, "sold", FldP_YearSelect, true);
+  SetObject(model, kQuarters, TblP_CrosstabValueFields, "amount");
+  SetObject(model, kQuarters, TblP_CrosstabSummaryFunctions, "SUM");
+  for (int p : {TblP_IncludeRowSums, TblP_ShowEmptyRows}) SetObject(model, kQuarters, p, true);
 }
+
+namespace {
+
+QString MonthOf(const QString& kind, const char* column) {
+  if (kind == "sqlite") return QString("CAST(strftime('%m', %1) AS INTEGER)").arg(column);
+  return kind == "postgresql" ? QString("CAST(EXTRACT(MONTH FROM %1) AS INTEGER)").arg(column) : QString("MONTH(%1)").arg(column);
+}
+QString QuarterOf(const QString& kind, const char* column) {
+  if (kind == "sqlite") return QString("((CAST(strftime('%m', %1) AS INTEGER) + 2) / 3)").arg(column);
+  return kind == "postgresql" ? QString("CAST(EXTRACT(QUARTER FROM %1) AS INTEGER)").arg(column) : QString("QUARTER(%1)").arg(column);
+}
+QString YearOf(const QString& kind, const char* column) {
+  if (kind == "sqlite") return QString("CAST(strftime('%Y', %1) AS INTEGER)").arg(column);
+  return kind == "postgresql" ? QString("CAST(EXTRACT(YEAR FROM %1) AS INTEGER)").arg(column) : QString("YEAR(%1)").arg(column);
+}
+
+// The summary rows of a report page by their label ("North Sum"), their value cells after it.
+QMap<QString, QStringList> SummaryRows(const QString& html) {
+  QMap<QString, QStringList> r;
+  for (const QStringList& row : ReportRows(html))
+    if (row.size() > 1 && !row[0].isEmpty()) r[HtmlText(row[0]).simplified()] = row.mid(1);
+  return r;
+}
+
+void GroupSumsEqualTheDatabase(const QString& kind, const QString& url) {
+  Http http;
+  const Response r = http.Get(url + "/SalesSummary/Report");
+  ASSERT_EQ(r.status, 200) << r.body.toStdString();
+  const QMap<QString, QStringList> rows = SummaryRows(r.body);
+  // Each group of both levels, and the grand summary, as the database's own GROUP BY has them: a
+  // missing amount counts as zero, a missing or zero quantity is skipped.
+  const QString values = "SUM(COALESCE(amount, 0)), AVG(COALESCE(amount, 0)), SUM(NULLIF(qty, 0)), COUNT(NULLIF(qty, 0))";
+  QList<QStringList> expected = DbRows(kind, "SELECT region, " + values + " FROM rpt_sales GROUP BY region");
+  for (QStringList row : DbRows(kind, "SELECT city, " + values + " FROM rpt_sales WHERE city IS NOT NULL GROUP BY region, city"))
+    expected << row;
+  QStringList grand = DbRows(kind, "SELECT 'Grand Total', " + values + " FROM rpt_sales").value(0);
+  expected << grand;
+  ASSERT_GE(expected.size(), 9);
+  for (const QStringList& e : expected) {
+    SCOPED_TRACE(e.join(" | ").toStdString());
+    ASSERT_TRUE(rows.contains(e[0] + " Sum")) << rows.keys().join(", ").toStdString();
+    EXPECT_EQ(Num(rows[e[0] + " Sum"].value(0)), Num(e[1]));
+    EXPECT_EQ(Num(rows[e[0] + " Average"].value(0)), Num(QString::number(e[2].toDouble(), 'f', 4)));
+    EXPECT_EQ(Num(rows[e[0] + " Sum"].value(1)), Num(e[3]));
+    EXPECT_EQ(Num(rows[e[0] + " Count"].value(1)), Num(e[4]));
+  }
+  // The markup region is text on the page.
+  EXPECT_FALSE(r.body.contains(kMarkup));
+  EXPECT_TRUE(r.body.contains("&lt;script&gt;alert(1)&lt;/script&gt;"));
+}
+
+// The detail rows (id first) a detail report page shows.
+QStringList DetailCities(const QString& html) {
+  QStringList cities;
+  for (const QStringList& row : ReportRows(html))
+    if (row.size() == 7 && row[0].isEmpty()) cities << HtmlText(row[3]);
+  return cities;
+}
+
+void DrillDownFiltersByItsParametersOnly(const QString& kind, const QString& url) {
+  Http http;
+  const Response summary = http.Get(url + "/SalesSummary/Report");
+  ASSERT_EQ(summary.status, 200);
+  static const QRegularExpression link(R"re(<a href="([^"]*SalesDetail/Report\?[^"]*)">Oslo</a>)re");
+  const auto m = link.match(summary.body);
+  ASSERT_TRUE(m.hasMatch()) << summary.body.toStdString();
+  const QString href = HtmlText(m.captured(1));
+  EXPECT_TRUE(href.endsWith("?City=Oslo")) << href.toStdString();
+  const Response detail = http.Get(url + href);
+  ASSERT_EQ(detail.status, 200);
+  const int oslo = Value(kind, "SELECT COUNT(*) FROM rpt_sales WHERE city = 'Oslo'").toInt();
+  EXPECT_EQ(DetailCities(detail.body), QStringList(oslo, "Oslo"));
+
+  const int all = DetailCities(http.Get(url + "/SalesDetail/Report").body).size();
+  ASSERT_EQ(all, Value(kind, "SELECT COUNT(*) FROM rpt_sales").toInt());
+  struct Case {
+    const char* query;
+    int status, rows;
+  } cases[] = {
+      // Not a drill-down parameter of the detail report: not read.
+      {"?Region=North", 200, all},
+      {"?Amount=20", 200, all},
+      // SQL in a text value is a value: it matches no city.
+      {"?City=Oslo%27%20OR%20%271%27%3D%271", 200, 0},
+      // SQL in a number is no number: refused.
+      {"?Id=1%20OR%201%3D1", 400, 0},
+      {"?Id=2", 200, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    const Response r = http.Get(url + "/SalesDetail/Report" + c.query);
+    EXPECT_EQ(r.status, c.status);
+    if (c.status == 200) {
+      EXPECT_EQ(DetailCities(r.body).size(), c.rows);
+    }
+  }
+  EXPECT_EQ(Value(kind, "SELECT COUNT(*) FROM rpt_sales").toInt(), all);
+}
+
+void CrosstabCellsEqualTheDatabase(const QString& kind, const QString& url) {
+  Http http;
+  struct Case {
+    const char* query;
+    int year;
+  } cases[] = {{"", 2026}, {"?year=2025", 2025}, {"?year=1999", 2026}, {"?year=2026%3BDROP%20TABLE%20rpt_sales", 2026}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    const Response r = http.Get(url + "/SalesByMonth/Report" + c.query);
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    QMap<QString, QStringList> page;
+    for (const QStringList& row : ReportRows(r.body)) page[HtmlText(row.value(0))] = row.mid(1);
+    // Per region twelve months and the row sum; then the grand summary.
+    QMap<QString, QStringList> expected;
+    const QString year = QString::number(c.year);
+    for (const QStringList& row : DbRows(kind, QString("SELECT region, %1, SUM(amount) FROM rpt_sales WHERE %2 = %3 GROUP BY region, %1")
+                                                   .arg(MonthOf(kind, "sold"), YearOf(kind, "sold"), year))) {
+      QStringList& cells = expected[row[0]];
+      if (cells.isEmpty()) cells = QStringList(13, QString());
+      cells[row[1].toInt() - 1] = Num(row[2]);
+    }
+    for (const QStringList& row : DbRows(kind, QString("SELECT region, SUM(amount) FROM rpt_sales WHERE %1 = %2 GROUP BY region")
+                                                   .arg(YearOf(kind, "sold"), year)))
+      expected[row[0]][12] = Num(row[1]);
+    QStringList grand(13, QString());
+    for (const QStringList& row : DbRows(kind, QString("SELECT %1, SUM(amount) FROM rpt_sales WHERE %2 = %3 GROUP BY %1")
+                                                   .arg(MonthOf(kind, "sold"), YearOf(kind, "sold"), year)))
+      grand[row[0].toInt() - 1] = Num(row[1]);
+    grand[12] = Num(Value(kind, QString("SELECT SUM(amount) FROM rpt_sales WHERE %1 = %2").arg(YearOf(kind, "sold"), year)));
+    expected["Grand Total"] = grand;
+    ASSERT_EQ(page.keys(), expected.keys());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+      QStringList shown;
+      for (const QString& cell : page[it.key()]) shown << Num(cell);
+      EXPECT_EQ(shown, it.value()) << it.key().toStdString();
+    }
+    EXPECT_TRUE(r.body.contains(QString("<option value=\"%1\" selected=\"selected\">").arg(c.year))) << r.body.toStdString();
+  }
+  // The headers are the months' names.
+  const Response r = http.Get(url + "/SalesByMonth/Report");
+  EXPECT_TRUE(r.body.contains("<th colspan=\"1\">Jan</th>")) << r.body.toStdString();
+  EXPECT_TRUE(r.body.contains("&lt;script&gt;") || !r.body.contains(kMarkup));
+  EXPECT_EQ(Value(kind, "SELECT COUNT(*) FROM rpt_sales").toInt(), 8);
+}
+
+// Subtotals after each region's last row, the rows of other years empty.
+void CrosstabSubtotalsAndEmptyRows(const QString& kind, const QString& url) {
+  Http http;
+  const Response r = http.Get(url + "/SalesByQuarter/Report");
+  ASSERT_EQ(r.status, 200) << r.body.toStdString();
+  QStringList order;
+  QMap<QString, QStringList> page;
+  for (const QStringList& row : ReportRows(r.body)) {
+    const QString key = HtmlText(row.value(0)) + "|" + HtmlText(row.value(1));
+    order << key;
+    for (const QString& cell : row.mid(2)) page[key] << Num(cell);
+  }
+  // A missing amount counts as zero.
+  const QString where = YearOf(kind, "sold") + " = 2026";
+  QMap<QString, QStringList> expected;
+  QStringList rows;
+  for (const QStringList& row : DbRows(kind, "SELECT DISTINCT region, city FROM rpt_sales ORDER BY 1 ASC, 2 ASC")) {
+    expected[row[0] + "|" + row[1]] = QStringList(5, QString());
+    rows << row[0] + "|" + row[1];
+  }
+  for (const QStringList& row : DbRows(kind, QString("SELECT region, city, %1, SUM(COALESCE(amount, 0)) FROM rpt_sales WHERE %2 GROUP BY region, city, %1")
+                                                 .arg(QuarterOf(kind, "sold"), where)))
+    expected[row[0] + "|" + row[1]][row[2].toInt() - 1] = Num(row[3]);
+  for (const QStringList& row : DbRows(kind, "SELECT region, city, SUM(COALESCE(amount, 0)) FROM rpt_sales WHERE " + where + " GROUP BY region, city"))
+    expected[row[0] + "|" + row[1]][4] = Num(row[2]);
+  for (const QStringList& row : DbRows(kind, QString("SELECT region, %1, SUM(COALESCE(amount, 0)) FROM rpt_sales WHERE %2 GROUP BY region, %1")
+                                                 .arg(QuarterOf(kind, "sold"), where))) {
+    QStringList& cells = expected[row[0] + "|Total"];
+    if (cells.isEmpty()) cells = QStringList(5, QString());
+    cells[row[1].toInt() - 1] = Num(row[2]);
+  }
+  for (const QStringList& row : DbRows(kind, "SELECT region, SUM(COALESCE(amount, 0)) FROM rpt_sales WHERE " + where + " GROUP BY region"))
+    expected[row[0] + "|Total"][4] = Num(row[1]);
+  EXPECT_EQ(page, expected);
+  // The markup region has no value in 2026: its row stands empty, without a subtotal.
+  EXPECT_EQ(page.value(QString(kMarkup) + "|Nowhere"), QStringList(5, QString()));
+  // Each region's subtotal follows its last row.
+  for (qsizetype i = 0; i < order.size(); ++i)
+    if (order[i].endsWith("|Total")) {
+      EXPECT_GT(i, 0);
+      EXPECT_EQ(order[i - 1].section('|', 0, 0), order[i].section('|', 0, 0));
+      EXPECT_TRUE(i + 1 == order.size() || order[i + 1].section('|', 0, 0) != order[i].section('|', 0, 0)) << order[i].toStdString();
+    }
+  EXPECT_TRUE(r.body.contains("<th colspan=\"1\">Q1</th>"));
+}
+
+// The report's rows through the exports' CSV writer: its group fields first, in its order.
+void ExportsTheRowsInTheReportsOrder(const QString& kind, const QString& url) {
+  Http http;
+  const Response r = http.Get(url + "/SalesSummary/Report?handler=Export&format=csv");
+  ASSERT_EQ(r.status, 200) << r.body.toStdString();
+  QStringList lines = r.body.split(QRegularExpression("\\r?\\n"), Qt::SkipEmptyParts);
+  ASSERT_FALSE(lines.isEmpty());
+  EXPECT_EQ(lines.takeFirst().remove(QChar(0xFEFF)), "region,city,amount,qty");
+  QStringList regions;
+  for (const QString& line : lines) regions << line.section(',', 0, 0).remove('"');
+  QStringList expected;
+  for (const QStringList& row : DbRows(kind, "SELECT region FROM rpt_sales ORDER BY region ASC, city ASC")) expected << row[0];
+  EXPECT_EQ(regions, expected);
+  EXPECT_EQ(http.Get(url + "/SalesSummary/Report?handler=Export&format=xml").status, 404) << "a format the report does not offer";
+}
+
+}  // namespace
+
+TEST_F(SiteSqlite, CrosstabSubtotalsFollowTheirGroupsAndEmptyRowsStay) { CrosstabSubtotalsAndEmptyRows("sqlite", Url("")); }
+TEST_F(SitePostgreSQL, CrosstabSubtotalsFollowTheirGroupsAndEmptyRowsStay) { CrosstabSubtotalsAndEmptyRows(Kind, Url("")); }
+TEST_F(SiteMariaDB, CrosstabSubtotalsFollowTheirGroupsAndEmptyRowsStay) { CrosstabSubtotalsAndEmptyRows(Kind, Url("")); }
+
+TEST_F(SiteSqlite, SummaryReportExportsItsRowsInItsOrder) { ExportsTheRowsInTheReportsOrder("sqlite", Url("")); }
+TEST_F(SitePostgreSQL, SummaryReportExportsItsRowsInItsOrder) { ExportsTheRowsInTheReportsOrder(Kind, Url("")); }
+TEST_F(SiteMariaDB, SummaryReportExportsItsRowsInItsOrder) { ExportsTheRowsInTheReportsOrder(Kind, Url("")); }
+
+TEST_F(SiteSqlite, SummaryReportGroupsEqualTheDatabaseGroupBy) { GroupSumsEqualTheDatabase("sqlite", Url("")); }
+TEST_F(SitePostgreSQL, SummaryReportGroupsEqualTheDatabaseGroupBy) { GroupSumsEqualTheDatabase(Kind, Url("")); }
+TEST_F(SiteMariaDB, SummaryReportGroupsEqualTheDatabaseGroupBy) { GroupSumsEqualTheDatabase(Kind, Url("")); }
+
+TEST_F(SiteSqlite, ReportDrillDownFiltersByItsParametersOnly) { DrillDownFiltersByItsParametersOnly("sqlite", Url("")); }
+TEST_F(SitePostgreSQL, ReportDrillDownFiltersByItsParametersOnly) { DrillDownFiltersByItsParametersOnly(Kind, Url("")); }
+TEST_F(SiteMariaDB, ReportDrillDownFiltersByItsParametersOnly) { DrillDownFiltersByItsParametersOnly(Kind, Url("")); }
+
+TEST_F(SiteSqlite, CrosstabByMonthEqualsTheDatabaseGroupBy) { CrosstabCellsEqualTheDatabase("sqlite", Url("")); }
+TEST_F(SitePostgreSQL, CrosstabByMonthEqualsTheDatabaseGroupBy) { CrosstabCellsEqualTheDatabase(Kind, Url("")); }
+TEST_F(SiteMariaDB, CrosstabByMonthEqualsTheDatabaseGroupBy) { CrosstabCellsEqualTheDatabase(Kind, Url("")); }
 
 }  // namespace sitetest

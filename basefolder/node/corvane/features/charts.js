@@ -1,3 +1,136 @@
 'use strict';
-// Charts: no chart pages yet; the plan's chart entries are passed over.
-module.exports = { pages: [] };
+// Charts of summary and crosstab reports, drawn by Chart.js: each chart's data comes from a
+// GROUP BY of the report's rows (the list's search, the report's filter and the user's own-rows
+// condition, as parameters), as JSON from its page; its settings reach the page as JSON in a
+// data attribute, never as script.
+const { aggregate } = require('./reports');
+
+// The chart types by id: Chart.js's type, bars along the y axis, stacked, several series, a
+// combination of series drawn each its own way, two y axes.
+const TYPES = {
+  1001: { type: 'bar' }, 1004: { type: 'bar', horizontal: true }, 1005: { type: 'pie', round: true },
+  1002: { type: 'line' }, 1003: { type: 'line', fill: true }, 1006: { type: 'doughnut', round: true },
+  2001: { type: 'bar', multi: true }, 2002: { type: 'line', multi: true }, 2003: { type: 'line', fill: true, multi: true },
+  2004: { type: 'bar', horizontal: true, multi: true },
+  3001: { type: 'bar', stacked: true, multi: true }, 3003: { type: 'line', fill: true, stacked: true, multi: true },
+  3004: { type: 'bar', horizontal: true, stacked: true, multi: true },
+  4001: { type: 'bar', multi: true, combination: true }, 4021: { type: 'bar', stacked: true, multi: true, combination: true },
+  4031: { type: 'bar', multi: true, combination: true, dualY: true },
+};
+const POSITIONS = { 1: 'top', 2: 'left', 3: 'right', 4: 'bottom' };
+const RENDER = { column: 'bar', bar: 'bar', line: 'line', area: 'area' };
+const DEFAULT_PALETTE = ['#4E79A7', '#F28E2B', '#E15759', '#76B7B2', '#59A14F', '#EDC948', '#B07AA1', '#FF9DA7', '#9C755F', '#BAB0AC'];
+const NUMERIC = ['int', 'long', 'double', 'decimal'];
+const COLOUR = /^#[0-9A-Fa-f]{6}$/;
+
+const split = text => String(text).split(/\|\|?|,/).map(s => s.trim());
+
+function object(obj, o, ctx) {
+  obj.charts = [];
+  if (!obj.report || !(obj.report.summary || obj.report.crosstab)) return;
+  const warn = line => obj.report.warnings.push(`${obj.name}: ${line}`);
+  const q = obj.d.q;
+  const byName = n => obj.fields.find(f => f.name.toLowerCase() === String(n).toLowerCase());
+  const files = o.list('Files').filter(e => e.has('Chart') && e.text('FileId').toLowerCase() === 'rptchart');
+  const routes = new Set(Object.values(obj.pages).map(p => p.route.toLowerCase()));
+  o.list('Charts').forEach((c, index) => {
+    const name = c.text('Name');
+    const where = `chart ${name}`;
+    const file = files.find(e => e.text('Chart').toLowerCase() === name.toLowerCase());
+    const m = file && /^([A-Za-z][A-Za-z0-9_]*)\.cshtml$/.exec(file.text('Name'));
+    const t = TYPES[c.num('Type', 1001)];
+    if (!t) return warn(`${where}: its type ${c.text('Type')} is not drawn by this template; it is left out.`);
+    const x = byName(c.text('XFieldName'));
+    if (!x) return warn(`${where}: its category field "${c.text('XFieldName')}" is no field of the report; it is left out.`);
+    const seriesPerField = t.combination || (t.multi && c.num('SeriesType', 0) === 1);
+    const yNames = seriesPerField ? split(c.text('YFieldName')).filter(Boolean) : [split(c.text('YFieldName'))[0] || ''];
+    const ys = yNames.map(byName);
+    const lost = yNames.filter((n, i) => !ys[i]);
+    if (lost.length || !ys.length) return warn(`${where}: its value field${lost.length > 1 ? 's' : ''} ${lost.map(n => `"${n}"`).join(', ') || '(none)'} ${lost.length > 1 ? 'are' : 'is'} no field of the report; it is left out.`);
+    const series = t.multi && !seriesPerField ? byName(c.text('SeriesFieldName')) : null;
+    if (t.multi && !seriesPerField && !series) return warn(`${where}: its series field "${c.text('SeriesFieldName')}" is no field of the report; it is left out.`);
+    let fn = c.text('SummaryFunction', 'SUM').trim().toUpperCase();
+    if (!['SUM', 'AVG', 'MIN', 'MAX', 'COUNT'].includes(fn)) fn = 'SUM';
+    if (ys.some(y => !NUMERIC.includes(y.type)) && fn !== 'COUNT') {
+      warn(`${where}: ${fn} needs numeric value fields; the chart counts instead.`);
+      fn = 'COUNT';
+    }
+    if (!m) return warn(`${where}: the plan names no chart page for it; it is left out.`);
+    if (routes.has(m[1].toLowerCase())) return warn(`${where}: its page ${m[1]} is the name of another page of the report; it is left out.`);
+    routes.add(m[1].toLowerCase());
+    const renders = split(c.text('SeriesRenderAs')).map(s => RENDER[s.toLowerCase()] || '');
+    const axes = split(c.text('SeriesYAxis')).map(s => (/^s/i.test(s) ? 'y1' : 'y'));
+    const palette = split(c.text('ColorPalette')).filter(s => COLOUR.test(s));
+    const chart = {
+      index, name,
+      caption: c.text('Caption') || name,
+      page: { id: 'rptchart', file: m[0], route: m[1], written: (file.num('Flags', 1) & 1) !== 0 },
+      path: `/${obj.cls}/${m[1]}`,
+      show: c.bool('Show', true),
+      position: POSITIONS[c.num('Position', 4)] || 'bottom',
+      width: Math.min(4000, Math.max(50, Math.trunc(c.num('Width', 550)) || 550)),
+      height: Math.min(4000, Math.max(50, Math.trunc(c.num('Height', 440)) || 440)),
+      sortType: Math.max(0, Math.min(5, Math.trunc(c.num('SortType', 0)) || 0)),
+      x, series,
+      seriesOrder: /^desc$/i.test(c.text('SeriesFieldOrder').trim()) ? 'DESC' : 'ASC',
+      values: ys.map((y, i) => ({
+        field: y, alias: `y${i}`, sql: aggregate(fn, q(y.name), NUMERIC.includes(y.type), false),
+        render: t.combination ? renders[i] || (i === 0 ? 'bar' : 'line') : '',
+        axis: t.dualY ? axes[i] || (i === 0 ? 'y' : 'y1') : 'y',
+      })),
+      fn,
+      options: {
+        type: t.type, horizontal: Boolean(t.horizontal), stacked: Boolean(t.stacked), fill: Boolean(t.fill),
+        round: Boolean(t.round), dualY: Boolean(t.dualY),
+        palette: palette.length ? palette : DEFAULT_PALETTE,
+        alpha: Math.max(0, Math.min(100, Math.trunc(c.num('Alpha', 50)))) / 100,
+        background: COLOUR.test(c.text('BgColor').trim()) ? c.text('BgColor').trim() : '#FFFFFF',
+      },
+      captionPath: ['charts', obj.name, name],
+      xCaption: c.text('XCaption'), yCaptions: split(c.text('YCaption')),
+      drill: null,
+    };
+    // A drill-down from the category: the detail report gets the category's value.
+    const detail = c.text('DetailReport').trim();
+    if (detail) chart.drill = { report: detail, sources: split(c.text('DrilldownSourceFields')), targets: split(c.text('DrilldownTargetFields')) };
+    obj.charts.push(chart);
+  });
+  obj.pageSets = obj.pageSets || {};
+  obj.pageSets.rptchart = obj.charts.map(c => ({ ...c.page, chart: c }));
+}
+
+// Captions of the charts per language, the drill-down targets, and the charts in the menu.
+function site(model, ctx) {
+  for (const o of model.objects) {
+    for (const c of o.charts || []) {
+      c.captionKey = ctx.caption(`c:${o.cls}.${c.index}`, c.caption, c.captionPath, 'ChartCaption');
+      c.xCaptionKey = ctx.caption(`cx:${o.cls}.${c.index}`, c.xCaption || c.x.caption, c.captionPath, 'ChartXAxisName');
+      c.yCaptionKeys = [0, 1].map(i => ctx.caption(`cy${i}:${o.cls}.${c.index}`, c.yCaptions[i] || (c.values[i] ? c.values[i].field.caption : ''), c.captionPath, i ? 'ChartSYAxisName' : 'ChartYAxisName'));
+      c.seriesCaptionKeys = c.values.map(v => v.field.captionKey);
+      if (c.drill) {
+        const target = (model.reports || []).find(r => r.name.toLowerCase() === c.drill.report.toLowerCase());
+        const pairs = [];
+        if (target) c.drill.sources.forEach((s, i) => {
+          const to = target.report.parameters.find(p => p.name.toLowerCase() === String(c.drill.targets[i] || '').toLowerCase());
+          if (to && s.toLowerCase() === c.x.name.toLowerCase()) pairs.push({ from: c.x, to });
+        });
+        c.drillLink = target && pairs.length ? { target, pairs } : null;
+        if (!c.drillLink) model.skipped.push(`${o.name}: chart ${c.name}: its drill-down names no parameter field of a generated report for its category; the chart links nowhere.`);
+      }
+    }
+  }
+  const project = ctx.script.obj('project');
+  model.chartsInMenu = project.bool('ChartsInMenu', true);
+}
+
+// A project menu item "report|chart" opens that chart, while the project puts charts in the menu;
+// it shows to those who may list the report.
+require('./menu').targets.push((url, model, script) => {
+  if (!script.obj('project').bool('ChartsInMenu', true)) return null;
+  for (const obj of model.objects)
+    for (const chart of obj.charts || [])
+      if (`${obj.name}|${chart.name}`.toLowerCase() === url.toLowerCase()) return { href: '~' + chart.path, obj, chart, table: obj.name };
+  return null;
+});
+
+module.exports = { pages: ['rptchart'], object, site, TYPES };

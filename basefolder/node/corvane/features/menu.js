@@ -5,8 +5,8 @@
 // Where an item that is no custom URL points: a generated object's list page, else what another
 // feature resolves its Url to. A target is { href, table, right }: the item shows to those who
 // have that right (a name of security's RIGHTS, "list" when none is given) on that table. A
-// feature adds its resolver when its module loads: require('./menu').targets.push((url, model) =>
-// target or null).
+// feature adds its resolver when its module loads: require('./menu').targets.push((url, model,
+// script) => target or null).
 const targets = [
   (url, model) => {
     const obj = model.objects.find(o => o.href && o.name.toLowerCase() === url.toLowerCase());
@@ -27,7 +27,7 @@ function menuTree(script, model) {
     // An http(s) address, a path on the site, or a relative one: no other scheme and no "//host".
     if (m.bool('CustomUrl', false)) return /^(https?:\/\/\S+|\/(?![\/\\])\S*|(?![\/\\])[^:\s]+)$/i.test(url) ? { href: url } : null;
     for (const resolve of targets) {
-      const t = url && resolve(url, model);
+      const t = url && resolve(url, model, script);
       if (t) return t;
     }
     return null;
@@ -86,7 +86,8 @@ function site(model, ctx) {
   model.menu = tree.filter(n => !n.navbar);
   model.navbar = tree.filter(n => n.navbar);
   const walk = nodes => nodes.forEach(n => {
-    n.captionKey = ctx.caption('m:' + n.id, n.text || (n.link && n.link.obj ? n.link.obj.caption : n.id), ['menu', n.id], 'MenuText');
+    const base = n.link && n.link.chart ? n.link.chart.caption : n.link && n.link.obj ? n.link.obj.caption : n.id;
+    n.captionKey = ctx.caption('m:' + n.id, n.text || base, ['menu', n.id], 'MenuText');
     walk(n.children);
   });
   walk(tree);

@@ -1,0 +1,145 @@
+// The generator's reports and charts on the demo script: the statements it builds in each kind's
+// dialect, the rights the pages need, and the settings it refuses or leaves out with a warning.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "site/sitesupport.h"
+#include "support/testsupport.h"
+
+using namespace sitetest;
+
+namespace {
+
+class ReportsGenerator : public ::testing::Test {
+ protected:
+  QTemporaryDir Dir;
+  QString Out() const { return Dir.path() + "/site"; }
+
+  QJsonObject Demo() { return DemoScript(Dir.path()); }
+  // The products' fields as a report's, with settings by field name.
+  static QJsonArray Fields(const QJsonObject& source, const QMap<QString, QJsonObject>& settings) {
+    QJsonArray fields;
+    for (const QJsonValue& v : source["Fields"].toArray()) {
+      QJsonObject f = v.toObject();
+      const QJsonObject s = settings.value(f["FieldName"].toString());
+      for (auto i = s.begin(); i != s.end(); ++i) f[i.key()] = i.value();
+      fields << f;
+    }
+    return fields;
+  }
+  // The demo with a summary report of the products (charts given), in a kind's dialect.
+  Outcome Run(const QString& kind, const QJsonObject& report, const QJsonArray& charts = {}, const QJsonObject& project = {}) {
+    QJsonObject script = Demo();
+    QJsonObject database = script["database"].toObject();
+    database["Kind"] = kind;
+    // The kind's own quotes.
+    database.remove("QuoteStart");
+    database.remove("QuoteEnd");
+    script["database"] = database;
+    QJsonObject p = script["project"].toObject();
+    for (auto i = project.begin(); i != project.end(); ++i) p[i.key()] = i.value();
+    script["project"] = p;
+    QJsonArray objects = script["objects"].toArray();
+    QJsonObject r = report;
+    r["TableName"] = "Stock \"report\"";
+    r["Kind"] = "report";
+    r["TableType"] = "REPORT";
+    r["SourceTable"] = "PRODUCTS";
+    r["Charts"] = charts;
+    QJsonArray files{QJsonObject{{"FileId", "report"}, {"Name", "Report.cshtml"}, {"Flags", 1}}};
+    for (const QJsonValue& c : charts)
+      files << QJsonObject{{"FileId", "rptchart"}, {"Name", c.toObject()["Name"].toString() + ".cshtml"}, {"Flags", 1},
+                           {"Chart", c.toObject()["Name"]}};
+    r["Files"] = files;
+    objects << r;
+    script["objects"] = objects;
+    const QString path = Dir.path() + "/run.json";
+    testsupport::WriteAll(path, QJsonDocument(script).toJson());
+    return Generate(path);
+  }
+  QJsonObject Products() { return Demo()["objects"].toArray()[2].toObject(); }
+  QString Written(const QString& rel) const { return QString::fromUtf8(testsupport::ReadAll(Out() + "/" + rel)); }
+};
+
+TEST_F(ReportsGenerator, GroupsAndSummariesAreTheKindsSqlWithQuotedNames) {
+  // A text field grouped by initial letters and a numeric one by tens, descending; sums that
+  // skip null/0 and counts, each in the kind's quotes.
+  struct Case {
+    const char* kind;
+    const char* group;
+    const char* tens;
+    const char* sum;
+  } cases[] = {
+      {"sqlite", R"(substr("product_name", 1, 2))", R"((CAST(("in_stock") / 10 AS INTEGER))", R"(SUM(NULLIF("unit_price", 0)) AS a0)"},
+      {"postgresql", R"(substr("product_name", 1, 2))", R"((FLOOR(("in_stock") / 10) * 10))", R"(SUM(NULLIF("unit_price", 0)) AS a0)"},
+      {"mysql", "SUBSTRING(`product_name`, 1, 2)", "(FLOOR((`in_stock`) / 10) * 10)", "SUM(NULLIF(`unit_price`, 0)) AS a0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    QJsonObject report{{"ReportType", "summary"}, {"GrandSummary", true}};
+    report["Fields"] = Fields(Products(), {
+        {"product_name", {{"GroupSeq", 1}, {"GroupingInterval", "f"}, {"GroupingIntervalSize", 2}}},
+        {"in_stock", {{"GroupSeq", 2}, {"GroupingInterval", "i"}, {"GroupingIntervalSize", 10}, {"SortOrder", "DESC"}}},
+        {"unit_price", {{"SummarySum", true}, {"SummarySkipNull", true}}},
+        {"discontinued", {{"SummaryCount", true}, {"SummarySum", true}}},
+    });
+    const Outcome g = Run(c.kind, report);
+    ASSERT_EQ(g.exitCode, 0) << g.err.toStdString();
+    // A sum of a field that is no number is left out, and said so.
+    EXPECT_TRUE(g.out.contains("Warning: Stock \"report\": discontinued: SUM needs a numeric field")) << g.out.toStdString();
+    // As C# string literals in the report's record.
+    const QString record = Written("Data/StockReport.cs");
+    for (const char* part : {c.group, c.tens, c.sum})
+      EXPECT_TRUE(record.contains(QString(part).replace("\"", "\\\""))) << part << "\n" << record.toStdString();
+    EXPECT_TRUE(record.contains(R"(Directions = new string[] { "ASC", "DESC" })"));
+    EXPECT_TRUE(record.contains("COUNT(`discontinued`)") || record.contains(R"(COUNT(\"discontinued\"))"));
+    EXPECT_TRUE(Written("Pages/StockReport/Report.cshtml").contains("Texts.Phrase(\"RptGrandTotal\")"));
+  }
+}
+
+TEST_F(ReportsGenerator, PagesNeedTheReportsListRightAndFilterOnlyByParameterFields) {
+  QJsonObject report{{"ReportType", "summary"}};
+  report["Fields"] = Fields(Products(), {{"category_id", {{"DrilldownParameter", true}}}});
+  const QJsonArray charts{QJsonObject{{"Name", "Stock"}, {"Type", 1001}, {"XFieldName", "product_name"}, {"YFieldName", "in_stock"}}};
+  const Outcome g = Run("sqlite", report, charts,
+                        {{"SecurityType", "Hard Code"}, {"AdminLogin", "admin"}, {"AdminPasswordHash", "AQAAAAIAAYagAAAAEA=="}});
+  ASSERT_EQ(g.exitCode, 0) << g.err.toStdString();
+  for (const char* page : {"Pages/StockReport/Report.cshtml.cs", "Pages/StockReport/Stock.cshtml.cs"})
+    EXPECT_TRUE(Written(page).contains(R"([Needs("Stock \"report\"", Right.List)])")) << page;
+  const QString record = Written("Data/StockReport.cs");
+  EXPECT_TRUE(record.contains(R"(DrillParameters = { "CategoryId" })")) << record.toStdString();
+  EXPECT_TRUE(record.contains(R"(" = @dd0")")) << record.toStdString();
+  EXPECT_FALSE(record.contains("ProductName\"].Count")) << "only parameter fields are read from the query";
+}
+
+TEST_F(ReportsGenerator, ChartsNamingLostFieldsOrUnknownTypesAreLeftOutWithAWarning) {
+  QJsonObject report{{"ReportType", "summary"}};
+  report["Fields"] = Fields(Products(), {});
+  const QJsonArray charts{
+      QJsonObject{{"Name", "Fine"}, {"Type", 2001}, {"XFieldName", "product_name"}, {"YFieldName", "unit_price"},
+                  {"SeriesFieldName", "category_id"}, {"ColorPalette", "#112233,red;x,#445566"}},
+      QJsonObject{{"Name", "LostY"}, {"Type", 4001}, {"XFieldName", "product_name"}, {"YFieldName", "unit_price|gone"}},
+      QJsonObject{{"Name", "LostSeries"}, {"Type", 2002}, {"XFieldName", "product_name"}, {"YFieldName", "unit_price"},
+                  {"SeriesFieldName", "vanished"}},
+      QJsonObject{{"Name", "LostX"}, {"Type", 1001}, {"XFieldName", "nothing"}, {"YFieldName", "unit_price"}},
+      QJsonObject{{"Name", "Odd"}, {"Type", 3002}, {"XFieldName", "product_name"}, {"YFieldName", "unit_price"}},
+  };
+  const Outcome g = Run("postgresql", report, charts);
+  ASSERT_EQ(g.exitCode, 0) << g.err.toStdString();
+  for (const char* warning : {"chart LostY: its value field \"gone\" is no field of the report",
+                              "chart LostSeries: its series field \"vanished\" is no field of the report",
+                              "chart LostX: its category field \"nothing\" is no field of the report",
+                              "chart Odd: its type 3002 is not drawn by this template"})
+    EXPECT_TRUE(g.out.contains(warning)) << warning << "\n" << g.out.toStdString();
+  EXPECT_TRUE(QFile::exists(Out() + "/Pages/StockReport/Fine.cshtml"));
+  for (const char* lost : {"LostY", "LostSeries", "LostX", "Odd"}) EXPECT_FALSE(QFile::exists(Out() + "/Pages/StockReport/" + lost + ".cshtml")) << lost;
+  // Only colours of the form #RRGGBB reach the page, as JSON values.
+  const QString canvas = Written("Pages/StockReport/Fine.cshtml");
+  EXPECT_TRUE(canvas.contains(R"(palette = new[] { "#112233", "#445566" })")) << canvas.toStdString();
+  EXPECT_TRUE(Written("Data/StockReport.cs").contains(R"(Series = "\"category_id\"")"));
+}
+
+}  // namespace
