@@ -35,11 +35,6 @@ QByteArray ProjectXml() {
   return xml;
 }
 
-double Median(QList<double> AValues) {
-  std::sort(AValues.begin(), AValues.end());
-  return AValues.at(AValues.size() / 2);
-}
-
 double Switches(QTreeWidget* AList) {
   QElapsedTimer timer;
   timer.start();
