@@ -149,15 +149,16 @@ TEST_F(CommandsTest, NoEnabledCommandIsSilentInAnyProjectState) {
 TEST_F(CommandsTest, ADoubleClickRunsEditReportAndACommandWithoutWorkNeverRuns) {
   TMainForm& form = Create();
   // A command asked for by id runs only when its handler is there and allowed.
-  int runs = 0, dashboards = 0;
+  int runs = 0, composed = 0;
   QObject::connect(form.Action(actEditReport), &QAction::triggered, [&] { ++runs; });
   emit Find<TObjectTreeDock>()->CommandTriggered(actEditReport);
   EXPECT_EQ(runs, 1);
-  QObject::connect(form.Action(actAddReportD), &QAction::triggered, [&] { ++dashboards; });
-  form.Action(actAddReportD)->setEnabled(true);  // the window cannot switch it on
-  EXPECT_FALSE(form.Action(actAddReportD)->isEnabled());
-  emit Find<TObjectTreeDock>()->CommandTriggered(actAddReportD);
-  EXPECT_EQ(dashboards, 0);
+  // The Composer command has no work behind it.
+  QObject::connect(form.Action(actComposer), &QAction::triggered, [&] { ++composed; });
+  form.Action(actComposer)->setEnabled(true);  // the window cannot switch it on
+  EXPECT_FALSE(form.Action(actComposer)->isEnabled());
+  emit Find<TObjectTreeDock>()->CommandTriggered(actComposer);
+  EXPECT_EQ(composed, 0);
 }
 
 TEST_F(CommandsTest, AFailedUploadFolderCheckFocusesTheUploadFolderRow) {

@@ -54,8 +54,8 @@ QStringList ExportsTables(const QString& kind) {
                     oldvalue TEXT, newvalue TEXT))");
     else
       // Two columns under names of the user's own, which the project's settings give.
-      Exec(kind, R"(CREATE TABLE audit_trail (Id INT AUTO_INCREMENT PRIMARY KEY, WhenDone DATETIME NOT NULL, Script VARCHAR(255),
-                    ChangedBy VARCHAR(255), Action VARCHAR(255), `Table` VARCHAR(255), Field VARCHAR(255), KeyValue TEXT,
+      Exec(kind, R"(CREATE TABLE audit_trail (Id INT AUTO_INCREMENT PRIMARY KEY, WhenDone DATETIME NOT NULL, PageName VARCHAR(255),
+                    User VARCHAR(255), Action VARCHAR(255), `Table` VARCHAR(255), Field VARCHAR(255), KeyValue TEXT,
                     OldValue TEXT, NewValue TEXT))");
   }
   Exec(kind, QString("INSERT INTO export_items VALUES ") + rows);
@@ -71,7 +71,7 @@ void SetUpExports(const QString& kind, TModel& model) {
   project->Store(PrjP_AuditTrailTable, kAudit);
   if (kind == "mysql") {
     model.SetSetting("AuditTrailDateTime", "WhenDone");
-    model.SetSetting("audittrailuser", "ChangedBy");
+    model.SetSetting("audittrailscript", "PageName");
   }
   ASSERT_TRUE(model.AddExtension("PDF Export", "pdfexport.js", "pdfexport.xml")) << model.LastError().toStdString();
   project->Extensions().Find("PDF Export")->Store(ExtP_Enabled, true);
@@ -151,8 +151,7 @@ const QStringList kCaptions = {"Id", "Item name", "Amount", "Note"};
 // delete one row per field with its old value.
 void ExpectsAuditTrail(const QString& kind, const std::function<QString(const QString&)>& url, const QString& quote) {
   const auto col = [&](const char* name) {
-    QString n = kind == "postgresql" ? QString(name).toLower() : QString(name);
-    if (kind == "mysql" && n == "User") n = "ChangedBy";
+    const QString n = kind == "postgresql" ? QString(name).toLower() : QString(name);
     return quote + n + quote;
   };
   Exec(kind, "INSERT INTO export_items (id, name, amount, note) VALUES (70, 'Before', 1, 'n')");
@@ -234,7 +233,8 @@ void ExpectsChosenRowsExported(const std::function<QString(const QString&)>& url
   const Response list = http.Get(url("/ExportChosen"));
   ASSERT_EQ(list.status, 200);
   EXPECT_EQ(list.body.count("name=\"sel\""), 5);
-  EXPECT_TRUE(list.body.contains("handler=ExportSelected&amp;format=csv")) << list.body.toStdString();
+  static const QRegularExpression button(R"re(<button type="submit" form="selection"[^>]*data-export="csv"[^>]*formaction="/ExportChosen\?[^"]*handler=ExportSelected)re");
+  EXPECT_TRUE(button.match(list.body).hasMatch()) << list.body.toStdString();
   const Response csv = http.Post(url("/ExportChosen?handler=ExportSelected&format=csv"), {{"sel", "k0=4"}, {"sel", "k0=2"}, {"sel", "k0=4"}});
   ASSERT_EQ(csv.status, 200);
   QStringList lines = csv.body.split("\r\n", Qt::SkipEmptyParts);

@@ -57,7 +57,7 @@ void CreateTables(const QString& kind) {
   Exec(kind, "INSERT INTO md_units VALUES (1, NULL, 'root'), (2, 1, 'two'), (3, 2, 'three'), (4, 3, 'four'), "
              "(10, 11, 'ten'), (11, 10, 'eleven'), (12, 11, 'twelve'), (20, NULL, 'alone')");
   Exec(kind, QString("DELETE FROM sec_users WHERE login = '%1'").arg(kReader));
-  Exec(kind, QString("INSERT INTO sec_users (id, login, pwd, lvl) VALUES (21, '%1', '%2', 0)")
+  Exec(kind, QString("INSERT INTO sec_users (id, login, pwd, lvl, active) VALUES (21, '%1', '%2', 0, 1)")
                  .arg(kReader, passwordhash::Hash(kReaderPassword)));
   if (kind == "sqlite")
     Exec(kind, "CREATE TRIGGER md_keep BEFORE DELETE ON md_teams WHEN OLD.name = 'Kept' BEGIN SELECT RAISE(ABORT, 'kept'); END");

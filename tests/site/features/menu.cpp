@@ -81,14 +81,22 @@ TEST_F(SiteSqlite, ItemsForLoggedInVisitorsShowOnlyToThem) {
   };
   const QStringList guarded = {">Members</a>", R"(<span class="menu-group">Private</span>)", ">Inside</a>",
                                R"(<a href="/SecNotes">Secured notes</a>)"};
+  // The home page's own list of the objects, below the menu.
+  const auto objects = [](const QString& html) { return html.mid(html.indexOf("<main")); };
   Http http;
-  const QString anonymous = items(http.Get(Url("/")).body);
+  const QString anonymousHome = http.Get(Url("/")).body;
+  const QString anonymous = items(anonymousHome);
   for (const QString& item : guarded) EXPECT_FALSE(anonymous.contains(item)) << item.toStdString();
   EXPECT_TRUE(anonymous.contains(">Help</a>")) << "an address open to anonymous visitors";
+  EXPECT_FALSE(objects(anonymousHome).contains(R"(href="/SecNotes")")) << "the home page lists only what the visitor may list";
+  EXPECT_TRUE(objects(anonymousHome).contains(R"(href="/Customers")"));
   ASSERT_EQ(Submit(http, Url("/Login"), {{"UserName", "bob"}, {"Password", "Bob-Pw2"}}).status, 302);
-  const QString member = items(http.Get(Url("/")).body);
+  const QString memberHome = http.Get(Url("/")).body;
+  const QString member = items(memberHome);
   for (const QString& item : guarded) EXPECT_TRUE(member.contains(item)) << item.toStdString() << member.toStdString();
   EXPECT_FALSE(member.contains(">Our customers</a>")) << "his level may not list the customers";
+  EXPECT_TRUE(objects(memberHome).contains(R"(href="/SecNotes")"));
+  EXPECT_FALSE(objects(memberHome).contains(R"(href="/Customers")"));
   http.Get(Url("/Logout"));
   EXPECT_EQ(http.Post(Url("/Logout"), {}).status, 302);
 }
