@@ -106,6 +106,12 @@ void SetUpSecurity(const QString&, TModel& model) {
   Set(model, "sec_notes", "tag", FldP_LinkTable, "sec_tags");
   Set(model, "sec_notes", "tag", FldP_LinkFld, "id");
   Set(model, "sec_notes", "tag", FldP_LinkDispFld, "name");
+  // sec_tags is a master of sec_notes by the note's tag: its list counts the notes a visitor may see.
+  const auto tagged = model.Project()->AddRelationship("sec_tags", "sec_notes");
+  ASSERT_TRUE(tagged);
+  tagged->AddFieldPair("id", "tag");
+  SetObject(model, "sec_notes", TblP_DetailView, true);
+  SetObject(model, "sec_tags", TblP_DetailRecordCount, true);
   // Registration with activation and password recovery, by mail (the SQLite site's SMTP server
   // is the exports tests' listener).
   p->Store(PrjP_EmailField, QString("email"));
@@ -380,6 +386,39 @@ class SecurityChecks {
       EXPECT_FALSE(chief.Get(Url(page)).body.contains("Sessions")) << page;
   }
 
+  // A master's list counts only the detail records the visitor may see: dave his own, the
+  // administrator all of them.
+  void CountsOnlyTheUsersOwnDetails() {
+    // dave's sessions of the other tests are ended: the site lets him have two at a time.
+    Exec(FKind, "UPDATE sec_users SET prof = NULL WHERE id = 4");
+    Exec(FKind, "INSERT INTO sec_notes (owner, body, tag) VALUES (4, 'tagged by dave', 1)");
+    Exec(FKind, "UPDATE sec_notes SET tag = 1 WHERE owner IN (1, 2, 3)");
+    const auto count = [&](const QString& login, const QString& password) {
+      Http http;
+      const Response in = LogIn(http, Url("/Login"), login, password);
+      EXPECT_EQ(in.status, 302) << login.toStdString();
+      const Response r = http.Get(Url("/SecTags"));
+      EXPECT_EQ(r.status, 200) << login.toStdString();
+      int found = -1;
+      for (const QStringList& row : TableRows(r.body))
+        if (row.contains("urgent"))
+          for (const QString& cell : row)
+            if (const auto m = QRegularExpression(R"(\((\d+)\)$)").match(cell); m.hasMatch()) found = m.captured(1).toInt();
+      http.Get(Url("/Logout"));
+      http.Post(Url("/Logout"), {});
+      return found;
+    };
+    const auto notes = [&](const char* owners) {
+      return Value(FKind, QString("SELECT COUNT(*) FROM sec_notes WHERE tag = 1%1").arg(owners)).toInt();
+    };
+    ASSERT_EQ(notes(" AND owner = 4"), 1);
+    ASSERT_GT(notes(""), 1);
+    EXPECT_EQ(count("dave", "Dave-Pw4"), 1);
+    EXPECT_EQ(count(kAdminLogin, kAdminPassword), notes(""));
+    Exec(FKind, "DELETE FROM sec_notes WHERE body = 'tagged by dave'");
+    Exec(FKind, "UPDATE sec_notes SET tag = NULL WHERE tag = 1");
+  }
+
   void KeepsTheAdministratorPasswordOutOfTheSite() {
     QDirIterator it(SiteDir(FKind), QDir::Files, QDirIterator::Subdirectories);
     int files = 0;
@@ -525,6 +564,9 @@ TEST_F(SiteSqlite, SecurityRegistersThroughAnActivationLinkAndRecoversAPasswordB
   }                                                                                                          \
   TEST_F(Suite, SecurityLimitsTheConcurrentSessionsOfAUser) {                                                 \
     SecurityChecks(kind, [](const QString& p) { return Url(p); }).LimitsTheConcurrentSessionsOfAUser();      \
+  }                                                                                                          \
+  TEST_F(Suite, SecurityCountsOnlyTheDetailsAVisitorMaySee) {                                                \
+    SecurityChecks(kind, [](const QString& p) { return Url(p); }).CountsOnlyTheUsersOwnDetails();            \
   }                                                                                                          \
   TEST_F(Suite, SecurityKeepsTheAdministratorPasswordOutOfTheSitesFiles) {                                   \
     SecurityChecks(kind, [](const QString& p) { return Url(p); }).KeepsTheAdministratorPasswordOutOfTheSite(); \
