@@ -84,6 +84,8 @@ int main(int argc, char** argv) {
   QDir().mkpath(generated);
   model.Project()->Store(PrjP_TemplateFile, TemplateZip());
   model.Project()->Store(PrjP_ProjectFolder, generated);
+  // The row links after the values, as the hand-written page has them.
+  model.Project()->Store(PrjP_LinkOnLeft, false);
   model.SetBaseFolder(testsupport::SourceDir() + "/basefolder");
   const QString script = model.PrepareGeneration() > 0 ? model.GenerationScript() : QString();
   if (script.isEmpty()) {
