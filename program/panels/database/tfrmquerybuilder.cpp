@@ -10,7 +10,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyleOptionButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -38,6 +40,29 @@
 #include "program/core/tquerybuildermodel.h"
 
 namespace {
+
+// The two pictures of a toggle button as the style draws a check box: ticked while the button is
+// down, empty while it is up.
+QIcon CheckBoxPictures(const QWidget& AButton) {
+  const QStyle* style = AButton.style();
+  const int side = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, &AButton);
+  const qreal ratio = AButton.devicePixelRatioF();
+  QIcon icon;
+  for (const auto& [state, mode] : {std::pair{QStyle::State_On, QIcon::On}, std::pair{QStyle::State_Off, QIcon::Off}}) {
+    QPixmap picture(QSize(side, side) * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    QStyleOptionButton option;
+    option.initFrom(&AButton);
+    option.rect = QRect(0, 0, side, side);
+    option.state = QStyle::State_Enabled | state;
+    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, &AButton);
+    painter.end();
+    icon.addPixmap(picture, QIcon::Normal, mode);
+  }
+  return icon;
+}
 
 const char* const kSqlFilter = "SQL Files (*.sql)|*.sql|Text Files (*.txt)|*.txt|All Files (*.*)|*.*";
 
@@ -106,6 +131,7 @@ TfrmQueryBuilder::TfrmQueryBuilder(TAppState& AState,
   btnCopySettings = new QPushButton(tr("&Copy field settings from source table (when applicable)"), this);
   btnCopySettings->setCheckable(true);
   btnCopySettings->setChecked(true);
+  btnCopySettings->setIcon(CheckBoxPictures(*btnCopySettings));
   btnButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
   btnButtons->button(QDialogButtonBox::Ok)->setAutoDefault(false);
   connect(btnButtons, &QDialogButtonBox::accepted, this, &TfrmQueryBuilder::OKClick);

@@ -6,6 +6,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QTest>
 
 #include "libs/ui/ticontable.h"
@@ -280,6 +281,26 @@ TEST_F(SqlEditorsTest, TheSqlEditorModeHidesTheObjectControlsAndClosesUnchecked)
   qb.SetQBMode(qbCustomView);
   EXPECT_EQ(qb.windowTitle(), "Custom View - v1");
   EXPECT_TRUE(qb.edName->isVisibleTo(&qb));
+}
+
+// The copy-settings toggle shows the style's check box: ticked while it is on, empty while off.
+TEST_F(SqlEditorsTest, TheCopySettingsButtonShowsTheStylesCheckBoxForItsState) {
+  TfrmQueryBuilder qb(*State, nullptr);
+  const QIcon icon = qb.btnCopySettings->icon();
+  ASSERT_FALSE(icon.isNull());
+  const int side = qb.style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, qb.btnCopySettings);
+  const QImage on = icon.pixmap(QSize(side, side), QIcon::Normal, QIcon::On).toImage();
+  const QImage off = icon.pixmap(QSize(side, side), QIcon::Normal, QIcon::Off).toImage();
+  EXPECT_FALSE(on.isNull());
+  EXPECT_NE(on, off);
+  // Each drawn, not left blank.
+  for (const QImage& picture : {on, off}) {
+    bool drawn = false;
+    for (int y = 0; y < picture.height() && !drawn; ++y)
+      for (int x = 0; x < picture.width() && !drawn; ++x) drawn = qAlpha(picture.pixel(x, y)) > 0;
+    EXPECT_TRUE(drawn);
+  }
+  EXPECT_TRUE(qb.btnCopySettings->isChecked());
 }
 
 // Loading a file into the builder, editing its select list and clauses, saving it; what the
