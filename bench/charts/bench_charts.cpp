@@ -64,8 +64,7 @@ double Fills(QTableWidget& ATable) {
 
 int main(int argc, char** argv) {
   QTemporaryDir dir;
-  qputenv("CORVANE_SECRET_STORE", "file");
-  qputenv("CORVANE_REGISTRY_DIR", dir.path().toUtf8());
+  UseBenchFolder(dir.path());
   QApplication app(argc, argv);
   const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
   TScriptedDialogService dialogs;

@@ -111,8 +111,7 @@ double PlainTree(const QString& AFile) {
 
 int main(int argc, char** argv) {
   QTemporaryDir dir;
-  qputenv("CORVANE_SECRET_STORE", "file");
-  qputenv("CORVANE_REGISTRY_DIR", dir.path().toUtf8());
+  UseBenchFolder(dir.path());
   QApplication app(argc, argv);
   const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
   TScriptedDialogService dialogs;

@@ -108,8 +108,8 @@ TEST_F(CommandsTest, NoEnabledCommandIsSilentInAnyProjectState) {
   TMainForm& form = Create();
   form.show();
   QCoreApplication::processEvents();
-  // The commands whose work is not there yet: disabled wherever they are shown.
-  const QList<TActionId> notYet = {};
+  // A command without work behind it (Composer): disabled wherever it is shown.
+  const QList<TActionId> notYet = {actComposer};
   auto check = [&](const char* AState) {
     SCOPED_TRACE(AState);
     EXPECT_EQ(Silent(), QStringList());
