@@ -188,6 +188,16 @@ bool IsPickerExtensionType(const QString& type) {
          type.compare(QStringLiteral("Date/Time Picker"), Qt::CaseInsensitive) == 0;
 }
 
+bool ExtensionServesField(const QString& type, const QString& editTag, bool popupCalendar, const QString& validate,
+                          int dtNamedFormat) {
+  if (!IsPickerExtensionType(type)) return true;
+  if ((editTag != QLatin1String("TEXT") && editTag != QLatin1String("HIDDEN")) || !popupCalendar) return false;
+  if (type.compare(QLatin1String("Time Picker"), Qt::CaseInsensitive) == 0)
+    return validate == QLatin1String("TIME") || dtNamedFormat == 3 || dtNamedFormat == 4;
+  return validate == QLatin1String("DATE") ||
+         (dtNamedFormat >= 0 && dtNamedFormat <= 17 && dtNamedFormat != 3 && dtNamedFormat != 4 && dtNamedFormat != 8);
+}
+
 TExtensionSetting DescribeExtensionSetting(const IXMLAttributeType& attribute, bool projectLevel) {
   TExtensionSetting setting;
   setting.Name = attribute->Name();

@@ -116,6 +116,12 @@ QList<TExtensionEntry> ListExtensions(const QString& baseFolder, const QString& 
 
 // The kinds whose field-level settings apply only to fields such a picker can serve.
 bool IsPickerExtensionType(const QString& type);
+// Whether an extension of a type serves a field with its field-level settings: a picker only
+// text or hidden inputs with a popup calendar and a time (a date) check or named format, every
+// other kind every field. The extensions dialog lists these fields and the generation script
+// names them for the generator.
+bool ExtensionServesField(const QString& type, const QString& editTag, bool popupCalendar, const QString& validate,
+                          int dtNamedFormat);
 
 // How a declared extension setting is edited.
 enum TExtensionSettingKind {

@@ -76,17 +76,8 @@ QVariant DefaultValue(const TAttribute& AAttribute) {
   return TfrmExtension::ValueFromModel(AAttribute.Setting.Default, AAttribute);
 }
 
-// Which fields a picker extension serves: text or hidden inputs with a popup calendar and
-// a time (a date) validation or named format.
 bool FieldServed(const QString& AExtensionType, const TZKField& AField) {
-  const bool time = AExtensionType.compare(QLatin1String("Time Picker"), Qt::CaseInsensitive) == 0;
-  const bool dateTime = AExtensionType.compare(QLatin1String("Date/Time Picker"), Qt::CaseInsensitive) == 0;
-  if (!time && !dateTime) return true;
-  const QString tag = AField.EditTag();
-  if ((tag != QLatin1String("TEXT") && tag != QLatin1String("HIDDEN")) || !AField.PopupCalendar()) return false;
-  const int format = AField.DTNamedFormat();
-  if (time) return AField.Validate() == QLatin1String("TIME") || format == 3 || format == 4;
-  return AField.Validate() == QLatin1String("DATE") || (format >= 0 && format <= 17 && format != 3 && format != 4 && format != 8);
+  return ExtensionServesField(AExtensionType, AField.EditTag(), AField.PopupCalendar(), AField.Validate(), AField.DTNamedFormat());
 }
 
 QString DisplayText(const QVariant& AValue, const TAttribute& AAttribute) {

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <nlohmann/json.hpp>
 
+#include "libs/descriptors/descriptorroutines.h"
 #include "libs/descriptors/pellumcodebase.h"
 #include "libs/descriptors/qzextension.h"
 #include "libs/descriptors/qzlanguage.h"
@@ -416,6 +417,21 @@ json Extensions(const TModelProject& AProject, const QString& ABaseFolder, QStri
                        {"tableCond", Utf8(Table->Cond())},
                        {"field", Declarations(Table->Field()->Attribute())},
                        {"fieldCond", Utf8(Table->Field()->Cond())}};
+      // The fields its field-level settings serve, by object: which kinds serve which fields is
+      // the descriptors' rule, the one the extensions dialog lists them by.
+      if (Table->Field()->Attribute()->Count() > 0) {
+        json Served = json::object();
+        if (const auto D = AProject.Database())
+          for (const auto& T : D->Tables().Items()) {
+            json Names = json::array();
+            for (const auto& F : T->Fields().Items())
+              if (ExtensionServesField(X->Type(), F->Text(FldP_EditTag), F->Bool(FldP_PopupCalendar), F->Text(FldP_Validate),
+                                       F->Int(FldP_DTNamedFormat)))
+                Names.push_back(Utf8(F->Name()));
+            Served[Utf8(T->Name())] = std::move(Names);
+          }
+        J["ServedFields"] = std::move(Served);
+      }
     } catch (const ECorvaneError& Error) {
       AProblems << QStringLiteral("Extension %1: %2").arg(E->Name(), Error.Message());
       continue;

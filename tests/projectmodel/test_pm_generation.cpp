@@ -956,3 +956,51 @@ TEST_F(PmGeneration, TheAdministratorPasswordReachesTheScriptOnlyAsASaltedSlowHa
   M.Project()->Store(PrjP_AdminPassword, QString());
   EXPECT_FALSE(Generate().at("project").contains("AdminPasswordHash"));
 }
+
+// A picker's field settings serve only the fields such a picker can: the script names them per
+// object, for the generator to put the settings on; another kind serves every field, and an
+// extension without field settings names none.
+TEST_F(PmGeneration, EnabledExtensionsNameTheFieldsTheirFieldSettingsServe) {
+  OpenSqlite({"CREATE TABLE events (id INTEGER PRIMARY KEY, day TEXT, hour TEXT, shown TEXT, note TEXT, kind TEXT)"});
+  const QString Base = Dir.filePath("base");
+  QDir().mkpath(Base + "/extensions");
+  const auto Descriptor = [&](const char* AFile, const char* AType, bool AFieldSettings) {
+    testsupport::WriteAll(Base + "/extensions/" + AFile,
+                          QString(R"(<qz-extension name="x" type="%1"><Project><Database><Table><Field>%2</Field>)"
+                                  "</Table></Database></Project></qz-extension>")
+                              .arg(AType, AFieldSettings ? R"(<Attribute name="step" type="INTEGER"/>)" : "")
+                              .toUtf8());
+  };
+  Descriptor("time.xml", "Time Picker", true);
+  Descriptor("date.xml", "date/time picker", true);
+  Descriptor("widget.xml", "Widget", true);
+  Descriptor("bare.xml", "Time Picker", false);
+  M.SetBaseFolder(Base);
+  const auto Events = M.Project()->Database()->Tables().Find("events");
+  ASSERT_TRUE(Events);
+  struct Setting {
+    const char* Field;
+    const char* EditTag;
+    bool Popup;
+    const char* Validate;
+    int Format;
+  } settings[] = {{"id", "HIDDEN", true, "", 8},      {"day", "TEXT", true, "DATE", 8}, {"hour", "TEXT", true, "", 4},
+                  {"shown", "HIDDEN", true, "", 11}, {"note", "TEXT", false, "TIME", 3}, {"kind", "SELECT", true, "DATE", 0}};
+  for (const Setting& S : settings) {
+    const auto F = Events->Fields().Find(S.Field);
+    ASSERT_TRUE(F) << S.Field;
+    ASSERT_TRUE(F->Put(FldP_EditTag, S.EditTag) && F->Put(FldP_PopupCalendar, S.Popup) && F->Put(FldP_Validate, S.Validate) &&
+                F->Put(FldP_DTNamedFormat, S.Format));
+  }
+  for (const char* Name : {"Time", "Date", "Widget", "Bare"}) {
+    ASSERT_TRUE(M.AddExtension(Name, "", QString(Name).toLower() + ".xml"));
+    M.Project()->Extensions().Find(Name)->Store(ExtP_Enabled, true);
+  }
+  const json Script = Generate();
+  std::map<std::string, json> Served;
+  for (const json& E : Script["extensions"]) Served[E["Name"].get<std::string>()] = E.value("ServedFields", json());
+  EXPECT_EQ(Served["Time"], json({{"events", {"hour"}}}));
+  EXPECT_EQ(Served["Date"], json({{"events", {"day", "shown"}}}));
+  EXPECT_EQ(Served["Widget"], json({{"events", {"id", "day", "hour", "shown", "note", "kind"}}}));
+  EXPECT_TRUE(Served["Bare"].is_null());
+}

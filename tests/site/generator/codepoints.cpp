@@ -73,30 +73,25 @@ TEST_F(CodePointsGenerator, LinksOnlyHttpAddressesAndFilesOfTheProjectOrExtensio
   }
 }
 
-// A picker extension's field settings go to the fields it serves, on the tables and fields its
-// conditions admit; a condition is data, never run.
+// An extension's field settings go to the fields the script names as served (the component
+// decides which fields a picker serves), on the tables and fields its conditions admit; a
+// condition is data, never run.
 TEST_F(CodePointsGenerator, ExtensionSettingsOnlyWhereThePickerAndTheConditionsAdmitThem) {
   QJsonObject script = Demo();
-  QJsonArray objects = script["objects"].toArray();
-  for (auto o = objects.begin(); o != objects.end(); ++o) {
-    QJsonObject object = o->toObject();
-    QJsonArray fields = object["Fields"].toArray();
-    for (auto f = fields.begin(); f != fields.end(); ++f) {
-      QJsonObject field = f->toObject();
-      // Every field has a popup calendar but the order's customer, which the picker passes over.
-      field["PopupCalendar"] = field["FieldName"] != "customer_id";
-      *f = field;
-    }
-    object["Fields"] = fields;
-    *o = object;
+  // Every field is served but the order's customer, which the picker passes over.
+  QJsonObject served;
+  for (const QJsonValue& o : script["objects"].toArray()) {
+    QJsonArray names;
+    for (const QJsonValue& f : o.toObject()["Fields"].toArray())
+      if (f.toObject()["FieldName"] != "customer_id") names << f.toObject()["FieldName"];
+    served[o.toObject()["TableName"].toString().toUpper()] = names;
   }
-  script["objects"] = objects;
   const auto run = [&](const QString& tableCond, const QString& fieldCond) {
     const QJsonObject declared{{"Name", "step"}, {"Type", "INTEGER"}, {"Default", "5"}};
     const QJsonObject settings{{"project", QJsonArray{}}, {"table", QJsonArray{}}, {"field", QJsonArray{declared}},
                                {"tableCond", tableCond}, {"fieldCond", fieldCond}};
     script["extensions"] = QJsonArray{QJsonObject{{"Name", "Picker"}, {"Type", "Date/Time Picker"}, {"Folder", Dir.path()},
-                                                  {"Settings", settings}, {"Values", QJsonArray{}}}};
+                                                  {"Settings", settings}, {"ServedFields", served}, {"Values", QJsonArray{}}}};
     return Run(script);
   };
   Outcome r = run("TableName=orders|customers", "FieldType!=135; EditTag=TEXT|HIDDEN");

@@ -132,18 +132,13 @@ function typed(decl, value, obj) {
   }
 }
 
-// The fields a picker extension serves: text or hidden inputs with a popup calendar, and a time
-// (a date) by their check or their named format.
-const PICKERS = {
-  'time picker': f => f.text('Validate') === 'TIME' || [3, 4].includes(f.num('DTNamedFormat', 0)),
-  'date/time picker': f => {
-    const n = f.num('DTNamedFormat', 0);
-    return f.text('Validate') === 'DATE' || [0, 1, 2, 5, 6, 7].includes(n) || (n >= 9 && n <= 17);
-  },
-};
-function admits(type, f) {
-  const picker = PICKERS[type.toLowerCase()];
-  return !picker || (['TEXT', 'HIDDEN'].includes(f.text('EditTag', 'TEXT')) && f.bool('PopupCalendar', false) && picker(f));
+// The fields an extension's field settings serve, by object (lower-cased names), as the script
+// names them: the component decides which fields a kind of extension serves.
+function servedFields(e) {
+  const node = e.obj('ServedFields');
+  const byTable = new Map();
+  for (const table of Object.keys(node.value)) byTable.set(table.toLowerCase(), new Set(node.texts(table).map(n => n.toLowerCase())));
+  return (table, field) => Boolean(byTable.get(table) && byTable.get(table).has(field.toLowerCase()));
 }
 
 // An extension's condition on a table or field: clauses separated by ";", all of which must
@@ -181,13 +176,14 @@ function extensions(model, script) {
     for (const d of decls('project')) ext.project[d.Name] = typed(d, valueOf('project', '', '', d.Name), model.objects[0]);
     const tableCond = condition(settings.text('tableCond'), `${settings.at('tableCond')} of the extension ${name}`);
     const fieldCond = condition(settings.text('fieldCond'), `${settings.at('fieldCond')} of the extension ${name}`);
+    const served = servedFields(e);
     for (const o of model.objects) {
       if (!tableCond(o.entry)) continue;
       const t = { settings: {}, fields: {} };
       const table = o.name.toLowerCase();
       for (const d of decls('table')) t.settings[d.Name] = typed(d, valueOf('table', table, '', d.Name), o);
       for (const f of o.fields) {
-        if (!admits(e.text('Type'), f.entry) || !fieldCond(f.entry)) continue;
+        if (!served(table, f.name) || !fieldCond(f.entry)) continue;
         const byName = {};
         for (const d of decls('field')) byName[d.Name] = typed(d, valueOf('field', table, f.name.toLowerCase(), d.Name), o);
         if (Object.keys(byName).length) t.fields[f.prop] = byName;
