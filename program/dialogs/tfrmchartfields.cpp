@@ -9,6 +9,8 @@
 
 #include "libs/platform/text/listroutines.h"
 #include "libs/ui/tdialogservice.h"
+#include "libs/ui/thandlerguard.h"
+#include "program/core/approutines.h"
 #include "program/core/tappstate.h"
 
 namespace {
@@ -27,9 +29,10 @@ TfrmChartFields::TfrmChartFields(TAppState& AState, QWidget* AParent) : QDialog(
   tlFields->verticalHeader()->hide();
   tlFields->setSortingEnabled(false);
   tlFields->horizontalHeader()->setSectionsMovable(false);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(buttons, &QDialogButtonBox::helpRequested, this, Guarded([this] { OpenHelpFile(FState.BaseFolder, HelpPage); }));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(tlFields);
   layout->addWidget(buttons);

@@ -11,6 +11,8 @@
 
 #include "libs/ui/tdialogservice.h"
 #include "libs/ui/ticontable.h"
+#include "libs/ui/thandlerguard.h"
+#include "program/core/approutines.h"
 #include "program/core/tappstate.h"
 
 TfrmDashboard::TfrmDashboard(TAppState& AState, QWidget* AParent) : QDialog(AParent), FState(AState) {
@@ -25,9 +27,10 @@ TfrmDashboard::TfrmDashboard(TAppState& AState, QWidget* AParent) : QDialog(APar
   grid->setHorizontalHeaderLabels({tr("Item"), tr("Width (px)"), tr("Height (px)")});
   grid->setSortingEnabled(false);
   grid->horizontalHeader()->setStretchLastSection(true);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(buttons, &QDialogButtonBox::helpRequested, this, Guarded([this] { OpenHelpFile(FState.BaseFolder, HelpPage); }));
   connect(edName, &QLineEdit::textChanged, this, [this] { UpdateCaption(); });
   auto* form = new QFormLayout;
   form->addRow(tr("Name"), edName);

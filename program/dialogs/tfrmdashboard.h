@@ -20,6 +20,7 @@ class TfrmDashboard : public QDialog {
   QString ReportName;
   QString OldReportName;
   bool IsAdd = false;
+  QString HelpPage = QStringLiteral("dashboardsetup.htm");
   void SetTypeText(const QString& AText);
   QString TypeText() const;
   QString NameText() const;

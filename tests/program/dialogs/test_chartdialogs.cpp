@@ -1,11 +1,16 @@
 // The series fields and palette dialogs of the chart inspector.
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QTableWidget>
 
 #include "libs/ui/tpropertygrid.h"
 #include "program/dialogs/tfrmchartfields.h"
+#include "program/dialogs/tfrmdashboard.h"
 #include "program/dialogs/tfrmpalette.h"
 #include "support/appfixture.h"
+#include "support/openedurls.h"
+#include "support/testsupport.h"
 
 namespace {
 
@@ -101,4 +106,27 @@ TEST_F(ChartDialogsTest, PaletteOrderAndEmptyRows) {
   dialog.Grid()->SetFocusedRow(dialog.Grid()->TopRows()[0]);
   dialog.plButtonButtonClick(TfrmPalette::pbRemove);
   EXPECT_EQ(dialog.GetColors(), "#FF0000");
+}
+
+// The Help buttons of the series fields and dashboard dialogs open their pages, which the base
+// folder ships (the program has no help file of its own).
+TEST_F(ChartDialogsTest, HelpButtonsOpenTheShippedPagesOfTheirDialogs) {
+  State->BaseFolder = testsupport::SourceDir() + "/basefolder/";
+  TfrmChartFields series(*State);
+  series.HelpPage = "chartsetup.htm";
+  TfrmDashboard dashboard(*State);
+  struct TCase {
+    QDialog* Dialog;
+    QString Page, Title;
+  } cases[] = {{&series, "chartsetup.htm", "<title>Chart setup</title>"}, {&dashboard, "dashboardsetup.htm", "<title>Dashboard setup</title>"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Page.toStdString());
+    TOpenedUrls opened;
+    auto* buttons = c.Dialog->findChild<QDialogButtonBox*>();
+    ASSERT_TRUE(buttons && buttons->button(QDialogButtonBox::Help));
+    buttons->button(QDialogButtonBox::Help)->click();
+    const QString page = State->BaseFolder + "help/" + c.Page;
+    EXPECT_EQ(opened.Urls, QList<QUrl>{QUrl::fromLocalFile(page)});
+    EXPECT_TRUE(testsupport::ReadAll(page).contains(c.Title.toUtf8()));
+  }
 }

@@ -12,6 +12,7 @@
 
 #include "program/dialogs/tfrmsetting.h"
 #include "apptest.h"
+#include "support/openedurls.h"
 #include "program/panels/generate/tupdatecheck.h"
 #include "libs/platform/registry/tregistry.h"
 #include "libs/platform/registry/tsettingsstore.h"
@@ -21,21 +22,6 @@
 namespace {
 
 const QString kGeneral = "Settings\\General";
-
-// Records what the program asks the desktop to open, instead of opening it.
-class TOpenedUrls : public QObject {
-  Q_OBJECT
- public:
-  TOpenedUrls() {
-    for (const char* scheme : {"file", "http", "https"}) QDesktopServices::setUrlHandler(scheme, this, "Open");
-  }
-  ~TOpenedUrls() override {
-    for (const char* scheme : {"file", "http", "https"}) QDesktopServices::unsetUrlHandler(scheme);
-  }
-  QList<QUrl> Urls;
- public slots:
-  void Open(const QUrl& AUrl) { Urls << AUrl; }
-};
 
 class ToolsTest : public AppTest {
  protected:
@@ -250,7 +236,6 @@ TEST_F(ToolsTest, HelpOpensThePageOfTheHelpOrTheHelpFileOrSaysWhereItGoes) {
   EXPECT_EQ(opened.Urls.last(), QUrl::fromLocalFile(base + "Corvane.chm"));
 }
 
-#include "test_tools.moc"
 
 TEST_F(ToolsTest, TheTemplateCacheCanBeDeletedOnlyWhileItIsThere) {
   Form->OpenProjFile(ShopProject(), true);
