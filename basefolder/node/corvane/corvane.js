@@ -72,6 +72,8 @@ function main(argv) {
     // Every file to write: [output path, () => content].
     const jobs = [];
     const plan = (entry, data) => {
+      // A file only some sites need names the model's flag that asks for it.
+      if (entry.when && !data[entry.when]) return;
       const rel = eta.renderString(entry.output, data).trim();
       const target = path.resolve(out, rel);
       if (!target.startsWith(out + path.sep)) throw new GenerationError(`Output ${rel} lies outside the output folder.`);

@@ -7,6 +7,12 @@
     return `rgba(${(n >> 16) & 255}, ${(n >> 8) & 255}, ${n & 255}, ${alpha})`;
   }
 
+  // A drill-down: the detail report of the category clicked, an address of this site.
+  function drill(data, index) {
+    const link = data.links && data.links[index];
+    if (typeof link === 'string' && link.startsWith('/') && !link.startsWith('//')) window.location.href = link;
+  }
+
   async function draw(canvas) {
     const o = JSON.parse(canvas.dataset.chart);
     const source = new URL(canvas.dataset.source, window.location.href);
@@ -15,6 +21,7 @@
     if (!response.ok) return;
     const data = await response.json();
     const alpha = Math.max(0.05, o.alpha);
+    if (o.candlestick) return candles(canvas, o, data, alpha);
     const datasets = data.datasets.map((d, i) => {
       const c = o.palette[i % o.palette.length];
       const render = d.render === 'area' ? 'line' : d.render;
@@ -47,12 +54,44 @@
         indexAxis: o.horizontal ? 'y' : 'x',
         scales,
         plugins: { title: { display: Boolean(o.title), text: o.title }, legend: { display: o.round || datasets.length > 1 } },
-        onClick: (event, elements) => {
-          // A drill-down: the detail report of the category clicked, an address of this site.
-          if (!data.links || !elements.length) return;
-          const link = data.links[elements[0].index];
-          if (typeof link === 'string' && link.startsWith('/') && !link.startsWith('//')) window.location.href = link;
+        onClick: (event, elements) => { if (elements.length) drill(data, elements[0].index); },
+      },
+    });
+  }
+
+  // A candlestick chart: its four series (open, high, low, close) are one candle per category,
+  // along a time axis when the categories are dates; rising candles in the palette's first
+  // colour, falling ones in its second.
+  function candles(canvas, o, data, alpha) {
+    const [open, high, low, close] = data.datasets.map(d => d.data);
+    const at = i => (o.time ? Date.parse(data.keys[i]) : i);
+    const points = data.labels.map((_, i) => ({ x: at(i), o: open[i], h: high[i], l: low[i], c: close[i], i }))
+      .filter(p => Number.isFinite(p.x) && [p.o, p.h, p.l, p.c].every(v => typeof v === 'number'));
+    const up = o.palette[0], down = o.palette[1 % o.palette.length];
+    canvas.style.backgroundColor = o.background;
+    new window.Chart(canvas, {
+      type: 'candlestick',
+      data: {
+        labels: o.time ? undefined : data.labels,
+        datasets: [{
+          label: o.title, data: points,
+          backgroundColors: { up: colour(up, alpha), down: colour(down, alpha), unchanged: colour(up, alpha) },
+          borderColors: { up: colour(up, 1), down: colour(down, 1), unchanged: colour(up, 1) },
+        }],
+      },
+      options: {
+        responsive: false,
+        animation: false,
+        scales: {
+          x: o.time ? { type: 'timeseries', title: { display: Boolean(o.xTitle), text: o.xTitle } }
+            : { type: 'category', labels: data.labels, title: { display: Boolean(o.xTitle), text: o.xTitle } },
+          y: { title: { display: Boolean(o.yTitles[0]), text: o.yTitles[0] } },
         },
+        plugins: {
+          title: { display: Boolean(o.title), text: o.title }, legend: { display: false },
+          tooltip: { callbacks: { title: items => (items.length ? data.labels[items[0].raw.i] : '') } },
+        },
+        onClick: (event, elements) => { if (elements.length) drill(data, points[elements[0].index].i); },
       },
     });
   }

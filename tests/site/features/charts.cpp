@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "projectmodel/core/tmodelchart.h"
+#include "projectmodel/core/tmodellanguage.h"
 #include "site/features/reportsupport.h"
 #include "site/sitefixture.h"
 #include "support/testsupport.h"
@@ -30,14 +31,40 @@ std::shared_ptr<TModelChart> AddChart(TModel& model, const QString& report, cons
 
 }  // namespace
 
-QStringList ChartsTables(const QString&) { return {}; }
+inline constexpr const char* kPrices = "Price history";
 
-void SetUpCharts(const QString&, TModel& model) {
+QStringList ChartsTables(const QString& kind) {
+  // Prices per day, two rows on one day (a candle of both), a day that falls and one unchanged.
+  if (kind != "sqlite") Exec(kind, "DROP TABLE IF EXISTS chart_prices");
+  const QString number = kind == "sqlite" ? "REAL" : "NUMERIC(10,2)";
+  Exec(kind, QString("CREATE TABLE chart_prices (id INTEGER PRIMARY KEY, day DATE NOT NULL, label VARCHAR(20), "
+                     "open_price %1, high_price %1, low_price %1, close_price %1)")
+                 .arg(number));
+  Exec(kind, "INSERT INTO chart_prices VALUES (1, '2026-03-02', 'Mon', 10, 14, 9, 13), (2, '2026-03-03', 'Tue', 13, 15, 8, 9), "
+             "(3, '2026-03-04', 'Wed', 9, 12, 7, 11), (4, '2026-03-04', 'Wed', 11, 16, 10, 15), (5, '2026-03-05', 'Thu', 15, 15, 15, 15)");
+  return {"chart_prices"};
+}
+
+void SetUpCharts(const QString& kind, TModel& model) {
   // A bar chart of the sums per region and a pie chart of the counts per city, of one report.
   AddChart(model, kSummary, "SalesBars", {{ChtP_Type, 1001}, {ChtP_XFieldName, "region"}, {ChtP_YFieldName, "amount"},
                                           {ChtP_SummaryFunction, "SUM"}, {ChtP_Caption, "Sales per region"}});
   AddChart(model, kSummary, "SalesPie", {{ChtP_Type, 1005}, {ChtP_XFieldName, "city"}, {ChtP_YFieldName, "qty"},
                                          {ChtP_SummaryFunction, "COUNT"}, {ChtP_Caption, kCaption}, {ChtP_Show, false}});
+  // A candlestick chart of the prices, its candles named by the day's label, rising ones green
+  // and falling ones red, opaque.
+  ASSERT_TRUE(model.AddReport(kPrices, "chart_prices")) << model.LastError().toStdString();
+  SetObject(model, kPrices, TblP_ReportType, "summary");
+  Set(model, kPrices, "day", FldP_GroupSeq, 1);
+  Set(model, kPrices, "id", FldP_List, false);
+  AddChart(model, kPrices, "Candles", {{ChtP_Type, 5099}, {ChtP_XFieldName, "day"}, {ChtP_XNameFieldName, "label"},
+                                       {ChtP_YFieldName, "open_price|high_price|low_price|close_price"},
+                                       {ChtP_ColorPalette, "#00A000|#D00000"}, {ChtP_Alpha, 100}, {ChtP_Caption, "Prices"}});
+  // The bar chart's caption and axis title in German where the site has a second language.
+  if (kind == "sqlite") {
+    model.Project()->Language().SetChartCaption("de-DE", kSummary, "SalesBars", "ChartCaption", "Umsatz je Region");
+    model.Project()->Language().SetChartCaption("de-DE", kSummary, "SalesBars", "ChartXAxisName", "Gebiet");
+  }
   // A dashboard of the report and its bar chart.
   ASSERT_TRUE(model.AddReport(kDashboard, "")) << model.LastError().toStdString();
   SetObject(model, kDashboard, TblP_ReportType, "dashboard");
@@ -101,15 +128,15 @@ void DashboardShowsItsItems(const QString& url) {
   EXPECT_FALSE(item.body.contains("site-menu"));
 }
 
-// The chart page in Chromium: drawn without an error, and its bars in the palette's colours.
-void ChromiumDrawsTheBars(const QString& url) {
+// A chart page in Chromium: drawn without a script error; the screenshot of its chart.
+QImage DrawnInChromium(const QString& page) {
   QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
+  EXPECT_TRUE(dir.isValid());
   const QString png = dir.path() + "/chart.png";
-  const Outcome r = RunProgram("node", {testsupport::SourceDir() + "/tests/fixtures/site/browser/chart-page.js",
-                                        url + "/SalesSummary/SalesBars", dir.path() + "/profile", png},
+  const Outcome r = RunProgram("node", {testsupport::SourceDir() + "/tests/fixtures/site/browser/chart-page.js", page,
+                                        dir.path() + "/profile", png},
                                {}, {}, 120000);
-  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
   const QJsonObject result = QJsonDocument::fromJson(r.out.toUtf8()).object();
   EXPECT_EQ(result["errors"].toArray(), QJsonArray()) << r.out.toStdString();
   EXPECT_EQ(result["alerts"].toArray(), QJsonArray());
@@ -117,16 +144,80 @@ void ChromiumDrawsTheBars(const QString& url) {
   for (const QJsonValue& f : result["failed"].toArray())
     EXPECT_TRUE(f.toString() == "/css/site.css" || f.toString() == "/favicon.ico") << f.toString().toStdString();
   EXPECT_EQ(result["drawn"].toInt(), 1);
-  const QImage image(png);
-  ASSERT_FALSE(image.isNull());
-  // The first colour of the palette at half opacity on white: the bars' fill.
-  int bar = 0;
+  return QImage(png);
+}
+
+// The pixels of an image near a colour.
+int Pixels(const QImage& image, int red, int green, int blue) {
+  int n = 0;
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) {
       const QColor c = image.pixelColor(x, y);
-      if (qAbs(c.red() - 166) < 12 && qAbs(c.green() - 188) < 12 && qAbs(c.blue() - 211) < 12) ++bar;
+      if (qAbs(c.red() - red) < 12 && qAbs(c.green() - green) < 12 && qAbs(c.blue() - blue) < 12) ++n;
     }
+  return n;
+}
+
+void ChromiumDrawsTheBars(const QString& url) {
+  const QImage image = DrawnInChromium(url + "/SalesSummary/SalesBars");
+  ASSERT_FALSE(image.isNull());
+  // The first colour of the palette at half opacity on white: the bars' fill.
+  const int bar = Pixels(image, 166, 188, 211);
   EXPECT_GT(bar, image.width() * image.height() / 50) << "bar pixels: " << bar;
+}
+
+// The candles: their data is the database's per day (the mean open and close of a day's rows,
+// its highest high and lowest low), named by the day's label; Chromium draws rising and falling
+// candles in the palette's two colours.
+void CandlesAreTheDatabasesAndDrawn(const QString& kind, const QString& url) {
+  Http http;
+  const Response r = http.Get(url + "/PriceHistory/Candles?handler=Data");
+  ASSERT_EQ(r.status, 200) << r.body.toStdString();
+  const QJsonObject data = QJsonDocument::fromJson(r.body.toUtf8()).object();
+  QStringList labels;
+  for (const QJsonValue& v : data["labels"].toArray()) labels << v.toString();
+  EXPECT_EQ(labels, QStringList({"Mon", "Tue", "Wed", "Thu"}));
+  const QJsonArray sets = data["datasets"].toArray();
+  ASSERT_EQ(sets.size(), 4);
+  QList<QStringList> shown;
+  for (qsizetype i = 0; i < labels.size(); ++i) {
+    QStringList row;
+    for (const QJsonValue& set : sets) row << Num(QString::number(set.toObject()["data"].toArray()[i].toDouble(), 'g', 10));
+    shown << row;
+  }
+  QList<QStringList> expected = DbRows(kind, "SELECT AVG(open_price), MAX(high_price), MIN(low_price), AVG(close_price) "
+                                             "FROM chart_prices GROUP BY day ORDER BY day");
+  for (QStringList& row : expected)
+    for (QString& v : row) v = Num(v);
+  EXPECT_EQ(shown, expected);
+  const Response page = http.Get(url + "/PriceHistory/Candles");
+  EXPECT_TRUE(page.body.contains("/lib/chartjs-chart-financial/chartjs-chart-financial.min.js")) << page.body.toStdString();
+  const QImage image = DrawnInChromium(url + "/PriceHistory/Candles");
+  ASSERT_FALSE(image.isNull());
+  EXPECT_GT(Pixels(image, 0, 160, 0), 100) << "rising candles";
+  EXPECT_GT(Pixels(image, 208, 0, 0), 30) << "falling candles";
+}
+
+// The bar chart's caption and axis title in the visitor's language, in the page's title, its
+// heading, the chart's own title and the dashboard's frame; English where none is asked.
+void ChartCaptionInTheVisitorsLanguage(const QString& url) {
+  Http http;
+  struct Case {
+    const char* query;
+    const char* caption;
+    const char* axis;
+  } cases[] = {{"", "Sales per region", "region"}, {"?lang=de-DE", "Umsatz je Region", "Gebiet"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    const Response r = http.Get(url + "/SalesSummary/SalesBars" + c.query);
+    ASSERT_EQ(r.status, 200);
+    EXPECT_TRUE(r.body.contains(QString("<title>%1 - ").arg(c.caption))) << r.body.toStdString();
+    EXPECT_TRUE(r.body.contains(QString("<h1>%1</h1>").arg(c.caption)));
+    EXPECT_TRUE(r.body.contains(QString("&quot;title&quot;:&quot;%1&quot;,&quot;xTitle&quot;:&quot;%2&quot;").arg(c.caption, c.axis)))
+        << r.body.toStdString();
+    const Response board = http.Get(url + "/SalesBoard/Report" + c.query);
+    EXPECT_TRUE(board.body.contains(QString("title=\"%1\"></iframe>").arg(c.caption))) << board.body.toStdString();
+  }
 }
 
 // The menu that lists the objects (the servers' sites have no menu items): each report, and
@@ -159,6 +250,12 @@ TEST_F(SiteMariaDB, ChartCaptionStaysText) { CaptionStaysText(Url("")); }
 TEST_F(SiteSqlite, DashboardShowsAReportAndAChart) { DashboardShowsItsItems(Url("")); }
 TEST_F(SitePostgreSQL, DashboardShowsAReportAndAChart) { DashboardShowsItsItems(Url("")); }
 TEST_F(SiteMariaDB, DashboardShowsAReportAndAChart) { DashboardShowsItsItems(Url("")); }
+
+TEST_F(SiteSqlite, ChartCaptionInTheVisitorsLanguage) { ChartCaptionInTheVisitorsLanguage(Url("")); }
+
+TEST_F(SiteSqlite, CandlestickDataIsTheDatabasesAndChromiumDrawsIt) { CandlesAreTheDatabasesAndDrawn("sqlite", Url("")); }
+TEST_F(SitePostgreSQL, CandlestickDataIsTheDatabasesAndChromiumDrawsIt) { CandlesAreTheDatabasesAndDrawn(Kind, Url("")); }
+TEST_F(SiteMariaDB, CandlestickDataIsTheDatabasesAndChromiumDrawsIt) { CandlesAreTheDatabasesAndDrawn(Kind, Url("")); }
 
 TEST_F(SiteSqlite, HeadlessChromiumDrawsTheBarChart) { ChromiumDrawsTheBars(Url("")); }
 TEST_F(SitePostgreSQL, HeadlessChromiumDrawsTheBarChart) { ChromiumDrawsTheBars(Url("")); }

@@ -140,6 +140,38 @@ TEST_F(ReportsGenerator, ChartsNamingLostFieldsOrUnknownTypesAreLeftOutWithAWarn
   const QString canvas = Written("Pages/StockReport/Fine.cshtml");
   EXPECT_TRUE(canvas.contains(R"(palette = new[] { "#112233", "#445566" })")) << canvas.toStdString();
   EXPECT_TRUE(Written("Data/StockReport.cs").contains(R"(Series = "\"category_id\"")"));
+  // No candlestick: no financial chart scripts.
+  EXPECT_FALSE(QFile::exists(Out() + "/wwwroot/lib/chartjs-chart-financial/chartjs-chart-financial.min.js"));
+  EXPECT_FALSE(Written("Pages/StockReport/Fine.cshtml").contains("chartjs-chart-financial"));
+}
+
+// A candlestick: its open, high, low and close fields (the four parts of its value fields) as a
+// candle per category, named by its name field; the financial scripts come with it. Fields that
+// are lost or no numbers leave it out.
+TEST_F(ReportsGenerator, CandlesticksTakeTheirFourFieldsAndBringTheFinancialScripts) {
+  QJsonObject report{{"ReportType", "summary"}};
+  report["Fields"] = Fields(Products(), {});
+  const QJsonArray charts{
+      QJsonObject{{"Name", "Candles"}, {"Type", 5099}, {"XFieldName", "product_id"}, {"XNameFieldName", "product_name"},
+                  {"YFieldName", "unit_price|in_stock|category_id|unit_price"}},
+      QJsonObject{{"Name", "Lost"}, {"Type", 5099}, {"XFieldName", "product_id"}, {"YFieldName", "unit_price|gone|in_stock"}},
+      QJsonObject{{"Name", "Texts"}, {"Type", 5099}, {"XFieldName", "product_id"},
+                  {"YFieldName", "unit_price|product_name|in_stock|unit_price"}},
+  };
+  const Outcome g = Run("mysql", report, charts);
+  ASSERT_EQ(g.exitCode, 0) << g.err.toStdString();
+  const QString record = Written("Data/StockReport.cs");
+  EXPECT_TRUE(record.contains(R"(Name = "`product_name`")")) << record.toStdString();
+  for (const char* value : {R"x(new("y0", "AVG(`unit_price`)")x", R"x(new("y1", "MAX(`in_stock`)")x", R"x(new("y2", "MIN(`category_id`)")x",
+                            R"x(new("y3", "AVG(`unit_price`)")x"})
+    EXPECT_TRUE(record.contains(value)) << value;
+  EXPECT_TRUE(g.out.contains("chart Lost: its open, high, low and close fields \"unit_price|gone|in_stock|\" are not all fields")) << g.out.toStdString();
+  EXPECT_TRUE(g.out.contains("chart Texts: its open, high, low and close fields must be numbers")) << g.out.toStdString();
+  const QString page = Written("Pages/StockReport/Candles.cshtml");
+  EXPECT_TRUE(page.contains("candlestick = true, time = false")) << page.toStdString();
+  EXPECT_TRUE(page.contains(R"(<script src="~/lib/chartjs-chart-financial/chartjs-chart-financial.min.js")"));
+  for (const char* file : {"chartjs-chart-financial/chartjs-chart-financial.min.js", "chartjs-adapter-date-fns/chartjs-adapter-date-fns.bundle.min.js"})
+    EXPECT_TRUE(QFile::exists(Out() + "/wwwroot/lib/" + file)) << file;
 }
 
 }  // namespace

@@ -16,12 +16,19 @@ const TYPES = {
   3004: { type: 'bar', horizontal: true, stacked: true, multi: true },
   4001: { type: 'bar', multi: true, combination: true }, 4021: { type: 'bar', stacked: true, multi: true, combination: true },
   4031: { type: 'bar', multi: true, combination: true, dualY: true },
+  // Offered by no type list, but a stored type of its own: open, high, low and close per category.
+  5099: { type: 'candlestick', candlestick: true },
 };
 const POSITIONS = { 1: 'top', 2: 'left', 3: 'right', 4: 'bottom' };
 const RENDER = { column: 'bar', bar: 'bar', line: 'line', area: 'area' };
 const DEFAULT_PALETTE = ['#4E79A7', '#F28E2B', '#E15759', '#76B7B2', '#59A14F', '#EDC948', '#B07AA1', '#FF9DA7', '#9C755F', '#BAB0AC'];
 const NUMERIC = ['int', 'long', 'double', 'decimal'];
 const COLOUR = /^#[0-9A-Fa-f]{6}$/;
+const DATES = ['date', 'datetime', 'datetimeoffset'];
+// A candle of several rows of a category: the extremes of its highs and lows, the mean of its
+// opens and closes (no aggregate of every kind takes a group's first or last row); a missing
+// price is left out, never taken as 0.
+const CANDLE = ['AVG', 'MAX', 'MIN', 'AVG'];
 
 const split = text => String(text).split(/\|\|?|,/).map(s => s.trim());
 
@@ -43,9 +50,14 @@ function object(obj, o, ctx) {
     const x = byName(c.text('XFieldName'));
     if (!x) return warn(`${where}: its category field "${c.text('XFieldName')}" is no field of the report; it is left out.`);
     const seriesPerField = t.combination || (t.multi && c.num('SeriesType', 0) === 1);
-    const yNames = seriesPerField ? split(c.text('YFieldName')).filter(Boolean) : [split(c.text('YFieldName'))[0] || ''];
+    const yNames = t.candlestick ? [0, 1, 2, 3].map(i => split(c.text('YFieldName'))[i] || '')
+      : seriesPerField ? split(c.text('YFieldName')).filter(Boolean) : [split(c.text('YFieldName'))[0] || ''];
     const ys = yNames.map(byName);
     const lost = yNames.filter((n, i) => !ys[i]);
+    if (t.candlestick && lost.length) return warn(`${where}: its open, high, low and close fields "${yNames.join('|')}" are not all fields of the report; it is left out.`);
+    if (t.candlestick && ys.some(y => !NUMERIC.includes(y.type))) return warn(`${where}: its open, high, low and close fields must be numbers; it is left out.`);
+    const nameField = t.candlestick && c.text('XNameFieldName').trim() ? byName(c.text('XNameFieldName').trim()) : null;
+    if (t.candlestick && c.text('XNameFieldName').trim() && !nameField) warn(`${where}: its name field "${c.text('XNameFieldName').trim()}" is no field of the report; the categories name the candles.`);
     if (lost.length || !ys.length) return warn(`${where}: its value field${lost.length > 1 ? 's' : ''} ${lost.map(n => `"${n}"`).join(', ') || '(none)'} ${lost.length > 1 ? 'are' : 'is'} no field of the report; it is left out.`);
     const series = t.multi && !seriesPerField ? byName(c.text('SeriesFieldName')) : null;
     if (t.multi && !seriesPerField && !series) return warn(`${where}: its series field "${c.text('SeriesFieldName')}" is no field of the report; it is left out.`);
@@ -71,10 +83,10 @@ function object(obj, o, ctx) {
       width: Math.min(4000, Math.max(50, Math.trunc(c.num('Width', 550)) || 550)),
       height: Math.min(4000, Math.max(50, Math.trunc(c.num('Height', 440)) || 440)),
       sortType: Math.max(0, Math.min(5, Math.trunc(c.num('SortType', 0)) || 0)),
-      x, series,
+      x, series, nameField,
       seriesOrder: /^desc$/i.test(c.text('SeriesFieldOrder').trim()) ? 'DESC' : 'ASC',
       values: ys.map((y, i) => ({
-        field: y, alias: `y${i}`, sql: aggregate(fn, q(y.name), NUMERIC.includes(y.type), false),
+        field: y, alias: `y${i}`, sql: t.candlestick ? aggregate(CANDLE[i], q(y.name), false, false) : aggregate(fn, q(y.name), NUMERIC.includes(y.type), false),
         render: t.combination ? renders[i] || (i === 0 ? 'bar' : 'line') : '',
         axis: t.dualY ? axes[i] || (i === 0 ? 'y' : 'y1') : 'y',
       })),
@@ -82,11 +94,11 @@ function object(obj, o, ctx) {
       options: {
         type: t.type, horizontal: Boolean(t.horizontal), stacked: Boolean(t.stacked), fill: Boolean(t.fill),
         round: Boolean(t.round), dualY: Boolean(t.dualY),
+        candlestick: Boolean(t.candlestick), time: Boolean(t.candlestick) && DATES.includes(x.type),
         palette: palette.length ? palette : DEFAULT_PALETTE,
         alpha: Math.max(0, Math.min(100, Math.trunc(c.num('Alpha', 50)))) / 100,
         background: COLOUR.test(c.text('BgColor').trim()) ? c.text('BgColor').trim() : '#FFFFFF',
       },
-      captionPath: ['charts', obj.name, name],
       xCaption: c.text('XCaption'), yCaptions: split(c.text('YCaption')),
       drill: null,
     };
@@ -103,9 +115,13 @@ function object(obj, o, ctx) {
 function site(model, ctx) {
   for (const o of model.objects) {
     for (const c of o.charts || []) {
-      c.captionKey = ctx.caption(`c:${o.cls}.${c.index}`, c.caption, c.captionPath, 'ChartCaption');
-      c.xCaptionKey = ctx.caption(`cx:${o.cls}.${c.index}`, c.xCaption || c.x.caption, c.captionPath, 'ChartXAxisName');
-      c.yCaptionKeys = [0, 1].map(i => ctx.caption(`cy${i}:${o.cls}.${c.index}`, c.yCaptions[i] || (c.values[i] ? c.values[i].field.caption : ''), c.captionPath, i ? 'ChartSYAxisName' : 'ChartYAxisName'));
+      const caption = (property, base) => model.chartCaption(o, c.name, property, base);
+      c.captionKey = caption('ChartCaption', c.caption);
+      c.xCaptionKey = caption('ChartXAxisName', c.xCaption || c.x.caption);
+      const y = caption('ChartYAxisName', c.yCaptions[0] || c.values[0].field.caption);
+      // A dual-Y chart's first axis has a title of its own, else the Y axis title.
+      c.yCaptionKeys = [c.options.dualY ? caption('ChartPYAxisName', l => model.captions[y][l.id]) : y,
+        caption('ChartSYAxisName', c.yCaptions[1] || (c.values[1] ? c.values[1].field.caption : ''))];
       c.seriesCaptionKeys = c.values.map(v => v.field.captionKey);
       if (c.drill) {
         const target = (model.reports || []).find(r => r.name.toLowerCase() === c.drill.report.toLowerCase());
@@ -119,6 +135,8 @@ function site(model, ctx) {
       }
     }
   }
+  // The financial charts' scripts go only to the sites that draw a candlestick.
+  model.candlesticks = model.objects.some(o => (o.charts || []).some(c => c.options.candlestick));
   const project = ctx.script.obj('project');
   model.chartsInMenu = project.bool('ChartsInMenu', true);
 }
