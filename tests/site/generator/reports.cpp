@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -31,8 +32,10 @@ class ReportsGenerator : public ::testing::Test {
     return fields;
   }
   // The demo with a summary report of the products (charts given), in a kind's dialect.
-  Outcome Run(const QString& kind, const QJsonObject& report, const QJsonArray& charts = {}, const QJsonObject& project = {}) {
+  Outcome Run(const QString& kind, const QJsonObject& report, const QJsonArray& charts = {}, const QJsonObject& project = {},
+              const QJsonArray& languages = {}) {
     QJsonObject script = Demo();
+    if (!languages.isEmpty()) script["languages"] = languages;
     QJsonObject database = script["database"].toObject();
     database["Kind"] = kind;
     // The kind's own quotes.
@@ -172,6 +175,38 @@ TEST_F(ReportsGenerator, CandlesticksTakeTheirFourFieldsAndBringTheFinancialScri
   EXPECT_TRUE(page.contains(R"(<script src="~/lib/chartjs-chart-financial/chartjs-chart-financial.min.js")"));
   for (const char* file : {"chartjs-chart-financial/chartjs-chart-financial.min.js", "chartjs-adapter-date-fns/chartjs-adapter-date-fns.bundle.min.js"})
     EXPECT_TRUE(QFile::exists(Out() + "/wwwroot/lib/" + file)) << file;
+}
+
+// A chart's titles per language: a dual-Y chart's first axis takes its own title where the
+// language has one, else the Y axis title; the second axis its own.
+TEST_F(ReportsGenerator, DualYTitlesPerLanguage) {
+  QJsonObject report{{"ReportType", "summary"}};
+  report["Fields"] = Fields(Products(), {});
+  const QJsonArray charts{QJsonObject{{"Name", "Both"}, {"Type", 4031}, {"XFieldName", "product_name"},
+                                      {"YFieldName", "unit_price|in_stock"}, {"YCaption", "Price|Stock"}, {"Caption", "Both axes"}}};
+  const auto language = [](const char* id, bool isDefault, const QJsonObject& chart) {
+    return QJsonObject{{"Id", QString(id) + ".xml"}, {"LanguageId", id}, {"Default", isDefault},
+                       {"Captions", QJsonObject{{"charts", QJsonObject{{"Stock \"report\"", QJsonObject{{"Both", chart}}}}}}}};
+  };
+  const Outcome g = Run("sqlite", report, charts, {{"MultiLanguage", true}},
+                        {language("en", true, {}),
+                         language("de", false, {{"ChartCaption", "Beide"}, {"ChartYAxisName", "Preis"}, {"ChartSYAxisName", "Lager"}}),
+                         language("fr", false, {{"ChartYAxisName", "Prix"}, {"ChartPYAxisName", "Prix (gauche)"}})});
+  ASSERT_EQ(g.exitCode, 0) << g.err.toStdString();
+  const QString texts = Written("Data/Texts.cs");
+  const QString page = Written("Pages/StockReport/Both.cshtml");
+  // The keys of the chart's title and its two axis titles, in the order the page names them.
+  const QRegularExpression keys(R"re(title = Texts\.Caption\("([^"]+)"\).*yTitles = new\[\] \{ Texts\.Caption\("([^"]+)"\), Texts\.Caption\("([^"]+)"\))re",
+                                QRegularExpression::DotMatchesEverythingOption);
+  const QRegularExpressionMatch m = keys.match(page);
+  ASSERT_TRUE(m.hasMatch()) << page.toStdString();
+  const auto row = [&](const QString& key) {
+    const QRegularExpression line("\\[\"" + QRegularExpression::escape(key) + "\"\\] = new\\[\\] \\{ ([^}]*) \\}");
+    return line.match(texts).captured(1);
+  };
+  EXPECT_EQ(row(m.captured(1)), R"x("Both axes", "Beide", "Both axes")x");
+  EXPECT_EQ(row(m.captured(2)), R"x("Price", "Preis", "Prix (gauche)")x");
+  EXPECT_EQ(row(m.captured(3)), R"x("Stock", "Lager", "Stock")x");
 }
 
 }  // namespace
