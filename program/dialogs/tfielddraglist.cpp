@@ -58,8 +58,11 @@ void TFieldDragList::startDrag(Qt::DropActions ASupportedActions) {
   drag->exec(ASupportedActions | Qt::MoveAction, Qt::MoveAction);
 }
 
-void TFieldDragList::dragEnterEvent(QDragEnterEvent* AEvent) {
-  if (AEvent->source() == this || (FPartner && AEvent->source() == FPartner)) {
+namespace {
+
+// Items of the list itself or of its partner are taken; anything else is not.
+void AcceptFrom(QDragMoveEvent* AEvent, const QObject* AList, const QObject* APartner) {
+  if (AEvent->source() == AList || (APartner && AEvent->source() == APartner)) {
     AEvent->setDropAction(Qt::MoveAction);
     AEvent->accept();
   } else {
@@ -67,14 +70,13 @@ void TFieldDragList::dragEnterEvent(QDragEnterEvent* AEvent) {
   }
 }
 
+}  // namespace
+
+void TFieldDragList::dragEnterEvent(QDragEnterEvent* AEvent) { AcceptFrom(AEvent, this, FPartner); }
+
 void TFieldDragList::dragMoveEvent(QDragMoveEvent* AEvent) {
-  QListWidget::dragMoveEvent(AEvent);
-  if (AEvent->source() == this || (FPartner && AEvent->source() == FPartner)) {
-    AEvent->setDropAction(Qt::MoveAction);
-    AEvent->accept();
-  } else {
-    AEvent->ignore();
-  }
+  QListWidget::dragMoveEvent(AEvent);  // the drop indicator
+  AcceptFrom(AEvent, this, FPartner);
 }
 
 void TFieldDragList::dropEvent(QDropEvent* AEvent) {
