@@ -113,6 +113,8 @@ void SetUpReports(const QString& kind, TModel& model) {
   SetObject(model, kCities, TblP_CrosstabSummaryFunctions, "SUM");
   for (int p : {TblP_IncludeRowSums, TblP_PageSummary, TblP_GrandSummary}) SetObject(model, kCities, p, true);
   SetObject(model, kCities, TblP_GroupPerPage, 2);
+  SetObject(model, kCities, TblP_GroupPageSizes, "2,3");
+  Set(model, kCities, "city", FldP_DrilldownParameter, true);
   Set(model, kCities, "amount", FldP_DetailReport, kDetail);
   Set(model, kCities, "amount", FldP_DrilldownSourceFields, "city||id");
   Set(model, kCities, "amount", FldP_DrilldownTargetFields, "city||id");
@@ -373,7 +375,7 @@ void ExportsBreakThePageEveryTwoGroups(const QString& kind, const QString& url) 
 
 // The city crosstab, page by page: each page two cities' rows, its page summary and the grand
 // summary, every cell as the database's GROUP BY has it; each cell links to its city's and id's
-// detail row.
+// detail row; a page size of its own keeps the filter.
 void CrosstabPagesWithSummariesAndCellLinks(const QString& kind, const QString& url) {
   QStringList cities, ids;
   for (const QStringList& row : DbRows(kind, "SELECT city FROM rpt_sales GROUP BY city ORDER BY city ASC")) cities << row[0];
@@ -427,6 +429,13 @@ void CrosstabPagesWithSummariesAndCellLinks(const QString& kind, const QString& 
     }
   }
   EXPECT_EQ(links, Value(kind, "SELECT COUNT(*) FROM rpt_sales WHERE city IS NOT NULL").toInt());
+  // Another page size keeps a drill-down's filter and starts at the first page.
+  const Response oslo = http.Get(url + "/SalesByCity/Report?City=Oslo&p=2");
+  ASSERT_EQ(oslo.status, 200);
+  EXPECT_TRUE(oslo.body.contains("href=\"/SalesByCity/Report?City=Oslo&amp;groups=3\"")) << oslo.body.toStdString();
+  QStringList rows;
+  for (const QStringList& row : ReportRows(http.Get(url + "/SalesByCity/Report?City=Oslo&groups=3").body)) rows << HtmlText(row.value(0));
+  EXPECT_EQ(rows, (QStringList{"Oslo", "Page Total", "Grand Total"}));
 }
 
 // A user whose level may not list a report gets no page of it, no export and no drill-down
