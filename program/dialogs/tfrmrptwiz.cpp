@@ -25,6 +25,7 @@
 #include "program/core/fieldpredicates.h"
 #include "program/core/tappstate.h"
 #include "program/core/ttablegridrows.h"
+#include "program/dialogs/tfielddraglist.h"
 #include "program/dialogs/treportboxes.h"
 
 namespace {
@@ -64,13 +65,12 @@ TfrmRptWiz::TfrmRptWiz(TAppState& AState, QWidget* AParent) : QDialog(AParent), 
   edName->setObjectName("edName");
   cbTable = new QComboBox(general);
   cbTable->setObjectName("cbTable");
-  lbAvailable = new QListWidget(general);
-  lbSelected = new QListWidget(general);
-  for (QListWidget* list : {lbAvailable, lbSelected}) {
-    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list->setDragDropMode(QAbstractItemView::InternalMove);
+  lbAvailable = new TFieldDragList(general);
+  lbSelected = new TFieldDragList(general);
+  lbAvailable->SetPartner(lbSelected, [this] { MoveSelected(false); });
+  lbSelected->SetPartner(lbAvailable, [this] { MoveSelected(true); });
+  for (QListWidget* list : {lbAvailable, lbSelected})
     connect(list, &QListWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
-  }
   lbAvailable->installEventFilter(this);
   btnAdd = new QPushButton(">", general);
   btnRemove = new QPushButton("<", general);

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "program/core/treportsettings.h"
+#include "program/dialogs/tfielddraglist.h"
 
 class QCheckBox;
 class QComboBox;
@@ -54,8 +55,8 @@ class TfrmRptWiz : public QDialog, public TRptWizValues {
   QTabWidget* pcWizard;
   QLineEdit* edName;
   QComboBox* cbTable;
-  QListWidget* lbAvailable;
-  QListWidget* lbSelected;
+  TFieldDragList* lbAvailable;
+  TFieldDragList* lbSelected;
   QPushButton *btnAdd, *btnRemove, *btnAddAll, *btnRemoveAll;
   QLabel* lbGroupLevels;
   QComboBox* cbGroup[6];

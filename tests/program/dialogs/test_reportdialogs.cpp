@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -104,6 +105,63 @@ TEST_F(ReportDialogsTest, ChoosingAnotherTableDiscardsTheChoicesAndTheSameKeepsT
     return W.result();
   });
   EXPECT_FALSE(W.Execute());
+}
+
+// Fields dragged between the two lists move as the buttons move them (the selected ones, to the
+// end, with their types); dragged within a list the focused one moves to the drop position.
+TEST_F(ReportDialogsTest, WizardFieldsAreDraggedBetweenAndWithinTheLists) {
+  TfrmRptWiz W(*State);
+  W.ReportName = "R";
+  W.TableList = {"sales", "regions"};
+  W.TableName = "sales";
+  W.AvailableFields = {{"id", 3}, {"city", 202}, {"sold", 135}};
+  W.SelectedFields = {{"region", 202}, {"amount", 131}};
+  Dialogs->AnswerDialog([](QDialog& D) {
+    auto& W = static_cast<TfrmRptWiz&>(D);
+    const auto names = [](const QListWidget* AList) {
+      QStringList r;
+      for (int i = 0; i < AList->count(); ++i) r << AList->item(i)->text();
+      return r;
+    };
+    const auto select = [](QListWidget* AList, const QStringList& ANames) {
+      AList->clearSelection();
+      for (int i = 0; i < AList->count(); ++i) AList->item(i)->setSelected(ANames.contains(AList->item(i)->text()));
+    };
+    select(W.lbAvailable, {"sold", "city"});
+    EXPECT_TRUE(W.lbSelected->DropFrom(W.lbAvailable, 0)) << "onto the first item: still to the end";
+    EXPECT_EQ(names(W.lbSelected), (QStringList{"region", "amount", "city", "sold"}));
+    EXPECT_EQ(names(W.lbAvailable), QStringList{"id"});
+    EXPECT_TRUE(W.btnRemove->isEnabled() == false && W.btnAddAll->isEnabled()) << "the buttons follow the move";
+    const struct {
+      const char* focused;
+      int row;  // drop before this row, -1 after the last
+      QStringList order;
+    } moves[] = {
+        {"sold", 0, {"sold", "region", "amount", "city"}},
+        {"region", -1, {"sold", "amount", "city", "region"}},
+        {"sold", 2, {"amount", "sold", "city", "region"}},
+        {"city", 2, {"amount", "sold", "city", "region"}},
+    };
+    for (const auto& m : moves) {
+      SCOPED_TRACE(m.focused);
+      W.lbSelected->setCurrentItem(W.lbSelected->findItems(m.focused, Qt::MatchExactly).value(0), QItemSelectionModel::NoUpdate);
+      EXPECT_TRUE(W.lbSelected->DropFrom(W.lbSelected, m.row));
+      EXPECT_EQ(names(W.lbSelected), m.order);
+    }
+    select(W.lbSelected, {"amount"});
+    EXPECT_TRUE(W.lbAvailable->DropFrom(W.lbSelected, 0));
+    EXPECT_EQ(names(W.lbAvailable), (QStringList{"id", "amount"}));
+    // A drop from anywhere else moves nothing.
+    QListWidget stranger;
+    EXPECT_FALSE(W.lbAvailable->DropFrom(&stranger, 0));
+    EXPECT_FALSE(W.lbSelected->DropFrom(nullptr, 0));
+    EXPECT_EQ(names(W.lbAvailable), (QStringList{"id", "amount"}));
+    W.accept();
+    return W.result();
+  });
+  ASSERT_TRUE(W.Execute());
+  EXPECT_EQ(W.SelectedFields, (TTypedNames{{"sold", 135}, {"city", 202}, {"region", 202}}));
+  EXPECT_EQ(W.AvailableFields, (TTypedNames{{"id", 3}, {"amount", 131}}));
 }
 
 TEST_F(ReportDialogsTest, SortEditorOffersSortableFieldsAndWritesTheirOrder) {

@@ -1,10 +1,33 @@
 // Reports on the shared sites: the setup step and the tests.
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUrlQuery>
 
+#include "projectmodel/core/tpasswordhash.h"
 #include "site/features/reportsupport.h"
 #include "site/sitefixture.h"
+#include "support/testsupport.h"
 
 namespace sitetest {
+
+namespace {
+
+// Crosstab of cities by record id, paged by two cities; its cells link to the detail report.
+constexpr const char* kCities = "Sales by city";
+// A report that the Default level may not list (the Editors level may).
+constexpr const char* kRestricted = "Sales restricted";
+// Users of the security feature's user table, one of each level.
+struct ReportUser {
+  int id, level;
+  const char* login;
+  const char* password;
+};
+constexpr ReportUser kReader{60, 0, "rpt_reader", "Reader-Pw60"};
+constexpr ReportUser kEditor{61, 1, "rpt_editor", "Editor-Pw61"};
+
+}  // namespace
 
 QStringList ReportsTables(const QString& kind) {
   if (kind != "sqlite") Exec(kind, "DROP TABLE IF EXISTS rpt_sales");
@@ -19,6 +42,9 @@ QStringList ReportsTables(const QString& kind) {
                      "(6, 'South', 'Bari', '2026-05-30', 100, 5), (7, '%1', 'Nowhere', '2025-12-31', 1, 1), "
                      "(8, 'East', NULL, '2026-01-11', 3, 0)")
                  .arg(kMarkup));
+  for (const ReportUser& u : {kReader, kEditor})
+    Exec(kind, QString("INSERT INTO sec_users (id, login, pwd, lvl, active) VALUES (%1, '%2', '%3', %4, 1)")
+                   .arg(u.id).arg(u.login, passwordhash::Hash(u.password)).arg(u.level));
   return {"rpt_sales"};
 }
 
@@ -42,7 +68,9 @@ void SetUpReports(const QString& kind, TModel& model) {
   for (int p : {FldP_SummarySum, FldP_SummaryCount, FldP_SummarySkipNull}) Set(model, kSummary, "qty", p, true);
   SetObject(model, kSummary, TblP_GrandSummary, true);
   SetObject(model, kSummary, TblP_UseGlobalTableOptions, false);
-  SetObject(model, kSummary, TblP_ExportCSV, true);
+  // Its exports break the page after every second region.
+  for (int p : {TblP_ExportCSV, TblP_ExportHTML, TblP_ExportWord, TblP_ExportExcel, TblP_ExportPDF}) SetObject(model, kSummary, p, true);
+  SetObject(model, kSummary, TblP_ExportPageBreakCount, 2);
   Set(model, kSummary, "city", FldP_DetailReport, kDetail);
   Set(model, kSummary, "city", FldP_DrilldownSourceFields, "city");
   Set(model, kSummary, "city", FldP_DrilldownTargetFields, "city");
@@ -74,6 +102,31 @@ void SetUpReports(const QString& kind, TModel& model) {
   SetObject(model, kQuarters, TblP_CrosstabValueFields, "amount");
   SetObject(model, kQuarters, TblP_CrosstabSummaryFunctions, "SUM");
   for (int p : {TblP_IncludeRowSums, TblP_ShowEmptyRows}) SetObject(model, kQuarters, p, true);
+
+  // Cities by record id, two cities a page with the page's and the grand summary; a cell links
+  // to the detail report by its city and its id.
+  add(kCities, "crosstab");
+  Set(model, kCities, "city", FldP_CrosstabRowId, 1);
+  Set(model, kCities, "id", FldP_CrosstabColumnId, 1);
+  Set(model, kCities, "amount", FldP_CrosstabValueId, 1);
+  SetObject(model, kCities, TblP_CrosstabValueFields, "amount");
+  SetObject(model, kCities, TblP_CrosstabSummaryFunctions, "SUM");
+  for (int p : {TblP_IncludeRowSums, TblP_PageSummary, TblP_GrandSummary}) SetObject(model, kCities, p, true);
+  SetObject(model, kCities, TblP_GroupPerPage, 2);
+  SetObject(model, kCities, TblP_GroupPageSizes, "2,3");
+  Set(model, kCities, "city", FldP_DrilldownParameter, true);
+  Set(model, kCities, "amount", FldP_DetailReport, kDetail);
+  Set(model, kCities, "amount", FldP_DrilldownSourceFields, "city||id");
+  Set(model, kCities, "amount", FldP_DrilldownTargetFields, "city||id");
+
+  // Listed by Editors only; anonymous visitors may view but not list it.
+  add(kRestricted, "summary");
+  Set(model, kRestricted, "region", FldP_GroupSeq, 1);
+  Set(model, kRestricted, "city", FldP_DrilldownParameter, true);
+  SetObject(model, kRestricted, TblP_UseGlobalTableOptions, false);
+  SetObject(model, kRestricted, TblP_ExportCSV, true);
+  SetObject(model, kRestricted, TblP_UserLevelPermissions, QString(R"(0,"Default",32;1,"Editors",40)"));
+  SetObject(model, kRestricted, TblP_AnonymousUserLevel, 32);
 }
 
 namespace {
@@ -281,6 +334,143 @@ void ExportsTheRowsInTheReportsOrder(const QString& kind, const QString& url) {
   EXPECT_EQ(http.Get(url + "/SalesSummary/Report?handler=Export&format=xml").status, 404) << "a format the report does not offer";
 }
 
+// The exports break the page after every second region: each format read back by a real
+// reader holds the first two regions' rows on its first page, the rest on the second.
+void ExportsBreakThePageEveryTwoGroups(const QString& kind, const QString& url) {
+  QStringList regions;
+  for (const QStringList& row : DbRows(kind, "SELECT region FROM rpt_sales ORDER BY region ASC, city ASC")) regions << row[0];
+  QStringList firstTwo = regions;
+  firstTwo.removeDuplicates();
+  ASSERT_EQ(firstTwo.size(), 4);
+  firstTwo = firstTwo.mid(0, 2);
+  const qsizetype split = std::count_if(regions.begin(), regions.end(), [&](const QString& r) { return firstTwo.contains(r); });
+  const QList<QStringList> expected = {regions.mid(0, split), regions.mid(split)};
+  QTemporaryDir dir;
+  for (const char* format : {"html", "word", "excel", "pdf"}) {
+    SCOPED_TRACE(format);
+    // The readers know a file by its extension.
+    const QString file = dir.filePath(QString("export.") + (QString(format) == "word" ? "docx" : QString(format) == "excel" ? "xlsx" : format));
+    const Outcome got = RunProgram("curl", {"-s", "-o", file, "-w", "%{http_code}", url + "/SalesSummary/Report?handler=Export&format=" + format});
+    ASSERT_EQ(got.out, "200");
+    if (QString(format) == "pdf") {
+      const Outcome text = RunProgram("pdftotext", {"-layout", file, "-"});
+      ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
+      const QStringList pages = text.out.split('\f', Qt::SkipEmptyParts);
+      ASSERT_EQ(pages.size(), 2) << text.out.toStdString();
+      for (const QString region : {"North", "South", "East"})
+        EXPECT_EQ(pages[0].contains(region), firstTwo.contains(region)) << region.toStdString();
+      continue;
+    }
+    const Outcome read = RunProgram("/usr/bin/python3", {testsupport::SourceDir() + "/tests/fixtures/site/reports/export_pages.py", format, file});
+    ASSERT_EQ(read.exitCode, 0) << read.err.toStdString();
+    QList<QStringList> pages;
+    for (const QJsonValue& page : QJsonDocument::fromJson(read.out.toUtf8()).array()) {
+      QStringList cells;
+      for (const QJsonValue& cell : page.toArray()) cells << cell.toString();
+      pages << cells;
+    }
+    EXPECT_EQ(pages, expected);
+  }
+}
+
+// The city crosstab, page by page: each page two cities' rows, its page summary and the grand
+// summary, every cell as the database's GROUP BY has it; each cell links to its city's and id's
+// detail row; a page size of its own keeps the filter.
+void CrosstabPagesWithSummariesAndCellLinks(const QString& kind, const QString& url) {
+  QStringList cities, ids;
+  for (const QStringList& row : DbRows(kind, "SELECT city FROM rpt_sales GROUP BY city ORDER BY city ASC")) cities << row[0];
+  for (const QStringList& row : DbRows(kind, "SELECT id FROM rpt_sales ORDER BY id ASC")) ids << row[0];
+  ASSERT_EQ(cities.size(), 6);
+  // Per city (or the one total row) its cells by id and its row sum last.
+  const auto table = [&](const QString& where, const QString& total = {}) {
+    const QString key = total.isEmpty() ? "city" : "'" + total + "'";
+    const QString by = total.isEmpty() ? " GROUP BY city" : "";
+    QMap<QString, QStringList> rows;
+    for (const QStringList& r : DbRows(kind, QString("SELECT %1, id, SUM(COALESCE(amount, 0)) FROM rpt_sales WHERE %2 GROUP BY %3id").arg(key, where, total.isEmpty() ? "city, " : ""))) {
+      QStringList& cells = rows[r[0]];
+      if (cells.isEmpty()) cells = QStringList(ids.size() + 1, QString());
+      cells[ids.indexOf(r[1])] = Num(r[2]);
+    }
+    for (const QStringList& r : DbRows(kind, QString("SELECT %1, SUM(COALESCE(amount, 0)) FROM rpt_sales WHERE %2%3").arg(key, where, by)))
+      rows[r[0]][ids.size()] = Num(r[1]);
+    return rows;
+  };
+  Http http;
+  int links = 0;
+  for (int page = 1; page <= 3; ++page) {
+    SCOPED_TRACE(page);
+    const QStringList shown = cities.mid((page - 1) * 2, 2);
+    QStringList in;
+    for (const QString& c : shown) in << (c.isEmpty() ? "city IS NULL" : "city = '" + c + "'");
+    QMap<QString, QStringList> expected = table("(" + in.join(" OR ") + ")");
+    expected["Page Total"] = table("(" + in.join(" OR ") + ")", "Page Total").value("Page Total");
+    expected["Grand Total"] = table("1 = 1", "Grand Total").value("Grand Total");
+    const Response r = http.Get(url + "/SalesByCity/Report?p=" + QString::number(page));
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    QMap<QString, QStringList> got;
+    for (const QStringList& row : ReportRows(r.body)) {
+      QStringList cells;
+      for (const QString& cell : row.mid(1)) cells << Num(cell);
+      got[HtmlText(row.value(0))] = cells;
+    }
+    EXPECT_EQ(got, expected);
+    EXPECT_TRUE(r.body.contains("?p=" + QString::number(page % 3 + 1) + "\"")) << "the pager links the other pages";
+
+    static const QRegularExpression link(R"re(<a href="([^"]*SalesDetail/Report\?[^"]*)">)re");
+    for (auto m = link.globalMatch(r.body); m.hasNext();) {
+      const QString href = HtmlText(m.next().captured(1));
+      const QUrlQuery query(href.section('?', 1));
+      const QString city = query.queryItemValue("City", QUrl::FullyDecoded), id = query.queryItemValue("Id");
+      EXPECT_TRUE(shown.contains(city)) << href.toStdString();
+      if (city.isEmpty()) continue;
+      ++links;
+      EXPECT_EQ(Value(kind, QString("SELECT city FROM rpt_sales WHERE id = %1").arg(id.toInt())), city) << href.toStdString();
+      EXPECT_EQ(DetailCities(http.Get(url + href).body), QStringList{city}) << href.toStdString();
+    }
+  }
+  EXPECT_EQ(links, Value(kind, "SELECT COUNT(*) FROM rpt_sales WHERE city IS NOT NULL").toInt());
+  // Another page size keeps a drill-down's filter and starts at the first page.
+  const Response oslo = http.Get(url + "/SalesByCity/Report?City=Oslo&p=2");
+  ASSERT_EQ(oslo.status, 200);
+  EXPECT_TRUE(oslo.body.contains("href=\"/SalesByCity/Report?City=Oslo&amp;groups=3\"")) << oslo.body.toStdString();
+  QStringList rows;
+  for (const QStringList& row : ReportRows(http.Get(url + "/SalesByCity/Report?City=Oslo&groups=3").body)) rows << HtmlText(row.value(0));
+  EXPECT_EQ(rows, (QStringList{"Oslo", "Page Total", "Grand Total"}));
+}
+
+// A user whose level may not list a report gets no page of it, no export and no drill-down
+// through it, and no menu item; a user whose level may gets them all.
+void ReportListRightIsChecked(const QString& kind, const QString& url) {
+  const QString page = url + "/SalesRestricted/Report";
+  const QStringList asks = {page, page + "?handler=Export&format=csv", page + "?City=Oslo"};
+  Http anonymous;
+  for (const QString& ask : asks) {
+    SCOPED_TRACE(ask.toStdString());
+    const Response r = anonymous.Get(ask);
+    EXPECT_EQ(r.status, 302);
+    EXPECT_TRUE(r.location.contains("/Login?ReturnUrl=")) << r.location.toStdString();
+  }
+  const auto logIn = [&](Http& http, const ReportUser& u) {
+    return Submit(http, url + "/Login", {{"UserName", u.login}, {"Password", u.password}}).status;
+  };
+  Http reader, editor;
+  ASSERT_EQ(logIn(reader, kReader), 302);
+  ASSERT_EQ(logIn(editor, kEditor), 302);
+  for (const QString& ask : asks) {
+    SCOPED_TRACE(ask.toStdString());
+    const Response refused = reader.Get(ask);
+    EXPECT_EQ(refused.status, 403);
+    EXPECT_FALSE(refused.body.contains("Oslo"));
+    EXPECT_EQ(editor.Get(ask).status, 200);
+  }
+  // The drill-down keeps the editor to Oslo's region.
+  const QString oslo = editor.Get(page + "?City=Oslo").body;
+  EXPECT_TRUE(oslo.contains("North") && !oslo.contains("South") && !oslo.contains("Rome")) << oslo.toStdString();
+  const QString readersHome = reader.Get(url + "/").body, editorsHome = editor.Get(url + "/").body;
+  EXPECT_FALSE(readersHome.contains("SalesRestricted/Report")) << readersHome.toStdString();
+  EXPECT_TRUE(editorsHome.contains("SalesRestricted/Report")) << editorsHome.toStdString();
+}
+
 }  // namespace
 
 TEST_F(SiteSqlite, CrosstabSubtotalsFollowTheirGroupsAndEmptyRowsStay) { CrosstabSubtotalsAndEmptyRows("sqlite", Url("")); }
@@ -302,5 +492,15 @@ TEST_F(SiteMariaDB, ReportDrillDownFiltersByItsParametersOnly) { DrillDownFilter
 TEST_F(SiteSqlite, CrosstabByMonthEqualsTheDatabaseGroupBy) { CrosstabCellsEqualTheDatabase("sqlite", Url("")); }
 TEST_F(SitePostgreSQL, CrosstabByMonthEqualsTheDatabaseGroupBy) { CrosstabCellsEqualTheDatabase(Kind, Url("")); }
 TEST_F(SiteMariaDB, CrosstabByMonthEqualsTheDatabaseGroupBy) { CrosstabCellsEqualTheDatabase(Kind, Url("")); }
+
+TEST_F(SiteSqlite, SummaryReportExportsBreakThePageEveryNGroups) { ExportsBreakThePageEveryTwoGroups("sqlite", Url("")); }
+
+TEST_F(SiteSqlite, CrosstabPagesWithSummariesAndCellLinks) { CrosstabPagesWithSummariesAndCellLinks("sqlite", Url("")); }
+TEST_F(SitePostgreSQL, CrosstabPagesWithSummariesAndCellLinks) { CrosstabPagesWithSummariesAndCellLinks(Kind, Url("")); }
+TEST_F(SiteMariaDB, CrosstabPagesWithSummariesAndCellLinks) { CrosstabPagesWithSummariesAndCellLinks(Kind, Url("")); }
+
+TEST_F(SiteSqlite, ReportListRightIsChecked) { ReportListRightIsChecked("sqlite", Url("")); }
+TEST_F(SitePostgreSQL, ReportListRightIsChecked) { ReportListRightIsChecked(Kind, Url("")); }
+TEST_F(SiteMariaDB, ReportListRightIsChecked) { ReportListRightIsChecked(Kind, Url("")); }
 
 }  // namespace sitetest

@@ -196,7 +196,6 @@ function object(obj, o, ctx) {
   if (page) obj.href = '~' + obj.report.path;
   // A summary report exports its rows with the exports' writers, in the formats it offers.
   obj.report.downloads = type === 'summary' && obj.exports && obj.exports.list ? obj.exports.formats.filter(f => f !== 'email') : [];
-  if (obj.report.exportPageBreak) warn('page breaks in exports (ExportPageBreakCount) are not written by this template; the exports run on.');
   // The rows a user may see are those of the source: its user-ID field and its rights on all rows.
   if (source && obj.security) {
     const ownerName = source.text('UserIDField').toLowerCase();
