@@ -27,6 +27,7 @@
 #include "libs/ui/tfrmchecklist.h"
 #include "libs/ui/tqzmessageboxdlg.h"
 #include "program/core/fieldpredicates.h"
+#include "program/core/loadedobjects.h"
 #include "program/core/tappstate.h"
 #include "program/core/tcurrentobjects.h"
 #include "program/dialogs/tfrmcreatetable.h"
@@ -242,7 +243,10 @@ bool TfrmAdvSecu::Load() {
   Fill(dxBarCbUserIDField, All, Db.UserIDField());
   Fill(dxBarCbParentUserIDField, All, Db.ParentUserIDField());
   Fill(dxBarCbUserLevelField, Numbers, Db.UserLevelField());
-  chkUseDynamicUserLevel->setChecked(Db.UseDynamicUserLevel());
+  {
+    const QSignalBlocker Loading(chkUseDynamicUserLevel);
+    chkUseDynamicUserLevel->setChecked(Db.UseDynamicUserLevel());
+  }
   const QStringList Dynamic{Db.UserLevelTable(),   Db.UserLevelIDFld(), Db.UserLevelNameFld(), Db.UserLevelPrivTable(),
                             Db.TableNameFld(),     Db.UserLevelFld(),   Db.UserLevelPrivFld()};
   for (int I = 0; I < Dynamic.size(); ++I) DynamicCombos()[I]->setCurrentText(Dynamic[I]);
@@ -386,6 +390,20 @@ QWidget* TfrmAdvSecu::BuildDynamicLevels() {
   cbUserLevelNameFld = Combo("cbUserLevelNameFld", tr("User Level Name Field"));
   cbUserLevelPrivTable = Combo("cbUserLevelPrivTable", tr("User Level Permission Table"));
   cbTableNameFld = Combo("cbTableNameFld", tr("Table Name Field"));
+  {
+    // The table name field's row ends in the picker of the permission setup page's objects.
+    QWidget* Field = Form->itemAt(Form->rowCount() - 1, QFormLayout::FieldRole)->widget();
+    Form->removeWidget(Field);
+    auto* Row = new QWidget(Page);
+    auto* L = new QHBoxLayout(Row);
+    L->setContentsMargins(0, 0, 0, 0);
+    L->addWidget(Field);
+    auto* Pick = new QToolButton(Row);
+    Pick->setText(QStringLiteral("..."));
+    connect(Pick, &QToolButton::clicked, this, &TfrmAdvSecu::cbTableNameFldButtonClick);
+    L->addWidget(Pick);
+    Form->setWidget(Form->rowCount() - 1, QFormLayout::FieldRole, Row);
+  }
   cbUserLevelFld = Combo("cbUserLevelFld", tr("User Level ID Field (Integer)"));
   cbUserLevelPrivFld = Combo("cbUserLevelPrivFld", tr("Permission Field (Integer)"));
   btnCreateTables = new QPushButton(tr("&Create tables"), Page);
@@ -395,7 +413,13 @@ QWidget* TfrmAdvSecu::BuildDynamicLevels() {
   btnMigrate = new QPushButton(tr("&Migrate"), Page);
   btnMigrate->setObjectName("btnMigrate");
   Form->addRow(btnMigrate);
-  connect(chkUseDynamicUserLevel, &QCheckBox::toggled, this, [this] { UpdateDynamic(); });
+  connect(chkUseDynamicUserLevel, &QCheckBox::toggled, this, [this](bool AOn) {
+    UpdateDynamic();
+    // Switched on by the user (the dialog's loading blocks the signal) without a level field.
+    if (!AOn || dxBarCbUserLevelField->currentIndex() > 0) return;
+    MessageDlg(tr("To enable User Level Security, you must select a User Level field."), mtWarning, mbOK);
+    dxBarCbUserLevelField->setFocus();
+  });
   connect(btnMigrate, &QPushButton::clicked, this, [this] { btnMigrateClick(); });
   return Page;
 }
@@ -579,6 +603,28 @@ void TfrmAdvSecu::LoadLoginOptions() {
   FState.Current.GotoBookmark();
   Marked.removeAll(QString());
   edFields->setText(CommaText(Marked));
+}
+
+void TfrmAdvSecu::cbTableNameFldButtonClick() {
+  const TZKDatabase Db = FState.LoadedDatabase();
+  if (!Db) return;
+  TfrmCheckList Dialog(this);
+  Dialog.setWindowTitle(tr("Select Tables for Permission Setup Page"));
+  FState.Current.SetBookmark();
+  QStringList Listed;
+  for (int Kind = 1; Kind <= 9; ++Kind)
+    for (int I = 0; I < FState.ObjectNames.Count(); ++I) {
+      const QString Name = FState.ObjectNames.Name(I);
+      if (FState.ObjectNames.Kind(I) != Kind || !IsLoaded(FState, Name)) continue;
+      if (const TZKTable T = Db.Tables().Item(Name)) {
+        Dialog.AddItem(Name, T.PermissionSetupPage());
+        Listed << Name;
+      }
+    }
+  if (Dialog.Execute())
+    for (int I = 0; I < Listed.size(); ++I)
+      if (const TZKTable T = Db.Tables().Item(Listed[I])) T.SetPermissionSetupPage(Dialog.Checked(I));
+  FState.Current.GotoBookmark();
 }
 
 void TfrmAdvSecu::edFieldsEditPropertiesButtonClick() {

@@ -75,6 +75,9 @@ class TfrmAdvSecu : public QDialog {
   // The registration page's fields picked from the user table's: their marks are written at
   // once, whatever the dialog's outcome.
   void edFieldsEditPropertiesButtonClick();
+  // The objects that get a permission setup page, picked from every loaded object by kind;
+  // written at once, whatever the dialog's outcome.
+  void cbTableNameFldButtonClick();
   void done(int AResult) override;
 
   // The login option rows by their names (chkMd5, edMaxLoginRetry, cbEmailField, ...).

@@ -386,3 +386,48 @@ TEST_F(AdvSecuTest, TheClosingChecksRefuseMissingRegistrationFieldsAndUnknownFie
   EXPECT_TRUE(Table("customers").Fields().Item("notes").Register());
   EXPECT_EQ(Dialogs->Unanswered(), 0);
 }
+
+TEST_F(AdvSecuTest, SwitchingDynamicLevelsOnWithoutALevelFieldWarnsButLoadingDoesNot) {
+  Db().SetUseDynamicUserLevel(true);
+  TfrmAdvSecu dialog(*State);
+  ASSERT_TRUE(dialog.Load());
+  EXPECT_TRUE(dialog.chkUseDynamicUserLevel->isChecked());
+  EXPECT_TRUE(Dialogs->MessageTexts().isEmpty()) << "the dialog's loading never warns";
+  dialog.chkUseDynamicUserLevel->setChecked(false);
+  Dialogs->AnswerMessage(mrOK);
+  dialog.chkUseDynamicUserLevel->setChecked(true);
+  EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"To enable User Level Security, you must select a User Level field."});
+  EXPECT_EQ(dialog.focusWidget(), dialog.dxBarCbUserLevelField);
+}
+
+TEST_F(AdvSecuTest, ThePermissionSetupPagesObjectsArePickedByKindAndWrittenAtOnce) {
+  State->ObjectNames.Add("nosuch", 1);
+  Table("customers").SetPermissionSetupPage(true);
+  TfrmAdvSecu dialog(*State);
+  ASSERT_TRUE(dialog.Load());
+  QStringList listed, checked;
+  Dialogs->AnswerDialog([&](QDialog& d) {
+    auto& picker = static_cast<TfrmCheckList&>(d);
+    EXPECT_EQ(picker.windowTitle(), "Select Tables for Permission Setup Page");
+    for (int i = 0; i < picker.Count(); ++i) {
+      listed << picker.Caption(i);
+      if (picker.Checked(i)) checked << picker.Caption(i);
+    }
+    picker.SetChecked(picker.IndexOf("orders"), true);
+    picker.SetChecked(picker.IndexOf("customers"), false);
+    return int(QDialog::Accepted);
+  });
+  dialog.cbTableNameFldButtonClick();
+  EXPECT_EQ(listed, (QStringList{"orders", "customers"})) << "by kind, only what the project has";
+  EXPECT_EQ(checked, QStringList{"customers"});
+  EXPECT_TRUE(Table("orders").PermissionSetupPage());
+  EXPECT_FALSE(Table("customers").PermissionSetupPage());
+  // A cancelled picker writes nothing; the dialog's Cancel keeps what the picker wrote.
+  Dialogs->AnswerDialog([](QDialog& d) {
+    static_cast<TfrmCheckList&>(d).SetAllChecked(false);
+    return int(QDialog::Rejected);
+  });
+  dialog.cbTableNameFldButtonClick();
+  dialog.done(QDialog::Rejected);
+  EXPECT_TRUE(Table("orders").PermissionSetupPage());
+}
