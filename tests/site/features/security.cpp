@@ -472,8 +472,12 @@ class SecurityChecks {
     // Resending needs accounts that wait for activation: only the SQLite site has them.
     EXPECT_EQ(r.body.contains("value=\"ResendRegisterEmail\""), FKind == "sqlite");
 
-    // Ending lena's sessions lets her log in again.
-    r = act(alice, "ResetConcurrentUser", lena);
+    // Ending lena's sessions (from her own page, whose form posts her to the list's action)
+    // lets her log in again.
+    r = alice.Get(Url("/SecUsers/Details?k0=9"));
+    EXPECT_TRUE(r.body.contains("action=\"/SecUsers?handler=Users\"") && r.body.contains("name=\"sel\" value=\"k0=9\""))
+        << r.body.toStdString();
+    r = alice.Post(list + "?handler=Users", {{"act", "ResetConcurrentUser"}, {"sel", "k0=9"}});
     EXPECT_EQ(r.status, 200);
     EXPECT_TRUE(HtmlText(r.body).contains("Done for 1 of the 1 selected users.")) << r.body.toStdString();
     EXPECT_FALSE(Value(FKind, "SELECT prof FROM sec_users WHERE id = 9").contains("Sessions"));
