@@ -21,10 +21,13 @@
 #include <QVBoxLayout>
 
 #include "libs/platform/registry/tsettingsstore.h"
+#include "libs/platform/text/listroutines.h"
 #include "libs/platform/text/ecorvaneerror.h"
 #include "libs/ui/tdialogservice.h"
+#include "libs/ui/tfrmchecklist.h"
 #include "libs/ui/tqzmessageboxdlg.h"
 #include "program/core/fieldpredicates.h"
+#include "program/core/loadedobjects.h"
 #include "program/core/tappstate.h"
 #include "program/core/tcurrentobjects.h"
 #include "program/dialogs/tfrmcreatetable.h"
@@ -92,6 +95,13 @@ const QList<TNumberRow>& NumberRows() {
   return R;
 }
 const char* const kFieldRows[][2] = {{"cbEmailField", "Email field"}, {"cbActivatedField", "Activated field"}, {"cbProfileField", "Profile field (memo)"}};
+
+// A field of a table becomes required (when both exist and it is not yet).
+void MarkFieldRequired(const TZKDatabase& ADb, const QString& ATable, const QString& AField) {
+  const TZKTable T = ADb.Tables().Item(ATable);
+  if (!T) return;
+  if (const TZKField F = T.Fields().Item(AField); F && !F.ValidateRequired()) F.SetValidateRequired(true);
+}
 
 // The level tree: a level dragged onto another is handed to OnDrop, which rebuilds the tree.
 class TLevelTree : public QTreeWidget {
@@ -233,7 +243,10 @@ bool TfrmAdvSecu::Load() {
   Fill(dxBarCbUserIDField, All, Db.UserIDField());
   Fill(dxBarCbParentUserIDField, All, Db.ParentUserIDField());
   Fill(dxBarCbUserLevelField, Numbers, Db.UserLevelField());
-  chkUseDynamicUserLevel->setChecked(Db.UseDynamicUserLevel());
+  {
+    const QSignalBlocker Loading(chkUseDynamicUserLevel);
+    chkUseDynamicUserLevel->setChecked(Db.UseDynamicUserLevel());
+  }
   const QStringList Dynamic{Db.UserLevelTable(),   Db.UserLevelIDFld(), Db.UserLevelNameFld(), Db.UserLevelPrivTable(),
                             Db.TableNameFld(),     Db.UserLevelFld(),   Db.UserLevelPrivFld()};
   for (int I = 0; I < Dynamic.size(); ++I) DynamicCombos()[I]->setCurrentText(Dynamic[I]);
@@ -330,7 +343,15 @@ void TfrmAdvSecu::Store() {
   const QList<void (TZKDatabase::*)(const QString&) const> Setters{
       &TZKDatabase::SetUserLevelTable, &TZKDatabase::SetUserLevelIDFld, &TZKDatabase::SetUserLevelNameFld, &TZKDatabase::SetUserLevelPrivTable,
       &TZKDatabase::SetTableNameFld,   &TZKDatabase::SetUserLevelFld,   &TZKDatabase::SetUserLevelPrivFld};
-  for (int I = 0; I < Setters.size(); ++I) (Db.*Setters[I])(DynamicCombos()[I]->currentText().trimmed());
+  const QList<QString (TZKDatabase::*)() const> Getters{
+      &TZKDatabase::UserLevelTable, &TZKDatabase::UserLevelIDFld, &TZKDatabase::UserLevelNameFld, &TZKDatabase::UserLevelPrivTable,
+      &TZKDatabase::TableNameFld,   &TZKDatabase::UserLevelFld,   &TZKDatabase::UserLevelPrivFld};
+  for (int I = 0; I < Setters.size(); ++I) {
+    (Db.*Setters[I])(DynamicCombos()[I]->currentText().trimmed());
+    // Each field of the two tables is required in its table, as the setting reads back, whether
+    // or not the levels are dynamic (the first three settings are the level table's).
+    if (I != 0 && I != 3) MarkFieldRequired(Db, (Db.*Getters[I < 3 ? 0 : 3])(), (Db.*Getters[I])());
+  }
   const TZKTable UserTable = Db.Tables().Item(FState.Project.SecurityTable());
   if (!UserTable) return;
   UserTable.SetUserIDField(Chosen(dxBarCbUserIDField));
@@ -369,6 +390,20 @@ QWidget* TfrmAdvSecu::BuildDynamicLevels() {
   cbUserLevelNameFld = Combo("cbUserLevelNameFld", tr("User Level Name Field"));
   cbUserLevelPrivTable = Combo("cbUserLevelPrivTable", tr("User Level Permission Table"));
   cbTableNameFld = Combo("cbTableNameFld", tr("Table Name Field"));
+  {
+    // The table name field's row ends in the picker of the permission setup page's objects.
+    QWidget* Field = Form->itemAt(Form->rowCount() - 1, QFormLayout::FieldRole)->widget();
+    Form->removeWidget(Field);
+    auto* Row = new QWidget(Page);
+    auto* L = new QHBoxLayout(Row);
+    L->setContentsMargins(0, 0, 0, 0);
+    L->addWidget(Field);
+    auto* Pick = new QToolButton(Row);
+    Pick->setText(QStringLiteral("..."));
+    connect(Pick, &QToolButton::clicked, this, &TfrmAdvSecu::cbTableNameFldButtonClick);
+    L->addWidget(Pick);
+    Form->setWidget(Form->rowCount() - 1, QFormLayout::FieldRole, Row);
+  }
   cbUserLevelFld = Combo("cbUserLevelFld", tr("User Level ID Field (Integer)"));
   cbUserLevelPrivFld = Combo("cbUserLevelPrivFld", tr("Permission Field (Integer)"));
   btnCreateTables = new QPushButton(tr("&Create tables"), Page);
@@ -378,7 +413,13 @@ QWidget* TfrmAdvSecu::BuildDynamicLevels() {
   btnMigrate = new QPushButton(tr("&Migrate"), Page);
   btnMigrate->setObjectName("btnMigrate");
   Form->addRow(btnMigrate);
-  connect(chkUseDynamicUserLevel, &QCheckBox::toggled, this, [this] { UpdateDynamic(); });
+  connect(chkUseDynamicUserLevel, &QCheckBox::toggled, this, [this](bool AOn) {
+    UpdateDynamic();
+    // Switched on by the user (the dialog's loading blocks the signal) without a level field.
+    if (!AOn || dxBarCbUserLevelField->currentIndex() > 0) return;
+    MessageDlg(tr("To enable User Level Security, you must select a User Level field."), mtWarning, mbOK);
+    dxBarCbUserLevelField->setFocus();
+  });
   connect(btnMigrate, &QPushButton::clicked, this, [this] { btnMigrateClick(); });
   return Page;
 }
@@ -502,6 +543,20 @@ QWidget* TfrmAdvSecu::BuildLoginOptions() {
     auto* C = new QCheckBox(Page);
     C->setObjectName(R.Name);
     Form->addRow(tr(R.Caption), C);
+    if (QLatin1String(R.Name) != QLatin1String("chkRegPage")) continue;
+    // The registration page's fields follow its switch; they are picked, not typed.
+    auto* Row = new QWidget(Page);
+    auto* L = new QHBoxLayout(Row);
+    L->setContentsMargins(0, 0, 0, 0);
+    edFields = new QLineEdit(Row);
+    edFields->setObjectName("edFields");
+    edFields->setReadOnly(true);
+    auto* Pick = new QToolButton(Row);
+    Pick->setText(QStringLiteral("..."));
+    connect(Pick, &QToolButton::clicked, this, &TfrmAdvSecu::edFieldsEditPropertiesButtonClick);
+    L->addWidget(edFields);
+    L->addWidget(Pick);
+    Form->addRow(tr("Fields"), Row);
   }
   for (const TNumberRow& R : NumberRows()) {
     Heading(R.Group);
@@ -542,6 +597,70 @@ void TfrmAdvSecu::LoadLoginOptions() {
   FieldRow("cbEmailField")->setCurrentText(P.EmailField());
   FieldRow("cbActivatedField")->setCurrentText(P.ActivatedField());
   FieldRow("cbProfileField")->setCurrentText(Db ? Db.ProfileField() : QString());
+  QStringList Marked;
+  FState.Current.SetBookmark();
+  FState.Current.GetFld5(P.SecurityTable(), Marked);
+  FState.Current.GotoBookmark();
+  Marked.removeAll(QString());
+  edFields->setText(CommaText(Marked));
+}
+
+void TfrmAdvSecu::cbTableNameFldButtonClick() {
+  const TZKDatabase Db = FState.LoadedDatabase();
+  if (!Db) return;
+  TfrmCheckList Dialog(this);
+  Dialog.setWindowTitle(tr("Select Tables for Permission Setup Page"));
+  FState.Current.SetBookmark();
+  QStringList Listed;
+  for (int Kind = 1; Kind <= 9; ++Kind)
+    for (int I = 0; I < FState.ObjectNames.Count(); ++I) {
+      const QString Name = FState.ObjectNames.Name(I);
+      if (FState.ObjectNames.Kind(I) != Kind || !IsLoaded(FState, Name)) continue;
+      if (const TZKTable T = Db.Tables().Item(Name)) {
+        Dialog.AddItem(Name, T.PermissionSetupPage());
+        Listed << Name;
+      }
+    }
+  if (Dialog.Execute())
+    for (int I = 0; I < Listed.size(); ++I)
+      if (const TZKTable T = Db.Tables().Item(Listed[I])) T.SetPermissionSetupPage(Dialog.Checked(I));
+  FState.Current.GotoBookmark();
+}
+
+void TfrmAdvSecu::edFieldsEditPropertiesButtonClick() {
+  const TZKProject& P = FState.Project;
+  const TZKDatabase Db = FState.LoadedDatabase();
+  const TZKTable T = Db ? Db.Tables().Item(P.SecurityTable()) : TZKTable();
+  if (!T) return;
+  TfrmCheckList Dialog(this);
+  Dialog.setWindowTitle(tr("Select Fields for Registration Page"));
+  FState.Current.SetBookmark();
+  const TZKFields Fields = T.Fields();
+  bool Any = false;
+  for (int I = 1, N = Fields.Count(); I <= N; ++I) {
+    const TZKField F = Fields.ItemByIndex(I);
+    Dialog.AddItem(F.FieldName(), F.Register());
+    Any = Any || F.Register();
+  }
+  // None marked yet: a proposal of what a registrant must give.
+  const QString Email = FieldRow("cbEmailField")->currentText().trimmed();
+  const auto Is = [](const TZKField& F, const QString& AName) { return !AName.isEmpty() && F.FieldName().compare(AName, Qt::CaseInsensitive) == 0; };
+  for (int I = 1, N = Fields.Count(); !Any && I <= N; ++I) {
+    const TZKField F = Fields.ItemByIndex(I);
+    Dialog.SetChecked(I - 1, F.NotNull() || F.ValidateRequired() || Is(F, P.LoginPasswordField()) ||
+                                 (Is(F, P.LoginNameField()) && !F.IsExpression()) || Is(F, Email));
+  }
+  if (Dialog.Execute()) {
+    QStringList Checked;
+    for (int I = 1, N = Fields.Count(); I <= N; ++I) {
+      const TZKField F = Fields.ItemByIndex(I);
+      const bool On = Dialog.Checked(I - 1);
+      if (bool(F.Register()) != On) F.SetRegister(On);
+      if (On) Checked << F.FieldName();
+    }
+    edFields->setText(Checked.join(','));
+  }
+  FState.Current.GotoBookmark();
 }
 
 void TfrmAdvSecu::StoreLoginOptions() {
@@ -558,23 +677,63 @@ void TfrmAdvSecu::StoreLoginOptions() {
   if (TZKDatabase Db = FState.LoadedDatabase()) Db.SetProfileField(FieldRow("cbProfileField")->currentText());
 }
 
-QString TfrmAdvSecu::LoginOptionsProblem() const {
+QString TfrmAdvSecu::LoginOptionsProblem() const { return CheckLoginOptions(false).Text; }
+
+TfrmAdvSecu::TLoginRefusal TfrmAdvSecu::CheckLoginOptions(bool AAsk) const {
   const auto On = [this](const char* AName) { return SwitchRow(AName)->isChecked(); };
+  const auto Row = [this](const char* AName) -> QWidget* { return FieldRow(AName); };
   const QString Email = FieldRow("cbEmailField")->currentText().trimmed();
   const QString Activated = FieldRow("cbActivatedField")->currentText().trimmed();
   const QString Profile = FieldRow("cbProfileField")->currentText().trimmed();
+  const TZKDatabase Db = FState.LoadedDatabase();
+  const TZKTable UserTable = Db ? Db.Tables().Item(FState.Project.SecurityTable()) : TZKTable();
+  if (On("chkRegPage")) {
+    QStringList Marked;
+    FState.Current.SetBookmark();
+    FState.Current.GetFld5(FState.Project.SecurityTable(), Marked);
+    FState.Current.GotoBookmark();
+    Marked.removeAll(QString());
+    if (Marked.isEmpty()) return {tr("Please select fields for registration page."), edFields};
+  }
+  if (UserTable) {
+    const TZKFields Fields = UserTable.Fields();
+    const char* const Named[][2] = {{"cbEmailField", "Email field does not exist in user table."},
+                                    {"cbActivatedField", "Activated field does not exist in user table."},
+                                    {"cbProfileField", "Profile field does not exist in user table."}};
+    for (const auto& N : Named)
+      if (const QString Name = FieldRow(N[0])->currentText().trimmed(); !Name.isEmpty() && !Fields.Item(Name)) return {tr(N[1]), Row(N[0])};
+  }
   const bool Mails = (On("chkRegPage") && On("chkRegPageEmail")) || (On("chkChgPwdPage") && On("chkChgPwdEmail")) || On("chkPwdRecoveryPage");
-  if (Mails && Email.isEmpty()) return tr("Please select User Email Address Field.");
+  if (Mails && Email.isEmpty()) return {tr("Please select User Email Address Field."), Row("cbEmailField")};
   if (On("chkRegPageActivate")) {
-    const TZKDatabase Db = FState.LoadedDatabase();
-    if (Activated.isEmpty()) return tr("Please select User Activated Field.");
-    if (Db && (Activated == Db.UserIDField() || Activated == Db.ParentUserIDField()))
-      return tr("User Activated Field should not be the same as User ID Field or Parent User ID Field.");
-    if (Db && Activated == Db.UserLevelField()) return tr("User Activated Field should not be the same as User Level Field.");
-    if (Activated == Email) return tr("User Activated Field should not be the same as User Email Address Field.");
+    const auto Refuse = [&](const char* AText) { return TLoginRefusal{tr(AText), Row("cbActivatedField")}; };
+    const auto Chosen = [](const QComboBox* ACombo) { return ACombo->currentIndex() > 0 ? ACombo->currentText() : QString(); };
+    if (Activated.isEmpty()) return Refuse("Please select User Activated Field.");
+    const QString UserId = Chosen(dxBarCbUserIDField), Parent = Chosen(dxBarCbParentUserIDField), Level = Chosen(dxBarCbUserLevelField);
+    if ((!UserId.isEmpty() && Activated == UserId) || (!Parent.isEmpty() && Activated == Parent))
+      return Refuse("User Activated Field should not be the same as User ID Field or Parent User ID Field.");
+    if (!Level.isEmpty() && Activated == Level) return Refuse("User Activated Field should not be the same as User Level Field.");
+    if (Activated == Email) return Refuse("User Activated Field should not be the same as User Email Address Field.");
+  }
+  if (AAsk && Mails && On("chkRegPage") && UserTable) {
+    FState.Current.SetBookmark();
+    const TZKField Field = UserTable.Fields().Item(Email);
+    const int Answer = Field && !Field.Register()
+                           ? MessageDlg(tr("You have enabled email sending features but the email field is not included in the "
+                                           "registration page. Do you want to add it?"),
+                                        mtConfirmation, mbYes | mbNo | mbCancel)
+                           : mrNo;
+    // Yes marks the field at once.
+    if (Answer == mrYes) Field.SetRegister(true);
+    FState.Current.GotoBookmark();
+    if (Answer == mrCancel) return {QString(), nullptr, true};
+    if (Answer == mrYes) {
+      QStringList Marked = FromCommaText(edFields->text());
+      if (!Marked.contains(Field.FieldName())) edFields->setText(CommaText(Marked << Field.FieldName()));
+    }
   }
   if ((On("chkNoConcurrentLogin") || On("chkPwdExpiry") || On("chkCheckLoginRetry")) && Profile.isEmpty())
-    return tr("Please select User Profile Field.");
+    return {tr("Please select User Profile Field."), Row("cbProfileField")};
   const auto Caption = [](const char* AName) {
     for (const TSwitchRow& R : SwitchRows())
       if (QLatin1String(R.Name) == QLatin1String(AName)) return tr(R.Caption);
@@ -586,20 +745,32 @@ QString TfrmAdvSecu::LoginOptionsProblem() const {
                                   {"ResendRegisterEmail", "chkRegPageEmail"}};
   for (const auto& Pair : Pairs)
     if (On(Pair[0]) && !On(Pair[1]))
-      return tr("You have enabled '") + Caption(Pair[0]) + tr("' but '") + Caption(Pair[1]) + tr("' is not enabled.");
+      return {tr("You have enabled '") + Caption(Pair[0]) + tr("' but '") + Caption(Pair[1]) + tr("' is not enabled."), SwitchRow(Pair[1])};
   return {};
 }
 
+void TfrmAdvSecu::SelectTopNode(const QString& AText) {
+  for (int I = 0; I < TreeView1->topLevelItemCount(); ++I)
+    if (TreeView1->topLevelItem(I)->text(0) == AText) return TreeView1->setCurrentItem(TreeView1->topLevelItem(I));
+}
+
 void TfrmAdvSecu::done(int AResult) {
-  if (AResult == Accepted) {
+  if (AResult != Rejected) {
     if (QComboBox* Combo = CheckParentUserIDField()) return Combo->setFocus();
     if (chkUseDynamicUserLevel->isChecked())
       for (int I = 0; I < DynamicCombos().size(); ++I)
         if (DynamicCombos()[I]->currentText().trimmed().isEmpty()) {
+          SelectTopNode(kUserLevelsNode);
           DynamicCombos()[I]->setFocus();
           return ErrorBox(tr(kDynamicMissing[I]));
         }
-    if (const QString Problem = LoginOptionsProblem(); !Problem.isEmpty()) return ErrorBox(Problem);
+    if (const TLoginRefusal Refusal = CheckLoginOptions(true); Refusal.Cancelled || !Refusal.Text.isEmpty()) {
+      if (Refusal.Cancelled) return;
+      // The registration fields' refusal focuses its row only; the others show their page too.
+      if (Refusal.Row != edFields) SelectTopNode(tr("User Login Options"));
+      Refusal.Row->setFocus();
+      return ErrorBox(Refusal.Text);
+    }
   }
   QDialog::done(AResult);
 }

@@ -69,14 +69,23 @@ class TfrmAdvSecu : public QDialog {
   std::function<bool()> Synchronize;
   // The dynamic page's combos in the order of their checks, with their project settings.
   QList<QComboBox*> DynamicCombos() const;
-  // The first closing check of the login options that refuses (empty: none).
+  // The first closing check of the login options that refuses (empty: none), the question
+  // about the e-mail field of the registration page left unasked.
   QString LoginOptionsProblem() const;
+  // The registration page's fields picked from the user table's: their marks are written at
+  // once, whatever the dialog's outcome.
+  void edFieldsEditPropertiesButtonClick();
+  // The objects that get a permission setup page, picked from every loaded object by kind;
+  // written at once, whatever the dialog's outcome.
+  void cbTableNameFldButtonClick();
   void done(int AResult) override;
 
   // The login option rows by their names (chkMd5, edMaxLoginRetry, cbEmailField, ...).
   QCheckBox* SwitchRow(const QString& AName) const;
   QLineEdit* NumberRow(const QString& AName) const;
   QComboBox* FieldRow(const QString& AName) const;
+  // "Fields" of the registration page: the names of the user table's fields marked for it.
+  QLineEdit* edFields;
 
   TAdvancedSecurity Levels;
   QTreeWidget* TreeView1;
@@ -102,6 +111,17 @@ class TfrmAdvSecu : public QDialog {
   void StoreLoginOptions();
   void FillGrid();
   void UpdateButtons();
+  // A refusal of the login options' closing checks: its text and the row to focus (none for a
+  // question answered Cancel, which refuses without a message).
+  struct TLoginRefusal {
+    QString Text;
+    QWidget* Row = nullptr;
+    bool Cancelled = false;
+  };
+  // AAsk: whether the question about the registration page's e-mail field is asked (else it
+  // counts as answered No).
+  TLoginRefusal CheckLoginOptions(bool AAsk) const;
+  void SelectTopNode(const QString& AText);
   void Renamed(QTreeWidgetItem* AItem);
   bool Grants(const QStringList& AObjects, const QString& ALevel);
   QTreeWidgetItem* LevelsNode() const;

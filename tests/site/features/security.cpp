@@ -31,17 +31,21 @@ struct User {
 };
 // alice (Editors) is above bob (Default); carol is locked out by a test, dave's password is an
 // MD5 digest from an older store, erin changes hers, frank logs in more often than he may, gina's
-// has expired.
+// has expired; the user list's actions act on lena and are refused to kim (Viewers).
 const User kUsers[] = {{1, "alice", "Alice-Pw1", 1, "NULL"},
                        {2, "bob", "Bob-Pw2", 0, "1"},
                        {3, "carol", "Carol-Pw3", 0, "NULL"},
                        {4, "dave", "Dave-Pw4", 0, "NULL"},
                        {5, "erin", "Erin-Pw5", 0, "NULL"},
                        {6, "frank", "Frank-Pw6", 0, "NULL"},
-                       {7, "gina", "Gina-Pw7", 0, "NULL"}};
+                       {7, "gina", "Gina-Pw7", 0, "NULL"},
+                       {8, "kim", "Kim-Pw8", 2, "NULL"},
+                       {9, "lena", "Lena-Pw9", 0, "NULL"}};
 // Default may list, view and add; Editors may also edit and delete (and on sec_notes import;
-// on sec_tags, which Default may only list, look up).
-const char* const kLevels = R"(0,"Default",41;1,"Editors",47)";
+// on sec_tags, which Default may only list, look up); on the user table Editors may edit and
+// Viewers only list.
+const char* const kLevels = R"(0,"Default",41;1,"Editors",47;2,"Viewers",41)";
+const char* const kUserLevels = R"(0,"Default",0;1,"Editors",44;2,"Viewers",8)";
 const char* const kNoteLevels = R"(0,"Default",41;1,"Editors",431)";
 const char* const kTagLevels = R"(0,"Default",8;1,"Editors",264)";
 
@@ -71,7 +75,7 @@ QStringList SecurityTables(const QString& kind) {
   return {"sec_users", "sec_notes", "sec_tags"};
 }
 
-void SetUpSecurity(const QString&, TModel& model) {
+void SetUpSecurity(const QString& kind, TModel& model) {
   const auto p = model.Project();
   p->Store(PrjP_SecurityType, QString("Both"));
   p->Store(PrjP_AdminLogin, QString(kAdminLogin));
@@ -117,8 +121,19 @@ void SetUpSecurity(const QString&, TModel& model) {
   p->Store(PrjP_EmailField, QString("email"));
   p->Store(PrjP_ActivatedField, QString("active"));
   p->Store(PrjP_RegPage, true);
-  p->Store(PrjP_RegPageActivate, true);
   p->Store(PrjP_PwdRecoveryPage, true);
+  // A new account is signed in at once where no activation is pending: on the servers' sites,
+  // whose registration asks to confirm its values first; the SQLite site's accounts need
+  // activation.
+  p->Store(PrjP_LoginAfterRegister, true);
+  p->Store(PrjP_RegPageActivate, kind == "sqlite");
+  p->Store(PrjP_RegPageConfirm, kind != "sqlite");
+  // The user list's actions on the chosen users.
+  SetObject(model, "sec_users", TblP_UserLevelPermissions, QString(kUserLevels));
+  p->Store(PrjP_ResetConcurrentUser, true);
+  p->Store(PrjP_ResetLoginRetry, true);
+  p->Store(PrjP_SetPasswordExpired, true);
+  p->Store(PrjP_ResendRegisterEmail, true);
 }
 
 // After every feature's setup: the objects of the other features are open to anonymous visitors,
@@ -419,6 +434,81 @@ class SecurityChecks {
     Exec(FKind, "UPDATE sec_notes SET tag = NULL WHERE tag = 1");
   }
 
+  // The user list's actions on the chosen users: for the administrator and a level that may
+  // edit the users (alice's Editors), refused to one that may only list them (kim's Viewers).
+  void ActsOnTheChosenUsersOfTheUserList() {
+    Exec(FKind, "UPDATE sec_users SET prof = NULL WHERE id IN (1, 8, 9)");
+    const QString list = Url("/SecUsers");
+    const auto act = [&](Http& http, const QString& action, const QList<QPair<QString, QString>>& chosen) {
+      http.Get(list);
+      QList<QPair<QString, QString>> fields{{"act", action}};
+      fields += chosen;
+      return http.Post(list + "?handler=Users", fields);
+    };
+    const QList<QPair<QString, QString>> lena{{"sel", "k0=9"}};
+    const auto lenaLogsIn = [&] {
+      Http http;
+      return HtmlText(LogIn(http, Url("/Login"), "lena", "Lena-Pw9").body);
+    };
+    // lena has as many sessions as she may.
+    Http one, two;
+    ASSERT_EQ(LogIn(one, Url("/Login"), "lena", "Lena-Pw9").status, 302);
+    ASSERT_EQ(LogIn(two, Url("/Login"), "lena", "Lena-Pw9").status, 302);
+    ASSERT_TRUE(lenaLogsIn().contains("logged in as many times as it may be"));
+
+    Http kim, alice, chief;
+    ASSERT_EQ(LogIn(kim, Url("/Login"), "kim", "Kim-Pw8").status, 302);
+    ASSERT_EQ(LogIn(alice, Url("/Login"), "alice", "Alice-Pw1").status, 302);
+    ASSERT_EQ(LogIn(chief, Url("/Login"), kAdminLogin, kAdminPassword).status, 302);
+    Response r = kim.Get(list);
+    ASSERT_EQ(r.status, 200);
+    EXPECT_FALSE(r.body.contains("handler=Users")) << "no action is offered to a level that may not edit the users";
+    EXPECT_EQ(act(kim, "ResetConcurrentUser", lena).status, 403);
+    EXPECT_TRUE(Value(FKind, "SELECT prof FROM sec_users WHERE id = 9").contains("Sessions"));
+    r = alice.Get(list);
+    EXPECT_TRUE(r.body.contains("name=\"sel\" value=\"k0=9\"")) << r.body.toStdString();
+    for (const char* offered : {"ResetConcurrentUser", "ResetLoginRetry", "SetPasswordExpired"})
+      EXPECT_TRUE(r.body.contains(QString("value=\"%1\"").arg(offered))) << offered;
+    // Resending needs accounts that wait for activation: only the SQLite site has them.
+    EXPECT_EQ(r.body.contains("value=\"ResendRegisterEmail\""), FKind == "sqlite");
+
+    // Ending lena's sessions (from her own page, whose form posts her to the list's action)
+    // lets her log in again.
+    r = alice.Get(Url("/SecUsers/Details?k0=9"));
+    EXPECT_TRUE(r.body.contains("action=\"/SecUsers?handler=Users\"") && r.body.contains("name=\"sel\" value=\"k0=9\""))
+        << r.body.toStdString();
+    r = alice.Post(list + "?handler=Users", {{"act", "ResetConcurrentUser"}, {"sel", "k0=9"}});
+    EXPECT_EQ(r.status, 200);
+    EXPECT_TRUE(HtmlText(r.body).contains("Done for 1 of the 1 selected users.")) << r.body.toStdString();
+    EXPECT_FALSE(Value(FKind, "SELECT prof FROM sec_users WHERE id = 9").contains("Sessions"));
+    EXPECT_FALSE(lenaLogsIn().contains("logged in as many times"));
+    // Her lock after failed logins is cleared, and only hers.
+    for (int i = 0; i < 5; ++i) {
+      Http http;
+      LogIn(http, Url("/Login"), "lena", "wrong");
+      LogIn(http, Url("/Login"), "kim", "wrong");
+    }
+    ASSERT_TRUE(lenaLogsIn().contains("locked"));
+    r = act(chief, "ResetLoginRetry", lena);
+    EXPECT_TRUE(HtmlText(r.body).contains("Done for 1 of the 1 selected users.")) << r.body.toStdString();
+    Http lenaAgain, kimAgain;
+    EXPECT_EQ(LogIn(lenaAgain, Url("/Login"), "lena", "Lena-Pw9").status, 302);
+    EXPECT_TRUE(HtmlText(LogIn(kimAgain, Url("/Login"), "kim", "Kim-Pw8").body).contains("locked"));
+    act(chief, "ResetLoginRetry", {{"sel", "k0=8"}});
+    // A password marked expired no longer logs in.
+    Exec(FKind, "UPDATE sec_users SET prof = NULL WHERE id = 9");
+    act(chief, "SetPasswordExpired", lena);
+    EXPECT_TRUE(lenaLogsIn().contains("Your password has expired"));
+    Exec(FKind, "UPDATE sec_users SET prof = NULL WHERE id = 9");
+
+    // Nothing chosen, an action the site does not offer, a post without the form's token.
+    EXPECT_TRUE(HtmlText(act(chief, "ResetLoginRetry", {}).body).contains("No records selected."));
+    EXPECT_EQ(act(chief, "DropUsers", lena).status, 404);
+    chief.Get(list);
+    EXPECT_EQ(chief.Post(list + "?handler=Users", {{"act", "SetPasswordExpired"}, {"sel", "k0=9"}}, false).status, 400);
+    EXPECT_FALSE(Value(FKind, "SELECT prof FROM sec_users WHERE id = 9").contains("PasswordChanged"));
+  }
+
   void KeepsTheAdministratorPasswordOutOfTheSite() {
     QDirIterator it(SiteDir(FKind), QDir::Files, QDirIterator::Subdirectories);
     int files = 0;
@@ -478,6 +568,7 @@ TEST_F(SiteSqlite, SecurityRegistersThroughAnActivationLinkAndRecoversAPasswordB
   EXPECT_FALSE(r.body.contains("Hank-Pw8"));
   EXPECT_EQ(Value("sqlite", "SELECT lvl || ',' || active FROM sec_users WHERE login = 'hank'"), "0,0");
   EXPECT_TRUE(passwordhash::Verify(Value("sqlite", "SELECT pwd FROM sec_users WHERE login = 'hank'"), "Hank-Pw8"));
+  EXPECT_EQ(hank.Get(Url("/SecNotes")).status, 302) << "an account that awaits its activation is not signed in";
   EXPECT_TRUE(HtmlText(LogIn(hank, Url("/Login"), "hank", "Hank-Pw8").body).contains("not activated yet"));
 
   struct Refused {
@@ -543,6 +634,90 @@ TEST_F(SiteSqlite, SecurityRegistersThroughAnActivationLinkAndRecoversAPasswordB
   EXPECT_TRUE(HtmlText(r.body).contains("Too many requests"));
 }
 
+// The user list mails a new activation link to each chosen account that still awaits one.
+TEST_F(SiteSqlite, SecurityResendsTheActivationLinkToTheChosenInactiveUsers) {
+  const QJsonObject settings = QJsonDocument::fromJson(testsupport::ReadAll(SiteDir("sqlite") + "/appsettings.json")).object();
+  QTemporaryDir dir;
+  SmtpListener listener(settings["Smtp"].toObject()["Port"].toInt(), dir.path());
+  Exec("sqlite", "DELETE FROM sec_users WHERE login = 'ivy'");
+  Exec("sqlite", "INSERT INTO sec_users (login, pwd, lvl, email, active) VALUES ('ivy', '" + passwordhash::Hash("Ivy-Pw11") +
+                     "', 0, 'ivy@example.com', 0)");
+  const QString ivy = Value("sqlite", "SELECT id FROM sec_users WHERE login = 'ivy'");
+  Http chief;
+  ASSERT_EQ(LogIn(chief, Url("/Login"), kAdminLogin, kAdminPassword).status, 302);
+  chief.Get(Url("/SecUsers"));
+  const Response r = chief.Post(Url("/SecUsers?handler=Users"), {{"act", "ResendRegisterEmail"}, {"sel", "k0=" + ivy}, {"sel", "k0=1"}});
+  EXPECT_TRUE(HtmlText(r.body).contains("Done for 1 of the 2 selected users.")) << r.body.toStdString();
+  const QStringList mails = listener.Messages(1);
+  ASSERT_EQ(mails.size(), 1);
+  EXPECT_TRUE(To(mails, "ivy@example.com").size() == 1) << mails.join("\n----\n").toStdString();
+  EXPECT_FALSE(mails[0].contains("Ivy-Pw11"));
+  const QString link = LinkIn(mails[0], "/Register");
+  ASSERT_FALSE(link.isEmpty()) << mails[0].toStdString();
+  Http ivyHttp;
+  EXPECT_TRUE(HtmlText(ivyHttp.Get(link).body).contains("Your account has been activated"));
+  EXPECT_EQ(LogIn(ivyHttp, Url("/Login"), "ivy", "Ivy-Pw11").status, 302);
+}
+
+namespace {
+
+// On the servers' sites the registration shows its values once more to be confirmed, checks the
+// confirmed post again as a first one, and signs the new account in.
+void RegistersAfterConfirmingAndSignsIn(const QString& kind, const std::function<QString(const QString&)>& url) {
+  Exec(kind, "DELETE FROM sec_users WHERE login IN ('olga', 'pete')");
+  const auto count = [&](const char* login) { return Value(kind, QString("SELECT COUNT(*) FROM sec_users WHERE login = '%1'").arg(login)); };
+  const QList<QPair<QString, QString>> olga{{"Values[Login]", "olga"}, {"Values[Pwd]", "Olga-Pw10"}, {"Confirm", "Olga-Pw10"},
+                                            {"Values[Email]", "olga@example.com"}, {"Values[Lvl]", "-1"}};
+  Http http;
+  Response r = Submit(http, url("/Register"), olga);
+  EXPECT_TRUE(HtmlText(r.body).contains("Please confirm these values.")) << r.body.toStdString();
+  EXPECT_TRUE(HtmlText(r.body).contains("olga@example.com"));
+  EXPECT_FALSE(r.body.contains("Olga-Pw10")) << "the password is not put into the page";
+  EXPECT_FALSE(r.body.contains("name=\"Values[")) << "the values are shown read-only";
+  const QString pending = QRegularExpression(R"re(name="Pending" value="([^"]+)")re").match(r.body).captured(1);
+  ASSERT_FALSE(pending.isEmpty());
+  EXPECT_EQ(count("olga"), "0");
+  // Cancel: the form again, with the values but the password.
+  r = http.Post(url("/Register"), {{"Pending", pending}, {"step", "cancel"}});
+  EXPECT_TRUE(r.body.contains("name=\"Values[Login]\"") && r.body.contains("value=\"olga\"")) << r.body.toStdString();
+  EXPECT_FALSE(r.body.contains("Olga-Pw10"));
+  // A changed seal is refused.
+  QString forged = pending;
+  forged[forged.size() - 3] = forged[forged.size() - 3] == 'A' ? 'B' : 'A';
+  r = http.Post(url("/Register"), {{"Pending", forged}, {"step", "confirm"}});
+  EXPECT_TRUE(HtmlText(r.body).contains("Fill in every required field")) << r.body.toStdString();
+  EXPECT_EQ(count("olga"), "0");
+  // Confirmed: the sealed values make the account (at the site's level, whatever is posted
+  // beside them), and it is signed in.
+  r = http.Post(url("/Register"), {{"Pending", pending}, {"step", "confirm"}, {"Values[Login]", "pete"}});
+  EXPECT_EQ(r.status, 302) << r.body.toStdString();
+  EXPECT_EQ(count("pete"), "0");
+  EXPECT_EQ(Value(kind, "SELECT lvl FROM sec_users WHERE login = 'olga'"), "0");
+  EXPECT_TRUE(passwordhash::Verify(Value(kind, "SELECT pwd FROM sec_users WHERE login = 'olga'"), "Olga-Pw10"));
+  EXPECT_EQ(http.Get(url("/SecNotes")).status, 200);
+  // The same confirmation again is checked again: the name is taken now.
+  Http again;
+  again.Get(url("/Register"));
+  r = again.Post(url("/Register"), {{"Pending", pending}, {"step", "confirm"}});
+  EXPECT_TRUE(HtmlText(r.body).contains("This user name is taken")) << r.body.toStdString();
+  EXPECT_EQ(count("olga"), "1");
+  EXPECT_EQ(again.Get(url("/SecNotes")).status, 302);
+  // A first post that fails a check is not offered for confirmation.
+  r = Submit(again, url("/Register"), olga);
+  EXPECT_TRUE(HtmlText(r.body).contains("This user name is taken"));
+  EXPECT_FALSE(HtmlText(r.body).contains("Please confirm these values."));
+}
+
+}  // namespace
+
+TEST_F(SitePostgreSQL, SecurityRegistersAfterConfirmingTheValuesAndSignsTheAccountIn) {
+  RegistersAfterConfirmingAndSignsIn("postgresql", [](const QString& p) { return Url(p); });
+}
+
+TEST_F(SiteMariaDB, SecurityRegistersAfterConfirmingTheValuesAndSignsTheAccountIn) {
+  RegistersAfterConfirmingAndSignsIn("mysql", [](const QString& p) { return Url(p); });
+}
+
 #define SECURITY_TESTS(Suite, kind)                                                                          \
   TEST_F(Suite, SecurityRefusesAnonymousVisitorsWrongPasswordsSqlInTheNameAndForgedCookies) {                \
     SecurityChecks(kind, [](const QString& p) { return Url(p); }).RefusesAnonymousAndBadLogins();    \
@@ -567,6 +742,9 @@ TEST_F(SiteSqlite, SecurityRegistersThroughAnActivationLinkAndRecoversAPasswordB
   }                                                                                                          \
   TEST_F(Suite, SecurityCountsOnlyTheDetailsAVisitorMaySee) {                                                \
     SecurityChecks(kind, [](const QString& p) { return Url(p); }).CountsOnlyTheUsersOwnDetails();            \
+  }                                                                                                          \
+  TEST_F(Suite, SecurityActsOnTheChosenUsersOfTheUserListForTheAdministratorAndEditorsOnly) {              \
+    SecurityChecks(kind, [](const QString& p) { return Url(p); }).ActsOnTheChosenUsersOfTheUserList();       \
   }                                                                                                          \
   TEST_F(Suite, SecurityKeepsTheAdministratorPasswordOutOfTheSitesFiles) {                                   \
     SecurityChecks(kind, [](const QString& p) { return Url(p); }).KeepsTheAdministratorPasswordOutOfTheSite(); \

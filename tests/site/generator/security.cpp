@@ -86,3 +86,23 @@ TEST_F(SecurityGenerator, KeepsThePasswordOffEveryPageButTheAddFormAndWarnsOfAMi
   EXPECT_TRUE(Written("Pages/Customers/Create.cshtml.cs").contains("Item.Email = Accounts.ForStore(Item.Email);"));
   EXPECT_TRUE(Written("Pages/Customers/Edit.cshtml.cs").contains("[Needs(\"customers\", Right.Edit)]"));
 }
+
+TEST_F(SecurityGenerator, TheUserListOffersOnlyTheActionsWhoseStateTheSiteKeeps) {
+  // Failed logins are tracked: their reset is offered; no activation: nothing to resend.
+  Outcome r = Run({{"CheckLoginRetry", true}, {"ResetLoginRetry", true}, {"ResendRegisterEmail", true}});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.out.contains("Warning: ResendRegisterEmail: registration needs no activation; the user list does not offer it.")) << r.out.toStdString();
+  EXPECT_FALSE(r.out.contains("ResetLoginRetry:"));
+  QString list = Written("Pages/Customers/Index.cshtml");
+  EXPECT_TRUE(list.contains("value=\"ResetLoginRetry\"") && list.contains("name=\"sel\""));
+  EXPECT_FALSE(list.contains("ResendRegisterEmail"));
+  EXPECT_FALSE(Written("Pages/Orders/Index.cshtml").contains("handler=\"Users\"")) << "only the user table's list";
+
+  r = Run({{"ResetLoginRetry", true}, {"SetPasswordExpired", true}});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.out.contains("Warning: ResetLoginRetry: the site does not track failed logins; the user list does not offer it."));
+  EXPECT_TRUE(r.out.contains("Warning: SetPasswordExpired: passwords do not expire; the user list does not offer it."));
+  list = Written("Pages/Customers/Index.cshtml");
+  EXPECT_FALSE(list.contains("asp-page-handler=\"Users\""));
+  EXPECT_FALSE(Written("Pages/Customers/Index.cshtml.cs").contains("OnPostUsersAsync"));
+}

@@ -148,6 +148,7 @@ function site(model, ctx) {
     }
     s.profileUsed = Boolean(s.sessions || s.expiry);
     mailPages(s, project, skipped);
+    userActions(s, project, skipped);
     if (database.bool('UseDynamicUserLevel', false)) {
       const tableOf = key => {
         const n = database.text(key);
@@ -201,8 +202,32 @@ function mailPages(s, project, skipped) {
     activated,
     // A registrant whose account needs no activation is told by mail when the project asks.
     welcome: project.bool('RegPageEmail', false) && Boolean(t.email),
-    loginAfter: project.bool('LoginAfterRegister', false),
+    // Signed in at once only when no activation is pending.
+    loginAfter: project.bool('LoginAfterRegister', false) && !activated,
+    // The values are shown once more, read-only, before the account is made.
+    confirm: project.bool('RegPageConfirm', false),
   };
+}
+
+// The actions the user table's list page offers on the users chosen in it, each only where the
+// site keeps the state it resets.
+const USER_ACTIONS = [
+  ['ResetConcurrentUser', s => Boolean(s.sessions), 'the site does not limit concurrent logins'],
+  ['ResetLoginRetry', s => s.lockout, 'the site does not track failed logins'],
+  ['SetPasswordExpired', s => s.expiry > 0, 'passwords do not expire'],
+  ['ResendRegisterEmail', s => Boolean(s.register && s.register.activated), 'registration needs no activation'],
+];
+
+function userActions(s, project, skipped) {
+  const t = s.table.obj;
+  s.userActions = USER_ACTIONS.filter(([key, kept, why]) => {
+    if (!project.bool(key, false)) return false;
+    if (kept(s) && t.pages.list && t.keys.length) return true;
+    skipped.push(`${key}: ${kept(s) ? 'the user table has no keyed list page' : why}; the user list does not offer it.`);
+    return false;
+  }).map(([key]) => key);
+  // The users are chosen in the list as for a multi-delete.
+  if (s.userActions.length) t.selects = true;
 }
 
 module.exports = { pages: ['list', 'view', 'add', 'edit', 'delete', 'search'], field, object, site, levelList, RIGHTS };

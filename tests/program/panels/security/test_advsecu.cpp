@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "libs/ui/tfrmchecklist.h"
 #include "program/panels/security/tfrmadvsecu.h"
 #include "program/panels/security/tfrmuserlevel.h"
 #include "projectmodel/api/tzkdatabase.h"
@@ -271,4 +272,162 @@ TEST_F(AdvSecuTest, CreateTablesIsRefusedOnAKindTheDefinitionsDoNotServe) {
   EXPECT_FALSE(dialog.btnCreateTablesClick());
   EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"Database type not supported."});
   EXPECT_EQ(Dialogs->Prompts().size(), 1) << "no create-table dialog";
+}
+
+TEST_F(AdvSecuTest, OkMarksEveryDynamicLevelFieldRequiredInItsTableEvenWithStaticLevels) {
+  const auto required = [this](const char* table, const char* field) { return bool(Table(table).Fields().Item(field).ValidateRequired()); };
+  ASSERT_FALSE(required("orders", "id"));
+  ASSERT_FALSE(required("customers", "notes"));
+  TfrmAdvSecu dialog(*State);
+  ASSERT_TRUE(dialog.Load());
+  ASSERT_FALSE(dialog.chkUseDynamicUserLevel->isChecked());
+  // The level table's id and name fields, and the permission table's three.
+  const QStringList names{"orders", "id", "customer", "customers", "name", "id", "nosuch"};
+  for (int i = 0; i < names.size(); ++i) dialog.DynamicCombos()[i]->setCurrentText(names[i]);
+  dialog.Store();
+  EXPECT_EQ(Db().UserLevelPrivFld(), "nosuch");
+  EXPECT_TRUE(required("orders", "id"));
+  EXPECT_TRUE(required("orders", "customer"));
+  EXPECT_TRUE(required("customers", "name"));
+  EXPECT_TRUE(required("customers", "id"));
+  EXPECT_FALSE(required("customers", "notes")) << "a field no setting names stays as it was";
+}
+
+TEST_F(AdvSecuTest, TheRegistrationFieldsArePickedWithAProposalAndWrittenAtOnce) {
+  State->Project.SetLoginNameField("name");
+  State->Project.SetLoginPasswordField("notes");
+  TfrmAdvSecu dialog(*State);
+  ASSERT_TRUE(dialog.Load());
+  EXPECT_EQ(dialog.edFields->text(), "");
+  // With no field marked, the login name and password are proposed; the user adds id.
+  QStringList proposed, title;
+  Dialogs->AnswerDialog([&](QDialog& d) {
+    auto& picker = static_cast<TfrmCheckList&>(d);
+    title << picker.windowTitle();
+    for (int i = 0; i < picker.Count(); ++i)
+      if (picker.Checked(i)) proposed << picker.Caption(i);
+    picker.SetChecked(picker.IndexOf("id"), true);
+    return int(QDialog::Accepted);
+  });
+  dialog.edFieldsEditPropertiesButtonClick();
+  EXPECT_EQ(title, QStringList{"Select Fields for Registration Page"});
+  EXPECT_EQ(proposed, (QStringList{"name", "notes"}));
+  EXPECT_EQ(dialog.edFields->text(), "id,name,notes");
+  const auto registered = [this](const char* field) { return bool(Table("customers").Fields().Item(field).Register()); };
+  EXPECT_TRUE(registered("id") && registered("name") && registered("notes")) << "written at once";
+
+  // Marked fields are offered as they are, unmarked ones unchecked; a cancelled picker changes nothing.
+  Dialogs->AnswerDialog([](QDialog& d) {
+    auto& picker = static_cast<TfrmCheckList&>(d);
+    EXPECT_TRUE(picker.Checked(picker.IndexOf("id")));
+    picker.SetChecked(picker.IndexOf("name"), false);
+    return int(QDialog::Rejected);
+  });
+  dialog.edFieldsEditPropertiesButtonClick();
+  EXPECT_TRUE(registered("name"));
+  EXPECT_EQ(dialog.edFields->text(), "id,name,notes");
+  // The marks stay when the dialog is cancelled, and the next one shows them.
+  dialog.done(QDialog::Rejected);
+  TfrmAdvSecu next(*State);
+  ASSERT_TRUE(next.Load());
+  EXPECT_EQ(next.edFields->text(), "id,name,notes");
+}
+
+TEST_F(AdvSecuTest, TheClosingChecksRefuseMissingRegistrationFieldsAndUnknownFieldsAndAskForTheEmailField) {
+  TfrmAdvSecu dialog(*State);
+  ASSERT_TRUE(dialog.Load());
+  const auto refusal = [&] {
+    Dialogs->AnswerMessage(mrOK);
+    dialog.done(QDialog::Accepted);
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    return Dialogs->MessageTexts().value(Dialogs->MessageTexts().size() - 1);
+  };
+  dialog.SwitchRow("chkRegPage")->setChecked(true);
+  EXPECT_EQ(refusal(), "Please select fields for registration page.");
+  EXPECT_EQ(dialog.TreeView1->currentItem()->text(0), "User ID") << "this refusal selects no tree node";
+  Table("customers").Fields().Item("name").SetRegister(true);
+
+  // A named field the user table lacks, in the order of the rows.
+  struct Case {
+    const char *row, *message;
+  } unknown[] = {{"cbProfileField", "Profile field does not exist in user table."},
+                 {"cbActivatedField", "Activated field does not exist in user table."},
+                 {"cbEmailField", "Email field does not exist in user table."}};
+  for (const Case& c : unknown) {
+    SCOPED_TRACE(c.row);
+    dialog.FieldRow(c.row)->setCurrentText("nosuch");
+    EXPECT_EQ(refusal(), c.message);
+    EXPECT_EQ(dialog.TreeView1->currentItem()->text(0), "User Login Options");
+  }
+  for (const Case& c : unknown) dialog.FieldRow(c.row)->setCurrentText("");
+
+  // Mails with an e-mail field not on the registration page: Cancel keeps the dialog open
+  // without a message, No goes on, Yes marks the field at once and goes on.
+  dialog.SwitchRow("chkRegPageEmail")->setChecked(true);
+  dialog.FieldRow("cbEmailField")->setCurrentText("notes");
+  const QString question = "You have enabled email sending features but the email field is not included in the registration page. "
+                           "Do you want to add it?";
+  const int before = int(Dialogs->MessageTexts().size());
+  Dialogs->AnswerMessage(mrCancel);
+  dialog.done(QDialog::Accepted);
+  EXPECT_EQ(Dialogs->MessageTexts().mid(before), QStringList{question});
+  EXPECT_NE(dialog.result(), QDialog::Accepted);
+  dialog.SwitchRow("SetPasswordExpired")->setChecked(true);
+  Dialogs->AnswerMessage(mrNo);
+  Dialogs->AnswerMessage(mrOK);
+  dialog.done(QDialog::Accepted);
+  EXPECT_EQ(Dialogs->MessageTexts().mid(before + 1),
+            (QStringList{question, "You have enabled 'Set password expired' but 'Enable password expiry' is not enabled."}));
+  EXPECT_FALSE(Table("customers").Fields().Item("notes").Register());
+  dialog.SwitchRow("SetPasswordExpired")->setChecked(false);
+  Dialogs->AnswerMessage(mrYes);
+  dialog.done(QDialog::Accepted);
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_TRUE(Table("customers").Fields().Item("notes").Register());
+  EXPECT_EQ(Dialogs->Unanswered(), 0);
+}
+
+TEST_F(AdvSecuTest, SwitchingDynamicLevelsOnWithoutALevelFieldWarnsButLoadingDoesNot) {
+  Db().SetUseDynamicUserLevel(true);
+  TfrmAdvSecu dialog(*State);
+  ASSERT_TRUE(dialog.Load());
+  EXPECT_TRUE(dialog.chkUseDynamicUserLevel->isChecked());
+  EXPECT_TRUE(Dialogs->MessageTexts().isEmpty()) << "the dialog's loading never warns";
+  dialog.chkUseDynamicUserLevel->setChecked(false);
+  Dialogs->AnswerMessage(mrOK);
+  dialog.chkUseDynamicUserLevel->setChecked(true);
+  EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"To enable User Level Security, you must select a User Level field."});
+  EXPECT_EQ(dialog.focusWidget(), dialog.dxBarCbUserLevelField);
+}
+
+TEST_F(AdvSecuTest, ThePermissionSetupPagesObjectsArePickedByKindAndWrittenAtOnce) {
+  State->ObjectNames.Add("nosuch", 1);
+  Table("customers").SetPermissionSetupPage(true);
+  TfrmAdvSecu dialog(*State);
+  ASSERT_TRUE(dialog.Load());
+  QStringList listed, checked;
+  Dialogs->AnswerDialog([&](QDialog& d) {
+    auto& picker = static_cast<TfrmCheckList&>(d);
+    EXPECT_EQ(picker.windowTitle(), "Select Tables for Permission Setup Page");
+    for (int i = 0; i < picker.Count(); ++i) {
+      listed << picker.Caption(i);
+      if (picker.Checked(i)) checked << picker.Caption(i);
+    }
+    picker.SetChecked(picker.IndexOf("orders"), true);
+    picker.SetChecked(picker.IndexOf("customers"), false);
+    return int(QDialog::Accepted);
+  });
+  dialog.cbTableNameFldButtonClick();
+  EXPECT_EQ(listed, (QStringList{"orders", "customers"})) << "by kind, only what the project has";
+  EXPECT_EQ(checked, QStringList{"customers"});
+  EXPECT_TRUE(Table("orders").PermissionSetupPage());
+  EXPECT_FALSE(Table("customers").PermissionSetupPage());
+  // A cancelled picker writes nothing; the dialog's Cancel keeps what the picker wrote.
+  Dialogs->AnswerDialog([](QDialog& d) {
+    static_cast<TfrmCheckList&>(d).SetAllChecked(false);
+    return int(QDialog::Rejected);
+  });
+  dialog.cbTableNameFldButtonClick();
+  dialog.done(QDialog::Rejected);
+  EXPECT_TRUE(Table("orders").PermissionSetupPage());
 }
