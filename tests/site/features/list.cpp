@@ -25,6 +25,8 @@ const char* const kItems = "list_items";
 const char* const kLocked = "list_locked";
 // Pages opened in the dialog over the list.
 const char* const kDialog = "list_dialog";
+// An upload carried through the add form's confirmation step.
+const char* const kFiles = "list_files";
 const int kItemRows = 5;
 const int kTaskRows = 25;
 // Tasks the table's filter (state <> 'hidden') keeps out of the list.
@@ -57,7 +59,9 @@ QStringList ListsTables(const QString& kind) {
   Exec(kind, QString("DROP TABLE IF EXISTS %1").arg(kDialog));
   Exec(kind, QString("CREATE TABLE %1 (%2, name VARCHAR(40) NOT NULL UNIQUE, qty INTEGER, shade VARCHAR(10))").arg(kDialog, id));
   Exec(kind, QString("INSERT INTO %1 (name, qty) VALUES ('Dialog 1', 1), ('Dialog 2', 2), ('Dialog 3', 3)").arg(kDialog));
-  return {kTasks, kNotes, kItems, kLocked, kDialog};
+  Exec(kind, QString("DROP TABLE IF EXISTS %1").arg(kFiles));
+  Exec(kind, QString("CREATE TABLE %1 (%2, name VARCHAR(40), doc VARCHAR(200) NOT NULL)").arg(kFiles, id));
+  return {kTasks, kNotes, kItems, kLocked, kDialog, kFiles};
 }
 
 void SetUpLists(const QString& kind, TModel& model) {
@@ -138,6 +142,11 @@ void SetUpLists(const QString& kind, TModel& model) {
   Set(model, kDialog, "shade", FldP_LookupSource, "Values");
   Set(model, kDialog, "shade", FldP_UserValues, R"("dark","Dark"|"light","Light")");
   model.Project()->Store(PrjP_ModalLogin, true);
+  SetObject(model, kFiles, TblP_AddConfirm, true);
+  SetObject(model, kFiles, TblP_EditConfirm, true);
+  Set(model, kFiles, "doc", FldP_EditTag, "FILE");
+  Set(model, kFiles, "doc", FldP_UploadFolder, "list-files");
+  Set(model, kFiles, "doc", FldP_AllowedFileExt, "txt");
 }
 
 namespace {
@@ -748,6 +757,60 @@ TEST_F(SiteSqlite, TheGridsRowsKeepToTheirLookups) {
   ASSERT_EQ(r.status, 200) << r.body.toStdString();
   EXPECT_EQ(FieldMessage(r.body, "EditRows[0].Shade"), "shade: choose one of the listed values.");
   EXPECT_EQ(Db(QString("SELECT shade FROM %1 WHERE id = %2").arg(kDialog, id)), "dark");
+}
+
+}  // namespace sitetest
+
+namespace sitetest {
+
+// The file of an add form with a confirmation step is kept between its two posts under a token of
+// the visitor's own, and stored only when the form is confirmed; a token the visitor does not hold,
+// or a path in its place, brings no file.
+TEST_F(SiteSqlite, AnUploadIsCarriedThroughTheConfirmationStep) {
+  Http http;
+  const QString form = Url("/ListFiles/Create");
+  http.Get(form);
+  Response r = http.PostFiles(form, {{"Item.Name", "with a file"}}, {{"Doc_Upload", "note.txt", "kept bytes"}});
+  ASSERT_EQ(r.status, 200) << r.body.toStdString();
+  EXPECT_TRUE(r.body.contains("<td>note.txt</td>")) << r.body.toStdString();
+  static const QRegularExpression pending(R"re(name="pending" value="([0-9A-F]{32})")re");
+  const QString token = pending.match(r.body).captured(1);
+  ASSERT_FALSE(token.isEmpty()) << r.body.toStdString();
+  const QString kept = SiteDir("sqlite") + "/App_Data/pending/" + token;
+  EXPECT_TRUE(QDir(kept).exists());
+  const QString count = QString("SELECT COUNT(*) FROM %1").arg(kFiles);
+  EXPECT_EQ(Db(count), "0") << "nothing stored before the confirmation";
+
+  const QString other = QString(token).replace(0, 1, token[0] == 'A' ? "B" : "A");
+  for (const QString& wrong : {other, QString("../../../Program.cs"), QString()}) {
+    SCOPED_TRACE(wrong.toStdString());
+    r = http.Post(form, {{"Item.Name", "with a file"}, {"confirmed", "true"}, {"pending", wrong}});
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    EXPECT_EQ(FieldMessage(r.body, "Item.Doc"), "doc is required.");
+    EXPECT_EQ(Db(count), "0");
+    EXPECT_TRUE(QDir(kept).exists()) << "the visitor's own files stay until he confirms";
+  }
+  r = http.Post(form, {{"Item.Name", "with a file"}, {"confirmed", "true"}, {"pending", token}});
+  ASSERT_EQ(r.status, 302) << r.body.toStdString();
+  const QString doc = Db(QString("SELECT doc FROM %1 WHERE name = 'with a file'").arg(kFiles));
+  EXPECT_TRUE(doc.startsWith("note") && doc.endsWith(".txt")) << doc.toStdString();
+  EXPECT_EQ(testsupport::ReadAll(SiteDir("sqlite") + "/wwwroot/list-files/" + doc), QByteArray("kept bytes"));
+  EXPECT_FALSE(QDir(kept).exists()) << "taken, the kept files are removed";
+
+  // The edit form replaces the file the same way.
+  const QString id = Db(QString("SELECT id FROM %1 WHERE name = 'with a file'").arg(kFiles));
+  const QString edit = Url("/ListFiles/Edit?k0=" + id);
+  http.Get(edit);
+  r = http.PostFiles(edit, {{"Item.Id", id}, {"Item.Name", "with a file"}}, {{"Doc_Upload", "other.txt", "new bytes"}});
+  ASSERT_EQ(r.status, 200) << r.body.toStdString();
+  const QString again = pending.match(r.body).captured(1);
+  ASSERT_FALSE(again.isEmpty()) << r.body.toStdString();
+  EXPECT_EQ(Db(QString("SELECT doc FROM %1 WHERE id = %2").arg(kFiles, id)), doc);
+  r = http.Post(edit, {{"Item.Id", id}, {"Item.Name", "with a file"}, {"confirmed", "true"}, {"pending", again}});
+  ASSERT_EQ(r.status, 302) << r.body.toStdString();
+  const QString replaced = Db(QString("SELECT doc FROM %1 WHERE id = %2").arg(kFiles, id));
+  EXPECT_TRUE(replaced.startsWith("other")) << replaced.toStdString();
+  EXPECT_EQ(testsupport::ReadAll(SiteDir("sqlite") + "/wwwroot/list-files/" + replaced), QByteArray("new bytes"));
 }
 
 }  // namespace sitetest

@@ -233,6 +233,10 @@ function site(model, { script, project, skipped }) {
       if (obj.captcha[page] && !captcha)
         obj.listWarnings.push(`${obj.name}: the ${page} page asks for a CAPTCHA, which no extension of the project provides; the page is generated without it.`);
     obj.modal.update = obj.modal.update && obj.multiUpdate;
+    // A confirmed form keeps its uploads between its two posts (PendingUploads).
+    obj.confirmUploads = {};
+    for (const [mode, list] of [['add', 'addFields'], ['edit', 'editFields']])
+      obj.confirmUploads[mode] = obj.confirm[mode] && (obj[list] || []).some(f => f.control === 'file' && !f.readOnly);
     skipped.push(...obj.listWarnings);
   }
   model.modal.objects = model.objects.some(obj => Object.values(obj.modal).some(Boolean));
