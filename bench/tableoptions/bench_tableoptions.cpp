@@ -1,7 +1,8 @@
 // The Table tab's LoadTableOptions for a table that takes part in 500 relationships: both option
 // grids and the Master/Detail list (the dock the main window wires to it), beside the same
 // component reads alone: every option of the table by its key and every relationship with its
-// flags and field pairs, in the same run. Prints both medians and the ratio (goal: at most 3x).
+// flags and field pairs, in the same run. Prints both medians and the ratio (goal: at most 3x),
+// and what a first fill of the list costs.
 //   bench_tableoptions [runs]
 #include <QApplication>
 #include <QElapsedTimer>
@@ -123,8 +124,21 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
     list << timer.nsecsElapsed() / 1e6;
   }
+  // The list drawn the first time (another table chosen): a dock of its own each run, since a
+  // list loaded again unchanged keeps its items.
+  QList<double> first;
+  for (int i = 0; i < runs; ++i) {
+    TMasterDetailDock fresh(state, nullptr);
+    fresh.show();
+    QElapsedTimer timer;
+    timer.start();
+    fresh.Load();
+    QCoreApplication::processEvents();
+    first << timer.nsecsElapsed() / 1e6;
+  }
   const double a = Median(ours), b = Median(alone);
-  std::printf("of which the option grids: %.2f ms, the Master/Detail list: %.2f ms\n", Median(grids), Median(list));
+  std::printf("of which the option grids: %.2f ms, the Master/Detail list: %.2f ms (drawn the first time: %.2f ms)\n",
+              Median(grids), Median(list), Median(first));
   std::printf("LoadTableOptions, %d relationships: %.2f ms (median of %d)\n", kRelationships, a, runs);
   std::printf("the component read alone (%d keys, %d values): %.2f ms\n", int(keys.size()), read, b);
   std::printf("ratio: %.2fx (goal: at most 3x)\n", b > 0 ? a / b : 0.0);

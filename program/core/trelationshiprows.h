@@ -22,6 +22,7 @@ struct TRelationship {
 struct TRelationshipRow {
   int Id = 0;
   TRelationship Rel;
+  bool operator==(const TRelationshipRow&) const = default;
 };
 
 class TRelationshipRows {

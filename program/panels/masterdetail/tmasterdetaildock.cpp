@@ -62,10 +62,21 @@ TMasterDetailDock::TMasterDetailDock(TAppState& AState, QWidget* AParent)
 
 void TMasterDetailDock::Load() {
   const TZKTable Table = FState.Project ? FState.Current.GetCurrentTable() : TZKTable();
-  FTable = Table ? Table.TableName() : QString();
-  if (FTable.isEmpty()) FRows = TRelationshipRows();
-  else FRows.Load(FState.Project, FTable);
-  Fill(0);
+  const QString Name = Table ? Table.TableName() : QString();
+  TRelationshipRows Rows;
+  if (!Name.isEmpty()) Rows.Load(FState.Project, Name);
+  // The Table tab loads the list again after each change of the table's options: it is drawn
+  // again only when what it shows changed, so that a table in hundreds of relationships does not
+  // rebuild its items (and the list keeps its focus and scroll position).
+  const bool Same = FFilled && Name == FTable && Quotes() == FQuotes && Rows.Rows() == FRows.Rows();
+  FTable = Name;
+  FRows = std::move(Rows);
+  if (!Same) Fill(0);
+}
+
+QString TMasterDetailDock::Quotes() const {
+  const TZKDatabase Db = FState.Project ? FState.LoadedDatabase() : TZKDatabase();
+  return Db ? Db.QuoteStart() + '\n' + Db.QuoteEnd() : QString();
 }
 
 // One item per row with its preview under it; the check boxes post at once.
@@ -96,6 +107,8 @@ void TMasterDetailDock::Fill(int AFocus) {
     for (int I = 0; I < Item->childCount(); ++I) Item->child(I)->setFirstColumnSpanned(true);
   FGrid->expandAll();
   FGrid->setUpdatesEnabled(true);
+  FQuotes = Quotes();
+  FFilled = true;
   if (AFocus >= 0 && AFocus < FGrid->topLevelItemCount()) FGrid->setCurrentItem(FGrid->topLevelItem(AFocus));
   FFilling = false;
   UpdateActions();

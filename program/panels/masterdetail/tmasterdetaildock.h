@@ -39,10 +39,14 @@ class TMasterDetailDock : public TPanelDock {
   void ItemChanged(QTreeWidgetItem* AItem, int AColumn);
   void UpdateActions();
   int FocusedRow() const;
+  QString Quotes() const;
 
   TAppState& FState;
   TRelationshipRows FRows;
   QString FTable;
+  // The identifier quotes the previews were drawn with.
+  QString FQuotes;
+  bool FFilled = false;
   QTreeWidget* FGrid;
   QAction* FUp;
   QAction* FDown;

@@ -1,10 +1,16 @@
 // The list pages on the shared sites: the setup step and the tests.
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSqlQuery>
-#include <functional>
 #include <QUrl>
+#include <algorithm>
+#include <functional>
 
 #include "site/sitefixture.h"
+#include "support/testsupport.h"
 
 namespace sitetest {
 
@@ -17,6 +23,10 @@ const char* const kNotes = "list_notes";
 const char* const kItems = "list_items";
 // Locked: its list forms, which anonymous visitors may see the list of but not use.
 const char* const kLocked = "list_locked";
+// Pages opened in the dialog over the list.
+const char* const kDialog = "list_dialog";
+// An upload carried through the add form's confirmation step.
+const char* const kFiles = "list_files";
 const int kItemRows = 5;
 const int kTaskRows = 25;
 // Tasks the table's filter (state <> 'hidden') keeps out of the list.
@@ -46,7 +56,12 @@ QStringList ListsTables(const QString& kind) {
   Exec(kind, QString("DROP TABLE IF EXISTS %1").arg(kLocked));
   Exec(kind, QString("CREATE TABLE %1 (%2, name VARCHAR(40))").arg(kLocked, id));
   Exec(kind, QString("INSERT INTO %1 (name) VALUES ('kept 1'), ('kept 2')").arg(kLocked));
-  return {kTasks, kNotes, kItems, kLocked};
+  Exec(kind, QString("DROP TABLE IF EXISTS %1").arg(kDialog));
+  Exec(kind, QString("CREATE TABLE %1 (%2, name VARCHAR(40) NOT NULL UNIQUE, qty INTEGER, shade VARCHAR(10))").arg(kDialog, id));
+  Exec(kind, QString("INSERT INTO %1 (name, qty) VALUES ('Dialog 1', 1), ('Dialog 2', 2), ('Dialog 3', 3)").arg(kDialog));
+  Exec(kind, QString("DROP TABLE IF EXISTS %1").arg(kFiles));
+  Exec(kind, QString("CREATE TABLE %1 (%2, name VARCHAR(40), doc VARCHAR(200) NOT NULL)").arg(kFiles, id));
+  return {kTasks, kNotes, kItems, kLocked, kDialog, kFiles};
 }
 
 void SetUpLists(const QString& kind, TModel& model) {
@@ -117,6 +132,21 @@ void SetUpLists(const QString& kind, TModel& model) {
     SetObject(model, kLocked, property, true);
   Set(model, kLocked, "name", FldP_MultiUpdate, true);
   SetObject(model, kLocked, TblP_AnonymousUserLevel, 8 | 32);
+  for (int property : {TblP_ViewModal, TblP_AddModal, TblP_EditModal, TblP_DeleteModal, TblP_MultiUpdate, TblP_MultiUpdateModal})
+    SetObject(model, kDialog, property, true);
+  Set(model, kDialog, "qty", FldP_MultiUpdate, true);
+  // Its grid rows are checked as the add and edit pages check their lookup.
+  SetObject(model, kDialog, TblP_GridAdd, true);
+  SetObject(model, kDialog, TblP_GridEdit, true);
+  Set(model, kDialog, "shade", FldP_EditTag, "SELECT");
+  Set(model, kDialog, "shade", FldP_LookupSource, "Values");
+  Set(model, kDialog, "shade", FldP_UserValues, R"("dark","Dark"|"light","Light")");
+  model.Project()->Store(PrjP_ModalLogin, true);
+  SetObject(model, kFiles, TblP_AddConfirm, true);
+  SetObject(model, kFiles, TblP_EditConfirm, true);
+  Set(model, kFiles, "doc", FldP_EditTag, "FILE");
+  Set(model, kFiles, "doc", FldP_UploadFolder, "list-files");
+  Set(model, kFiles, "doc", FldP_AllowedFileExt, "txt");
 }
 
 namespace {
@@ -577,5 +607,210 @@ TEST_F(SiteMariaDB, CopiesAndAddsInline) { CopiesAndAddsInline(Kind, [](const QS
 TEST_F(SiteSqlite, EditsAGridAndUpdatesSelected) { EditsAGridAndUpdatesSelected("sqlite", [](const QString& p) { return Url(p); }); }
 TEST_F(SitePostgreSQL, EditsAGridAndUpdatesSelected) { EditsAGridAndUpdatesSelected(Kind, [](const QString& p) { return Url(p); }); }
 TEST_F(SiteMariaDB, EditsAGridAndUpdatesSelected) { EditsAGridAndUpdatesSelected(Kind, [](const QString& p) { return Url(p); }); }
+
+}  // namespace sitetest
+
+namespace sitetest {
+
+namespace {
+
+// The steps of tests/fixtures/site/browser/dialog-form.js on a page (url) of the SQLite site; one
+// report per step.
+QJsonArray InDialog(const QString& url, const QString& profileName, const QJsonArray& steps) {
+  const QString profile = SitesDir() + "/sqlite/" + profileName;
+  QDir(profile).removeRecursively();
+  const Outcome r = RunProgram("node", {testsupport::SourceDir() + "/tests/fixtures/site/browser/dialog-form.js", url, profile,
+                                        QString::fromUtf8(QJsonDocument(steps).toJson(QJsonDocument::Compact))},
+                               {}, {}, 120000);
+  EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+  return QJsonDocument::fromJson(r.out.trimmed().toUtf8()).array();
+}
+
+QJsonObject Open(const QString& selector) { return {{"open", selector}}; }
+QJsonObject Post(const QJsonObject& fill, const QJsonArray& tick = {}) { return {{"fill", fill}, {"tick", tick}, {"submit", true}}; }
+
+QString DialogId(const QString& name) { return Value("sqlite", QString("SELECT id FROM %1 WHERE name = '%2'").arg(kDialog, name)); }
+
+}  // namespace
+
+// Without script the pages behind the dialog's links are the pages themselves.
+TEST_F(SiteSqlite, TheDialogsLinksLeadToTheirPagesWithoutScript) {
+  Http http;
+  Response r = http.Get(Url("/ListDialog"));
+  ASSERT_EQ(r.status, 200);
+  const QString id = DialogId("Dialog 3");
+  for (const QString& target : {QString("/ListDialog/Create\""), "/ListDialog/Details?k0=" + id, "/ListDialog/Edit?k0=" + id,
+                                "/ListDialog/Delete?k0=" + id}) {
+    SCOPED_TRACE(target.toStdString());
+    EXPECT_TRUE(QRegularExpression(" data-dialog href=\"" + QRegularExpression::escape(target)).match(r.body).hasMatch()) << r.body.toStdString();
+  }
+  EXPECT_TRUE(QRegularExpression(R"re(<button type="submit" data-dialog formaction="/ListDialog\?[^"]*handler=UpdateSelected")re").match(r.body).hasMatch());
+  EXPECT_TRUE(r.body.contains(R"(<a href="/Login" data-dialog>)"));
+  EXPECT_TRUE(r.body.contains(R"(<script src="/js/modal.js?v=)"));
+  // A list with no dialog neither marks its links nor loads the script.
+  const Response plain = http.Get(Url("/ListItems"));
+  EXPECT_FALSE(QRegularExpression(R"(<a [^>]*data-dialog[^>]* href="/ListItems)").match(plain.body).hasMatch());
+
+  r = Submit(http, Url("/ListDialog/Create"), {{"Item.Name", "Dialog plain"}, {"Item.Qty", "7"}});
+  ASSERT_EQ(r.status, 302) << r.body.toStdString();
+  EXPECT_EQ(Db(QString("SELECT qty FROM %1 WHERE name = 'Dialog plain'").arg(kDialog)), "7");
+}
+
+// The add, edit, view, delete and multi-update pages and the login in the browser's dialog: a
+// refused post shows its error there, over the list; a good one closes it, and the list loaded
+// again shows the change.
+TEST_F(SiteSqlite, TheBrowserUsesThePagesInADialogOverTheList) {
+  const QString first = DialogId("Dialog 1"), edited = DialogId("Dialog 2"), deleted = DialogId("Dialog 3");
+  const QString link = "a[data-dialog][href=\"/ListDialog/%1\"]";
+  const auto select = [](const QString& id) { return QString("input[name=sel][value=\"k0=%1\"]").arg(id); };
+  QJsonObject update = Open("button[data-dialog]");
+  update["check"] = QJsonArray{select(first), select(edited)};
+  const QJsonArray report = InDialog(Url("/ListDialog"), "chromium-dialog",
+                                     {Open(QString(link).arg("Create")),
+                                      Post({{"Item.Name", "Dialog 1"}, {"Item.Qty", "5"}}),
+                                      Post({{"Item.Name", "Dialog added"}, {"Item.Qty", "6"}}),
+                                      Open(QString(link).arg("Edit?k0=" + edited)),
+                                      Post({{"Item.Name", "Dialog 1"}}),
+                                      Post({{"Item.Name", "Dialog edited"}, {"Item.Qty", "22"}}),
+                                      Open(QString(link).arg("Details?k0=" + edited)),
+                                      Open(QString(link).arg("Delete?k0=" + deleted)),
+                                      Post({}),
+                                      update,
+                                      Post({{"Item.Qty", "40"}}),
+                                      Post({{"Item.Qty", "41"}}, {"input[name=chg][value=Qty]"}),
+                                      Open("a[href=\"/Login\"][data-dialog]"),
+                                      Post({{"UserName", "nobody-in-dialog"}, {"Password", "not it"}})});
+  ASSERT_EQ(report.size(), 14) << QJsonDocument(report).toJson().toStdString();
+  const auto step = [&](int i) { return report[i].toObject(); };
+  const auto listed = [&](int i, const QString& name) {
+    const QVariantList rows = step(i)["rows"].toArray().toVariantList();
+    return std::any_of(rows.begin(), rows.end(), [&](const QVariant& r) { return r.toString().contains(name); });
+  };
+  for (int i = 0; i < report.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(step(i)["url"].toString(), "/ListDialog") << "the dialog never leaves the list";
+  }
+  struct Refused {
+    int step;
+    const char* error;
+  } refused[] = {{1, "The record was not added: the database refused the change."},
+                 {4, "The record was not saved: the database refused the change."},
+                 {10, "No field to change was chosen."},
+                 {13, "Incorrect user name or password."}};
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.step);
+    EXPECT_TRUE(step(r.step)["open"].toBool());
+    EXPECT_FALSE(step(r.step)["reloaded"].toBool());
+    EXPECT_EQ(step(r.step)["errors"].toArray(), QJsonArray({r.error})) << QJsonDocument(report).toJson().toStdString();
+  }
+  for (int opened : {0, 3, 6, 7, 9, 12}) {
+    SCOPED_TRACE(opened);
+    EXPECT_TRUE(step(opened)["open"].toBool());
+    EXPECT_TRUE(step(opened)["errors"].toArray().isEmpty());
+  }
+  for (int done : {2, 5, 8, 11}) {
+    SCOPED_TRACE(done);
+    EXPECT_FALSE(step(done)["open"].toBool());
+    EXPECT_TRUE(step(done)["reloaded"].toBool());
+  }
+  EXPECT_TRUE(listed(2, "Dialog added"));
+  EXPECT_TRUE(listed(5, "Dialog edited"));
+  EXPECT_FALSE(listed(8, "Dialog 3"));
+  EXPECT_EQ(Db(QString("SELECT qty FROM %1 WHERE name = 'Dialog added'").arg(kDialog)), "6");
+  EXPECT_EQ(Db(QString("SELECT COUNT(*) FROM %1 WHERE id = %2").arg(kDialog, deleted)), "0");
+  // The multi-update wrote the chosen field of the two selected rows only.
+  EXPECT_EQ(Db(QString("SELECT group_concat(name || '=' || qty, '|') FROM (SELECT name, qty FROM %1 WHERE id IN (%2, %3) ORDER BY id)")
+                   .arg(kDialog, first, edited)),
+            "Dialog 1=41|Dialog edited=41");
+}
+
+}  // namespace sitetest
+
+namespace sitetest {
+
+// A grid's rows are refused a value their lookup does not offer, as the add and edit pages are;
+// the rows are kept all or none.
+TEST_F(SiteSqlite, TheGridsRowsKeepToTheirLookups) {
+  Http http;
+  const QString count = QString("SELECT COUNT(*) FROM %1").arg(kDialog);
+  const int before = Db(count).toInt();
+  const QString add = Url("/ListDialog?handler=GridAdd&gridadd=3");
+  ASSERT_EQ(http.Get(add).status, 200);
+  const auto rows = [](const QString& shade) {
+    return QList<QPair<QString, QString>>{{"NewRows[0].Name", "Grid dark"}, {"NewRows[0].Shade", "dark"},
+                                          {"NewRows[1].Name", "Grid other"}, {"NewRows[1].Shade", shade}};
+  };
+  Response r = Submit(http, add, rows("<b>pink</b>"));
+  ASSERT_EQ(r.status, 200) << r.body.toStdString();
+  EXPECT_EQ(FieldMessage(r.body, "NewRows[1].Shade"), "shade: choose one of the listed values.");
+  EXPECT_TRUE(FieldMessage(r.body, "NewRows[0].Shade").isEmpty());
+  EXPECT_EQ(Db(count).toInt(), before);
+  r = Submit(http, add, rows("light"));
+  ASSERT_EQ(r.status, 302) << r.body.toStdString();
+  EXPECT_EQ(Db(QString("SELECT group_concat(shade, '|') FROM (SELECT shade FROM %1 WHERE name LIKE 'Grid %' ORDER BY name)").arg(kDialog)),
+            "dark|light");
+
+  const QString edit = Url("/ListDialog?handler=GridEdit");
+  ASSERT_EQ(http.Get(edit).status, 200);
+  const QString id = DialogId("Grid dark");
+  r = Submit(http, edit, {{"EditKeys[0]", "k0=" + id}, {"EditRows[0].Name", "Grid dark"}, {"EditRows[0].Shade", "pink"}});
+  ASSERT_EQ(r.status, 200) << r.body.toStdString();
+  EXPECT_EQ(FieldMessage(r.body, "EditRows[0].Shade"), "shade: choose one of the listed values.");
+  EXPECT_EQ(Db(QString("SELECT shade FROM %1 WHERE id = %2").arg(kDialog, id)), "dark");
+}
+
+}  // namespace sitetest
+
+namespace sitetest {
+
+// The file of an add form with a confirmation step is kept between its two posts under a token of
+// the visitor's own, and stored only when the form is confirmed; a token the visitor does not hold,
+// or a path in its place, brings no file.
+TEST_F(SiteSqlite, AnUploadIsCarriedThroughTheConfirmationStep) {
+  Http http;
+  const QString form = Url("/ListFiles/Create");
+  http.Get(form);
+  Response r = http.PostFiles(form, {{"Item.Name", "with a file"}}, {{"Doc_Upload", "note.txt", "kept bytes"}});
+  ASSERT_EQ(r.status, 200) << r.body.toStdString();
+  EXPECT_TRUE(r.body.contains("<td>note.txt</td>")) << r.body.toStdString();
+  static const QRegularExpression pending(R"re(name="pending" value="([0-9A-F]{32})")re");
+  const QString token = pending.match(r.body).captured(1);
+  ASSERT_FALSE(token.isEmpty()) << r.body.toStdString();
+  const QString kept = SiteDir("sqlite") + "/App_Data/pending/" + token;
+  EXPECT_TRUE(QDir(kept).exists());
+  const QString count = QString("SELECT COUNT(*) FROM %1").arg(kFiles);
+  EXPECT_EQ(Db(count), "0") << "nothing stored before the confirmation";
+
+  const QString other = QString(token).replace(0, 1, token[0] == 'A' ? "B" : "A");
+  for (const QString& wrong : {other, QString("../../../Program.cs"), QString()}) {
+    SCOPED_TRACE(wrong.toStdString());
+    r = http.Post(form, {{"Item.Name", "with a file"}, {"confirmed", "true"}, {"pending", wrong}});
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    EXPECT_EQ(FieldMessage(r.body, "Item.Doc"), "doc is required.");
+    EXPECT_EQ(Db(count), "0");
+    EXPECT_TRUE(QDir(kept).exists()) << "the visitor's own files stay until he confirms";
+  }
+  r = http.Post(form, {{"Item.Name", "with a file"}, {"confirmed", "true"}, {"pending", token}});
+  ASSERT_EQ(r.status, 302) << r.body.toStdString();
+  const QString doc = Db(QString("SELECT doc FROM %1 WHERE name = 'with a file'").arg(kFiles));
+  EXPECT_TRUE(doc.startsWith("note") && doc.endsWith(".txt")) << doc.toStdString();
+  EXPECT_EQ(testsupport::ReadAll(SiteDir("sqlite") + "/wwwroot/list-files/" + doc), QByteArray("kept bytes"));
+  EXPECT_FALSE(QDir(kept).exists()) << "taken, the kept files are removed";
+
+  // The edit form replaces the file the same way.
+  const QString id = Db(QString("SELECT id FROM %1 WHERE name = 'with a file'").arg(kFiles));
+  const QString edit = Url("/ListFiles/Edit?k0=" + id);
+  http.Get(edit);
+  r = http.PostFiles(edit, {{"Item.Id", id}, {"Item.Name", "with a file"}}, {{"Doc_Upload", "other.txt", "new bytes"}});
+  ASSERT_EQ(r.status, 200) << r.body.toStdString();
+  const QString again = pending.match(r.body).captured(1);
+  ASSERT_FALSE(again.isEmpty()) << r.body.toStdString();
+  EXPECT_EQ(Db(QString("SELECT doc FROM %1 WHERE id = %2").arg(kFiles, id)), doc);
+  r = http.Post(edit, {{"Item.Id", id}, {"Item.Name", "with a file"}, {"confirmed", "true"}, {"pending", again}});
+  ASSERT_EQ(r.status, 302) << r.body.toStdString();
+  const QString replaced = Db(QString("SELECT doc FROM %1 WHERE id = %2").arg(kFiles, id));
+  EXPECT_TRUE(replaced.startsWith("other")) << replaced.toStdString();
+  EXPECT_EQ(testsupport::ReadAll(SiteDir("sqlite") + "/wwwroot/list-files/" + replaced), QByteArray("new bytes"));
+}
 
 }  // namespace sitetest

@@ -138,6 +138,15 @@ function object(obj, o, { project }) {
     edit: Boolean(pages.edit) && o.bool('EditConfirm', false),
     update: o.bool('MultiUpdateConfirm', false),
   };
+  // Pages opened in a dialog over the list; their links and buttons still lead to the pages.
+  obj.modal = {
+    view: Boolean(pages.view) && o.bool('ViewModal', false),
+    add: Boolean(pages.add) && o.bool('AddModal', false),
+    edit: Boolean(pages.edit) && o.bool('EditModal', false),
+    delete: Boolean(pages.delete) && o.bool('DeleteModal', false),
+    update: o.bool('MultiUpdateModal', false),
+    search: Boolean(pages.search) && o.bool('SearchModal', false),
+  };
   // The row's links: in the first column or the last, as buttons, or in one dropdown.
   obj.links = {
     left: bool('LinksOnLeft', 'LinkOnLeft', true),
@@ -189,8 +198,17 @@ function captchaExtension(script) {
 
 // Once every feature has read the objects: the forms' pages (their fields are known now) and the
 // warnings.
-function site(model, { script, skipped }) {
+function site(model, { script, project, skipped }) {
   const captcha = captchaExtension(script);
+  // The account pages opened in a dialog from the links to them.
+  model.modal = {
+    login: project.bool('ModalLogin', false),
+    register: project.bool('ModalRegister', false),
+    changePassword: project.bool('ModalChangePassword', false),
+    forgotPassword: project.bool('ModalForgotPassword', false),
+  };
+  // The marker of a link or submit button whose page opens in the dialog (static/modal.js).
+  model.dialog = on => (on ? ' data-dialog' : '');
   for (const obj of model.objects) {
     obj.multiPage = {};
     for (const [mode, list] of [['add', 'addFields'], ['edit', 'editFields'], ['view', 'viewFields']]) {
@@ -214,8 +232,14 @@ function site(model, { script, skipped }) {
     for (const page of ['add', 'edit'])
       if (obj.captcha[page] && !captcha)
         obj.listWarnings.push(`${obj.name}: the ${page} page asks for a CAPTCHA, which no extension of the project provides; the page is generated without it.`);
+    obj.modal.update = obj.modal.update && obj.multiUpdate;
+    // A confirmed form keeps its uploads between its two posts (PendingUploads).
+    obj.confirmUploads = {};
+    for (const [mode, list] of [['add', 'addFields'], ['edit', 'editFields']])
+      obj.confirmUploads[mode] = obj.confirm[mode] && (obj[list] || []).some(f => f.control === 'file' && !f.readOnly);
     skipped.push(...obj.listWarnings);
   }
+  model.modal.objects = model.objects.some(obj => Object.values(obj.modal).some(Boolean));
 }
 
 module.exports = { pages: ['list', 'view', 'add', 'edit'], field, object, site, pageSizes, filterText, returnPage, labels };

@@ -76,4 +76,28 @@ TEST_F(MasterDetailDockTest, MovesSwapTheOrderAndModifyWritesTheDiagramsRelation
   EXPECT_EQ(Dock->Rows().Rows()[0].Rel.Seq, 3) << "numbered on from the tag";
 }
 
+// Loaded again with nothing changed, the list keeps its items and focus; a changed flag, another
+// quote or another table draws it again.
+TEST_F(MasterDetailDockTest, DrawsTheListAgainOnlyWhenWhatItShowsChanged) {
+  QTreeWidget* G = Dock->Grid();
+  G->setCurrentItem(G->topLevelItem(1));
+  QTreeWidgetItem* Lines = G->topLevelItem(1);
+  Dock->Load();
+  EXPECT_EQ(G->topLevelItem(1), Lines);
+  EXPECT_EQ(G->indexOfTopLevelItem(G->currentItem()), 1) << "the focus kept";
+
+  State->Project.AddRelationship("orders", "lines").SetCascadeUpdate(true);
+  Dock->Load();
+  ASSERT_EQ(G->topLevelItemCount(), 2);
+  EXPECT_EQ(G->topLevelItem(1)->checkState(4), Qt::Checked);
+  State->Project.Database().SetQuoteStart("\"");
+  State->Project.Database().SetQuoteEnd("\"");
+  Dock->Load();
+  EXPECT_EQ(G->topLevelItem(0)->child(0)->text(0), "\"customers\".\"id\" = \"orders\".\"customer\"");
+  State->Project.Database().Tables().SetCurrent("customers");
+  Dock->Load();
+  ASSERT_EQ(G->topLevelItemCount(), 1);
+  EXPECT_EQ(G->topLevelItem(0)->text(1), "orders");
+}
+
 }  // namespace
