@@ -157,7 +157,9 @@ double ListPage(const QString& ADir, const QString& ADb, double& APlain) {
        Set(model, "visits", "city_id", FldP_FilterFld1, "region_id");
   const auto visits = model.Project()->Database()->Tables().Find("visits");
   const auto plain = model.Project()->Database()->Tables().Find("plain_visits");
-  ok = ok && visits && visits->Put(TblP_RecPerPage, kRows) && plain && plain->Put(TblP_RecPerPage, kRows);
+  // All rows on one page: a table's own page size holds only while it leaves the global options.
+  for (const auto& t : {visits, plain})
+    ok = ok && t && t->Put(TblP_UseGlobalTableOptions, false) && t->Put(TblP_RecPerPage, kRows);
   if (!ok) {
     std::printf("cannot set the lookups\n");
     return -1;
@@ -202,6 +204,19 @@ double ListPage(const QString& ADir, const QString& ADb, double& APlain) {
     return answer.value(0) == "200" ? answer.value(1).toDouble() * 1000 : -1;
   };
   for (int i = 0; i < 120 && site.state() == QProcess::Running && request() < 0; ++i) QThread::msleep(500);
+  // The page must hold every row, or the figures compare a page with the whole table.
+  {
+    QProcess curl;
+    curl.start("curl", {"-s", url + "/Visits"});
+    curl.waitForFinished(120000);
+    const qsizetype shown = QString::fromUtf8(curl.readAll()).count("<tr") - 1;
+    std::printf("the list page shows %lld rows\n", static_cast<long long>(shown));
+    if (shown < kRows) {
+      site.terminate();
+      site.waitForFinished(10000);
+      return -1;
+    }
+  }
   for (int i = 0; i < 10; ++i) {
     const double t = request();
     if (t >= 0 && (best < 0 || t < best)) best = t;
