@@ -1,9 +1,9 @@
 // Two figures, each beside its peer measured in the same run:
 // 1. The list page of a generated site showing 10,000 detail rows whose region and city are
 //    lookups (the SQLite database made here, the project connected to it, the site generated,
-//    built and served on 127.0.0.1; the best of several requests after a warm-up) beside a
-//    hand-written query joining the same three tables and writing the same rows as HTML
-//    (goal: at most 2x).
+//    built and served on 127.0.0.1; the best of several requests after a warm-up of both
+//    pages) beside a hand-written query joining the same three tables and writing the same rows
+//    as HTML (goal: at most 2x).
 // 2. A field's user values of 5,000 value/label pairs parsed and stored (ParseUserValues,
 //    FormatUserValues) beside a plain split and join of the same text (goal: at most 5x).
 #include <QCoreApplication>
@@ -217,14 +217,18 @@ double ListPage(const QString& ADir, const QString& ADb, double& APlain) {
       return -1;
     }
   }
+  // Both pages warmed up alike (the run time compiles hot code again after its first calls),
+  // then measured in turn, so that neither is timed while the other's code was still cold.
+  for (int i = 0; i < 15; ++i) {
+    request();
+    request("/PlainVisits");
+  }
+  APlain = -1;
   for (int i = 0; i < 10; ++i) {
     const double t = request();
     if (t >= 0 && (best < 0 || t < best)) best = t;
-  }
-  APlain = -1;
-  for (int i = 0; i < 11; ++i) {
-    const double t = request("/PlainVisits");
-    if (i > 0 && t >= 0 && (APlain < 0 || t < APlain)) APlain = t;
+    const double p = request("/PlainVisits");
+    if (p >= 0 && (APlain < 0 || p < APlain)) APlain = p;
   }
   site.terminate();
   site.waitForFinished(10000);
