@@ -1,9 +1,9 @@
 // Two figures, each beside its peer measured in the same run:
 // 1. The list page of a generated site showing 10,000 detail rows whose region and city are
 //    lookups (the SQLite database made here, the project connected to it, the site generated,
-//    built and served on 127.0.0.1; the best of several requests after a warm-up) beside a
-//    hand-written query joining the same three tables and writing the same rows as HTML
-//    (goal: at most 2x).
+//    built and served on 127.0.0.1; the best of several requests after a warm-up of both
+//    pages) beside a hand-written query joining the same three tables and writing the same rows
+//    as HTML (goal: at most 2x).
 // 2. A field's user values of 5,000 value/label pairs parsed and stored (ParseUserValues,
 //    FormatUserValues) beside a plain split and join of the same text (goal: at most 5x).
 #include <QCoreApplication>
@@ -157,7 +157,9 @@ double ListPage(const QString& ADir, const QString& ADb, double& APlain) {
        Set(model, "visits", "city_id", FldP_FilterFld1, "region_id");
   const auto visits = model.Project()->Database()->Tables().Find("visits");
   const auto plain = model.Project()->Database()->Tables().Find("plain_visits");
-  ok = ok && visits && visits->Put(TblP_RecPerPage, kRows) && plain && plain->Put(TblP_RecPerPage, kRows);
+  // All rows on one page: a table's own page size holds only while it leaves the global options.
+  for (const auto& t : {visits, plain})
+    ok = ok && t && t->Put(TblP_UseGlobalTableOptions, false) && t->Put(TblP_RecPerPage, kRows);
   if (!ok) {
     std::printf("cannot set the lookups\n");
     return -1;
@@ -202,14 +204,31 @@ double ListPage(const QString& ADir, const QString& ADb, double& APlain) {
     return answer.value(0) == "200" ? answer.value(1).toDouble() * 1000 : -1;
   };
   for (int i = 0; i < 120 && site.state() == QProcess::Running && request() < 0; ++i) QThread::msleep(500);
+  // The page must hold every row, or the figures compare a page with the whole table.
+  {
+    QProcess curl;
+    curl.start("curl", {"-s", url + "/Visits"});
+    curl.waitForFinished(120000);
+    const qsizetype shown = QString::fromUtf8(curl.readAll()).count("<tr") - 1;
+    std::printf("the list page shows %lld rows\n", static_cast<long long>(shown));
+    if (shown < kRows) {
+      site.terminate();
+      site.waitForFinished(10000);
+      return -1;
+    }
+  }
+  // Both pages warmed up alike (the run time compiles hot code again after its first calls),
+  // then measured in turn, so that neither is timed while the other's code was still cold.
+  for (int i = 0; i < 15; ++i) {
+    request();
+    request("/PlainVisits");
+  }
+  APlain = -1;
   for (int i = 0; i < 10; ++i) {
     const double t = request();
     if (t >= 0 && (best < 0 || t < best)) best = t;
-  }
-  APlain = -1;
-  for (int i = 0; i < 11; ++i) {
-    const double t = request("/PlainVisits");
-    if (i > 0 && t >= 0 && (APlain < 0 || t < APlain)) APlain = t;
+    const double p = request("/PlainVisits");
+    if (p >= 0 && (APlain < 0 || p < APlain)) APlain = p;
   }
   site.terminate();
   site.waitForFinished(10000);

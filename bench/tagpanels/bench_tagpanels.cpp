@@ -3,14 +3,16 @@
 // beside reading every property those pages show straight from the same fields, in the same
 // run. Prints both medians and the ratio (the goal: at most 4), and what the event loop's turn
 // after the last field costs (the focus of the panels' first rows, their layout and paint).
+// Times are the thread's own processor time, so that other work on a loaded machine does not
+// fall into one side's measure and not the other's.
 //   bench_tagpanels [runs]
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 #include "libs/platform/com/comapi.h"
 #include "libs/ui/tscripteddialogservice.h"
@@ -40,6 +42,13 @@ QByteArray ProjectXml() {
   return xml;
 }
 
+// The calling thread's processor time, in ms.
+double ThreadMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 double Median(QList<double> AValues) {
   std::sort(AValues.begin(), AValues.end());
   return AValues.at(AValues.size() / 2);
@@ -52,8 +61,7 @@ const char* const kProperties[] = {"EditTag", "ViewTag", "FieldType", "InputTagS
                                    "ViewTemplateEdit", "Width", "Height", "Alt"};
 
 double Focused(TAppState& AState, TEditTagDock& AEdit, TViewTagDock& AView) {
-  QElapsedTimer timer;
-  timer.start();
+  const double start = ThreadMs();
   TZKFields fields = AState.Project.Database().Table("wide").Fields();
   for (int f = 1; f <= kFields; ++f) {
     const QString name = QString("f%1").arg(f);
@@ -64,21 +72,19 @@ double Focused(TAppState& AState, TEditTagDock& AEdit, TViewTagDock& AView) {
     AEdit.ReShowTab();
     AView.ReShowTab();
   }
-  return double(timer.nsecsElapsed()) / 1e6;
+  return ThreadMs() - start;
 }
 
 // The event loop's turn after the last field: the panels focus their first row there, as the
 // grids lay out and paint; once, however many fields went by.
 double Settled() {
-  QElapsedTimer timer;
-  timer.start();
+  const double start = ThreadMs();
   QCoreApplication::processEvents();
-  return double(timer.nsecsElapsed()) / 1e6;
+  return ThreadMs() - start;
 }
 
 double Direct(TAppState& AState) {
-  QElapsedTimer timer;
-  timer.start();
+  const double start = ThreadMs();
   TZKFields fields = AState.Project.Database().Table("wide").Fields();
   qsizetype total = 0;
   for (int f = 1; f <= kFields; ++f) {
@@ -86,7 +92,7 @@ double Direct(TAppState& AState) {
     for (const char* p : kProperties) total += field.GetProperty(p).toString().size();
   }
   if (total < 0) std::printf("?");
-  return double(timer.nsecsElapsed()) / 1e6;
+  return ThreadMs() - start;
 }
 
 }  // namespace

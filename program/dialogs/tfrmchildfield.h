@@ -42,6 +42,10 @@ class TfrmChildField : public QDialog {
   bool Execute();
 
   QTableWidget* vgChildField() const { return FGrid; }
+  // The grid's row of a data row: the grid shows the category rows "Lookup Table" and
+  // "Display Fields" between them. A category row is no data row (-1).
+  static int GridRow(TRow ARow);
+  static int DataRow(int AGridRow);
 
  private:
   QTableWidget* FGrid;

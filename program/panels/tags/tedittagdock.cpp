@@ -85,13 +85,17 @@ const char* const kValidationRows[] = {"vgrValidate", "vgrValidateRequired", "vg
 // The rows the Multiple box of a select shows (ticked) or hides at once.
 const char* const kDropdownRows[] = {"vgrDropdown", "vgrDropdownWidth", "vgrDropdownHeight"};
 
-const TTagRowDef* RowDef(const QString& AName) { return FindTagRow(kRows, AName); }
+const TTagRowDef* RowDef(const QString& AName) {
+  static const TTagRowIndex Index(kRows);
+  return Index.Find(AName);
+}
 
-// The rows of each kind's page (the validation rows come from AddValidationNode).
-QStringList PageRows(const QString& AKind, const TZKField& AField) {
+// The rows of each kind's page (the validation rows come from ValidationRows); AType: the
+// field's ADO type.
+QStringList PageRows(const QString& AKind, const TZKField& AField, int AType) {
   const QString K = AKind.toUpper();
   // The two Multiple rows: only a text column holds several values.
-  const bool Text = AField && InTextTypes(AField.FieldType());
+  const bool Text = AField && InTextTypes(AType);
   if (K == "TEXT")
     return {"vgrInputAttributes", "vgrInputTagSize", "vgrInputTagMaxLen", "vgrEditCustomAttributes", "vgrEvents",
             "vgrLinkTable", "vgrModalLookup", "vgrModalLookupPageSize", "vgrOptionTemplate", "vgrDropdownWidth",
@@ -126,12 +130,15 @@ QStringList PageRows(const QString& AKind, const TZKField& AField) {
   return {};
 }
 
-bool ShowDateTimePicker(const TZKField& AField) {
-  const QString V = AField.Validate().toUpper();
+// AValidate, AType: the field's validation code and ADO type, read once by the caller.
+bool ShowDateTimePicker(const TZKField& AField, const QString& AValidate, int AType) {
+  const QString V = AValidate.toUpper();
   if (V == "DATE" || V == "TIME") return true;
-  if (InDateTimeTypes145(AField.FieldType())) return true;
+  if (InDateTimeTypes145(AType)) return true;
   return AField.GetProperty("Format").toString().compare("Date/Time", Qt::CaseInsensitive) == 0;
 }
+
+bool ShowDateTimePicker(const TZKField& AField) { return ShowDateTimePicker(AField, AField.Validate(), AField.FieldType()); }
 
 // A field the detail side of a relationship links by (a foreign key). Relationships and their
 // field pairs count from 1.
@@ -195,7 +202,7 @@ int TEditTagDock::EditTagKind(const QString& AName) {
   const QString K = AName.toUpper();
   if (K.isEmpty()) return 1;
   for (const auto& B : kButtons)
-    if (K == QString::fromLatin1(B.first).toUpper()) return 1;
+    if (K.compare(QLatin1String(B.first), Qt::CaseInsensitive) == 0) return 1;
   if (K == "IMAGE" || K == "FORMATTED TEXT") return 0;
   return 2;
 }
@@ -224,14 +231,22 @@ QString TEditTagDock::GetTagToolbarKind() const {
 
 void TEditTagDock::SetTagToolbarState(const QString& AKind, bool ABinary, bool AFileAllowed, bool AFileRule) {
   const QSignalBlocker Block(tbEditTag);
-  QActionGroup* Group = tbEditTag->actions().value(0) ? tbEditTag->actions().value(0)->actionGroup() : nullptr;
+  const QList<QAction*> Actions = tbEditTag->actions();
+  QAction* Down = nullptr;
+  for (QAction* A : Actions) {
+    const QString Text = A->text();
+    if (!Down && Text.compare(AKind, Qt::CaseInsensitive) == 0) Down = A;
+    A->setEnabled(AFileRule && Text == QLatin1String("File") ? AFileAllowed : !ABinary);
+  }
+  QActionGroup* Group = Actions.value(0) ? Actions.value(0)->actionGroup() : nullptr;
+  // The exclusive group lets the other button go by itself (a field after field is this).
+  if (Down && Group) {
+    Down->setChecked(true);
+    return;
+  }
   // "No button down" needs the group to let go of its checked button for a moment.
   if (Group) Group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-  for (QAction* A : tbEditTag->actions()) {
-    A->setChecked(A->text().compare(AKind, Qt::CaseInsensitive) == 0);
-    const bool IsFile = A->text() == QLatin1String("File");
-    A->setEnabled(AFileRule && IsFile ? AFileAllowed : !ABinary);
-  }
+  for (QAction* A : Actions) A->setChecked(A == Down);
   if (Group) Group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
 }
 
@@ -361,7 +376,7 @@ void TEditTagDock::ShowRows(const QStringList& ANames, const TZKField& AField) {
 void TEditTagDock::Load(TPropertyRow* ARow, const TZKField& Field) {
   const TTagRowDef* D = RowDef(ARow->Name());
   if (ARow->Name() == QLatin1String("vgrEvents")) {
-    ShowValue(ARow, GetFieldClientEvents(FState));
+    ShowValue(ARow, GetFieldClientEvents(FState, Field));
     return;
   }
   if (!D || !*D->Property || !Field) return;
@@ -387,21 +402,28 @@ void TEditTagDock::Load(TPropertyRow* ARow, const TZKField& Field) {
   }
 }
 
-void TEditTagDock::AddValidationNode(const QString& AType, const TZKField& Field) {
-  for (const char* N : {"vgrValidation", "vgrValidateRequired", "vgrErrorMsg"}) ShowRow(vgEditTag->RowByName(N), true);
+// The validation rows a kind's page shows for the field.
+QStringList TEditTagDock::ValidationRows(const QString& AType, const TZKField& Field, int AFieldType) const {
+  QStringList Rows = {"vgrValidation", "vgrValidateRequired", "vgrErrorMsg"};
   const bool Validate = AType == "TEXT" || AType == "PASSWORD";
-  ShowRow(vgEditTag->RowByName("vgrValidate"), Validate);
-  ShowRow(vgEditTag->RowByName("vgrPopupCalendar"), Field && ShowDateTimePicker(Field));
-  if (Validate && Field) {
-    const QString Code = Field.Validate();
+  if (Validate) Rows << "vgrValidate";
+  if (!Field) return Rows;
+  const QString Code = Field.Validate();
+  const int Type = AFieldType >= 0 ? AFieldType : Field.FieldType();
+  if (ShowDateTimePicker(Field, Code, Type)) Rows << "vgrPopupCalendar";
+  if (Validate) {
     const bool Known = std::find(FState.ValidationCodes.begin(), FState.ValidationCodes.end(), Code) != FState.ValidationCodes.end();
-    ShowRow(vgEditTag->RowByName("vgrMin"), Code == "RANGE");
-    ShowRow(vgEditTag->RowByName("vgrMax"), Code == "RANGE");
-    const bool Args = Code == "REGEX" || !Known;
-    ShowRow(vgEditTag->RowByName("vgrServerValidateArgs"), Args);
-    ShowRow(vgEditTag->RowByName("vgrClientValidateArgs"), Args);
+    if (Code == "RANGE") Rows << "vgrMin" << "vgrMax";
+    if (Code == "REGEX" || !Known) Rows << "vgrServerValidateArgs" << "vgrClientValidateArgs";
   }
-  ShowRow(vgEditTag->RowByName("vgrCheckDuplicate"), Field && !InBinaryTypes(Field.FieldType()));
+  if (!InBinaryTypes(Type)) Rows << "vgrCheckDuplicate";
+  return Rows;
+}
+
+void TEditTagDock::AddValidationNode(const QString& AType, const TZKField& Field) {
+  const QStringList Rows = ValidationRows(AType, Field);
+  ShowRow(vgEditTag->RowByName("vgrValidation"), true);
+  for (const char* N : kValidationRows) ShowRow(vgEditTag->RowByName(N), Rows.contains(QLatin1String(N)));
 }
 
 // The validation rows the page shows; one shown later (ValidateChanged) is loaded then.
@@ -415,11 +437,12 @@ void TEditTagDock::TabValidateShow(const TZKField& AField) {
 void TEditTagDock::ReShowTab() {
   const QString Kind = GetTagToolbarKind().toUpper();
   const TZKField Field = FState.Current.GetCurrentField();
-  ShowRows(PageRows(Kind, Field), Field);
-  if (!Kind.isEmpty() && Kind != "HIDDEN") {
-    AddValidationNode(Kind, Field);
-    TabValidateShow(Field);
-  }
+  // The page's rows and its validation rows (AddValidationNode's) shown at once, each read
+  // once: a row the next field shows too is never hidden in between.
+  const int Type = Field ? Field.FieldType() : 0;
+  QStringList Rows = PageRows(Kind, Field, Type);
+  if (!Kind.isEmpty() && Kind != "HIDDEN") Rows += ValidationRows(Kind, Field, Type);
+  ShowRows(Rows, Field);
   vgEditTag->setVisible(!Kind.isEmpty());
   lbEditTagNA->setVisible(Kind.isEmpty());
   emit OptionPanelsChanged();

@@ -79,6 +79,9 @@ class TEditTagDock : public TPanelDock {
   void BuildRows();
   void ShowRows(const QStringList& ANames, const TZKField& AField);
   void AddValidationNode(const QString& AType, const TZKField& AField);
+  // The validation rows the kind's page shows for the field (AFieldType: its ADO type, -1 to
+  // read it).
+  QStringList ValidationRows(const QString& AType, const TZKField& AField, int AFieldType = -1) const;
   void TabValidateShow(const TZKField& AField);
   void Load(TPropertyRow* ARow, const TZKField& AField);
   void EditValueChanged(TPropertyRow* ARow);

@@ -25,9 +25,10 @@ QString ClientEventsDefault(const QString& AEditTag) {
   return "{ // keys = event types, values = handler functions\r\n\t\"" + Type + "\": function(e) {\r\n\t\t// Your code\r\n\t}\r\n}";
 }
 
-QString GetFieldClientEvents(TAppState& AState) {
+QString GetFieldClientEvents(TAppState& AState) { return GetFieldClientEvents(AState, AState.Current.GetCurrentField()); }
+
+QString GetFieldClientEvents(TAppState& AState, const TZKField& Field) {
   const TZKTable Table = AState.Current.GetCurrentTable();
-  const TZKField Field = AState.Current.GetCurrentField();
   if (!Table || !Field) return QString();
   const TZKScriptKey Key = EventsKey(Table, Field);
   return AState.Project.HasCustomScript(Key) ? AState.Project.CustomScriptItem(Key).Code() : QString();

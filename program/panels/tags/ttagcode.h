@@ -4,12 +4,15 @@
 #include <QString>
 
 class TAppState;
+class TZKField;
 
 // The handler object the client events editor opens with when the field has none: "click"
 // for a radio or check box field, else "change".
 QString ClientEventsDefault(const QString& AEditTag);
 // The field's client events script, or "" (also without a current table and field).
 QString GetFieldClientEvents(TAppState& AState);
+// The same for the current field the caller holds (the current table's).
+QString GetFieldClientEvents(TAppState& AState, const TZKField& AField);
 // Stores what the editor gave back: an empty text, or the default untouched (white space
 // aside), leaves the field without a script. Answers the text the row shows.
 QString StoreClientEvents(TAppState& AState, const QString& AEdited);

@@ -36,8 +36,9 @@ void AddTagRows(TPropertyGrid* AGrid, const TTagRowDef* ARows, std::size_t ACoun
 }
 
 void ShowTagRows(const QList<TPropertyRow*>& ARows, const QStringList& ANames, const std::function<void(TPropertyRow*)>& ALoad) {
+  const QSet<QString> Names(ANames.begin(), ANames.end());
   for (TPropertyRow* R : ARows) {
-    const bool Shown = ANames.contains(R->Name());
+    const bool Shown = Names.contains(R->Name());
     ShowRow(R, Shown);
     if (Shown) ALoad(R);
   }

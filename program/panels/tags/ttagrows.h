@@ -1,5 +1,7 @@
 #pragma once
 // What the tag panels share of their rows.
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <cstddef>
@@ -28,13 +30,20 @@ void AddTagRows(TPropertyGrid* AGrid, const TTagRowDef (&ARows)[N], const char* 
   AddTagRows(AGrid, ARows, N, AContext);
 }
 
-// The row of a name, or null.
-template <std::size_t N>
-const TTagRowDef* FindTagRow(const TTagRowDef (&ARows)[N], const QString& AName) {
-  for (const TTagRowDef& R : ARows)
-    if (AName == QLatin1String(R.Name)) return &R;
-  return nullptr;
-}
+// The rows of a panel by their names: a row's definition is looked up for every row a page
+// loads, field after field.
+class TTagRowIndex {
+ public:
+  template <std::size_t N>
+  explicit TTagRowIndex(const TTagRowDef (&ARows)[N]) {
+    for (const TTagRowDef& R : ARows) FByName.insert(QString::fromLatin1(R.Name), &R);
+  }
+  // The row of a name, or null.
+  const TTagRowDef* Find(const QString& AName) const { return FByName.value(AName, nullptr); }
+
+ private:
+  QHash<QString, const TTagRowDef*> FByName;
+};
 
 // Shows a value the row does not show yet: a page reloaded for the next field leaves the rows
 // that hold the same value alone.

@@ -51,7 +51,10 @@ const QStringList kFormats = {"None", "Currency", "Date/Time", "Number", "Percen
 const QStringList kLinkRows = {"vgrHyperlink", "vgrHrefFld", "vgrHrefFldOrig", "vgrTarget", "vgrAPrefix", "vgrASuffix",
                                "vgrACustomAttributes", "vgrTooltip", "vgrTooltipFld", "vgrTooltipWidth", "vgrViewTemplate"};
 
-const TTagRowDef* RowDef(const QString& AName) { return FindTagRow(kRows, AName); }
+const TTagRowDef* RowDef(const QString& AName) {
+  static const TTagRowIndex Index(kRows);
+  return Index.Find(AName);
+}
 
 bool NumberFormat(const QString& AFormat) { return AFormat == "Number" || AFormat == "Currency" || AFormat == "Percent"; }
 
@@ -167,14 +170,13 @@ void TViewTagDock::TabImageShow() {
 void TViewTagDock::TabFmtTextShow() {
   const TZKField Field = FState.Current.GetCurrentField();
   ShowRows(QStringList{"vgrFormat", "vgrDiv", "vgrBold", "vgrItalic", "vgrAlign", "vgrViewCustomAttributes"} + kLinkRows, Field);
-  for (const char* N : {"vgrStringFunc", "vgrDTNamedFormat", "vgrDigitNo", "vgrLeadDigit", "vgrUseParen", "vgrGroupDigits",
-                        "vgrMemoReplaceCrLf", "vgrMemoMaxLength"})
-    Load(vgViewTag->RowByName(N), Field);
-  ShowFormatRows(vgViewTag->RowByName("vgrFormat")->Text());
+  // The rows of the format and of long texts: each loaded when it shows (ShowFormatRows loads a
+  // format's rows as the format changes), so that following the focus reads no hidden row.
+  ShowFormatRows(vgViewTag->RowByName("vgrFormat")->Text(), Field);
   if (Field) {
     const bool LongText = InLongTextTypes(Field.FieldType());
-    ShowRow(vgViewTag->RowByName("vgrMemoReplaceCrLf"), LongText || Field.EditTag().compare("TEXTAREA", Qt::CaseInsensitive) == 0);
-    ShowRow(vgViewTag->RowByName("vgrMemoMaxLength"), LongText);
+    ShowLoaded(vgViewTag->RowByName("vgrMemoReplaceCrLf"), LongText || Field.EditTag().compare("TEXTAREA", Qt::CaseInsensitive) == 0, Field);
+    ShowLoaded(vgViewTag->RowByName("vgrMemoMaxLength"), LongText, Field);
   }
   for (TPropertyRow* R : FRows)
     if (R->Visible()) {
@@ -183,12 +185,20 @@ void TViewTagDock::TabFmtTextShow() {
     }
 }
 
-void TViewTagDock::ShowFormatRows(const QString& AFormat) {
+void TViewTagDock::ShowFormatRows(const QString& AFormat) { ShowFormatRows(AFormat, FState.Current.GetCurrentField()); }
+
+void TViewTagDock::ShowFormatRows(const QString& AFormat, const TZKField& Field) {
   ShowValue(vgViewTag->RowByName("vgrFormat"), AFormat);
-  ShowRow(vgViewTag->RowByName("vgrStringFunc"), AFormat == "String");
-  ShowRow(vgViewTag->RowByName("vgrDTNamedFormat"), AFormat == "Date/Time");
+  ShowLoaded(vgViewTag->RowByName("vgrStringFunc"), AFormat == "String", Field);
+  ShowLoaded(vgViewTag->RowByName("vgrDTNamedFormat"), AFormat == "Date/Time", Field);
   for (const char* N : {"vgrDigitNo", "vgrLeadDigit", "vgrUseParen", "vgrGroupDigits"})
-    ShowRow(vgViewTag->RowByName(N), NumberFormat(AFormat));
+    ShowLoaded(vgViewTag->RowByName(N), NumberFormat(AFormat), Field);
+}
+
+// A row shown holds the field's value; a hidden one is read when it shows.
+void TViewTagDock::ShowLoaded(TPropertyRow* ARow, bool AShown, const TZKField& AField) {
+  if (AShown) Load(ARow, AField);
+  ShowRow(ARow, AShown);
 }
 
 void TViewTagDock::Load(TPropertyRow* ARow, const TZKField& Field) {
@@ -246,7 +256,7 @@ void TViewTagDock::EditValueChanged(TPropertyRow* ARow) {
     Field.SetProperty(D->Property, V.toString().trimmed().toLongLong());
   } else if (Name == "vgrFormat") {
     Field.SetProperty("Format", V.toString());
-    ShowFormatRows(V.toString());
+    ShowFormatRows(V.toString(), Field);
   } else if (Name == "vgrDTNamedFormat") {
     Field.SetProperty("DTNamedFormat", DateFormatKey(V.toString()));
   } else if (D->Kind == rkCheck3) {

@@ -49,6 +49,9 @@ class TViewTagDock : public TPanelDock {
   void TabFmtTextShow();
   void TabImageShow();
   void ShowRows(const QStringList& ANames, const TZKField& AField);
+  // The format's rows shown, loaded from AField, the others hidden.
+  void ShowFormatRows(const QString& AFormat, const TZKField& AField);
+  void ShowLoaded(TPropertyRow* ARow, bool AShown, const TZKField& AField);
   void Focus(TPropertyRow* ARow);
   void Load(TPropertyRow* ARow, const TZKField& AField);
   void EditValueChanged(TPropertyRow* ARow);

@@ -25,7 +25,9 @@ QStringList ControlsTables(const QString& kind) {
              "price REAL, homepage TEXT, made TEXT, extra TEXT)");
   // Uploads whose stored type and size the site writes into fields of their own.
   Exec(kind, "CREATE TABLE site_files (id INTEGER PRIMARY KEY, doc TEXT, doc_type TEXT, doc_size INTEGER)");
-  return {kTable, "site_files"};
+  // An image whose width and height the site reads from the stored (resized) file.
+  Exec(kind, "CREATE TABLE site_images (id INTEGER PRIMARY KEY, pic TEXT, pic_w INTEGER, pic_h INTEGER, note TEXT)");
+  return {kTable, "site_files", "site_images"};
 }
 
 void SetUpControls(const QString& kind, TModel& model) {
@@ -93,6 +95,14 @@ void SetUpControls(const QString& kind, TModel& model) {
   Set(model, "site_files", "doc", FldP_AllowedFileExt, "png,txt");
   Set(model, "site_files", "doc", FldP_FileTypeFld, "doc_type");
   Set(model, "site_files", "doc", FldP_FileSizeFld, "doc_size");
+  Set(model, "site_images", "pic", FldP_EditTag, "FILE");
+  Set(model, "site_images", "pic", FldP_UploadFolder, kUploads);
+  Set(model, "site_images", "pic", FldP_AllowedFileExt, "png,txt");
+  Set(model, "site_images", "pic", FldP_ResizeImage, true);
+  Set(model, "site_images", "pic", FldP_ResizeWidth, 50);
+  Set(model, "site_images", "pic", FldP_ResizeHeight, 50);
+  Set(model, "site_images", "pic", FldP_FileWidthFld, "pic_w");
+  Set(model, "site_images", "pic", FldP_FileHeightFld, "pic_h");
 }
 
 namespace {
@@ -239,6 +249,39 @@ TEST_F(SiteSqlite, AnUploadFillsItsTypeAndSizeFieldsFromTheStoredFile) {
     ASSERT_EQ(r.status, 302) << c.name << r.body.toStdString();
     EXPECT_EQ(Db(QString("SELECT doc || '|' || doc_type || '|' || doc_size FROM site_files WHERE doc = '%1'").arg(c.name)), c.stored);
   }
+}
+
+TEST_F(SiteSqlite, AnImageUploadFillsItsWidthAndHeightFromTheStoredImage) {
+  Exec("sqlite", "DELETE FROM site_images");
+  Http http;
+  // What the form posts for the sizes is never taken: the stored file decides.
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    QString stored;
+  } cases[] = {
+      {"wide.png", Png(200, 100), "50|25"},
+      {"tall.png", Png(30, 100), "15|50"},
+      {"narrow.png", Png(60, 200), "15|50"},
+      {"fake.png", "no image at all", "-|-"},
+      {"notes.txt", "text", "-|-"},
+  };
+  for (const Case& c : cases) {
+    http.Get(Url("/SiteImages/Create"));
+    const Response r = http.PostFiles(Url("/SiteImages/Create"), {{"Item.PicW", "999"}, {"Item.PicH", "999"}, {"Item.Note", c.name}},
+                                      {{"Pic_Upload", c.name, c.bytes}});
+    ASSERT_EQ(r.status, 302) << c.name << r.body.toStdString();
+    EXPECT_EQ(Db(QString("SELECT IFNULL(pic_w, '-') || '|' || IFNULL(pic_h, '-') FROM site_images WHERE note = '%1'").arg(c.name)), c.stored)
+        << c.name;
+  }
+  // An edit without a new file keeps the stored sizes, whatever it posts.
+  const QString id = Db("SELECT id FROM site_images WHERE note = 'wide.png'");
+  const QString stored = Db("SELECT pic FROM site_images WHERE id = " + id);
+  EXPECT_TRUE(QFile::exists(Uploads() + "/" + stored)) << stored.toStdString();
+  http.Get(Url("/SiteImages/Edit?k0=" + id));
+  const Response r = http.PostFiles(Url("/SiteImages/Edit?k0=" + id), {{"Item.PicW", "1"}, {"Item.PicH", "2"}, {"Item.Note", "wide.png"}}, {});
+  ASSERT_EQ(r.status, 302) << r.body.toStdString();
+  EXPECT_EQ(Db("SELECT pic || '|' || pic_w || '|' || pic_h FROM site_images WHERE id = " + id), stored + "|50|25");
 }
 
 TEST_F(SiteSqlite, AnHtmlTextAreaGetsTheEditorItsSiteServes) {

@@ -30,7 +30,10 @@ QStringList LookupsTables(const QString& kind) {
   // Choices of several cities and tags, a city picked from a modal list, a shade from a template.
   Exec(kind, "CREATE TABLE lk_picks (pick_id INTEGER PRIMARY KEY, cities TEXT, tags TEXT, city_id INTEGER, shade TEXT)");
   Exec(kind, "INSERT INTO lk_picks VALUES (1, '10,21', 'b,a', 12, 'dark')");
-  return {"lk_regions", "lk_cities", "lk_visits", "lk_picks"};
+  // Radio and check-box lists in columns and drop-downs, and a select drawn by its template.
+  Exec(kind, "CREATE TABLE lk_choices (choice_id INTEGER PRIMARY KEY, shade TEXT, sizes TEXT, extras TEXT, city_id INTEGER)");
+  Exec(kind, "INSERT INTO lk_choices VALUES (1, 'b', 'm,l', 'y', 21)");
+  return {"lk_regions", "lk_cities", "lk_visits", "lk_picks", "lk_choices"};
 }
 
 void SetUpLookups(const QString& kind, TModel& model) {
@@ -82,6 +85,31 @@ void SetUpLookups(const QString& kind, TModel& model) {
   Set(model, t, "shade", FldP_LookupSource, "Values");
   Set(model, t, "shade", FldP_UserValues, R"("dark","<b>Dark</b>"|"light","Light")");
   Set(model, t, "shade", FldP_OptionTemplate, R"(<span class="shade" data-v="{value}">{text}</span>)");
+  const QString c = "lk_choices";
+  Set(model, c, "shade", FldP_EditTag, "RADIO");
+  Set(model, c, "shade", FldP_LookupSource, "Values");
+  Set(model, c, "shade", FldP_UserValues, R"("a","A"|"b","B"|"c","C")");
+  Set(model, c, "shade", FldP_RepeatColumns, 2);
+  Set(model, c, "sizes", FldP_EditTag, "CHECKBOX");
+  Set(model, c, "sizes", FldP_LookupSource, "Values");
+  Set(model, c, "sizes", FldP_UserValues, R"("s","Small"|"m","Medium"|"l","Large")");
+  Set(model, c, "sizes", FldP_RepeatColumns, 0);
+  Set(model, c, "extras", FldP_EditTag, "SELECT");
+  Set(model, c, "extras", FldP_LookupSource, "Values");
+  Set(model, c, "extras", FldP_SelectMulti, true);
+  Set(model, c, "extras", FldP_UserValues, R"("x","<X>"|"y","Y"|"z","Z")");
+  Set(model, c, "extras", FldP_Dropdown, true);
+  Set(model, c, "extras", FldP_DropdownWidth, 120);
+  Set(model, c, "extras", FldP_DropdownHeight, 90);
+  Set(model, c, "extras", FldP_RepeatColumns, 3);
+  Set(model, c, "city_id", FldP_EditTag, "SELECT");
+  Set(model, c, "city_id", FldP_LookupSource, "Table");
+  Set(model, c, "city_id", FldP_LinkTable, "lk_cities");
+  Set(model, c, "city_id", FldP_LinkFld, "city_id");
+  Set(model, c, "city_id", FldP_LinkDispFld, "name");
+  Set(model, c, "city_id", FldP_LinkDispFld2, "region_id");
+  Set(model, c, "city_id", FldP_DropdownWidth, 150);
+  Set(model, c, "city_id", FldP_OptionTemplate, R"(<b>{NAME}</b> &lt;{city_id}&gt; in {region_id} {text} {other})");
 }
 
 namespace {
@@ -301,12 +329,103 @@ TEST_F(SiteSqlite, TheBrowserPicksAModalLookupFromItsSearchedList) {
   EXPECT_TRUE(result["closed"].toBool());
 }
 
+TEST_F(SiteSqlite, AModalLookupIsPickedWithoutScriptOnAPlainPageThatLinksBackToTheForm) {
+  Http http;
+  // The form offers the pick page where script does not run.
+  const Response form = http.Get(Url("/LkPicks/Edit?k0=1"));
+  const QString link = QRegularExpression(R"x(<noscript><p class="lookup-pick"><a href="([^"]+)">)x").match(form.body).captured(1);
+  ASSERT_EQ(link, "/LkPicks/Edit?k0=1&amp;handler=Pick&amp;field=CityId") << form.body.toStdString();
+  const auto links = [](const QString& html) {
+    QStringList found;
+    const QString list = QRegularExpression(R"(<ul class="lookup-choices">[\s\S]*?</ul>)").match(html).captured(0);
+    for (const auto& m : QRegularExpression(R"x(<li><a href="([^"]+)">([^<]*)</a></li>)x").globalMatch(list))
+      found << m.captured(2) + " " + m.captured(1);
+    return found;
+  };
+  struct Case {
+    const char* query;
+    QStringList choices;
+    bool previous, next;
+  } cases[] = {
+      // "%" taken literally; a page of the field's two choices at a time.
+      {"q=%25", {"100% Bay /LkPicks/Edit?k0=1&amp;Item.CityId=21", "50% Town /LkPicks/Edit?k0=1&amp;Item.CityId=10"}, false, true},
+      {"q=t&p=2", {"Secret /LkPicks/Edit?k0=1&amp;Item.CityId=30"}, true, false},
+      {"q=%3Cnone%3E", {}, false, false},
+  };
+  for (const Case& c : cases) {
+    const Response r = http.Get(Url(QString("/LkPicks/Edit?k0=1&handler=Pick&field=CityId&") + c.query));
+    ASSERT_EQ(r.status, 200) << c.query;
+    EXPECT_EQ(links(r.body), c.choices) << c.query;
+    EXPECT_FALSE(r.body.contains(R"(<form method="post")")) << "the pick page stands in for the form";
+    EXPECT_TRUE(r.body.contains(R"(<input type="hidden" name="k0" value="1" />)")) << "the search keeps the record";
+    EXPECT_EQ(r.body.contains(">Previous</a>"), c.previous) << c.query;
+    EXPECT_EQ(r.body.contains(">Next</a>"), c.next) << c.query;
+    EXPECT_TRUE(r.body.contains(R"(<a class="button secondary" href="/LkPicks/Edit?k0=1">Back to the form</a>)")) << c.query;
+  }
+  EXPECT_TRUE(http.Get(Url("/LkPicks/Edit?k0=1&handler=Pick&field=CityId&q=%3Cnone%3E")).body.contains(R"(value="&lt;none&gt;")"));
+  EXPECT_EQ(http.Get(Url("/LkPicks/Edit?k0=1&handler=Pick&field=Shade")).status, 404) << "no modal lookup of that name";
+
+  // The link back opens the form with the choice made; the post checks it as ever.
+  const Response back = http.Get(Url("/LkPicks/Edit?k0=1&Item.CityId=30"));
+  EXPECT_TRUE(back.body.contains(R"(<option selected="selected" value="30">Secret</option>)")) << back.body.toStdString();
+  const Response added = http.Get(Url("/LkPicks/Create?Item.CityId=21"));
+  EXPECT_TRUE(added.body.contains(R"(<option selected="selected" value="21">100% Bay</option>)")) << added.body.toStdString();
+  QList<QPair<QString, QString>> fields;
+  for (const auto& f : FormFields(back.body))
+    if (f.first != "Item.CityId") fields << f;
+  const Response refused = http.Post(Url("/LkPicks/Edit?k0=1"), fields + QList<QPair<QString, QString>>{{"Item.CityId", "99"}});
+  EXPECT_EQ(refused.status, 200);
+  EXPECT_EQ(Db("SELECT city_id FROM lk_picks WHERE pick_id = 1"), "12");
+}
+
 TEST_F(SiteSqlite, ARadioListDrawsItsOptionTemplateWithEncodedValues) {
   Http http;
   const Response form = http.Get(Url("/LkPicks/Edit?k0=1"));
   EXPECT_TRUE(form.body.contains(R"(<span class="shade" data-v="dark">&lt;b&gt;Dark&lt;/b&gt;</span>)")) << form.body.toStdString();
   EXPECT_TRUE(form.body.contains(R"(<span class="shade" data-v="light">Light</span>)"));
   EXPECT_FALSE(form.body.contains("<b>Dark"));
+}
+
+TEST_F(SiteSqlite, ChoiceListsKeepTheirColumnsAndDropDowns) {
+  Http http;
+  const Response form = http.Get(Url("/LkChoices/Edit?k0=1"));
+  ASSERT_EQ(form.status, 200);
+  const QString& h = form.body;
+  const auto element = [&](const QString& start) { return QRegularExpression(start + "[^>]*>").match(h).captured(0); };
+  // A radio list of two columns; a check-box list flowing on one line; each option its box.
+  EXPECT_TRUE(element(R"(<span class="choice-list radio-list" id="Item_Shade")").contains("grid-template-columns:repeat(2,auto)")) << h.toStdString();
+  EXPECT_TRUE(element(R"(<span class="choice-list check-list" id="Item_Sizes")").contains(R"(style="display:inline")"));
+  EXPECT_TRUE(h.contains(R"(<input type="radio" name="Item.Shade" value="b" checked="checked" />)"));
+  for (const char* v : {"m", "l"})
+    EXPECT_TRUE(h.contains(QString(R"(<input type="checkbox" name="Item.Sizes" value="%1" checked="checked" />)").arg(v))) << v;
+  EXPECT_TRUE(h.contains(R"(<input type="checkbox" name="Item.Sizes" value="s" />)"));
+  // A select of several in a drop-down: check boxes in a disclosure whose list keeps to its
+  // pixels, its summary the chosen labels.
+  EXPECT_TRUE(h.contains(QRegularExpression(R"(<details class="choice-dropdown" id="Item_Extras">\s*<summary>Y</summary>)"))) << h.toStdString();
+  EXPECT_TRUE(element(R"(<div class="choice-list")").contains("min-width:120px;max-height:90px;overflow-y:auto;display:inline-grid;grid-template-columns:repeat(3,auto)"));
+  EXPECT_TRUE(h.contains(R"(<input type="checkbox" name="Item.Extras" value="x" /> &lt;X&gt;</label>)"));
+  EXPECT_FALSE(h.contains(R"(name="Item.Extras" multiple)"));
+  // A select's options by its template: the text alone, the lookup row's fields by name
+  // filled, encoded once; an unknown name stays as written.
+  const QString select = element(R"(<select[^>]*name="Item.CityId")");
+  EXPECT_TRUE(select.contains(R"(style="min-width:150px")")) << select.toStdString();
+  EXPECT_TRUE(h.contains(R"(<option value="21" selected="selected">100% Bay &lt;21&gt; in 2 100% Bay, 2 {other}</option>)")) << h.toStdString();
+  EXPECT_TRUE(h.contains(R"(<option value="10">50% Town &lt;10&gt; in 1 50% Town, 1 {other}</option>)"));
+
+  // The lists post as their controls do; the server still checks each value.
+  const auto post = [&](const QList<QPair<QString, QString>>& chosen) {
+    QList<QPair<QString, QString>> fields;
+    for (const auto& f : FormFields(h))
+      if (!QStringList{"Item.Shade", "Item.Sizes", "Item.Extras"}.contains(f.first)) fields << f;
+    return http.Post(Url("/LkChoices/Edit?k0=1"), fields + chosen);
+  };
+  Response r = post({{"Item.Shade", "c"}, {"Item.Sizes", "s"}, {"Item.Sizes", "l"}, {"Item.Extras", "x"}, {"Item.Extras", "z"}});
+  ASSERT_EQ(r.status, 302) << r.body.toStdString();
+  EXPECT_EQ(Db("SELECT shade || '|' || sizes || '|' || extras FROM lk_choices WHERE choice_id = 1"), "c|s,l|x,z");
+  r = post({{"Item.Shade", "c"}, {"Item.Sizes", "s"}, {"Item.Sizes", "xl"}, {"Item.Extras", "x"}});
+  EXPECT_EQ(r.status, 200);
+  EXPECT_TRUE(FieldMessage(r.body, "Item.Sizes").endsWith(": choose one of the listed values.")) << r.body.toStdString();
+  EXPECT_EQ(Db("SELECT sizes FROM lk_choices WHERE choice_id = 1"), "s,l");
 }
 
 }  // namespace sitetest

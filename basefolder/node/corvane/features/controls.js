@@ -203,6 +203,12 @@ function field(field, f) {
     hiddenValue: f.text('HiddenValue') || null,
     defaultValue: f.text('DefaultValue') || null,
     autoUpdate: f.text('AutoUpdateValue') || null,
+    // A radio or check-box list: its options per row (0: all in one flowing line), and whether
+    // it opens from a drop-down (a multiple select too), whose list keeps to these pixels.
+    repeatColumns: Math.min(99, Math.max(0, f.num('RepeatColumns', 5))),
+    dropdown: f.bool('Dropdown', false),
+    dropdownWidth: Math.min(99999, Math.max(0, f.num('DropdownWidth', 0))),
+    dropdownHeight: Math.min(99999, Math.max(0, f.num('DropdownHeight', 0))),
   };
   if (!Number.isFinite(field.tag.maxLength)) field.tag.maxLength = 0;
   field.scale = f.num('Scale', 0);
@@ -219,6 +225,8 @@ function field(field, f) {
       nameField: f.text('FileNameFld'),
       typeField: f.text('FileTypeFld'),
       sizeField: f.text('FileSizeFld'),
+      widthField: f.text('FileWidthFld'),
+      heightField: f.text('FileHeightFld'),
     };
     if (!field.upload.multiple) field.upload.maxCount = 1;
   }
@@ -258,6 +266,10 @@ function object(obj, o) {
       field.upload.typeTo = type && type !== field && type.isString ? type : null;
       const size = field.upload.sizeField ? byName(field.upload.sizeField) : null;
       field.upload.sizeTo = size && size !== field && NUMBERS.includes(size.type) ? size : null;
+      // The stored image's width and height, read from its header.
+      const numeric = name => { const g = name ? byName(name) : null; return g && g !== field && NUMBERS.includes(g.type) ? g : null; };
+      field.upload.widthTo = numeric(field.upload.widthField);
+      field.upload.heightTo = numeric(field.upload.heightField);
     }
   }
   // "NO": no control on the add and edit pages.
@@ -279,7 +291,7 @@ function site(model, { project }) {
     for (const f of o.fields) {
       if (f.upload) {
         f.upload.folder = f.upload.folder || folder;
-        if (f.upload.resize) images = true;
+        if (f.upload.resize || f.upload.widthTo || f.upload.heightTo) images = true;
       }
       if (f.tag.html) html = true;
     }

@@ -67,6 +67,28 @@ function field(field, f) {
   // The developer's HTML of one option of a radio list: {value} and {text} stand for the
   // option's own, encoded where the page writes them.
   field.optionTemplate = field.lookup ? f.text('OptionTemplate').trim().replace(/\r\n?/g, '\n') : '';
+  // A lookup table's fields by name: {1} to {4} for its display fields, {value} for its link field.
+  if (field.optionTemplate && field.lookup.table) {
+    const l = field.lookup;
+    field.optionTemplate = field.optionTemplate.replace(/\{([^{}]+)\}/g, (all, name) => {
+      const i = l.display.findIndex(d => d.toLowerCase() === name.toLowerCase());
+      if (i >= 0) return `{${i + 1}}`;
+      return name.toLowerCase() === l.value.toLowerCase() ? '{value}' : all;
+    });
+  }
+  // A select's option holds text only: the template's text without its markup.
+  field.optionText = field.optionTemplate ? textOf(field.optionTemplate) : '';
+}
+
+// The text of HTML: its tags left out, its character references read.
+const ENTITIES = { amp: '&', lt: '<', gt: '>', quot: '"', apos: "'", nbsp: '\u00a0' };
+function textOf(html) {
+  return html.replace(/<!--[\s\S]*?-->|<[^>]*>/g, '').replace(/\s+/g, ' ').trim()
+    .replace(/&(#[0-9]{1,7}|#x[0-9a-f]{1,6}|[a-z]+);/gi, (all, ref) => {
+      if (ref[0] !== '#') return ENTITIES[ref.toLowerCase()] ?? all;
+      const code = ref[1] === 'x' || ref[1] === 'X' ? parseInt(ref.slice(2), 16) : parseInt(ref.slice(1), 10);
+      return code > 0 && code <= 0x10ffff ? String.fromCodePoint(code) : all;
+    });
 }
 
 // Auto-fill pairs: the i-th target and source names, each list joined by "||".

@@ -1,5 +1,6 @@
 // The User Values and Lookup Table panels on the real component: what they show of the current
 // field and what their buttons and rows store.
+#include <QTableWidget>
 #include <QTreeWidget>
 
 #include <QSignalSpy>
@@ -173,6 +174,42 @@ TEST_F(LookupDocksTest, TheChildFieldsDialogEditsEveryChildAndRefreshesTheEditTa
   });
   dock.dxBarBtnLookupAdvancedClick();
   EXPECT_EQ(refreshed.count(), 3);
+}
+
+TEST_F(LookupDocksTest, TheChildFieldsGridShowsTheLookupTableAndDisplayFieldsCategories) {
+  TfrmChildField d;
+  d.LinkFields = [](const QString&) { return QStringList{"region_id", "name"}; };
+  d.SetItems(TfrmChildField::rLookupTable, {"", "regions"});
+  d.SetRecords({TChildField(), TChildField()});
+  QTableWidget* grid = d.vgChildField();
+  QStringList captions;
+  for (int g = 0; g < grid->rowCount(); ++g) captions << grid->verticalHeaderItem(g)->text().trimmed();
+  EXPECT_EQ(captions, QStringList({"Child field", "Edit tag", "Lookup Table", "Table name", "Link field", "Display Fields",
+                                   "Display field #1", "Display field #2", "Display field #3", "Display field #4", "Filter field"}));
+  // Each row sits under its category: Display Fields under Lookup Table, its four fields under it.
+  const auto depth = [&](int g) { const QString t = grid->verticalHeaderItem(g)->text(); return t.size() - t.trimmed().size(); };
+  EXPECT_LT(depth(2), depth(3));
+  EXPECT_EQ(depth(5), depth(4));
+  EXPECT_LT(depth(5), depth(6));
+  EXPECT_EQ(depth(10), depth(3));
+  EXPECT_TRUE(grid->verticalHeaderItem(2)->font().bold() && grid->verticalHeaderItem(5)->font().bold());
+  // The category rows hold no value and take no edit; the data rows keep their places.
+  for (int g : {2, 5}) {
+    EXPECT_EQ(TfrmChildField::DataRow(g), -1);
+    EXPECT_FALSE(grid->item(g, 1)->flags() & Qt::ItemIsEditable);
+  }
+  d.FocusRecord(1);
+  d.SetValue(1, TfrmChildField::rLookupTable, "regions");
+  d.SetValue(1, TfrmChildField::rDisplayField1, "name");
+  d.SetValue(1, TfrmChildField::rFilterField, "region_id");
+  EXPECT_EQ(grid->item(TfrmChildField::GridRow(TfrmChildField::rDisplayField1), 1)->text(), "name");
+  EXPECT_EQ(grid->item(6, 1)->text(), "name");
+  EXPECT_EQ(grid->item(10, 1)->text(), "region_id");
+  EXPECT_EQ(grid->item(5, 1)->text(), "");
+  EXPECT_EQ(d.Records().at(1).DisplayFields[0], "name");
+  EXPECT_EQ(d.Records().at(1).FilterField, "region_id");
+  d.btnClearClick();
+  EXPECT_EQ(d.Records().at(1).LookupTable, "");
 }
 
 TEST_F(LookupDocksTest, AutoFillAndFieldsToAddAskForAProperLookupFirst) {

@@ -260,6 +260,30 @@ class ViewTagDockTest : public EditTagDockTest {
   std::unique_ptr<TViewTagDock> View;
 };
 
+// The rows of a format are read as they show: for the field focused, and when the format
+// changes.
+TEST_F(ViewTagDockTest, AFormatsRowsShowTheFocusedFieldsValues) {
+  TZKField Id = Focus("id");
+  Id.SetProperty("Format", "Number");
+  Id.SetProperty("DigitNo", 4);
+  TZKField Name = Focus("name");
+  Name.SetProperty("Format", "");
+  Name.SetProperty("DigitNo", 3);
+  Show("Formatted Text");
+  EXPECT_FALSE(ViewRow("vgrDigitNo")->Visible());
+  Set("vgrFormat", "Currency");
+  ASSERT_TRUE(ViewRow("vgrDigitNo")->Visible());
+  EXPECT_EQ(ViewRow("vgrDigitNo")->Value().toLongLong(), 3);
+  Focus("id");
+  View->ReShowTab();
+  EXPECT_EQ(ViewRow("vgrFormat")->Text(), "Number");
+  EXPECT_EQ(ViewRow("vgrDigitNo")->Value().toLongLong(), 4);
+  Focus("name");
+  Name.SetProperty("Format", "");
+  View->ReShowTab();
+  EXPECT_FALSE(ViewRow("vgrDigitNo")->Visible());
+}
+
 TEST_F(ViewTagDockTest, TheFormatPageShowsTheRowsOfItsFormatAndStoresEachRow) {
   TZKField Name = Focus("name");
   Name.SetEditTag("TEXTAREA");
