@@ -100,7 +100,8 @@ function site(model, ctx) {
   model.menuConditions = () => {
     const found = new Set();
     const walk = nodes => nodes.forEach(n => {
-      const cond = guard(model, n);
+      // A group title shows on its children's conditions, which are listed themselves.
+      const cond = n.link || n.guard !== undefined ? guard(model, n) : '';
       if (cond) found.add(cond);
       walk(n.children);
     });
