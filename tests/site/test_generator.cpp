@@ -319,8 +319,8 @@ TEST_F(Generator, RendersExactlyThePagesThePlanListsUnderItsNames) {
   EXPECT_FALSE(Written("Pages/Index.cshtml").contains("Unplanned"));
   // Links lead to the planned pages by their names; none to a page the plan leaves out.
   const QString list = Written("Pages/Customers/Index.cshtml");
-  EXPECT_TRUE(list.contains(R"re(<a href="@Model.PageUrl("Show", Table.KeyText(r))">)re")) << list.toStdString();
-  EXPECT_TRUE(list.contains(R"re(<a href="@Model.PageUrl("Edit", Table.KeyText(r))">)re"));
+  EXPECT_TRUE(list.contains(R"re(<a href="@Model.PageUrl("Show")?@rowKey">)re")) << list.toStdString();
+  EXPECT_TRUE(list.contains(R"re(<a href="@Model.PageUrl("Edit")?@rowKey">)re"));
   EXPECT_FALSE(list.contains("asp-page=\"Create\"") || list.contains("asp-page=\"Delete\"") ||
                list.contains("PageUrl(\"Create\"") || list.contains("PageUrl(\"Delete\""));
   const QString record = Written("Data/Customers.cs");
@@ -329,7 +329,7 @@ TEST_F(Generator, RendersExactlyThePagesThePlanListsUnderItsNames) {
   const QString notes = Written("Data/Notes.cs");
   EXPECT_TRUE(notes.contains("InsertAsync(")) << "a record can be added without a key";
   EXPECT_FALSE(notes.contains("FindAsync("));
-  EXPECT_TRUE(Written("Pages/Notes/Index.cshtml").contains(R"(<a class="button" asp-page="Create">)"));
+  EXPECT_TRUE(Written("Pages/Notes/Index.cshtml").contains(R"re(<a class="button" href="@Model.PageUrl("Create")">)re"));
   EXPECT_TRUE(Written("Pages/Notes/Create.cshtml.cs").contains(R"(return RedirectToPage("Index");)"));
 }
 

@@ -413,15 +413,28 @@ TEST_F(SiteSqlite, ListsPagesSortsAndFiltersByTheTablesOwnOptions) {
   EXPECT_FALSE(r.body.contains("class=\"page\""));
   EXPECT_TRUE(r.body.contains("Page 1 of 3"));
 
+  // The size shown is the one chosen in the select, and the pager's next page keeps it (and
+  // the search and order) in its link.
+  static const QRegularExpression selected(R"re(<option value="([^"]*)" selected="selected">)re");
   struct Size {
-    const char* ps;
+    const char* query;
     int rows;
-  } requested[] = {{"20", 20}, {"10", 10}, {"-5", 10}, {"7", 10}, {"abc", 10}};
+    const char* chosen;
+    const char* next;
+  } requested[] = {{"ps=20", 20, "20", "/ListTasks?ps=20&amp;p=2"},
+                   {"ps=10", 10, "10", "/ListTasks?p=2"},
+                   {"ps=-5", 10, "10", "/ListTasks?p=2"},
+                   {"ps=7&sort=Title&dir=desc", 10, "10", "/ListTasks?sort=Title&amp;dir=desc&amp;p=2"},
+                   {"ps=abc&q=Task", 10, "10", "/ListTasks?q=Task&amp;p=2"}};
   for (const Size& s : requested) {
-    SCOPED_TRACE(s.ps);
-    r = http.Get(Url(QString("/ListTasks?ps=") + s.ps));
+    SCOPED_TRACE(s.query);
+    r = http.Get(Url(QString("/ListTasks?") + s.query));
     ASSERT_EQ(r.status, 200);
     EXPECT_EQ(TableRows(r.body).size(), s.rows);
+    QStringList chosen;
+    for (auto m = selected.globalMatch(r.body); m.hasNext();) chosen << m.next().captured(1);
+    EXPECT_EQ(chosen, QStringList{s.chosen});
+    EXPECT_TRUE(r.body.contains(QString(R"(href="%1")").arg(s.next))) << r.body.toStdString();
   }
   // The second page goes on numbering.
   rows = TableRows(http.Get(Url("/ListTasks?p=2")).body);

@@ -94,6 +94,22 @@ function site(model, ctx) {
   model.menuGuard = n => guard(model, n);
   // Without items of its own the menu lists the objects, each to those who may list it.
   model.menuObjects = () => model.objects.filter(o => o.href).map(o => ({ obj: o, guard: guard(model, { link: { table: o.name }, children: [] }) }));
+  // Every condition an item of the menus shows on, each once: a menu is rendered once per
+  // language and outcome of these (Menu.cs), while the conditions are asked on every request.
+  // Asked when the site's files are written, after every feature added its items.
+  model.menuConditions = () => {
+    const found = new Set();
+    const walk = nodes => nodes.forEach(n => {
+      // A group title shows on its children's conditions, which are listed themselves.
+      const cond = n.link || n.guard !== undefined ? guard(model, n) : '';
+      if (cond) found.add(cond);
+      walk(n.children);
+    });
+    walk(model.menu);
+    walk(model.navbar);
+    model.menuObjects().forEach(o => o.guard && found.add(o.guard));
+    return [...found];
+  };
 }
 
 module.exports = { pages: [], site, targets, addItem };
