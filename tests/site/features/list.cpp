@@ -135,7 +135,10 @@ void SetUpLists(const QString& kind, TModel& model) {
   for (int property : {TblP_ViewModal, TblP_AddModal, TblP_EditModal, TblP_DeleteModal, TblP_MultiUpdate, TblP_MultiUpdateModal})
     SetObject(model, kDialog, property, true);
   Set(model, kDialog, "qty", FldP_MultiUpdate, true);
-  // Its grid rows are checked as the add and edit pages check their lookup.
+  // Its grid rows are checked as the add and edit pages check their lookup and a value's range.
+  Set(model, kDialog, "qty", FldP_Validate, "RANGE");
+  Set(model, kDialog, "qty", FldP_Min, "0");
+  Set(model, kDialog, "qty", FldP_Max, "100");
   SetObject(model, kDialog, TblP_GridAdd, true);
   SetObject(model, kDialog, TblP_GridEdit, true);
   Set(model, kDialog, "shade", FldP_EditTag, "SELECT");
@@ -741,8 +744,8 @@ TEST_F(SiteSqlite, TheBrowserUsesThePagesInADialogOverTheList) {
 
 namespace sitetest {
 
-// A grid's rows are refused a value their lookup does not offer, as the add and edit pages are;
-// the rows are kept all or none.
+// A grid's rows are refused a value their lookup does not offer or out of its range, as the add
+// and edit pages are; the rows are kept all or none.
 TEST_F(SiteSqlite, TheGridsRowsKeepToTheirLookups) {
   Http http;
   const QString count = QString("SELECT COUNT(*) FROM %1").arg(kDialog);
@@ -758,6 +761,14 @@ TEST_F(SiteSqlite, TheGridsRowsKeepToTheirLookups) {
   EXPECT_EQ(FieldMessage(r.body, "NewRows[1].Shade"), "shade: choose one of the listed values.");
   EXPECT_TRUE(FieldMessage(r.body, "NewRows[0].Shade").isEmpty());
   EXPECT_EQ(Db(count).toInt(), before);
+  // A row's value out of its range is refused by the same check as the add page's.
+  QList<QPair<QString, QString>> outOfRange = rows("light");
+  outOfRange << qMakePair(QString("NewRows[1].Qty"), QString("500"));
+  r = Submit(http, add, outOfRange);
+  ASSERT_EQ(r.status, 200) << r.body.toStdString();
+  EXPECT_EQ(FieldMessage(r.body, "NewRows[1].Qty"), "qty must be a number from 0 to 100.");
+  EXPECT_TRUE(FieldMessage(r.body, "NewRows[0].Qty").isEmpty());
+  EXPECT_EQ(Db(count).toInt(), before);
   r = Submit(http, add, rows("light"));
   ASSERT_EQ(r.status, 302) << r.body.toStdString();
   EXPECT_EQ(Db(QString("SELECT group_concat(shade, '|') FROM (SELECT shade FROM %1 WHERE name LIKE 'Grid %' ORDER BY name)").arg(kDialog)),
@@ -770,6 +781,10 @@ TEST_F(SiteSqlite, TheGridsRowsKeepToTheirLookups) {
   ASSERT_EQ(r.status, 200) << r.body.toStdString();
   EXPECT_EQ(FieldMessage(r.body, "EditRows[0].Shade"), "shade: choose one of the listed values.");
   EXPECT_EQ(Db(QString("SELECT shade FROM %1 WHERE id = %2").arg(kDialog, id)), "dark");
+  r = Submit(http, edit, {{"EditKeys[0]", "k0=" + id}, {"EditRows[0].Name", "Grid dark"}, {"EditRows[0].Shade", "dark"},
+                          {"EditRows[0].Qty", "-1"}});
+  ASSERT_EQ(r.status, 200) << r.body.toStdString();
+  EXPECT_EQ(FieldMessage(r.body, "EditRows[0].Qty"), "qty must be a number from 0 to 100.");
 }
 
 }  // namespace sitetest
