@@ -1,7 +1,12 @@
 #include "libs/platform/text/versionroutines.h"
 
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
+
+#include <cstring>
+#include <mutex>
+#include <sys/stat.h>
 
 namespace {
 // Wrapping 32-bit arithmetic, as the version numbers have always been computed.
@@ -30,9 +35,66 @@ qint32 PackVersion(qint32 a, qint32 b, qint32 c, qint32 d) {
               static_cast<quint32>(d));
 }
 
+namespace {
+
+// What a search found in a file, by the file's identity and change time: the program reads
+// the version of the same node more than once while it starts.
+struct TFoundVersion {
+  bool Found = false;
+  int Parts[4] = {0, 0, 0, 0};
+};
+
+std::mutex& FoundMutex() {
+  static auto* m = new std::mutex;
+  return *m;
+}
+
+QHash<QByteArray, TFoundVersion>& FoundVersions() {
+  static auto* h = new QHash<QByteArray, TFoundVersion>;
+  return *h;
+}
+
+bool SearchFileVersion(QFile& file, int& major, int& minor, int& release, int& build);
+
+}  // namespace
+
 bool GetFileVersion(const QString& fileName, int& major, int& minor, int& release, int& build) {
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly)) return false;
+  struct stat st {};
+  if (::fstat(file.handle(), &st) != 0) return SearchFileVersion(file, major, minor, release, build);
+  const QByteArray key = QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino)) + ':' +
+                         QByteArray::number(qint64(st.st_size)) + ':' + QByteArray::number(qint64(st.st_mtim.tv_sec)) +
+                         '.' + QByteArray::number(qint64(st.st_mtim.tv_nsec));
+  {
+    std::lock_guard lock(FoundMutex());
+    const auto it = FoundVersions().constFind(key);
+    if (it != FoundVersions().constEnd()) {
+      if (it->Found) {
+        major = it->Parts[0];
+        minor = it->Parts[1];
+        release = it->Parts[2];
+        build = it->Parts[3];
+      }
+      return it->Found;
+    }
+  }
+  TFoundVersion v;
+  v.Found = SearchFileVersion(file, v.Parts[0], v.Parts[1], v.Parts[2], v.Parts[3]);
+  if (v.Found) {
+    major = v.Parts[0];
+    minor = v.Parts[1];
+    release = v.Parts[2];
+    build = v.Parts[3];
+  }
+  std::lock_guard lock(FoundMutex());
+  FoundVersions().insert(key, v);
+  return v.Found;
+}
+
+namespace {
+
+bool SearchFileVersion(QFile& file, int& major, int& minor, int& release, int& build) {
   const qint64 size = file.size();
   const uchar* data = size > 0 ? file.map(0, size) : nullptr;
   if (!data) return false;
@@ -40,7 +102,11 @@ bool GetFileVersion(const QString& fileName, int& major, int& minor, int& releas
   const auto digit = [](uchar c) { return c >= '0' && c <= '9'; };
   bool found = false;
   for (qint64 i = 0; i + 6 <= size && !found; ++i) {
-    if (data[i] != 'v' || (i > 0 && printable(data[i - 1])) || !digit(data[i + 1])) continue;
+    // A program file is large and its version far into it: jump from one 'v' to the next.
+    const void* v = std::memchr(data + i, 'v', size_t(size - 5 - i));
+    if (!v) break;
+    i = static_cast<const uchar*>(v) - data;
+    if ((i > 0 && printable(data[i - 1])) || !digit(data[i + 1])) continue;
     int parts[4] = {0, 0, 0, 0};
     int count = 0;
     qint64 j = i + 1;
@@ -70,3 +136,5 @@ bool GetFileVersion(const QString& fileName, int& major, int& minor, int& releas
   file.unmap(const_cast<uchar*>(data));
   return found;
 }
+
+}  // namespace
