@@ -4,9 +4,11 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 // Wrapping 32-bit arithmetic, as the version numbers have always been computed.
@@ -96,45 +98,69 @@ namespace {
 
 bool SearchFileVersion(QFile& file, int& major, int& minor, int& release, int& build) {
   const qint64 size = file.size();
-  const uchar* data = size > 0 ? file.map(0, size) : nullptr;
-  if (!data) return false;
-  const auto printable = [](uchar c) { return c >= 0x20 && c < 0x7f; };
-  const auto digit = [](uchar c) { return c >= '0' && c <= '9'; };
-  bool found = false;
-  for (qint64 i = 0; i + 6 <= size && !found; ++i) {
-    // A program file is large and its version far into it: jump from one 'v' to the next.
-    const void* v = std::memchr(data + i, 'v', size_t(size - 5 - i));
-    if (!v) break;
-    i = static_cast<const uchar*>(v) - data;
-    if ((i > 0 && printable(data[i - 1])) || !digit(data[i + 1])) continue;
+  // Read in slices rather than mapped: a program file is large and its version far into it,
+  // and mapping its pages costs more than copying them. buf holds the bytes from base on.
+  constexpr qint64 Slice = 1 << 20;
+  std::vector<char> buf(2 * Slice);
+  qint64 base = 0, have = 0;
+  // The byte at pos, -1 past the end.
+  const auto byteAt = [&](qint64 pos) -> int {
+    if (pos >= size) return -1;
+    while (pos >= base + have) {
+      if (have + Slice > qint64(buf.size())) buf.resize(buf.size() + Slice);
+      const qint64 got = file.read(buf.data() + have, Slice);
+      if (got <= 0) return -1;
+      have += got;
+    }
+    return uchar(buf[size_t(pos - base)]);
+  };
+  const auto printable = [](int c) { return c >= 0x20 && c < 0x7f; };
+  const auto digit = [](int c) { return c >= '0' && c <= '9'; };
+  for (qint64 i = 0; i + 6 <= size; ++i) {
+    // What lies before the byte ahead of i is done with.
+    if (i - 1 - base > Slice) {
+      const qint64 drop = i - 1 - base;
+      std::memmove(buf.data(), buf.data() + drop, size_t(have - drop));
+      have -= drop;
+      base += drop;
+    }
+    if (byteAt(i) < 0) return false;
+    // Jump from one 'v' to the next within what is read.
+    const qint64 end = std::min(size - 5, base + have);
+    const void* v = std::memchr(buf.data() + (i - base), 'v', size_t(end - i));
+    if (!v) {
+      i = end - 1;
+      continue;
+    }
+    i = base + (static_cast<const char*>(v) - buf.data());
+    if ((i > 0 && printable(byteAt(i - 1))) || !digit(byteAt(i + 1))) continue;
     int parts[4] = {0, 0, 0, 0};
     int count = 0;
     qint64 j = i + 1;
     bool ok = true;
     while (ok && count < 4) {
-      if (j >= size || !digit(data[j])) {
+      if (!digit(byteAt(j))) {
         ok = false;
         break;
       }
       qint64 value = 0;
-      while (j < size && digit(data[j]) && value <= 0xFFFF) value = value * 10 + (data[j++] - '0');
+      while (digit(byteAt(j)) && value <= 0xFFFF) value = value * 10 + (byteAt(j++) - '0');
       if (value > 0xFFFF) ok = false;
       parts[count++] = int(value);
-      if (j < size && data[j] == '.') {
+      if (byteAt(j) == '.') {
         ++j;
       } else {
         break;
       }
     }
-    if (!ok || count < 3 || (j < size && printable(data[j]))) continue;
+    if (!ok || count < 3 || printable(byteAt(j))) continue;
     major = parts[0];
     minor = parts[1];
     release = parts[2];
     build = parts[3];
-    found = true;
+    return true;
   }
-  file.unmap(const_cast<uchar*>(data));
-  return found;
+  return false;
 }
 
 }  // namespace

@@ -112,6 +112,26 @@ TEST(GetFileVersion, AFileChangedSinceItWasReadIsReadAgain) {
   EXPECT_EQ(std::vector<int>(v, v + 4), (std::vector<int>{8, 0, 0, 0}));
 }
 
+// A large file is read in parts: a version across the border of two is still found, after
+// near misses in the part before.
+TEST(GetFileVersion, AVersionAcrossTheBorderOfTwoPartsIsFound) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  for (const qint64 at : {qint64(1) << 20, qint64(3) << 20}) {
+    QByteArray bytes(at - 4, '\1');
+    for (qint64 k = 0; k + 16 < bytes.size(); k += 4099) bytes.replace(k, 6, QByteArray("\0v1.2\0", 6));
+    bytes += QByteArray("\0v10.12.7\0tail", 15);
+    const QString name = dir.filePath(QString::number(at));
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    int v[4] = {0, 0, 0, 0};
+    ASSERT_TRUE(GetFileVersion(name, v[0], v[1], v[2], v[3])) << at;
+    EXPECT_EQ(std::vector<int>(v, v + 4), (std::vector<int>{10, 12, 7, 0})) << at;
+  }
+}
+
 TEST(GetFileVersion, ReadsTheVersionNodeReports) {
   const QString node = QStandardPaths::findExecutable("node");
   if (node.isEmpty()) GTEST_SKIP() << "no node on PATH";
