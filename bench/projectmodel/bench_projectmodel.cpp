@@ -1,8 +1,8 @@
 // A project of 1,000 tables of 20 fields, every property set to a value that is not its
 // default: save and open through the project model, beside a bare QXmlStreamReader parse of
 // the same file (every element and attribute visited) in the same run, with the memory the
-// open project holds. Prints the figures and their ratios; the goal is an open within 2x of
-// the bare parse.
+// open project holds. Prints the figures and their ratios; the goals: an open within 1.1x of
+// the bare parse, a project in memory of at most 1.5x its file.
 //
 //   bench_projectmodel [tables] [fields] [rounds]
 #include <QCoreApplication>
@@ -121,10 +121,11 @@ int main(int argc, char** argv) {
   }
 
   qint64 Sink = 0;
-  const double BareMs = BestMs(Rounds, [&] { Sink += BareParse(Data); });
-  // Only the open is timed: each round's model is freed after its clock stopped.
-  double OpenMs = 1e18;
+  // The two take turns, so that a load on the machine that comes and goes meets both alike.
+  double BareMs = 1e18, OpenMs = 1e18;
   for (int I = 0; I < Rounds; ++I) {
+    BareMs = std::min(BareMs, BestMs(1, [&] { Sink += BareParse(Data); }));
+    // Only the open is timed: each round's model is freed after its clock stopped.
     auto M = std::make_unique<TModel>();
     QElapsedTimer T;
     T.start();
@@ -137,9 +138,9 @@ int main(int argc, char** argv) {
   std::printf("save (project model):           %9.1f ms\n", SaveMs);
   std::printf("bare parse (QXmlStreamReader):  %9.1f ms\n", BareMs);
   std::printf("open (project model):           %9.1f ms\n", OpenMs);
-  std::printf("open / bare parse:              %9.2f x   (goal: at most 2x)\n", OpenMs / BareMs);
+  std::printf("open / bare parse:              %9.2f x   (goal: at most 1.1x)\n", OpenMs / BareMs);
   std::printf("save / bare parse:              %9.2f x\n", SaveMs / BareMs);
-  std::printf("memory of the open project:     %9.1f MiB  (%.2f x the file)\n", ModelMiB,
+  std::printf("memory of the open project:     %9.1f MiB  (%.2f x the file; goal: at most 1.5x)\n", ModelMiB,
               ModelMiB * 1048576.0 / Data.size());
   std::printf("memory kept by the bare parse:  %9.1f MiB  (besides the file's %.1f MiB)\n", BareMiB,
               Data.size() / 1048576.0);

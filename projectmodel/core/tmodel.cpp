@@ -64,10 +64,13 @@ bool TModel::Open(const QString& AFileName, bool ASync) {
   QFile F(AFileName);
   if (!F.open(QIODevice::ReadOnly))
     return FState->Fail(QStringLiteral("Cannot open %1: %2").arg(AFileName, F.errorString()));
-  const QByteArray Data = F.readAll();
-  F.close();
+  // Parsed from the file's pages where it can be mapped: a large project is not copied first.
+  const qint64 Size = F.size();
+  uchar* Mapped = Size > 0 ? F.map(0, Size) : nullptr;
+  const QByteArray Data = Mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(Mapped), qsizetype(Size)) : F.readAll();
   QString Error;
   const auto Loaded = TVnxFile::Read(Data, FState, Error);
+  F.close();
   if (!Loaded) return FState->Fail(QStringLiteral("%1, %2").arg(AFileName, Error));
   // A file without an id gets one; no warning, since the program stops an open on any.
   if (Loaded->Text(PrjP_ProjectId).isEmpty()) Loaded->Load(PrjP_ProjectId, NewGuid());

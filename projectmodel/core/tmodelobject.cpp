@@ -1,28 +1,22 @@
 #include "projectmodel/core/tmodelobject.h"
 
 TModelObject::TModelObject(TModelKind AKind, TModelStatePtr AState)
-    : FProps(&TModelPropTable::Of(AKind)), FState(std::move(AState)) {}
+    : FProps(&TModelPropTable::Of(AKind)), FState(std::move(AState)), FValues(*FProps) {}
 
 QVariant TModelObject::Value(int AIndex) const {
-  if (AIndex < int(FValues.size()) && FValues[AIndex].isValid()) return FValues[AIndex];
+  if (FValues.IsSet(AIndex)) return FValues.Get(AIndex);
   return FProps->DefaultValue(AIndex);
 }
 
 void TModelObject::Store(int AIndex, const QVariant& AValue) {
   const QVariant Old = Value(AIndex);
-  if (FValues.size() <= size_t(AIndex)) FValues.resize(size_t(AIndex) + 1);
-  FValues[AIndex] = AValue;
+  FValues.Set(AIndex, AValue);
   const bool Changed = Old.metaType() != AValue.metaType() || Old != AValue;
   if (Changed) {
     if (!(FProps->At(AIndex).Flags & PmNoFile)) FState->Modified = true;
     if (AIndex == FProps->OrderIndex()) ++FState->OrderGeneration;
     ValueChanged(AIndex);
   }
-}
-
-void TModelObject::Load(int AIndex, const QVariant& AValue) {
-  if (FValues.size() <= size_t(AIndex)) FValues.resize(size_t(AIndex) + 1);
-  FValues[AIndex] = AValue;
 }
 
 bool TModelObject::Put(int AIndex, const QVariant& AValue) {

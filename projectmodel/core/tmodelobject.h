@@ -1,10 +1,10 @@
 #pragma once
 // One object of the project model: a kind and the values of its kind's property table.
 #include <QVariant>
-#include <vector>
 
 #include "projectmodel/api/tmodelpropdef.h"
 #include "projectmodel/core/tmodelstate.h"
+#include "projectmodel/core/tmodelvalues.h"
 
 class TModelObject {
  public:
@@ -24,12 +24,16 @@ class TModelObject {
   int Int(int AIndex) const { return Value(AIndex).toInt(); }
   qlonglong Int64(int AIndex) const { return Value(AIndex).toLongLong(); }
   double Float(int AIndex) const { return Value(AIndex).toDouble(); }
-  bool IsSet(int AIndex) const { return AIndex < int(FValues.size()) && FValues[AIndex].isValid(); }
+  bool IsSet(int AIndex) const { return FValues.IsSet(AIndex); }
 
   // Stores a value already of the property's type; marks the project modified when it changes.
   void Store(int AIndex, const QVariant& AValue);
   // Stores without marking anything: loading a file.
-  void Load(int AIndex, const QVariant& AValue);
+  void Load(int AIndex, const QVariant& AValue) { FValues.Set(AIndex, AValue); }
+  // The same for a text of a text or variant property, taken without a copy of its own.
+  void LoadText(int AIndex, QStringView AText) { FValues.SetText(AIndex, AText); }
+  // Room for the texts about to be loaded (their length in characters).
+  void ReserveText(qsizetype AChars) { FValues.ReserveText(AChars); }
 
   // The object kinds the property applies to, matched against this object's kind mask.
   virtual unsigned KindMask() const { return PmAny; }
@@ -60,5 +64,5 @@ class TModelObject {
 
   const TModelPropTable* FProps;
   TModelStatePtr FState;
-  std::vector<QVariant> FValues;  // invalid: the default
+  TModelValues FValues;  // unset: the default
 };

@@ -108,9 +108,19 @@ class TReader {
   // Attributes in table order are matched without a hash look-up.
   bool ReadProps(TModelObject& O, std::initializer_list<QString> AOwn = {}) {
     const TModelPropTable& P = O.Props();
-    const QStringList Escaped = Escapes();
+    const QXmlStreamAttributes Attributes = R.attributes();
+    // One pass ahead of the values: the object's texts go into one buffer, grown once for all
+    // of them, and the list of escaped values (written last) is known before the first one.
+    qsizetype Chars = 0;
+    QStringView EscapedList;
+    for (const QXmlStreamAttribute& A : Attributes) {
+      Chars += A.value().size();
+      if (A.qualifiedName() == TEscapingXmlWriter::EscapedValuesAttribute) EscapedList = A.value();
+    }
+    const QStringList Escaped = Escapes(EscapedList);
+    O.ReserveText(Chars);
     int Next = 0;
-    for (const QXmlStreamAttribute& A : R.attributes()) {
+    for (const QXmlStreamAttribute& A : Attributes) {
       const QStringView Name = A.name();
       if (FVersion >= 2 && Name == TEscapingXmlWriter::EscapedValuesAttribute) continue;
       int I = -1;
@@ -136,12 +146,21 @@ class TReader {
       // A secret found in a file (one written before it was kept in the secret store) is
       // read, so nothing is lost; the next save moves it out of the file.
       if (D.Flags & PmNoFile) continue;
-      QString Text = A.value().toString();
-      if (Escaped.contains(P.Name(I)) && !Decode(Text, P.Name(I))) return false;
+      QStringView Text = A.value();
+      QString Decoded;
+      if (!Escaped.isEmpty() && Escaped.contains(P.Name(I))) {
+        Decoded = Text.toString();
+        if (!Decode(Decoded, P.Name(I))) return false;
+        Text = Decoded;
+      }
+      if (D.Type == PmText || D.Type == PmVariant) {
+        O.LoadText(I, Text);
+        continue;
+      }
       QVariant V;
       if (!Convert(D.Type, Text, V)) {
         R.raiseError(QStringLiteral("%1 of <%2> is not %3: \"%4\"")
-                         .arg(P.Name(I), R.name().toString(), PmTypeValueText(D.Type), Text));
+                         .arg(P.Name(I), R.name().toString(), PmTypeValueText(D.Type), Text.toString()));
         return false;
       }
       O.Load(I, V);
@@ -159,7 +178,19 @@ class TReader {
         else if (S == u"False") V = false;
         else Ok = false;
         break;
-      case PmInt: V = S.toInt(&Ok); break;
+      case PmInt:
+        // Plain digits, what the file holds, without the locale-aware parser.
+        if (S.size() > 0 && S.size() < 10) {
+          int N = 0;
+          qsizetype I = S.front() == u'-' ? 1 : 0;
+          for (; I < S.size() && S[I] >= u'0' && S[I] <= u'9'; ++I) N = N * 10 + (S[I].unicode() - u'0');
+          if (I == S.size() && I > (S.front() == u'-' ? 1 : 0)) {
+            V = S.front() == u'-' ? -N : N;
+            break;
+          }
+        }
+        V = S.toInt(&Ok);
+        break;
       case PmInt64: V = S.toLongLong(&Ok); break;
       case PmFloat: V = S.toDouble(&Ok); break;
     }
@@ -176,9 +207,10 @@ class TReader {
 
   // The names of the current element's escaped values; files before version 2 have none, so
   // whatever looks like an escape there is text.
-  QStringList Escapes() {
-    if (FVersion < 2) return {};
-    return R.attributes().value(TEscapingXmlWriter::EscapedValuesAttribute).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  QStringList Escapes() { return Escapes(R.attributes().value(TEscapingXmlWriter::EscapedValuesAttribute)); }
+  QStringList Escapes(QStringView AList) const {
+    if (FVersion < 2 || AList.isEmpty()) return {};
+    return AList.toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
   }
 
   bool Decode(QString& AText, const QString& AWhat) {

@@ -1,7 +1,14 @@
 #include "libs/platform/text/versionroutines.h"
 
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <sys/stat.h>
+#include <vector>
 
 namespace {
 // Wrapping 32-bit arithmetic, as the version numbers have always been computed.
@@ -30,43 +37,130 @@ qint32 PackVersion(qint32 a, qint32 b, qint32 c, qint32 d) {
               static_cast<quint32>(d));
 }
 
+namespace {
+
+// What a search found in a file, by the file's identity and change time: the program reads
+// the version of the same node more than once while it starts.
+struct TFoundVersion {
+  bool Found = false;
+  int Parts[4] = {0, 0, 0, 0};
+};
+
+std::mutex& FoundMutex() {
+  static auto* m = new std::mutex;
+  return *m;
+}
+
+QHash<QByteArray, TFoundVersion>& FoundVersions() {
+  static auto* h = new QHash<QByteArray, TFoundVersion>;
+  return *h;
+}
+
+bool SearchFileVersion(QFile& file, int& major, int& minor, int& release, int& build);
+
+}  // namespace
+
 bool GetFileVersion(const QString& fileName, int& major, int& minor, int& release, int& build) {
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly)) return false;
+  struct stat st {};
+  if (::fstat(file.handle(), &st) != 0) return SearchFileVersion(file, major, minor, release, build);
+  const QByteArray key = QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino)) + ':' +
+                         QByteArray::number(qint64(st.st_size)) + ':' + QByteArray::number(qint64(st.st_mtim.tv_sec)) +
+                         '.' + QByteArray::number(qint64(st.st_mtim.tv_nsec));
+  {
+    std::lock_guard lock(FoundMutex());
+    const auto it = FoundVersions().constFind(key);
+    if (it != FoundVersions().constEnd()) {
+      if (it->Found) {
+        major = it->Parts[0];
+        minor = it->Parts[1];
+        release = it->Parts[2];
+        build = it->Parts[3];
+      }
+      return it->Found;
+    }
+  }
+  TFoundVersion v;
+  v.Found = SearchFileVersion(file, v.Parts[0], v.Parts[1], v.Parts[2], v.Parts[3]);
+  if (v.Found) {
+    major = v.Parts[0];
+    minor = v.Parts[1];
+    release = v.Parts[2];
+    build = v.Parts[3];
+  }
+  std::lock_guard lock(FoundMutex());
+  FoundVersions().insert(key, v);
+  return v.Found;
+}
+
+namespace {
+
+bool SearchFileVersion(QFile& file, int& major, int& minor, int& release, int& build) {
   const qint64 size = file.size();
-  const uchar* data = size > 0 ? file.map(0, size) : nullptr;
-  if (!data) return false;
-  const auto printable = [](uchar c) { return c >= 0x20 && c < 0x7f; };
-  const auto digit = [](uchar c) { return c >= '0' && c <= '9'; };
-  bool found = false;
-  for (qint64 i = 0; i + 6 <= size && !found; ++i) {
-    if (data[i] != 'v' || (i > 0 && printable(data[i - 1])) || !digit(data[i + 1])) continue;
+  // Read in slices rather than mapped: a program file is large and its version far into it,
+  // and mapping its pages costs more than copying them. buf holds the bytes from base on.
+  constexpr qint64 Slice = 1 << 20;
+  std::vector<char> buf(2 * Slice);
+  qint64 base = 0, have = 0;
+  // The byte at pos, -1 past the end.
+  const auto byteAt = [&](qint64 pos) -> int {
+    if (pos >= size) return -1;
+    while (pos >= base + have) {
+      if (have + Slice > qint64(buf.size())) buf.resize(buf.size() + Slice);
+      const qint64 got = file.read(buf.data() + have, Slice);
+      if (got <= 0) return -1;
+      have += got;
+    }
+    return uchar(buf[size_t(pos - base)]);
+  };
+  const auto printable = [](int c) { return c >= 0x20 && c < 0x7f; };
+  const auto digit = [](int c) { return c >= '0' && c <= '9'; };
+  for (qint64 i = 0; i + 6 <= size; ++i) {
+    // What lies before the byte ahead of i is done with.
+    if (i - 1 - base > Slice) {
+      const qint64 drop = i - 1 - base;
+      std::memmove(buf.data(), buf.data() + drop, size_t(have - drop));
+      have -= drop;
+      base += drop;
+    }
+    if (byteAt(i) < 0) return false;
+    // Jump from one 'v' to the next within what is read.
+    const qint64 end = std::min(size - 5, base + have);
+    const void* v = std::memchr(buf.data() + (i - base), 'v', size_t(end - i));
+    if (!v) {
+      i = end - 1;
+      continue;
+    }
+    i = base + (static_cast<const char*>(v) - buf.data());
+    if ((i > 0 && printable(byteAt(i - 1))) || !digit(byteAt(i + 1))) continue;
     int parts[4] = {0, 0, 0, 0};
     int count = 0;
     qint64 j = i + 1;
     bool ok = true;
     while (ok && count < 4) {
-      if (j >= size || !digit(data[j])) {
+      if (!digit(byteAt(j))) {
         ok = false;
         break;
       }
       qint64 value = 0;
-      while (j < size && digit(data[j]) && value <= 0xFFFF) value = value * 10 + (data[j++] - '0');
+      while (digit(byteAt(j)) && value <= 0xFFFF) value = value * 10 + (byteAt(j++) - '0');
       if (value > 0xFFFF) ok = false;
       parts[count++] = int(value);
-      if (j < size && data[j] == '.') {
+      if (byteAt(j) == '.') {
         ++j;
       } else {
         break;
       }
     }
-    if (!ok || count < 3 || (j < size && printable(data[j]))) continue;
+    if (!ok || count < 3 || printable(byteAt(j))) continue;
     major = parts[0];
     minor = parts[1];
     release = parts[2];
     build = parts[3];
-    found = true;
+    return true;
   }
-  file.unmap(const_cast<uchar*>(data));
-  return found;
+  return false;
 }
+
+}  // namespace

@@ -36,6 +36,11 @@ constexpr int AcceptPauseMs = 100;
 // Connections a window keeps at least, however short of descriptors the process is.
 constexpr std::size_t MinConnections = 8;
 constexpr std::int64_t DroppedLogEveryMs = 10000;
+// A read takes up to this much beyond the header it waits for, so that a small frame comes in
+// with one call; a payload kept for the next frame stays within it.
+constexpr std::size_t ReadAhead = 4096;
+// A payload buffer up to this size is kept for the connection's next frame.
+constexpr qsizetype KeptPayload = 64 * 1024;
 
 }  // namespace
 
@@ -48,12 +53,16 @@ struct TMessageWindow::TConnection {
   TRequest Request;  // from Header once it is complete
   QByteArray Data;   // the payload, then two NUL bytes
   std::size_t DataGot = 0;
-  bool Busy = false;  // being read, or a frame of it being handled
+  // Bytes read ahead of the frame being taken in, [AheadFrom, AheadTo) of Ahead.
+  char Ahead[ReadAhead];
+  std::size_t AheadFrom = 0, AheadTo = 0;
+  bool Busy = false;    // being read, or a frame of it being handled
+  bool Paused = false;  // its notifier is off while a nested event loop runs
   std::uint64_t LastActive = 0;
 
   bool HeaderDone() const { return HeaderGot == sizeof(TFrameHeader); }
   bool FrameDone() const { return HeaderDone() && DataGot == Request.CbData; }
-  std::size_t Buffered() const { return HeaderGot + DataGot; }
+  std::size_t Buffered() const { return HeaderGot + DataGot + (AheadTo - AheadFrom); }
 };
 
 namespace winmsgimpl {
@@ -242,20 +251,36 @@ void TMessageWindow::UpdateListening() {
 }
 
 void TMessageWindow::ConnectionReadable(TConnection* c) {
-  if (c->Busy) return;
+  if (c->Busy) {
+    // A handler of this connection runs a nested event loop: the bytes wait until it is done,
+    // and the notifier stays off meanwhile so that the loop does not spin on them.
+    c->Notifier->setEnabled(false);
+    c->Paused = true;
+    return;
+  }
   c->Busy = true;
-  c->Notifier->setEnabled(false);
   std::size_t budget = ReadPerTurn;
   int frames = FramesPerTurn;
+  // A read that filled less than it asked for emptied the socket: asking again would only
+  // answer EAGAIN, and the notifier tells when more comes.
+  bool drained = false;
   for (;;) {
     // A complete frame is handled before anything else is read, even when the sender has
     // gone meanwhile: posted messages followed by the sender's exit must not be lost.
     if (c->FrameDone()) {
       if (!HandleFrame(c)) return;
-      if (--frames == 0) break;
+      if (--frames == 0) {
+        // Frames already read ahead are not announced by the socket again.
+        if (c->AheadFrom < c->AheadTo) {
+          QMetaObject::invokeMethod(this, [this, c] {
+            for (const auto& k : FConnections)
+              if (k.get() == c) return ConnectionReadable(c);
+          }, Qt::QueuedConnection);
+        }
+        break;
+      }
       continue;
     }
-    if (budget == 0) break;
     char* into;
     std::size_t want;
     if (!c->HeaderDone()) {
@@ -265,20 +290,39 @@ void TMessageWindow::ConnectionReadable(TConnection* c) {
       into = c->Data.data() + c->DataGot;
       want = c->Request.CbData - c->DataGot;
     }
-    const ssize_t n = ::recv(c->Fd, into, std::min(want, budget), 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-    if (n <= 0) {
-      if (c->Buffered() > 0) qWarning("winmsg: window %d dropped an incomplete frame", FHandle);
-      CloseConnection(c);
-      return;
-    }
-    budget -= std::size_t(n);
-    c->LastActive = ++FTick;
-    if (c->HeaderDone()) {
-      c->DataGot += std::size_t(n);
+    std::size_t n;
+    if (c->AheadFrom < c->AheadTo) {
+      n = std::min(want, c->AheadTo - c->AheadFrom);
+      std::memcpy(into, c->Ahead + c->AheadFrom, n);
+      c->AheadFrom += n;
     } else {
-      c->HeaderGot += std::size_t(n);
+      if (budget == 0 || drained) break;
+      // A short rest (a header, a small payload) comes in through the read-ahead, together
+      // with what follows it; a long payload straight into its buffer.
+      const bool ahead = want < ReadAhead;
+      const std::size_t ask = std::min(ahead ? ReadAhead : want, budget);
+      const ssize_t got = ::recv(c->Fd, ahead ? c->Ahead : into, ask, 0);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+      if (got <= 0) {
+        if (c->Buffered() > 0) qWarning("winmsg: window %d dropped an incomplete frame", FHandle);
+        CloseConnection(c);
+        return;
+      }
+      budget -= std::size_t(got);
+      drained = std::size_t(got) < ask;
+      c->LastActive = ++FTick;
+      if (ahead) {
+        c->AheadFrom = 0;
+        c->AheadTo = std::size_t(got);
+        continue;
+      }
+      n = std::size_t(got);
+    }
+    if (c->HeaderDone()) {
+      c->DataGot += n;
+    } else {
+      c->HeaderGot += n;
       if (!c->HeaderDone()) continue;
       if (const char* fault = DecodeRequest(c->Header, FHandle, &c->Request)) {
         // The stream cannot be resynchronised after a bad header: drop the connection.
@@ -288,8 +332,9 @@ void TMessageWindow::ConnectionReadable(TConnection* c) {
       }
       if (c->Request.HasData) {
         try {
-          // Pages of the payload are only touched as its bytes arrive.
-          c->Data = QByteArray(qsizetype(c->Request.CbData) + 2, Qt::Uninitialized);
+          // Pages of the payload are only touched as its bytes arrive; a small buffer of an
+          // earlier frame is used again.
+          c->Data.resize(qsizetype(c->Request.CbData) + 2);
         } catch (const std::bad_alloc&) {
           qWarning("winmsg: window %d has no memory for a frame of %u bytes", FHandle,
                    c->Request.CbData);
@@ -304,7 +349,10 @@ void TMessageWindow::ConnectionReadable(TConnection* c) {
     if (!KeepWithinBuffer(c)) return;
   }
   c->Busy = false;
-  c->Notifier->setEnabled(true);
+  if (c->Paused) {
+    c->Paused = false;
+    c->Notifier->setEnabled(true);
+  }
   RoomMayHaveBeenMade();  // c may be idle now
 }
 
@@ -327,7 +375,7 @@ bool TMessageWindow::HandleFrame(TConnection* c) {
   if (!*alive) return false;
   c->HeaderGot = 0;
   c->DataGot = 0;
-  c->Data = QByteArray();
+  if (c->Data.capacity() > KeptPayload) c->Data = QByteArray();
 
   if (r.WantsReply) {
     const TReplyFrame reply{REPLY_MAGIC, WIRE_VERSION, 0, std::int64_t(result)};

@@ -229,8 +229,17 @@ TIo WriteAll(int fd, iovec* iov, int count, TClock::time_point deadline, bool* w
   return TIo::Ok;
 }
 
-TIo ReadAll(int fd, void* buffer, size_t size, TClock::time_point deadline) {
+// With waitFirst the socket is polled before the first read: an answer just asked for is
+// hardly ever there yet, and a read would only answer EAGAIN.
+TIo ReadAll(int fd, void* buffer, size_t size, TClock::time_point deadline, bool waitFirst) {
   auto* p = static_cast<char*>(buffer);
+  if (waitFirst) {
+    pollfd pf{fd, POLLIN, 0};
+    int ready;
+    while ((ready = ::poll(&pf, 1, RemainingMs(deadline))) < 0 && errno == EINTR) {
+    }
+    if (ready == 0) return TIo::TimedOut;
+  }
   while (size > 0) {
     const ssize_t n = ::recv(fd, p, size, 0);
     if (n > 0) {
@@ -306,7 +315,7 @@ bool SendAcross(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam, bool wantRepl
       return true;
     }
     TReplyFrame reply{};
-    if (ReadAll(fd, &reply, sizeof(reply), deadline) != TIo::Ok) {
+    if (ReadAll(fd, &reply, sizeof(reply), deadline, true) != TIo::Ok) {
       ::close(fd);
       return false;
     }

@@ -26,8 +26,9 @@ inline constexpr std::uint16_t WIRE_VERSION = 1;
 inline constexpr std::uint32_t MAX_PAYLOAD = 64u * 1024u * 1024u;
 
 // What one window's receiver holds for its senders. A connection buffers at most the frame
-// it is reading; past MAX_BUFFERED for all of them together (room for one frame of the
-// largest size) the greediest connection is dropped, past MAX_CONNECTIONS the one idle longest.
+// it is reading and a few KiB read ahead of it; past MAX_BUFFERED for all of them together
+// (room for one frame of the largest size) the greediest connection is dropped, past
+// MAX_CONNECTIONS the one idle longest.
 inline constexpr std::size_t MAX_BUFFERED = std::size_t(MAX_PAYLOAD) + 1024 * 1024;
 inline constexpr std::size_t MAX_CONNECTIONS = 128;
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -83,6 +84,52 @@ TEST(GetFileVersion, ReadsTheVersionStringBetweenNonPrintableBytes) {
   int v[4] = {7, 7, 7, 7};
   EXPECT_FALSE(GetFileVersion(dir.filePath("missing"), v[0], v[1], v[2], v[3]));
   EXPECT_EQ(v[0], 7);
+}
+
+// A file read again gives what it holds now: a program updated in place (same name, same
+// size) or replaced by another file.
+TEST(GetFileVersion, AFileChangedSinceItWasReadIsReadAgain) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString name = dir.filePath("node");
+  const auto write = [&](const QByteArray& ABytes, const QDateTime& AWhen) {
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(ABytes);
+    ASSERT_TRUE(f.setFileTime(AWhen, QFileDevice::FileModificationTime));
+  };
+  const QDateTime when = QDateTime::currentDateTime();
+  int v[4] = {0, 0, 0, 0};
+  write(QByteArray("\0v10.12.0\0", 10), when);
+  ASSERT_TRUE(GetFileVersion(name, v[0], v[1], v[2], v[3]));
+  EXPECT_EQ(v[0], 10);
+  write(QByteArray("\0v18.20.4\0", 10), when.addSecs(1));  // same size, rewritten
+  ASSERT_TRUE(GetFileVersion(name, v[0], v[1], v[2], v[3]));
+  EXPECT_EQ(std::vector<int>(v, v + 4), (std::vector<int>{18, 20, 4, 0}));
+  ASSERT_TRUE(QFile::remove(name));
+  write(QByteArray("\0v8.0.0\0\0\0", 10), when.addSecs(1));  // another file in its place
+  ASSERT_TRUE(GetFileVersion(name, v[0], v[1], v[2], v[3]));
+  EXPECT_EQ(std::vector<int>(v, v + 4), (std::vector<int>{8, 0, 0, 0}));
+}
+
+// A large file is read in parts: a version across the border of two is still found, after
+// near misses in the part before.
+TEST(GetFileVersion, AVersionAcrossTheBorderOfTwoPartsIsFound) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  for (const qint64 at : {qint64(1) << 20, qint64(3) << 20}) {
+    QByteArray bytes(at - 4, '\1');
+    for (qint64 k = 0; k + 16 < bytes.size(); k += 4099) bytes.replace(k, 6, QByteArray("\0v1.2\0", 6));
+    bytes += QByteArray("\0v10.12.7\0tail", 15);
+    const QString name = dir.filePath(QString::number(at));
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    int v[4] = {0, 0, 0, 0};
+    ASSERT_TRUE(GetFileVersion(name, v[0], v[1], v[2], v[3])) << at;
+    EXPECT_EQ(std::vector<int>(v, v + 4), (std::vector<int>{10, 12, 7, 0})) << at;
+  }
 }
 
 TEST(GetFileVersion, ReadsTheVersionNodeReports) {

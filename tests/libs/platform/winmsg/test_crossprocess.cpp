@@ -85,6 +85,30 @@ TEST(WinMsgCrossProcess, SentLinesAndPostedMessagesKeepTheirOrder) {
   for (size_t k = 0; k < expected.size(); ++k) ASSERT_EQ(records[k], expected[k]) << "at " << k;
 }
 
+// Posted messages come faster than a turn of the receiver's event loop takes them, and then
+// nothing more comes on their connection: every one is still handled, in order.
+TEST(WinMsgCrossProcess, ABurstOfPostedMessagesIsHandledWholeWithoutMoreToWakeTheReceiver) {
+  TReceiverPeer peer;
+  const HWND h = peer.Handle();
+  ASSERT_GT(h, 0);
+  constexpr int Count = 2000;
+  std::vector<TRecord> expected;
+  for (int i = 0; i < Count; ++i) {
+    ASSERT_TRUE(PostMessage(h, MSG_MARK, WPARAM(i), 0));
+    expected.push_back({'M', i, {}});
+  }
+  // Asked on a connection of its own, so the burst's connection carries nothing after it.
+  LRESULT handled = 0;
+  for (int tries = 0; tries < 200 && handled < Count; ++tries) {
+    std::thread([&] { handled = SendMessage(h, MSG_COUNT, 0, 0); }).join();
+    if (handled < Count) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(handled, Count);
+  const auto records = peer.Finish();
+  ASSERT_EQ(records.size(), expected.size());
+  for (size_t k = 0; k < expected.size(); ++k) ASSERT_EQ(records[k], expected[k]) << "at " << k;
+}
+
 TEST(WinMsgCrossProcess, LargeDataArrivesWhole) {
   TReceiverPeer peer;
   const HWND h = peer.Handle();

@@ -79,6 +79,8 @@ int Receive(int argc, char** argv, const QString& file) {
         QTimer::singleShot(0, &app, &QCoreApplication::quit);
         return LRESULT(records.size());
       }
+      case MSG_COUNT:
+        return LRESULT(records.size());
       case MSG_DIE:
         ::raise(SIGKILL);
         return 0;

@@ -11,6 +11,7 @@ inline constexpr UINT MSG_MARK = WM_USER + 1;    // recorded with its wParam
 inline constexpr UINT MSG_FINISH = WM_USER + 2;  // write the record file, answer its count, exit
 inline constexpr UINT MSG_DIE = WM_USER + 3;     // the receiver kills itself while handling
 inline constexpr UINT MSG_STALL = WM_USER + 4;   // the handler sleeps wParam milliseconds
+inline constexpr UINT MSG_COUNT = WM_USER + 5;   // answers the number of records so far
 
 // Line i of a run: non-ASCII text, surrogate pairs, a byte-order mark at the start of some,
 // an unpaired surrogate in some, empty and long lines among them.
