@@ -125,7 +125,9 @@ TEST(PmObjects, RewritingOneTablesRelationshipsKeepsTheOthers) {
   EXPECT_FALSE(P->HasRelationship("Gone", "Orders"));
   for (int I = P->Relationships().Count(); I >= 1; --I) {
     const auto R = P->Relationships().At(I - 1);
-    if (R->MasterTable() == "Orders" || R->DetailTable() == "Orders") ASSERT_TRUE(M.DeleteRelationship(R->MasterTable(), R->DetailTable()));
+    if (R->MasterTable() == "Orders" || R->DetailTable() == "Orders") {
+      ASSERT_TRUE(M.DeleteRelationship(R->MasterTable(), R->DetailTable()));
+    }
   }
   ASSERT_EQ(P->Relationships().Count(), 1);
   ASSERT_TRUE(P->HasRelationship("Customers", "Orders"));  // both tables are there: it may be written again

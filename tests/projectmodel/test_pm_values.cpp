@@ -38,8 +38,9 @@ TEST(PmValues, EveryValueReadsBackWithItsType) {
     const QVariant Back = F.Value(C.Index);
     EXPECT_EQ(Back.metaType(), C.Value.metaType());
     EXPECT_EQ(Back, C.Value);
-    if (C.Value.metaType() == QMetaType::fromType<QString>())
+    if (C.Value.metaType() == QMetaType::fromType<QString>()) {
       EXPECT_EQ(Back.toString().isNull(), C.Value.toString().isNull());
+    }
     EXPECT_EQ(F.Name(), QStringLiteral("Name"));
     // An invalid value clears the slot: the default reads again.
     F.Load(C.Index, QVariant());

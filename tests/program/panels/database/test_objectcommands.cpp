@@ -280,6 +280,7 @@ namespace {
 // Answers the settings dialog: AFill sets its rows by id, then OK runs the dialog's checks;
 // a refused OK cancels. What the dialog showed is kept in AShown.
 struct TSettingAnswer {
+  TSettingAnswer(QMap<QString, QVariant> AValues = {}) : Values(std::move(AValues)) {}
   QMap<QString, QVariant> Values;
   QString Title;
   QStringList Rows;          // visible rows' ids
