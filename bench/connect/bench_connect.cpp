@@ -1,4 +1,4 @@
-// Connects a project to a PostgreSQL database of 1,000 tables x 20 columns through the
+// Connects a project to a PostgreSQL database of 1,000 tables (or the count given) x 20 columns through the
 // Database tab of the real window (the component reading every table), then synchronises it
 // from the tab after 50 changes, beside a bare schema read of the same database (the schema
 // engine reading every table's fields) in the same run; prints the times and the ratios (the
@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "bench/benchscale.h"
 #include "program/shell/mainform.h"
 #include "program/core/tbackgroundread.h"
 #include "program/panels/database/tdatabasetab.h"
@@ -28,7 +29,7 @@
 
 namespace {
 
-constexpr int kTables = 1000;
+int kTables = 1000;  // the first argument or CORVANE_BENCH_TABLES
 constexpr int kColumns = 20;
 constexpr int kChanges = 50;
 
@@ -125,6 +126,7 @@ double BareRead(const QString& ADb, int* AFields) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kTables = BenchTables(argc, argv, kTables);
   QTemporaryDir store;
   qputenv("CORVANE_SECRET_STORE", "file");
   qputenv("CORVANE_REGISTRY_DIR", store.path().toUtf8());

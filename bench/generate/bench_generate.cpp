@@ -1,4 +1,4 @@
-// Generates a site for a SQLite database of 1,000 tables x 20 fields (a project connected to it,
+// Generates a site for a SQLite database of 1,000 tables (or the count given) x 20 fields (a project connected to it,
 // whose generation script the component writes: PrepareGeneration and GenerationScript; then
 // the node generator on it) and, in the same run,
 // scaffolds the same database with `dotnet ef dbcontext scaffold` (dotnet-ef restored by the
@@ -15,12 +15,13 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "bench/benchscale.h"
 #include "projectmodel/core/tmodel.h"
 #include "projectmodel/core/ttemplatecache.h"
 
 namespace {
 
-constexpr int kTables = 1000;
+int kTables = 1000;  // the first argument or CORVANE_BENCH_TABLES
 constexpr int kColumns = 20;
 
 const char* ColumnType(int i) {
@@ -84,6 +85,7 @@ bool CopyFolder(const QString& from, const QString& to) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kTables = BenchTables(argc, argv, kTables);
   QCoreApplication app(argc, argv);
   QTemporaryDir dir;
   const QString dbPath = dir.path() + "/bench.db";

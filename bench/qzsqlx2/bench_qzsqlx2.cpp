@@ -1,4 +1,4 @@
-// Reads 1,000 tables of 20 columns through the schema library's qzSQL by late binding (every
+// Reads 1,000 tables (or the count given) of 20 columns through the schema library's qzSQL by late binding (every
 // table, every field, every property through IDispatch), beside the schema engine's read of the
 // same database in the same run, and prints both times and their ratio (library / engine; the
 // goal is <= 1.2). SQLite always; PostgreSQL when its server facts are set (CORVANE_TEST_PG_*).
@@ -12,13 +12,14 @@
 #include <cstdio>
 #include <dlfcn.h>
 
+#include "bench/benchscale.h"
 #include "libs/platform/com/com.h"
 #include "libs/platform/com/comserver.h"
 #include "libs/schemaengine/tschemaengine.h"
 
 namespace {
 
-constexpr int kTables = 1000;
+int kTables = 1000;  // the first argument or CORVANE_BENCH_TABLES
 constexpr int kColumns = 20;
 const char* const kProperties[] = {"Name", "ADODataType", "NativeDataType", "ADOAttributes", "Required",
                                    "ReadOnly", "Size", "DefaultValue", "FieldTagValues", "IsEnum", "IsSet",
@@ -106,6 +107,7 @@ void Report(const char* what, const QString& kind, const QString& host, const QS
 }  // namespace
 
 int main(int argc, char** argv) {
+  kTables = BenchTables(argc, argv, kTables);
   QCoreApplication app(argc, argv);
   QTemporaryDir dir;
   if (qEnvironmentVariableIsEmpty("CORVANE_REGISTRY_DIR")) qputenv("CORVANE_REGISTRY_DIR", dir.filePath("registry").toUtf8());

@@ -2,6 +2,8 @@
 // on MariaDB, beside pg_dump --schema-only and mysqldump --no-data of the same database in
 // the same run, and prints both times and their ratio (engine / dump; the goal is <= 1.0).
 // Server facts come from the test environment (CORVANE_TEST_PG_*, CORVANE_TEST_MYSQL_*).
+// CORVANE_BENCH_PG_DATABASE / CORVANE_BENCH_MYSQL_DATABASE name a database made before (by an
+// earlier run's schema) to read instead, so that profiling a read need not build one each time.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -142,9 +144,10 @@ void RunPostgreSQL() {
     std::printf("PostgreSQL: skipped (CORVANE_TEST_PG_* not set; source the test server env)\n");
     return;
   }
-  const QString name = QStringLiteral("corv_bench_%1").arg(QCoreApplication::applicationPid());
-  if (!AdminExec("QPSQL", f, "CREATE DATABASE " + name)) return;
-  if (Populate("QPSQL", f, name)) {
+  const QString given = qEnvironmentVariable("CORVANE_BENCH_PG_DATABASE");
+  const QString name = given.isEmpty() ? QStringLiteral("corv_bench_%1").arg(QCoreApplication::applicationPid()) : given;
+  if (given.isEmpty() && !AdminExec("QPSQL", f, "CREATE DATABASE " + name)) return;
+  if (!given.isEmpty() || Populate("QPSQL", f, name)) {
     int fields = 0;
     const double engine = EngineSeconds("PostgreSQL", f, name, &fields);
     const double dump = DumpSeconds("pg_dump",
@@ -153,7 +156,7 @@ void RunPostgreSQL() {
                                     "PGPASSWORD", f.password);
     Report("PostgreSQL", "pg_dump --schema-only", engine, dump, fields);
   }
-  AdminExec("QPSQL", f, "DROP DATABASE " + name + " WITH (FORCE)");
+  if (given.isEmpty()) AdminExec("QPSQL", f, "DROP DATABASE " + name + " WITH (FORCE)");
 }
 
 void RunMariaDB() {
@@ -162,9 +165,10 @@ void RunMariaDB() {
     std::printf("MariaDB: skipped (CORVANE_TEST_MYSQL_* not set; source the test server env)\n");
     return;
   }
-  const QString name = QStringLiteral("corv_bench_%1").arg(QCoreApplication::applicationPid());
-  if (!AdminExec("QMYSQL", f, "CREATE DATABASE " + name)) return;
-  if (Populate("QMYSQL", f, name)) {
+  const QString given = qEnvironmentVariable("CORVANE_BENCH_MYSQL_DATABASE");
+  const QString name = given.isEmpty() ? QStringLiteral("corv_bench_%1").arg(QCoreApplication::applicationPid()) : given;
+  if (given.isEmpty() && !AdminExec("QMYSQL", f, "CREATE DATABASE " + name)) return;
+  if (!given.isEmpty() || Populate("QMYSQL", f, name)) {
     int fields = 0;
     const double engine = EngineSeconds("MySQL", f, name, &fields);
     const double dump = DumpSeconds("mysqldump",
@@ -173,7 +177,7 @@ void RunMariaDB() {
                                     "MYSQL_PWD", f.password);
     Report("MariaDB", "mysqldump --no-data", engine, dump, fields);
   }
-  AdminExec("QMYSQL", f, "DROP DATABASE " + name);
+  if (given.isEmpty()) AdminExec("QMYSQL", f, "DROP DATABASE " + name);
 }
 
 }  // namespace

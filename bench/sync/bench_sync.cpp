@@ -1,4 +1,4 @@
-// Synchronises a project of 1,000 tables x 20 fields with its database after 50 changes
+// Synchronises a project of 1,000 tables (or the count given) x 20 fields with its database after 50 changes
 // (SynchronizeDatabase, applying them), beside a bare schema read of the same database (the
 // schema engine reading every table's fields) in the same run, and prints both times and
 // their ratio (sync / read; the goal is <= 1.3). SQLite always; PostgreSQL when the test
@@ -13,12 +13,13 @@
 #include <cstdio>
 #include <functional>
 
+#include "bench/benchscale.h"
 #include "projectmodel/core/tmodel.h"
 #include "libs/schemaengine/tschemaengine.h"
 
 namespace {
 
-constexpr int kTables = 1000;
+int kTables = 1000;  // the first argument or CORVANE_BENCH_TABLES
 constexpr int kColumns = 20;
 constexpr int kChanges = 50;
 constexpr int kRounds = 3;
@@ -179,6 +180,7 @@ void RunPostgreSql(const QString& AFolder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kTables = BenchTables(argc, argv, kTables);
   // The project's saved password goes to a store of the run's own, never the user's.
   QTemporaryDir Store;
   qputenv("CORVANE_SECRET_STORE", "file");

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <optional>
 
 #include "libs/datamodule/tdmunidac.h"
 #include "libs/schemaengine/readers.h"
@@ -214,13 +215,14 @@ QStringList MySqlKeyOrder(MYSQL* M, const QString& Table) {
 
 }  // namespace
 
-// The whole schema's catalog rows, by the table's exact name: three statements for all tables
-// instead of three per table (a name test per table makes the server list the schema each time).
+// The whole schema's catalog rows, by the table's exact name: one statement for all tables
+// instead of one per table (a name test per table makes the server list the schema each time).
+// Whether a table is a view comes from the table list; the key's order is asked for, once for
+// every table, only when a table has a key of several columns: each catalog statement over
+// the whole schema opens every table again.
 struct TMyCatalogCache : TCatalogCache {
-  QHash<QString, std::vector<TColumnInfo>> Columns;
-  QHash<QString, QStringList> Keys;
-  QSet<QString> Views;
-  QSet<QString> Tables;  // every table the cache read
+  QHash<QString, std::vector<TColumnInfo>> Columns;  // every table the cache read
+  mutable std::optional<QHash<QString, QStringList>> Keys;
 };
 
 std::shared_ptr<TCatalogCache> PrefetchMySqlCatalog(const TReadContext& C,
@@ -228,23 +230,8 @@ std::shared_ptr<TCatalogCache> PrefetchMySqlCatalog(const TReadContext& C,
   if (C.ServerVersion < 50002) return nullptr;
   MYSQL* m = Conn(C);
   auto cache = std::make_shared<TMyCatalogCache>();
-  {
-    TMyResult r(m, QString(kColumnsQuery) + " ORDER BY ORDINAL_POSITION");
-    while (r.Next()) cache->Columns[r.Text(4)].push_back(CatalogColumn(r, C.ServerVersion));
-  }
-  {
-    TMyResult r(m, "SELECT TABLE_NAME, TABLE_TYPE FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()");
-    while (r.Next()) {
-      cache->Tables.insert(r.Text(0));
-      if (r.Text(1).contains("VIEW", Qt::CaseInsensitive)) cache->Views.insert(r.Text(0));
-    }
-  }
-  {
-    TMyResult r(m,
-                "SELECT TABLE_NAME, COLUMN_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = "
-                "DATABASE() AND INDEX_NAME = 'PRIMARY' ORDER BY SEQ_IN_INDEX");
-    while (r.Next()) cache->Keys[r.Text(0)] << r.Text(1);
-  }
+  TMyResult r(m, QString(kColumnsQuery) + " ORDER BY ORDINAL_POSITION");
+  while (r.Next()) cache->Columns[r.Text(4)].push_back(CatalogColumn(r, C.ServerVersion));
   Q_UNUSED(Tables);
   return cache;
 }
@@ -255,7 +242,7 @@ namespace {
 // asked for.
 const TMyCatalogCache* Cached(const TReadContext& C, const QString& Table) {
   const auto* cache = dynamic_cast<const TMyCatalogCache*>(C.Cache.get());
-  return cache && cache->Tables.contains(Table) ? cache : nullptr;
+  return cache && cache->Columns.contains(Table) ? cache : nullptr;
 }
 
 std::vector<TColumnInfo> ColumnInfoOf(const TReadContext& C, MYSQL* M, const QString& Table, QChar Quote) {
@@ -264,13 +251,22 @@ std::vector<TColumnInfo> ColumnInfoOf(const TReadContext& C, MYSQL* M, const QSt
 }
 
 bool IsViewOf(const TReadContext& C, MYSQL* M, const QString& Table) {
-  if (const TMyCatalogCache* cache = Cached(C, Table)) return cache->Views.contains(Table);
+  if (C.Listed) return C.IsView;
   return IsMySqlView(M, C.ServerVersion, Table);
 }
 
 QStringList KeyOrderOf(const TReadContext& C, MYSQL* M, const QString& Table) {
-  if (const TMyCatalogCache* cache = Cached(C, Table)) return cache->Keys.value(Table);
-  return MySqlKeyOrder(M, Table);
+  const TMyCatalogCache* cache = Cached(C, Table);
+  if (!cache) return MySqlKeyOrder(M, Table);
+  if (!cache->Keys) {
+    QHash<QString, QStringList> keys;
+    TMyResult r(M,
+                "SELECT TABLE_NAME, COLUMN_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = "
+                "DATABASE() AND INDEX_NAME = 'PRIMARY' ORDER BY SEQ_IN_INDEX");
+    while (r.Next()) keys[r.Text(0)] << r.Text(1);
+    cache->Keys = std::move(keys);
+  }
+  return cache->Keys->value(Table);
 }
 
 }  // namespace

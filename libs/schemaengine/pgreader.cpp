@@ -3,6 +3,8 @@
 // tables in two schemas never mix; custom views are prepared and described, never run.
 #include <libpq-fe.h>
 
+#include <cstdlib>
+
 #include <QHash>
 #include <QSet>
 
@@ -44,7 +46,8 @@ class TPgResult {
     return QString::fromUtf8(PQgetvalue(FRes, Row, Col), PQgetlength(FRes, Row, Col));
   }
   bool IsNull(int Row, int Col) const { return PQgetisnull(FRes, Row, Col); }
-  bool Bool(int Row, int Col) const { return Text(Row, Col) == "t"; }
+  const char* Raw(int Row, int Col) const { return PQgetvalue(FRes, Row, Col); }
+  bool Bool(int Row, int Col) const { return PQgetlength(FRes, Row, Col) == 1 && *Raw(Row, Col) == 't'; }
   int Int(int Row, int Col) const { return Text(Row, Col).toInt(); }
 
  private:
@@ -194,7 +197,7 @@ struct TPgColRow {
   QString Name, TypName, Identity, Generated, TypType, BaseTypName, EnumLabels;
   int AttLen, TypMod, AttNum;
   bool NotNull, HasDef;
-  QString TypId;
+  int TypId;
 };
 struct TPgKeyRow {
   QString Column;
@@ -207,25 +210,42 @@ struct TPgTableRows {
   std::vector<TPgKeyRow> Keys;
 };
 
-// Rows of the three catalog statements, grouped by the table's oid.
-QHash<QString, TPgTableRows> ReadTableRows(PGconn* conn, int Version, const QString& Oid,
-                                           bool Many) {
-  QHash<QString, TPgTableRows> out;
-  const TPgStatement defs = PgDefaultsStatement(Version, Oid, Many);
-  const TPgStatement keys = PgKeysStatement(Version, Oid, Many);
-  const TPgStatement cols = PgColumnsStatement(Version, Oid, Many);
+// Numbers and flags straight from the result's text: a QString per cell costs an allocation
+// for each of tens of thousands of rows.
+long Number(const char* Text) { return std::strtol(Text, nullptr, 10); }
+Oid RelId(const TPgResult& R, int Row, int Col) { return Oid(std::strtoul(R.Raw(Row, Col), nullptr, 10)); }
+
+// Rows of the three catalog statements, grouped by the table's oid. The rows come ordered by
+// table, so the group is looked up only when the table changes.
+QHash<Oid, TPgTableRows> ReadTableRows(PGconn* conn, int Version, const QString& Oids, bool Many) {
+  QHash<Oid, TPgTableRows> out;
+  const auto group = [&out](Oid Rel, Oid& Last, TPgTableRows*& Rows) {
+    if (!Rows || Rel != Last) {
+      Rows = &out[Rel];
+      Last = Rel;
+    }
+    return Rows;
+  };
+  const TPgStatement defs = PgDefaultsStatement(Version, Oids, Many);
+  const TPgStatement keys = PgKeysStatement(Version, Oids, Many);
+  const TPgStatement cols = PgColumnsStatement(Version, Oids, Many);
   {
     TPgResult rd(conn, defs.Sql, defs.Params);
     const int cr = rd.Col("relid");
-    for (int i = 0; i < rd.Rows(); ++i) out[rd.Text(i, cr)].Defaults.insert(rd.Int(i, 0), rd.Text(i, 1));
+    Oid last = 0;
+    TPgTableRows* rows = nullptr;
+    for (int i = 0; i < rd.Rows(); ++i)
+      group(RelId(rd, i, cr), last, rows)->Defaults.insert(int(Number(rd.Raw(i, 0))), rd.Text(i, 1));
   }
   {
     TPgResult rk(conn, keys.Sql, keys.Params);
     const int cc = rk.Col("column_name"), cu = rk.Col("unique_key"), cp = rk.Col("primary_key"),
               cn = rk.Col("column_count"), cr = rk.Col("relid");
+    Oid last = 0;
+    TPgTableRows* rows = nullptr;
     for (int i = 0; i < rk.Rows(); ++i) {
-      out[rk.Text(i, cr)].Keys.push_back(
-          {rk.Text(i, cc), rk.Bool(i, cu), rk.Bool(i, cp), rk.Int(i, cn)});
+      group(RelId(rk, i, cr), last, rows)
+          ->Keys.push_back({rk.Text(i, cc), rk.Bool(i, cu), rk.Bool(i, cp), int(Number(rk.Raw(i, cn)))});
     }
   }
   TPgResult rc(conn, cols.Sql, cols.Params);
@@ -236,24 +256,37 @@ QHash<QString, TPgTableRows> ReadTableRows(PGconn* conn, int Version, const QStr
             cGen = rc.Col("attgenerated"), cTypType = rc.Col("typtype"),
             cBase = rc.Col("basetypname"), cTypTypMod = rc.Col("typtypmod"),
             cEnum = rc.Col("enumlabels");
+  // What a column takes from its type is read once per type and shared by its columns.
+  struct TPgTypeCells {
+    QString TypName, TypType, BaseTypName, EnumLabels;
+    int TypTypMod;
+  };
+  QHash<int, TPgTypeCells> types;
+  Oid last = 0;
+  TPgTableRows* rows = nullptr;
   for (int i = 0; i < rc.Rows(); ++i) {
     TPgColRow r;
+    r.TypId = int(Number(rc.Raw(i, cTypId)));
+    auto type = types.find(r.TypId);
+    if (type == types.end()) {
+      type = types.insert(r.TypId, {rc.Text(i, cType), rc.Text(i, cTypType), rc.Text(i, cBase),
+                                    rc.Text(i, cEnum), cTypTypMod >= 0 ? int(Number(rc.Raw(i, cTypTypMod))) : -1});
+    }
     r.Name = rc.Text(i, cName);
-    r.TypName = rc.Text(i, cType);
+    r.TypName = type->TypName;
     r.Identity = cIdent >= 0 ? rc.Text(i, cIdent) : QString();
-    r.AttLen = rc.Int(i, cLen);
-    r.TypMod = rc.Int(i, cMod);
+    r.AttLen = int(Number(rc.Raw(i, cLen)));
+    r.TypMod = int(Number(rc.Raw(i, cMod)));
     // A domain column keeps the domain's modifier (varchar(10) over a domain).
-    if (r.TypMod < 0 && cTypTypMod >= 0) r.TypMod = rc.Int(i, cTypTypMod);
+    if (r.TypMod < 0 && cTypTypMod >= 0) r.TypMod = type->TypTypMod;
     r.Generated = rc.Text(i, cGen);
-    r.TypType = rc.Text(i, cTypType);
-    r.BaseTypName = rc.Text(i, cBase);
-    r.EnumLabels = rc.Text(i, cEnum);
-    r.AttNum = rc.Int(i, cNum);
+    r.TypType = type->TypType;
+    r.BaseTypName = type->BaseTypName;
+    r.EnumLabels = type->EnumLabels;
+    r.AttNum = int(Number(rc.Raw(i, cNum)));
     r.NotNull = rc.Bool(i, cNotNull);
     r.HasDef = rc.Bool(i, cHasDef);
-    r.TypId = rc.Text(i, cTypId);
-    out[rc.Text(i, cRel)].Cols.push_back(r);
+    group(RelId(rc, i, cRel), last, rows)->Cols.push_back(std::move(r));
   }
   return out;
 }
@@ -300,7 +333,7 @@ TSchemaTable BuildPgTable(const TReadContext& C, const QString& AName, const TPg
     if (!f.ReadOnly) f.ADOAttributes |= adFldUpdatable;
     f.Required = r.NotNull;
     if (!f.Required) f.ADOAttributes |= adFldNullable;
-    f.NativeDataType = r.TypId.toInt();
+    f.NativeDataType = r.TypId;
     table.Fields.push_back(std::move(f));
   }
   // The key's own column order, as the key rows come.
@@ -317,8 +350,8 @@ QString CacheKey(const QString& Schema, const QString& Name) { return Schema + Q
 }  // namespace
 
 struct TPgCatalogCache : TCatalogCache {
-  QHash<QString, QString> Oids;  // schema and name to oid
-  QHash<QString, TPgTableRows> Rows;
+  QHash<QString, Oid> Oids;  // schema and name to oid
+  QHash<Oid, TPgTableRows> Rows;
 };
 
 std::shared_ptr<TCatalogCache> PrefetchPgCatalog(const TReadContext& C,
@@ -333,10 +366,25 @@ std::shared_ptr<TCatalogCache> PrefetchPgCatalog(const TReadContext& C,
   for (int i = 0; i < r.Rows(); ++i) {
     const QString key = CacheKey(r.Text(i, 1), r.Text(i, 2));
     if (!wanted.contains(key)) continue;
-    cache->Oids.insert(key, r.Text(i, 0));
+    cache->Oids.insert(key, RelId(r, i, 0));
     oids << r.Text(i, 0);  // numbers only: a safe array literal
   }
-  cache->Rows = ReadTableRows(conn, C.ServerVersion, "{" + oids.join(',') + "}", true);
+  // The whole schema's statements are estimated so high that the planner would compile them
+  // (JIT) or start parallel workers, both dearer than the statements: off for these three, in a
+  // transaction of their own (which also gives them one snapshot), when none is open.
+  const bool own = PQtransactionStatus(conn) == PQTRANS_IDLE;
+  if (own) {
+    TPgResult(conn, "BEGIN READ ONLY");
+    if (C.ServerVersion >= 110000) TPgResult(conn, "SET LOCAL jit = off");
+    if (C.ServerVersion >= 90600) TPgResult(conn, "SET LOCAL max_parallel_workers_per_gather = 0");
+  }
+  try {
+    cache->Rows = ReadTableRows(conn, C.ServerVersion, "{" + oids.join(',') + "}", true);
+  } catch (...) {
+    if (own) PQclear(PQexec(conn, "ROLLBACK"));
+    throw;
+  }
+  if (own) TPgResult(conn, "COMMIT");
   return cache;
 }
 
@@ -359,5 +407,5 @@ TSchemaTable GetPostgreSqlTable(const TReadContext& C, const QString& AName, con
     }
     oid = r.Text(0, 0);
   }
-  return BuildPgTable(C, AName, ReadTableRows(conn, C.ServerVersion, oid, false).value(oid));
+  return BuildPgTable(C, AName, ReadTableRows(conn, C.ServerVersion, oid, false).value(Oid(oid.toUInt())));
 }

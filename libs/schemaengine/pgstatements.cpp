@@ -66,11 +66,13 @@ TPgStatement PgTableOidsStatement(int Version) {
 TPgStatement PgDefaultsStatement(int Version, const QString& Oid, bool Many) {
   if (Version >= 120000) {
     // A default names no column, so it is written without its relation (which saves the
-    // server a lookup per row); a generated column's expression does name columns.
-    return {"SELECT d.adnum AS num, CASE WHEN a.attgenerated = '' THEN pg_get_expr(d.adbin, 0) ELSE "
-            "pg_get_expr(d.adbin, d.adrelid) END AS def, d.adrelid AS relid FROM pg_attrdef d JOIN "
-            "pg_attribute a ON a.attrelid = d.adrelid AND a.attnum = d.adnum WHERE d.adrelid" + OidTest(Many) +
-                " ORDER BY d.adnum",
+    // server a lookup per row); a generated column's expression does name columns. The few
+    // generated columns are one hashed set: joining every default to its pg_attribute row
+    // costs more than writing the defaults.
+    return {"SELECT d.adnum AS num, CASE WHEN (d.adrelid, d.adnum) IN (SELECT g.attrelid, g.attnum FROM "
+            "pg_attribute g WHERE g.attgenerated <> '') THEN pg_get_expr(d.adbin, d.adrelid) ELSE "
+            "pg_get_expr(d.adbin, 0) END AS def, d.adrelid AS relid FROM pg_attrdef d WHERE d.adrelid" +
+                OidTest(Many) + " ORDER BY d.adnum",
             {Oid}};
   }
   return {"SELECT d.adnum AS num, d.adsrc AS def, d.adrelid AS relid FROM pg_attrdef d WHERE "
@@ -96,12 +98,14 @@ TPgStatement PgKeysStatement(int Version, const QString& Oid, bool Many) {
     position = "CASE " + at.join(' ') + " END";
   } else if (Version >= 90400) {
     // The key's columns with their positions from one unnest: the subqueries over
-    // generate_series below are estimated so high that the server compiles them (JIT).
-    return {"SELECT ic.relname AS index_name, a.attname AS column_name, i.indisunique AS unique_key, "
+    // generate_series below are estimated so high that the server compiles them (JIT). The
+    // column names are looked up inside the per-key subquery, by the attribute index; joined
+    // outside it, the planner hashes the whole of pg_attribute for a few rows per table.
+    return {"SELECT ic.relname AS index_name, k.attname AS column_name, i.indisunique AS unique_key, "
             "i.indisprimary AS primary_key, i.indnatts AS column_count, i.indrelid AS relid FROM "
-            "pg_index i JOIN pg_class ic ON ic.oid = i.indexrelid CROSS JOIN LATERAL (SELECT u.attnum, "
-            "min(u.ord) AS ord FROM unnest(i.indkey::int2[]) WITH ORDINALITY AS u(attnum, ord) GROUP BY "
-            "u.attnum) k JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum WHERE "
+            "pg_index i JOIN pg_class ic ON ic.oid = i.indexrelid CROSS JOIN LATERAL (SELECT a.attname, "
+            "min(u.ord) AS ord FROM unnest(i.indkey::int2[]) WITH ORDINALITY AS u(attnum, ord) JOIN "
+            "pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = u.attnum GROUP BY a.attname) k WHERE "
             "i.indrelid" + OidTest(Many) + " ORDER BY i.indrelid, ic.relname, k.ord",
             {Oid}};
   } else {

@@ -214,8 +214,11 @@ void TSchemaEngine::UnLoadDb() {
 std::optional<TSchemaTable> TSchemaEngine::GetView(const QString& AName, const QString& ASQL) {
   FError.clear();
   if (!FLoaded) return std::nullopt;
+  return ReadObject(Context(AName, ASQL.isEmpty()), AName, ASQL);
+}
+
+std::optional<TSchemaTable> TSchemaEngine::ReadObject(const TContext& c, const QString& AName, const QString& ASQL) {
   try {
-    const TContext c = Context(AName, ASQL.isEmpty());
     TSchemaTable t = FKind.IsMySql        ? GetMySqlTable(c, AName, ASQL)
                      : FKind.IsPostgreSql ? GetPostgreSqlTable(c, AName, ASQL)
                      : FKind.IsOracle     ? GetOracleTable(c, AName, ASQL)
@@ -253,7 +256,14 @@ std::vector<TSchemaTable> TSchemaEngine::GetTable(const QString& ATableName) {
     Schema = e.HasInfo ? e.Schema : QString();
     FError.clear();
     if (all && OnProgress) OnProgress(QStringLiteral("Reading %1...").arg(e.Name).left(255), -1);
-    std::optional<TSchemaTable> t = GetView(e.Name, {});
+    std::optional<TSchemaTable> t;
+    if (FLoaded) {
+      // The entry is the listed object: what Context would look up in the list is its own.
+      TContext c = Context();
+      c.Listed = e.HasInfo;
+      c.IsView = e.HasInfo && e.TableType == 2;
+      t = ReadObject(c, e.Name, {});
+    }
     if (t) {
       t->Schema = Schema;
       if (e.HasInfo && e.TableType == 2) t->TableType = "VIEW";

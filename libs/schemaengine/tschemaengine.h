@@ -77,6 +77,8 @@ class TSchemaEngine {
   struct TContext;
   // For AName (Listed: a listed table or view, not a custom view) when given.
   TContext Context(const QString& AName = {}, bool Listed = false) const;
+  // GetView's read, in the context given (GetTable's: its list entry, not looked up again).
+  std::optional<TSchemaTable> ReadObject(const TContext& C, const QString& AName, const QString& ASQL);
   // The quote character, and empty lists and error, at the start of a load.
   void BeginLoad(const QString& QuoteChr);
   void ListDatabase(const QString& DatabaseName);

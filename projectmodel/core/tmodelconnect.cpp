@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryFile>
@@ -100,11 +101,43 @@ void FillTable(TModelTable& ATable, const TSchemaTable& ASource) {
   ATable.Load(TblP_Loaded, true);
 }
 
-const TSchemaTable* Find(const std::vector<TSchemaTable>& ATables, const TSchemaTableInfo& AInfo) {
-  for (const TSchemaTable& T : ATables)
-    if (T.Name == AInfo.Name && T.Schema == AInfo.Schema) return &T;
-  return nullptr;
-}
+// The tables read, by schema and name (the first of a pair), and the listed objects by their
+// name in any case: looked up once per object, a search through the whole read would grow with
+// the square of the schema.
+class TReadIndex {
+ public:
+  explicit TReadIndex(const std::vector<TSchemaTable>& ATables) {
+    FTables.reserve(qsizetype(ATables.size()));
+    for (const TSchemaTable& T : ATables) {
+      const QString K = Key(T.Schema, T.Name);
+      if (!FTables.contains(K)) FTables.insert(K, &T);
+    }
+  }
+  const TSchemaTable* Find(const TSchemaTableInfo& AInfo) const { return FTables.value(Key(AInfo.Schema, AInfo.Name)); }
+
+ private:
+  static QString Key(const QString& ASchema, const QString& AName) { return ASchema + QChar(0x1f) + AName; }
+  QHash<QString, const TSchemaTable*> FTables;
+};
+
+class TListIndex {
+ public:
+  explicit TListIndex(const std::vector<TSchemaTableInfo>& AList) {
+    FByName.reserve(qsizetype(AList.size()));
+    for (const TSchemaTableInfo& I : AList) {
+      const QString K = I.Name.toCaseFolded();
+      if (!FByName.contains(K)) FByName.insert(K, &I);
+    }
+  }
+  // The first listed object of the name, in any case.
+  const TSchemaTableInfo* Find(const QString& AName) const {
+    const TSchemaTableInfo* I = FByName.value(AName.toCaseFolded());
+    return I && I->Name.compare(AName, Qt::CaseInsensitive) == 0 ? I : nullptr;
+  }
+
+ private:
+  QHash<QString, const TSchemaTableInfo*> FByName;
+};
 
 }  // namespace
 
@@ -128,13 +161,14 @@ bool TModel::Connect(const TZKConnectionValues& AValues) {
 
   const bool Dynamic = FProject->Bool(PrjP_DynamicLoad);
   const std::vector<TSchemaTable> Read = Dynamic ? std::vector<TSchemaTable>() : E->GetTable();
+  const TReadIndex ReadIndex(Read);
   QStringList Unread;
   for (const TSchemaTableInfo& I : E->TableList()) {
     // The same name in a second schema cannot be a second object: the first is kept.
     const auto T = D->AddTable(I.Name, I.TypeText().isEmpty() ? QStringLiteral("TABLE") : I.TypeText());
     if (!T) continue;
     T->Load(TblP_SchemaName, I.Schema);
-    if (const TSchemaTable* S = Dynamic ? nullptr : Find(Read, I)) {
+    if (const TSchemaTable* S = Dynamic ? nullptr : ReadIndex.Find(I)) {
       FillTable(*T, *S);
     } else {
       T->Load(TblP_Loaded, false);
@@ -391,11 +425,9 @@ int TModel::Sync(const QString& AOnly, bool AApply, bool AReport, bool ALinked) 
     const std::vector<TSchemaTableInfo> List = E->TableList();
     const std::vector<TSchemaTable> Read =
         !Error.isEmpty() ? std::vector<TSchemaTable>() : Only ? E->GetTable(Only->Name()) : E->GetTable();
-    const auto Listed = [&](const QString& AName) -> const TSchemaTableInfo* {
-      for (const TSchemaTableInfo& I : List)
-        if (I.Name.compare(AName, Qt::CaseInsensitive) == 0) return &I;
-      return nullptr;
-    };
+    const TReadIndex ReadIndex(Read);
+    const TListIndex ListIndex(List);
+    const auto Listed = [&](const QString& AName) { return ListIndex.Find(AName); };
     const auto TypeOf = [](const TSchemaTableInfo& I) {
       return I.TypeText().isEmpty() ? QStringLiteral("TABLE") : I.TypeText();
     };
@@ -407,7 +439,7 @@ int TModel::Sync(const QString& AOnly, bool AApply, bool AReport, bool ALinked) 
       const auto T = D->Tables().Find(I.Name);
       const bool Kept = T && IsSchemaObject(*T) && TypeOf(I) == T->TableType();
       const bool Needed = Kept ? T->Bool(TblP_Loaded) : (!T || IsSchemaObject(*T)) && !FProject->Bool(PrjP_DynamicLoad);
-      if (Needed && !Find(Read, I))
+      if (Needed && !ReadIndex.Find(I))
         Error = QStringLiteral("Cannot read %1: %2").arg(I.Name, E->Error().isEmpty() ? QStringLiteral("it cannot be read") : E->Error());
     }
     if (Error.isEmpty()) {
@@ -419,7 +451,7 @@ int TModel::Sync(const QString& AOnly, bool AApply, bool AReport, bool ALinked) 
           Changes << ObjectWords(T->TableType(), T->Name()) + QStringLiteral(": removed");
           if (AApply) FProject->RemoveTable(T->Name());
         } else if (T->Bool(TblP_Loaded)) {
-          Changes << SyncFields(*T, *Find(Read, *I), AApply);
+          Changes << SyncFields(*T, *ReadIndex.Find(*I), AApply);
         }
       }
       for (const TSchemaTableInfo& I : List) {
@@ -432,7 +464,7 @@ int TModel::Sync(const QString& AOnly, bool AApply, bool AReport, bool ALinked) 
         const auto N = D->AddTable(I.Name, TypeOf(I));
         if (!N) continue;
         N->Load(TblP_SchemaName, I.Schema);
-        const TSchemaTable* S = Find(Read, I);
+        const TSchemaTable* S = ReadIndex.Find(I);
         if (S && !Dynamic) FillTable(*N, *S);
         else N->Load(TblP_Loaded, false);
       }
@@ -681,7 +713,7 @@ std::optional<TSchemaTable> TModel::ReadDatabaseView(const QString& AName) {
     if (I.Name.compare(AName, Qt::CaseInsensitive) == 0 && I.TypeText() == QLatin1String("VIEW")) Info = &I;
   if (!Info) return Failed(E->Error().isEmpty() ? QStringLiteral("it is not a view of the database") : E->Error());
   const std::vector<TSchemaTable> Read = E->GetTable(Info->Name);
-  const TSchemaTable* S = Find(Read, *Info);
+  const TSchemaTable* S = TReadIndex(Read).Find(*Info);
   if (!S) return Failed(E->Error().isEmpty() ? QStringLiteral("it cannot be read") : E->Error());
   return *S;
 }
