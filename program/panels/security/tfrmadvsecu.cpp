@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -158,6 +159,7 @@ TfrmAdvSecu::TfrmAdvSecu(TAppState& AState, QWidget* AParent) : QDialog(AParent)
   BarBtnUserLevelCopy = Button("BarBtnUserLevelCopy", tr("Copy user level"), &TfrmAdvSecu::CopyLevel);
 
   connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] {
+    ShowNodePage();
     UpdateButtons();
     FillGrid();
   });
@@ -194,14 +196,20 @@ TfrmAdvSecu::TfrmAdvSecu(TAppState& AState, QWidget* AParent) : QDialog(AParent)
   R->addLayout(Fields);
   R->addLayout(Bar);
   R->addWidget(TableGrid);
-  auto* Pages = new QTabWidget(this);
-  Pages->addTab(UserIDGrid, tr("User ID"));
-  Pages->addTab(Right, tr("User Levels"));
-  Pages->addTab(BuildDynamicLevels(), tr("Dynamic User Levels"));
-  Pages->addTab(BuildLoginOptions(), tr("User Login Options"));
+  pcUserLevels = new QTabWidget(this);
+  pcUserLevels->setObjectName("pcUserLevels");
+  pcUserLevels->addTab(Right, tr("Static User Levels"));
+  pcUserLevels->addTab(BuildDynamicLevels(), tr("Dynamic User Levels"));
+  // The tree chooses the page: the page control shows no tabs of its own.
+  PageControl = new QTabWidget(this);
+  PageControl->setObjectName("PageControl");
+  PageControl->addTab(UserIDGrid, tr("User ID"));
+  PageControl->addTab(pcUserLevels, tr("User Levels"));
+  PageControl->addTab(BuildLoginOptions(), tr("User Login Options"));
+  PageControl->tabBar()->hide();
   auto* Split = new QSplitter(this);
   Split->addWidget(TreeView1);
-  Split->addWidget(Pages);
+  Split->addWidget(PageControl);
   auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -252,7 +260,22 @@ bool TfrmAdvSecu::Load() {
   for (int I = 0; I < Dynamic.size(); ++I) DynamicCombos()[I]->setCurrentText(Dynamic[I]);
   UpdateDynamic();
   FillUserIDGrid();
+  pcUserLevels->setCurrentIndex(chkUseDynamicUserLevel->isChecked() ? 1 : 0);
+  SelectTopNode(tr("User ID"));
+  ShowNodePage();
   return true;
+}
+
+void TfrmAdvSecu::ShowNodePage() {
+  const QTreeWidgetItem* Node = TreeView1->currentItem();
+  const QString Title = tr("Advanced Security");
+  if (!Node) return setWindowTitle(Title);
+  if (Node->parent()) {
+    PageControl->setCurrentIndex(1);
+    return setWindowTitle(QStringLiteral("%1 - %2 (%3)").arg(Title, Node->parent()->text(0), Node->text(0)));
+  }
+  PageControl->setCurrentIndex(TreeView1->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(Node)));
+  setWindowTitle(QStringLiteral("%1 - %2").arg(Title, Node->text(0)));
 }
 
 void TfrmAdvSecu::FillUserIDGrid() {
@@ -761,6 +784,7 @@ void TfrmAdvSecu::done(int AResult) {
       for (int I = 0; I < DynamicCombos().size(); ++I)
         if (DynamicCombos()[I]->currentText().trimmed().isEmpty()) {
           SelectTopNode(kUserLevelsNode);
+          pcUserLevels->setCurrentIndex(1);
           DynamicCombos()[I]->setFocus();
           return ErrorBox(tr(kDynamicMissing[I]));
         }

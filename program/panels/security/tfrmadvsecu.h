@@ -17,6 +17,7 @@ class QMenu;
 class QPushButton;
 class QTableWidget;
 class QToolButton;
+class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TAppState;
@@ -89,6 +90,10 @@ class TfrmAdvSecu : public QDialog {
 
   TAdvancedSecurity Levels;
   QTreeWidget* TreeView1;
+  // The pages the tree shows (their tabs hidden); the user levels' static and dynamic pages.
+  QTabWidget *PageControl, *pcUserLevels;
+  // The page and caption of the selected node.
+  void ShowNodePage();
   QTableWidget* TableGrid;
   // Per table, view and report: its user ID field and "Allow View All".
   QTableWidget* UserIDGrid;

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTableWidget>
 #include <QToolButton>
@@ -430,4 +432,19 @@ TEST_F(AdvSecuTest, ThePermissionSetupPagesObjectsArePickedByKindAndWrittenAtOnc
   dialog.cbTableNameFldButtonClick();
   dialog.done(QDialog::Rejected);
   EXPECT_TRUE(Table("orders").PermissionSetupPage());
+}
+
+// The tree chooses the page and names it in the caption; a level shows the user levels' page.
+TEST_F(AdvSecuTest, TheTreeShowsItsNodesPageInTheCaption) {
+  TfrmAdvSecu dialog(*State);
+  ASSERT_TRUE(dialog.Load());
+  EXPECT_EQ(dialog.PageControl->currentIndex(), 0);
+  EXPECT_EQ(dialog.windowTitle(), "Advanced Security - User ID");
+  dialog.TreeView1->setCurrentItem(dialog.TreeView1->findItems("User Login Options", Qt::MatchExactly).value(0));
+  EXPECT_EQ(dialog.PageControl->currentIndex(), 2);
+  EXPECT_EQ(dialog.windowTitle(), "Advanced Security - User Login Options");
+  ASSERT_TRUE(dialog.SelectLevel("Default"));
+  EXPECT_EQ(dialog.PageControl->currentIndex(), 1);
+  EXPECT_EQ(dialog.windowTitle(), "Advanced Security - User Levels (Default)");
+  EXPECT_TRUE(dialog.PageControl->tabBar()->isHidden());
 }
