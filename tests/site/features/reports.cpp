@@ -422,7 +422,7 @@ void CrosstabPagesWithSummariesAndCellLinks(const QString& kind, const QString& 
       const QUrlQuery query(href.section('?', 1));
       const QString city = query.queryItemValue("City", QUrl::FullyDecoded), id = query.queryItemValue("Id");
       EXPECT_TRUE(shown.contains(city)) << href.toStdString();
-      if (city.isEmpty()) continue;
+      EXPECT_FALSE(city.isEmpty()) << "a row without a city links nowhere: " << href.toStdString();
       ++links;
       EXPECT_EQ(Value(kind, QString("SELECT city FROM rpt_sales WHERE id = %1").arg(id.toInt())), city) << href.toStdString();
       EXPECT_EQ(DetailCities(http.Get(url + href).body), QStringList{city}) << href.toStdString();
