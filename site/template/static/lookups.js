@@ -130,6 +130,8 @@
     }
     input.addEventListener('input', function () {
       clearTimeout(timer);
+      // An emptied box suggests nothing until asked for by the arrow keys.
+      if (input.value === '') { asked++; close(); return; }
       timer = setTimeout(show, 150);
     });
     input.addEventListener('keydown', function (e) {
