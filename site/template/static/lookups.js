@@ -1,6 +1,6 @@
 // The add and edit forms' lookups: a child field's choices follow its parents' values, and
-// choosing a record fills the fields its lookup copies, and a modal list searches a lookup. All
-// ask the page's lookup handler.
+// choosing a record fills the fields its lookup copies, a modal list searches a lookup and a text
+// box suggests a lookup's choices. All ask the page's lookup handler.
 (function () {
   'use strict';
   function start() {
@@ -54,6 +54,100 @@
       });
     });
     form.querySelectorAll('select[data-modal]').forEach(function (select) { modal(select, ask); });
+    form.querySelectorAll('input[data-suggest]').forEach(function (input) { suggest(input, ask); });
+  }
+
+  // A text box suggesting its lookup's choices that match what is typed: chosen with the mouse
+  // or with the arrow keys and Enter (Escape closes the list). The box keeps whatever is typed;
+  // a choice only fills it in.
+  var suggestions = 0;
+  function suggest(input, ask) {
+    var list = document.createElement('ul');
+    list.className = 'lookup-suggest';
+    list.id = input.id + '_suggest' + (++suggestions);
+    list.setAttribute('role', 'listbox');
+    list.hidden = true;
+    // Drawn here, not by the site's style sheet: the list exists only where script runs.
+    list.style.cssText = 'position:absolute;left:0;top:100%;z-index:10;margin:0;padding:0;list-style:none;' +
+      'background:#fff;border:1px solid #999;overflow-y:auto;box-sizing:border-box;min-width:100%';
+    var minWidth = +input.getAttribute('data-min-width'), maxHeight = +input.getAttribute('data-max-height');
+    if (minWidth > 0) list.style.minWidth = minWidth + 'px';
+    if (maxHeight > 0) list.style.maxHeight = maxHeight + 'px';
+    var holder = document.createElement('span');
+    holder.className = 'lookup-suggest-box';
+    holder.style.cssText = 'position:relative;display:inline-block';
+    input.insertAdjacentElement('beforebegin', holder);
+    holder.append(input, list);
+    input.setAttribute('role', 'combobox');
+    input.setAttribute('aria-autocomplete', 'list');
+    input.setAttribute('aria-controls', list.id);
+    input.setAttribute('aria-expanded', 'false');
+    var active = -1, asked = 0, timer = 0;
+    function items() { return list.querySelectorAll('li'); }
+    function close() {
+      list.hidden = true;
+      active = -1;
+      input.setAttribute('aria-expanded', 'false');
+      input.removeAttribute('aria-activedescendant');
+    }
+    function mark(i) {
+      var all = items();
+      if (!all.length) return;
+      active = (i + all.length) % all.length;
+      all.forEach(function (li, n) {
+        li.setAttribute('aria-selected', n === active ? 'true' : 'false');
+        li.style.background = n === active ? '#dde8ff' : '';
+      });
+      input.setAttribute('aria-activedescendant', all[active].id);
+      all[active].scrollIntoView({ block: 'nearest' });
+    }
+    function choose(li) {
+      input.value = li.getAttribute('data-value');
+      close();
+      input.dispatchEvent(new Event('change', { bubbles: true }));
+    }
+    function show() {
+      var mine = ++asked;
+      ask(input.getAttribute('data-suggest'), { q: input.value }).then(function (options) {
+        // An answer overtaken by later typing is dropped.
+        if (mine !== asked || document.activeElement !== input) return;
+        list.textContent = '';
+        options.forEach(function (o, n) {
+          var li = document.createElement('li');
+          li.id = list.id + '_' + n;
+          li.setAttribute('role', 'option');
+          li.setAttribute('data-value', o.value);
+          li.style.cssText = 'padding:2px 6px;cursor:pointer;white-space:nowrap';
+          // The option template's HTML comes from the server with every value in it encoded.
+          if (typeof o.html === 'string') li.innerHTML = o.html; else li.textContent = o.text;
+          li.addEventListener('mousedown', function (e) { e.preventDefault(); choose(li); });
+          list.appendChild(li);
+        });
+        active = -1;
+        list.hidden = options.length === 0;
+        input.setAttribute('aria-expanded', options.length ? 'true' : 'false');
+      }, close);
+    }
+    input.addEventListener('input', function () {
+      clearTimeout(timer);
+      // An emptied box suggests nothing until asked for by the arrow keys.
+      if (input.value === '') { asked++; close(); return; }
+      timer = setTimeout(show, 150);
+    });
+    input.addEventListener('keydown', function (e) {
+      if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
+        e.preventDefault();
+        if (list.hidden) { show(); return; }
+        mark(active + (e.key === 'ArrowDown' ? 1 : -1));
+      } else if (e.key === 'Enter' && !list.hidden && active >= 0) {
+        e.preventDefault();
+        choose(items()[active]);
+      } else if (e.key === 'Escape' && !list.hidden) {
+        e.preventDefault();
+        close();
+      }
+    });
+    input.addEventListener('blur', function () { clearTimeout(timer); asked++; close(); });
   }
 
   // A lookup chosen from a modal list: the select stays the form's value (and what works

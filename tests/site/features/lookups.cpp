@@ -26,14 +26,19 @@ QStringList LookupsTables(const QString& kind) {
   Exec(kind, "CREATE TABLE lk_visits (visit_id INTEGER PRIMARY KEY, region_id INTEGER REFERENCES lk_regions(region_id), "
              "city_id INTEGER REFERENCES lk_cities(city_id), code " + text + ", region2_id INTEGER, note " + text + ")");
   Exec(kind, "INSERT INTO lk_visits VALUES (1, 1, 11, 'N', 2, 'first'), (2, 2, 21, 'S', 2, 'second')");
-  if (kind != "sqlite") return {"lk_regions", "lk_cities", "lk_visits"};
+  // Words suggested to a text box of notes (one with LIKE's wildcard, one with markup).
+  if (kind != "sqlite") Exec(kind, "DROP TABLE IF EXISTS lk_notes, lk_words");
+  Exec(kind, "CREATE TABLE lk_words (word_id INTEGER PRIMARY KEY, word " + text + " NOT NULL, tag " + text + ")");
+  Exec(kind, "INSERT INTO lk_words VALUES (1, '50% off', 'a'), (2, 'Office', 'b'), (3, '<b>bold</b> & co', 'c'), (4, 'Plain', 'd')");
+  Exec(kind, "CREATE TABLE lk_notes (note_id INTEGER PRIMARY KEY, word " + text + ")");
+  if (kind != "sqlite") return {"lk_regions", "lk_cities", "lk_visits", "lk_words", "lk_notes"};
   // Choices of several cities and tags, a city picked from a modal list, a shade from a template.
   Exec(kind, "CREATE TABLE lk_picks (pick_id INTEGER PRIMARY KEY, cities TEXT, tags TEXT, city_id INTEGER, shade TEXT)");
   Exec(kind, "INSERT INTO lk_picks VALUES (1, '10,21', 'b,a', 12, 'dark')");
   // Radio and check-box lists in columns and drop-downs, and a select drawn by its template.
   Exec(kind, "CREATE TABLE lk_choices (choice_id INTEGER PRIMARY KEY, shade TEXT, sizes TEXT, extras TEXT, city_id INTEGER)");
   Exec(kind, "INSERT INTO lk_choices VALUES (1, 'b', 'm,l', 'y', 21)");
-  return {"lk_regions", "lk_cities", "lk_visits", "lk_picks", "lk_choices"};
+  return {"lk_regions", "lk_cities", "lk_visits", "lk_words", "lk_notes", "lk_picks", "lk_choices"};
 }
 
 void SetUpLookups(const QString& kind, TModel& model) {
@@ -64,6 +69,17 @@ void SetUpLookups(const QString& kind, TModel& model) {
   Set(model, "lk_visits", "city_id", FldP_FilterFld1, "region_id");
   // A lookup kept from another table names a column this one lacks: dropped, not run.
   lookup("region2_id", "lk_regions", "region_id", "population");
+  // A text box suggesting words, drawn by a template, in a list of its own size; any text goes.
+  const QString n = "lk_notes";
+  Set(model, n, "word", FldP_EditTag, "TEXT");
+  Set(model, n, "word", FldP_LookupSource, "Table");
+  Set(model, n, "word", FldP_LinkTable, "lk_words");
+  Set(model, n, "word", FldP_LinkFld, "word");
+  Set(model, n, "word", FldP_LinkDispFld, "word");
+  Set(model, n, "word", FldP_LinkDispFld2, "tag");
+  Set(model, n, "word", FldP_OptionTemplate, R"(<i>{word}</i> [{tag}])");
+  Set(model, n, "word", FldP_DropdownWidth, 230);
+  Set(model, n, "word", FldP_DropdownHeight, 70);
   if (kind != "sqlite") return;
   const QString t = "lk_picks";
   for (const char* f : {"cities", "city_id"}) {
@@ -149,6 +165,46 @@ void LookupsWorkOnTheServer(const QString& kind, const std::function<QString(con
   Exec(kind, "DELETE FROM lk_visits WHERE note = 'posted'");
 }
 
+// A text box suggesting a lookup's words: the handler answers the words holding the typed text
+// (taken literally, drawn by the template with the words encoded), and whatever is typed is
+// stored as typed.
+void SuggestionsWork(const QString& kind, const std::function<QString(const QString&)>& url) {
+  Http http;
+  const Response form = http.Get(url("/LkNotes/Create"));
+  ASSERT_EQ(form.status, 200);
+  const QString box = QRegularExpression(R"(<(input|select)[^>]*name="Item.Word"[^>]*>)").match(form.body).captured(0);
+  EXPECT_TRUE(box.startsWith("<input") && box.contains(R"(data-suggest="Word")") && box.contains(R"(data-min-width="230")") &&
+              box.contains(R"(data-max-height="70")"))
+      << box.toStdString();
+  EXPECT_FALSE(form.body.contains("Office")) << "the words come by the handler only";
+  EXPECT_TRUE(form.body.contains(R"(src="/js/lookups.js)"));
+
+  const auto Suggested = [&](const QString& typed) {
+    QStringList found;
+    for (const QJsonValue& c : Choices(http, url("/LkNotes/Create?handler=Lookup&field=Word&q=" + QUrl::toPercentEncoding(typed))))
+      found << c["value"].toString() + " = " + c["html"].toString();
+    return found;
+  };
+  struct Case {
+    const char* typed;
+    QStringList suggested;
+  } cases[] = {
+      {"OFF", {"50% off = <i>50% off</i> [a]", "Office = <i>Office</i> [b]"}},
+      {"%", {"50% off = <i>50% off</i> [a]"}},
+      {"<b>", {"<b>bold</b> & co = <i>&lt;b&gt;bold&lt;/b&gt; &amp; co</i> [c]"}},
+      {"_", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Suggested(c.typed), c.suggested) << c.typed;
+
+  // Not one of the words, nor a wildcard for them: stored as typed; a word as well.
+  for (const char* typed : {"Freely 100%", "Office"}) {
+    const Response r = Submit(http, url("/LkNotes/Create"), {{"Item.NoteId", "5"}, {"Item.Word", typed}});
+    EXPECT_EQ(r.status, 302) << typed << r.body.toStdString();
+    EXPECT_EQ(Value(kind, "SELECT word FROM lk_notes"), typed);
+    Exec(kind, "DELETE FROM lk_notes");
+  }
+}
+
 }  // namespace
 
 TEST_F(SitePostgreSQL, LookupsWorkInTheServersOwnSql) {
@@ -157,6 +213,18 @@ TEST_F(SitePostgreSQL, LookupsWorkInTheServersOwnSql) {
 
 TEST_F(SiteMariaDB, LookupsWorkInTheServersOwnSql) {
   LookupsWorkOnTheServer(Kind, [](const QString& path) { return Url(path); });
+}
+
+TEST_F(SiteSqlite, ATextBoxSuggestsItsLookupsWordsAndStoresWhatIsTyped) {
+  SuggestionsWork(Kind, [](const QString& path) { return Url(path); });
+}
+
+TEST_F(SitePostgreSQL, ATextBoxSuggestsItsLookupsWordsAndStoresWhatIsTyped) {
+  SuggestionsWork(Kind, [](const QString& path) { return Url(path); });
+}
+
+TEST_F(SiteMariaDB, ATextBoxSuggestsItsLookupsWordsAndStoresWhatIsTyped) {
+  SuggestionsWork(Kind, [](const QString& path) { return Url(path); });
 }
 
 TEST_F(SiteSqlite, LookupsShowTheirDisplayFieldsInTheOrderAndUnderTheFilterSet) {
@@ -426,6 +494,29 @@ TEST_F(SiteSqlite, ChoiceListsKeepTheirColumnsAndDropDowns) {
   EXPECT_EQ(r.status, 200);
   EXPECT_TRUE(FieldMessage(r.body, "Item.Sizes").endsWith(": choose one of the listed values.")) << r.body.toStdString();
   EXPECT_EQ(Db("SELECT sizes FROM lk_choices WHERE choice_id = 1"), "s,l");
+}
+
+TEST_F(SiteSqlite, TheBrowserSuggestsWordsAsTheVisitorTypesAndTakesAnyText) {
+  const QString profile = SitesDir() + "/sqlite/chromium-suggest";
+  QDir(profile).removeRecursively();
+  const Outcome r = RunProgram("node", {testsupport::SourceDir() + "/tests/fixtures/site/browser/suggest-type.js",
+                                        Url("/LkNotes/Create"), profile, "Item_Word"},
+                               {}, {}, 120000);
+  ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+  const QJsonObject result = QJsonDocument::fromJson(r.out.trimmed().toUtf8()).object();
+  const std::string out = r.out.toStdString();
+  EXPECT_EQ(result["typed"].toArray(), QJsonArray({"50% off [a]", "Office [b]"})) << out;
+  EXPECT_EQ(result["markup"].toString(), "<i>50% off</i> [a]") << out;
+  EXPECT_EQ(result["limits"].toArray(), QJsonArray({"230px", "70px"})) << out;
+  EXPECT_EQ(result["byKeys"].toString(), "Office") << out;
+  EXPECT_TRUE(result["closedByKeys"].toBool()) << out;
+  // "%" taken literally: only the word that holds one.
+  EXPECT_EQ(result["percent"].toArray(), QJsonArray({"50% off [a]"})) << out;
+  EXPECT_EQ(result["byMouse"].toString(), "50% off") << out;
+  EXPECT_FALSE(result["freeShown"].toBool()) << out;
+  EXPECT_EQ(result["posted"].toString(), "/LkNotes") << out;
+  EXPECT_EQ(Db("SELECT word FROM lk_notes"), "Freely 7");
+  Exec("sqlite", "DELETE FROM lk_notes");
 }
 
 }  // namespace sitetest

@@ -70,3 +70,44 @@ TEST(GeneratorLookups, LookupsNamingMissingColumnsOrFieldsAreDroppedWithAWarning
   EXPECT_FALSE(QString::fromUtf8(testsupport::ReadAll(out + "/Data/Products.cs")).contains("gone_name"));
   EXPECT_FALSE(QString::fromUtf8(testsupport::ReadAll(out + "/Data/Orders.cs")).contains("nowhere"));
 }
+
+// A TEXT field that looks up a table: without "Force selection" a text box that suggests (its
+// posted text not checked against the lookup), with it a select checked on the server; a TEXT
+// field without a lookup table, or with user values, stays a plain text box.
+TEST(GeneratorLookups, ATextFieldSuggestsItsLookupUnlessItForcesAChoice) {
+  struct Case {
+    const char* source;
+    bool forced;
+    bool suggests, select, checked;
+  } cases[] = {
+      {"Table", false, true, false, false},
+      {"Table", true, false, true, true},
+      {"Values", false, false, false, false},
+      {"", false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.source) + (c.forced ? " forced" : ""));
+    QTemporaryDir dir;
+    const QString out = dir.path() + "/site", path = dir.path() + "/script.json";
+    WriteScript("sqlite-demo.json",
+                {{"OUT", out}, {"DB", dir.path() + "/demo.db"}, {"TEMPLATE", TemplateFolder()},
+                 {"BASE", testsupport::SourceDir() + "/basefolder"}},
+                path);
+    QJsonObject script = QJsonDocument::fromJson(testsupport::ReadAll(path)).object();
+    ChangeField(script, "orders", "customer_id", [&](QJsonObject& f) {
+      f["EditTag"] = "TEXT";
+      f["LookupSource"] = c.source;
+      f["ForceSelection"] = c.forced;
+      f["UserValues"] = R"("1","One")";
+    });
+    testsupport::WriteAll(path, QJsonDocument(script).toJson());
+    const Outcome r = Generate(path);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString page = QString::fromUtf8(testsupport::ReadAll(out + "/Pages/Orders/Create.cshtml"));
+    const QString code = QString::fromUtf8(testsupport::ReadAll(out + "/Pages/Orders/Create.cshtml.cs"));
+    ASSERT_TRUE(page.contains(R"(asp-for="Item.CustomerId")")) << page.toStdString();
+    EXPECT_EQ(page.contains(R"(<input asp-for="Item.CustomerId" data-suggest="CustomerId")"), c.suggests) << page.toStdString();
+    EXPECT_EQ(page.contains(R"(<select asp-for="Item.CustomerId")"), c.select);
+    EXPECT_EQ(code.contains("await Table.CustomerIdListedAsync(item)"), c.checked) << code.toStdString();
+  }
+}

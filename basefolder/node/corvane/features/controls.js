@@ -172,7 +172,8 @@ function editControl(field) {
   if (editTag === 'PASSWORD' && field.isString) return 'password';
   if (editTag === 'FILE' && field.isString) return 'file';
   if (field.lookup && field.allowsSeveral) return 'several';
-  if (field.lookup) return editTag === 'RADIO' ? 'radio' : 'select';
+  // A suggesting lookup keeps its text box.
+  if (field.lookup && !field.lookup.suggest) return editTag === 'RADIO' ? 'radio' : 'select';
   if (type === 'array') return 'lines';
   if (editTag === 'CHECKBOX' && (type === 'bool' || type === 'int' || type === 'long')) return 'checkbox';
   if (type === 'bool') return 'checkbox';

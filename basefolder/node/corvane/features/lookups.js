@@ -1,6 +1,7 @@
 'use strict';
 // Lookups: the choices of a SELECT or RADIO field (or a TEXT field that forces a choice), from a
-// lookup table or the field's own user values, and the display texts the pages show for a
+// lookup table or the field's own user values, the suggestions of a TEXT field that looks up a
+// table without forcing a choice, and the display texts the pages show for a
 // looked-up value. A lookup table's options show up to four display fields, in the order and
 // under the filter the developer set; a child field's options are those whose filter field equals
 // its parent field's value.
@@ -33,9 +34,12 @@ function field(field, f) {
   const chooses = field.editTag === 'SELECT' || field.editTag === 'RADIO';
   const forced = field.editTag === 'TEXT' && f.bool('ForceSelection', false);
   const source = f.text('LookupSource');
+  // A TEXT field that looks up a table but forces no choice: a text box suggesting the matching
+  // choices as the visitor types, storing whatever is typed.
+  const suggest = field.editTag === 'TEXT' && !forced && source === 'Table';
   // A SELECT of a text column may hold several choices, as one delimited text.
   const multiple = field.editTag === 'SELECT' && f.bool('SelectMulti', false) && field.isString;
-  if ((chooses || forced) && source !== 'Values' && linkTable && f.name('LinkFld')) {
+  if ((chooses || forced || suggest) && source !== 'Values' && linkTable && f.name('LinkFld')) {
     const display = ['LinkDispFld', 'LinkDispFld2', 'LinkDispFld3', 'LinkDispFld4'].map(k => f.name(k)).filter(Boolean);
     field.lookup = {
       table: linkTable,
@@ -51,8 +55,9 @@ function field(field, f) {
       autoFill: pairs(f.text('AutoFillTargetFields'), f.text('AutoFillSourceFields')),
       allowAdd: f.bool('AllowAdd', false),
       forced,
+      suggest,
       // Chosen from a modal list searched a page at a time (the plain select without script).
-      modal: f.bool('ModalLookup', false) && !multiple && field.editTag !== 'RADIO',
+      modal: f.bool('ModalLookup', false) && !multiple && field.editTag !== 'RADIO' && !suggest,
       pageSize: Math.min(MAX_PAGE_SIZE, Math.max(1, f.num('ModalLookupPageSize', DEFAULT_PAGE_SIZE) || DEFAULT_PAGE_SIZE)),
     };
   } else if ((chooses || field.editTag === 'CHECKBOX') && source === 'Values') {
