@@ -51,6 +51,8 @@ class Site {
   bool Started() const { return FStarted; }
   QString Problem() const { return FProblem; }
   QString Url(const QString& path) const;
+  // The process group of the site (dotnet run and the site it started), for a bench's figures.
+  qint64 ProcessGroup() const { return FProcess.processId(); }
 
  private:
   QProcess FProcess;

@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <functional>
 
+#include "projectmodel/core/tmodellanguage.h"
 #include "support/testsupport.h"
 #include "site/sitefixture.h"
 
@@ -38,7 +39,10 @@ QStringList LookupsTables(const QString& kind) {
   // Radio and check-box lists in columns and drop-downs, and a select drawn by its template.
   Exec(kind, "CREATE TABLE lk_choices (choice_id INTEGER PRIMARY KEY, shade TEXT, sizes TEXT, extras TEXT, city_id INTEGER)");
   Exec(kind, "INSERT INTO lk_choices VALUES (1, 'b', 'm,l', 'y', 21)");
-  return {"lk_regions", "lk_cities", "lk_visits", "lk_words", "lk_notes", "lk_picks", "lk_choices"};
+  // A field's own values with a label translated into German.
+  Exec(kind, "CREATE TABLE lk_labels (label_id INTEGER PRIMARY KEY, size TEXT)");
+  Exec(kind, "INSERT INTO lk_labels VALUES (1, 'm'), (2, 's')");
+  return {"lk_regions", "lk_cities", "lk_visits", "lk_words", "lk_notes", "lk_picks", "lk_choices", "lk_labels"};
 }
 
 void SetUpLookups(const QString& kind, TModel& model) {
@@ -126,6 +130,10 @@ void SetUpLookups(const QString& kind, TModel& model) {
   Set(model, c, "city_id", FldP_LinkDispFld2, "region_id");
   Set(model, c, "city_id", FldP_DropdownWidth, 150);
   Set(model, c, "city_id", FldP_OptionTemplate, R"(<b>{NAME}</b> &lt;{city_id}&gt; in {region_id} {text} {other})");
+  Set(model, "lk_labels", "size", FldP_EditTag, "SELECT");
+  Set(model, "lk_labels", "size", FldP_LookupSource, "Values");
+  Set(model, "lk_labels", "size", FldP_UserValues, R"("s","Small"|"m","Medium")");
+  model.Project()->Language().SetFieldCaption("de-DE", "lk_labels", "size", "FldTagCaption2", "Mittel");
 }
 
 namespace {
@@ -250,6 +258,25 @@ TEST_F(SiteSqlite, LookupsShowTheirDisplayFieldsInTheOrderAndUnderTheFilterSet) 
   EXPECT_FALSE(body.contains("Harbour") || body.contains("Plain"));
   EXPECT_TRUE(body.contains(R"(name="Item.Region2Id")"));
   EXPECT_FALSE(body.contains(QRegularExpression(R"(<select[^>]*Item\.Region2Id)"))) << "the dropped lookup is a plain input";
+}
+
+// The list shows a value's label in the visitor's language, also after a visitor of the other
+// language had the same list (the labels of a field's own values are kept per language).
+TEST_F(SiteSqlite, AValuesLabelFollowsTheVisitorsLanguage) {
+  const struct {
+    const char* lang;
+    QString medium;
+  } cases[] = {{"de-DE", "Mittel"}, {"en-US", "Medium"}, {"de-DE", "Mittel"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lang);
+    Http http;
+    const Response list = http.Get(Url(QString("/LkLabels?lang=%1").arg(c.lang)));
+    ASSERT_EQ(list.status, 200);
+    const auto rows = TableRows(list.body);
+    ASSERT_EQ(rows.size(), 2) << list.body.toStdString();
+    EXPECT_TRUE(rows[0].contains(c.medium)) << rows[0].join('|').toStdString();
+    EXPECT_TRUE(rows[1].contains("Small")) << rows[1].join('|').toStdString();
+  }
 }
 
 TEST_F(SiteSqlite, AChildLookupOffersOnlyTheChildrenOfTheChosenParent) {
