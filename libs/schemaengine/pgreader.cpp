@@ -66,6 +66,34 @@ QString PgTypeName(const QString& TypName) {
 
 }  // namespace
 
+// Every catalog row the read draws on gets a new xmin when it is written, and a dropped one
+// lowers the count: their count and the sum of their xmins change with any change of the
+// schemas read. One statement over the catalog, no table data.
+QString PostgreSqlChangeMarker(const TReadContext& C) {
+  if (C.ServerVersion < 70300) return QString();
+  QStringList parts;
+  for (const QString& p : C.Schema.split(',')) {
+    if (!p.trimmed().isEmpty()) parts << p.trimmed();
+  }
+  TPgResult r(Conn(C),
+              "WITH s AS (SELECT oid FROM pg_catalog.pg_namespace WHERE CASE WHEN $1 = '' THEN nspname NOT IN "
+              "('pg_catalog','information_schema') ELSE nspname = ANY (string_to_array($1, ',')) END), "
+              "u AS (SELECT oid FROM pg_catalog.pg_namespace WHERE nspname NOT IN ('pg_catalog','information_schema')), "
+              "r AS (SELECT oid, xmin FROM pg_catalog.pg_class WHERE relnamespace IN (SELECT oid FROM s)), "
+              "m AS (SELECT xmin FROM r "
+              "UNION ALL SELECT xmin FROM pg_catalog.pg_attribute WHERE attrelid IN (SELECT oid FROM r) "
+              "UNION ALL SELECT xmin FROM pg_catalog.pg_attrdef WHERE adrelid IN (SELECT oid FROM r) "
+              "UNION ALL SELECT xmin FROM pg_catalog.pg_constraint WHERE conrelid IN (SELECT oid FROM r) "
+              "UNION ALL SELECT xmin FROM pg_catalog.pg_index WHERE indrelid IN (SELECT oid FROM r) "
+              "UNION ALL SELECT xmin FROM pg_catalog.pg_rewrite WHERE ev_class IN (SELECT oid FROM r) "
+              "UNION ALL SELECT xmin FROM pg_catalog.pg_type WHERE typnamespace IN (SELECT oid FROM u) "
+              "UNION ALL SELECT e.xmin FROM pg_catalog.pg_enum e JOIN pg_catalog.pg_type t ON t.oid = e.enumtypid "
+              "WHERE t.typnamespace IN (SELECT oid FROM u)) "
+              "SELECT count(*)::text || ':' || coalesce(sum(xmin::text::bigint), 0)::text FROM m",
+              {parts.join(',')});
+  return r.Rows() == 1 ? r.Text(0, 0) : QString();
+}
+
 void LoadPostgreSqlList(const TReadContext& C, const QString& DatabaseName, TListResult& Out) {
   PGconn* conn = Conn(C);
   if (DatabaseName.trimmed().isEmpty()) {

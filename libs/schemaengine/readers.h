@@ -44,6 +44,10 @@ void LoadOdbcList(const TReadContext& C, const QString& DatabaseName, TListResul
 void LoadSqlServerList(const TReadContext& C, const QString& DatabaseName, TListResult& Out);
 void LoadOracleList(const TReadContext& C, const QString& DatabaseName, TListResult& Out);
 
+// The kinds' change markers (see TSchemaEngine::ChangeMarker); raise on failure.
+QString PostgreSqlChangeMarker(const TReadContext& C);
+QString SqliteChangeMarker(const TReadContext& C);
+
 TSchemaTable GetPostgreSqlTable(const TReadContext& C, const QString& AName, const QString& ASQL);
 TSchemaTable GetMySqlTable(const TReadContext& C, const QString& AName, const QString& ASQL);
 TSchemaTable GetSqliteTable(const TReadContext& C, const QString& AName, const QString& ASQL);

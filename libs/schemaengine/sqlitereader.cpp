@@ -123,6 +123,12 @@ bool IsUniqueColumn(sqlite3* db, const QString& DbName, const QString& Table,
 
 }  // namespace
 
+// SQLite counts every change of its schema itself.
+QString SqliteChangeMarker(const TReadContext& C) {
+  TStmt s(Db(C), QStringLiteral("PRAGMA schema_version"));
+  return s.Next() ? s.Text(0) : QString();
+}
+
 void LoadSqliteList(const TReadContext& C, TListResult& Out) {
   // "_" is a wildcard in LIKE: escaped, so that a table named "sqliteX..." stays listed.
   TStmt q(Db(C),

@@ -189,6 +189,16 @@ void TSchemaEngine::ListDatabase(const QString& DatabaseName) {
   FDbList = std::move(out.Databases);
 }
 
+QString TSchemaEngine::ChangeMarker() const {
+  if (!FDm || !FDm->Connected()) return QString();
+  try {
+    if (FKind.IsPostgreSql) return PostgreSqlChangeMarker(Context());
+    if (FKind.IsSqlite) return SqliteChangeMarker(Context());
+  } catch (const EDatabaseError&) {
+  }
+  return QString();
+}
+
 void TSchemaEngine::UnLoadDb() {
   FDm->Close();
   FError.clear();

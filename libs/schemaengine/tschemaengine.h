@@ -60,6 +60,11 @@ class TSchemaEngine {
   // driver describes only what has run, run inside a transaction that is rolled back.
   std::optional<TSchemaTable> GetView(const QString& AName, const QString& ASQL = {});
 
+  // A text that is different once anything the read takes from the schema changed (an object,
+  // a column, a key, a default), read in one cheap statement on the open connection; empty
+  // where the kind keeps no such mark or it cannot be read (then nothing can be reused).
+  QString ChangeMarker() const;
+
   bool TableExists(const QString& Name) const;
   const std::vector<TSchemaTableInfo>& TableList() const { return FTblList; }
   const QStringList& DatabaseList() const { return FDbList; }

@@ -52,6 +52,7 @@ TMainForm::TMainForm(TAppState& AState, const QStringList& AArguments, QWidget* 
 }
 
 TMainForm::~TMainForm() {
+  if (FNodeLookup) FNodeLookup->wait();
   RunSilently("FormDestroy", [this] { FormDestroy(); });
   if (FState.MainWindowHandle == Handle()) FState.MainWindowHandle = 0;
 }

@@ -6,6 +6,7 @@
 // shares with its panels is the TAppState it is given.
 #include <QMainWindow>
 #include <QStringList>
+#include <QThread>
 #include <QTimer>
 #include <array>
 #include <memory>
@@ -307,6 +308,8 @@ class TMainForm : public QMainWindow {
   TGenerateTab* FGenerateTab = nullptr;
   TObjectTreeDock* FObjectTree = nullptr;
   std::unique_ptr<TDatabaseSync> FSync;
+  // The search for a usable node, read aside while the window comes up (see FormCreate).
+  std::unique_ptr<QThread> FNodeLookup;
   std::unique_ptr<TViewStatements> FViews;
   std::unique_ptr<TObjectCommands> FObjectCommands;
   std::unique_ptr<TCustomViewCommands> FCustomViewCommands;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QThread>
 #include <QToolBar>
 
 #include "program/core/approutines.h"
@@ -17,6 +18,7 @@
 #include "program/panels/security/tsecuritytab.h"
 #include "program/panels/masterdetail/tmasterdetaildock.h"
 #include "program/core/tcssbuild.h"
+#include "program/panels/generate/generationtools.h"
 #include "program/panels/generate/tgeneratetab.h"
 #include "libs/platform/registry/tmrulist.h"
 #include "libs/platform/registry/tregistry.h"
@@ -123,9 +125,19 @@ void TMainForm::FormCreate() {
   FState.BaseFolder.replace('\\', '/');
   if (!FState.BaseFolder.endsWith('/')) FState.BaseFolder += '/';
 
-  // 21. Node.
-  FState.NodeFolder = FindNodeFolder(FState);
-  if (!FState.NodeFolder.isEmpty()) CheckNodeFolder(FState.NodeFolder);
+  // 21. Node. Reading node's version from its file takes longer than the rest of the start,
+  // and nothing shown needs it: it is read aside and the choice made once it is known, unless
+  // a project opened meanwhile named its own node folder.
+  FState.NodeFolder.clear();
+  auto usable = std::make_shared<QString>();
+  FNodeLookup.reset(QThread::create([usable, candidates = NodeFolderCandidates()] { *usable = FirstUsableNodeFolder(candidates); }));
+  connect(FNodeLookup.get(), &QThread::finished, this, [this, usable] {
+    const QString folder = TakeNodeFolder(FState, *usable);
+    if (!FState.NodeFolder.isEmpty()) return;
+    FState.NodeFolder = folder;
+    if (!folder.isEmpty()) CheckNodeFolder(folder);
+  });
+  FNodeLookup->start();
 
   // The generation run reaches the window through these.
   TGenerationRun& run = FGenerateTab->Run();

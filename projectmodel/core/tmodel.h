@@ -262,4 +262,8 @@ class TModel {
   };
   std::map<std::thread::id, TOpenEngine> FEngines;
   QString FSyncDatabaseName;
+  // The schema as the last whole compare read it: the merge the user confirms right after
+  // takes it instead of reading again, while the schema's change marker still matches.
+  struct TComparedRead;
+  std::shared_ptr<TComparedRead> FCompared;
 };

@@ -382,6 +382,12 @@ bool TModel::SyncLinkTable(TModelTable& ATable, bool AApply, QStringList& AChang
   return true;
 }
 
+struct TModel::TComparedRead {
+  QStringList Key;  // the connection, the database and the schema read
+  QString Marker;
+  std::vector<TSchemaTable> Tables;
+};
+
 int TModel::Sync(const QString& AOnly, bool AApply, bool AReport, bool ALinked) {
   const auto D = FProject->Database();
   if (!D) {
@@ -418,13 +424,21 @@ int TModel::Sync(const QString& AOnly, bool AApply, bool AReport, bool ALinked) 
   const QString DbName = D->Text(DbP_DbName);
   QStringList Changes;
   QString Error;
+  // A kept read serves the one merge that follows its compare, never a later one.
+  const std::shared_ptr<TComparedRead> Compared = std::move(FCompared);
+  FCompared.reset();
   if (TSchemaEngine* E = Engine()) {
     E->Schema = D->Text(DbP_DbSchema);
     E->UseOpenConnection(DbName);
     Error = E->Error();
     const std::vector<TSchemaTableInfo> List = E->TableList();
-    const std::vector<TSchemaTable> Read =
-        !Error.isEmpty() ? std::vector<TSchemaTable>() : Only ? E->GetTable(Only->Name()) : E->GetTable();
+    const QStringList Key = ConnectionKey(TZKConnectionValues::Of(*D)) << DbName << E->Schema;
+    const QString Marker = Only || !Error.isEmpty() ? QString() : E->ChangeMarker();
+    const bool Reuse = AApply && Compared && !Marker.isEmpty() && Compared->Key == Key && Compared->Marker == Marker;
+    std::vector<TSchemaTable> Read = !Error.isEmpty() ? std::vector<TSchemaTable>()
+                                     : Reuse          ? std::move(Compared->Tables)
+                                     : Only           ? E->GetTable(Only->Name())
+                                                      : E->GetTable();
     const TReadIndex ReadIndex(Read);
     const TListIndex ListIndex(List);
     const auto Listed = [&](const QString& AName) { return ListIndex.Find(AName); };
@@ -469,6 +483,8 @@ int TModel::Sync(const QString& AOnly, bool AApply, bool AReport, bool ALinked) 
         else N->Load(TblP_Loaded, false);
       }
     }
+    if (!AApply && Error.isEmpty() && !Marker.isEmpty())
+      FCompared = std::make_shared<TComparedRead>(TComparedRead{Key, Marker, std::move(Read)});
   } else {
     Error = FState->LastError;
   }

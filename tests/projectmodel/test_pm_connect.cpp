@@ -490,6 +490,46 @@ TEST_F(PmConnect, RefreshTableReadsOneObjectAgainWithoutAReport) {
   EXPECT_EQ(M.LastError(), "Object nosuch not found");
 }
 
+// The merge confirmed after a compare may take what the compare read, but never loses a
+// change made in between; a second merge without its own compare reads again.
+void ExpectMergeTakesChangesMadeMeanwhile(TModel& M, const std::function<QString(const QString&)>& AExec,
+                                          const QString& ATable) {
+  const auto Alter = [&](const char* AColumn) { return AExec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT").arg(ATable, AColumn)); };
+  const auto Fields = [&] { return FieldNames(*M.Project()->Database()->Tables().Find(ATable)); };
+  ASSERT_EQ(Alter("first"), QString());
+  EXPECT_EQ(M.Synchronize(), 1) << M.LastError().toStdString();
+  ASSERT_TRUE(M.SynchronizeDatabase(false)) << M.LastError().toStdString();
+  EXPECT_TRUE(Fields().contains("first"));
+
+  ASSERT_EQ(Alter("early"), QString());
+  EXPECT_EQ(M.Synchronize(), 1) << M.LastError().toStdString();
+  ASSERT_EQ(Alter("late"), QString());  // while the question is open
+  ASSERT_TRUE(M.SynchronizeDatabase(false)) << M.LastError().toStdString();
+  EXPECT_EQ(ReportLines(M).filter(QRegularExpression("field (early|late): added")).size(), 2)
+      << ReportLines(M).join(" | ").toStdString();
+  EXPECT_TRUE(Fields().contains("early"));
+  EXPECT_TRUE(Fields().contains("late"));
+
+  ASSERT_EQ(Alter("later"), QString());
+  ASSERT_TRUE(M.SynchronizeDatabase(false)) << M.LastError().toStdString();
+  EXPECT_TRUE(Fields().contains("later"));
+  EXPECT_EQ(M.Synchronize(), 0) << ReportLines(M).join(" | ").toStdString();
+}
+
+TEST_F(PmConnect, SqliteMergeAfterItsCompareTakesChangesMadeMeanwhile) {
+  ASSERT_TRUE(M.Connect(SqliteValues(Shop))) << M.LastError().toStdString();
+  ExpectMergeTakesChangesMadeMeanwhile(M, [&](const QString& S) { return RunSqlite(Shop, {S}); }, "orders");
+}
+
+TEST_F(PmConnect, PostgreSqlMergeAfterItsCompareTakesChangesMadeMeanwhile) {
+  const auto F = testsupport::PostgreSQL();
+  REQUIRE_SERVER(F, "PostgreSQL");
+  TScratchDb Scratch("QPSQL", F, testsupport::Fixture("db/pg_filled.sql"));
+  ASSERT_EQ(Scratch.Error(), QString());
+  ASSERT_TRUE(M.Connect(ServerValues("PostgreSQL", F, Scratch.Name()))) << M.LastError().toStdString();
+  ExpectMergeTakesChangesMadeMeanwhile(M, [&](const QString& S) { return Scratch.Exec(S); }, "filled");
+}
+
 TEST_F(PmConnect, ASynchronizationThatCannotReadTheDatabaseChangesNothing) {
   ASSERT_TRUE(M.Connect(SqliteValues(Shop)));
   ASSERT_TRUE(M.Save(Dir.filePath("p.vnx")));

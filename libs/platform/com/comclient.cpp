@@ -1,5 +1,6 @@
 #include "libs/platform/com/comclient.h"
 
+#include <QVarLengthArray>
 #include <vector>
 
 #include "libs/platform/com/ecomerror.h"
@@ -81,20 +82,18 @@ HRESULT DispatchInvoke(IDispatch* object, const QString& name, WORD flags,
     if (errorText) *errorText = QStringLiteral("No object");
     return E_POINTER;
   }
-  QList<QString> texts;
-  texts << name;
-  for (const auto& pair : named) texts << pair.first;
-  std::vector<LPOLESTR> names;
-  for (const QString& t : texts)
-    names.push_back(const_cast<LPOLESTR>(reinterpret_cast<const OLECHAR*>(t.utf16())));
-  std::vector<DISPID> ids(names.size(), DISPID_UNKNOWN);
+  // Looked up on every call: the names stay where they are, the lists on the stack.
+  auto text = [](const QString& t) { return const_cast<LPOLESTR>(reinterpret_cast<const OLECHAR*>(t.utf16())); };
+  QVarLengthArray<LPOLESTR, 4> names{text(name)};
+  for (const auto& pair : named) names.append(text(pair.first));
+  QVarLengthArray<DISPID, 4> ids(names.size(), DISPID_UNKNOWN);
   HRESULT hr = object->GetIDsOfNames(IID_NULL, names.data(), UINT(names.size()),
                                      LOCALE_USER_DEFAULT, ids.data());
   if (FAILED(hr)) {
     if (errorText) {
       QString unknown = name;
-      for (size_t i = 1; i < ids.size(); ++i)
-        if (ids[0] != DISPID_UNKNOWN && ids[i] == DISPID_UNKNOWN) unknown = texts[qsizetype(i)];
+      for (qsizetype i = 1; i < ids.size(); ++i)
+        if (ids[0] != DISPID_UNKNOWN && ids[i] == DISPID_UNKNOWN) unknown = named[i - 1].first;
       *errorText = QStringLiteral("Unknown name \"%1\" [%2]").arg(unknown, ComErrorText(hr));
     }
     return hr;

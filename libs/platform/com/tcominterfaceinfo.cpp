@@ -1,5 +1,6 @@
 #include "libs/platform/com/tcominterfaceinfo.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "libs/platform/com/ecomerror.h"
@@ -110,7 +111,14 @@ void FillExcepInfo(EXCEPINFO* info, HRESULT hr) {
 TComInterfaceInfo::TComInterfaceInfo(const QString& name, REFIID iid, const QString& helpString)
     : FName(name), FIid(iid), FHelpString(helpString) {}
 
-void TComInterfaceInfo::AddMember(TComMemberInfo member) { FMembers.push_back(std::move(member)); }
+void TComInterfaceInfo::AddMember(TComMemberInfo member) {
+  const QString& name = member.Name;
+  const auto at = std::upper_bound(FByName.begin(), FByName.end(), name, [this](const QString& n, int i) {
+    return n.compare(FMembers[size_t(i)].Name, Qt::CaseInsensitive) < 0;
+  });
+  FByName.insert(at, int(FMembers.size()));
+  FMembers.push_back(std::move(member));
+}
 
 const TComMemberInfo* TComInterfaceInfo::FindMember(DISPID id, WORD flags) const {
   for (const TComMemberInfo& m : FMembers)
@@ -118,10 +126,13 @@ const TComMemberInfo* TComInterfaceInfo::FindMember(DISPID id, WORD flags) const
   return nullptr;
 }
 
-const TComMemberInfo* TComInterfaceInfo::FindMemberByName(const QString& name) const {
-  for (const TComMemberInfo& m : FMembers)
-    if (m.Name.compare(name, Qt::CaseInsensitive) == 0) return &m;
-  return nullptr;
+const TComMemberInfo* TComInterfaceInfo::FindMemberByName(QStringView name) const {
+  const auto at = std::lower_bound(FByName.begin(), FByName.end(), name, [this](int i, QStringView n) {
+    return QStringView(FMembers[size_t(i)].Name).compare(n, Qt::CaseInsensitive) < 0;
+  });
+  if (at == FByName.end() || QStringView(FMembers[size_t(*at)].Name).compare(name, Qt::CaseInsensitive) != 0)
+    return nullptr;
+  return &FMembers[size_t(*at)];
 }
 
 bool TComInterfaceInfo::VtableOrderKnown() const {
@@ -138,7 +149,8 @@ HRESULT TComInterfaceInfo::GetIDsOfNames(LPOLESTR* rgszNames, UINT cNames,
   if (!rgszNames || !rgDispId) return E_INVALIDARG;
   if (cNames == 0) return S_OK;
   for (UINT i = 0; i < cNames; ++i) rgDispId[i] = DISPID_UNKNOWN;
-  const TComMemberInfo* member = FindMemberByName(FromOle(rgszNames[0]));
+  const TComMemberInfo* member =
+      rgszNames[0] ? FindMemberByName(QStringView(reinterpret_cast<const char16_t*>(rgszNames[0]))) : nullptr;
   if (!member) return DISP_E_UNKNOWNNAME;
   rgDispId[0] = member->DispId;
   HRESULT hr = S_OK;

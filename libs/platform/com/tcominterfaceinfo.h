@@ -80,7 +80,7 @@ public:
   const std::vector<TComMemberInfo>& Members() const { return FMembers; }
   const TComMemberInfo* FindMember(DISPID id, WORD flags) const;
   // The first member of that name, in any letter case; null when none.
-  const TComMemberInfo* FindMemberByName(const QString& name) const;
+  const TComMemberInfo* FindMemberByName(QStringView name) const;
 
   // IDispatch over these members. `self` is the object's interface pointer for this
   // interface (the vtable that the members belong to). A C++ exception that escapes a member
@@ -101,6 +101,9 @@ private:
   IID FIid;
   QString FHelpString;
   std::vector<TComMemberInfo> FMembers;
+  // Member indexes ordered by name without letter case, first declared first among equals:
+  // late-bound callers look a name up on every call.
+  std::vector<int> FByName;
 };
 
 namespace comdetail {

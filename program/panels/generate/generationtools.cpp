@@ -48,19 +48,27 @@ bool IsUsableNodeFolder(const QString& AFolder) {
   return PackVersion(major, minor, release, build) >= PackVersion(10, 12, 0, 0);
 }
 
-QString FindNodeFolder(const TAppState& AState) {
-  const auto Take = [](const QString& AFolder) {
-    AppSettings().WriteString(QStringLiteral("Settings\\General"), QStringLiteral("NodePath"), AFolder);
-    return AFolder;
-  };
-  const QString installed = WithoutTrailingSlash(ReadMachineString(QStringLiteral("SOFTWARE\\Node.js"), QStringLiteral("InstallPath")));
-  if (IsUsableNodeFolder(installed)) return Take(installed);
+QStringList NodeFolderCandidates() {
+  QStringList folders{WithoutTrailingSlash(ReadMachineString(QStringLiteral("SOFTWARE\\Node.js"), QStringLiteral("InstallPath")))};
   const QString onPath = QStandardPaths::findExecutable(QStringLiteral("node"));
-  if (!onPath.isEmpty()) {
-    const QString folder = QFileInfo(onPath).absolutePath();
-    if (IsUsableNodeFolder(folder)) return Take(folder);
-  }
-  return AState.BaseFolder + QStringLiteral("node");
+  if (!onPath.isEmpty()) folders << QFileInfo(onPath).absolutePath();
+  return folders;
+}
+
+QString FirstUsableNodeFolder(const QStringList& ACandidates) {
+  for (const QString& folder : ACandidates)
+    if (IsUsableNodeFolder(folder)) return folder;
+  return QString();
+}
+
+QString TakeNodeFolder(const TAppState& AState, const QString& AUsable) {
+  if (AUsable.isEmpty()) return AState.BaseFolder + QStringLiteral("node");
+  AppSettings().WriteString(QStringLiteral("Settings\\General"), QStringLiteral("NodePath"), AUsable);
+  return AUsable;
+}
+
+QString FindNodeFolder(const TAppState& AState) {
+  return TakeNodeFolder(AState, FirstUsableNodeFolder(NodeFolderCandidates()));
 }
 
 QString TChildCommand::Text() const {

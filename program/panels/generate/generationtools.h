@@ -14,6 +14,13 @@ class TAppState;
 // each only when usable and then written to "Settings\General" "NodePath"; else the base
 // folder's own "node" folder, untested.
 QString FindNodeFolder(const TAppState& AState);
+// FindNodeFolder in its three steps, so that the slow middle one (each candidate's version
+// read from its file) may run on a thread of its own: the candidate folders in their order,
+// read from the settings and PATH; the first usable of them (empty when none; touches no
+// settings); and the choice made, written to the settings as FindNodeFolder writes it.
+QStringList NodeFolderCandidates();
+QString FirstUsableNodeFolder(const QStringList& ACandidates);
+QString TakeNodeFolder(const TAppState& AState, const QString& AUsable);
 // The folder is not empty and holds a "node" program of version 10.12 or newer; the version
 // is read from the file, which is never run.
 bool IsUsableNodeFolder(const QString& AFolder);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMenu>
+#include <QStandardPaths>
 #include <QtTest/QTest>
 
 #include "program/core/approutines.h"
@@ -611,4 +612,38 @@ TEST_F(ProjectTest, OpeningAProjectWhoseDatabaseFileIsGoneSaysSoOnceAndKeepsTheP
     EXPECT_EQ(State->ProjectName(), "Gone");
     EXPECT_FALSE(QFileInfo::exists(file));
   }
+}
+
+// The window looks for node aside while it comes up: once the search ends, the node on PATH
+// is the program's and the settings say so; a project that named its own node folder before
+// the search ended keeps it.
+TEST_F(ProjectTest, NodeIsFoundAsideAndAProjectsOwnFolderChosenMeanwhileStays) {
+  const QString onPath = QFileInfo(QStandardPaths::findExecutable("node")).absolutePath();
+  ASSERT_FALSE(onPath.isEmpty()) << "node is not on PATH";
+  const QString general = "Settings\\General";
+  const auto searched = [&] { return AppSettings().ReadString(general, "NodePath", QString()) == onPath; };
+  Window.reset();
+  AppSettings().WriteString(general, "NodePath", "");
+  State->NodeFolder = "/stale";
+  Form = &Create();
+  EXPECT_TRUE(QTest::qWaitFor(searched, 20000));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(State->NodeFolder, onPath);
+
+  const QString own = Home() + "/own-node";
+  QDir().mkpath(own);
+  QFile::link(QDir(onPath).filePath("node"), own + "/node");
+  const QString path = GetProjectsFolder() + "OwnNode.vnx";
+  QDir().mkpath(GetProjectsFolder());
+  TZK maker = CoTZK::Create();
+  ASSERT_TRUE(maker.NewProject("OwnNode"));
+  maker.SetSetting("NodePath", own);
+  ASSERT_TRUE(maker.Save(path)) << maker.LastError().toStdString();
+  Window.reset();
+  AppSettings().WriteString(general, "NodePath", "");
+  Form = &Create();
+  Form->OpenProjFile(path, true);
+  EXPECT_TRUE(QTest::qWaitFor(searched, 20000));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(State->NodeFolder, own);
 }

@@ -117,6 +117,30 @@ TEST_F(ComServerTest, GetIDsOfNamesIgnoresLetterCaseAndResolvesParameterNames) {
   EXPECT_EQ(ids[0], DISPID_UNKNOWN);
 }
 
+// Names are found through an ordered index: declared in any order and letter case, the first
+// declared of a name wins, and a name that sorts between two members or is a prefix of one is
+// none.
+TEST(ComInterfaceInfo, FindsNamesInAnyCaseAndTheFirstDeclaredOfAName) {
+  TComInterfaceInfo info(QStringLiteral("IOrdered"), IID_IDispatch, QString());
+  const std::pair<const char*, DISPID> members[] = {{"Zeta", 1}, {"alpha", 2}, {"Mid", 3}, {"ALPHA", 4},
+                                                    {"beta", 5}, {"Alphabet", 6}, {"m", 7}};
+  for (const auto& [name, id] : members) {
+    TComMemberInfo m;
+    m.Name = QString::fromLatin1(name);
+    m.DispId = id;
+    info.AddMember(m);
+  }
+  const std::pair<const char16_t*, DISPID> cases[] = {
+      {u"zeta", 1}, {u"Alpha", 2}, {u"aLpHa", 2}, {u"MID", 3},         {u"BETA", 5},      {u"alphabet", 6},
+      {u"M", 7},    {u"Alp", -1},  {u"Alphas", -1}, {u"Betas", -1},    {u"a", -1},        {u"", -1},
+      {u"zz", -1},  {u"Mi", -1},
+  };
+  for (const auto& [name, id] : cases) {
+    const TComMemberInfo* found = info.FindMemberByName(QStringView(name));
+    EXPECT_EQ(found ? found->DispId : -1, id) << QString::fromUtf16(name).toStdString();
+  }
+}
+
 TEST_F(ComServerTest, InvokePassesPositionalNamedOptionalAndByReferenceArguments) {
   TComPtr<ITestObject> o = NewObject();
   IDispatch* d = o.Get();
