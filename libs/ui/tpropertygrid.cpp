@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "libs/ui/tdialogservice.h"
 #include "libs/ui/tpropeditorfactory.h"
@@ -157,6 +158,7 @@ void TPropertyGrid::DeleteRow(TPropertyRow* row) {
   FRestoring = true;
   delete row->FItem;  // takes the child items with it
   FRestoring = false;
+  std::erase_if(FPendingRows, [&](const TPropertyRow* r) { return doomed.contains(r); });
   std::erase_if(FRows, [&](const std::unique_ptr<TPropertyRow>& r) { return doomed.contains(r.get()); });
 }
 
@@ -165,6 +167,7 @@ void TPropertyGrid::Clear() {
   FRestoring = true;
   FTree->clear();
   FRestoring = false;
+  FPendingRows.clear();
   FRows.clear();
   FRefused = false;
 }
@@ -208,12 +211,15 @@ bool TPropertyGrid::SetFocusedRow(TPropertyRow* row) {
   return FocusedRow() == row;
 }
 
-void TPropertyGrid::BeginUpdate() {
-  if (FUpdateCount++ == 0) FTree->setUpdatesEnabled(false);
-}
+void TPropertyGrid::BeginUpdate() { ++FUpdateCount; }
 
 void TPropertyGrid::EndUpdate() {
-  if (FUpdateCount > 0 && --FUpdateCount == 0) FTree->setUpdatesEnabled(true);
+  if (FUpdateCount == 0 || --FUpdateCount > 0) return;
+  const std::vector<TPropertyRow*> rows = std::exchange(FPendingRows, {});
+  for (TPropertyRow* row : rows) {
+    row->FPending = false;
+    row->Refresh();
+  }
 }
 
 int TPropertyGrid::HeaderWidth() const { return FTree->header()->sectionSize(0); }

@@ -73,7 +73,8 @@ class TPropertyGrid : public QWidget {
   // False when the open editor refused to close.
   bool SetFocusedRow(TPropertyRow* row);
 
-  // Suspends painting; calls nest.
+  // Changes to rows in between are shown once, at EndUpdate, and only where something
+  // changed (an update that changes nothing draws nothing); calls nest.
   void BeginUpdate();
   void EndUpdate();
 
@@ -147,6 +148,8 @@ class TPropertyGrid : public QWidget {
   TPropGridEditor* FEditor = nullptr;
   QList<QIcon> FImages;
   int FUpdateCount = 0;
+  // The rows changed inside BeginUpdate/EndUpdate, in the order of their first change.
+  std::vector<TPropertyRow*> FPendingRows;
   int FMinValueWidth = 100;
   bool FRestoring = false;
   bool FRefused = false;

@@ -45,6 +45,7 @@ void TPropertyRow::SetKind(TPropEditorKind kind) {
 }
 
 void TPropertyRow::SetItems(const QStringList& items) {
+  if (items == FItems) return;  // the same choices: the open editor stays as it is
   FItems = items;
   FGrid->RowChanged(this);
 }
@@ -123,7 +124,7 @@ void TPropertyRow::SetVisible(bool visible) {
       break;
     }
   }
-  FItem->setHidden(!visible);
+  if (FItem->isHidden() != !visible) FItem->setHidden(!visible);
 }
 
 bool TPropertyRow::Expanded() const { return FItem->isExpanded(); }
@@ -189,10 +190,21 @@ void TPropertyRow::MoveTo(TPropertyRow* parent, int index) {
 
 void TPropertyRow::Refresh() {
   if (!FItem->treeWidget()) return;
+  // Inside BeginUpdate/EndUpdate the row is shown once, at the end.
+  if (FGrid->FUpdateCount > 0) {
+    if (!FPending) {
+      FPending = true;
+      FGrid->FPendingRows.push_back(this);
+    }
+    return;
+  }
+  // Each part is set only when it differs: an unchanged row neither lays the tree out again
+  // (hiding and spanning do, even to the same state) nor repaints it.
   FItem->setText(0, FCaption);
   FItem->setToolTip(0, FHint);
-  FItem->setIcon(0, FImageIndex >= 0 ? FGrid->Image(FImageIndex) : QIcon());
-  FItem->setHidden(!FVisible);
+  const QIcon icon = FImageIndex >= 0 ? FGrid->Image(FImageIndex) : QIcon();
+  if (icon.cacheKey() != FItem->icon(0).cacheKey()) FItem->setIcon(0, icon);
+  if (FItem->isHidden() != !FVisible) FItem->setHidden(!FVisible);
   const bool enabled = Enabled();
   const QBrush foreground = enabled ? QBrush() : QBrush(FItem->treeWidget()->palette().color(
                                                      QPalette::Disabled, QPalette::Text));
@@ -202,7 +214,7 @@ void TPropertyRow::Refresh() {
     QFont font = FItem->font(0);
     font.setBold(true);
     FItem->setFont(0, font);
-    FItem->setFirstColumnSpanned(true);
+    if (!FItem->isFirstColumnSpanned()) FItem->setFirstColumnSpanned(true);
     FItem->setBackground(0, FItem->treeWidget()->palette().alternateBase());
     return;
   }
@@ -210,6 +222,6 @@ void TPropertyRow::Refresh() {
   TPropCell cell;
   TPropEditorFactory::Instance().Kind(FKind).ShowInCell(*this, cell);
   FItem->setData(1, Qt::CheckStateRole, cell.Check ? QVariant(*cell.Check) : QVariant());
-  FItem->setIcon(1, cell.Icon);
+  if (cell.Icon.cacheKey() != FItem->icon(1).cacheKey()) FItem->setIcon(1, cell.Icon);
   FItem->setText(1, cell.Text);
 }

@@ -148,5 +148,7 @@ class TPropertyRow {
   bool FVisible = true;
   std::unique_ptr<TPropertyBinding> FBinding;
   bool FUnwritten = false;
+  // Waits for the grid's EndUpdate to show what changed.
+  bool FPending = false;
   QTreeWidgetItem* FItem;
 };

@@ -1,17 +1,20 @@
 #include "program/core/trelationshiprows.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "libs/platform/text/listroutines.h"
 
 namespace {
 
-TRelationship Read(const TZKRelationship& R, int ASeq) {
+// The relationship's fields and flags beside its tables (read once by the caller).
+TRelationship Read(const TZKRelationship& R, QString AMaster, QString ADetail, int ASeq) {
   TRelationship Rel;
-  Rel.MasterTbl = R.MasterTable();
-  Rel.DetailTbl = R.DetailTable();
+  Rel.MasterTbl = std::move(AMaster);
+  Rel.DetailTbl = std::move(ADetail);
   QStringList M, D;
-  for (int I = 1; I <= R.FieldCount(); ++I) {
+  const int Count = R.FieldCount();
+  for (int I = 1; I <= Count; ++I) {
     M << R.MasterField(I);
     D << R.DetailField(I);
   }
@@ -65,7 +68,9 @@ void TRelationshipRows::Load(const TZKProject& AProject, const QString& ATable) 
   const int Count = AProject.RelationshipCount();
   for (int I = 1; I <= Count; ++I) {
     const TZKRelationship R = AProject.Relationship(I);
-    if (R && Involves(R, ATable)) FRows.append({I, Read(R, I)});
+    if (!R) continue;
+    QString Master = R.MasterTable(), Detail = R.DetailTable();
+    if (Master == ATable || Detail == ATable) FRows.append({I, Read(R, std::move(Master), std::move(Detail), I)});
   }
   FTag = Count + 1;
   Sort();
@@ -113,7 +118,7 @@ void TRelationshipRows::Replace(const TZKProject& AProject, const QString& ATabl
   QList<TRelationship> Kept;
   for (int I = 1; I <= AProject.RelationshipCount(); ++I) {
     const TZKRelationship R = AProject.Relationship(I);
-    if (R && Involves(R, ATable)) Kept << Read(R, R.DisplayOrder());
+    if (R && Involves(R, ATable)) Kept << Read(R, R.MasterTable(), R.DetailTable(), R.DisplayOrder());
   }
   try {
     AProject.ClearRelationships();

@@ -414,3 +414,75 @@ TEST_F(PropertyGrid, ChoosingFromAListPostsOnce) {
   EXPECT_EQ(editable->Text(), QStringLiteral("View Page"));
   EXPECT_EQ(changed.count(), 1);
 }
+
+namespace {
+// Counts the paint events of a widget and everything inside it.
+class TPaintCounter : public QObject {
+ public:
+  explicit TPaintCounter(QWidget* AWidget) : FWidget(AWidget) { qApp->installEventFilter(this); }
+  ~TPaintCounter() override { qApp->removeEventFilter(this); }
+  int Count = 0;
+
+ protected:
+  bool eventFilter(QObject* AObject, QEvent* AEvent) override {
+    if (AEvent->type() == QEvent::Paint && AObject->isWidgetType() &&
+        (AObject == FWidget || FWidget->isAncestorOf(static_cast<QWidget*>(AObject))))
+      ++Count;
+    return false;
+  }
+
+ private:
+  QWidget* FWidget;
+};
+
+// Lets the delayed layouts and paints of the tree run.
+void Settle() {
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
+}  // namespace
+
+TEST_F(PropertyGrid, AnUpdateShowsItsChangesAtItsEndAndDrawsNothingWhenNothingChanged) {
+  TPropertyRow* a = grid.AddRow(QStringLiteral("A"), QStringLiteral("A"), ekText, general);
+  TPropertyRow* b = grid.AddRow(QStringLiteral("B"), QStringLiteral("B"), ekCheck, other);
+  TPropertyRow* c = grid.AddRow(QStringLiteral("C"), QStringLiteral("C"), ekList, other);
+  a->SetValue(QStringLiteral("one"));
+  b->SetValue(true);
+  c->SetItems({QStringLiteral("x"), QStringLiteral("y")});
+  c->SetValue(QStringLiteral("x"));
+  Settle();
+  QTreeWidgetItem* itemA = grid.Tree()->topLevelItem(0)->child(0);
+  QTreeWidgetItem* itemB = grid.Tree()->topLevelItem(1)->child(0);
+
+  // The same values, states and choices again: nothing is laid out or drawn.
+  {
+    TPaintCounter paints(&grid);
+    grid.BeginUpdate();
+    a->SetValue(QStringLiteral("one"));
+    b->SetValue(true);
+    c->SetItems({QStringLiteral("x"), QStringLiteral("y")});
+    c->SetValue(QStringLiteral("x"));
+    other->SetEnabled(true);
+    other->SetExpanded(true);
+    a->SetVisible(true);
+    grid.EndUpdate();
+    Settle();
+    EXPECT_EQ(paints.Count, 0);
+  }
+
+  // Changes inside nested updates show when the outer one ends; a row deleted in between is
+  // simply gone.
+  TPaintCounter paints(&grid);
+  grid.BeginUpdate();
+  grid.BeginUpdate();
+  a->SetValue(QStringLiteral("two"));
+  other->SetEnabled(false);
+  c->SetValue(QStringLiteral("y"));
+  grid.DeleteRow(c);
+  grid.EndUpdate();
+  grid.EndUpdate();
+  EXPECT_EQ(itemA->text(1), QStringLiteral("two"));
+  EXPECT_EQ(itemB->foreground(1).color(), grid.Tree()->palette().color(QPalette::Disabled, QPalette::Text));
+  EXPECT_EQ(grid.RowByName(QStringLiteral("C")), nullptr);
+  Settle();
+  EXPECT_GT(paints.Count, 0);
+}
