@@ -432,7 +432,9 @@ TEST_F(CustomViewsTest, TheViewSuggestionFollowsTheServersVersionOnMySql) {
     AnswerEditor({}, &start);
     Form->Action(actAddCustomView)->trigger();
     EXPECT_EQ(Dialogs->Pending(), 0) << c.ServerType << " " << c.Version;
-    if (c.Asked) EXPECT_FALSE(asked.contains("TfrmQueryBuilder")) << c.ServerType << " " << c.Version;
+    if (c.Asked) {
+      EXPECT_FALSE(asked.contains("TfrmQueryBuilder")) << c.ServerType << " " << c.Version;
+    }
     EXPECT_EQ(start.value(0), "Custom View - CustomView1") << c.ServerType << " " << c.Version;
   }
 }

@@ -657,7 +657,9 @@ TEST_F(DbConnectTest, ASilentServerTimesOutAndLeavesTheProjectAsItWas) {
     reading = reading || ReadingAside();
     QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
     QCoreApplication::sendEvent(&form, &key);
-    if (ticks == 3) EXPECT_FALSE(form.close());
+    if (ticks == 3) {
+      EXPECT_FALSE(form.close());
+    }
   });
   ticker.start();
   for (const char* kind : {"PostgreSQL", "MySQL"}) {
