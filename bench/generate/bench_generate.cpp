@@ -88,6 +88,11 @@ int main(int argc, char** argv) {
   kTables = BenchTables(argc, argv, kTables);
   QCoreApplication app(argc, argv);
   QTemporaryDir dir;
+  // CORVANE_BENCH_KEEP keeps the run's folder (the database, the script, the site) for profiling.
+  if (qEnvironmentVariableIsSet("CORVANE_BENCH_KEEP")) {
+    dir.setAutoRemove(false);
+    std::printf("keeping %s\n", qPrintable(dir.path()));
+  }
   const QString dbPath = dir.path() + "/bench.db";
   std::printf("bench_generate: %d tables x %d fields, SQLite\n", kTables, kColumns);
   if (!MakeDatabase(dbPath)) return 1;

@@ -64,24 +64,45 @@ function main(argv) {
     const model = build(script, new Set(manifest.object.map(e => e.page).filter(Boolean)), phrases);
 
     const eta = new Eta({ views: templates, autoEscape: false, autoTrim: false, cache: true });
+    // A site renders every object page of the template for each of its objects: each text is
+    // compiled once and each include's path resolved once, not again per object.
+    const compiled = new Map();
+    const compile = text => {
+      let fn = compiled.get(text);
+      if (!fn) compiled.set(text, (fn = eta.compile(text)));
+      return fn;
+    };
+    const render = (text, data) => eta.render(compile(text), data);
+    const resolvePath = eta.resolvePath;
+    const resolved = new Map();
+    eta.resolvePath = function (name, options) {
+      const key = `${(options && options.filepath) || ''}\0${name}`;
+      let file = resolved.get(key);
+      if (file === undefined) resolved.set(key, (file = resolvePath.call(this, name, options)));
+      return file;
+    };
+    const sources = new Map();
     const source = name => {
+      let text = sources.get(name);
+      if (text !== undefined) return text;
       const file = path.join(templates, name);
       if (!file.startsWith(templates + path.sep)) throw new GenerationError(`Template ${name} lies outside the template.`);
-      return fs.readFileSync(file, 'utf8');
+      sources.set(name, (text = fs.readFileSync(file, 'utf8')));
+      return text;
     };
     // Every file to write: [output path, () => content].
     const jobs = [];
     const plan = (entry, data) => {
       // A file only some sites need names the model's flag that asks for it.
       if (entry.when && !data[entry.when]) return;
-      const rel = eta.renderString(entry.output, data).trim();
+      const rel = render(entry.output, data).trim();
       const target = path.resolve(out, rel);
       if (!target.startsWith(out + path.sep)) throw new GenerationError(`Output ${rel} lies outside the output folder.`);
       // A file another step of the generation writes (the theme's styles) is only given a start.
       if (entry.keep && fs.existsSync(target)) return;
       if (entry.copy) jobs.push([target, () => fs.readFileSync(path.join(templates, entry.copy))]);
       else if (entry.module) jobs.push([target, () => fs.readFileSync(moduleFile(entry.module))]);
-      else jobs.push([target, () => eta.renderString(source(entry.template), data)]);
+      else jobs.push([target, () => render(source(entry.template), data)]);
     };
     for (const entry of manifest.project) plan(entry, { ...model, obj: null, page: null });
     // Per object its files that belong to no page (its record class), and the pages the plan
@@ -106,6 +127,7 @@ function main(argv) {
     console.log(`Generating ${model.objects.length} object(s) into ${out}`);
     for (const line of model.skipped) console.log(`Warning: ${line}`);
     let shown = -1;
+    const made = new Set();
     jobs.forEach(([target, render], i) => {
       let content;
       try {
@@ -113,7 +135,11 @@ function main(argv) {
       } catch (e) {
         throw new GenerationError(`${path.relative(out, target)}: ${e.message}`);
       }
-      fs.mkdirSync(path.dirname(target), { recursive: true });
+      const dir = path.dirname(target);
+      if (!made.has(dir)) {
+        fs.mkdirSync(dir, { recursive: true });
+        made.add(dir);
+      }
       fs.writeFileSync(target, content);
       written.push(target);
       const pct = Math.floor(((i + 1) * 100) / jobs.length);
