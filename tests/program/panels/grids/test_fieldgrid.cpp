@@ -235,8 +235,9 @@ TEST_F(FieldGridTest, EditTagRule) {
       ASSERT_EQ(shown.size(), 1) << c.Field;
       EXPECT_TRUE(shown.first().startsWith(c.Message)) << shown.first().toStdString();
     }
-    if (!c.Accepted)  // the cell shows the kept tag
+    if (!c.Accepted) {  // the cell shows the kept tag
       EXPECT_EQ(FieldRow(c.Field)->Text(colEditTag), before == "NO" ? QString() : before) << c.Field;
+    }
   }
   EXPECT_EQ(Field("orders", "customer").FileNameFld(), "customer");
   EXPECT_EQ(Field("orders", "blob").FileNameFld(), "");
