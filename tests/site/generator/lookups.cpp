@@ -36,12 +36,8 @@ void ChangeField(QJsonObject& AScript, const QString& ATable, const QString& AFi
 
 TEST(GeneratorLookups, LookupsNamingMissingColumnsOrFieldsAreDroppedWithAWarning) {
   QTemporaryDir dir;
+  QJsonObject script = DemoScript(dir.path());
   const QString out = dir.path() + "/site", path = dir.path() + "/script.json";
-  WriteScript("sqlite-demo.json",
-              {{"OUT", out}, {"DB", dir.path() + "/demo.db"}, {"TEMPLATE", TemplateFolder()},
-               {"BASE", testsupport::SourceDir() + "/basefolder"}},
-              path);
-  QJsonObject script = QJsonDocument::fromJson(testsupport::ReadAll(path)).object();
   const auto lookup = [](const char* table, const char* display) {
     return [=](QJsonObject& f) {
       f["EditTag"] = "SELECT";
@@ -88,12 +84,8 @@ TEST(GeneratorLookups, ATextFieldSuggestsItsLookupUnlessItForcesAChoice) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.source) + (c.forced ? " forced" : ""));
     QTemporaryDir dir;
+    QJsonObject script = DemoScript(dir.path());
     const QString out = dir.path() + "/site", path = dir.path() + "/script.json";
-    WriteScript("sqlite-demo.json",
-                {{"OUT", out}, {"DB", dir.path() + "/demo.db"}, {"TEMPLATE", TemplateFolder()},
-                 {"BASE", testsupport::SourceDir() + "/basefolder"}},
-                path);
-    QJsonObject script = QJsonDocument::fromJson(testsupport::ReadAll(path)).object();
     ChangeField(script, "orders", "customer_id", [&](QJsonObject& f) {
       f["EditTag"] = "TEXT";
       f["LookupSource"] = c.source;
