@@ -3,7 +3,10 @@
 // tables in two schemas never mix; custom views are prepared and described, never run.
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <unordered_map>
 
 #include <QHash>
 #include <QSet>
@@ -25,17 +28,11 @@ class TPgResult {
     values.reserve(Params.size());
     for (const QString& p : Params) values.push_back(p.toUtf8());
     for (const QByteArray& v : values) ptrs.push_back(v.constData());
-    FRes = PQexecParams(Conn, text.constData(), int(ptrs.size()), nullptr, ptrs.data(), nullptr,
-                        nullptr, 0);
-    const ExecStatusType s = PQresultStatus(FRes);
-    if (s != PGRES_TUPLES_OK && s != PGRES_COMMAND_OK) {
-      const QString err = QString::fromUtf8(PQresultErrorMessage(FRes)).trimmed();
-      PQclear(FRes);
-      FRes = nullptr;
-      throw EDatabaseError(err.isEmpty() ? QString::fromUtf8(PQerrorMessage(Conn)).trimmed()
-                                         : err);
-    }
+    Adopt(Conn, PQexecParams(Conn, text.constData(), int(ptrs.size()), nullptr, ptrs.data(), nullptr,
+                             nullptr, 0));
   }
+  // Takes a result read before (a pipeline's); raises its error.
+  TPgResult(PGconn* Conn, PGresult* Res) { Adopt(Conn, Res); }
   ~TPgResult() { PQclear(FRes); }
   TPgResult(const TPgResult&) = delete;
   TPgResult& operator=(const TPgResult&) = delete;
@@ -49,8 +46,21 @@ class TPgResult {
   const char* Raw(int Row, int Col) const { return PQgetvalue(FRes, Row, Col); }
   bool Bool(int Row, int Col) const { return PQgetlength(FRes, Row, Col) == 1 && *Raw(Row, Col) == 't'; }
   int Int(int Row, int Col) const { return Text(Row, Col).toInt(); }
+  int Length(int Row, int Col) const { return PQgetlength(FRes, Row, Col); }
 
  private:
+  void Adopt(PGconn* Conn, PGresult* Res) {
+    FRes = Res;
+    const ExecStatusType s = PQresultStatus(FRes);
+    if (s != PGRES_TUPLES_OK && s != PGRES_COMMAND_OK) {
+      const QString err = QString::fromUtf8(PQresultErrorMessage(FRes)).trimmed();
+      PQclear(FRes);
+      FRes = nullptr;
+      throw EDatabaseError(err.isEmpty() ? QString::fromUtf8(PQerrorMessage(Conn)).trimmed()
+                                         : err);
+    }
+  }
+
   PGresult* FRes = nullptr;
 };
 
@@ -219,23 +229,101 @@ TSchemaTable GetPgCustomView(const TReadContext& C, const QString& AName, const 
 
 }  // namespace
 
+
 namespace {
 
+// Statements sent at once and their results taken in turn: the server runs each while the
+// reader takes in the one before, with no round trip between them. Ended (synchronised and
+// every result read) by Finish or the destructor, whatever failed.
+class TPgPipeline {
+ public:
+  explicit TPgPipeline(PGconn* Conn) : FConn(Conn) {
+    if (!PQenterPipelineMode(Conn)) throw EDatabaseError(QString::fromUtf8(PQerrorMessage(Conn)).trimmed());
+  }
+  ~TPgPipeline() { Finish(); }
+  TPgPipeline(const TPgPipeline&) = delete;
+  TPgPipeline& operator=(const TPgPipeline&) = delete;
+
+  void Send(const QString& Sql, const QStringList& Params = {}) {
+    const QByteArray text = Sql.toUtf8();
+    std::vector<QByteArray> values;
+    std::vector<const char*> ptrs;
+    values.reserve(Params.size());
+    for (const QString& p : Params) values.push_back(p.toUtf8());
+    for (const QByteArray& v : values) ptrs.push_back(v.constData());
+    if (!PQsendQueryParams(FConn, text.constData(), int(ptrs.size()), nullptr, ptrs.data(), nullptr, nullptr, 0))
+      throw EDatabaseError(QString::fromUtf8(PQerrorMessage(FConn)).trimmed());
+    ++FPending;
+  }
+  // The next statement's result (sending what is queued first); raises its error.
+  std::unique_ptr<TPgResult> Next() {
+    Sync();
+    PGresult* r = FPending > 0 ? PQgetResult(FConn) : nullptr;
+    if (!r) throw EDatabaseError(QString::fromUtf8(PQerrorMessage(FConn)).trimmed());
+    --FPending;
+    PQclear(PQgetResult(FConn));  // the null that ends the statement's results
+    if (PQresultStatus(r) == PGRES_PIPELINE_ABORTED) {
+      PQclear(r);
+      throw EDatabaseError("A statement before this one failed");
+    }
+    return std::make_unique<TPgResult>(FConn, r);
+  }
+  void Finish() noexcept {
+    if (!FConn) return;
+    if (!FSynced) FSynced = PQpipelineSync(FConn) == 1;
+    // Each statement not taken leaves a result and a null, then comes the sync point.
+    for (int left = 2 * FPending + 1; left > 0; --left) {
+      PGresult* r = PQgetResult(FConn);
+      if (!r) {
+        if (PQstatus(FConn) == CONNECTION_BAD) break;
+        continue;
+      }
+      const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+      PQclear(r);
+      if (sync) break;
+    }
+    PQexitPipelineMode(FConn);
+    FConn = nullptr;
+  }
+
+ private:
+  void Sync() {
+    if (FSynced) return;
+    FSynced = true;
+    if (!PQpipelineSync(FConn)) throw EDatabaseError(QString::fromUtf8(PQerrorMessage(FConn)).trimmed());
+  }
+
+  PGconn* FConn;
+  int FPending = 0;
+  bool FSynced = false;
+};
+
+// What a column takes from its type, worked out once per type and shared by its columns.
+struct TPgType {
+  QString DataTypeName;
+  QString SizeType;  // a domain's size and scale are its base type's
+  int AdoType = adEmpty;
+  bool Enum = false;
+  QString TagValues;
+  QStringList AllowedValues;
+  int TypTypMod = -1;
+};
 struct TPgColRow {
-  QString Name, TypName, Identity, Generated, TypType, BaseTypName, EnumLabels;
-  int AttLen, TypMod, AttNum;
-  bool NotNull, HasDef;
-  int TypId;
+  QString Name;
+  const TPgType* Type;
+  int TypId, AttLen, TypMod, AttNum;
+  bool NotNull, HasDef, Generated;
+  char Identity;  // 'a' (always), 'd' (by default) or 0
 };
 struct TPgKeyRow {
   QString Column;
   bool Unique, Primary;
   int Count;
 };
-struct TPgTableRows {
-  std::vector<TPgColRow> Cols;
-  QHash<int, QString> Defaults;
+struct TPgTable {
+  std::vector<TPgColRow> Cols;  // in the table's column order once built
   std::vector<TPgKeyRow> Keys;
+  TSchemaTable Table;
 };
 
 // Numbers and flags straight from the result's text: a QString per cell costs an allocation
@@ -243,134 +331,225 @@ struct TPgTableRows {
 long Number(const char* Text) { return std::strtol(Text, nullptr, 10); }
 Oid RelId(const TPgResult& R, int Row, int Col) { return Oid(std::strtoul(R.Raw(Row, Col), nullptr, 10)); }
 
-// Rows of the three catalog statements, grouped by the table's oid. The rows come ordered by
-// table, so the group is looked up only when the table changes.
-QHash<Oid, TPgTableRows> ReadTableRows(PGconn* conn, int Version, const QString& Oids, bool Many) {
-  QHash<Oid, TPgTableRows> out;
-  const auto group = [&out](Oid Rel, Oid& Last, TPgTableRows*& Rows) {
-    if (!Rows || Rel != Last) {
-      Rows = &out[Rel];
-      Last = Rel;
-    }
-    return Rows;
-  };
-  const TPgStatement defs = PgDefaultsStatement(Version, Oids, Many);
-  const TPgStatement keys = PgKeysStatement(Version, Oids, Many);
-  const TPgStatement cols = PgColumnsStatement(Version, Oids, Many);
-  {
-    TPgResult rd(conn, defs.Sql, defs.Params);
-    const int cr = rd.Col("relid");
-    Oid last = 0;
-    TPgTableRows* rows = nullptr;
-    for (int i = 0; i < rd.Rows(); ++i)
-      group(RelId(rd, i, cr), last, rows)->Defaults.insert(int(Number(rd.Raw(i, 0))), rd.Text(i, 1));
-  }
-  {
-    TPgResult rk(conn, keys.Sql, keys.Params);
-    const int cc = rk.Col("column_name"), cu = rk.Col("unique_key"), cp = rk.Col("primary_key"),
-              cn = rk.Col("column_count"), cr = rk.Col("relid");
-    Oid last = 0;
-    TPgTableRows* rows = nullptr;
-    for (int i = 0; i < rk.Rows(); ++i) {
-      group(RelId(rk, i, cr), last, rows)
-          ->Keys.push_back({rk.Text(i, cc), rk.Bool(i, cu), rk.Bool(i, cp), int(Number(rk.Raw(i, cn)))});
-    }
-  }
-  TPgResult rc(conn, cols.Sql, cols.Params);
-  const int cName = rc.Col("attname"), cType = rc.Col("typname"), cLen = rc.Col("attlen"),
-            cMod = rc.Col("atttypmod"), cNotNull = rc.Col("attnotnull"),
-            cHasDef = rc.Col("atthasdef"), cNum = rc.Col("attnum"), cTypId = rc.Col("atttypid"),
-            cIdent = rc.Col("attidentity"), cRel = rc.Col("relid"),
-            cGen = rc.Col("attgenerated"), cTypType = rc.Col("typtype"),
-            cBase = rc.Col("basetypname"), cTypTypMod = rc.Col("typtypmod"),
-            cEnum = rc.Col("enumlabels");
-  // What a column takes from its type is read once per type and shared by its columns.
-  struct TPgTypeCells {
-    QString TypName, TypType, BaseTypName, EnumLabels;
-    int TypTypMod;
-  };
-  QHash<int, TPgTypeCells> types;
-  Oid last = 0;
-  TPgTableRows* rows = nullptr;
-  for (int i = 0; i < rc.Rows(); ++i) {
-    TPgColRow r;
-    r.TypId = int(Number(rc.Raw(i, cTypId)));
-    auto type = types.find(r.TypId);
-    if (type == types.end()) {
-      type = types.insert(r.TypId, {rc.Text(i, cType), rc.Text(i, cTypType), rc.Text(i, cBase),
-                                    rc.Text(i, cEnum), cTypTypMod >= 0 ? int(Number(rc.Raw(i, cTypTypMod))) : -1});
-    }
-    r.Name = rc.Text(i, cName);
-    r.TypName = type->TypName;
-    r.Identity = cIdent >= 0 ? rc.Text(i, cIdent) : QString();
-    r.AttLen = int(Number(rc.Raw(i, cLen)));
-    r.TypMod = int(Number(rc.Raw(i, cMod)));
-    // A domain column keeps the domain's modifier (varchar(10) over a domain).
-    if (r.TypMod < 0 && cTypTypMod >= 0) r.TypMod = type->TypTypMod;
-    r.Generated = rc.Text(i, cGen);
-    r.TypType = type->TypType;
-    r.BaseTypName = type->BaseTypName;
-    r.EnumLabels = type->EnumLabels;
-    r.AttNum = int(Number(rc.Raw(i, cNum)));
-    r.NotNull = rc.Bool(i, cNotNull);
-    r.HasDef = rc.Bool(i, cHasDef);
-    group(RelId(rc, i, cRel), last, rows)->Cols.push_back(std::move(r));
-  }
-  return out;
-}
+// The tables of one read built from the rows of the columns, keys and defaults statements, in
+// that order (the fields are built before the defaults come). Rows are grouped by the table's
+// oid; what repeats (a type, a default's text) is worked out once.
+class TPgTables {
+ public:
+  explicit TPgTables(const QString& ServerType) : FServerType(ServerType) {}
 
-TSchemaTable BuildPgTable(const TReadContext& C, const QString& AName, const TPgTableRows& Rows) {
-  TSchemaTable table;
-  table.Name = AName;
-  table.TableType = "TABLE";
-  for (const TPgColRow& r : Rows.Cols) {
-    TSchemaField f;
-    f.Name = r.Name;
-    const bool domain = r.TypType == "d";
-    f.DataTypeName = PgTypeName(r.TypName);
-    f.ADODataType = PgColumnTypeToAdoType(f.DataTypeName, r.TypType, PgTypeName(r.BaseTypName));
-    const QString sizeType = domain ? PgTypeName(r.BaseTypName) : f.DataTypeName;
-    f.Size = PgColumnSize(sizeType, r.AttLen, r.TypMod);
-    f.Scale = PgColumnScale(sizeType, r.TypMod);
-    // An enum is stored as an oid: its size says nothing of its values' length.
-    if (r.TypType == "e") {
-      f.FieldTagValues = EnumTagValues(r.EnumLabels);
-      f.AllowedValues = EnumValues(r.EnumLabels);
-      f.Size = 0;
+  void AddColumns(const TPgResult& R) {
+    const int cName = R.Col("attname"), cType = R.Col("typname"), cLen = R.Col("attlen"),
+              cMod = R.Col("atttypmod"), cNotNull = R.Col("attnotnull"), cHasDef = R.Col("atthasdef"),
+              cNum = R.Col("attnum"), cTypId = R.Col("atttypid"), cIdent = R.Col("attidentity"),
+              cRel = R.Col("relid"), cGen = R.Col("attgenerated"), cTypType = R.Col("typtype"),
+              cBase = R.Col("basetypname"), cTypTypMod = R.Col("typtypmod"), cEnum = R.Col("enumlabels");
+    for (int i = 0; i < R.Rows(); ++i) {
+      TPgColRow r;
+      r.TypId = int(Number(R.Raw(i, cTypId)));
+      auto type = FTypes.find(r.TypId);
+      if (type == FTypes.end()) {
+        TPgType t;
+        const QString typType = R.Text(i, cTypType);
+        const QString name = PgTypeName(R.Text(i, cType));
+        const QString base = PgTypeName(R.Text(i, cBase));
+        t.DataTypeName = name;
+        t.AdoType = PgColumnTypeToAdoType(name, typType, base);
+        t.SizeType = typType == "d" ? base : name;
+        // An enum is stored as an oid: its size says nothing of its values' length.
+        if (typType == "e") {
+          t.Enum = true;
+          t.TagValues = EnumTagValues(R.Text(i, cEnum));
+          t.AllowedValues = EnumValues(R.Text(i, cEnum));
+        }
+        t.TypTypMod = cTypTypMod >= 0 ? int(Number(R.Raw(i, cTypTypMod))) : -1;
+        type = FTypes.emplace(r.TypId, std::move(t)).first;
+      }
+      r.Type = &type->second;
+      r.Name = R.Text(i, cName);
+      r.AttLen = int(Number(R.Raw(i, cLen)));
+      r.TypMod = int(Number(R.Raw(i, cMod)));
+      // A domain column keeps the domain's modifier (varchar(10) over a domain).
+      if (r.TypMod < 0 && cTypTypMod >= 0) r.TypMod = r.Type->TypTypMod;
+      r.AttNum = int(Number(R.Raw(i, cNum)));
+      r.NotNull = R.Bool(i, cNotNull);
+      r.HasDef = R.Bool(i, cHasDef);
+      r.Generated = R.Length(i, cGen) > 0;
+      r.Identity = cIdent >= 0 && R.Length(i, cIdent) > 0 ? *R.Raw(i, cIdent) : 0;
+      Group(RelId(R, i, cRel)).Cols.push_back(std::move(r));
     }
-    // A generated column's pg_attrdef row is its expression, not a default.
-    const bool generated = !r.Generated.isEmpty();
-    QString raw;
-    if (r.HasDef && !generated) {
-      raw = Rows.Defaults.value(r.AttNum);
-      f.DefaultValue = NormalizeDefault(raw, f.ADODataType, C.ServerType, false);
+  }
+
+  void AddKeys(const TPgResult& R) {
+    const int cc = R.Col("column_name"), cu = R.Col("unique_key"), cp = R.Col("primary_key"),
+              cn = R.Col("column_count"), cr = R.Col("relid");
+    for (int i = 0; i < R.Rows(); ++i) {
+      Group(RelId(R, i, cr)).Keys.push_back({R.Text(i, cc), R.Bool(i, cu), R.Bool(i, cp), int(Number(R.Raw(i, cn)))});
     }
-    f.SetDbDefault(r.HasDef && !generated, raw);
-    f.Generated = generated;
-    for (const TPgKeyRow& k : Rows.Keys) {
-      if (k.Column != f.Name) continue;
-      if (k.Primary) f.IsPrimaryKey = true;
-      if (k.Unique && k.Count == 1) f.Unique = true;
+  }
+
+  // Every table's fields from its columns and keys, as if no column had a default.
+  void BuildFields() {
+    for (TPgTable& t : FTables) Build(t);
+  }
+
+  void AddDefaults(const TPgResult& R) {
+    const int cNum = R.Col("num"), cDef = R.Col("def"), cRel = R.Col("relid");
+    for (int i = 0; i < R.Rows(); ++i) {
+      TPgTable* t = Find(RelId(R, i, cRel));
+      if (!t) continue;
+      const int num = int(Number(R.Raw(i, cNum)));
+      const auto at = std::lower_bound(t->Cols.begin(), t->Cols.end(), num,
+                                       [](const TPgColRow& c, int n) { return c.AttNum < n; });
+      // A generated column's pg_attrdef row is its expression, not a default.
+      if (at == t->Cols.end() || at->AttNum != num || !at->HasDef || at->Generated) continue;
+      SetDefault(t->Table.Fields[at - t->Cols.begin()], *at, Text(R.Raw(i, cDef), R.Length(i, cDef)));
     }
+  }
+
+  // The table of the oid (none when the statements gave it no row); named AName.
+  TSchemaTable Table(Oid Rel, const QString& AName) const {
+    const auto at = FIndex.find(Rel);
+    TSchemaTable table;
+    if (at != FIndex.end()) table = FTables[at->second].Table;
+    table.Name = AName;
+    table.TableType = "TABLE";
+    return table;
+  }
+
+ private:
+  // A default's text, and what it normalises to per ADO type, kept once for all its columns.
+  struct TDefault {
+    QString Raw;
+    std::vector<std::pair<int, QString>> Normalized;
+  };
+
+  TPgTable& Group(Oid Rel) {
+    if (FLast && Rel == FLastRel) return *FLast;
+    auto at = FIndex.find(Rel);
+    if (at == FIndex.end()) {
+      at = FIndex.emplace(Rel, FTables.size()).first;
+      FTables.emplace_back();
+    }
+    FLastRel = Rel;
+    FLast = &FTables[at->second];
+    return *FLast;
+  }
+  TPgTable* Find(Oid Rel) {
+    const auto at = FIndex.find(Rel);
+    return at == FIndex.end() ? nullptr : &FTables[at->second];
+  }
+
+  TDefault& Text(const char* Raw, int Length) {
+    const QByteArray key = QByteArray::fromRawData(Raw, Length);
+    auto at = FDefaults.find(key);
+    if (at == FDefaults.end()) at = FDefaults.insert(QByteArray(Raw, Length), {QString::fromUtf8(Raw, Length), {}});
+    return *at;
+  }
+  const QString& Normalized(TDefault& D, int AdoType) {
+    for (const auto& [type, text] : D.Normalized) {
+      if (type == AdoType) return text;
+    }
+    D.Normalized.emplace_back(AdoType, NormalizeDefault(D.Raw, AdoType, FServerType, false));
+    return D.Normalized.back().second;
+  }
+
+  void Build(TPgTable& T) {
+    FLast = nullptr;  // the columns move
+    std::sort(T.Cols.begin(), T.Cols.end(), [](const TPgColRow& a, const TPgColRow& b) { return a.AttNum < b.AttNum; });
+    TSchemaTable& table = T.Table;
+    table.TableType = "TABLE";
+    table.Fields.reserve(T.Cols.size());
+    TDefault& none = Text("", 0);
+    for (const TPgColRow& r : T.Cols) {
+      TSchemaField f;
+      f.Name = r.Name;
+      const TPgType& type = *r.Type;
+      f.DataTypeName = type.DataTypeName;
+      f.ADODataType = type.AdoType;
+      f.Size = PgColumnSize(type.SizeType, r.AttLen, r.TypMod);
+      f.Scale = PgColumnScale(type.SizeType, r.TypMod);
+      if (type.Enum) {
+        f.FieldTagValues = type.TagValues;
+        f.AllowedValues = type.AllowedValues;
+        f.Size = 0;
+      }
+      f.Generated = r.Generated;
+      for (const TPgKeyRow& k : T.Keys) {
+        if (k.Column != f.Name) continue;
+        if (k.Primary) f.IsPrimaryKey = true;
+        if (k.Unique && k.Count == 1) f.Unique = true;
+      }
+      f.Required = r.NotNull;
+      f.NativeDataType = r.TypId;
+      SetDefault(f, r, none);
+      table.Fields.push_back(std::move(f));
+    }
+    // The key's own column order, as the key rows come.
+    QStringList pk;
+    for (const TPgKeyRow& k : T.Keys) {
+      if (k.Primary && !pk.contains(k.Column)) pk << k.Column;
+    }
+    table.PKField = pk.join(',');
+  }
+
+  // What the field takes from its column's default (Raw; empty for none).
+  void SetDefault(TSchemaField& F, const TPgColRow& R, TDefault& Raw) {
+    const bool declared = R.HasDef && !R.Generated;
+    if (declared) F.DefaultValue = Normalized(Raw, F.ADODataType);
+    F.SetDbDefault(declared, Raw.Raw);
     // Identity columns are numbered by the server as serial ones are, also inside a key of
     // more columns.
-    f.AutoIncrement = !r.Identity.isEmpty() ||
-                      (f.IsPrimaryKey && r.HasDef && raw.startsWith("nextval("));
+    F.AutoIncrement = R.Identity != 0 || (F.IsPrimaryKey && declared && Raw.Raw.startsWith("nextval("));
     // GENERATED BY DEFAULT AS IDENTITY ("d") takes given values; ALWAYS ("a") does not.
-    f.ReadOnly = generated || (f.AutoIncrement && r.Identity != "d");
-    if (!f.ReadOnly) f.ADOAttributes |= adFldUpdatable;
-    f.Required = r.NotNull;
-    if (!f.Required) f.ADOAttributes |= adFldNullable;
-    f.NativeDataType = r.TypId;
-    table.Fields.push_back(std::move(f));
+    F.ReadOnly = R.Generated || (F.AutoIncrement && R.Identity != 'd');
+    F.ADOAttributes = (F.ReadOnly ? 0 : adFldUpdatable) | (F.Required ? 0 : adFldNullable);
   }
-  // The key's own column order, as the key rows come.
-  QStringList pk;
-  for (const TPgKeyRow& k : Rows.Keys) {
-    if (k.Primary && !pk.contains(k.Column)) pk << k.Column;
+
+  QString FServerType;
+  std::vector<TPgTable> FTables;
+  std::unordered_map<Oid, size_t> FIndex;
+  std::unordered_map<int, TPgType> FTypes;
+  QHash<QByteArray, TDefault> FDefaults;
+  Oid FLastRel = 0;
+  TPgTable* FLast = nullptr;
+};
+
+// Columns, keys and defaults of the tables (Oids one oid, or with Many an array literal) in one
+// pipeline; inside a read-only transaction of its own when Own.
+void ReadTables(PGconn* Conn, int Version, const QString& Oids, bool Many, bool Own, TPgTables& Out) {
+  const TPgStatement cols = PgColumnsStatement(Version, Oids, Many);
+  const TPgStatement keys = PgKeysStatement(Version, Oids, Many);
+  const TPgStatement defs = PgDefaultsStatement(Version, Oids, Many);
+  try {
+    TPgPipeline p(Conn);
+    int settings = 0;
+    if (Own) {
+      // The whole schema's statements are estimated so high that the planner would compile
+      // them (JIT) or start parallel workers, both dearer than the statements: off for these,
+      // in a transaction of their own.
+      p.Send("BEGIN READ ONLY");
+      if (Version >= 110000) p.Send("SET LOCAL jit = off"), ++settings;
+      if (Version >= 90600) p.Send("SET LOCAL max_parallel_workers_per_gather = 0"), ++settings;
+    }
+    p.Send(cols.Sql, cols.Params);
+    p.Send(keys.Sql, keys.Params);
+    p.Send(defs.Sql, defs.Params);
+    if (Own) p.Send("COMMIT");
+    if (Own) {
+      for (int i = 0; i <= settings; ++i) p.Next();
+    }
+    // The fields are built while the server writes the defaults, the dearest statement.
+    Out.AddColumns(*p.Next());
+    Out.AddKeys(*p.Next());
+    Out.BuildFields();
+    Out.AddDefaults(*p.Next());
+    if (Own) p.Next();
+    p.Finish();
+  } catch (...) {
+    if (Own && PQtransactionStatus(Conn) != PQTRANS_IDLE) PQclear(PQexec(Conn, "ROLLBACK"));
+    throw;
   }
-  table.PKField = pk.join(',');
-  return table;
 }
 
 QString CacheKey(const QString& Schema, const QString& Name) { return Schema + QChar(0x1f) + Name; }
@@ -378,14 +557,15 @@ QString CacheKey(const QString& Schema, const QString& Name) { return Schema + Q
 }  // namespace
 
 struct TPgCatalogCache : TCatalogCache {
+  explicit TPgCatalogCache(const QString& ServerType) : Tables(ServerType) {}
   QHash<QString, Oid> Oids;  // schema and name to oid
-  QHash<Oid, TPgTableRows> Rows;
+  TPgTables Tables;
 };
 
 std::shared_ptr<TCatalogCache> PrefetchPgCatalog(const TReadContext& C,
                                                  const std::vector<TSchemaTableInfo>& Tables) {
   PGconn* conn = Conn(C);
-  auto cache = std::make_shared<TPgCatalogCache>();
+  auto cache = std::make_shared<TPgCatalogCache>(C.ServerType);
   const TPgStatement all = PgTableOidsStatement(C.ServerVersion);
   TPgResult r(conn, all.Sql, all.Params);
   QSet<QString> wanted;
@@ -397,22 +577,9 @@ std::shared_ptr<TCatalogCache> PrefetchPgCatalog(const TReadContext& C,
     cache->Oids.insert(key, RelId(r, i, 0));
     oids << r.Text(i, 0);  // numbers only: a safe array literal
   }
-  // The whole schema's statements are estimated so high that the planner would compile them
-  // (JIT) or start parallel workers, both dearer than the statements: off for these three, in a
-  // transaction of their own (which also gives them one snapshot), when none is open.
-  const bool own = PQtransactionStatus(conn) == PQTRANS_IDLE;
-  if (own) {
-    TPgResult(conn, "BEGIN READ ONLY");
-    if (C.ServerVersion >= 110000) TPgResult(conn, "SET LOCAL jit = off");
-    if (C.ServerVersion >= 90600) TPgResult(conn, "SET LOCAL max_parallel_workers_per_gather = 0");
-  }
-  try {
-    cache->Rows = ReadTableRows(conn, C.ServerVersion, "{" + oids.join(',') + "}", true);
-  } catch (...) {
-    if (own) PQclear(PQexec(conn, "ROLLBACK"));
-    throw;
-  }
-  if (own) TPgResult(conn, "COMMIT");
+  // One transaction (when none is open) for the three statements.
+  ReadTables(conn, C.ServerVersion, "{" + oids.join(',') + "}", true,
+             PQtransactionStatus(conn) == PQTRANS_IDLE, cache->Tables);
   return cache;
 }
 
@@ -420,7 +587,7 @@ TSchemaTable GetPostgreSqlTable(const TReadContext& C, const QString& AName, con
   if (!ASQL.isEmpty()) return GetPgCustomView(C, AName, ASQL);
   if (const auto* cache = dynamic_cast<const TPgCatalogCache*>(C.Cache.get())) {
     const QString key = CacheKey(C.ServerVersion < 70300 ? QString() : C.Schema, AName);
-    if (cache->Oids.contains(key)) return BuildPgTable(C, AName, cache->Rows.value(cache->Oids.value(key)));
+    if (cache->Oids.contains(key)) return cache->Tables.Table(cache->Oids.value(key), AName);
   }
   PGconn* conn = Conn(C);
   const TPgStatement find = PgTableOidStatement(C.ServerVersion, AName, C.Schema);
@@ -435,5 +602,7 @@ TSchemaTable GetPostgreSqlTable(const TReadContext& C, const QString& AName, con
     }
     oid = r.Text(0, 0);
   }
-  return BuildPgTable(C, AName, ReadTableRows(conn, C.ServerVersion, oid, false).value(Oid(oid.toUInt())));
+  TPgTables tables(C.ServerType);
+  ReadTables(conn, C.ServerVersion, oid, false, false, tables);
+  return tables.Table(Oid(oid.toUInt()), AName);
 }

@@ -64,6 +64,7 @@ TPgStatement PgTableOidsStatement(int Version) {
 }
 
 TPgStatement PgDefaultsStatement(int Version, const QString& Oid, bool Many) {
+  // No order: the reader looks each default up by its table and column.
   if (Version >= 120000) {
     // A default names no column, so it is written without its relation (which saves the
     // server a lookup per row); a generated column's expression does name columns. The few
@@ -72,11 +73,11 @@ TPgStatement PgDefaultsStatement(int Version, const QString& Oid, bool Many) {
     return {"SELECT d.adnum AS num, CASE WHEN (d.adrelid, d.adnum) IN (SELECT g.attrelid, g.attnum FROM "
             "pg_attribute g WHERE g.attgenerated <> '') THEN pg_get_expr(d.adbin, d.adrelid) ELSE "
             "pg_get_expr(d.adbin, 0) END AS def, d.adrelid AS relid FROM pg_attrdef d WHERE d.adrelid" +
-                OidTest(Many) + " ORDER BY d.adnum",
+                OidTest(Many),
             {Oid}};
   }
   return {"SELECT d.adnum AS num, d.adsrc AS def, d.adrelid AS relid FROM pg_attrdef d WHERE "
-          "d.adrelid" + OidTest(Many) + " ORDER BY d.adnum",
+          "d.adrelid" + OidTest(Many),
           {Oid}};
 }
 
@@ -98,14 +99,15 @@ TPgStatement PgKeysStatement(int Version, const QString& Oid, bool Many) {
     position = "CASE " + at.join(' ') + " END";
   } else if (Version >= 90400) {
     // The key's columns with their positions from one unnest: the subqueries over
-    // generate_series below are estimated so high that the server compiles them (JIT). The
-    // column names are looked up inside the per-key subquery, by the attribute index; joined
-    // outside it, the planner hashes the whole of pg_attribute for a few rows per table.
+    // generate_series below are estimated so high that the server compiles them (JIT). Each
+    // column's name is one lookup of the attribute index by table and number; joined, the
+    // planner reads every attribute of the table per key. An expression (number 0) has none.
     return {"SELECT ic.relname AS index_name, k.attname AS column_name, i.indisunique AS unique_key, "
             "i.indisprimary AS primary_key, i.indnatts AS column_count, i.indrelid AS relid FROM "
-            "pg_index i JOIN pg_class ic ON ic.oid = i.indexrelid CROSS JOIN LATERAL (SELECT a.attname, "
-            "min(u.ord) AS ord FROM unnest(i.indkey::int2[]) WITH ORDINALITY AS u(attnum, ord) JOIN "
-            "pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = u.attnum GROUP BY a.attname) k WHERE "
+            "pg_index i JOIN pg_class ic ON ic.oid = i.indexrelid CROSS JOIN LATERAL (SELECT n.attname, "
+            "min(n.ord) AS ord FROM (SELECT u.ord, (SELECT a.attname FROM pg_attribute a WHERE a.attrelid = "
+            "i.indrelid AND a.attnum = u.attnum) AS attname FROM unnest(i.indkey::int2[]) WITH ORDINALITY "
+            "AS u(attnum, ord)) n WHERE n.attname IS NOT NULL GROUP BY n.attname) k WHERE "
             "i.indrelid" + OidTest(Many) + " ORDER BY i.indrelid, ic.relname, k.ord",
             {Oid}};
   } else {
@@ -122,7 +124,9 @@ TPgStatement PgColumnsStatement(int Version, const QString& Oid, bool Many) {
   const QString identity = Version >= 100000 ? "a.attidentity" : "''::text AS attidentity";
   const QString generated = Version >= 120000 ? "a.attgenerated" : "''::text AS attgenerated";
   const QString dropped = Version >= 70300 ? " AND NOT a.attisdropped" : "";
-  // Domains are read as their base type; an enum brings its labels in order.
+  // Domains are read as their base type; an enum brings its labels in order. No order: the
+  // reader puts each table's columns in their order (a sort of every row of the schema
+  // costs the server more than the rest of the statement).
   const QString enums =
       Version >= 90100
           ? "CASE WHEN t.typtype = 'e' THEN (SELECT string_agg(quote_literal(e.enumlabel), ',' ORDER BY "
@@ -134,7 +138,7 @@ TPgStatement PgColumnsStatement(int Version, const QString& Oid, bool Many) {
               " AS enumlabels, a.attrelid AS relid FROM pg_attribute a JOIN pg_type t ON "
               "a.atttypid = t.oid LEFT JOIN pg_type bt ON bt.oid = t.typbasetype WHERE "
               "a.attrelid" + OidTest(Many) + " AND a.attname NOT LIKE "
-              "'....%' AND a.attnum > 0" + dropped + " ORDER BY a.attrelid, a.attnum",
+              "'....%' AND a.attnum > 0" + dropped,
           {Oid}};
 }
 

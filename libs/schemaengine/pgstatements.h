@@ -15,7 +15,8 @@ TPgStatement PgTableOidStatement(int Version, const QString& Name, const QString
 // Oids of every table, view and materialized view outside the system schemas.
 TPgStatement PgTableOidsStatement(int Version);
 // Defaults, keys and columns of one table, or (Oid an array literal "{1,2}", Many true) of
-// several in one statement; each row ends with the table's oid ("relid").
+// several in one statement; each row ends with the table's oid ("relid"). Keys come in each
+// key's own column order; defaults and columns in no order.
 TPgStatement PgDefaultsStatement(int Version, const QString& Oid, bool Many = false);
 TPgStatement PgKeysStatement(int Version, const QString& Oid, bool Many = false);
 TPgStatement PgColumnsStatement(int Version, const QString& Oid, bool Many = false);
