@@ -4,8 +4,8 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
+#include <tuple>
 #include <unordered_map>
 
 #include <QHash>
@@ -307,6 +307,16 @@ struct TPgType {
   QString TagValues;
   QStringList AllowedValues;
   int TypTypMod = -1;
+  // Size and scale by the column's length and modifier, as its columns ask for them.
+  mutable std::vector<std::pair<std::pair<int, int>, std::pair<qint64, int>>> Sizes;
+
+  std::pair<qint64, int> SizeAndScale(int AttLen, int TypMod) const {
+    for (const auto& [key, size] : Sizes) {
+      if (key.first == AttLen && key.second == TypMod) return size;
+    }
+    Sizes.push_back({{AttLen, TypMod}, {PgColumnSize(SizeType, AttLen, TypMod), PgColumnScale(SizeType, TypMod)}});
+    return Sizes.back().second;
+  }
 };
 struct TPgColRow {
   QString Name;
@@ -328,8 +338,14 @@ struct TPgTable {
 
 // Numbers and flags straight from the result's text: a QString per cell costs an allocation
 // for each of tens of thousands of rows.
-long Number(const char* Text) { return std::strtol(Text, nullptr, 10); }
-Oid RelId(const TPgResult& R, int Row, int Col) { return Oid(std::strtoul(R.Raw(Row, Col), nullptr, 10)); }
+// The server writes integers as plain decimals with an optional minus.
+long Number(const char* Text) {
+  const bool minus = *Text == '-';
+  unsigned long n = 0;
+  for (const char* c = Text + minus; *c >= '0' && *c <= '9'; ++c) n = n * 10 + unsigned(*c - '0');
+  return minus ? -long(n) : long(n);
+}
+Oid RelId(const TPgResult& R, int Row, int Col) { return Oid(Number(R.Raw(Row, Col))); }
 
 // The tables of one read built from the rows of the columns, keys and defaults statements, in
 // that order (the fields are built before the defaults come). Rows are grouped by the table's
@@ -407,11 +423,12 @@ class TPgTables {
     }
   }
 
-  // The table of the oid (none when the statements gave it no row); named AName.
-  TSchemaTable Table(Oid Rel, const QString& AName) const {
+  // The table of the oid (none when the statements gave it no row), named AName: taken out,
+  // as a whole-schema read takes each table once.
+  TSchemaTable Take(Oid Rel, const QString& AName) {
     const auto at = FIndex.find(Rel);
     TSchemaTable table;
-    if (at != FIndex.end()) table = FTables[at->second].Table;
+    if (at != FIndex.end()) table = std::move(FTables[at->second].Table);
     table.Name = AName;
     table.TableType = "TABLE";
     return table;
@@ -467,8 +484,7 @@ class TPgTables {
       const TPgType& type = *r.Type;
       f.DataTypeName = type.DataTypeName;
       f.ADODataType = type.AdoType;
-      f.Size = PgColumnSize(type.SizeType, r.AttLen, r.TypMod);
-      f.Scale = PgColumnScale(type.SizeType, r.TypMod);
+      std::tie(f.Size, f.Scale) = type.SizeAndScale(r.AttLen, r.TypMod);
       if (type.Enum) {
         f.FieldTagValues = type.TagValues;
         f.AllowedValues = type.AllowedValues;
@@ -585,9 +601,14 @@ std::shared_ptr<TCatalogCache> PrefetchPgCatalog(const TReadContext& C,
 
 TSchemaTable GetPostgreSqlTable(const TReadContext& C, const QString& AName, const QString& ASQL) {
   if (!ASQL.isEmpty()) return GetPgCustomView(C, AName, ASQL);
-  if (const auto* cache = dynamic_cast<const TPgCatalogCache*>(C.Cache.get())) {
-    const QString key = CacheKey(C.ServerVersion < 70300 ? QString() : C.Schema, AName);
-    if (cache->Oids.contains(key)) return cache->Tables.Table(cache->Oids.value(key), AName);
+  if (auto* cache = dynamic_cast<TPgCatalogCache*>(C.Cache.get())) {
+    // Each table once: a second read of the name asks the server again.
+    const auto at = cache->Oids.find(CacheKey(C.ServerVersion < 70300 ? QString() : C.Schema, AName));
+    if (at != cache->Oids.end()) {
+      const Oid rel = *at;
+      cache->Oids.erase(at);
+      return cache->Tables.Take(rel, AName);
+    }
   }
   PGconn* conn = Conn(C);
   const TPgStatement find = PgTableOidStatement(C.ServerVersion, AName, C.Schema);
@@ -604,5 +625,5 @@ TSchemaTable GetPostgreSqlTable(const TReadContext& C, const QString& AName, con
   }
   TPgTables tables(C.ServerType);
   ReadTables(conn, C.ServerVersion, oid, false, false, tables);
-  return tables.Table(Oid(oid.toUInt()), AName);
+  return tables.Take(Oid(oid.toUInt()), AName);
 }
