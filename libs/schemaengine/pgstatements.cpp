@@ -67,13 +67,12 @@ TPgStatement PgDefaultsStatement(int Version, const QString& Oid, bool Many) {
   // No order: the reader looks each default up by its table and column.
   if (Version >= 120000) {
     // A default names no column, so it is written without its relation (which saves the
-    // server a lookup per row); a generated column's expression does name columns. The few
-    // generated columns are one hashed set: joining every default to its pg_attribute row
-    // costs more than writing the defaults.
-    return {"SELECT d.adnum AS num, CASE WHEN (d.adrelid, d.adnum) IN (SELECT g.attrelid, g.attnum FROM "
-            "pg_attribute g WHERE g.attgenerated <> '') THEN pg_get_expr(d.adbin, d.adrelid) ELSE "
-            "pg_get_expr(d.adbin, 0) END AS def, d.adrelid AS relid FROM pg_attrdef d WHERE d.adrelid" +
-                OidTest(Many),
+    // server a lookup per row). A generated column's pg_attrdef row is its expression, which
+    // the reader does not take: left out, the few generated columns as one hashed set
+    // (joining every default to its pg_attribute row costs more than writing the defaults).
+    return {"SELECT d.adnum AS num, pg_get_expr(d.adbin, 0) AS def, d.adrelid AS relid FROM pg_attrdef d "
+            "WHERE d.adrelid" + OidTest(Many) + " AND (d.adrelid, d.adnum) NOT IN (SELECT g.attrelid, "
+            "g.attnum FROM pg_attribute g WHERE g.attgenerated <> '')",
             {Oid}};
   }
   return {"SELECT d.adnum AS num, d.adsrc AS def, d.adrelid AS relid FROM pg_attrdef d WHERE "

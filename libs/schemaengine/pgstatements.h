@@ -16,7 +16,8 @@ TPgStatement PgTableOidStatement(int Version, const QString& Name, const QString
 TPgStatement PgTableOidsStatement(int Version);
 // Defaults, keys and columns of one table, or (Oid an array literal "{1,2}", Many true) of
 // several in one statement; each row ends with the table's oid ("relid"). Keys come in each
-// key's own column order; defaults and columns in no order.
+// key's own column order; defaults and columns in no order. A generated column's expression is
+// not among the defaults.
 TPgStatement PgDefaultsStatement(int Version, const QString& Oid, bool Many = false);
 TPgStatement PgKeysStatement(int Version, const QString& Oid, bool Many = false);
 TPgStatement PgColumnsStatement(int Version, const QString& Oid, bool Many = false);
