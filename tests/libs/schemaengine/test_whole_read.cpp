@@ -1,11 +1,16 @@
 // Reading every table at once (the catalog read ahead for the whole schema) gives exactly what
 // reading the tables one by one gives, field by field, on each kind and each fixture; and the
-// keys statement's one-unnest form returns the rows of the older form.
+// keys statement's one-unnest form returns the rows of the older form. On PostgreSQL the read
+// leaves the connection as it found it, also when a statement fails, and each table's columns
+// come in their order whatever the order of the catalog's rows.
+#include <libpq-fe.h>
+
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include "libs/datamodule/tdmunidac.h"
 #include "libs/schemaengine/pgstatements.h"
 #include "libs/schemaengine/tschemaengine.h"
 #include "scratchdb.h"
@@ -131,6 +136,120 @@ TEST(PgKeys, OneUnnestGivesTheRowsOfTheSeriesFormInTheKeysOrder) {
   }
   conn = {};
   QSqlDatabase::removeDatabase("pgkeys");
+}
+
+QString Dumps(const std::vector<TSchemaTable>& Tables) {
+  QStringList out;
+  for (const TSchemaTable& t : Tables) out << Dump(t);
+  return out.join('\n');
+}
+
+void PgExec(PGconn* Conn, const char* Sql) {
+  PGresult* r = PQexec(Conn, Sql);
+  EXPECT_TRUE(PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK)
+      << Sql << ": " << PQresultErrorMessage(r);
+  PQclear(r);
+}
+
+// The whole read in the caller's transaction or outside one, with the defaults statement
+// failing (another session holds pg_attrdef, the wait times out) or not: the read gives the
+// server's message and no table when it fails (in the caller's transaction, which the failure
+// aborted, the tables read one by one after it say so), ends only a transaction of its own,
+// and the connection then reads as before (no statement of the failed read is left on it).
+TEST(PgWholeRead, LeavesTheConnectionAsItFoundItAlsoWhenAStatementFails) {
+  const auto facts = testsupport::PostgreSQL();
+  REQUIRE_SERVER(facts, "PostgreSQL");
+  TScratchDb db("QPSQL", facts, testsupport::Fixture("db/pg_column_kinds.sql"));
+  ASSERT_EQ(db.Error(), "");
+  TSchemaEngine e;
+  ASSERT_EQ(LoadScratch(e, "PostgreSQL", facts, db.Name()), "");
+  PGconn* conn = e.DataModule()->PgConnection();
+  ASSERT_TRUE(conn);
+  const QString before = Dumps(e.GetTable());
+  ASSERT_EQ(e.Error(), "");
+  ASSERT_TRUE(before.contains("total | ")) << "the fixture's tables are read";
+  PgExec(conn, "SET lock_timeout = '200ms'");
+  struct {
+    bool callerTransaction, locked;
+    const char* error;
+    PGTransactionStatusType after;
+  } const cases[] = {{false, false, "", PQTRANS_IDLE},
+                     {true, false, "", PQTRANS_INTRANS},
+                     {false, true, "lock timeout", PQTRANS_IDLE},
+                     {true, true, "current transaction is aborted", PQTRANS_INERROR}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "caller's transaction " << c.callerTransaction << ", locked " << c.locked);
+    if (c.locked) {
+      ASSERT_EQ(db.Exec("BEGIN"), "");
+      ASSERT_EQ(db.Exec("LOCK TABLE pg_catalog.pg_attrdef IN ACCESS EXCLUSIVE MODE"), "");
+    }
+    if (c.callerTransaction) {
+      PgExec(conn, "BEGIN");
+    }
+    const std::vector<TSchemaTable> tables = e.GetTable();
+    if (c.locked) {
+      EXPECT_TRUE(tables.empty());
+      EXPECT_TRUE(e.Error().contains(c.error)) << e.Error().toStdString();
+    } else {
+      EXPECT_EQ(e.Error(), "");
+      EXPECT_EQ(Dumps(tables), before);
+    }
+    EXPECT_EQ(PQtransactionStatus(conn), c.after);
+    EXPECT_EQ(PQpipelineStatus(conn), PQ_PIPELINE_OFF);
+    if (c.callerTransaction) {
+      PgExec(conn, "ROLLBACK");
+    }
+    if (c.locked) {
+      ASSERT_EQ(db.Exec("COMMIT"), "");
+    }
+    EXPECT_EQ(Dumps(e.GetTable()), before);
+    EXPECT_EQ(e.Error(), "");
+  }
+  e.UnLoadDb();
+}
+
+// The catalog keeps a column's row where it was last written: after a change of its default or
+// its NOT NULL, the first column's row lies behind the others'. The server reads the catalog
+// in its rows' order when it scans it whole (as for a large schema; here without indexes).
+TEST(PgWholeRead, ColumnsComeInTheTablesOrderWhateverTheOrderOfTheCatalogsRows) {
+  const auto facts = testsupport::PostgreSQL();
+  REQUIRE_SERVER(facts, "PostgreSQL");
+  TScratchDb db("QPSQL", facts, testsupport::Fixture("db/pg_column_kinds.sql"));
+  ASSERT_EQ(db.Error(), "");
+  for (const char* sql : {"CREATE TABLE moved (a int, b int, c text, d int)", "ALTER TABLE moved ALTER a SET DEFAULT 7",
+                          "ALTER TABLE moved ALTER b SET NOT NULL"}) {
+    ASSERT_EQ(db.Exec(sql), "") << sql;
+  }
+  TSchemaEngine e;
+  ASSERT_EQ(LoadScratch(e, "PostgreSQL", facts, db.Name()), "");
+  {
+    PGresult* r = PQexec(e.DataModule()->PgConnection(),
+                         "SELECT string_agg(attname::text, ',' ORDER BY ctid) FROM pg_attribute WHERE attrelid = "
+                         "'moved'::regclass AND attnum > 0");
+    ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK);
+    EXPECT_NE(QString(PQgetvalue(r, 0, 0)), "a,b,c,d") << "the rows must lie out of the columns' order";
+    PQclear(r);
+  }
+  PgExec(e.DataModule()->PgConnection(), "SET enable_indexscan = off");
+  PgExec(e.DataModule()->PgConnection(), "SET enable_bitmapscan = off");
+  const auto names = [](const TSchemaTable& T) {
+    QStringList n;
+    for (const TSchemaField& f : T.Fields) n << f.Name;
+    return n.join(',');
+  };
+  const std::vector<TSchemaTable> all = e.GetTable();
+  ASSERT_EQ(e.Error(), "");
+  const auto moved = std::find_if(all.begin(), all.end(), [](const TSchemaTable& t) { return t.Name == "moved"; });
+  ASSERT_NE(moved, all.end());
+  EXPECT_EQ(names(*moved), "a,b,c,d");
+  ASSERT_NE(moved->Field("a"), nullptr);
+  EXPECT_EQ(moved->Field("a")->DbDefault, "7");
+  EXPECT_FALSE(moved->Field("a")->Required);
+  EXPECT_TRUE(moved->Field("b")->Required);
+  const auto one = e.GetView("moved");
+  ASSERT_TRUE(one);
+  EXPECT_EQ(names(*one), "a,b,c,d");
+  e.UnLoadDb();
 }
 
 }  // namespace
