@@ -19,16 +19,23 @@
 
 namespace {
 
+// A statement's text and bound values as libpq takes them.
+struct TPgText {
+  TPgText(const QString& Sql, const QStringList& Params) : Text(Sql.toUtf8()) {
+    Values.reserve(Params.size());
+    for (const QString& p : Params) Values.push_back(p.toUtf8());
+    for (const QByteArray& v : Values) Ptrs.push_back(v.constData());
+  }
+  QByteArray Text;
+  std::vector<QByteArray> Values;
+  std::vector<const char*> Ptrs;
+};
+
 class TPgResult {
  public:
   TPgResult(PGconn* Conn, const QString& Sql, const QStringList& Params = {}) {
-    const QByteArray text = Sql.toUtf8();
-    std::vector<QByteArray> values;
-    std::vector<const char*> ptrs;
-    values.reserve(Params.size());
-    for (const QString& p : Params) values.push_back(p.toUtf8());
-    for (const QByteArray& v : values) ptrs.push_back(v.constData());
-    Adopt(Conn, PQexecParams(Conn, text.constData(), int(ptrs.size()), nullptr, ptrs.data(), nullptr,
+    const TPgText t(Sql, Params);
+    Adopt(Conn, PQexecParams(Conn, t.Text.constData(), int(t.Ptrs.size()), nullptr, t.Ptrs.data(), nullptr,
                              nullptr, 0));
   }
   // Takes a result read before (a pipeline's); raises its error.
@@ -245,13 +252,8 @@ class TPgPipeline {
   TPgPipeline& operator=(const TPgPipeline&) = delete;
 
   void Send(const QString& Sql, const QStringList& Params = {}) {
-    const QByteArray text = Sql.toUtf8();
-    std::vector<QByteArray> values;
-    std::vector<const char*> ptrs;
-    values.reserve(Params.size());
-    for (const QString& p : Params) values.push_back(p.toUtf8());
-    for (const QByteArray& v : values) ptrs.push_back(v.constData());
-    if (!PQsendQueryParams(FConn, text.constData(), int(ptrs.size()), nullptr, ptrs.data(), nullptr, nullptr, 0))
+    const TPgText t(Sql, Params);
+    if (!PQsendQueryParams(FConn, t.Text.constData(), int(t.Ptrs.size()), nullptr, t.Ptrs.data(), nullptr, nullptr, 0))
       throw EDatabaseError(QString::fromUtf8(PQerrorMessage(FConn)).trimmed());
     ++FPending;
   }

@@ -151,24 +151,42 @@ void PgExec(PGconn* Conn, const char* Sql) {
   PQclear(r);
 }
 
+// The engine on a scratch database of pg_column_kinds.sql and the statements given.
+class PgWholeRead : public ::testing::Test {
+ protected:
+  void SetUp() override { FFacts = testsupport::PostgreSQL(); }
+  void Open(std::initializer_list<const char*> Statements = {}) {
+    FDb = std::make_unique<TScratchDb>("QPSQL", FFacts, testsupport::Fixture("db/pg_column_kinds.sql"));
+    ASSERT_EQ(FDb->Error(), "");
+    for (const char* sql : Statements) {
+      ASSERT_EQ(FDb->Exec(sql), "") << sql;
+    }
+    ASSERT_EQ(LoadScratch(FEngine, "PostgreSQL", FFacts, FDb->Name()), "");
+    FConn = FEngine.DataModule()->PgConnection();
+    ASSERT_TRUE(FConn);
+  }
+  void TearDown() override {
+    FEngine.UnLoadDb();  // the connection goes before the database is dropped
+    FDb.reset();
+  }
+  testsupport::ServerFacts FFacts;
+  std::unique_ptr<TScratchDb> FDb;
+  TSchemaEngine FEngine;
+  PGconn* FConn = nullptr;
+};
+
 // The whole read in the caller's transaction or outside one, with the defaults statement
 // failing (another session holds pg_attrdef, the wait times out) or not: the read gives the
 // server's message and no table when it fails (in the caller's transaction, which the failure
 // aborted, the tables read one by one after it say so), ends only a transaction of its own,
 // and the connection then reads as before (no statement of the failed read is left on it).
-TEST(PgWholeRead, LeavesTheConnectionAsItFoundItAlsoWhenAStatementFails) {
-  const auto facts = testsupport::PostgreSQL();
-  REQUIRE_SERVER(facts, "PostgreSQL");
-  TScratchDb db("QPSQL", facts, testsupport::Fixture("db/pg_column_kinds.sql"));
-  ASSERT_EQ(db.Error(), "");
-  TSchemaEngine e;
-  ASSERT_EQ(LoadScratch(e, "PostgreSQL", facts, db.Name()), "");
-  PGconn* conn = e.DataModule()->PgConnection();
-  ASSERT_TRUE(conn);
-  const QString before = Dumps(e.GetTable());
-  ASSERT_EQ(e.Error(), "");
+TEST_F(PgWholeRead, LeavesTheConnectionAsItFoundItAlsoWhenAStatementFails) {
+  REQUIRE_SERVER(FFacts, "PostgreSQL");
+  ASSERT_NO_FATAL_FAILURE(Open());
+  const QString before = Dumps(FEngine.GetTable());
+  ASSERT_EQ(FEngine.Error(), "");
   ASSERT_TRUE(before.contains("total | ")) << "the fixture's tables are read";
-  PgExec(conn, "SET lock_timeout = '200ms'");
+  PgExec(FConn, "SET lock_timeout = '200ms'");
   struct {
     bool callerTransaction, locked;
     const char* error;
@@ -180,65 +198,57 @@ TEST(PgWholeRead, LeavesTheConnectionAsItFoundItAlsoWhenAStatementFails) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "caller's transaction " << c.callerTransaction << ", locked " << c.locked);
     if (c.locked) {
-      ASSERT_EQ(db.Exec("BEGIN"), "");
-      ASSERT_EQ(db.Exec("LOCK TABLE pg_catalog.pg_attrdef IN ACCESS EXCLUSIVE MODE"), "");
+      ASSERT_EQ(FDb->Exec("BEGIN"), "");
+      ASSERT_EQ(FDb->Exec("LOCK TABLE pg_catalog.pg_attrdef IN ACCESS EXCLUSIVE MODE"), "");
     }
     if (c.callerTransaction) {
-      PgExec(conn, "BEGIN");
+      PgExec(FConn, "BEGIN");
     }
-    const std::vector<TSchemaTable> tables = e.GetTable();
+    const std::vector<TSchemaTable> tables = FEngine.GetTable();
     if (c.locked) {
       EXPECT_TRUE(tables.empty());
-      EXPECT_TRUE(e.Error().contains(c.error)) << e.Error().toStdString();
+      EXPECT_TRUE(FEngine.Error().contains(c.error)) << FEngine.Error().toStdString();
     } else {
-      EXPECT_EQ(e.Error(), "");
+      EXPECT_EQ(FEngine.Error(), "");
       EXPECT_EQ(Dumps(tables), before);
     }
-    EXPECT_EQ(PQtransactionStatus(conn), c.after);
-    EXPECT_EQ(PQpipelineStatus(conn), PQ_PIPELINE_OFF);
+    EXPECT_EQ(PQtransactionStatus(FConn), c.after);
+    EXPECT_EQ(PQpipelineStatus(FConn), PQ_PIPELINE_OFF);
     if (c.callerTransaction) {
-      PgExec(conn, "ROLLBACK");
+      PgExec(FConn, "ROLLBACK");
     }
     if (c.locked) {
-      ASSERT_EQ(db.Exec("COMMIT"), "");
+      ASSERT_EQ(FDb->Exec("COMMIT"), "");
     }
-    EXPECT_EQ(Dumps(e.GetTable()), before);
-    EXPECT_EQ(e.Error(), "");
+    EXPECT_EQ(Dumps(FEngine.GetTable()), before);
+    EXPECT_EQ(FEngine.Error(), "");
   }
-  e.UnLoadDb();
 }
 
 // The catalog keeps a column's row where it was last written: after a change of its default or
 // its NOT NULL, the first column's row lies behind the others'. The server reads the catalog
 // in its rows' order when it scans it whole (as for a large schema; here without indexes).
-TEST(PgWholeRead, ColumnsComeInTheTablesOrderWhateverTheOrderOfTheCatalogsRows) {
-  const auto facts = testsupport::PostgreSQL();
-  REQUIRE_SERVER(facts, "PostgreSQL");
-  TScratchDb db("QPSQL", facts, testsupport::Fixture("db/pg_column_kinds.sql"));
-  ASSERT_EQ(db.Error(), "");
-  for (const char* sql : {"CREATE TABLE moved (a int, b int, c text, d int)", "ALTER TABLE moved ALTER a SET DEFAULT 7",
-                          "ALTER TABLE moved ALTER b SET NOT NULL"}) {
-    ASSERT_EQ(db.Exec(sql), "") << sql;
-  }
-  TSchemaEngine e;
-  ASSERT_EQ(LoadScratch(e, "PostgreSQL", facts, db.Name()), "");
+TEST_F(PgWholeRead, ColumnsComeInTheTablesOrderWhateverTheOrderOfTheCatalogsRows) {
+  REQUIRE_SERVER(FFacts, "PostgreSQL");
+  ASSERT_NO_FATAL_FAILURE(Open({"CREATE TABLE moved (a int, b int, c text, d int)", "ALTER TABLE moved ALTER a SET DEFAULT 7",
+                                "ALTER TABLE moved ALTER b SET NOT NULL"}));
   {
-    PGresult* r = PQexec(e.DataModule()->PgConnection(),
+    PGresult* r = PQexec(FConn,
                          "SELECT string_agg(attname::text, ',' ORDER BY ctid) FROM pg_attribute WHERE attrelid = "
                          "'moved'::regclass AND attnum > 0");
     ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK);
     EXPECT_NE(QString(PQgetvalue(r, 0, 0)), "a,b,c,d") << "the rows must lie out of the columns' order";
     PQclear(r);
   }
-  PgExec(e.DataModule()->PgConnection(), "SET enable_indexscan = off");
-  PgExec(e.DataModule()->PgConnection(), "SET enable_bitmapscan = off");
+  PgExec(FConn, "SET enable_indexscan = off");
+  PgExec(FConn, "SET enable_bitmapscan = off");
   const auto names = [](const TSchemaTable& T) {
     QStringList n;
     for (const TSchemaField& f : T.Fields) n << f.Name;
     return n.join(',');
   };
-  const std::vector<TSchemaTable> all = e.GetTable();
-  ASSERT_EQ(e.Error(), "");
+  const std::vector<TSchemaTable> all = FEngine.GetTable();
+  ASSERT_EQ(FEngine.Error(), "");
   const auto moved = std::find_if(all.begin(), all.end(), [](const TSchemaTable& t) { return t.Name == "moved"; });
   ASSERT_NE(moved, all.end());
   EXPECT_EQ(names(*moved), "a,b,c,d");
@@ -246,10 +256,9 @@ TEST(PgWholeRead, ColumnsComeInTheTablesOrderWhateverTheOrderOfTheCatalogsRows) 
   EXPECT_EQ(moved->Field("a")->DbDefault, "7");
   EXPECT_FALSE(moved->Field("a")->Required);
   EXPECT_TRUE(moved->Field("b")->Required);
-  const auto one = e.GetView("moved");
+  const auto one = FEngine.GetView("moved");
   ASSERT_TRUE(one);
   EXPECT_EQ(names(*one), "a,b,c,d");
-  e.UnLoadDb();
 }
 
 }  // namespace
