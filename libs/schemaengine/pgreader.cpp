@@ -234,11 +234,6 @@ TSchemaTable GetPgCustomView(const TReadContext& C, const QString& AName, const 
   return table;
 }
 
-}  // namespace
-
-
-namespace {
-
 // Statements sent at once and their results taken in turn: the server runs each while the
 // reader takes in the one before, with no round trip between them. Ended (synchronised and
 // every result read) by Finish or the destructor, whatever failed.
@@ -273,8 +268,9 @@ class TPgPipeline {
   void Finish() noexcept {
     if (!FConn) return;
     if (!FSynced) FSynced = PQpipelineSync(FConn) == 1;
-    // Each statement not taken leaves a result and a null, then comes the sync point.
-    for (int left = 2 * FPending + 1; left > 0; --left) {
+    // Each statement not taken leaves a result and a null, then comes the sync point (a few
+    // more reads are allowed for, never an endless wait).
+    for (int left = 2 * FPending + 4; left > 0; --left) {
       PGresult* r = PQgetResult(FConn);
       if (!r) {
         if (PQstatus(FConn) == CONNECTION_BAD) break;
@@ -310,14 +306,15 @@ struct TPgType {
   QStringList AllowedValues;
   int TypTypMod = -1;
   // Size and scale by the column's length and modifier, as its columns ask for them.
-  mutable std::vector<std::pair<std::pair<int, int>, std::pair<qint64, int>>> Sizes;
+  mutable std::unordered_map<quint64, std::pair<qint64, int>> Sizes;
 
   std::pair<qint64, int> SizeAndScale(int AttLen, int TypMod) const {
-    for (const auto& [key, size] : Sizes) {
-      if (key.first == AttLen && key.second == TypMod) return size;
+    const quint64 key = (quint64(quint32(AttLen)) << 32) | quint32(TypMod);
+    auto at = Sizes.find(key);
+    if (at == Sizes.end()) {
+      at = Sizes.emplace(key, std::pair(PgColumnSize(SizeType, AttLen, TypMod), PgColumnScale(SizeType, TypMod))).first;
     }
-    Sizes.push_back({{AttLen, TypMod}, {PgColumnSize(SizeType, AttLen, TypMod), PgColumnScale(SizeType, TypMod)}});
-    return Sizes.back().second;
+    return at->second;
   }
 };
 struct TPgColRow {
