@@ -116,6 +116,36 @@ TEST_F(Generator, PrintsGreenPercentagesAndLogsEveryWrittenFile) {
   EXPECT_TRUE(logged.contains(Out() + "/Pages/OrderDetails/Edit.cshtml.cs"));
 }
 
+// A large script is rendered by several workers (one per core, a few at most): the site, the
+// log's order and the progress are those of one worker, and an error is printed once.
+TEST_F(Generator, SeveralWorkersWriteTheSiteAndTheLogOfOne) {
+  const QJsonObject demo = Demo();
+  const auto run = [&](const QJsonObject& script, QMap<QString, QByteArray>& files, QByteArray& log) {
+    QDir(Out()).removeRecursively();
+    const Outcome r = GenerateJson(script);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.count("Generating 9 object(s)"), 1) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("\x1b[32m100%\x1b[0m")) << r.out.toStdString();
+    for (QDirIterator it(Out(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+      const QString f = it.next();
+      if (!f.endsWith("/Corvane.log")) files[f] = testsupport::ReadAll(f);
+    }
+    log = testsupport::ReadAll(Out() + "/Corvane.log");
+  };
+  QMap<QString, QByteArray> one, several;
+  QByteArray oneLog, severalLog;
+  run(demo, one, oneLog);
+  // Readers ignore members they do not know: a megabyte of them makes the script large.
+  const QJsonObject large = With(demo, "padding", QString(1 << 20, 'x'));
+  run(large, several, severalLog);
+  EXPECT_EQ(several.keys(), one.keys());
+  for (auto it = one.begin(); it != one.end(); ++it) EXPECT_EQ(several.value(it.key()), it.value()) << it.key().toStdString();
+  EXPECT_EQ(severalLog, oneLog);
+  const Outcome failed = GenerateJson(With(large, "format", 3));
+  EXPECT_EQ(failed.exitCode, 1);
+  EXPECT_EQ(failed.err.count("Error: "), 1) << failed.err.toStdString();
+}
+
 // Format 2: what an object or a field leaves out is the script's "defaults"; what it writes,
 // null among it ("not applicable"), is its own, and null takes the generator's own default.
 TEST_F(Generator, TakesWhatAnObjectOrFieldLeavesOutFromTheScriptsDefaults) {
