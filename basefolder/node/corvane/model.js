@@ -45,9 +45,9 @@ const ADO = {
   binary: [128, 204, 205],
 };
 
+const TYPE_OF_CODE = new Map(Object.entries(ADO).flatMap(([name, codes]) => codes.map(c => [c, name])));
 function typeOf(code) {
-  for (const [name, codes] of Object.entries(ADO)) if (codes.includes(code)) return name;
-  return 'string';
+  return TYPE_OF_CODE.get(code) || 'string';
 }
 const CS_TYPES = {
   int: 'int', long: 'long', double: 'double', decimal: 'decimal', bool: 'bool',

@@ -6,6 +6,8 @@
 class GenerationError extends Error {}
 
 const kindOf = v => (v === null || v === undefined ? 'none' : Array.isArray(v) ? 'list' : typeof v);
+const TEXT_TYPES = new Set(['string', 'number', 'boolean']);
+const LIST_TEXT_TYPES = new Set(['string', 'number']);
 
 // One object of the script with its path ("" for the whole script). A member it lacks has the
 // value its defaults give (the script's "defaults" for an object of "objects" and a field of its
@@ -57,7 +59,7 @@ class Node {
   text(key, dflt = '') {
     const v = this.raw(key);
     if (v === undefined) return dflt;
-    if (!['string', 'number', 'boolean'].includes(typeof v)) this.fail(key, 'a text');
+    if (!TEXT_TYPES.has(typeof v)) this.fail(key, 'a text');
     return String(v);
   }
   // A database name: a text without NUL, which no database and no quoting takes.
@@ -87,7 +89,7 @@ class Node {
     const v = this.raw(key);
     if (Array.isArray(v)) {
       return v.map((e, i) => {
-        if (!['string', 'number'].includes(typeof e)) throw new GenerationError(`${this.at(key)}[${i}] is not a text`);
+        if (!LIST_TEXT_TYPES.has(typeof e)) throw new GenerationError(`${this.at(key)}[${i}] is not a text`);
         return String(e);
       });
     }
