@@ -34,6 +34,9 @@ function work({ file, count, shared }, post) {
   try {
     const run = prepare(file, (log, out) => post({ log, out }));
     const { jobs } = run;
+    // The model stays for the whole run: one full collection before the pages, so that the
+    // scavenges while they are rendered do not carry on what building it left behind.
+    collector()();
     post({ start: { total: jobs.length, lines: run.lines } });
     // Some hundred messages for the whole run, so that the percentages move as files are written.
     const step = Math.max(1, Math.floor(jobs.length / 100 / count));
@@ -68,6 +71,13 @@ function work({ file, count, shared }, post) {
     post({ files: batch });
     post({ error: e instanceof GenerationError ? e.message : (e && e.stack) || String(e), at });
   }
+}
+
+// The garbage collector's full collection, also where node was started without --expose-gc.
+function collector() {
+  if (typeof globalThis.gc === 'function') return globalThis.gc;
+  require('v8').setFlagsFromString('--expose-gc');
+  return require('vm').runInNewContext('gc');
 }
 
 function readJson(file, what) {
