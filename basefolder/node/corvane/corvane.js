@@ -20,12 +20,13 @@ const green = pct => `\x1b[32m${pct}%\x1b[0m`;
 const MAX_WORKERS = 4;
 const PER_WORKER = 512 * 1024;
 const YOUNG_GENERATION_MB = 192;
+const YIELD_EVERY = 64;
 
 // What a worker does: prepare the run, then render and write the files it takes from the shared
 // counter. post() gets the messages: { log, out } once the paths are known, { start: { total, lines } }
 // before the first file, { files: [[job, path], ...] } as they are written, { error, at } on
 // failure (at: the job, -1 before any).
-function work({ file, count, shared }, post) {
+async function work({ file, count, shared }, post) {
   const { GenerationError } = require('./reader');
   // [stop, next job]
   const state = new Int32Array(shared);
@@ -41,8 +42,14 @@ function work({ file, count, shared }, post) {
     // Some hundred messages for the whole run, so that the percentages move as files are written.
     const step = Math.max(1, Math.floor(jobs.length / 100 / count));
     const made = new Set();
+    let since = 0;
     for (let j = Atomics.add(state, 1, 1); j < jobs.length; j = Atomics.add(state, 1, 1)) {
       if (Atomics.load(state, 0)) break;
+      // Back to the event loop now and then: what a task keeps until its end is let go.
+      if (++since === YIELD_EVERY) {
+        since = 0;
+        await new Promise(setImmediate);
+      }
       at = j;
       const [target, render] = jobs[j];
       let content;
