@@ -116,7 +116,7 @@ TEST_F(Generator, PrintsGreenPercentagesAndLogsEveryWrittenFile) {
   EXPECT_TRUE(logged.contains(Out() + "/Pages/OrderDetails/Edit.cshtml.cs"));
 }
 
-// A large script is rendered by several workers (one per core, a few at most): the site, the
+// A large script is rendered by several workers (one per core, two at most): the site, the
 // log's order and the progress are those of one worker, and an error is printed once.
 TEST_F(Generator, SeveralWorkersWriteTheSiteAndTheLogOfOne) {
   const QJsonObject demo = Demo();

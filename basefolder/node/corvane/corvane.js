@@ -4,7 +4,7 @@
 // its manifest.json) with Eta into the output folder, prints its progress as green "NN%" lines,
 // lists every file it wrote in the log file, and on failure prints "Error: ..." and exits 1.
 //
-// The files are rendered by worker threads, one per core the process may use (a few at most):
+// The files are rendered by worker threads, one per core the process may use (two at most):
 // each reads the script, builds the model and plans the same files itself, then takes the next
 // file of the plan not yet taken (a shared counter) and writes what it renders. This thread prints the progress and writes the log. A
 // worker's young generation is sized for the model and the pages it holds at once, so that
@@ -15,9 +15,10 @@ const path = require('path');
 const { Worker, isMainThread, parentPort, workerData } = require('worker_threads');
 
 const green = pct => `\x1b[32m${pct}%\x1b[0m`;
-// At most this many workers; a script smaller than PER_WORKER bytes per worker gets fewer (a
-// site of a few objects renders sooner than a second worker has built its model).
-const MAX_WORKERS = 4;
+// At most this many workers, as each builds the whole model again; a script smaller than
+// PER_WORKER bytes per worker gets fewer (a site of a few objects renders sooner than a second
+// worker has built its model).
+const MAX_WORKERS = 2;
 const PER_WORKER = 512 * 1024;
 const YOUNG_GENERATION_MB = 192;
 const YIELD_EVERY = 64;
