@@ -69,11 +69,10 @@ json VariantValue(const QVariant& AValue) {
   }
 }
 
-json PropValue(const TModelObject& AObject, int AIndex) {
-  if (!AObject.Applies(AIndex)) return nullptr;
-  const QVariant V = AObject.Value(AIndex);
+// A property's value as the script writes it: typed by the property's type, Null as null.
+json TypedValue(TModelType AType, const QVariant& V) {
   if (!V.isValid() || PmIsNull(V)) return nullptr;
-  switch (AObject.Props().At(AIndex).Type) {
+  switch (AType) {
     case PmBool:
       return V.toBool();
     case PmInt:
@@ -87,6 +86,11 @@ json PropValue(const TModelObject& AObject, int AIndex) {
       return VariantValue(V);
   }
   return nullptr;
+}
+
+json PropValue(const TModelObject& AObject, int AIndex) {
+  if (!AObject.Applies(AIndex)) return nullptr;
+  return TypedValue(AObject.Props().At(AIndex).Type, AObject.Value(AIndex));
 }
 
 // The UTF-8 names of a kind's properties, made once: a project of a thousand tables writes
@@ -116,6 +120,52 @@ json Props(const TModelObject& AObject) {
   return J;
 }
 
+// The value of each property of a kind for an object of a table (a field of a table) that keeps
+// every default: the script's "defaults", against which the objects and fields are written.
+const std::vector<json>& DefaultsOf(TModelKind AKind) {
+  static const auto Defaults = [] {
+    std::vector<std::vector<json>> R(PmkCount);
+    for (const TModelKind K : {PmkTable, PmkField}) {
+      const TModelPropTable& P = TModelPropTable::Of(K);
+      for (int I = 0; I < P.Count(); ++I)
+        R[size_t(K)].push_back(P.At(I).AppliesTo & PmTable ? TypedValue(P.At(I).Type, P.DefaultValue(I)) : json());
+    }
+    return R;
+  }();
+  return Defaults[size_t(AKind)];
+}
+
+json DefaultsJson(TModelKind AKind) {
+  json J = json::object();
+  const TModelPropTable& P = TModelPropTable::Of(AKind);
+  const std::vector<std::string>& Names = NamesOf(P);
+  auto& Members = J.get_ref<json::object_t&>();
+  for (int I = 0; I < P.Count(); ++I)
+    if (!(P.At(I).Flags & PmSecret)) Members.emplace_back(Names[size_t(I)], DefaultsOf(AKind)[size_t(I)]);
+  return J;
+}
+
+// The properties of an object or a field whose value is not the script's default for them; AMask
+// is the kind mask of the object (of the field's object). A thousand tables of twenty fields
+// write a few members each instead of every property.
+json ChangedProps(const TModelObject& AObject, unsigned AMask) {
+  json J = json::object();
+  const TModelPropTable& P = AObject.Props();
+  const std::vector<std::string>& Names = NamesOf(P);
+  const std::vector<json>& Defaults = DefaultsOf(P.Kind());
+  auto& Members = J.get_ref<json::object_t&>();
+  for (int I = 0; I < P.Count(); ++I) {
+    const TModelPropDef& Def = P.At(I);
+    if (Def.Flags & PmSecret) continue;
+    const bool Applies = Def.AppliesTo & AMask;
+    // Unset, it is the default, which the defaults hold wherever the property applies to tables.
+    if (Applies && !AObject.IsSet(I) && (Def.AppliesTo & PmTable)) continue;
+    json V = Applies ? TypedValue(Def.Type, AObject.Value(I)) : json();
+    if (V != Defaults[size_t(I)]) Members.emplace_back(Names[size_t(I)], std::move(V));
+  }
+  return J;
+}
+
 json Files(const TModelFileList& AList, bool AGenAll) {
   json A = json::array();
   for (const auto& F : AList.Items())
@@ -125,8 +175,8 @@ json Files(const TModelFileList& AList, bool AGenAll) {
   return A;
 }
 
-json Field(const TModelField& AField, bool ATableColumn) {
-  json J = Props(AField);
+json Field(const TModelField& AField, unsigned AMask, bool ATableColumn) {
+  json J = ChangedProps(AField, AMask);
   const int Flags = AField.Int(FldP_Flags);
   // The database does not take a value for the column: it fills it itself (auto-increment,
   // identity, computed) or the column is no column of a table.
@@ -136,7 +186,8 @@ json Field(const TModelField& AField, bool ATableColumn) {
   J["ReadOnly"] = AField.Bool(FldP_ReadOnly) || DbReadOnly;
   J["DbFilled"] = DbFilled;
   // Kept as JSON text; the script carries the list itself.
-  json Values = json::parse(Utf8(AField.Text(FldP_AllowedValues)), nullptr, false);
+  const QString Allowed = AField.Text(FldP_AllowedValues);
+  json Values = Allowed.isEmpty() ? json() : json::parse(Utf8(Allowed), nullptr, false);
   J["AllowedValues"] = Values.is_array() ? std::move(Values) : json::array();
   return J;
 }
@@ -144,6 +195,7 @@ json Field(const TModelField& AField, bool ATableColumn) {
 // The code the project keeps for a field beside its properties: the handler object of its
 // client events and the code of its custom edit and view tags, each only when there is one.
 void FieldCode(json& AJson, const TModelProject& AProject, const QString& ATable, const QString& AField) {
+  if (AProject.Scripts().empty()) return;
   const QString Language = AProject.Text(PrjP_ServerCodeLanguage);
   const std::pair<const char*, QStringList> Codes[] = {
       {"ClientEvents", {"Client", "Field", "Events", "JavaScript", "", ATable, AField}},
@@ -155,7 +207,9 @@ void FieldCode(json& AJson, const TModelProject& AProject, const QString& ATable
 }
 
 json Object(const TModelTable& ATable, bool AGenAll, const TModelProject& AProject) {
-  json J = Props(ATable);
+  // The kind mask of the table and of each of its fields, which is the table's.
+  const unsigned Mask = ATable.KindMask();
+  json J = ChangedProps(ATable, Mask);
   J["Kind"] = Utf8(ATable.TableType().toLower());
   J["Updatable"] = fileplan::Updatable(ATable);
   json Keys = json::array();
@@ -165,7 +219,7 @@ json Object(const TModelTable& ATable, bool AGenAll, const TModelProject& AProje
                             ATable.TableType().compare(QLatin1String("LINKTABLE"), Qt::CaseInsensitive) == 0;
   json Fields = json::array();
   for (const auto& F : ATable.Fields().Items()) {
-    json FieldJson = Field(*F, TableColumns);
+    json FieldJson = Field(*F, Mask, TableColumns);
     FieldCode(FieldJson, AProject, ATable.Name(), F->Name());
     Fields.push_back(std::move(FieldJson));
   }
@@ -608,6 +662,8 @@ QByteArray TGenerationScript::Build(const TModelProject& AProject, const TPaths&
     Languages.front()["Default"] = true;
   Member("languages", Languages);
 
+  // What every object and field holds that the object or field does not write.
+  Member("defaults", {{"object", DefaultsJson(PmkTable)}, {"field", DefaultsJson(PmkField)}});
   Text += ",\"objects\":[";
   bool First = true;
   if (D) {

@@ -10,7 +10,7 @@
 
 class TGenerationScript {
  public:
-  static constexpr int Format = 1;
+  static constexpr int Format = 2;
 
   struct TPaths {
     QString ProjectFile;

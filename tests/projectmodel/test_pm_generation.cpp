@@ -97,6 +97,20 @@ QStringList Names(const json& AArray, const char* AMember) {
   return R;
 }
 
+// The script as the generator reads it: what an object or a field leaves out, its "defaults".
+json WithDefaults(json AScript) {
+  if (!AScript.is_object() || !AScript.contains("defaults")) return AScript;
+  const json& D = AScript.at("defaults");
+  for (json& O : AScript.at("objects")) {
+    for (const auto& [K, V] : D.at("object").items())
+      if (!O.contains(K)) O[K] = V;
+    for (json& F : O.at("Fields"))
+      for (const auto& [K, V] : D.at("field").items())
+        if (!F.contains(K)) F[K] = V;
+  }
+  return AScript;
+}
+
 const json& Named(const json& AArray, const char* AMember, const QString& AName) {
   for (const auto& E : AArray)
     if (QString::fromStdString(E.at(AMember).get<std::string>()) == AName) return E;
@@ -159,14 +173,15 @@ class PmGeneration : public ::testing::Test {
     M.Project()->Store(PrjP_TemplateFile, Zip);
     M.Project()->Store(PrjP_ProjectFolder, Out + "/");
   }
-  // PrepareGeneration and GenerationScript as the run calls them; the parsed script.
+  // PrepareGeneration and GenerationScript as the run calls them; the parsed script, read with
+  // its defaults.
   json Generate() {
     EXPECT_GE(M.PrepareGeneration(), 0);
     EXPECT_EQ(M.LastError(), QString());
     ScriptPath = M.GenerationScript();
     EXPECT_EQ(M.LastError(), QString());
     EXPECT_FALSE(ScriptPath.isEmpty());
-    return ScriptPath.isEmpty() ? json() : ParseFile(ScriptPath);
+    return ScriptPath.isEmpty() ? json() : WithDefaults(ParseFile(ScriptPath));
   }
 
   QTemporaryDir Dir;
@@ -412,7 +427,7 @@ TEST_F(PmGeneration, DemoScriptCarriesTheObjectsInDisplayOrderWithTheSettingsAnd
   EXPECT_FALSE(Expected.contains("products"));
   EXPECT_EQ(Expected.last(), "customers");
   EXPECT_EQ(Names(S.at("objects"), "TableName"), Expected);
-  EXPECT_EQ(S.at("format"), 1);
+  EXPECT_EQ(S.at("format"), 2);
   EXPECT_EQ(S.at("program").at("name"), "Corvane");
 
   const json& O = Named(S.at("objects"), "TableName", "orders");
@@ -496,6 +511,64 @@ TEST_F(PmGeneration, AwkwardSqliteNamesKeysAndColumnsTheDatabaseFills) {
   for (const auto& F : View.at("Fields")) EXPECT_EQ(F.at("DbFilled"), false);
   // The raw bytes are UTF-8, not escapes.
   EXPECT_TRUE(pmtest::ReadAll(ScriptPath).contains("Straße View"));
+}
+
+// Objects and fields write only what differs from the script's defaults; read with them, each
+// holds every property's value (null where it does not apply), whatever the object's kind.
+TEST_F(PmGeneration, ObjectsAndFieldsWriteWhatDiffersFromTheDefaults) {
+  OpenSqlite({"CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT NOT NULL DEFAULT 'x', note TEXT)",
+              "CREATE VIEW v AS SELECT id, name FROM t"});
+  const auto D = M.Project()->Database();
+  const auto T = D->Tables().Find("t");
+  ASSERT_TRUE(T);
+  ASSERT_TRUE(T->Put(TblP_Caption, "Things"));
+  ASSERT_TRUE(T->Fields().Find("note")->Put(FldP_List, false));
+  ASSERT_TRUE(T->Fields().Find("note")->Put(FldP_EditTag, "TEXTAREA"));
+  // Set back to its default: the same as never set.
+  ASSERT_TRUE(T->Fields().Find("name")->Put(FldP_List, true));
+  const json S = Generate();
+  ASSERT_TRUE(S.is_object());
+  const json Raw = ParseFile(ScriptPath);
+  const json& RawT = Named(Raw.at("objects"), "TableName", "t");
+  EXPECT_EQ(RawT.at("Caption"), "Things");
+  EXPECT_FALSE(RawT.contains("RecPerPage"));
+  const json& Note = Named(RawT.at("Fields"), "FieldName", "note");
+  EXPECT_EQ(Note.at("List"), false);
+  EXPECT_EQ(Note.at("EditTag"), "TEXTAREA");
+  for (const char* Field : {"id", "name"}) {
+    const json& F = Named(RawT.at("Fields"), "FieldName", Field);
+    EXPECT_FALSE(F.contains("List")) << Field;
+    EXPECT_FALSE(F.contains("SummaryFunction")) << Field;
+    EXPECT_LT(F.size(), 25u) << F.dump();
+  }
+  // The value of every property of the object, typed as the script writes it.
+  const auto Typed = [](const TModelObject& O, int I) -> json {
+    const QVariant V = O.GetProperty(O.Props().Name(I));
+    if (PmIsNull(V)) return nullptr;
+    switch (O.Props().At(I).Type) {
+      case PmBool: return V.toBool();
+      case PmInt:
+      case PmInt64: return V.toLongLong();
+      case PmFloat: return V.toDouble();
+      default: return V.toString().toStdString();
+    }
+  };
+  // Members the component writes in place of a property of the same name.
+  const QStringList Replaced = {"KeyFields", "ReadOnly", "AllowedValues"};
+  const auto ExpectEvery = [&](const TModelObject& AObject, const json& AJson, const std::string& AName) {
+    const TModelPropTable& P = AObject.Props();
+    for (int I = 0; I < P.Count(); ++I) {
+      if (P.At(I).Flags & PmSecret || Replaced.contains(P.Name(I))) continue;
+      EXPECT_EQ(AJson.at(P.Name(I).toStdString()), Typed(AObject, I)) << AName << "." << P.Name(I).toStdString();
+    }
+  };
+  for (const char* Table : {"t", "v"}) {
+    const auto Object = D->Tables().Find(Table);
+    const json& O = Named(S.at("objects"), "TableName", Table);
+    ExpectEvery(*Object, O, Table);
+    for (const auto& F : Object->Fields().Items())
+      ExpectEvery(*F, Named(O.at("Fields"), "FieldName", F->Name()), Table + ("." + F->Name().toStdString()));
+  }
 }
 
 TEST_F(PmGeneration, ObjectsDynamicLoadingLeftWithoutFieldsAreReadBeforeGenerating) {

@@ -59,7 +59,7 @@ TEST_F(Generator, FailsWithAnErrorLineAndANonZeroExit) {
       {"oracle", With(demo, "database", With(db, "Kind", "oracle")), "Oracle databases cannot be generated"},
       {"no kind", With(demo, "database", With(db, "Kind", "")), "The script names no database kind."},
       {"unknown kind", With(demo, "database", With(db, "Kind", "dbase")), "Unknown database kind \"dbase\"."},
-      {"later format", With(demo, "format", 2), "this generator reads format 1"},
+      {"later format", With(demo, "format", 3), "this generator reads formats 1 to 2"},
       {"no template", With(demo, "project", With(project, "TemplateFolder", Dir.path() + "/none")),
        "holds no manifest.json"},
       {"no output folder", With(demo, "project", With(With(project, "OutputFolder", ""), "ProjectFolder", "")),
@@ -114,6 +114,69 @@ TEST_F(Generator, PrintsGreenPercentagesAndLogsEveryWrittenFile) {
   EXPECT_EQ(logged, present);
   EXPECT_TRUE(logged.contains(Out() + "/Demo.csproj"));
   EXPECT_TRUE(logged.contains(Out() + "/Pages/OrderDetails/Edit.cshtml.cs"));
+}
+
+// A large script is rendered by several workers (one per core, two at most): the site, the
+// log's order and the progress are those of one worker, and an error is printed once.
+TEST_F(Generator, SeveralWorkersWriteTheSiteAndTheLogOfOne) {
+  const QJsonObject demo = Demo();
+  const auto run = [&](const QJsonObject& script, QMap<QString, QByteArray>& files, QByteArray& log) {
+    QDir(Out()).removeRecursively();
+    const Outcome r = GenerateJson(script);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.count("Generating 9 object(s)"), 1) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("\x1b[32m100%\x1b[0m")) << r.out.toStdString();
+    for (QDirIterator it(Out(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+      const QString f = it.next();
+      if (!f.endsWith("/Corvane.log")) files[f] = testsupport::ReadAll(f);
+    }
+    log = testsupport::ReadAll(Out() + "/Corvane.log");
+  };
+  QMap<QString, QByteArray> one, several;
+  QByteArray oneLog, severalLog;
+  run(demo, one, oneLog);
+  // Readers ignore members they do not know: a megabyte of them makes the script large.
+  const QJsonObject large = With(demo, "padding", QString(1 << 20, 'x'));
+  run(large, several, severalLog);
+  EXPECT_EQ(several.keys(), one.keys());
+  for (auto it = one.begin(); it != one.end(); ++it) EXPECT_EQ(several.value(it.key()), it.value()) << it.key().toStdString();
+  EXPECT_EQ(severalLog, oneLog);
+  const Outcome failed = GenerateJson(With(large, "format", 3));
+  EXPECT_EQ(failed.exitCode, 1);
+  EXPECT_EQ(failed.err.count("Error: "), 1) << failed.err.toStdString();
+}
+
+// Format 2: what an object or a field leaves out is the script's "defaults"; what it writes,
+// null among it ("not applicable"), is its own, and null takes the generator's own default.
+TEST_F(Generator, TakesWhatAnObjectOrFieldLeavesOutFromTheScriptsDefaults) {
+  QJsonObject demo = Demo();
+  demo["format"] = 2;
+  demo["defaults"] = QJsonObject{{"object", QJsonObject{{"Caption", "Shelves"}}},
+                                 {"field", QJsonObject{{"List", false}, {"Caption", "Untitled"}}}};
+  QJsonArray objects = demo["objects"].toArray();
+  QJsonObject categories = objects[0].toObject();
+  categories.remove("Caption");
+  QJsonArray fields = categories["Fields"].toArray();
+  QJsonObject name = fields[1].toObject(), description = fields[2].toObject();
+  name.remove("List");         // off, as the defaults say
+  description["List"] = QJsonValue::Null;  // the generator's own: on
+  description.remove("Caption");
+  fields[1] = name;
+  fields[2] = description;
+  categories["Fields"] = fields;
+  objects[0] = categories;
+  demo["objects"] = objects;
+  const Outcome r = GenerateJson(demo);
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QString list = Written("Pages/Categories/Index.cshtml");
+  EXPECT_FALSE(list.contains("sort: \"CategoryName\"")) << list.toStdString();
+  EXPECT_TRUE(list.contains("sort: \"Description\"")) << list.toStdString();
+  EXPECT_TRUE(list.contains("sort: \"CategoryId\"")) << list.toStdString();
+  const QString texts = Written("Data/Texts.cs");
+  EXPECT_TRUE(texts.contains(R"(["t:Categories"] = new[] { "Shelves" })")) << texts.toStdString();
+  EXPECT_TRUE(texts.contains(R"(["t:Customers"] = new[] { "Customers" })")) << texts.toStdString();
+  EXPECT_TRUE(texts.contains(R"(["f:Categories.Description"] = new[] { "Untitled" })")) << texts.toStdString();
+  EXPECT_TRUE(texts.contains(R"(["f:Categories.CategoryName"] = new[] { "Category" })")) << texts.toStdString();
 }
 
 // The theme's stylesheet is the program's style build's: a run gives the site an empty one to

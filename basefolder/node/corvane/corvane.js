@@ -3,14 +3,93 @@
 // The generator: node corvane.js <generation script>. Renders the template's files (listed in
 // its manifest.json) with Eta into the output folder, prints its progress as green "NN%" lines,
 // lists every file it wrote in the log file, and on failure prints "Error: ..." and exits 1.
+//
+// The files are rendered by worker threads, one per core the process may use (two at most):
+// each reads the script, builds the model and plans the same files itself, then takes the next
+// file of the plan not yet taken (a shared counter) and writes what it renders. This thread prints the progress and writes the log. A
+// worker's young generation is sized for the model and the pages it holds at once, so that
+// scavenges do not copy the model again and again, however node was started.
 const fs = require('fs');
+const os = require('os');
 const path = require('path');
-const { Eta } = require('eta');
-const { build, paths, GenerationError } = require('./model');
+const { Worker, isMainThread, parentPort, workerData } = require('worker_threads');
 
 const green = pct => `\x1b[32m${pct}%\x1b[0m`;
+// At most this many workers, as each builds the whole model again; a script smaller than
+// PER_WORKER bytes per worker gets fewer (a site of a few objects renders sooner than a second
+// worker has built its model).
+const MAX_WORKERS = 2;
+const PER_WORKER = 512 * 1024;
+const YOUNG_GENERATION_MB = 192;
+const YIELD_EVERY = 64;
+
+// What a worker does: prepare the run, then render and write the files it takes from the shared
+// counter. post() gets the messages: { log, out } once the paths are known, { start: { total, lines } }
+// before the first file, { files: [[job, path], ...] } as they are written, { error, at } on
+// failure (at: the job, -1 before any).
+async function work({ file, count, shared }, post) {
+  const { GenerationError } = require('./reader');
+  // [stop, next job]
+  const state = new Int32Array(shared);
+  let batch = [];
+  let at = -1;
+  try {
+    const run = prepare(file, (log, out) => post({ log, out }));
+    const { jobs } = run;
+    // The model stays for the whole run: one full collection before the pages, so that the
+    // scavenges while they are rendered do not carry on what building it left behind.
+    collector()();
+    post({ start: { total: jobs.length, lines: run.lines } });
+    // Some hundred messages for the whole run, so that the percentages move as files are written.
+    const step = Math.max(1, Math.floor(jobs.length / 100 / count));
+    const made = new Set();
+    let since = 0;
+    for (let j = Atomics.add(state, 1, 1); j < jobs.length; j = Atomics.add(state, 1, 1)) {
+      if (Atomics.load(state, 0)) break;
+      // Back to the event loop now and then: what a task keeps until its end is let go.
+      if (++since === YIELD_EVERY) {
+        since = 0;
+        await new Promise(setImmediate);
+      }
+      at = j;
+      const [target, render] = jobs[j];
+      let content;
+      try {
+        content = render();
+      } catch (e) {
+        throw new GenerationError(`${path.relative(run.out, target)}: ${e.message}`);
+      }
+      // A file another step of the generation writes (the theme's styles) is only given a start.
+      if (content === null) continue;
+      const dir = path.dirname(target);
+      if (!made.has(dir)) {
+        fs.mkdirSync(dir, { recursive: true });
+        made.add(dir);
+      }
+      fs.writeFileSync(target, content);
+      batch.push([j, target]);
+      if (batch.length >= step) {
+        post({ files: batch });
+        batch = [];
+      }
+    }
+    post({ files: batch });
+  } catch (e) {
+    Atomics.store(state, 0, 1);
+    post({ files: batch });
+    post({ error: e instanceof GenerationError ? e.message : (e && e.stack) || String(e), at });
+  }
+}
+
+// The garbage collector's full collection, also where node was started without --expose-gc.
+function collector() {
+  if (typeof globalThis.gc === 'function') return globalThis.gc;
+  require('v8').setFlagsFromString('--expose-gc');
+  return require('vm').runInNewContext('gc');
+}
 
 function readJson(file, what) {
+  const { GenerationError } = require('./reader');
   let textOf;
   try {
     textOf = fs.readFileSync(file, 'utf8');
@@ -27,6 +106,7 @@ function readJson(file, what) {
 // A file of an npm package the generator is installed with ("jquery/dist/jquery.min.js"): the
 // client libraries a site gets are the pinned ones of basefolder/node/package.json.
 function moduleFile(name) {
+  const { GenerationError } = require('./reader');
   const m = /^((?:@[\w.-]+\/)?[\w.-]+)\/(.+)$/.exec(String(name));
   if (!m || m[2].split('/').includes('..')) throw new GenerationError(`The template names no package file "${name}".`);
   for (const folder of require.resolve.paths(m[1]) || []) {
@@ -42,130 +122,223 @@ function folder(p) {
   return p ? path.resolve(String(p).replace(/[\\/]+$/, '') || '/') : '';
 }
 
-function main(argv) {
-  const written = [];
-  let logFile = '';
-  try {
-    if (argv.length < 1) throw new GenerationError('usage: corvane.js <generation script>');
-    const script = readJson(argv[0], 'generation script');
-    const p = paths(script);
-    const out = folder(p.output);
-    if (!out) throw new GenerationError('The generation script names no output folder.');
-    logFile = p.log ? path.resolve(p.log) : path.join(out, 'Corvane.log');
-    const templates = folder(p.template || process.env.CORVANE_TEMPLATE_FOLDER);
-    if (!templates || !fs.existsSync(path.join(templates, 'manifest.json')))
-      throw new GenerationError(`The template folder ${templates || '(none)'} holds no manifest.json.`);
-    const manifest = readJson(path.join(templates, 'manifest.json'), 'template manifest');
-    if (!Array.isArray(manifest.project) || !Array.isArray(manifest.object))
-      throw new GenerationError(`The template manifest ${path.join(templates, 'manifest.json')} lists no project and object files.`);
-    // The object pages the template has; which of them an object gets, the script's plan says.
-    // The template's own English phrases: what a page shows for a phrase no language file has.
-    const phrases = manifest.phrases ? readJson(path.join(templates, String(manifest.phrases)), 'template phrases') : {};
-    const model = build(script, new Set(manifest.object.map(e => e.page).filter(Boolean)), phrases);
-
-    const eta = new Eta({ views: templates, autoEscape: false, autoTrim: false, cache: true });
-    // A site renders every object page of the template for each of its objects: each text is
-    // compiled once and each include's path resolved once, not again per object.
-    const compiled = new Map();
-    const compile = text => {
-      let fn = compiled.get(text);
-      if (!fn) compiled.set(text, (fn = eta.compile(text)));
-      return fn;
-    };
-    const render = (text, data) => eta.render(compile(text), data);
-    const resolvePath = eta.resolvePath;
-    const resolved = new Map();
-    eta.resolvePath = function (name, options) {
-      const key = `${(options && options.filepath) || ''}\0${name}`;
-      let file = resolved.get(key);
-      if (file === undefined) resolved.set(key, (file = resolvePath.call(this, name, options)));
-      return file;
-    };
-    const sources = new Map();
-    const source = name => {
-      let text = sources.get(name);
-      if (text !== undefined) return text;
-      const file = path.join(templates, name);
-      if (!file.startsWith(templates + path.sep)) throw new GenerationError(`Template ${name} lies outside the template.`);
-      sources.set(name, (text = fs.readFileSync(file, 'utf8')));
-      return text;
-    };
-    // Every file to write: [output path, () => content].
-    const jobs = [];
-    const plan = (entry, data) => {
-      // A file only some sites need names the model's flag that asks for it.
-      if (entry.when && !data[entry.when]) return;
-      const rel = render(entry.output, data).trim();
-      const target = path.resolve(out, rel);
-      if (!target.startsWith(out + path.sep)) throw new GenerationError(`Output ${rel} lies outside the output folder.`);
-      // A file another step of the generation writes (the theme's styles) is only given a start.
-      if (entry.keep && fs.existsSync(target)) return;
-      if (entry.copy) jobs.push([target, () => fs.readFileSync(path.join(templates, entry.copy))]);
-      else if (entry.module) jobs.push([target, () => fs.readFileSync(moduleFile(entry.module))]);
-      else jobs.push([target, () => render(source(entry.template), data)]);
-    };
-    for (const entry of manifest.project) plan(entry, { ...model, obj: null, page: null });
-    // Per object its files that belong to no page (its record class), and the pages the plan
-    // lists as written, each under the name the plan gives it.
-    // A page a feature makes several of for an object (a report's charts) comes in its pageSets.
-    for (const obj of model.objects)
-      for (const entry of manifest.object) {
-        if (entry.page && obj.pageSets && obj.pageSets[entry.page]) {
-          for (const page of obj.pageSets[entry.page]) if (page.written) plan(entry, { ...model, obj, page });
-          continue;
-        }
-        const page = entry.page ? obj.pages[entry.page] : null;
-        if (!entry.page || (page && page.written)) plan(entry, { ...model, obj, page });
-      }
-
-    // Files the features copy as they are (the project's scripts, an extension's main file).
-    for (const c of model.copies || []) {
-      const target = path.resolve(out, c.to);
-      if (!target.startsWith(out + path.sep)) throw new GenerationError(`Output ${c.to} lies outside the output folder.`);
-      jobs.push([target, () => fs.readFileSync(c.from)]);
-    }
-    console.log(`Generating ${model.objects.length} object(s) into ${out}`);
-    for (const line of model.skipped) console.log(`Warning: ${line}`);
-    let shown = -1;
-    const made = new Set();
-    jobs.forEach(([target, render], i) => {
-      let content;
-      try {
-        content = render();
-      } catch (e) {
-        throw new GenerationError(`${path.relative(out, target)}: ${e.message}`);
-      }
-      const dir = path.dirname(target);
-      if (!made.has(dir)) {
-        fs.mkdirSync(dir, { recursive: true });
-        made.add(dir);
-      }
-      fs.writeFileSync(target, content);
-      written.push(target);
-      const pct = Math.floor(((i + 1) * 100) / jobs.length);
-      if (pct !== shown) {
-        console.log(`${green(pct)} ${path.relative(out, target)}`);
-        shown = pct;
-      }
-    });
-    console.log(`Generated ${written.length} file(s).`);
-    return 0;
-  } catch (e) {
-    console.error('Error: ' + (e instanceof GenerationError ? e.message : (e && e.stack) || String(e)));
-    return 1;
-  } finally {
-    // Whatever was written is listed, also after a failure, so that clearing finds it.
-    if (logFile) {
-      try {
-        fs.mkdirSync(path.dirname(logFile), { recursive: true });
-        fs.writeFileSync(logFile, '\uFEFF' + written.map(f => f + '\n').join(''), 'utf8');
-      } catch (e) {
-        console.error(`Error: cannot write ${logFile}: ${e.message}`);
-        process.exitCode = 1;
-      }
-    }
-  }
+// Every template's include passes the data it was given, or a copy of it with some more
+// members ({ ...it, mode: 'add' }), which Eta spreads into yet another copy. A copy of data
+// that already holds all of `it` is only `it` again: it is passed as it is (no template assigns
+// to its `it`). The included template is looked up once per including file and name.
+function holdsAll(it, data) {
+  for (const key in it) if (!Object.prototype.hasOwnProperty.call(data, key)) return false;
+  return true;
+}
+const INCLUDE = 'let include = (__eta_t, __eta_d) => this.render(__eta_t, {...it, ...(__eta_d ?? {})}, options);';
+const includePlugin = {
+  processFnString(fn) {
+    if (!fn.includes(INCLUDE)) return fn;
+    return fn.replace(INCLUDE, 'let include = (__eta_t, __eta_d) => this.include(__eta_t, __eta_d === it || ' +
+      '(__eta_d && this.holdsAll(it, __eta_d)) ? __eta_d : {...it, ...(__eta_d ?? {})}, options);');
+  },
+};
+// Eta's render of an included template, its function and options kept for the next time: the
+// options a template gets are its file (what its includes are resolved against) and async.
+function fastIncludes(eta) {
+  const known = new Map();
+  eta.holdsAll = holdsAll;
+  eta.include = function (name, data, options) {
+    const from = (options && options.filepath) || '';
+    let names = known.get(from);
+    if (!names) known.set(from, (names = new Map()));
+    const hit = names.get(name);
+    if (hit) return hit.fn.call(this, data, hit.options);
+    const own = { ...options, async: false };
+    own.filepath = this.resolvePath(name, own);
+    const text = this.render(name, data, options);
+    const fn = this.templatesSync.get(own.filepath);
+    if (fn) names.set(name, { fn, options: own });
+    return text;
+  };
 }
 
-if (require.main === module) process.exitCode = main(process.argv.slice(2)) || process.exitCode || 0;
+// Reads the script, builds the model and plans every file: { out, lines, jobs }, each job
+// [output path, () => content, or null when the file is not to be written].
+function prepare(file, onPaths) {
+  const { Eta } = require('eta');
+  const { build, paths, GenerationError } = require('./model');
+  const script = readJson(file, 'generation script');
+  const p = paths(script);
+  const out = folder(p.output);
+  if (!out) throw new GenerationError('The generation script names no output folder.');
+  onPaths(p.log ? path.resolve(p.log) : path.join(out, 'Corvane.log'), out);
+  const templates = folder(p.template || process.env.CORVANE_TEMPLATE_FOLDER);
+  if (!templates || !fs.existsSync(path.join(templates, 'manifest.json')))
+    throw new GenerationError(`The template folder ${templates || '(none)'} holds no manifest.json.`);
+  const manifest = readJson(path.join(templates, 'manifest.json'), 'template manifest');
+  if (!Array.isArray(manifest.project) || !Array.isArray(manifest.object))
+    throw new GenerationError(`The template manifest ${path.join(templates, 'manifest.json')} lists no project and object files.`);
+  // The object pages the template has; which of them an object gets, the script's plan says.
+  // The template's own English phrases: what a page shows for a phrase no language file has.
+  const phrases = manifest.phrases ? readJson(path.join(templates, String(manifest.phrases)), 'template phrases') : {};
+  const model = build(script, new Set(manifest.object.map(e => e.page).filter(Boolean)), phrases);
+
+  const eta = new Eta({ views: templates, autoEscape: false, autoTrim: false, cache: true, plugins: [includePlugin] });
+  fastIncludes(eta);
+  // A site renders every object page of the template for each of its objects: each text is
+  // compiled once and each include's path resolved once, not again per object.
+  const compiled = new Map();
+  const compile = text => {
+    let fn = compiled.get(text);
+    if (!fn) compiled.set(text, (fn = eta.compile(text)));
+    return fn;
+  };
+  const render = (text, data) => eta.render(compile(text), data);
+  const resolvePath = eta.resolvePath;
+  const resolved = new Map();
+  eta.resolvePath = function (name, options) {
+    const from = (options && options.filepath) || '';
+    let names = resolved.get(from);
+    if (!names) resolved.set(from, (names = new Map()));
+    let file = names.get(name);
+    if (file === undefined) names.set(name, (file = resolvePath.call(this, name, options)));
+    return file;
+  };
+  const sources = new Map();
+  const source = name => {
+    let text = sources.get(name);
+    if (text !== undefined) return text;
+    const file = path.join(templates, name);
+    if (!file.startsWith(templates + path.sep)) throw new GenerationError(`Template ${name} lies outside the template.`);
+    sources.set(name, (text = fs.readFileSync(file, 'utf8')));
+    return text;
+  };
+  const jobs = [];
+  // The data of a page is made when it is rendered, not held for the whole run; an output
+  // name is rendered with one object whose page is set for it.
+  const names = { ...model, obj: null, page: null };
+  const plan = (entry, obj, page) => {
+    // A file only some sites need names the model's flag that asks for it.
+    if (entry.when && !model[entry.when]) return;
+    names.obj = obj;
+    names.page = page;
+    const rel = render(entry.output, names).trim();
+    const target = path.resolve(out, rel);
+    if (!target.startsWith(out + path.sep)) throw new GenerationError(`Output ${rel} lies outside the output folder.`);
+    // A file another step of the generation writes (the theme's styles) is only given a start:
+    // asked when it is written, by the one worker that writes it.
+    const keep = entry.keep ? () => fs.existsSync(target) : () => false;
+    if (entry.copy) jobs.push([target, () => (keep() ? null : fs.readFileSync(path.join(templates, entry.copy)))]);
+    else if (entry.module) jobs.push([target, () => (keep() ? null : fs.readFileSync(moduleFile(entry.module)))]);
+    else jobs.push([target, () => (keep() ? null : render(source(entry.template), { ...model, obj, page }))]);
+  };
+  for (const entry of manifest.project) plan(entry, null, null);
+  // Per object its files that belong to no page (its record class), and the pages the plan
+  // lists as written, each under the name the plan gives it.
+  // A page a feature makes several of for an object (a report's charts) comes in its pageSets.
+  for (const obj of model.objects)
+    for (const entry of manifest.object) {
+      if (entry.page && obj.pageSets && obj.pageSets[entry.page]) {
+        for (const page of obj.pageSets[entry.page]) if (page.written) plan(entry, obj, page);
+        continue;
+      }
+      const page = entry.page ? obj.pages[entry.page] : null;
+      if (!entry.page || (page && page.written)) plan(entry, obj, page);
+    }
+
+  // Files the features copy as they are (the project's scripts, an extension's main file).
+  for (const c of model.copies || []) {
+    const target = path.resolve(out, c.to);
+    if (!target.startsWith(out + path.sep)) throw new GenerationError(`Output ${c.to} lies outside the output folder.`);
+    jobs.push([target, () => fs.readFileSync(c.from)]);
+  }
+  const lines = [`Generating ${model.objects.length} object(s) into ${out}`, ...model.skipped.map(l => `Warning: ${l}`)];
+  return { out, lines, jobs };
+}
+
+function workers(file) {
+  let size = 0;
+  try {
+    size = fs.statSync(file).size;
+  } catch (e) {
+    // The worker says why it cannot read it.
+  }
+  const cores = typeof os.availableParallelism === 'function' ? os.availableParallelism() : os.cpus().length;
+  return Math.max(1, Math.min(MAX_WORKERS, cores, Math.ceil(size / PER_WORKER)));
+}
+
+// Starts the workers and answers the exit code once all have ended.
+function main(argv) {
+  if (argv.length < 1) {
+    console.error('Error: usage: corvane.js <generation script>');
+    return Promise.resolve(1);
+  }
+  const file = argv[0];
+  const count = workers(file);
+  const shared = new SharedArrayBuffer(8);
+  let logFile = '', out = '', total = 0, started = false, shown = -1;
+  const written = [], errors = [];
+  return new Promise(resolve => {
+    let running = count;
+    const finish = () => {
+      let code = 0;
+      if (errors.length) {
+        // The first failure in the plan's order; all workers fail alike before the first file.
+        errors.sort((a, b) => a.at - b.at);
+        console.error('Error: ' + errors[0].error);
+        code = 1;
+      } else {
+        console.log(`Generated ${written.length} file(s).`);
+      }
+      // Whatever was written is listed, in the plan's order, also after a failure, so that
+      // clearing finds it.
+      if (logFile) {
+        written.sort((a, b) => a[0] - b[0]);
+        try {
+          fs.mkdirSync(path.dirname(logFile), { recursive: true });
+          fs.writeFileSync(logFile, '\uFEFF' + written.map(f => f[1] + '\n').join(''), 'utf8');
+        } catch (e) {
+          console.error(`Error: cannot write ${logFile}: ${e.message}`);
+          code = 1;
+        }
+      }
+      resolve(code);
+    };
+    const receive = m => {
+      if (m.log !== undefined) {
+        logFile = m.log;
+        out = m.out;
+      } else if (m.start) {
+        if (started) return;
+        started = true;
+        total = m.start.total;
+        for (const line of m.start.lines) console.log(line);
+      } else if (m.files) {
+        for (const f of m.files) {
+          written.push(f);
+          const pct = Math.floor((written.length * 100) / total);
+          if (pct !== shown) {
+            console.log(`${green(pct)} ${path.relative(out, f[1])}`);
+            shown = pct;
+          }
+        }
+      } else if (m.error !== undefined) {
+        errors.push(m);
+      }
+    };
+    for (let index = 0; index < count; index++) {
+      const worker = new Worker(__filename, {
+        workerData: { file, count, shared },
+        resourceLimits: { maxYoungGenerationSizeMb: YOUNG_GENERATION_MB },
+      });
+      worker.on('message', receive);
+      worker.on('error', e => {
+        Atomics.store(new Int32Array(shared), 0, 1);
+        errors.push({ error: (e && e.stack) || String(e), at: -1 });
+      });
+      worker.on('exit', () => {
+        if (--running === 0) finish();
+      });
+    }
+  });
+}
+
+if (!isMainThread && workerData && workerData.shared) work(workerData, m => parentPort.postMessage(m));
+else if (require.main === module) main(process.argv.slice(2)).then(code => { process.exitCode = code || process.exitCode || 0; });
 module.exports = { main };

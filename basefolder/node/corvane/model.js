@@ -45,9 +45,9 @@ const ADO = {
   binary: [128, 204, 205],
 };
 
+const TYPE_OF_CODE = new Map(Object.entries(ADO).flatMap(([name, codes]) => codes.map(c => [c, name])));
 function typeOf(code) {
-  for (const [name, codes] of Object.entries(ADO)) if (codes.includes(code)) return name;
-  return 'string';
+  return TYPE_OF_CODE.get(code) || 'string';
 }
 const CS_TYPES = {
   int: 'int', long: 'long', double: 'double', decimal: 'decimal', bool: 'bool',
@@ -277,7 +277,7 @@ function databases(script) {
 // the template folder (else the environment's) and the log file (else "Corvane.log" in the
 // output folder). Paths as the script gives them.
 function paths(value) {
-  const project = new Node(value, '').obj('project');
+  const project = Node.script(value).obj('project');
   return {
     output: project.text('OutputFolder') || project.text('ProjectFolder'),
     template: project.text('TemplateFolder'),
@@ -285,12 +285,15 @@ function paths(value) {
   };
 }
 
+// Format 2 is format 1 with "defaults": the members objects and fields leave out.
+const FORMAT = 2;
+
 // templatePages: the ids of the pages the template has for an object; templatePhrases: the
 // template's English phrases by id.
 function build(value, templatePages = new Set(), templatePhrases = {}) {
-  const script = new Node(value, '');
+  const script = Node.script(value);
   const format = script.num('format', 1);
-  if (format > 1) throw new GenerationError(`The generation script has format ${format}; this generator reads format 1.`);
+  if (format > FORMAT) throw new GenerationError(`The generation script has format ${format}; this generator reads formats 1 to ${FORMAT}.`);
   const project = script.obj('project');
   const sources = databases(script);
   const d = sources.main.d;

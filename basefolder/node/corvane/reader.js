@@ -6,19 +6,35 @@
 class GenerationError extends Error {}
 
 const kindOf = v => (v === null || v === undefined ? 'none' : Array.isArray(v) ? 'list' : typeof v);
+const TEXT_TYPES = new Set(['string', 'number', 'boolean']);
+const LIST_TEXT_TYPES = new Set(['string', 'number']);
 
-// One object of the script with its path ("" for the whole script).
+// One object of the script with its path ("" for the whole script). A member it lacks has the
+// value its defaults give (the script's "defaults" for an object of "objects" and a field of its
+// "Fields"); lists takes the defaults of the entries of its member lists by name.
+const NONE = Object.freeze({});
 class Node {
-  constructor(value, path) {
+  constructor(value, path, defaults = NONE, lists = NONE) {
     this.value = value === null || value === undefined ? {} : value;
     this.path = path;
+    this.defaults = defaults;
+    this.lists = lists;
     if (kindOf(this.value) !== 'object') throw new GenerationError(`${path || 'The generation script'} is not an object`);
+  }
+  // The whole script: its defaults apply to its objects and their fields.
+  static script(value) {
+    const root = new Node(value, '');
+    const defaults = root.obj('defaults');
+    const object = defaults.obj('object').value, field = defaults.obj('field').value;
+    root.lists = { objects: [object, { Fields: [field, NONE] }] };
+    return root;
   }
   at(key) {
     return typeof key === 'number' ? `${this.path}[${key}]` : this.path ? `${this.path}.${key}` : key;
   }
   raw(key) {
-    const v = Object.prototype.hasOwnProperty.call(this.value, key) ? this.value[key] : undefined;
+    const own = Object.prototype.hasOwnProperty.call(this.value, key);
+    const v = own ? this.value[key] : Object.prototype.hasOwnProperty.call(this.defaults, key) ? this.defaults[key] : undefined;
     return v === null ? undefined : v;
   }
   has(key) {
@@ -36,13 +52,14 @@ class Node {
     const v = this.raw(key);
     if (v === undefined) return [];
     if (!Array.isArray(v)) this.fail(key, 'a list');
-    return v.map((e, i) => new Node(e, `${this.at(key)}[${i}]`));
+    const [defaults, lists] = (Object.prototype.hasOwnProperty.call(this.lists, key) && this.lists[key]) || [NONE, NONE];
+    return v.map((e, i) => new Node(e, `${this.at(key)}[${i}]`, defaults, lists));
   }
   // A text; numbers and true/false are taken as their text.
   text(key, dflt = '') {
     const v = this.raw(key);
     if (v === undefined) return dflt;
-    if (!['string', 'number', 'boolean'].includes(typeof v)) this.fail(key, 'a text');
+    if (!TEXT_TYPES.has(typeof v)) this.fail(key, 'a text');
     return String(v);
   }
   // A database name: a text without NUL, which no database and no quoting takes.
@@ -72,7 +89,7 @@ class Node {
     const v = this.raw(key);
     if (Array.isArray(v)) {
       return v.map((e, i) => {
-        if (!['string', 'number'].includes(typeof e)) throw new GenerationError(`${this.at(key)}[${i}] is not a text`);
+        if (!LIST_TEXT_TYPES.has(typeof e)) throw new GenerationError(`${this.at(key)}[${i}] is not a text`);
         return String(e);
       });
     }

@@ -34,7 +34,10 @@ function lowerKeys(v, depth = 0) {
 }
 function captionOf(lang, path, property) {
   let v = lang.captions;
-  for (const p of [...path, property]) v = v && typeof v === 'object' ? v[String(p).toLowerCase()] : undefined;
+  for (let i = 0; i <= path.length && v; i++) {
+    const p = i < path.length ? path[i] : property;
+    v = typeof v === 'object' ? v[String(p).toLowerCase()] : undefined;
+  }
   return typeof v === 'string' && v ? v : null;
 }
 

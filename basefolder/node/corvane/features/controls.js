@@ -38,6 +38,7 @@ const DATE_FORMATS = { 0: 'G', 1: 'G', 2: 'd', 3: 'hh:mm:ss tt', 4: 'HH:mm:ss' }
 });
 
 const ALIGNS = ['left', 'center', 'right', 'justify'];
+const VIEW_FORMATS = ['currency', 'number', 'percent', 'date/time', 'string'];
 const TARGETS = ['_top', '_parent', '_self', '_blank'];
 const STRING_FUNCS = { '.ToLower()': 'lower', '.ToUpper()': 'upper', '.Trim()': 'trim', '.ToString()': '' };
 // The images the site resizes: ImageSharp reads more, but only these are asked for.
@@ -138,7 +139,7 @@ function viewTag(field, f) {
     align: ALIGNS.includes(align) ? align : '',
     bold: f.bool('Bold', false),
     italic: f.bool('Italic', false),
-    format: ['currency', 'number', 'percent', 'date/time', 'string'].includes(format) ? format : '',
+    format: VIEW_FORMATS.includes(format) ? format : '',
     // Null: the culture's own (the site's language).
     digits: digits >= 0 && digits <= 99 ? digits : null,
     leadDigit: three('LeadDigit'),

@@ -10,13 +10,19 @@ const FEATURES = [
   'charts', 'masterdetail', 'codepoints',
 ].map(name => ({ name, ...require('./' + name) }));
 
-const each = (hook, ...args) => {
-  for (const f of FEATURES) if (f[hook]) f[hook](...args);
-};
+// Each hook's functions in the features' order: field() runs for every field of a site.
+const hooks = hook => FEATURES.filter(f => f[hook]).map(f => f[hook]);
+const FIELD = hooks('field'), OBJECT = hooks('object'), SITE = hooks('site');
 
 module.exports = {
   FEATURES,
-  field: (field, node, d) => each('field', field, node, d),
-  object: (obj, node, ctx) => each('object', obj, node, ctx),
-  site: (model, ctx) => each('site', model, ctx),
+  field: (field, node, d) => {
+    for (const fn of FIELD) fn(field, node, d);
+  },
+  object: (obj, node, ctx) => {
+    for (const fn of OBJECT) fn(obj, node, ctx);
+  },
+  site: (model, ctx) => {
+    for (const fn of SITE) fn(model, ctx);
+  },
 };
