@@ -319,8 +319,8 @@ TEST_F(Generator, RendersExactlyThePagesThePlanListsUnderItsNames) {
   EXPECT_FALSE(Written("Pages/Index.cshtml").contains("Unplanned"));
   // Links lead to the planned pages by their names; none to a page the plan leaves out.
   const QString list = Written("Pages/Customers/Index.cshtml");
-  for (const char* link : {R"re(var viewPage = Model.PageUrl("Show");)re", R"re(<a href="@viewPage?@rowKey">)re",
-                           R"re(var editPage = Model.PageUrl("Edit");)re", R"re(<a href="@editPage?@rowKey">)re"})
+  for (const char* link : {R"re(var viewHref = Model.PageUrl("Show") + "?";)re", R"re(<a href="@viewHref@rowKey">)re",
+                           R"re(var editHref = Model.PageUrl("Edit") + "?";)re", R"re(<a href="@editHref@rowKey">)re"})
     EXPECT_TRUE(list.contains(QString::fromUtf8(link))) << link << "\n" << list.toStdString();
   EXPECT_FALSE(list.contains("asp-page=\"Create\"") || list.contains("asp-page=\"Delete\"") ||
                list.contains("PageUrl(\"Create\"") || list.contains("PageUrl(\"Delete\""));
