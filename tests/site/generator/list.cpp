@@ -1,4 +1,4 @@
-// The generator on the list's options: what it refuses and warns of.
+// The generator on the list's options: what it refuses and warns of, and which columns its page reads.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -63,6 +63,67 @@ TEST(GeneratorList, WarnsOfAMultiUpdateWithoutFieldsAndRefusesAGridEditsReturnPa
                                "the list offers no multi-update."))
       << run.out.toStdString();
   EXPECT_TRUE(run.out.contains("the return page \"//example.invalid/\" is no relative path of the site")) << run.out.toStdString();
+}
+
+// The record file of the customers generated from the demo fixture with their options and some
+// of their fields' options changed.
+QString CustomersRecord(const QJsonObject& options, const QMap<QString, QJsonObject>& fields) {
+  QTemporaryDir dir;
+  const QString script = dir.path() + "/script.json";
+  WriteScript("sqlite-demo.json",
+              {{"OUT", dir.path() + "/site"}, {"DB", dir.path() + "/demo.db"}, {"TEMPLATE", TemplateFolder()},
+               {"BASE", testsupport::SourceDir() + "/basefolder"}},
+              script);
+  QJsonObject root = QJsonDocument::fromJson(testsupport::ReadAll(script)).object();
+  QJsonArray objects = root["objects"].toArray();
+  for (int i = 0; i < objects.size(); ++i) {
+    QJsonObject o = objects[i].toObject();
+    if (o["TableName"].toString() != "customers") continue;
+    for (auto it = options.begin(); it != options.end(); ++it) o[it.key()] = it.value();
+    QJsonArray list = o["Fields"].toArray();
+    for (int j = 0; j < list.size(); ++j) {
+      QJsonObject f = list[j].toObject();
+      const QJsonObject changed = fields.value(f["FieldName"].toString());
+      for (auto it = changed.begin(); it != changed.end(); ++it) f[it.key()] = it.value();
+      list[j] = f;
+    }
+    o["Fields"] = list;
+    objects[i] = o;
+  }
+  root["objects"] = objects;
+  testsupport::WriteAll(script, QJsonDocument(root).toJson());
+  const Outcome run = Generate(script);
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  return QString::fromUtf8(testsupport::ReadAll(dir.path() + "/site/Data/Customers.cs"));
+}
+
+TEST(GeneratorList, AListPageReadsTheColumnsItShowsAndAllWhereItsRowsMayBeReadWhole) {
+  const QJsonObject unlisted{{"List", false}};
+  struct Case {
+    const char* what;
+    QJsonObject options;
+    QMap<QString, QJsonObject> fields;
+    bool readsEmail, readsContact;
+  } cases[] = {
+      {"the e-mail is not listed", {}, {}, false, true},
+      {"nor is the contact", {}, {{"contact", unlisted}}, false, false},
+      {"a listed field's tooltip is the e-mail", {}, {{"company", {{"TooltipFld", "email"}}}}, true, true},
+      {"a listed field links to the e-mail", {}, {{"city", {{"ViewTag", "FORMATTED TEXT"}, {"HrefFld", "email"}}}}, true, true},
+      {"the grid edit form edits every row whole", {{"GridEdit", true}}, {{"contact", unlisted}}, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString record = CustomersRecord(c.options, c.fields);
+    // The columns the statement of a page of the list names.
+    const qsizetype page = record.indexOf("var sql = Db.Page(\"SELECT \" + ");
+    ASSERT_GE(page, 0) << record.toStdString();
+    const bool own = record.mid(page, 60).contains("ListColumns");
+    const QString read = record.mid(record.indexOf(own ? "const string ListColumns = " : "const string Columns = ")).section('\n', 0, 0);
+    EXPECT_EQ(read.contains(R"(\"email\" AS)"), c.readsEmail) << read.toStdString();
+    EXPECT_EQ(read.contains(R"(\"contact\" AS)"), c.readsContact) << read.toStdString();
+    for (const char* shown : {"customer_id", "company", "city", "country", "active"})
+      EXPECT_TRUE(read.contains(QString(R"(\"%1\" AS)").arg(shown))) << shown << " " << read.toStdString();
+  }
 }
 
 }  // namespace
