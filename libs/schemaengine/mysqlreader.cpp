@@ -1,6 +1,7 @@
 // MySQL/MariaDB: table lists and fields through the connection's MYSQL handle. Statements
 // are prepared and their result columns described (the protocol's column definitions),
-// so a custom view is never run.
+// so a custom view is never run; a whole schema's tables on MariaDB are described from the
+// catalog the same way (see DescribedColumn).
 #include <mysql.h>
 
 #include <QHash>
@@ -55,6 +56,9 @@ class TMyResult {
     return -1;
   }
   QString Text(int I) const { return I < 0 || !FRow[I] ? QString() : Utf8(FRow[I], FLens[I]); }
+  // A cell of ASCII words or digits (a catalog's type name, flag or number), unconverted.
+  QLatin1StringView Word(int I) const { return FRow[I] ? QLatin1StringView(FRow[I], qsizetype(FLens[I])) : QLatin1StringView(); }
+  qint64 Number(int I) const { return FRow[I] ? QByteArrayView(FRow[I], qsizetype(FLens[I])).toLongLong() : 0; }
   bool IsNull(int I) const { return I < 0 || !FRow[I]; }
 
  private:
@@ -243,25 +247,41 @@ struct TDescribedKind {
   const char* Name;
   int Type;
   unsigned Flags;
+  bool Number = false;  // takes UNSIGNED and ZEROFILL from its declaration
 };
 constexpr TDescribedKind kDescribedKinds[] = {
-    {"tinyint", MYSQL_TYPE_TINY, 0},         {"smallint", MYSQL_TYPE_SHORT, 0},
-    {"mediumint", MYSQL_TYPE_INT24, 0},      {"int", MYSQL_TYPE_LONG, 0},
-    {"bigint", MYSQL_TYPE_LONGLONG, 0},      {"float", MYSQL_TYPE_FLOAT, 0},
-    {"double", MYSQL_TYPE_DOUBLE, 0},        {"decimal", MYSQL_TYPE_NEWDECIMAL, 0},
-    {"bit", MYSQL_TYPE_BIT, UNSIGNED_FLAG},  {"year", MYSQL_TYPE_YEAR, UNSIGNED_FLAG | ZEROFILL_FLAG},
-    {"date", MYSQL_TYPE_DATE, BINARY_FLAG}, {"time", MYSQL_TYPE_TIME, BINARY_FLAG},
+    {"tinyint", MYSQL_TYPE_TINY, 0, true},
+    {"smallint", MYSQL_TYPE_SHORT, 0, true},
+    {"mediumint", MYSQL_TYPE_INT24, 0, true},
+    {"int", MYSQL_TYPE_LONG, 0, true},
+    {"bigint", MYSQL_TYPE_LONGLONG, 0, true},
+    {"float", MYSQL_TYPE_FLOAT, 0, true},
+    {"double", MYSQL_TYPE_DOUBLE, 0, true},
+    {"decimal", MYSQL_TYPE_NEWDECIMAL, 0, true},
+    {"bit", MYSQL_TYPE_BIT, UNSIGNED_FLAG},
+    {"year", MYSQL_TYPE_YEAR, UNSIGNED_FLAG | ZEROFILL_FLAG},
+    {"date", MYSQL_TYPE_DATE, BINARY_FLAG},
+    {"time", MYSQL_TYPE_TIME, BINARY_FLAG},
     {"datetime", MYSQL_TYPE_DATETIME, BINARY_FLAG},
     {"timestamp", MYSQL_TYPE_TIMESTAMP, UNSIGNED_FLAG | BINARY_FLAG},
-    {"char", MYSQL_TYPE_STRING, 0},          {"varchar", MYSQL_TYPE_VAR_STRING, 0},
-    {"binary", MYSQL_TYPE_STRING, BINARY_FLAG}, {"varbinary", MYSQL_TYPE_VAR_STRING, BINARY_FLAG},
-    {"enum", MYSQL_TYPE_STRING, ENUM_FLAG},  {"set", MYSQL_TYPE_STRING, SET_FLAG},
-    {"tinytext", MYSQL_TYPE_BLOB, 0},        {"text", MYSQL_TYPE_BLOB, 0},
-    {"mediumtext", MYSQL_TYPE_BLOB, 0},      {"longtext", MYSQL_TYPE_BLOB, 0},
-    {"tinyblob", MYSQL_TYPE_BLOB, BINARY_FLAG}, {"blob", MYSQL_TYPE_BLOB, BINARY_FLAG},
-    {"mediumblob", MYSQL_TYPE_BLOB, BINARY_FLAG}, {"longblob", MYSQL_TYPE_BLOB, BINARY_FLAG},
-    {"geometry", MYSQL_TYPE_GEOMETRY, BINARY_FLAG}, {"point", MYSQL_TYPE_GEOMETRY, BINARY_FLAG},
-    {"linestring", MYSQL_TYPE_GEOMETRY, BINARY_FLAG}, {"polygon", MYSQL_TYPE_GEOMETRY, BINARY_FLAG},
+    {"char", MYSQL_TYPE_STRING, 0},
+    {"varchar", MYSQL_TYPE_VAR_STRING, 0},
+    {"binary", MYSQL_TYPE_STRING, BINARY_FLAG},
+    {"varbinary", MYSQL_TYPE_VAR_STRING, BINARY_FLAG},
+    {"enum", MYSQL_TYPE_STRING, ENUM_FLAG},
+    {"set", MYSQL_TYPE_STRING, SET_FLAG},
+    {"tinytext", MYSQL_TYPE_BLOB, 0},
+    {"text", MYSQL_TYPE_BLOB, 0},
+    {"mediumtext", MYSQL_TYPE_BLOB, 0},
+    {"longtext", MYSQL_TYPE_BLOB, 0},
+    {"tinyblob", MYSQL_TYPE_BLOB, BINARY_FLAG},
+    {"blob", MYSQL_TYPE_BLOB, BINARY_FLAG},
+    {"mediumblob", MYSQL_TYPE_BLOB, BINARY_FLAG},
+    {"longblob", MYSQL_TYPE_BLOB, BINARY_FLAG},
+    {"geometry", MYSQL_TYPE_GEOMETRY, BINARY_FLAG},
+    {"point", MYSQL_TYPE_GEOMETRY, BINARY_FLAG},
+    {"linestring", MYSQL_TYPE_GEOMETRY, BINARY_FLAG},
+    {"polygon", MYSQL_TYPE_GEOMETRY, BINARY_FLAG},
     {"multipoint", MYSQL_TYPE_GEOMETRY, BINARY_FLAG},
     {"multilinestring", MYSQL_TYPE_GEOMETRY, BINARY_FLAG},
     {"multipolygon", MYSQL_TYPE_GEOMETRY, BINARY_FLAG},
@@ -279,46 +299,50 @@ std::optional<std::pair<qint64, int>> TypeWidth(const QString& ColumnType) {
   return std::make_pair(m, parts.size() > 1 ? parts[1].toInt() : 0);
 }
 
-// A column of the catalog row (the described columns' query) as a result would describe it, or
-// nothing when its kind is not known here.
-std::optional<TMyColumn> DescribedColumn(const TMyResult& R, unsigned ResultsMaxLen) {
-  const QString dataType = R.Text(5).toLower(), columnType = R.Text(1).toLower(), key = R.Text(7);
+// A column of the catalog row (the described columns' query, already read into Info) as a
+// result would describe it, or nothing when its kind is not known here.
+std::optional<TMyColumn> DescribedColumn(const TMyResult& R, const TColumnInfo& Info, const QString& Table,
+                                         unsigned ResultsMaxLen) {
+  const QLatin1StringView dataType = R.Word(5), key = R.Word(7);
   const TDescribedKind* kind = nullptr;
   for (const TDescribedKind& k : kDescribedKinds) {
-    if (dataType == QLatin1String(k.Name)) kind = &k;
+    if (dataType.compare(QLatin1StringView(k.Name), Qt::CaseInsensitive) == 0) {
+      kind = &k;
+      break;
+    }
   }
   if (!kind) return std::nullopt;
   TMyColumn c;
-  c.Name = R.Text(0);
-  c.OrgTable = R.Text(4);
-  c.OrgName = c.Name;
+  c.Name = c.OrgName = Info.Field;
+  c.OrgTable = Table;
   c.Type = kind->Type;
   c.Flags = kind->Flags;
-  if (R.Text(6) == QLatin1String("NO")) c.Flags |= NOT_NULL_FLAG;
-  if (key == QLatin1String("PRI")) c.Flags |= PRI_KEY_FLAG;
-  if (key == QLatin1String("UNI")) c.Flags |= UNIQUE_KEY_FLAG;
-  if (R.Text(3).contains(QLatin1String("auto_increment"), Qt::CaseInsensitive)) c.Flags |= AUTO_INCREMENT_FLAG;
-  if (columnType.contains(QLatin1String(" unsigned"))) c.Flags |= UNSIGNED_FLAG;
-  if (columnType.contains(QLatin1String(" zerofill"))) c.Flags |= ZEROFILL_FLAG | UNSIGNED_FLAG;
-  const QString charset = R.Text(13);
-  const bool text = !charset.isEmpty();
+  if (R.Word(6) == QLatin1StringView("NO")) c.Flags |= NOT_NULL_FLAG;
+  if (key == QLatin1StringView("PRI")) c.Flags |= PRI_KEY_FLAG;
+  if (key == QLatin1StringView("UNI")) c.Flags |= UNIQUE_KEY_FLAG;
+  if (R.Word(3).contains(QLatin1StringView("auto_increment"), Qt::CaseInsensitive)) c.Flags |= AUTO_INCREMENT_FLAG;
+  // Numbers only: an ENUM's or SET's values may hold the words.
+  if (kind->Number) {
+    if (Info.Type.contains(QLatin1StringView(" unsigned"), Qt::CaseInsensitive)) c.Flags |= UNSIGNED_FLAG;
+    if (Info.Type.contains(QLatin1StringView(" zerofill"), Qt::CaseInsensitive)) c.Flags |= ZEROFILL_FLAG | UNSIGNED_FLAG;
+  }
+  const bool text = !R.IsNull(13);  // a character set of its own
   c.CharsetNr = 63;
-  const qint64 precision = R.Text(10).toLongLong(), scale = R.Text(11).toLongLong();
-  const qint64 fraction = R.Text(12).toLongLong();
+  const qint64 precision = R.Number(10), scale = R.Number(11), fraction = R.Number(12);
   switch (c.Type) {
     case MYSQL_TYPE_TINY:
     case MYSQL_TYPE_SHORT:
     case MYSQL_TYPE_INT24:
     case MYSQL_TYPE_LONG:
     case MYSQL_TYPE_LONGLONG: {
-      const auto width = TypeWidth(columnType);
+      const auto width = TypeWidth(Info.Type);
       if (!width) return std::nullopt;
       c.Length = width->first;
       break;
     }
     case MYSQL_TYPE_FLOAT:
     case MYSQL_TYPE_DOUBLE:
-      if (const auto width = TypeWidth(columnType)) {
+      if (const auto width = TypeWidth(Info.Type)) {
         c.Length = width->first;
         c.Decimals = width->second;
       } else {
@@ -343,17 +367,18 @@ std::optional<TMyColumn> DescribedColumn(const TMyResult& R, unsigned ResultsMax
     case MYSQL_TYPE_GEOMETRY: c.Length = 4294967295LL; break;
     default:
       if (!text) {
-        c.Length = R.Text(9).toLongLong();  // bytes
+        c.Length = R.Number(9);  // bytes
         break;
       }
       {
         // Text is sent in the results' character set: a TEXT column's bytes as as many
         // characters (at the column's fewest bytes per character), another column's characters.
-        qint64 chars = R.Text(8).toLongLong();
+        qint64 chars = R.Number(8);
         if (c.Type == MYSQL_TYPE_BLOB) {
-          const MARIADB_CHARSET_INFO* cs = mariadb_get_charset_by_name(charset.toUtf8().constData());
+          const QByteArray charset(R.Word(13).data(), R.Word(13).size());
+          const MARIADB_CHARSET_INFO* cs = mariadb_get_charset_by_name(charset.constData());
           if (!cs || cs->char_minlen == 0) return std::nullopt;
-          chars = R.Text(9).toLongLong() / cs->char_minlen;
+          chars = R.Number(9) / cs->char_minlen;
         }
         c.Length = qMin<qint64>(chars * ResultsMaxLen, 4294967295LL) / ResultsMaxLen;
         c.CharsetNr = 0;  // the results' character set, not binary
@@ -452,10 +477,11 @@ std::shared_ptr<TCatalogCache> PrefetchMySqlCatalog(const TReadContext& C,
   TMyResult r(m, QString(kDescribedColumnsQuery) + " ORDER BY ORDINAL_POSITION");
   while (r.Next()) {
     const QString table = r.Text(4);
-    cache->Columns[table].push_back(CatalogColumn(r, C.ServerVersion));
+    std::vector<TColumnInfo>& columns = cache->Columns[table];
+    columns.push_back(CatalogColumn(r, C.ServerVersion));
     // A column hidden from SELECT * is no result column.
-    if (r.Text(3).contains(QLatin1String("INVISIBLE"), Qt::CaseInsensitive) || undescribed.contains(table)) continue;
-    if (std::optional<TMyColumn> c = DescribedColumn(r, maxLen)) {
+    if (r.Word(3).contains(QLatin1StringView("INVISIBLE"), Qt::CaseInsensitive) || undescribed.contains(table)) continue;
+    if (std::optional<TMyColumn> c = DescribedColumn(r, columns.back(), table, maxLen)) {
       if (c->Flags & PRI_KEY_FLAG) keyColumns[table] << c->Name;
       cache->Described[table].push_back(std::move(*c));
     } else {
