@@ -189,6 +189,14 @@ TColumnInfo CatalogColumn(const TMyResult& R, int Version) {
   return i;
 }
 
+// The catalog's test for one table of the connection's database by its exact name: the plain
+// equality lets the server look the table up instead of listing the schema, BINARY keeps
+// the case.
+QString NameTest(MYSQL* M, const QString& Table) {
+  const QString name = "'" + Escaped(M, Table) + "'";
+  return " AND TABLE_NAME = " + name + " AND BINARY TABLE_NAME = " + name;
+}
+
 std::vector<TColumnInfo> LoadMySqlColumnInfo(MYSQL* M, int Version, const QString& Table,
                                              QChar Quote) {
   std::vector<TColumnInfo> info;
@@ -198,8 +206,7 @@ std::vector<TColumnInfo> LoadMySqlColumnInfo(MYSQL* M, int Version, const QStrin
     while (r.Next()) info.push_back(ColumnInfo(r.Text(cf), r.Text(ct), r.Text(cd), !r.IsNull(cd)));
     return info;
   }
-  TMyResult r(M, QString(kColumnsQuery) + " AND BINARY TABLE_NAME = '" + Escaped(M, Table) +
-                     "' ORDER BY ORDINAL_POSITION");
+  TMyResult r(M, QString(kColumnsQuery) + NameTest(M, Table) + " ORDER BY ORDINAL_POSITION");
   while (r.Next()) info.push_back(CatalogColumn(r, Version));
   return info;
 }
@@ -208,17 +215,16 @@ std::vector<TColumnInfo> LoadMySqlColumnInfo(MYSQL* M, int Version, const QStrin
 bool IsMySqlView(MYSQL* M, int Version, const QString& Table) {
   if (Version < 50002) return false;
   TMyResult r(M,
-              "SELECT TABLE_TYPE FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
-              "AND BINARY TABLE_NAME = '" + Escaped(M, Table) + "'");
+              "SELECT TABLE_TYPE FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()" +
+                  NameTest(M, Table));
   return r.Next() && r.Text(0).contains("VIEW", Qt::CaseInsensitive);
 }
 
 // The primary key's columns in the key's own order.
 QStringList MySqlKeyOrder(MYSQL* M, const QString& Table) {
   TMyResult r(M,
-              "SELECT COLUMN_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = "
-              "DATABASE() AND BINARY TABLE_NAME = '" + Escaped(M, Table) +
-                  "' AND INDEX_NAME = 'PRIMARY' ORDER BY SEQ_IN_INDEX");
+              "SELECT COLUMN_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE()" +
+                  NameTest(M, Table) + " AND INDEX_NAME = 'PRIMARY' ORDER BY SEQ_IN_INDEX");
   QStringList out;
   while (r.Next()) out << r.Text(0);
   return out;
