@@ -37,21 +37,19 @@ class TModelList {
   bool Contains(const QString& AKey) const { return FByKey.contains(NameKey(AKey)); }
 
   // Adds at the end of the display order (unless AKeepOrder: the object brings its own).
-  // In display order the last item holds the highest place, and the new one after it keeps the
-  // list in order: adding many items one by one never looks at all of them each time.
+  // Placed after the last item in display order, the new one leaves the list in order: no list
+  // needs sorting again, and adding many items one by one never looks at all of them each time.
   void Append(const Ptr& AItem, bool AKeepOrder = false) {
     const int OI = AItem->Props().OrderIndex();
-    const bool Last = OI >= 0 && !AKeepOrder;
-    if (Last) {
-      EnsureOrder();
-      const int Max = FItems.empty() ? 0 : std::max(0, FItems.back()->Int(OI));
-      AItem->Load(OI, Max + 1);
-    }
-    const bool InOrder = Last && FGeneration == FState->OrderGeneration;
-    FItems.push_back(AItem);
     FByKey.insert(NameKey(AItem->ListKey()), AItem);
+    if (OI >= 0 && !AKeepOrder) {
+      EnsureOrder();
+      AItem->Load(OI, (FItems.empty() ? 0 : std::max(0, FItems.back()->Int(OI))) + 1);
+      FItems.push_back(AItem);
+      return;
+    }
+    FItems.push_back(AItem);
     ++FState->OrderGeneration;
-    if (InOrder) FGeneration = FState->OrderGeneration;
   }
   bool Remove(const QString& AKey) {
     const Ptr P = Find(AKey);
