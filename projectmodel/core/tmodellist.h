@@ -37,15 +37,18 @@ class TModelList {
   bool Contains(const QString& AKey) const { return FByKey.contains(NameKey(AKey)); }
 
   // Adds at the end of the display order (unless AKeepOrder: the object brings its own).
+  // Placed after the last item in display order, the new one leaves the list in order: no list
+  // needs sorting again, and adding many items one by one never looks at all of them each time.
   void Append(const Ptr& AItem, bool AKeepOrder = false) {
     const int OI = AItem->Props().OrderIndex();
+    FByKey.insert(NameKey(AItem->ListKey()), AItem);
     if (OI >= 0 && !AKeepOrder) {
-      int Max = 0;
-      for (const Ptr& P : FItems) Max = std::max(Max, P->Int(OI));
-      AItem->Load(OI, Max + 1);
+      EnsureOrder();
+      AItem->Load(OI, (FItems.empty() ? 0 : std::max(0, FItems.back()->Int(OI))) + 1);
+      FItems.push_back(AItem);
+      return;
     }
     FItems.push_back(AItem);
-    FByKey.insert(NameKey(AItem->ListKey()), AItem);
     ++FState->OrderGeneration;
   }
   bool Remove(const QString& AKey) {

@@ -82,7 +82,8 @@ TEST_P(WholeRead, EqualsTheTablesReadOneByOne) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, WholeRead,
     ::testing::Values(Case{"MySQL", "QMYSQL", "mysql_schema.sql"}, Case{"MySQL", "QMYSQL", "mysql_column_kinds.sql"},
-                      Case{"MySQL", "QMYSQL", "mysql_filled.sql"}, Case{"PostgreSQL", "QPSQL", "pg_schema.sql"},
+                      Case{"MySQL", "QMYSQL", "mysql_filled.sql"},
+                      Case{"MySQL", "QMYSQL", "mysql_every_kind.sql"}, Case{"PostgreSQL", "QPSQL", "pg_schema.sql"},
                       Case{"PostgreSQL", "QPSQL", "pg_column_kinds.sql"}, Case{"PostgreSQL", "QPSQL", "pg_filled.sql"},
                       Case{"SQLite", "QSQLITE", "sqlite_schema.sql"}, Case{"SQLite", "QSQLITE", "sqlite_column_kinds.sql"},
                       Case{"SQLite", "QSQLITE", "sqlite_filled.sql"}),
