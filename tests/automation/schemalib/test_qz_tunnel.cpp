@@ -397,7 +397,6 @@ TEST(QzTunnel, ServersThatDoNotAnswerOrDripEndTheRequestInTime) {
        QRegularExpression("^Failed to connect to 127\\.0\\.0\\.1 port \\d+ after \\d+ ms: Timeout was reached$")},
       {"answers nothing", TSlowServer::smSilent, tooSlow},
       {"drips a byte at a time", TSlowServer::smDrip, tooSlow},
-      {"steady, too long in all", TSlowServer::smSteady, timedOut},
   };
   for (const auto& c : cases) {
     TSlowServer server(c.Mode);
@@ -408,11 +407,14 @@ TEST(QzTunnel, ServersThatDoNotAnswerOrDripEndTheRequestInTime) {
     EXPECT_LT(clock.elapsed(), 10000) << c.What;
   }
   // A limit that is no whole number above 0 takes its default (a minute), so the deadline ends
-  // the dripping instead.
+  // the dripping instead, as it ends a steady answer that is too long in all (under the default
+  // limit, so that a stall of the loaded machine cannot end it as too slow first).
   key.Reg().WriteString("LowSpeedTime", "0");
-  TSlowServer drip(TSlowServer::smDrip);
-  const QString error = key.Load(drip.Url());
-  EXPECT_TRUE(timedOut.match(error).hasMatch()) << error.toStdString();
+  for (const auto mode : {TSlowServer::smDrip, TSlowServer::smSteady}) {
+    TSlowServer server(mode);
+    const QString error = key.Load(server.Url());
+    EXPECT_TRUE(timedOut.match(error).hasMatch()) << error.toStdString();
+  }
 }
 
 TEST(QzTunnel, TheDriversOwnTunnelIsProbedFirst) {
