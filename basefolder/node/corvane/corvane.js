@@ -444,4 +444,4 @@ function main(argv) {
 
 if (!isMainThread && workerData && workerData.shared) work(workerData, m => parentPort.postMessage(m));
 else if (require.main === module) main(process.argv.slice(2)).then(code => { process.exitCode = code || process.exitCode || 0; });
-module.exports = { main };
+module.exports = { main, joins };
