@@ -120,9 +120,14 @@ TEST_F(Generator, PrintsGreenPercentagesAndLogsEveryWrittenFile) {
 // log's order and the progress are those of one worker, and an error is printed once.
 TEST_F(Generator, SeveralWorkersWriteTheSiteAndTheLogOfOne) {
   const QJsonObject demo = Demo();
+  // Two workers where the generator is allowed them and the script is large enough.
+  const auto generate = [&](const QJsonObject& script) {
+    testsupport::WriteAll(ScriptPath(), QJsonDocument(script).toJson());
+    return RunProgram("node", {GeneratorScript(), ScriptPath()}, Dir.path(), {{"CORVANE_GENERATOR_WORKERS", "2"}}, 120000);
+  };
   const auto run = [&](const QJsonObject& script, QMap<QString, QByteArray>& files, QByteArray& log) {
     QDir(Out()).removeRecursively();
-    const Outcome r = GenerateJson(script);
+    const Outcome r = generate(script);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.count("Generating 9 object(s)"), 1) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains("\x1b[32m100%\x1b[0m")) << r.out.toStdString();
@@ -141,7 +146,7 @@ TEST_F(Generator, SeveralWorkersWriteTheSiteAndTheLogOfOne) {
   EXPECT_EQ(several.keys(), one.keys());
   for (auto it = one.begin(); it != one.end(); ++it) EXPECT_EQ(several.value(it.key()), it.value()) << it.key().toStdString();
   EXPECT_EQ(severalLog, oneLog);
-  const Outcome failed = GenerateJson(With(large, "format", 3));
+  const Outcome failed = generate(With(large, "format", 3));
   EXPECT_EQ(failed.exitCode, 1);
   EXPECT_EQ(failed.err.count("Error: "), 1) << failed.err.toStdString();
 }

@@ -4,9 +4,13 @@
 // its manifest.json) with Eta into the output folder, prints its progress as green "NN%" lines,
 // lists every file it wrote in the log file, and on failure prints "Error: ..." and exits 1.
 //
-// The files are rendered by worker threads, one per core the process may use (two at most):
-// each reads the script, builds the model and plans the same files itself, then takes the next
-// file of the plan not yet taken (a shared counter) and writes what it renders. This thread prints the progress and writes the log. A
+// The files are rendered by a worker thread, or by several where CORVANE_GENERATOR_WORKERS
+// allows more than one (one per core the process may use at most): each reads the script,
+// builds the model and plans the same files itself, then takes the next file of the plan not
+// yet taken (a shared counter) and writes what it renders. This thread prints the progress and
+// writes the log. One worker is the default: on two cores a second one, building the whole
+// model again, made a site of 1,000 tables slower (4.8 s against 3.9 s) with 1.7 times the
+// memory. A
 // worker's young generation is sized for the model and the pages it holds at once, so that
 // scavenges do not copy the model again and again, however node was started.
 const fs = require('fs');
@@ -15,10 +19,10 @@ const path = require('path');
 const { Worker, isMainThread, parentPort, workerData } = require('worker_threads');
 
 const green = pct => `\x1b[32m${pct}%\x1b[0m`;
-// At most this many workers, as each builds the whole model again; a script smaller than
-// PER_WORKER bytes per worker gets fewer (a site of a few objects renders sooner than a second
-// worker has built its model).
-const MAX_WORKERS = 2;
+// At most this many workers (CORVANE_GENERATOR_WORKERS, else one), as each builds the whole
+// model again; a script smaller than PER_WORKER bytes per worker gets fewer (a site of a few
+// objects renders sooner than a second worker has built its model).
+const MAX_WORKERS = Math.max(1, Math.floor(Number(process.env.CORVANE_GENERATOR_WORKERS)) || 1);
 const PER_WORKER = 512 * 1024;
 const YOUNG_GENERATION_MB = 192;
 const YIELD_EVERY = 64;
