@@ -120,9 +120,14 @@ TEST_F(Generator, PrintsGreenPercentagesAndLogsEveryWrittenFile) {
 // log's order and the progress are those of one worker, and an error is printed once.
 TEST_F(Generator, SeveralWorkersWriteTheSiteAndTheLogOfOne) {
   const QJsonObject demo = Demo();
+  // Two workers where the generator is allowed them and the script is large enough.
+  const auto generate = [&](const QJsonObject& script) {
+    testsupport::WriteAll(ScriptPath(), QJsonDocument(script).toJson());
+    return RunProgram("node", {GeneratorScript(), ScriptPath()}, Dir.path(), {{"CORVANE_GENERATOR_WORKERS", "2"}}, 120000);
+  };
   const auto run = [&](const QJsonObject& script, QMap<QString, QByteArray>& files, QByteArray& log) {
     QDir(Out()).removeRecursively();
-    const Outcome r = GenerateJson(script);
+    const Outcome r = generate(script);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.count("Generating 9 object(s)"), 1) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains("\x1b[32m100%\x1b[0m")) << r.out.toStdString();
@@ -141,7 +146,7 @@ TEST_F(Generator, SeveralWorkersWriteTheSiteAndTheLogOfOne) {
   EXPECT_EQ(several.keys(), one.keys());
   for (auto it = one.begin(); it != one.end(); ++it) EXPECT_EQ(several.value(it.key()), it.value()) << it.key().toStdString();
   EXPECT_EQ(severalLog, oneLog);
-  const Outcome failed = GenerateJson(With(large, "format", 3));
+  const Outcome failed = generate(With(large, "format", 3));
   EXPECT_EQ(failed.exitCode, 1);
   EXPECT_EQ(failed.err.count("Error: "), 1) << failed.err.toStdString();
 }
@@ -713,6 +718,32 @@ TEST(Encoders, LeaveNoLineEndOrControlForTheirLanguageToRead) {
                                           QFileInfo(GeneratorScript()).absolutePath() + "/encode.js"});
   EXPECT_NE(nul.exitCode, 0);
   EXPECT_TRUE(nul.err.contains("a name holds the character NUL")) << nul.err.toStdString();
+}
+
+TEST(TemplateCode, CopiesOfItsDataAreJoinedInCodeAndTextItWritesStaysAsItIs) {
+  // A template's copies of `it` with more members, in code, nested and inside a template
+  // literal's ${}, are made by the join the function holds; the same characters in a string, a
+  // template literal's text, a comment or a regular expression are what the template writes.
+  const QString program = QStringLiteral(R"js(
+const { joins } = require(process.argv[1]);
+const body = [
+  "const __eta_join = (a, b) => ({ ...a, ...b, joined: true });",
+  "let r = '';",
+  "const c = { ...it, mode: 'add', more: { ...it, n: `${ { ...it, k: 1 }.k }` } };",
+  "r += '{ ...it, text: 1 }' + \"{...it, x}\" + `{ ...it, ${'y'} }`;",
+  "// { ...it, comment: 1 }",
+  "r += 'a/b'.replace(/[{]/g, '(') + ('x' / 1 ? '' : '/{ ...it, q }/');",
+  "r += [c.joined, c.mode, c.more.joined, c.more.n, c.a].join(',');",
+  "return r;",
+].join('\n');
+const joined = joins(body);
+console.log(new Function('it', 'options', joined)({ a: 'A' }, {}));
+console.log((joined.match(/__eta_join\(it, \{/g) || []).length);
+)js");
+  const Outcome r = RunProgram("node", {"-e", program, GeneratorScript()});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(r.out.split('\n', Qt::SkipEmptyParts),
+            QStringList({"{ ...it, text: 1 }{...it, x}{ ...it, y }a/b/{ ...it, q }/true,add,true,1,A", "3"}));
 }
 
 TEST(TemplateZip, HoldsTheTemplateWithItsVersionAsComment) {

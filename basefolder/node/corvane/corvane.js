@@ -4,9 +4,13 @@
 // its manifest.json) with Eta into the output folder, prints its progress as green "NN%" lines,
 // lists every file it wrote in the log file, and on failure prints "Error: ..." and exits 1.
 //
-// The files are rendered by worker threads, one per core the process may use (two at most):
-// each reads the script, builds the model and plans the same files itself, then takes the next
-// file of the plan not yet taken (a shared counter) and writes what it renders. This thread prints the progress and writes the log. A
+// The files are rendered by a worker thread, or by several where CORVANE_GENERATOR_WORKERS
+// allows more than one (one per core the process may use at most): each reads the script,
+// builds the model and plans the same files itself, then takes the next file of the plan not
+// yet taken (a shared counter) and writes what it renders. This thread prints the progress and
+// writes the log. One worker is the default: on two cores a second one, building the whole
+// model again, made a site of 1,000 tables slower (4.8 s against 3.9 s) with 1.7 times the
+// memory. A
 // worker's young generation is sized for the model and the pages it holds at once, so that
 // scavenges do not copy the model again and again, however node was started.
 const fs = require('fs');
@@ -15,10 +19,10 @@ const path = require('path');
 const { Worker, isMainThread, parentPort, workerData } = require('worker_threads');
 
 const green = pct => `\x1b[32m${pct}%\x1b[0m`;
-// At most this many workers, as each builds the whole model again; a script smaller than
-// PER_WORKER bytes per worker gets fewer (a site of a few objects renders sooner than a second
-// worker has built its model).
-const MAX_WORKERS = 2;
+// At most this many workers (CORVANE_GENERATOR_WORKERS, else one), as each builds the whole
+// model again; a script smaller than PER_WORKER bytes per worker gets fewer (a site of a few
+// objects renders sooner than a second worker has built its model).
+const MAX_WORKERS = Math.max(1, Math.floor(Number(process.env.CORVANE_GENERATOR_WORKERS)) || 1);
 const PER_WORKER = 512 * 1024;
 const YOUNG_GENERATION_MB = 192;
 const YIELD_EVERY = 64;
@@ -130,19 +134,122 @@ function holdsAll(it, data) {
   for (const key in it) if (!Object.prototype.hasOwnProperty.call(data, key)) return false;
   return true;
 }
+// A copy of the data with some more members. Node's V8 gives a literal that spreads an object
+// of many members and then names more ({ ...it, mode: 'add' }) a shape of its own each time it
+// is evaluated: a new map and descriptors in the old generation per copy, some kilobytes that
+// every scavenge carries on until a full collection. Two spreads share their shapes.
+const join = (data, more) => ({ ...data, ...more });
 const INCLUDE = 'let include = (__eta_t, __eta_d) => this.render(__eta_t, {...it, ...(__eta_d ?? {})}, options);';
 const includePlugin = {
   processFnString(fn) {
     if (!fn.includes(INCLUDE)) return fn;
-    return fn.replace(INCLUDE, 'let include = (__eta_t, __eta_d) => this.include(__eta_t, __eta_d === it || ' +
-      '(__eta_d && this.holdsAll(it, __eta_d)) ? __eta_d : {...it, ...(__eta_d ?? {})}, options);');
+    return joins(fn.replace(INCLUDE, 'const __eta_join = this.join;\nlet include = (__eta_t, __eta_d) => this.include(__eta_t, __eta_d === it || ' +
+      '(__eta_d && this.holdsAll(it, __eta_d)) ? __eta_d : __eta_join(it, __eta_d ?? {}), options);'));
   },
 };
+// The template code's copies of `it` with more members ({ ...it, a, b: c }) made by join()
+// (__eta_join(it, { a, b: c })). The code is scanned for its strings, template literals,
+// comments and regular expressions, so that text the template writes is never changed; code
+// the scan leaves in doubt (it does not compile) is kept as it is.
+function joins(fn) {
+  if (!/\{\s*\.\.\.it\s*,/.test(fn)) return fn;
+  let out = '';
+  // Per open brace: whether it starts a copy (its close becomes "})"), or a template
+  // literal's ${ (its close goes back into the literal).
+  const braces = [];
+  let i = 0, last = '';
+  const n = fn.length;
+  const literal = start => {
+    // From after the backtick: to the closing backtick or a "${".
+    let j = start;
+    while (j < n) {
+      const c = fn[j];
+      if (c === '\\') j += 2;
+      else if (c === '`') return [j + 1, false];
+      else if (c === '$' && fn[j + 1] === '{') return [j + 2, true];
+      else j++;
+    }
+    return [n, false];
+  };
+  while (i < n) {
+    const c = fn[i];
+    if (c === '\'' || c === '"') {
+      let j = i + 1;
+      while (j < n && fn[j] !== c && fn[j] !== '\n') j += fn[j] === '\\' ? 2 : 1;
+      out += fn.slice(i, j + 1);
+      i = j + 1;
+      last = 'a';
+    } else if (c === '`') {
+      const [j, open] = literal(i + 1);
+      out += fn.slice(i, j);
+      i = j;
+      if (open) braces.push('literal');
+      last = 'a';
+    } else if (c === '/' && fn[i + 1] === '/') {
+      const j = fn.indexOf('\n', i);
+      const e = j < 0 ? n : j;
+      out += fn.slice(i, e);
+      i = e;
+    } else if (c === '/' && fn[i + 1] === '*') {
+      const j = fn.indexOf('*/', i + 2);
+      const e = j < 0 ? n : j + 2;
+      out += fn.slice(i, e);
+      i = e;
+    } else if (c === '/' && (last === '' || /[(,=:[!&|?{};+\-*%<>~^]/.test(last))) {
+      let j = i + 1, cls = false;
+      while (j < n && fn[j] !== '\n' && (cls || fn[j] !== '/')) {
+        if (fn[j] === '\\') j++;
+        else if (fn[j] === '[') cls = true;
+        else if (fn[j] === ']') cls = false;
+        j++;
+      }
+      out += fn.slice(i, j + 1);
+      i = j + 1;
+      last = 'a';
+    } else if (c === '{') {
+      const m = /^\{\s*\.\.\.it\s*,/.exec(fn.slice(i, i + 40));
+      if (m) {
+        out += '__eta_join(it, {';
+        i += m[0].length;
+        braces.push('join');
+      } else {
+        out += c;
+        i++;
+        braces.push('');
+      }
+      last = '{';
+    } else if (c === '}') {
+      const kind = braces.pop();
+      if (kind === 'literal') {
+        const [j, open] = literal(i + 1);
+        out += fn.slice(i, j);
+        i = j;
+        if (open) braces.push('literal');
+        last = 'a';
+        continue;
+      }
+      out += kind === 'join' ? '})' : '}';
+      i++;
+      last = ')';
+    } else {
+      out += c;
+      i++;
+      if (!/\s/.test(c)) last = /[\w$]/.test(c) ? 'a' : c === ')' || c === ']' ? ')' : c;
+    }
+  }
+  try {
+    new Function('it', 'options', out);
+  } catch (e) {
+    return fn;
+  }
+  return out;
+}
 // Eta's render of an included template, its function and options kept for the next time: the
 // options a template gets are its file (what its includes are resolved against) and async.
 function fastIncludes(eta) {
   const known = new Map();
   eta.holdsAll = holdsAll;
+  eta.join = join;
   eta.include = function (name, data, options) {
     const from = (options && options.filepath) || '';
     let names = known.get(from);
@@ -226,7 +333,7 @@ function prepare(file, onPaths) {
     const keep = entry.keep ? () => fs.existsSync(target) : () => false;
     if (entry.copy) jobs.push([target, () => (keep() ? null : fs.readFileSync(path.join(templates, entry.copy)))]);
     else if (entry.module) jobs.push([target, () => (keep() ? null : fs.readFileSync(moduleFile(entry.module)))]);
-    else jobs.push([target, () => (keep() ? null : render(source(entry.template), { ...model, obj, page }))]);
+    else jobs.push([target, () => (keep() ? null : render(source(entry.template), join(model, { obj, page })))]);
   };
   for (const entry of manifest.project) plan(entry, null, null);
   // Per object its files that belong to no page (its record class), and the pages the plan
@@ -341,4 +448,4 @@ function main(argv) {
 
 if (!isMainThread && workerData && workerData.shared) work(workerData, m => parentPort.postMessage(m));
 else if (require.main === module) main(process.argv.slice(2)).then(code => { process.exitCode = code || process.exitCode || 0; });
-module.exports = { main };
+module.exports = { main, joins };
