@@ -11,12 +11,13 @@
 namespace sitetest {
 namespace {
 
-// The demo fixture with the customers' options changed and extensions given.
-Outcome GenerateDemo(const QJsonObject& options, const QJsonArray& extensions = {}) {
-  QTemporaryDir dir;
-  const QString script = dir.path() + "/script.json";
+// Generates the demo fixture into Folder with the customers' options and some of their fields'
+// options changed and extensions given.
+Outcome GenerateCustomers(const QString& Folder, const QJsonObject& options, const QMap<QString, QJsonObject>& fields = {},
+                          const QJsonArray& extensions = {}) {
+  const QString script = Folder + "/script.json";
   WriteScript("sqlite-demo.json",
-              {{"OUT", dir.path() + "/site"}, {"DB", dir.path() + "/demo.db"}, {"TEMPLATE", TemplateFolder()},
+              {{"OUT", Folder + "/site"}, {"DB", Folder + "/demo.db"}, {"TEMPLATE", TemplateFolder()},
                {"BASE", testsupport::SourceDir() + "/basefolder"}},
               script);
   QJsonObject root = QJsonDocument::fromJson(testsupport::ReadAll(script)).object();
@@ -25,12 +26,28 @@ Outcome GenerateDemo(const QJsonObject& options, const QJsonArray& extensions = 
     QJsonObject o = objects[i].toObject();
     if (o["TableName"].toString() != "customers") continue;
     for (auto it = options.begin(); it != options.end(); ++it) o[it.key()] = it.value();
+    if (!fields.isEmpty()) {
+      QJsonArray list = o["Fields"].toArray();
+      for (int j = 0; j < list.size(); ++j) {
+        QJsonObject f = list[j].toObject();
+        const QJsonObject changed = fields.value(f["FieldName"].toString());
+        for (auto it = changed.begin(); it != changed.end(); ++it) f[it.key()] = it.value();
+        list[j] = f;
+      }
+      o["Fields"] = list;
+    }
     objects[i] = o;
   }
   root["objects"] = objects;
   root["extensions"] = extensions;
   testsupport::WriteAll(script, QJsonDocument(root).toJson());
   return Generate(script);
+}
+
+// The demo fixture with the customers' options changed and extensions given.
+Outcome GenerateDemo(const QJsonObject& options, const QJsonArray& extensions = {}) {
+  QTemporaryDir dir;
+  return GenerateCustomers(dir.path(), options, {}, extensions);
 }
 
 TEST(GeneratorList, WarnsOfACaptchaNoExtensionProvidesAndOfAReturnPageOutsideTheSite) {
@@ -69,30 +86,7 @@ TEST(GeneratorList, WarnsOfAMultiUpdateWithoutFieldsAndRefusesAGridEditsReturnPa
 // of their fields' options changed.
 QString CustomersRecord(const QJsonObject& options, const QMap<QString, QJsonObject>& fields) {
   QTemporaryDir dir;
-  const QString script = dir.path() + "/script.json";
-  WriteScript("sqlite-demo.json",
-              {{"OUT", dir.path() + "/site"}, {"DB", dir.path() + "/demo.db"}, {"TEMPLATE", TemplateFolder()},
-               {"BASE", testsupport::SourceDir() + "/basefolder"}},
-              script);
-  QJsonObject root = QJsonDocument::fromJson(testsupport::ReadAll(script)).object();
-  QJsonArray objects = root["objects"].toArray();
-  for (int i = 0; i < objects.size(); ++i) {
-    QJsonObject o = objects[i].toObject();
-    if (o["TableName"].toString() != "customers") continue;
-    for (auto it = options.begin(); it != options.end(); ++it) o[it.key()] = it.value();
-    QJsonArray list = o["Fields"].toArray();
-    for (int j = 0; j < list.size(); ++j) {
-      QJsonObject f = list[j].toObject();
-      const QJsonObject changed = fields.value(f["FieldName"].toString());
-      for (auto it = changed.begin(); it != changed.end(); ++it) f[it.key()] = it.value();
-      list[j] = f;
-    }
-    o["Fields"] = list;
-    objects[i] = o;
-  }
-  root["objects"] = objects;
-  testsupport::WriteAll(script, QJsonDocument(root).toJson());
-  const Outcome run = Generate(script);
+  const Outcome run = GenerateCustomers(dir.path(), options, fields);
   EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
   return QString::fromUtf8(testsupport::ReadAll(dir.path() + "/site/Data/Customers.cs"));
 }
