@@ -720,32 +720,6 @@ TEST(Encoders, LeaveNoLineEndOrControlForTheirLanguageToRead) {
   EXPECT_TRUE(nul.err.contains("a name holds the character NUL")) << nul.err.toStdString();
 }
 
-TEST(TemplateCode, CopiesOfItsDataAreJoinedInCodeAndTextItWritesStaysAsItIs) {
-  // A template's copies of `it` with more members, in code, nested and inside a template
-  // literal's ${}, are made by the join the function holds; the same characters in a string, a
-  // template literal's text, a comment or a regular expression are what the template writes.
-  const QString program = QStringLiteral(R"js(
-const { joins } = require(process.argv[1]);
-const body = [
-  "const __eta_join = (a, b) => ({ ...a, ...b, joined: true });",
-  "let r = '';",
-  "const c = { ...it, mode: 'add', more: { ...it, n: `${ { ...it, k: 1 }.k }` } };",
-  "r += '{ ...it, text: 1 }' + \"{...it, x}\" + `{ ...it, ${'y'} }`;",
-  "// { ...it, comment: 1 }",
-  "r += 'a/b'.replace(/[{]/g, '(') + ('x' / 1 ? '' : '/{ ...it, q }/');",
-  "r += [c.joined, c.mode, c.more.joined, c.more.n, c.a].join(',');",
-  "return r;",
-].join('\n');
-const joined = joins(body);
-console.log(new Function('it', 'options', joined)({ a: 'A' }, {}));
-console.log((joined.match(/__eta_join\(it, \{/g) || []).length);
-)js");
-  const Outcome r = RunProgram("node", {"-e", program, GeneratorScript()});
-  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-  EXPECT_EQ(r.out.split('\n', Qt::SkipEmptyParts),
-            QStringList({"{ ...it, text: 1 }{...it, x}{ ...it, y }a/b/{ ...it, q }/true,add,true,1,A", "3"}));
-}
-
 TEST(TemplateZip, HoldsTheTemplateWithItsVersionAsComment) {
   int error = 0;
   zip_t* z = zip_open(TemplateZip().toUtf8().constData(), ZIP_RDONLY, &error);

@@ -126,124 +126,28 @@ function folder(p) {
   return p ? path.resolve(String(p).replace(/[\\/]+$/, '') || '/') : '';
 }
 
-// Every template's include passes the data it was given, or a copy of it with some more
-// members ({ ...it, mode: 'add' }), which Eta spreads into yet another copy. A copy of data
-// that already holds all of `it` is only `it` again: it is passed as it is (no template assigns
-// to its `it`). The included template is looked up once per including file and name.
+// A template's include passes the data it was given, or only the members it adds
+// (include('/object/list/_page', { mode: 'add' })), which the include joins with `it`. Data that
+// already holds all of `it` is passed as it is (no template assigns to its `it`). The included
+// template is looked up once per including file and name.
 function holdsAll(it, data) {
   for (const key in it) if (!Object.prototype.hasOwnProperty.call(data, key)) return false;
   return true;
 }
-// A copy of the data with some more members. Node's V8 gives a literal that spreads an object
-// of many members and then names more ({ ...it, mode: 'add' }) a shape of its own each time it
-// is evaluated: a new map and descriptors in the old generation per copy, some kilobytes that
-// every scavenge carries on until a full collection. Two spreads share their shapes.
+// A copy of the data with some more members, by two spreads: node's V8 gives a literal that
+// spreads an object of many members and then names more ({ ...it, mode: 'add' }) a shape of its
+// own each time it is evaluated (some kilobytes in the old generation per copy, which every
+// scavenge carries on until a full collection), while two spreads share their shapes. So
+// templates pass only what they add, never a copy of `it` of their own.
 const join = (data, more) => ({ ...data, ...more });
 const INCLUDE = 'let include = (__eta_t, __eta_d) => this.render(__eta_t, {...it, ...(__eta_d ?? {})}, options);';
 const includePlugin = {
   processFnString(fn) {
     if (!fn.includes(INCLUDE)) return fn;
-    return joins(fn.replace(INCLUDE, 'const __eta_join = this.join;\nlet include = (__eta_t, __eta_d) => this.include(__eta_t, __eta_d === it || ' +
-      '(__eta_d && this.holdsAll(it, __eta_d)) ? __eta_d : __eta_join(it, __eta_d ?? {}), options);'));
+    return fn.replace(INCLUDE, 'let include = (__eta_t, __eta_d) => this.include(__eta_t, __eta_d === it || ' +
+      '(__eta_d && this.holdsAll(it, __eta_d)) ? __eta_d : this.join(it, __eta_d ?? {}), options);');
   },
 };
-// The template code's copies of `it` with more members ({ ...it, a, b: c }) made by join()
-// (__eta_join(it, { a, b: c })). The code is scanned for its strings, template literals,
-// comments and regular expressions, so that text the template writes is never changed; code
-// the scan leaves in doubt (it does not compile) is kept as it is.
-function joins(fn) {
-  if (!/\{\s*\.\.\.it\s*,/.test(fn)) return fn;
-  let out = '';
-  // Per open brace: whether it starts a copy (its close becomes "})"), or a template
-  // literal's ${ (its close goes back into the literal).
-  const braces = [];
-  let i = 0, last = '';
-  const n = fn.length;
-  const literal = start => {
-    // From after the backtick: to the closing backtick or a "${".
-    let j = start;
-    while (j < n) {
-      const c = fn[j];
-      if (c === '\\') j += 2;
-      else if (c === '`') return [j + 1, false];
-      else if (c === '$' && fn[j + 1] === '{') return [j + 2, true];
-      else j++;
-    }
-    return [n, false];
-  };
-  while (i < n) {
-    const c = fn[i];
-    if (c === '\'' || c === '"') {
-      let j = i + 1;
-      while (j < n && fn[j] !== c && fn[j] !== '\n') j += fn[j] === '\\' ? 2 : 1;
-      out += fn.slice(i, j + 1);
-      i = j + 1;
-      last = 'a';
-    } else if (c === '`') {
-      const [j, open] = literal(i + 1);
-      out += fn.slice(i, j);
-      i = j;
-      if (open) braces.push('literal');
-      last = 'a';
-    } else if (c === '/' && fn[i + 1] === '/') {
-      const j = fn.indexOf('\n', i);
-      const e = j < 0 ? n : j;
-      out += fn.slice(i, e);
-      i = e;
-    } else if (c === '/' && fn[i + 1] === '*') {
-      const j = fn.indexOf('*/', i + 2);
-      const e = j < 0 ? n : j + 2;
-      out += fn.slice(i, e);
-      i = e;
-    } else if (c === '/' && (last === '' || /[(,=:[!&|?{};+\-*%<>~^]/.test(last))) {
-      let j = i + 1, cls = false;
-      while (j < n && fn[j] !== '\n' && (cls || fn[j] !== '/')) {
-        if (fn[j] === '\\') j++;
-        else if (fn[j] === '[') cls = true;
-        else if (fn[j] === ']') cls = false;
-        j++;
-      }
-      out += fn.slice(i, j + 1);
-      i = j + 1;
-      last = 'a';
-    } else if (c === '{') {
-      const m = /^\{\s*\.\.\.it\s*,/.exec(fn.slice(i, i + 40));
-      if (m) {
-        out += '__eta_join(it, {';
-        i += m[0].length;
-        braces.push('join');
-      } else {
-        out += c;
-        i++;
-        braces.push('');
-      }
-      last = '{';
-    } else if (c === '}') {
-      const kind = braces.pop();
-      if (kind === 'literal') {
-        const [j, open] = literal(i + 1);
-        out += fn.slice(i, j);
-        i = j;
-        if (open) braces.push('literal');
-        last = 'a';
-        continue;
-      }
-      out += kind === 'join' ? '})' : '}';
-      i++;
-      last = ')';
-    } else {
-      out += c;
-      i++;
-      if (!/\s/.test(c)) last = /[\w$]/.test(c) ? 'a' : c === ')' || c === ']' ? ')' : c;
-    }
-  }
-  try {
-    new Function('it', 'options', out);
-  } catch (e) {
-    return fn;
-  }
-  return out;
-}
 // Eta's render of an included template, its function and options kept for the next time: the
 // options a template gets are its file (what its includes are resolved against) and async.
 function fastIncludes(eta) {
@@ -448,4 +352,4 @@ function main(argv) {
 
 if (!isMainThread && workerData && workerData.shared) work(workerData, m => parentPort.postMessage(m));
 else if (require.main === module) main(process.argv.slice(2)).then(code => { process.exitCode = code || process.exitCode || 0; });
-module.exports = { main, joins };
+module.exports = { main };
