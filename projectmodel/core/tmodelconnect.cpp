@@ -73,25 +73,36 @@ QStringList ConnectionKey(const TZKConnectionValues& V) {
           V.DbSID, V.DbConnectMethod, V.Url, V.Encoding};
 }
 
-// Allowed values as the field keeps them: a JSON list of texts.
+// Allowed values as the field keeps them: a JSON list of texts (most columns have none).
 QString ValuesText(const QStringList& AValues) {
+  if (AValues.isEmpty()) return QStringLiteral("[]");
   return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(AValues)).toJson(QJsonDocument::Compact));
+}
+
+// Hands each value the field takes from the database to AVisit (the property and the value)
+// in turn, while it returns true; whether every one was handed.
+template <class F>
+bool EachDbValue(const TSchemaField& S, F&& AVisit) {
+  return AVisit(FldP_FieldType, S.ADODataType) && AVisit(FldP_FieldTypeName, S.DataTypeName) &&
+         AVisit(FldP_NativeType, QString::number(S.NativeDataType)) &&
+         AVisit(FldP_Size, int(qBound(qint64(0), S.Size, qint64(INT_MAX)))) && AVisit(FldP_Flags, S.ADOAttributes) &&
+         AVisit(FldP_NotNull, S.Required) && AVisit(FldP_PrimaryKey, S.IsPrimaryKey) && AVisit(FldP_Scale, S.Scale) &&
+         AVisit(FldP_DbHasDefault, S.DbHasDefault) && AVisit(FldP_DbDefault, S.DbDefault) &&
+         AVisit(FldP_AllowedValues, ValuesText(S.AllowedValues)) && AVisit(FldP_AllowsSeveral, S.AllowsSeveral);
 }
 
 // The field's values as the database has them; its settings are left alone.
 void ApplyField(TModelField& AField, const TSchemaField& ASource) {
-  AField.Load(FldP_FieldType, ASource.ADODataType);
-  AField.Load(FldP_FieldTypeName, ASource.DataTypeName);
-  AField.Load(FldP_NativeType, QString::number(ASource.NativeDataType));
-  AField.Load(FldP_Size, int(qBound(qint64(0), ASource.Size, qint64(INT_MAX))));
-  AField.Load(FldP_Flags, ASource.ADOAttributes);
-  AField.Load(FldP_NotNull, ASource.Required);
-  AField.Load(FldP_PrimaryKey, ASource.IsPrimaryKey);
-  AField.Load(FldP_Scale, ASource.Scale);
-  AField.Load(FldP_DbHasDefault, ASource.DbHasDefault);
-  AField.Load(FldP_DbDefault, ASource.DbDefault);
-  AField.Load(FldP_AllowedValues, ValuesText(ASource.AllowedValues));
-  AField.Load(FldP_AllowsSeveral, ASource.AllowsSeveral);
+  EachDbValue(ASource, [&](int AIndex, const auto& AValue) {
+    AField.Load(AIndex, AValue);
+    return true;
+  });
+}
+
+// Whether the field holds every value ApplyField would give it: then it has nothing to
+// synchronise (no difference, no new edit tag) and applying it would change nothing.
+bool FieldHolds(const TModelField& AField, const TSchemaField& ASource) {
+  return EachDbValue(ASource, [&](int AIndex, const auto& AValue) { return AField.Holds(AIndex, AValue); });
 }
 
 void FillTable(TModelTable& ATable, const TSchemaTable& ASource) {
@@ -336,6 +347,7 @@ QStringList SyncFields(TModelTable& ATable, const TSchemaTable& ARead, bool AApp
   for (const auto& F : std::vector<std::shared_ptr<TModelField>>(ATable.Fields().Items())) {
     if (F->Bool(FldP_IsExpression)) continue;
     const TSchemaField* C = Column(ARead, F->Name());
+    if (C && FieldHolds(*F, *C)) continue;
     if (!C) {
       R << QStringLiteral("%1, field %2: removed (it was %3)")
                .arg(Object, F->Name(), TypeWords(F->Text(FldP_FieldTypeName), F->Int(FldP_FieldType)));

@@ -103,6 +103,73 @@ void TModelValues::Set(int AIndex, const QVariant& AValue) {
   Tags()[AIndex] = TagNative;
 }
 
+bool TModelValues::Holds(int AIndex, const QVariant& AValue) const {
+  const std::uint8_t Tag = FSlots ? Tags()[AIndex] : std::uint8_t(TagUnset);
+  if (!AValue.isValid()) return Tag == TagUnset;
+  const TModelType Type = FProps->At(AIndex).Type;
+  const QMetaType Meta = AValue.metaType();
+  if (Meta != NativeType(Type)) {
+    if (Tag != TagBoxed) return false;
+    // Only types whose equality is their identity; a null text is not an empty one.
+    const QVariant& Held = *reinterpret_cast<const QVariant*>(FSlots[AIndex]);
+    if (Held.metaType() != Meta) return false;
+    if (Meta == QMetaType::fromType<QString>()) {
+      const QString& A = *static_cast<const QString*>(Held.constData());
+      const QString& B = *static_cast<const QString*>(AValue.constData());
+      return A.isNull() == B.isNull() && A == B;
+    }
+    const bool Plain = Meta == QMetaType::fromType<int>() || Meta == QMetaType::fromType<bool>() ||
+                       Meta == QMetaType::fromType<qlonglong>() || Meta == QMetaType::fromType<uint>() ||
+                       Meta == QMetaType::fromType<qulonglong>();
+    return Plain && Held == AValue;
+  }
+  if (Tag != TagNative) return false;
+  const std::uint64_t S = FSlots[AIndex];
+  switch (Type) {
+    case PmText:
+    case PmVariant: return TextHolds(S, *static_cast<const QString*>(AValue.constData()));
+    case PmBool: return S == (AValue.toBool() ? 1u : 0u);
+    case PmInt: return S == std::uint32_t(AValue.toInt());
+    case PmInt64: return S == std::uint64_t(AValue.toLongLong());
+    case PmFloat: {
+      const double D = AValue.toDouble();
+      std::uint64_t Bits;
+      std::memcpy(&Bits, &D, sizeof D);
+      return S == Bits;
+    }
+  }
+  return false;
+}
+
+bool TModelValues::Holds(int AIndex, bool AValue) const {
+  if (FProps->At(AIndex).Type != PmBool) return Holds(AIndex, QVariant(AValue));
+  const std::uint64_t* S = NativeSlot(AIndex);
+  return S && *S == (AValue ? 1u : 0u);
+}
+
+bool TModelValues::Holds(int AIndex, int AValue) const {
+  if (FProps->At(AIndex).Type != PmInt) return Holds(AIndex, QVariant(AValue));
+  const std::uint64_t* S = NativeSlot(AIndex);
+  return S && *S == std::uint32_t(AValue);
+}
+
+bool TModelValues::Holds(int AIndex, const QString& AValue) const {
+  const TModelType Type = FProps->At(AIndex).Type;
+  if (Type != PmText && Type != PmVariant) return Holds(AIndex, QVariant(AValue));
+  const std::uint64_t* S = NativeSlot(AIndex);
+  return S && TextHolds(*S, AValue);
+}
+
+// Whether the text slot holds AText: the same characters, and null only when it is.
+bool TModelValues::TextHolds(std::uint64_t ASlot, const QString& AText) const {
+  if (bool(ASlot & NullFlag) != AText.isNull()) return false;
+  const qsizetype Length = qsizetype(ASlot & LengthMask);
+  if (Length != AText.size()) return false;
+  const char* P = FText.data() + (ASlot >> 32);
+  if (ASlot & Utf16Flag) return std::memcmp(P, AText.utf16(), std::size_t(Length) * 2) == 0;
+  return QStringView(AText) == QLatin1StringView(P, Length);
+}
+
 void TModelValues::SetText(int AIndex, QStringView AText) {
   if (NativeType(FProps->At(AIndex).Type) != QMetaType::fromType<QString>()) {
     Set(AIndex, AText.toString());

@@ -25,6 +25,13 @@ class TModelValues {
   QVariant Get(int AIndex) const;
   // Stores AValue (an invalid one clears the slot).
   void Set(int AIndex, const QVariant& AValue);
+  // Whether Set(AIndex, AValue) would leave the value as it is (its type included), so that
+  // storing it again can be left out.
+  bool Holds(int AIndex, const QVariant& AValue) const;
+  // The same for a value of the C++ type (as the QVariant made of it), without making one.
+  bool Holds(int AIndex, bool AValue) const;
+  bool Holds(int AIndex, int AValue) const;
+  bool Holds(int AIndex, const QString& AValue) const;
   // Stores a text without making a QString of it first (what reading a file does).
   void SetText(int AIndex, QStringView AText);
   // Room for this many more characters of text, so that the values read for one object grow
@@ -39,6 +46,11 @@ class TModelValues {
   void EnsureSlots();
   void Clear(int AIndex);
   QString TextAt(std::uint64_t ASlot) const;
+  bool TextHolds(std::uint64_t ASlot, const QString& AText) const;
+  // The slot of a value stored in the property's own type, else null.
+  const std::uint64_t* NativeSlot(int AIndex) const {
+    return FSlots && Tags()[AIndex] == TagNative ? &FSlots[AIndex] : nullptr;
+  }
   std::uint64_t AppendText(QStringView AText);
   void Compact();
 

@@ -78,4 +78,58 @@ TEST(PmValues, TextsReplacedOverAndOverKeepTheOthers) {
   EXPECT_TRUE(State->Modified);
 }
 
+// What a synchronisation relies on to leave a field alone: a value holds only when loading it
+// again would read back the same, its type and a null text included.
+TEST(PmValues, AValueHoldsOnlyWhatLoadingItAgainWouldLeaveAsItIs) {
+  struct THold {
+    const char* What;
+    int Index;
+    QVariant Stored;  // invalid: nothing stored
+    QVariant Loaded;
+    bool Holds;
+  };
+  const QString Wide = QStringLiteral("Übersicht Ω 漢字");
+  const THold Cases[] = {
+      {"the same Latin-1 text", FldP_Caption, QStringLiteral("Straße"), QStringLiteral("Straße"), true},
+      {"the same wide text", FldP_Caption, Wide, Wide, true},
+      {"a wide text for a Latin-1 one", FldP_Caption, QStringLiteral("Ab"), QStringLiteral("AΩ"), false},
+      {"a longer text", FldP_Caption, QStringLiteral("abc"), QStringLiteral("abcd"), false},
+      {"another case", FldP_Caption, QStringLiteral("abc"), QStringLiteral("abC"), false},
+      {"empty for null", FldP_Caption, QString(), QString(QLatin1String("")), false},
+      {"null for empty", FldP_Caption, QString(QLatin1String("")), QString(), false},
+      {"null for null", FldP_Caption, QString(), QString(), true},
+      {"the same integer", FldP_Size, 40, 40, true},
+      {"another integer", FldP_Size, 40, -40, false},
+      {"the same flag", FldP_NotNull, true, true, true},
+      {"another flag", FldP_NotNull, false, true, false},
+      {"the default, not stored", FldP_Size, QVariant(), 0, false},
+      {"nothing for nothing", FldP_Size, QVariant(), QVariant(), true},
+      {"nothing for a value", FldP_Size, 0, QVariant(), false},
+      {"an integer for a text of it", FldP_Size, QStringLiteral("12"), 12, false},
+      {"a text of it for an integer", FldP_Size, 12, QStringLiteral("12"), false},
+      {"the same text in an integer property", FldP_Size, QStringLiteral("12"), QStringLiteral("12"), true},
+      {"a 64-bit integer for an integer", FldP_Size, 12, qlonglong(12), false},
+      {"the same integer in a 64-bit property", FldP_MaxFileSize, 7, 7, true},
+  };
+  for (const THold& C : Cases) {
+    SCOPED_TRACE(C.What);
+    TModelField F(std::make_shared<TModelState>());
+    F.Load(FldP_FieldName, QStringLiteral("Name"));
+    if (C.Stored.isValid()) F.Load(C.Index, C.Stored);
+    EXPECT_EQ(F.Holds(C.Index, C.Loaded), C.Holds);
+    // The typed forms answer as the value made of them.
+    if (C.Loaded.metaType() == QMetaType::fromType<QString>()) EXPECT_EQ(F.Holds(C.Index, C.Loaded.toString()), C.Holds);
+    if (C.Loaded.metaType() == QMetaType::fromType<int>()) EXPECT_EQ(F.Holds(C.Index, C.Loaded.toInt()), C.Holds);
+    if (C.Loaded.metaType() == QMetaType::fromType<bool>()) EXPECT_EQ(F.Holds(C.Index, C.Loaded.toBool()), C.Holds);
+    if (!C.Holds) continue;
+    const bool WasSet = F.IsSet(C.Index);
+    const QVariant Before = F.Value(C.Index);
+    F.Load(C.Index, C.Loaded);
+    EXPECT_EQ(F.IsSet(C.Index), WasSet);
+    EXPECT_EQ(F.Value(C.Index).metaType(), Before.metaType());
+    EXPECT_EQ(F.Value(C.Index), Before);
+    EXPECT_EQ(F.Value(C.Index).toString().isNull(), Before.toString().isNull());
+  }
+}
+
 }  // namespace
