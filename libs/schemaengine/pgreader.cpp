@@ -85,30 +85,45 @@ QString PgTypeName(const QString& TypName) {
 
 // Every catalog row the read draws on gets a new xmin when it is written, and a dropped one
 // lowers the count: their count and the sum of their xmins change with any change of the
-// schemas read. One statement over the catalog, no table data.
-QString PostgreSqlChangeMarker(const TReadContext& C) {
+// schemas read. One statement over the catalog, no table data. From 8.3 the marker begins
+// with the statement's snapshot: a later snapshot of the same text sees exactly the same rows
+// (no transaction has ended or been given a number since), and then the catalog need not be
+// read again.
+QString PostgreSqlChangeMarker(const TReadContext& C, const QString& Since) {
   if (C.ServerVersion < 70300) return QString();
+  const bool snapshots = C.ServerVersion >= 80300;
+  const QLatin1Char bar('|');
+  const qsizetype sinceBar = snapshots ? Since.indexOf(bar) : -1;
+  if (sinceBar > 0) {
+    TPgResult now(Conn(C), "SELECT txid_current_snapshot()::text");
+    if (now.Rows() == 1 && QStringView(Since).left(sinceBar) == now.Text(0, 0)) return Since;
+  }
   QStringList parts;
   for (const QString& p : C.Schema.split(',')) {
     if (!p.trimmed().isEmpty()) parts << p.trimmed();
   }
-  TPgResult r(Conn(C),
-              "WITH s AS (SELECT oid FROM pg_catalog.pg_namespace WHERE CASE WHEN $1 = '' THEN nspname NOT IN "
-              "('pg_catalog','information_schema') ELSE nspname = ANY (string_to_array($1, ',')) END), "
-              "u AS (SELECT oid FROM pg_catalog.pg_namespace WHERE nspname NOT IN ('pg_catalog','information_schema')), "
-              "r AS (SELECT oid, xmin FROM pg_catalog.pg_class WHERE relnamespace IN (SELECT oid FROM s)), "
-              "m AS (SELECT xmin FROM r "
-              "UNION ALL SELECT xmin FROM pg_catalog.pg_attribute WHERE attrelid IN (SELECT oid FROM r) "
-              "UNION ALL SELECT xmin FROM pg_catalog.pg_attrdef WHERE adrelid IN (SELECT oid FROM r) "
-              "UNION ALL SELECT xmin FROM pg_catalog.pg_constraint WHERE conrelid IN (SELECT oid FROM r) "
-              "UNION ALL SELECT xmin FROM pg_catalog.pg_index WHERE indrelid IN (SELECT oid FROM r) "
-              "UNION ALL SELECT xmin FROM pg_catalog.pg_rewrite WHERE ev_class IN (SELECT oid FROM r) "
-              "UNION ALL SELECT xmin FROM pg_catalog.pg_type WHERE typnamespace IN (SELECT oid FROM u) "
-              "UNION ALL SELECT e.xmin FROM pg_catalog.pg_enum e JOIN pg_catalog.pg_type t ON t.oid = e.enumtypid "
-              "WHERE t.typnamespace IN (SELECT oid FROM u)) "
-              "SELECT count(*)::text || ':' || coalesce(sum(xmin::text::bigint), 0)::text FROM m",
-              {parts.join(',')});
-  return r.Rows() == 1 ? r.Text(0, 0) : QString();
+  const QString sql =
+      QStringLiteral("WITH s AS (SELECT oid FROM pg_catalog.pg_namespace WHERE CASE WHEN $1 = '' THEN nspname NOT IN "
+                     "('pg_catalog','information_schema') ELSE nspname = ANY (string_to_array($1, ',')) END), "
+                     "u AS (SELECT oid FROM pg_catalog.pg_namespace WHERE nspname NOT IN ('pg_catalog','information_schema')), "
+                     "r AS (SELECT oid, xmin FROM pg_catalog.pg_class WHERE relnamespace IN (SELECT oid FROM s)), "
+                     "m AS (SELECT xmin FROM r "
+                     "UNION ALL SELECT xmin FROM pg_catalog.pg_attribute WHERE attrelid IN (SELECT oid FROM r) "
+                     "UNION ALL SELECT xmin FROM pg_catalog.pg_attrdef WHERE adrelid IN (SELECT oid FROM r) "
+                     "UNION ALL SELECT xmin FROM pg_catalog.pg_constraint WHERE conrelid IN (SELECT oid FROM r) "
+                     "UNION ALL SELECT xmin FROM pg_catalog.pg_index WHERE indrelid IN (SELECT oid FROM r) "
+                     "UNION ALL SELECT xmin FROM pg_catalog.pg_rewrite WHERE ev_class IN (SELECT oid FROM r) "
+                     "UNION ALL SELECT xmin FROM pg_catalog.pg_type WHERE typnamespace IN (SELECT oid FROM u) "
+                     "UNION ALL SELECT e.xmin FROM pg_catalog.pg_enum e JOIN pg_catalog.pg_type t ON t.oid = e.enumtypid "
+                     "WHERE t.typnamespace IN (SELECT oid FROM u)) "
+                     "SELECT %1count(*)::text || ':' || coalesce(sum(xmin::text::bigint), 0)::text FROM m")
+          .arg(snapshots ? QStringLiteral("txid_current_snapshot()::text || '|' || ") : QString());
+  TPgResult r(Conn(C), sql, {parts.join(',')});
+  if (r.Rows() != 1) return QString();
+  // The same rows under a snapshot of another text: the marker read before stands.
+  const QString marker = r.Text(0, 0);
+  const auto rows = [&](const QString& M) { return QStringView(M).mid(M.indexOf(bar) + 1); };
+  return !Since.isEmpty() && rows(Since) == rows(marker) ? Since : marker;
 }
 
 void LoadPostgreSqlList(const TReadContext& C, const QString& DatabaseName, TListResult& Out) {

@@ -45,7 +45,7 @@ void LoadSqlServerList(const TReadContext& C, const QString& DatabaseName, TList
 void LoadOracleList(const TReadContext& C, const QString& DatabaseName, TListResult& Out);
 
 // The kinds' change markers (see TSchemaEngine::ChangeMarker); raise on failure.
-QString PostgreSqlChangeMarker(const TReadContext& C);
+QString PostgreSqlChangeMarker(const TReadContext& C, const QString& Since);
 QString SqliteChangeMarker(const TReadContext& C);
 
 TSchemaTable GetPostgreSqlTable(const TReadContext& C, const QString& AName, const QString& ASQL);

@@ -189,10 +189,10 @@ void TSchemaEngine::ListDatabase(const QString& DatabaseName) {
   FDbList = std::move(out.Databases);
 }
 
-QString TSchemaEngine::ChangeMarker() const {
+QString TSchemaEngine::ChangeMarker(const QString& Since) const {
   if (!FDm || !FDm->Connected()) return QString();
   try {
-    if (FKind.IsPostgreSql) return PostgreSqlChangeMarker(Context());
+    if (FKind.IsPostgreSql) return PostgreSqlChangeMarker(Context(), Since);
     if (FKind.IsSqlite) return SqliteChangeMarker(Context());
   } catch (const EDatabaseError&) {
   }

@@ -63,7 +63,10 @@ class TSchemaEngine {
   // A text that is different once anything the read takes from the schema changed (an object,
   // a column, a key, a default), read in one cheap statement on the open connection; empty
   // where the kind keeps no such mark or it cannot be read (then nothing can be reused).
-  QString ChangeMarker() const;
+  // Since, a marker read before on the database: it is given back when nothing it stands for
+  // has changed, found without reading the catalog where the server can tell that nothing at
+  // all has been committed since.
+  QString ChangeMarker(const QString& Since = {}) const;
 
   bool TableExists(const QString& Name) const;
   const std::vector<TSchemaTableInfo>& TableList() const { return FTblList; }

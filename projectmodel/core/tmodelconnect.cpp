@@ -445,8 +445,13 @@ int TModel::Sync(const QString& AOnly, bool AApply, bool AReport, bool ALinked) 
     Error = E->Error();
     const std::vector<TSchemaTableInfo> List = E->TableList();
     const QStringList Key = ConnectionKey(TZKConnectionValues::Of(*D)) << DbName << E->Schema;
-    const QString Marker = Only || !Error.isEmpty() ? QString() : E->ChangeMarker();
-    const bool Reuse = AApply && Compared && !Marker.isEmpty() && Compared->Key == Key && Compared->Marker == Marker;
+    // A compare keeps the marker of what it reads; a merge asks for one only when it has its
+    // compare's read to take, and whether the schema is still as it was then.
+    const bool Takes = AApply && Compared && Compared->Key == Key;
+    const QString Marker = Only || !Error.isEmpty() || (AApply && !Takes)
+                               ? QString()
+                               : E->ChangeMarker(Takes ? Compared->Marker : QString());
+    const bool Reuse = Takes && !Marker.isEmpty() && Compared->Marker == Marker;
     std::vector<TSchemaTable> Read = !Error.isEmpty() ? std::vector<TSchemaTable>()
                                      : Reuse          ? std::move(Compared->Tables)
                                      : Only           ? E->GetTable(Only->Name())

@@ -226,6 +226,37 @@ TEST_F(PgWholeRead, LeavesTheConnectionAsItFoundItAlsoWhenAStatementFails) {
   }
 }
 
+// A marker read before is given back while the schema stays as it was: when nothing has been
+// committed since, and when only rows were; a change of the schema gives another, which then
+// stands in turn.
+TEST_F(PgWholeRead, AChangeMarkerStandsUntilTheSchemaChanges) {
+  REQUIRE_SERVER(FFacts, "PostgreSQL");
+  ASSERT_NO_FATAL_FAILURE(Open({"CREATE TABLE counted (n int)"}));
+  QString since = FEngine.ChangeMarker();
+  ASSERT_FALSE(since.isEmpty());
+  const struct {
+    const char* what;
+    const char* sql;
+    bool stands;
+  } cases[] = {{"nothing done", nullptr, true},
+               {"rows written", "INSERT INTO counted VALUES (1)", true},
+               {"a column added", "ALTER TABLE counted ADD COLUMN m int", false},
+               {"a default set", "ALTER TABLE counted ALTER n SET DEFAULT 7", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.sql) ASSERT_EQ(FDb->Exec(c.sql), "");
+    const QString now = FEngine.ChangeMarker(since);
+    if (c.stands) {
+      EXPECT_EQ(now, since);
+    } else {
+      EXPECT_NE(now, since);
+      ASSERT_FALSE(now.isEmpty());
+      EXPECT_EQ(FEngine.ChangeMarker(now), now);
+      since = now;
+    }
+  }
+}
+
 // The catalog keeps a column's row where it was last written: after a change of its default or
 // its NOT NULL, the first column's row lies behind the others'. The server reads the catalog
 // in its rows' order when it scans it whole (as for a large schema; here without indexes).
