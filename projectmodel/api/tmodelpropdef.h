@@ -168,6 +168,9 @@ class TModelPropTable {
   std::vector<QVariant> FDefaults;
   QHash<QString, int> FByName;
   QHash<QString, int> FByKey;
+  // Each name and key as declared, with what IndexOfNameOrKey answers for it: callers mostly
+  // spell them so, and then no lower-case copy is made.
+  QHash<QString, int> FDeclared;
 };
 
 // A setting of its object, what copying settings from one object to another takes: written

@@ -156,6 +156,9 @@ TModelPropTable::TModelPropTable(TModelKind AKind, const char* AElement, const T
     if (!FKeys.back().isEmpty()) FByKey.insert(FKeys.back().toLower(), I);
   }
   FOrderIndex = IndexOfName(QStringLiteral("DisplayOrder"));
+  for (const std::vector<QString>* Texts : {&FNames, &FKeys})
+    for (const QString& T : *Texts)
+      if (!T.isEmpty()) FDeclared.insert(T, IndexOfKey(T) >= 0 ? IndexOfKey(T) : IndexOfName(T));
 }
 
 int TModelPropTable::IndexOfName(const QString& AName) const { return FByName.value(AName.toLower(), -1); }
@@ -163,6 +166,7 @@ int TModelPropTable::IndexOfName(const QString& AName) const { return FByName.va
 int TModelPropTable::IndexOfKey(const QString& AKey) const { return FByKey.value(AKey.toLower(), -1); }
 
 int TModelPropTable::IndexOfNameOrKey(const QString& AText) const {
+  if (const auto At = FDeclared.constFind(AText); At != FDeclared.constEnd()) return *At;
   const int I = IndexOfKey(AText);
   return I >= 0 ? I : IndexOfName(AText);
 }

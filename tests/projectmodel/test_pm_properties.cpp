@@ -116,6 +116,11 @@ TEST(PmProperties, TablesAreConsistent) {
         Keys.insert(P.Key(I).toLower());
       }
       EXPECT_EQ(P.IndexOfNameOrKey(P.Name(I).toUpper()), I);
+      // The spelling as declared answers as any other case does.
+      EXPECT_EQ(P.IndexOfNameOrKey(P.Name(I)), I);
+      if (!P.Key(I).isEmpty()) {
+        EXPECT_EQ(P.IndexOfNameOrKey(P.Key(I)), P.IndexOfNameOrKey(P.Key(I).toLower()));
+      }
       // The default of a .def literal is of the property's type.
       QVariant V;
       QString E;

@@ -118,9 +118,13 @@ TEST(PmValues, AValueHoldsOnlyWhatLoadingItAgainWouldLeaveAsItIs) {
     if (C.Stored.isValid()) F.Load(C.Index, C.Stored);
     EXPECT_EQ(F.Holds(C.Index, C.Loaded), C.Holds);
     // The typed forms answer as the value made of them.
-    if (C.Loaded.metaType() == QMetaType::fromType<QString>()) EXPECT_EQ(F.Holds(C.Index, C.Loaded.toString()), C.Holds);
-    if (C.Loaded.metaType() == QMetaType::fromType<int>()) EXPECT_EQ(F.Holds(C.Index, C.Loaded.toInt()), C.Holds);
-    if (C.Loaded.metaType() == QMetaType::fromType<bool>()) EXPECT_EQ(F.Holds(C.Index, C.Loaded.toBool()), C.Holds);
+    if (C.Loaded.metaType() == QMetaType::fromType<QString>()) {
+      EXPECT_EQ(F.Holds(C.Index, C.Loaded.toString()), C.Holds);
+    } else if (C.Loaded.metaType() == QMetaType::fromType<int>()) {
+      EXPECT_EQ(F.Holds(C.Index, C.Loaded.toInt()), C.Holds);
+    } else if (C.Loaded.metaType() == QMetaType::fromType<bool>()) {
+      EXPECT_EQ(F.Holds(C.Index, C.Loaded.toBool()), C.Holds);
+    }
     if (!C.Holds) continue;
     const bool WasSet = F.IsSet(C.Index);
     const QVariant Before = F.Value(C.Index);

@@ -13,7 +13,6 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-#include "program/core/fieldpredicates.h"
 #include "program/core/tappstate.h"
 #include "program/core/objectkinds.h"
 #include "program/core/ttablegridrows.h"
@@ -183,7 +182,7 @@ void TObjectTreeDock::AddFieldNodes(const TZKTable& ATable, TTreeGridNode* ANode
     TZKField field = fields.ItemByIndex(i);
     if (!field || !field.Available()) continue;
     TTreeGridNode* child = FTree->AddRow(ANode, field.FieldName());
-    FTree->SetPicture(child, IsPrimaryKeyField(FieldFacts(field), nullptr) ? picKeyField : picField);
+    FTree->SetPicture(child, field.PrimaryKey() ? picKeyField : picField);
   }
 }
 
