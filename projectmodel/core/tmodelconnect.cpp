@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QTemporaryFile>
 #include <climits>
+#include <unordered_set>
 
 #include "libs/datamodule/tdmunidac.h"
 #include "libs/platform/files/tatomicfile.h"
@@ -397,7 +398,12 @@ bool TModel::SyncLinkTable(TModelTable& ATable, bool AApply, QStringList& AChang
 struct TModel::TComparedRead {
   QStringList Key;  // the connection, the database and the schema read
   QString Marker;
+  std::vector<TSchemaTableInfo> List;
   std::vector<TSchemaTable> Tables;
+  // The objects whose fields the compare found as read, and the project's count of writes
+  // when it ended: while that is the same, the merge has nothing to do for them.
+  std::unordered_set<const TModelTable*> Unchanged;
+  quint64 Writes = 0;
 };
 
 int TModel::Sync(const QString& AOnly, bool AApply, bool AReport, bool ALinked) {
@@ -439,19 +445,26 @@ int TModel::Sync(const QString& AOnly, bool AApply, bool AReport, bool ALinked) 
   // A kept read serves the one merge that follows its compare, never a later one.
   const std::shared_ptr<TComparedRead> Compared = std::move(FCompared);
   FCompared.reset();
+  const bool Untouched = Compared && Compared->Writes == FState->Writes;
+  std::unordered_set<const TModelTable*> Unchanged;
   if (TSchemaEngine* E = Engine()) {
     E->Schema = D->Text(DbP_DbSchema);
-    E->UseOpenConnection(DbName);
-    Error = E->Error();
-    const std::vector<TSchemaTableInfo> List = E->TableList();
     const QStringList Key = ConnectionKey(TZKConnectionValues::Of(*D)) << DbName << E->Schema;
-    // A compare keeps the marker of what it reads; a merge asks for one only when it has its
-    // compare's read to take, and whether the schema is still as it was then.
-    const bool Takes = AApply && Compared && Compared->Key == Key;
-    const QString Marker = Only || !Error.isEmpty() || (AApply && !Takes)
-                               ? QString()
-                               : E->ChangeMarker(Takes ? Compared->Marker : QString());
+    // A merge that has its compare's read first asks whether the schema is still as it was
+    // then: then the compare's list and read stand. A compare keeps the marker of what it
+    // lists and reads.
+    const bool Takes = AApply && !Only && Compared && Compared->Key == Key;
+    QString Marker = Takes ? E->ChangeMarker(Compared->Marker) : QString();
     const bool Reuse = Takes && !Marker.isEmpty() && Compared->Marker == Marker;
+    std::vector<TSchemaTableInfo> List;
+    if (Reuse) {
+      List = std::move(Compared->List);
+    } else {
+      E->UseOpenConnection(DbName);
+      Error = E->Error();
+      List = E->TableList();
+      if (!AApply && !Only && Error.isEmpty()) Marker = E->ChangeMarker();
+    }
     std::vector<TSchemaTable> Read = !Error.isEmpty() ? std::vector<TSchemaTable>()
                                      : Reuse          ? std::move(Compared->Tables)
                                      : Only           ? E->GetTable(Only->Name())
@@ -482,7 +495,14 @@ int TModel::Sync(const QString& AOnly, bool AApply, bool AReport, bool ALinked) 
           Changes << ObjectWords(T->TableType(), T->Name()) + QStringLiteral(": removed");
           if (AApply) FProject->RemoveTable(T->Name());
         } else if (T->Bool(TblP_Loaded)) {
-          Changes << SyncFields(*T, *ReadIndex.Find(*I), AApply);
+          const TSchemaTable& S = *ReadIndex.Find(*I);
+          if (Reuse && Untouched && Compared->Unchanged.count(T.get())) {
+            T->Load(TblP_KeyFields, S.PKField);  // as applying its fields would
+            continue;
+          }
+          const QStringList Lines = SyncFields(*T, S, AApply);
+          if (Lines.isEmpty() && !AApply) Unchanged.insert(T.get());
+          Changes << Lines;
         }
       }
       for (const TSchemaTableInfo& I : List) {
@@ -501,7 +521,8 @@ int TModel::Sync(const QString& AOnly, bool AApply, bool AReport, bool ALinked) 
       }
     }
     if (!AApply && Error.isEmpty() && !Marker.isEmpty())
-      FCompared = std::make_shared<TComparedRead>(TComparedRead{Key, Marker, std::move(Read)});
+      FCompared = std::make_shared<TComparedRead>(
+          TComparedRead{Key, Marker, std::move(List), std::move(Read), std::move(Unchanged)});
   } else {
     Error = FState->LastError;
   }
@@ -522,6 +543,7 @@ int TModel::Sync(const QString& AOnly, bool AApply, bool AReport, bool ALinked) 
   if (!Unread.isEmpty())
     FState->LastWarning = QStringLiteral("These linked tables could not be synchronized: %1").arg(Unread.join(QStringLiteral(", ")));
   if (AReport) WriteSyncReport(DbName, Changes, Error);
+  if (FCompared) FCompared->Writes = FState->Writes;  // the compare's own writes done
   if (AApply && !Only) FSyncDatabaseName = D->Text(DbP_Name);
   if (!Error.isEmpty()) {
     FState->Fail(Error);

@@ -521,6 +521,26 @@ TEST_F(PmConnect, SqliteMergeAfterItsCompareTakesChangesMadeMeanwhile) {
   ExpectMergeTakesChangesMadeMeanwhile(M, [&](const QString& S) { return RunSqlite(Shop, {S}); }, "orders");
 }
 
+// What the compare found of each object holds for its merge only while the project is as it
+// was: a field changed and a field removed in between are brought back in line.
+TEST_F(PmConnect, MergeAfterItsCompareTakesTheProjectAsItIsThen) {
+  ASSERT_TRUE(M.Connect(SqliteValues(Shop))) << M.LastError().toStdString();
+  const auto Items = Db()->Tables().Find("items");
+  const QString LineType = Items->Fields().Find("line")->Text(FldP_FieldTypeName);
+  ASSERT_EQ(RunSqlite(Shop, {"ALTER TABLE orders ADD COLUMN note TEXT"}), QString());
+  EXPECT_EQ(M.Synchronize(), 1) << M.LastError().toStdString();
+  Items->Fields().Find("line")->Load(FldP_FieldTypeName, QStringLiteral("changed"));
+  ASSERT_TRUE(Items->RemoveField("text"));
+  ASSERT_TRUE(M.SynchronizeDatabase(false)) << M.LastError().toStdString();
+  EXPECT_EQ(Items->Fields().Find("line")->Text(FldP_FieldTypeName), LineType);
+  EXPECT_EQ(FieldNames(*Items), QStringList({"order_id", "line", "text"}));
+  const QStringList Lines = ReportLines(M);
+  EXPECT_EQ(Lines.filter(QRegularExpression("^Table items, field (line: type|text: added)")).size(), 2)
+      << Lines.join(" | ").toStdString();
+  EXPECT_EQ(Lines.filter("Table orders, field note: added").size(), 1) << Lines.join(" | ").toStdString();
+  EXPECT_EQ(M.Synchronize(), 0) << ReportLines(M).join(" | ").toStdString();
+}
+
 TEST_F(PmConnect, PostgreSqlMergeAfterItsCompareTakesChangesMadeMeanwhile) {
   const auto F = testsupport::PostgreSQL();
   REQUIRE_SERVER(F, "PostgreSQL");
