@@ -141,25 +141,6 @@ bool TModelValues::Holds(int AIndex, const QVariant& AValue) const {
   return false;
 }
 
-bool TModelValues::Holds(int AIndex, bool AValue) const {
-  if (FProps->At(AIndex).Type != PmBool) return Holds(AIndex, QVariant(AValue));
-  const std::uint64_t* S = NativeSlot(AIndex);
-  return S && *S == (AValue ? 1u : 0u);
-}
-
-bool TModelValues::Holds(int AIndex, int AValue) const {
-  if (FProps->At(AIndex).Type != PmInt) return Holds(AIndex, QVariant(AValue));
-  const std::uint64_t* S = NativeSlot(AIndex);
-  return S && *S == std::uint32_t(AValue);
-}
-
-bool TModelValues::Holds(int AIndex, const QString& AValue) const {
-  const TModelType Type = FProps->At(AIndex).Type;
-  if (Type != PmText && Type != PmVariant) return Holds(AIndex, QVariant(AValue));
-  const std::uint64_t* S = NativeSlot(AIndex);
-  return S && TextHolds(*S, AValue);
-}
-
 // Whether the text slot holds AText: the same characters, and null only when it is.
 bool TModelValues::TextHolds(std::uint64_t ASlot, const QString& AText) const {
   if (bool(ASlot & NullFlag) != AText.isNull()) return false;

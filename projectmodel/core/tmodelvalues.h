@@ -29,9 +29,22 @@ class TModelValues {
   // storing it again can be left out.
   bool Holds(int AIndex, const QVariant& AValue) const;
   // The same for a value of the C++ type (as the QVariant made of it), without making one.
-  bool Holds(int AIndex, bool AValue) const;
-  bool Holds(int AIndex, int AValue) const;
-  bool Holds(int AIndex, const QString& AValue) const;
+  bool Holds(int AIndex, bool AValue) const {
+    if (FProps->At(AIndex).Type != PmBool) return Holds(AIndex, QVariant(AValue));
+    const std::uint64_t* S = NativeSlot(AIndex);
+    return S && *S == (AValue ? 1u : 0u);
+  }
+  bool Holds(int AIndex, int AValue) const {
+    if (FProps->At(AIndex).Type != PmInt) return Holds(AIndex, QVariant(AValue));
+    const std::uint64_t* S = NativeSlot(AIndex);
+    return S && *S == std::uint32_t(AValue);
+  }
+  bool Holds(int AIndex, const QString& AValue) const {
+    const TModelType Type = FProps->At(AIndex).Type;
+    if (Type != PmText && Type != PmVariant) return Holds(AIndex, QVariant(AValue));
+    const std::uint64_t* S = NativeSlot(AIndex);
+    return S && TextHolds(*S, AValue);
+  }
   // Stores a text without making a QString of it first (what reading a file does).
   void SetText(int AIndex, QStringView AText);
   // Room for this many more characters of text, so that the values read for one object grow
