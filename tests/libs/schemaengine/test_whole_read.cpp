@@ -241,10 +241,14 @@ TEST_F(PgWholeRead, AChangeMarkerStandsUntilTheSchemaChanges) {
   } cases[] = {{"nothing done", nullptr, true},
                {"rows written", "INSERT INTO counted VALUES (1)", true},
                {"a column added", "ALTER TABLE counted ADD COLUMN m int", false},
-               {"a default set", "ALTER TABLE counted ALTER n SET DEFAULT 7", false}};
+               {"a default set", "ALTER TABLE counted ALTER n SET DEFAULT 7", false},
+               {"a table made", "CREATE TABLE later (n int)", false},
+               {"a table dropped", "DROP TABLE later", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.sql) ASSERT_EQ(FDb->Exec(c.sql), "");
+    if (c.sql) {
+      ASSERT_EQ(FDb->Exec(c.sql), "");
+    }
     const QString now = FEngine.ChangeMarker(since);
     if (c.stands) {
       EXPECT_EQ(now, since);
