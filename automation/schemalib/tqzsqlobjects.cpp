@@ -99,38 +99,40 @@ HRESULT TqzSQLField::get_IsSet(VARIANT_BOOL* Value) {
   return Guard([&] { CheckPointer(Value); return GetBool(Value, FMySQLDatatype == 248); });
 }
 
+TqzSQLTable::TqzSQLTable(const TSchemaTable& Table, IDispatch* Fields)
+    : TComObject(QzLibrary().Class(CLSID_qzSQLTable)),
+      FSchema(Table.Schema),
+      FName(Table.Name),
+      FType(Table.TableType),
+      FPKField(Table.PKField),
+      FFields(Fields) {}
+
+TqzSQLField::TqzSQLField(const TSchemaField& f)
+    : TComObject(QzLibrary().Class(CLSID_qzSQLField)),
+      FName(f.Name),
+      FCaption(f.Caption),
+      FSize(LONG(f.Size)),
+      FRequired(f.Required),
+      FUnique(f.Unique),
+      FAutoIncrement(f.AutoIncrement),
+      FADODatatype(f.ADODataType),
+      FADOAttributes(f.ADOAttributes),
+      FReadOnly(f.ReadOnly),
+      FMySQLDatatype(f.NativeDataType),
+      FDefault(f.DefaultValue.isValid() ? TOleVariant::FromQVariant(f.DefaultValue) : TOleVariant()),
+      FTagValues(f.FieldTagValues),
+      FDatatypeName(f.DataTypeName),
+      FIsPrimaryKey(f.IsPrimaryKey),
+      FZeroFill(f.Zerofill),
+      FAllowZeroLength(f.AllowZeroLength) {}
+
 IDispatch* NewTableObject(const TSchemaTable& Table) {
-  auto* t = new TqzSQLTable();
-  TComPtr<IqzSQLTable> table(t->GetInterface());
   TComPtr<IqzSQLFields> fields((new TqzSQLFields())->GetInterface());
   for (const TSchemaField& f : Table.Fields) {
-    auto* o = new TqzSQLField();
-    TComPtr<IqzSQLField> field(o->GetInterface());
-    field->put_Name(TBStr(f.Name).Get());
-    field->put_Caption(TBStr(f.Caption).Get());
-    field->put_Size(LONG(f.Size));
-    field->put_Required(f.Required ? VARIANT_TRUE : VARIANT_FALSE);
-    field->put_Unique(f.Unique ? VARIANT_TRUE : VARIANT_FALSE);
-    field->put_AutoIncrement(f.AutoIncrement ? VARIANT_TRUE : VARIANT_FALSE);
-    field->put_ADODataType(f.ADODataType);
-    field->put_ADOAttributes(f.ADOAttributes);
-    field->put_ReadOnly(f.ReadOnly ? VARIANT_TRUE : VARIANT_FALSE);
-    field->put_NativeDataType(f.NativeDataType);
-    field->put_DefaultValue(f.DefaultValue.isValid() ? TOleVariant::FromQVariant(f.DefaultValue)
-                                                     : TOleVariant());
-    field->put_FieldTagValues(TBStr(f.FieldTagValues).Get());
-    field->put_DataTypeName(TBStr(f.DataTypeName).Get());
-    field->put_IsPrimaryKey(f.IsPrimaryKey ? VARIANT_TRUE : VARIANT_FALSE);
-    field->put_Zerofill(f.Zerofill ? VARIANT_TRUE : VARIANT_FALSE);
-    field->put_AllowZeroLength(f.AllowZeroLength ? VARIANT_TRUE : VARIANT_FALSE);
+    TComPtr<IqzSQLField> field((new TqzSQLField(f))->GetInterface());
     fields->Append(field.Get());
   }
-  table->put_Name(TBStr(Table.Name).Get());
-  table->put_TableType(TBStr(Table.TableType).Get());
-  table->put_PKField(TBStr(Table.PKField).Get());
-  table->put_Schema(TBStr(Table.Schema).Get());
-  table->put_Fields(fields.Get());
-  IDispatch* result = table.Get();
+  IDispatch* result = (new TqzSQLTable(Table, fields.Get()))->GetInterface();
   result->AddRef();
   return result;
 }

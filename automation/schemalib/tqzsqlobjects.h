@@ -8,6 +8,7 @@
 #include "libs/platform/com/com.h"
 #include "automation/schemalib/qzsqlx2.h"
 
+struct TSchemaField;
 struct TSchemaTable;
 const TComTypeLibrary& QzLibrary();
 
@@ -107,6 +108,8 @@ class TqzSQLFields : public TqzSQLCollection<IqzSQLFields> {
 class TqzSQLTable : public TComObject<IqzSQLTable> {
  public:
   TqzSQLTable();
+  // Holds what the reader gave, as the put_ members would store it, and the fields collection.
+  TqzSQLTable(const TSchemaTable& Table, IDispatch* Fields);
   HRESULT STDMETHODCALLTYPE get_Name(BSTR* Value) override;
   HRESULT STDMETHODCALLTYPE put_Name(BSTR Value) override;
   HRESULT STDMETHODCALLTYPE get_TableType(BSTR* Value) override;
@@ -126,6 +129,8 @@ class TqzSQLTable : public TComObject<IqzSQLTable> {
 class TqzSQLField : public TComObject<IqzSQLField> {
  public:
   TqzSQLField();
+  // Holds what the reader gave, as the put_ members would store it.
+  explicit TqzSQLField(const TSchemaField& Field);
   HRESULT STDMETHODCALLTYPE get_Name(BSTR* Value) override;
   HRESULT STDMETHODCALLTYPE put_Name(BSTR Value) override;
   HRESULT STDMETHODCALLTYPE get_ADODataType(LONG* Value) override;
