@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -97,6 +98,10 @@ public:
   void AddMember(TComMemberInfo member);
 
 private:
+  void IndexDispIds();
+  void AddAsciiSlot(int index, uint32_t hash);
+  const TComMemberInfo* FindAscii(const char16_t* lower, qsizetype length, uint32_t hash) const;
+
   QString FName;
   IID FIid;
   QString FHelpString;
@@ -104,6 +109,22 @@ private:
   // Member indexes ordered by name without letter case, first declared first among equals:
   // late-bound callers look a name up on every call.
   std::vector<int> FByName;
+  // The same first members in an open-addressed table by the hash of the name in ASCII lower
+  // case, a power of two long, for names that are all ASCII; used while every member name is
+  // ASCII, where Qt's case folding and ASCII lower case agree.
+  struct TAsciiSlot {
+    int Index = -1;  // -1: empty
+    uint32_t Hash = 0;
+  };
+  std::vector<TAsciiSlot> FAsciiSlots;
+  std::vector<std::u16string> FAsciiLower;  // per member: its name in ASCII lower case
+  bool FAsciiNames = true;
+  // Member indexes ordered by dispatch id, declaration order among equal ids.
+  std::vector<int> FByDispId;
+  // Where each id from FDispIdLow on starts in FByDispId (one more entry for the end), when
+  // the ids stand close enough together; else empty.
+  std::vector<int> FDispIdStart;
+  DISPID FDispIdLow = 0;
 };
 
 namespace comdetail {
