@@ -53,9 +53,11 @@ HRESULT InvokeIds(IDispatch* object, DISPID id, WORD flags, const QList<TOleVari
   EXCEPINFO info;
   std::memset(&info, 0, sizeof info);
   UINT argErr = 0;
+  // Without arguments nothing the call reads can be the result, so it is filled in place.
+  const bool inPlace = result && rg.empty();
   TOleVariant value;
-  const HRESULT hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &dp, value.Out(),
-                                    &info, &argErr);
+  const HRESULT hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &dp,
+                                    inPlace ? result->Out() : value.Out(), &info, &argErr);
   if (FAILED(hr) && errorText) {
     *errorText = Describe(hr, &info);
     if (hr == DISP_E_TYPEMISMATCH || hr == DISP_E_PARAMNOTFOUND || hr == DISP_E_OVERFLOW)
@@ -65,7 +67,7 @@ HRESULT InvokeIds(IDispatch* object, DISPID id, WORD flags, const QList<TOleVari
   SysFreeString(info.bstrSource);
   SysFreeString(info.bstrDescription);
   SysFreeString(info.bstrHelpFile);
-  if (result) *result = std::move(value);
+  if (result && !inPlace) *result = std::move(value);
   return hr;
 }
 }  // namespace
@@ -75,23 +77,26 @@ HRESULT DispatchInvokeId(IDispatch* object, DISPID id, WORD flags, const QList<T
   return InvokeIds(object, id, flags, args, {}, {}, result, errorText);
 }
 
-HRESULT DispatchInvoke(IDispatch* object, const QString& name, WORD flags,
-                       const QList<TOleVariant>& args, TOleVariant* result, QString* errorText,
-                       const TNamedArgs& named) {
+namespace {
+// name: zero-terminated; nameText() gives it as a QString for the error text.
+template <class TNameText>
+HRESULT InvokeByName(IDispatch* object, const OLECHAR* name, const TNameText& nameText, WORD flags,
+                     const QList<TOleVariant>& args, TOleVariant* result, QString* errorText,
+                     const TNamedArgs& named) {
   if (!object) {
     if (errorText) *errorText = QStringLiteral("No object");
     return E_POINTER;
   }
   // Looked up on every call: the names stay where they are, the lists on the stack.
   auto text = [](const QString& t) { return const_cast<LPOLESTR>(reinterpret_cast<const OLECHAR*>(t.utf16())); };
-  QVarLengthArray<LPOLESTR, 4> names{text(name)};
+  QVarLengthArray<LPOLESTR, 4> names{const_cast<LPOLESTR>(name)};
   for (const auto& pair : named) names.append(text(pair.first));
   QVarLengthArray<DISPID, 4> ids(names.size(), DISPID_UNKNOWN);
   HRESULT hr = object->GetIDsOfNames(IID_NULL, names.data(), UINT(names.size()),
                                      LOCALE_USER_DEFAULT, ids.data());
   if (FAILED(hr)) {
     if (errorText) {
-      QString unknown = name;
+      QString unknown = nameText();
       for (qsizetype i = 1; i < ids.size(); ++i)
         if (ids[0] != DISPID_UNKNOWN && ids[i] == DISPID_UNKNOWN) unknown = named[i - 1].first;
       *errorText = QStringLiteral("Unknown name \"%1\" [%2]").arg(unknown, ComErrorText(hr));
@@ -103,10 +108,35 @@ HRESULT DispatchInvoke(IDispatch* object, const QString& name, WORD flags,
   for (const auto& pair : named) namedValues.push_back(&pair.second);
   return InvokeIds(object, ids[0], flags, args, namedIds, namedValues, result, errorText);
 }
+}  // namespace
+
+HRESULT DispatchInvoke(IDispatch* object, const QString& name, WORD flags,
+                       const QList<TOleVariant>& args, TOleVariant* result, QString* errorText,
+                       const TNamedArgs& named) {
+  return InvokeByName(object, reinterpret_cast<const OLECHAR*>(name.utf16()), [&] { return name; }, flags,
+                      args, result, errorText, named);
+}
 
 HRESULT DispatchGet(IDispatch* object, const QString& name, TOleVariant* result,
                     const QList<TOleVariant>& args, QString* errorText) {
   return DispatchInvoke(object, name, DISPATCH_METHOD | DISPATCH_PROPERTYGET, args, result, errorText);
+}
+
+HRESULT DispatchGet(IDispatch* object, const char* name, TOleVariant* result,
+                    const QList<TOleVariant>& args, QString* errorText) {
+  // An ASCII name widens in place; any other goes through QString's UTF-8 reading.
+  if (!name) return DispatchGet(object, QString(), result, args, errorText);
+  OLECHAR wide[64];
+  size_t n = 0;
+  for (; name[n]; ++n) {
+    const auto c = static_cast<unsigned char>(name[n]);
+    if (c >= 0x80 || n + 1 == std::size(wide))
+      return DispatchGet(object, QString::fromUtf8(name), result, args, errorText);
+    wide[n] = OLECHAR(c);
+  }
+  wide[n] = 0;
+  return InvokeByName(object, wide, [&] { return QString::fromUtf8(name); },
+                      DISPATCH_METHOD | DISPATCH_PROPERTYGET, args, result, errorText, {});
 }
 
 HRESULT DispatchPut(IDispatch* object, const QString& name, const TOleVariant& value,
