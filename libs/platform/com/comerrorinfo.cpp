@@ -1,5 +1,6 @@
 #include <QMutex>
 #include <atomic>
+#include <utility>
 
 #include "libs/platform/com/comapi.h"
 
@@ -73,14 +74,17 @@ private:
   DWORD FHelpContext = 0;
 };
 
-// Released when the thread ends.
-struct TThreadError {
-  IErrorInfo* Info = nullptr;
-  ~TThreadError() {
-    if (Info) Info->Release();
+// The thread's error information. A plain pointer, so that reading it needs no guard of a
+// per-thread object (every Invoke clears it); the cleanup object that releases it when the
+// thread ends is made when a first one is set.
+thread_local IErrorInfo* ThreadErrorInfo = nullptr;
+struct TThreadErrorCleanup {
+  ~TThreadErrorCleanup() {
+    if (IErrorInfo* info = std::exchange(ThreadErrorInfo, nullptr)) info->Release();
   }
+  void Arm() {}
 };
-thread_local TThreadError ThreadError;
+thread_local TThreadErrorCleanup ThreadErrorCleanup;
 
 LPOLESTR Ole(const QString& s) {
   return const_cast<LPOLESTR>(reinterpret_cast<const OLECHAR*>(s.utf16()));
@@ -94,17 +98,20 @@ HRESULT CreateErrorInfo(ICreateErrorInfo** pperrinfo) {
 }
 
 HRESULT SetErrorInfo(ULONG, IErrorInfo* perrinfo) {
-  if (perrinfo) perrinfo->AddRef();
-  IErrorInfo* old = ThreadError.Info;
-  ThreadError.Info = perrinfo;
+  if (perrinfo) {
+    perrinfo->AddRef();
+    ThreadErrorCleanup.Arm();
+  }
+  IErrorInfo* old = ThreadErrorInfo;
+  ThreadErrorInfo = perrinfo;
   if (old) old->Release();
   return S_OK;
 }
 
 HRESULT GetErrorInfo(ULONG, IErrorInfo** pperrinfo) {
   if (!pperrinfo) return E_INVALIDARG;
-  *pperrinfo = ThreadError.Info;
-  ThreadError.Info = nullptr;
+  *pperrinfo = ThreadErrorInfo;
+  ThreadErrorInfo = nullptr;
   return *pperrinfo ? S_OK : S_FALSE;
 }
 
