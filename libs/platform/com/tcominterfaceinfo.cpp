@@ -24,32 +24,48 @@ TComParamSpec ComOptional(const QString& name, const TOleVariant& defaultValue) 
 namespace {
 QString FromOle(LPOLESTR s) { return s ? QString::fromUtf16(s) : QString(); }
 
-// Names up to this long are looked up in the ASCII table; longer ones by the ordered list.
-constexpr qsizetype kShortName = 64;
-
-// Writes the ASCII lower case of `name` into `lower` (room for name.size() characters) and
-// gives its FNV-1a hash; false for a name that is not all ASCII.
-inline bool AsciiFold(QStringView name, char16_t* lower, uint32_t* hash) {
-  uint32_t h = 2166136261u;
-  const char16_t* s = name.utf16();
-  for (qsizetype i = 0, n = name.size(); i < n; ++i) {
-    char16_t c = s[i];
-    if (c >= 0x80) return false;
-    if (c >= u'A' && c <= u'Z') c = char16_t(c + (u'a' - u'A'));
-    lower[i] = c;
-    h = (h ^ c) * 16777619u;
+// Fills `out` with an ASCII name of up to kWordNameLength units in ASCII lower case, four
+// UTF-16 units to a 64-bit word (the last one padded with zeros), and its hash; false for a
+// longer name or one that is not all ASCII. Both sides of a lookup are made here, so the
+// order of the units in a word does not matter.
+inline bool ToWordName(const char16_t* s, qsizetype length, TComWordName* out) {
+  if (length > kWordNameLength) return false;
+  const qsizetype full = length / 4;
+  uint64_t bits = 0;
+  uint64_t hash = 14695981039346656037ull ^ uint64_t(length);
+  for (qsizetype i = 0; i <= full; ++i) {
+    uint64_t w = 0;
+    if (i < full) {
+      std::memcpy(&w, s + 4 * i, sizeof w);
+    } else if (4 * i == length) {
+      break;
+    } else {
+      for (qsizetype j = 4 * i; j < length; ++j) w |= uint64_t(s[j]) << (16 * (j - 4 * i));
+    }
+    bits |= w;
+    // Units below 0x80: bit 7 of a unit + 0x3F is set from 'A' on, of a unit + 0x25 after 'Z'.
+    w |= ((w + 0x003F003F003F003Full) & ~(w + 0x0025002500250025ull) & 0x0080008000800080ull) >> 2;
+    out->Words[i] = w;
+    hash = (hash ^ w) * 1099511628211ull;
   }
-  *hash = h;
-  return true;
+  out->Length = length;
+  out->Hash = hash ^ (hash >> 29);
+  return (bits & 0xFF80FF80FF80FF80ull) == 0;
 }
 
 bool IsMissing(const VARIANT* v) {
   return v && v->vt == VT_ERROR && v->scode == DISP_E_PARAMNOTFOUND;
 }
 
+// VariantInit where every call passes by.
+inline void InitVariant(VARIANT* v) {
+  std::memset(v, 0, sizeof *v);
+  v->vt = VT_EMPTY;
+}
+
 // A zero value of the parameter's type, for a result cell or a left-out optional argument.
-void ZeroOfType(VARIANT* cell, VARTYPE base) {
-  VariantInit(cell);
+inline void ZeroOfType(VARIANT* cell, VARTYPE base) {
+  InitVariant(cell);
   if (base != VT_VARIANT) cell->vt = base;
 }
 
@@ -173,46 +189,47 @@ void TComInterfaceInfo::AddMember(TComMemberInfo member) {
   IndexDispIds();
   if (!FAsciiNames) return;
   const QString& added = FMembers.back().Name;
-  std::u16string lower(size_t(added.size()), u'\0');
-  uint32_t hash = 0;
-  if (!AsciiFold(added, lower.data(), &hash)) {
-    FAsciiNames = false;  // Qt's case folding decides every lookup from now on
-    FAsciiSlots.clear();
-    FAsciiLower.clear();
-    return;
+  for (const QChar c : added) {
+    if (c.unicode() >= 0x80) {
+      FAsciiNames = false;  // Qt's case folding decides every lookup from now on
+      FAsciiSlots.clear();
+      FAsciiWords.clear();
+      return;
+    }
   }
-  FAsciiLower.push_back(std::move(lower));
   if (FMembers.size() * 2 > FAsciiSlots.size()) {
     // Made anew, four times the members long, when half full; in declaration order, so the
     // first declared of equal names keeps the slot.
     FAsciiSlots.assign(std::max<size_t>(8, std::bit_ceil(FMembers.size() * 4)), TAsciiSlot());
-    for (size_t i = 0; i < FMembers.size(); ++i) {
-      AsciiFold(FMembers[i].Name, FAsciiLower[i].data(), &hash);
-      AddAsciiSlot(int(i), hash);
-    }
+    FAsciiWords.clear();
+    for (size_t i = 0; i < FMembers.size(); ++i) AddAsciiSlot(int(i));
   } else {
-    AddAsciiSlot(int(FMembers.size() - 1), hash);
+    AddAsciiSlot(int(FMembers.size() - 1));
   }
 }
 
-void TComInterfaceInfo::AddAsciiSlot(int index, uint32_t hash) {
-  const std::u16string& lower = FAsciiLower[size_t(index)];
-  if (FindAscii(lower.data(), qsizetype(lower.size()), hash)) return;  // an earlier one of that name
+void TComInterfaceInfo::AddAsciiSlot(int index) {
+  const QString& name = FMembers[size_t(index)].Name;
+  TComWordName w;
+  if (!ToWordName(QStringView(name).utf16(), name.size(), &w)) return;  // too long: found by folding
+  if (FindAscii(w)) return;  // an earlier one of that name
   const size_t mask = FAsciiSlots.size() - 1;
-  size_t i = hash & mask;
+  size_t i = w.Hash & mask;
   while (FAsciiSlots[i].Index >= 0) i = (i + 1) & mask;
-  FAsciiSlots[i] = {index, hash};
+  FAsciiSlots[i] = {index, int(w.Length), int(FAsciiWords.size()), w.Hash};
+  FAsciiWords.insert(FAsciiWords.end(), w.Words, w.Words + (w.Length + 3) / 4);
 }
 
-const TComMemberInfo* TComInterfaceInfo::FindAscii(const char16_t* lower, qsizetype length, uint32_t hash) const {
+const TComMemberInfo* TComInterfaceInfo::FindAscii(const TComWordName& name) const {
   const size_t mask = FAsciiSlots.size() - 1;
-  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+  for (size_t i = name.Hash & mask;; i = (i + 1) & mask) {
     const TAsciiSlot& slot = FAsciiSlots[i];
     if (slot.Index < 0) return nullptr;
-    if (slot.Hash != hash) continue;
-    const std::u16string& name = FAsciiLower[size_t(slot.Index)];
-    if (qsizetype(name.size()) == length && std::memcmp(name.data(), lower, size_t(length) * sizeof(char16_t)) == 0)
-      return &FMembers[size_t(slot.Index)];
+    if (slot.Hash != name.Hash || slot.Length != name.Length) continue;
+    const uint64_t* words = FAsciiWords.data() + slot.Words;
+    qsizetype k = 0;
+    while (k < (name.Length + 3) / 4 && words[k] == name.Words[k]) ++k;
+    if (k == (name.Length + 3) / 4) return &FMembers[size_t(slot.Index)];
   }
 }
 
@@ -250,12 +267,12 @@ const TComMemberInfo* TComInterfaceInfo::FindMember(DISPID id, WORD flags) const
 }
 
 const TComMemberInfo* TComInterfaceInfo::FindMemberByName(QStringView name) const {
-  if (FAsciiNames && name.size() <= kShortName) {
-    if (FAsciiSlots.empty()) return nullptr;
-    char16_t lower[kShortName];
-    uint32_t hash = 0;
-    if (AsciiFold(name, lower, &hash)) return FindAscii(lower, name.size(), hash);
-  }
+  TComWordName w;
+  if (FAsciiNames && !FAsciiSlots.empty() && ToWordName(name.utf16(), name.size(), &w)) return FindAscii(w);
+  return FindMemberByFolding(name);
+}
+
+const TComMemberInfo* TComInterfaceInfo::FindMemberByFolding(QStringView name) const {
   const auto at = std::lower_bound(FByName.begin(), FByName.end(), name, [this](int i, QStringView n) {
     return QStringView(FMembers[size_t(i)].Name).compare(n, Qt::CaseInsensitive) < 0;
   });
@@ -279,7 +296,7 @@ HRESULT TComInterfaceInfo::GetIDsOfNames(LPOLESTR* rgszNames, UINT cNames,
   if (cNames == 0) return S_OK;
   for (UINT i = 0; i < cNames; ++i) rgDispId[i] = DISPID_UNKNOWN;
   const TComMemberInfo* member =
-      rgszNames[0] ? FindMemberByName(QStringView(reinterpret_cast<const char16_t*>(rgszNames[0]))) : nullptr;
+      rgszNames[0] ? FindMemberByName(QStringView(static_cast<const char16_t*>(rgszNames[0]))) : nullptr;
   if (!member) return DISP_E_UNKNOWNNAME;
   rgDispId[0] = member->DispId;
   HRESULT hr = S_OK;
@@ -306,7 +323,7 @@ HRESULT TComInterfaceInfo::Invoke(IDispatch* self, DISPID dispIdMember, REFIID r
                                   EXCEPINFO* pExcepInfo, UINT* puArgErr,
                                   const QString& source) const {
   if (riid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
-  if (pVarResult) VariantInit(pVarResult);
+  if (pVarResult) InitVariant(pVarResult);
   DISPPARAMS none = {nullptr, nullptr, 0, 0};
   DISPPARAMS* dp = pDispParams ? pDispParams : &none;
   if ((dp->cArgs && !dp->rgvarg) || dp->cNamedArgs > dp->cArgs ||
