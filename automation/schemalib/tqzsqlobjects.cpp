@@ -99,18 +99,18 @@ HRESULT TqzSQLField::get_IsSet(VARIANT_BOOL* Value) {
   return Guard([&] { CheckPointer(Value); return GetBool(Value, FMySQLDatatype == 248); });
 }
 
-TqzSQLTable::TqzSQLTable(const TSchemaTable& Table, IDispatch* Fields)
+TqzSQLTable::TqzSQLTable(TSchemaTable&& Table, IDispatch* Fields)
     : TComObject(QzLibrary().Class(CLSID_qzSQLTable)),
-      FSchema(Table.Schema),
-      FName(Table.Name),
-      FType(Table.TableType),
-      FPKField(Table.PKField),
+      FSchema(std::move(Table.Schema)),
+      FName(std::move(Table.Name)),
+      FType(std::move(Table.TableType)),
+      FPKField(std::move(Table.PKField)),
       FFields(Fields) {}
 
-TqzSQLField::TqzSQLField(const TSchemaField& f)
+TqzSQLField::TqzSQLField(TSchemaField&& f)
     : TComObject(QzLibrary().Class(CLSID_qzSQLField)),
-      FName(f.Name),
-      FCaption(f.Caption),
+      FName(std::move(f.Name)),
+      FCaption(std::move(f.Caption)),
       FSize(LONG(f.Size)),
       FRequired(f.Required),
       FUnique(f.Unique),
@@ -120,19 +120,25 @@ TqzSQLField::TqzSQLField(const TSchemaField& f)
       FReadOnly(f.ReadOnly),
       FMySQLDatatype(f.NativeDataType),
       FDefault(f.DefaultValue.isValid() ? TOleVariant::FromQVariant(f.DefaultValue) : TOleVariant()),
-      FTagValues(f.FieldTagValues),
-      FDatatypeName(f.DataTypeName),
+      FTagValues(std::move(f.FieldTagValues)),
+      FDatatypeName(std::move(f.DataTypeName)),
       FIsPrimaryKey(f.IsPrimaryKey),
       FZeroFill(f.Zerofill),
       FAllowZeroLength(f.AllowZeroLength) {}
 
-IDispatch* NewTableObject(const TSchemaTable& Table) {
-  TComPtr<IqzSQLFields> fields((new TqzSQLFields())->GetInterface());
-  for (const TSchemaField& f : Table.Fields) {
-    TComPtr<IqzSQLField> field((new TqzSQLField(f))->GetInterface());
-    fields->Append(field.Get());
+IDispatch* TqzSQLItems::At(qsizetype Index) {
+  if (size_t(Index) < ToMake.size() && ToMake[size_t(Index)]) {
+    Objects[Index] = TComPtr<IDispatch>((new TqzSQLField(std::move(Fields[size_t(Index)])))->GetInterface());
+    ToMake[size_t(Index)] = false;
   }
-  IDispatch* result = (new TqzSQLTable(Table, fields.Get()))->GetInterface();
+  return Objects[Index].Get();
+}
+
+IDispatch* NewTableObject(TSchemaTable&& Table) {
+  auto* c = new TqzSQLFields();
+  TComPtr<IqzSQLFields> fields(c->GetInterface());
+  c->HoldFields(std::move(Table.Fields));
+  IDispatch* result = (new TqzSQLTable(std::move(Table), fields.Get()))->GetInterface();
   result->AddRef();
   return result;
 }
