@@ -24,6 +24,12 @@ TComParamSpec ComOptional(const QString& name, const TOleVariant& defaultValue) 
 namespace {
 QString FromOle(LPOLESTR s) { return s ? QString::fromUtf16(s) : QString(); }
 
+// Four UTF-16 units below 0x80 in ASCII lower case: bit 7 of a unit + 0x3F is set from 'A'
+// on, of a unit + 0x25 after 'Z'; the letters between get 0x20.
+inline uint64_t LowerWord(uint64_t w) {
+  return w | (((w + 0x003F003F003F003Full) & ~(w + 0x0025002500250025ull) & 0x0080008000800080ull) >> 2);
+}
+
 // Fills `out` with an ASCII name of up to kWordNameLength units in ASCII lower case, four
 // UTF-16 units to a 64-bit word (the last one padded with zeros), and its hash; false for a
 // longer name or one that is not all ASCII. Both sides of a lookup are made here, so the
@@ -33,20 +39,21 @@ inline bool ToWordName(const char16_t* s, qsizetype length, TComWordName* out) {
   const qsizetype full = length / 4;
   uint64_t bits = 0;
   uint64_t hash = 14695981039346656037ull ^ uint64_t(length);
-  for (qsizetype i = 0; i <= full; ++i) {
-    uint64_t w = 0;
-    if (i < full) {
-      std::memcpy(&w, s + 4 * i, sizeof w);
-    } else if (4 * i == length) {
-      break;
-    } else {
-      for (qsizetype j = 4 * i; j < length; ++j) w |= uint64_t(s[j]) << (16 * (j - 4 * i));
-    }
+  for (qsizetype i = 0; i < full; ++i) {
+    uint64_t w;
+    std::memcpy(&w, s + 4 * i, sizeof w);
     bits |= w;
-    // Units below 0x80: bit 7 of a unit + 0x3F is set from 'A' on, of a unit + 0x25 after 'Z'.
-    w |= ((w + 0x003F003F003F003Full) & ~(w + 0x0025002500250025ull) & 0x0080008000800080ull) >> 2;
-    out->Words[i] = w;
-    hash = (hash ^ w) * 1099511628211ull;
+    out->Words[i] = LowerWord(w);
+    hash = (hash ^ out->Words[i]) * 1099511628211ull;
+  }
+  if (const qsizetype rest = length - 4 * full) {
+    const char16_t* t = s + 4 * full;
+    uint64_t w = t[0];
+    if (rest > 1) w |= uint64_t(t[1]) << 16;
+    if (rest > 2) w |= uint64_t(t[2]) << 32;
+    bits |= w;
+    out->Words[full] = LowerWord(w);
+    hash = (hash ^ out->Words[full]) * 1099511628211ull;
   }
   out->Length = length;
   out->Hash = hash ^ (hash >> 29);
@@ -227,9 +234,10 @@ const TComMemberInfo* TComInterfaceInfo::FindAscii(const TComWordName& name) con
     if (slot.Index < 0) return nullptr;
     if (slot.Hash != name.Hash || slot.Length != name.Length) continue;
     const uint64_t* words = FAsciiWords.data() + slot.Words;
+    const qsizetype count = (name.Length + 3) / 4;
     qsizetype k = 0;
-    while (k < (name.Length + 3) / 4 && words[k] == name.Words[k]) ++k;
-    if (k == (name.Length + 3) / 4) return &FMembers[size_t(slot.Index)];
+    while (k < count && words[k] == name.Words[k]) ++k;
+    if (k == count) return &FMembers[size_t(slot.Index)];
   }
 }
 
