@@ -245,8 +245,9 @@ void TComInterfaceInfo::IndexDispIds() {
   FDispIdStart.clear();
   const DISPID low = FMembers[size_t(FByDispId.front())].DispId;
   const DISPID high = FMembers[size_t(FByDispId.back())].DispId;
-  // Ids of one interface mostly stand close together; widely spread ones are searched.
-  if (int64_t(high) - low >= int64_t(FMembers.size()) * 8 + 64) return;
+  // Ids of one interface mostly stand close together (DISPID_NEWENUM and DISPID_VALUE beside
+  // ids from 201 on make some 200 entries); widely spread ones are searched.
+  if (int64_t(high) - low >= int64_t(FMembers.size()) * 8 + 1024) return;
   FDispIdLow = low;
   FDispIdStart.assign(size_t(high - low) + 2, -1);
   for (size_t k = FByDispId.size(); k-- > 0;)
