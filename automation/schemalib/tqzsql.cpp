@@ -192,8 +192,8 @@ HRESULT TqzSQL::GetTable(BSTR ATableName, IDispatch** Value) {
     }
     FEngine->OnProgress = nullptr;
     FError = FEngine->Error();
-    for (const TSchemaTable& t : read) {
-      TComPtr<IDispatch> o = TComPtr<IDispatch>::Adopt(NewTableObject(t));
+    for (TSchemaTable& t : read) {
+      TComPtr<IDispatch> o = TComPtr<IDispatch>::Adopt(NewTableObject(std::move(t)));
       tables->Append(o.Get());
     }
     *Value = tables.Detach();
@@ -214,7 +214,7 @@ HRESULT TqzSQL::GetView(BSTR AName, BSTR ASQL, IDispatch** Value) {
       if (!Bind()) return;
       std::optional<TSchemaTable> t = FEngine->GetView(name, sql);
       FError = FEngine->Error();
-      if (t) *Value = NewTableObject(*t);
+      if (t) *Value = NewTableObject(std::move(*t));
     }
   });
 }

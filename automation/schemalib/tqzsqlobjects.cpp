@@ -99,38 +99,46 @@ HRESULT TqzSQLField::get_IsSet(VARIANT_BOOL* Value) {
   return Guard([&] { CheckPointer(Value); return GetBool(Value, FMySQLDatatype == 248); });
 }
 
-IDispatch* NewTableObject(const TSchemaTable& Table) {
-  auto* t = new TqzSQLTable();
-  TComPtr<IqzSQLTable> table(t->GetInterface());
-  TComPtr<IqzSQLFields> fields((new TqzSQLFields())->GetInterface());
-  for (const TSchemaField& f : Table.Fields) {
-    auto* o = new TqzSQLField();
-    TComPtr<IqzSQLField> field(o->GetInterface());
-    field->put_Name(TBStr(f.Name).Get());
-    field->put_Caption(TBStr(f.Caption).Get());
-    field->put_Size(LONG(f.Size));
-    field->put_Required(f.Required ? VARIANT_TRUE : VARIANT_FALSE);
-    field->put_Unique(f.Unique ? VARIANT_TRUE : VARIANT_FALSE);
-    field->put_AutoIncrement(f.AutoIncrement ? VARIANT_TRUE : VARIANT_FALSE);
-    field->put_ADODataType(f.ADODataType);
-    field->put_ADOAttributes(f.ADOAttributes);
-    field->put_ReadOnly(f.ReadOnly ? VARIANT_TRUE : VARIANT_FALSE);
-    field->put_NativeDataType(f.NativeDataType);
-    field->put_DefaultValue(f.DefaultValue.isValid() ? TOleVariant::FromQVariant(f.DefaultValue)
-                                                     : TOleVariant());
-    field->put_FieldTagValues(TBStr(f.FieldTagValues).Get());
-    field->put_DataTypeName(TBStr(f.DataTypeName).Get());
-    field->put_IsPrimaryKey(f.IsPrimaryKey ? VARIANT_TRUE : VARIANT_FALSE);
-    field->put_Zerofill(f.Zerofill ? VARIANT_TRUE : VARIANT_FALSE);
-    field->put_AllowZeroLength(f.AllowZeroLength ? VARIANT_TRUE : VARIANT_FALSE);
-    fields->Append(field.Get());
+TqzSQLTable::TqzSQLTable(TSchemaTable&& Table, IDispatch* Fields)
+    : TComObject(QzLibrary().Class(CLSID_qzSQLTable)),
+      FSchema(std::move(Table.Schema)),
+      FName(std::move(Table.Name)),
+      FType(std::move(Table.TableType)),
+      FPKField(std::move(Table.PKField)),
+      FFields(Fields) {}
+
+TqzSQLField::TqzSQLField(TSchemaField&& f)
+    : TComObject(QzLibrary().Class(CLSID_qzSQLField)),
+      FName(std::move(f.Name)),
+      FCaption(std::move(f.Caption)),
+      FSize(LONG(f.Size)),
+      FRequired(f.Required),
+      FUnique(f.Unique),
+      FAutoIncrement(f.AutoIncrement),
+      FADODatatype(f.ADODataType),
+      FADOAttributes(f.ADOAttributes),
+      FReadOnly(f.ReadOnly),
+      FMySQLDatatype(f.NativeDataType),
+      FDefault(f.DefaultValue.isValid() ? TOleVariant::FromQVariant(f.DefaultValue) : TOleVariant()),
+      FTagValues(std::move(f.FieldTagValues)),
+      FDatatypeName(std::move(f.DataTypeName)),
+      FIsPrimaryKey(f.IsPrimaryKey),
+      FZeroFill(f.Zerofill),
+      FAllowZeroLength(f.AllowZeroLength) {}
+
+IDispatch* TqzSQLItems::At(qsizetype Index) {
+  if (size_t(Index) < ToMake.size() && ToMake[size_t(Index)]) {
+    Objects[Index] = TComPtr<IDispatch>((new TqzSQLField(std::move(Fields[size_t(Index)])))->GetInterface());
+    ToMake[size_t(Index)] = false;
   }
-  table->put_Name(TBStr(Table.Name).Get());
-  table->put_TableType(TBStr(Table.TableType).Get());
-  table->put_PKField(TBStr(Table.PKField).Get());
-  table->put_Schema(TBStr(Table.Schema).Get());
-  table->put_Fields(fields.Get());
-  IDispatch* result = table.Get();
+  return Objects[Index].Get();
+}
+
+IDispatch* NewTableObject(TSchemaTable&& Table) {
+  auto* c = new TqzSQLFields();
+  TComPtr<IqzSQLFields> fields(c->GetInterface());
+  c->HoldFields(std::move(Table.Fields));
+  IDispatch* result = (new TqzSQLTable(std::move(Table), fields.Get()))->GetInterface();
   result->AddRef();
   return result;
 }

@@ -4,35 +4,54 @@
 #include <QList>
 #include <QString>
 #include <memory>
+#include <vector>
 
 #include "libs/platform/com/com.h"
+#include "libs/schemaengine/tschemafield.h"
 #include "automation/schemalib/qzsqlx2.h"
 
 struct TSchemaTable;
 const TComTypeLibrary& QzLibrary();
+
+// The items of a collection, shared with its clones. A fields collection the library fills
+// from a read keeps the reader's fields and makes each field object when it is first asked
+// for (Item, the enumerator); the item is that same object from then on.
+struct TqzSQLItems {
+  QList<TComPtr<IDispatch>> Objects;  // null for an item still to be made (or appended null)
+  std::vector<TSchemaField> Fields;   // the fields still to be made, by index
+  std::vector<bool> ToMake;           // by index; an index past its end has nothing to make
+  // The item, borrowed; made first where it waits.
+  IDispatch* At(qsizetype Index);
+};
 
 // One collection class serves both collections: the class id and interface are the only
 // difference. The collection is its own enumerator; the position belongs to the object.
 template <class Itf>
 class TqzSQLCollection : public TComObject<Itf, IEnumVARIANT> {
   using Base = TComObject<Itf, IEnumVARIANT>;
-  typedef QList<TComPtr<IDispatch>> TItems;
 
  public:
   explicit TqzSQLCollection(REFCLSID Clsid)
-      : Base(QzLibrary().Class(Clsid)), FClsid(Clsid), FItems(std::make_shared<TItems>()) {}
+      : Base(QzLibrary().Class(Clsid)), FClsid(Clsid), FItems(std::make_shared<TqzSQLItems>()) {}
+
+  // Holds a read's fields as the items, to be made into field objects when asked for.
+  void HoldFields(std::vector<TSchemaField>&& Fields) {
+    FItems->Objects.resize(qsizetype(Fields.size()));
+    FItems->ToMake.assign(Fields.size(), true);
+    FItems->Fields = std::move(Fields);
+  }
 
   HRESULT STDMETHODCALLTYPE Item(LONG Index, IDispatch** Value) override {
     return this->Guard([&] {
       this->CheckPointer(Value);
       *Value = nullptr;
-      if (Index < 0 || Index >= FItems->size()) return;
-      *Value = (*FItems)[Index].Get();
+      if (Index < 0 || Index >= FItems->Objects.size()) return;
+      *Value = FItems->At(Index);
       if (*Value) (*Value)->AddRef();
     });
   }
   HRESULT STDMETHODCALLTYPE Append(IDispatch* AItem) override {
-    return this->Guard([&] { FItems->append(TComPtr<IDispatch>(AItem)); });
+    return this->Guard([&] { FItems->Objects.append(TComPtr<IDispatch>(AItem)); });
   }
   HRESULT STDMETHODCALLTYPE get__NewEnum(IUnknown** Value) override {
     return this->Guard([&] {
@@ -45,7 +64,7 @@ class TqzSQLCollection : public TComObject<Itf, IEnumVARIANT> {
   HRESULT STDMETHODCALLTYPE get_Count(LONG* Value) override {
     return this->Guard([&] {
       this->CheckPointer(Value);
-      *Value = LONG(FItems->size());
+      *Value = LONG(FItems->Objects.size());
     });
   }
 
@@ -54,9 +73,9 @@ class TqzSQLCollection : public TComObject<Itf, IEnumVARIANT> {
     return this->Guard([&]() -> HRESULT {
       ULONG n = 0;
       if (celt > 0) this->CheckPointer(rgVar);
-      while (n < celt && FIndex < FItems->size()) {
+      while (n < celt && FIndex < FItems->Objects.size()) {
         VariantInit(&rgVar[n]);
-        TOleVariant((*FItems)[FIndex].Get()).Detach(&rgVar[n]);
+        TOleVariant(FItems->At(FIndex)).Detach(&rgVar[n]);
         ++n;
         ++FIndex;
       }
@@ -65,8 +84,8 @@ class TqzSQLCollection : public TComObject<Itf, IEnumVARIANT> {
     });
   }
   HRESULT STDMETHODCALLTYPE Skip(ULONG celt) override {
-    if (qsizetype(FIndex) + qsizetype(celt) > FItems->size()) {
-      FIndex = LONG(FItems->size());
+    if (qsizetype(FIndex) + qsizetype(celt) > FItems->Objects.size()) {
+      FIndex = LONG(FItems->Objects.size());
       return S_FALSE;
     }
     FIndex += LONG(celt);
@@ -90,7 +109,7 @@ class TqzSQLCollection : public TComObject<Itf, IEnumVARIANT> {
 
  private:
   CLSID FClsid;
-  std::shared_ptr<TItems> FItems;  // shared with clones
+  std::shared_ptr<TqzSQLItems> FItems;  // shared with clones
   LONG FIndex = 0;
 };
 
@@ -107,6 +126,8 @@ class TqzSQLFields : public TqzSQLCollection<IqzSQLFields> {
 class TqzSQLTable : public TComObject<IqzSQLTable> {
  public:
   TqzSQLTable();
+  // Holds what the reader gave, as the put_ members would store it, and the fields collection.
+  TqzSQLTable(TSchemaTable&& Table, IDispatch* Fields);
   HRESULT STDMETHODCALLTYPE get_Name(BSTR* Value) override;
   HRESULT STDMETHODCALLTYPE put_Name(BSTR Value) override;
   HRESULT STDMETHODCALLTYPE get_TableType(BSTR* Value) override;
@@ -126,6 +147,8 @@ class TqzSQLTable : public TComObject<IqzSQLTable> {
 class TqzSQLField : public TComObject<IqzSQLField> {
  public:
   TqzSQLField();
+  // Holds what the reader gave, as the put_ members would store it.
+  explicit TqzSQLField(TSchemaField&& Field);
   HRESULT STDMETHODCALLTYPE get_Name(BSTR* Value) override;
   HRESULT STDMETHODCALLTYPE put_Name(BSTR Value) override;
   HRESULT STDMETHODCALLTYPE get_ADODataType(LONG* Value) override;
@@ -173,6 +196,6 @@ class TqzSQLField : public TComObject<IqzSQLField> {
   bool FIsPrimaryKey = false, FZeroFill = false, FAllowZeroLength = false;
 };
 
-// A table object with its fields collection, filled from what the engine or the tunnel read;
-// the reference is the caller's.
-IDispatch* NewTableObject(const TSchemaTable& Table);
+// A table object with its fields collection, filled from what the engine or the tunnel read
+// (taken over); the reference is the caller's.
+IDispatch* NewTableObject(TSchemaTable&& Table);

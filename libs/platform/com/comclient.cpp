@@ -1,6 +1,8 @@
 #include "libs/platform/com/comclient.h"
 
-#include <QVarLengthArray>
+#include <algorithm>
+#include <bit>
+#include <cstring>
 #include <vector>
 
 #include "libs/platform/com/ecomerror.h"
@@ -25,88 +27,166 @@ QString Describe(HRESULT hr, EXCEPINFO* info) {
   return text;
 }
 
-// args in natural order; namedIds/namedValues are the named arguments.
+// Up to this many names of one call stand on the stack.
+constexpr size_t kFewNames = 4;
+
+// The failure as a person reads it; argErr counts into the named arguments first, then into
+// the rest of the `count` arguments.
+QString FailureText(HRESULT hr, EXCEPINFO* info, UINT argErr, size_t named, size_t count) {
+  QString text = Describe(hr, info);
+  if (hr == DISP_E_TYPEMISMATCH || hr == DISP_E_PARAMNOTFOUND || hr == DISP_E_OVERFLOW)
+    text += argErr < named ? QStringLiteral(" (named argument)") : QStringLiteral(" (argument %1)").arg(count - argErr);
+  return text;
+}
+
+// args in natural order; namedIds/namedValues (namedCount of them) are the named arguments.
 HRESULT InvokeIds(IDispatch* object, DISPID id, WORD flags, const QList<TOleVariant>& args,
-                  const std::vector<DISPID>& namedIds, const std::vector<const VARIANT*>& namedValues,
+                  const DISPID* namedIds, const VARIANT* const* namedValues, size_t namedCount,
                   TOleVariant* result, QString* errorText) {
   if (!object) {
     if (errorText) *errorText = QStringLiteral("No object");
     return E_POINTER;
   }
-  // rgvarg holds the named arguments first, then the positional ones last to first. The
-  // variants are shallow views of the caller's, which keep ownership.
-  const bool put = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0 && !args.isEmpty();
-  std::vector<VARIANT> rg;
-  std::vector<DISPID> ids;
-  if (put) {
-    rg.push_back(args.last());
-    ids.push_back(DISPID_PROPERTYPUT);
-  }
-  for (size_t i = 0; i < namedIds.size(); ++i) {
-    rg.push_back(*namedValues[i]);
-    ids.push_back(namedIds[i]);
-  }
-  const int positional = int(args.size()) - (put ? 1 : 0);
-  for (int i = positional - 1; i >= 0; --i) rg.push_back(args[i]);
-  DISPPARAMS dp = {rg.empty() ? nullptr : rg.data(), ids.empty() ? nullptr : ids.data(),
-                   UINT(rg.size()), UINT(ids.size())};
   EXCEPINFO info;
   std::memset(&info, 0, sizeof info);
   UINT argErr = 0;
-  TOleVariant value;
-  const HRESULT hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &dp, value.Out(),
-                                    &info, &argErr);
-  if (FAILED(hr) && errorText) {
-    *errorText = Describe(hr, &info);
-    if (hr == DISP_E_TYPEMISMATCH || hr == DISP_E_PARAMNOTFOUND || hr == DISP_E_OVERFLOW)
-      *errorText += argErr < ids.size() ? QStringLiteral(" (named argument)")
-                                        : QStringLiteral(" (argument %1)").arg(rg.size() - argErr);
+  HRESULT hr = S_OK;
+  if (args.isEmpty() && !namedCount) {
+    // Without arguments nothing the call reads can be the result, so it is filled in place.
+    DISPPARAMS dp = {nullptr, nullptr, 0, 0};
+    VARIANT discard;
+    VARIANT* out = result ? result->Out() : &discard;
+    if (!result) VariantInit(&discard);
+    hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &dp, out, &info, &argErr);
+    if (FAILED(hr) && errorText) *errorText = FailureText(hr, &info, argErr, 0, 0);
+    if (!result) VariantClear(&discard);
+  } else {
+    // rgvarg holds the named arguments first, then the positional ones last to first. The
+    // variants are shallow views of the caller's, which keep ownership.
+    const bool put = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0 && !args.isEmpty();
+    std::vector<VARIANT> rg;
+    std::vector<DISPID> ids;
+    if (put) {
+      rg.push_back(args.last());
+      ids.push_back(DISPID_PROPERTYPUT);
+    }
+    for (size_t i = 0; i < namedCount; ++i) {
+      rg.push_back(*namedValues[i]);
+      ids.push_back(namedIds[i]);
+    }
+    const int positional = int(args.size()) - (put ? 1 : 0);
+    for (int i = positional - 1; i >= 0; --i) rg.push_back(args[i]);
+    DISPPARAMS dp = {rg.empty() ? nullptr : rg.data(), ids.empty() ? nullptr : ids.data(),
+                     UINT(rg.size()), UINT(ids.size())};
+    TOleVariant value;
+    hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &dp, value.Out(), &info, &argErr);
+    if (FAILED(hr) && errorText) *errorText = FailureText(hr, &info, argErr, ids.size(), rg.size());
+    if (result) *result = std::move(value);
   }
-  SysFreeString(info.bstrSource);
-  SysFreeString(info.bstrDescription);
-  SysFreeString(info.bstrHelpFile);
-  if (result) *result = std::move(value);
+  if (info.bstrSource) SysFreeString(info.bstrSource);
+  if (info.bstrDescription) SysFreeString(info.bstrDescription);
+  if (info.bstrHelpFile) SysFreeString(info.bstrHelpFile);
   return hr;
 }
 }  // namespace
 
 HRESULT DispatchInvokeId(IDispatch* object, DISPID id, WORD flags, const QList<TOleVariant>& args,
                          TOleVariant* result, QString* errorText) {
-  return InvokeIds(object, id, flags, args, {}, {}, result, errorText);
+  return InvokeIds(object, id, flags, args, nullptr, nullptr, 0, result, errorText);
 }
 
-HRESULT DispatchInvoke(IDispatch* object, const QString& name, WORD flags,
-                       const QList<TOleVariant>& args, TOleVariant* result, QString* errorText,
-                       const TNamedArgs& named) {
+namespace {
+// name: zero-terminated; nameText() gives it as a QString for the error text.
+template <class TNameText>
+HRESULT InvokeByName(IDispatch* object, const OLECHAR* name, const TNameText& nameText, WORD flags,
+                     const QList<TOleVariant>& args, TOleVariant* result, QString* errorText,
+                     const TNamedArgs& named) {
   if (!object) {
     if (errorText) *errorText = QStringLiteral("No object");
     return E_POINTER;
   }
-  // Looked up on every call: the names stay where they are, the lists on the stack.
-  auto text = [](const QString& t) { return const_cast<LPOLESTR>(reinterpret_cast<const OLECHAR*>(t.utf16())); };
-  QVarLengthArray<LPOLESTR, 4> names{text(name)};
-  for (const auto& pair : named) names.append(text(pair.first));
-  QVarLengthArray<DISPID, 4> ids(names.size(), DISPID_UNKNOWN);
-  HRESULT hr = object->GetIDsOfNames(IID_NULL, names.data(), UINT(names.size()),
-                                     LOCALE_USER_DEFAULT, ids.data());
+  // Looked up on every call: the names stay where they are, the lists on the stack unless
+  // there are many named arguments.
+  const size_t count = size_t(named.size()) + 1;
+  LPOLESTR fewNames[kFewNames];
+  DISPID fewIds[kFewNames];
+  const VARIANT* fewValues[kFewNames] = {};
+  std::vector<LPOLESTR> manyNames;
+  std::vector<DISPID> manyIds;
+  std::vector<const VARIANT*> manyValues;
+  LPOLESTR* names = fewNames;
+  DISPID* ids = fewIds;
+  const VARIANT** values = fewValues;
+  if (count > kFewNames) {
+    manyNames.resize(count);
+    manyIds.resize(count);
+    manyValues.resize(count);
+    names = manyNames.data();
+    ids = manyIds.data();
+    values = manyValues.data();
+  }
+  names[0] = const_cast<LPOLESTR>(name);
+  ids[0] = DISPID_UNKNOWN;
+  values[0] = nullptr;
+  for (size_t i = 1; i < count; ++i) {
+    const auto& pair = named[qsizetype(i) - 1];
+    names[i] = const_cast<LPOLESTR>(reinterpret_cast<const OLECHAR*>(pair.first.utf16()));
+    ids[i] = DISPID_UNKNOWN;
+    values[i] = &pair.second;
+  }
+  HRESULT hr = object->GetIDsOfNames(IID_NULL, names, UINT(count), LOCALE_USER_DEFAULT, ids);
   if (FAILED(hr)) {
     if (errorText) {
-      QString unknown = name;
-      for (qsizetype i = 1; i < ids.size(); ++i)
-        if (ids[0] != DISPID_UNKNOWN && ids[i] == DISPID_UNKNOWN) unknown = named[i - 1].first;
+      QString unknown = nameText();
+      for (size_t i = 1; i < count; ++i)
+        if (ids[0] != DISPID_UNKNOWN && ids[i] == DISPID_UNKNOWN) unknown = named[qsizetype(i) - 1].first;
       *errorText = QStringLiteral("Unknown name \"%1\" [%2]").arg(unknown, ComErrorText(hr));
     }
     return hr;
   }
-  std::vector<DISPID> namedIds(ids.begin() + 1, ids.end());
-  std::vector<const VARIANT*> namedValues;
-  for (const auto& pair : named) namedValues.push_back(&pair.second);
-  return InvokeIds(object, ids[0], flags, args, namedIds, namedValues, result, errorText);
+  return InvokeIds(object, ids[0], flags, args, ids + 1, values + 1, count - 1, result, errorText);
+}
+}  // namespace
+
+HRESULT DispatchInvoke(IDispatch* object, const QString& name, WORD flags,
+                       const QList<TOleVariant>& args, TOleVariant* result, QString* errorText,
+                       const TNamedArgs& named) {
+  return InvokeByName(object, reinterpret_cast<const OLECHAR*>(name.utf16()), [&] { return name; }, flags,
+                      args, result, errorText, named);
 }
 
 HRESULT DispatchGet(IDispatch* object, const QString& name, TOleVariant* result,
                     const QList<TOleVariant>& args, QString* errorText) {
   return DispatchInvoke(object, name, DISPATCH_METHOD | DISPATCH_PROPERTYGET, args, result, errorText);
+}
+
+HRESULT DispatchGet(IDispatch* object, const char* name, TOleVariant* result,
+                    const QList<TOleVariant>& args, QString* errorText) {
+  // An ASCII name widens in place; any other goes through QString's UTF-8 reading.
+  if (!name) return DispatchGet(object, QString(), result, args, errorText);
+  OLECHAR wide[64];
+  const size_t length = std::strlen(name);
+  if (length >= std::size(wide)) return DispatchGet(object, QString::fromUtf8(name), result, args, errorText);
+  uint32_t bits = 0;
+  size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 4 <= length; i += 4) {  // four bytes into four units at a time
+      uint32_t b;
+      std::memcpy(&b, name + i, sizeof b);
+      bits |= b;
+      const uint64_t w = uint64_t(b & 0xFFu) | (uint64_t(b & 0xFF00u) << 8) | (uint64_t(b & 0xFF0000u) << 16) |
+                         (uint64_t(b & 0xFF000000u) << 24);
+      std::memcpy(wide + i, &w, sizeof w);
+    }
+  }
+  for (; i <= length; ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    bits |= c;
+    wide[i] = OLECHAR(c);
+  }
+  if (bits & 0x80808080u) return DispatchGet(object, QString::fromUtf8(name), result, args, errorText);
+  return InvokeByName(object, wide, [&] { return QString::fromUtf8(name); },
+                      DISPATCH_METHOD | DISPATCH_PROPERTYGET, args, result, errorText, {});
 }
 
 HRESULT DispatchPut(IDispatch* object, const QString& name, const TOleVariant& value,

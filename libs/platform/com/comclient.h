@@ -22,6 +22,9 @@ HRESULT DispatchInvokeId(IDispatch* object, DISPID id, WORD flags, const QList<T
 // Property get or method call (DISPATCH_METHOD | DISPATCH_PROPERTYGET), as scripts call.
 HRESULT DispatchGet(IDispatch* object, const QString& name, TOleVariant* result,
                     const QList<TOleVariant>& args = {}, QString* errorText = nullptr);
+// The same with the name in UTF-8 (a literal, say), passed in a buffer on the stack.
+HRESULT DispatchGet(IDispatch* object, const char* name, TOleVariant* result,
+                    const QList<TOleVariant>& args = {}, QString* errorText = nullptr);
 HRESULT DispatchPut(IDispatch* object, const QString& name, const TOleVariant& value,
                     QString* errorText = nullptr);
 // Walks a collection through its _NewEnum (DISPID_NEWENUM) and IEnumVARIANT; `visit` returns

@@ -1,5 +1,6 @@
 #include <QMutex>
 #include <atomic>
+#include <utility>
 
 #include "libs/platform/com/comapi.h"
 
@@ -73,14 +74,29 @@ private:
   DWORD FHelpContext = 0;
 };
 
-// Released when the thread ends.
-struct TThreadError {
-  IErrorInfo* Info = nullptr;
-  ~TThreadError() {
-    if (Info) Info->Release();
+// The thread's error information. A plain pointer, so that reading it needs no guard of a
+// per-thread object (every Invoke clears it); the cleanup object that releases it when the
+// thread ends is made when a first one is set.
+thread_local IErrorInfo* ThreadErrorInfo = nullptr;
+// The threads whose error information is set. While there are none, clearing it has nothing
+// to do and needs no look at the thread's own: a thread that set one counts itself first.
+std::atomic<int> ThreadsWithErrorInfo{0};
+
+// Stores the thread's error information and keeps the count; gives the one it replaces.
+IErrorInfo* ExchangeThreadErrorInfo(IErrorInfo* info) {
+  IErrorInfo* old = std::exchange(ThreadErrorInfo, info);
+  if (!old && info) ThreadsWithErrorInfo.fetch_add(1, std::memory_order_relaxed);
+  if (old && !info) ThreadsWithErrorInfo.fetch_sub(1, std::memory_order_relaxed);
+  return old;
+}
+
+struct TThreadErrorCleanup {
+  ~TThreadErrorCleanup() {
+    if (IErrorInfo* info = ExchangeThreadErrorInfo(nullptr)) info->Release();
   }
+  void Arm() {}
 };
-thread_local TThreadError ThreadError;
+thread_local TThreadErrorCleanup ThreadErrorCleanup;
 
 LPOLESTR Ole(const QString& s) {
   return const_cast<LPOLESTR>(reinterpret_cast<const OLECHAR*>(s.utf16()));
@@ -94,17 +110,18 @@ HRESULT CreateErrorInfo(ICreateErrorInfo** pperrinfo) {
 }
 
 HRESULT SetErrorInfo(ULONG, IErrorInfo* perrinfo) {
-  if (perrinfo) perrinfo->AddRef();
-  IErrorInfo* old = ThreadError.Info;
-  ThreadError.Info = perrinfo;
-  if (old) old->Release();
+  if (!perrinfo && ThreadsWithErrorInfo.load(std::memory_order_relaxed) == 0) return S_OK;
+  if (perrinfo) {
+    perrinfo->AddRef();
+    ThreadErrorCleanup.Arm();
+  }
+  if (IErrorInfo* old = ExchangeThreadErrorInfo(perrinfo)) old->Release();
   return S_OK;
 }
 
 HRESULT GetErrorInfo(ULONG, IErrorInfo** pperrinfo) {
   if (!pperrinfo) return E_INVALIDARG;
-  *pperrinfo = ThreadError.Info;
-  ThreadError.Info = nullptr;
+  *pperrinfo = ExchangeThreadErrorInfo(nullptr);
   return *pperrinfo ? S_OK : S_FALSE;
 }
 

@@ -4,6 +4,7 @@
 // binary contract so that a server library and its client agree without sharing code.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // Calling convention of interface methods. The default one on Linux.
 #define STDMETHODCALLTYPE
@@ -66,11 +67,13 @@ typedef const GUID& REFGUID;
 typedef const IID& REFIID;
 typedef const CLSID& REFCLSID;
 
+// Two 64-bit halves: every QueryInterface, GetIDsOfNames and Invoke compares ids.
 inline bool IsEqualGUID(REFGUID a, REFGUID b) {
-  if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) return false;
-  for (int i = 0; i < 8; ++i)
-    if (a.Data4[i] != b.Data4[i]) return false;
-  return true;
+  static_assert(sizeof(GUID) == 16);
+  uint64_t x[2], y[2];
+  std::memcpy(x, &a, sizeof x);
+  std::memcpy(y, &b, sizeof y);
+  return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
 }
 inline bool IsEqualIID(REFIID a, REFIID b) { return IsEqualGUID(a, b); }
 inline bool IsEqualCLSID(REFCLSID a, REFCLSID b) { return IsEqualGUID(a, b); }

@@ -50,8 +50,14 @@ struct TComParamInfo {
   VARTYPE BaseType() const { return VARTYPE(Type & ~VT_BYREF); }
 };
 
-// Calls the vtable method with its parameters in VARIANT cells (see comargbinding.h).
-typedef std::function<HRESULT(IDispatch* self, VARIANT* cells)> TComInvoker;
+// Calls the vtable method with its parameters in VARIANT cells (see comargbinding.h): a plain
+// function made for the member's signature, given the method pointer it keeps.
+struct TComInvoker {
+  HRESULT (*Call)(const void* method, IDispatch* self, VARIANT* cells) = nullptr;
+  alignas(void*) unsigned char Method[2 * sizeof(void*)] = {};
+  HRESULT operator()(IDispatch* self, VARIANT* cells) const { return Call(Method, self, cells); }
+  explicit operator bool() const { return Call != nullptr; }
+};
 
 struct TComMemberInfo {
   QString Name;
@@ -67,6 +73,14 @@ struct TComMemberInfo {
 enum TComMethodOption : unsigned {
   moNone = 0,
   moNoRetval = 1,  // the last pointer parameter is a plain [in, out] one, not the result
+};
+
+// A member name as the name lookup compares it (see tcominterfaceinfo.cpp).
+inline constexpr qsizetype kWordNameLength = 64;
+struct TComWordName {
+  uint64_t Words[kWordNameLength / 4];
+  qsizetype Length = 0;
+  uint64_t Hash = 0;
 };
 
 class TComInterfaceInfo {
@@ -97,6 +111,11 @@ public:
   void AddMember(TComMemberInfo member);
 
 private:
+  void IndexDispIds();
+  void AddAsciiSlot(int index);
+  const TComMemberInfo* FindAscii(const TComWordName& name) const;
+  const TComMemberInfo* FindMemberByFolding(QStringView name) const;
+
   QString FName;
   IID FIid;
   QString FHelpString;
@@ -104,6 +123,24 @@ private:
   // Member indexes ordered by name without letter case, first declared first among equals:
   // late-bound callers look a name up on every call.
   std::vector<int> FByName;
+  // The same first members in an open-addressed table by the hash of the name in ASCII lower
+  // case, a power of two long, for names of up to kWordNameLength units that are all ASCII;
+  // used while every member name is ASCII, where Qt's case folding and ASCII lower case agree.
+  struct TAsciiSlot {
+    int Index = -1;  // -1: empty
+    int Length = 0;
+    int Words = 0;  // where the name's words start in FAsciiWords
+    uint64_t Hash = 0;
+  };
+  std::vector<TAsciiSlot> FAsciiSlots;
+  std::vector<uint64_t> FAsciiWords;
+  bool FAsciiNames = true;
+  // Member indexes ordered by dispatch id, declaration order among equal ids.
+  std::vector<int> FByDispId;
+  // Where each id from FDispIdLow on starts in FByDispId (one more entry for the end), when
+  // the ids stand close enough together; else empty.
+  std::vector<int> FDispIdStart;
+  DISPID FDispIdLow = 0;
 };
 
 namespace comdetail {
@@ -167,7 +204,12 @@ TComMemberInfo Member(const QString& name, DISPID id, TComMemberKind kind,
   m.Kind = kind;
   m.Params = Params<A...>(names, retval, QStringLiteral("Value"));
   m.VtableSlot = VtableSlot(pmf);
-  m.Invoker = [pmf](IDispatch* self, VARIANT* cells) -> HRESULT {
+  typedef HRESULT (STDMETHODCALLTYPE C::*TMethod)(A...);
+  static_assert(sizeof(TMethod) <= sizeof m.Invoker.Method);
+  std::memcpy(m.Invoker.Method, &pmf, sizeof pmf);
+  m.Invoker.Call = [](const void* method, IDispatch* self, VARIANT* cells) -> HRESULT {
+    TMethod pmf;
+    std::memcpy(&pmf, method, sizeof pmf);
     return CallWith(static_cast<C*>(static_cast<Itf*>(self)), pmf, cells,
                     std::index_sequence_for<A...>{});
   };

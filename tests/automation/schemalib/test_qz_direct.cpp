@@ -97,6 +97,54 @@ TEST_F(QzDirect, SqliteListsAndReadsTablesViewsAndCustomViews) {
   EXPECT_NE(Error(s.Get()), "");
 }
 
+// A read table's fields collection makes its field objects when they are first asked for:
+// each is one object however it is reached, holds what is put into it, and is the
+// collection's to keep.
+TEST_F(QzDirect, EachReadFieldIsOneObjectHoweverItIsReached) {
+  const QString file = SqliteFile(Dir, "three.db", {"CREATE TABLE T (a INT, b TEXT, c REAL)"});
+  TComPtr<IqzSQL> s = Connect({"SQLite", file, ""});
+  TComPtr<IDispatch> table = Item(GetTable(s.Get(), "T").Get(), 0);
+  TOleVariant v;
+  ASSERT_EQ(DispatchGet(table.Get(), "Fields", &v), S_OK);
+  TComPtr<IDispatch> fields(v.Dispatch());
+  ASSERT_EQ(Count(fields.Get()), 3);
+
+  TComPtr<IDispatch> b = Item(fields.Get(), 1);  // asked for before the others
+  ASSERT_TRUE(b);
+  EXPECT_EQ(Item(fields.Get(), 1).Get(), b.Get());
+  b->AddRef();
+  EXPECT_EQ(b->Release(), 2u);  // ours and the collection's
+  ASSERT_EQ(DispatchPut(b.Get(), "Name", TOleVariant("renamed")), S_OK);
+
+  QList<IDispatch*> walked;
+  ASSERT_EQ(DispatchForEach(fields.Get(), [&](const TOleVariant& f) { return walked << f.Dispatch(), true; }), S_OK);
+  ASSERT_EQ(walked.size(), 3);
+  EXPECT_EQ(walked[1], b.Get());
+  EXPECT_EQ(walked[0], Item(fields.Get(), 0).Get());
+  EXPECT_NE(walked[0], walked[2]);
+  QStringList names;
+  for (IDispatch* f : walked) names << TableName(f);
+  EXPECT_EQ(names, QStringList({"a", "renamed", "c"}));
+
+  // A clone of the enumerator hands out the same objects; an appended item comes after them.
+  TComPtr<IqzSQLFields> typed = TComPtr<IDispatch>(fields).As<IqzSQLFields>();
+  TComPtr<IUnknown> u;
+  ASSERT_EQ(typed->get__NewEnum(u.Out()), S_OK);
+  TComPtr<IEnumVARIANT> e = u.As<IEnumVARIANT>();
+  TComPtr<IEnumVARIANT> clone;
+  ASSERT_EQ(e->Reset(), S_OK);
+  ASSERT_EQ(e->Clone(clone.Out()), S_OK);
+  TOleVariant first;
+  ULONG fetched = 0;
+  ASSERT_EQ(clone->Next(1, first.Out(), &fetched), S_OK);
+  EXPECT_EQ(first.Dispatch(), walked[0]);
+  TComPtr<IqzSQLField> added = Create<IqzSQLField>("qzsqlx2.qzSQLField");
+  ASSERT_EQ(typed->Append(added.Get()), S_OK);
+  EXPECT_EQ(Count(fields.Get()), 4);
+  EXPECT_EQ(Item(fields.Get(), 3).Get(), static_cast<IDispatch*>(added.Get()));
+  EXPECT_EQ(Item(fields.Get(), 2).Get(), walked[2]);
+}
+
 TEST_F(QzDirect, AnUnreadableEntryIsLeftOutAndTheLastEntryClearsTheError) {
   const QString file = SqliteFile(Dir, "broken.db",
       {"CREATE TABLE t1 (a INT)", "CREATE TABLE gone (b INT)", "CREATE VIEW v2 AS SELECT b FROM gone",

@@ -1,7 +1,9 @@
 // The error contract of the generic IDispatch for a member that lets a failure escape.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <stdexcept>
+#include <thread>
 
 #include "libs/platform/com/com.h"
 
@@ -11,6 +13,8 @@ class IThrower : public IDispatch {
 public:
   // Raises, without a guard of its own: Code 0 a plain exception, else an EComError of Code.
   virtual HRESULT STDMETHODCALLTYPE Raise(LONG Code) = 0;
+  // Succeeds.
+  virtual HRESULT STDMETHODCALLTYPE Pass() = 0;
 };
 COM_DECLARE_IID(IThrower, IID_IThrower);
 
@@ -24,11 +28,14 @@ public:
     if (Code == 0) throw std::runtime_error("plain failure");
     throw EComError(QStringLiteral("coded failure"), HRESULT(Code));
   }
+  HRESULT STDMETHODCALLTYPE Pass() override { return S_OK; }
 };
 
 const TComTypeLibrary& ThrowerLibrary() {
   static const TComTypeLibrary lib(QStringLiteral("thrower"), GUID_NULL, 1, 0, QString(), [](TComTypeLibrary& l) {
-    l.AddInterface<IThrower>(QStringLiteral("IThrower")).Method("Raise", 201, &IThrower::Raise, {"Code"});
+    l.AddInterface<IThrower>(QStringLiteral("IThrower"))
+        .Method("Raise", 201, &IThrower::Raise, {"Code"})
+        .Method("Pass", 202, &IThrower::Pass);
     l.AddClass<TThrower>(QStringLiteral("Thrower"), CLSID_Thrower, QStringLiteral("IThrower"));
   });
   return lib;
@@ -64,6 +71,32 @@ TEST(ComErrorContract, AFailureEscapingAMemberIsAFailingCodeWithTheErrorInformat
     SysFreeString(info.bstrSource);
     SysFreeString(info.bstrDescription);
     SysFreeString(info.bstrHelpFile);
+  }
+}
+// Every call through IDispatch clears the calling thread's error information first, so a
+// stale one never passes for its own, whichever threads hold one of their own.
+TEST(ComErrorContract, ACallClearsTheCallersStaleErrorInformationWhateverOtherThreadsHold) {
+  TComPtr<IDispatch> object;
+  ASSERT_EQ(ThrowerLibrary().Class(CLSID_Thrower).CreateInstance(IID_IDispatch, object.OutVoid()), S_OK);
+  for (const bool otherHoldsOne : {false, true}) {
+    SCOPED_TRACE(otherHoldsOne);
+    std::promise<void> set, done;
+    std::thread other([&] {
+      if (otherHoldsOne) ComSetErrorInfo(QStringLiteral("the other's"));
+      set.set_value();
+      done.get_future().wait();
+      EXPECT_EQ(ComTakeErrorDescription(), otherHoldsOne ? QStringLiteral("the other's") : QString());
+    });
+    set.get_future().wait();
+    TOleVariant r;
+    ComSetErrorInfo(QStringLiteral("stale"));
+    EXPECT_EQ(DispatchInvokeId(object.Get(), 202, DISPATCH_METHOD, {}, &r), S_OK);
+    EXPECT_EQ(ComTakeErrorDescription(), QString());
+    ComSetErrorInfo(QStringLiteral("stale"));
+    EXPECT_EQ(DispatchInvokeId(object.Get(), 203, DISPATCH_METHOD, {}, &r), DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(ComTakeErrorDescription(), QStringLiteral("stale"));  // no member called, nothing cleared
+    done.set_value();
+    other.join();
   }
 }
 }  // namespace

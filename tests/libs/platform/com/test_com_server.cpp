@@ -141,6 +141,83 @@ TEST(ComInterfaceInfo, FindsNamesInAnyCaseAndTheFirstDeclaredOfAName) {
   }
 }
 
+// A name of more than 64 units or with a letter beyond ASCII, in the description or in the
+// call, is compared with Qt's case folding as every name is; GetIDsOfNames finds the same.
+TEST(ComInterfaceInfo, NamesBeyondAsciiOrSixtyFourUnitsFoldAsQtFoldsThem) {
+  const QString longName = QString(70, u'x') + QStringLiteral("Tail");
+  const QStringList ascii = {QStringLiteral("Key"), QStringLiteral("Size"), longName};
+  const QStringList beyond = {QStringLiteral("Größe"), QStringLiteral("Name")};
+  const struct {
+    const QStringList* Members;
+    QString Name;
+    DISPID Id;
+  } cases[] = {
+      {&ascii, QStringLiteral("\u212Aey"), 1},  // the Kelvin sign folds to k
+      {&ascii, QStringLiteral("\u017Fize"), 2},  // the long s folds to s
+      {&ascii, longName.toUpper(), 3},
+      {&ascii, longName.left(73), -1},
+      {&beyond, QStringLiteral("NAME"), 2},
+      {&beyond, QStringLiteral("GRÖßE"), 1},
+      {&beyond, QStringLiteral("Grosse"), -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name.toStdString());
+    TComInterfaceInfo info(QStringLiteral("IFolded"), IID_IDispatch, QString());
+    for (qsizetype i = 0; i < c.Members->size(); ++i) {
+      TComMemberInfo m;
+      m.Name = c.Members->at(i);
+      m.DispId = DISPID(i + 1);
+      info.AddMember(m);
+    }
+    const TComMemberInfo* found = info.FindMemberByName(c.Name);
+    EXPECT_EQ(found ? found->DispId : -1, c.Id);
+    LPOLESTR names[] = {const_cast<LPOLESTR>(reinterpret_cast<const OLECHAR*>(c.Name.utf16()))};
+    DISPID id = 0;
+    EXPECT_EQ(info.GetIDsOfNames(names, 1, &id), c.Id < 0 ? DISP_E_UNKNOWNNAME : S_OK);
+    EXPECT_EQ(id, c.Id);
+  }
+}
+
+// A member is found by its id and kind, the first declared of them, whether the ids stand
+// close together (an index by id) or far apart (a search); an id between them is none.
+TEST(ComInterfaceInfo, FindsTheMemberOfAnIdAndKindWhereverTheIdsStand) {
+  const struct {
+    const char* Name;
+    std::vector<std::pair<DISPID, TComMemberKind>> Members;
+  } layouts[] = {
+      {"close", {{201, mkPropertyGet}, {201, mkPropertyPut}, {203, mkMethod}, {DISPID_NEWENUM, mkPropertyGet},
+                 {DISPID_VALUE, mkMethod}, {203, mkPropertyGet}}},
+      {"far", {{201, mkPropertyGet}, {201, mkPropertyPut}, {0x60020000, mkMethod}, {-1000, mkPropertyGet},
+               {DISPID(0x7FFFFFFF), mkMethod}, {0x60020000, mkPropertyGet}}},
+  };
+  for (const auto& layout : layouts) {
+    SCOPED_TRACE(layout.Name);
+    TComInterfaceInfo info(QStringLiteral("IIds"), IID_IDispatch, QString());
+    for (const auto& [id, kind] : layout.Members) {
+      TComMemberInfo m;
+      m.Name = QStringLiteral("M%1").arg(info.Members().size());
+      m.DispId = id;
+      m.Kind = kind;
+      info.AddMember(m);
+    }
+    auto index = [&](DISPID id, WORD flags) {
+      const TComMemberInfo* m = info.FindMember(id, flags);
+      return m ? int(m - info.Members().data()) : -1;
+    };
+    const DISPID third = layout.Members[2].first, fourth = layout.Members[3].first;
+    EXPECT_EQ(index(201, DISPATCH_PROPERTYGET), 0);
+    EXPECT_EQ(index(201, DISPATCH_PROPERTYPUT), 1);
+    EXPECT_EQ(index(201, DISPATCH_METHOD | DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYGET), 0);
+    EXPECT_EQ(index(201, DISPATCH_METHOD), -1);
+    EXPECT_EQ(index(third, DISPATCH_METHOD | DISPATCH_PROPERTYGET), 2);
+    EXPECT_EQ(index(third, DISPATCH_PROPERTYGET), 5);
+    EXPECT_EQ(index(fourth, DISPATCH_PROPERTYGET), 3);
+    EXPECT_EQ(index(layout.Members[4].first, DISPATCH_METHOD), 4);
+    for (DISPID none : {202, 204, third + 1, fourth - 1, 200, DISPID(0x7FFFFFFE), DISPID(0x80000000)})
+      EXPECT_EQ(index(none, DISPATCH_METHOD | DISPATCH_PROPERTYGET | DISPATCH_PROPERTYPUT), -1) << none;
+  }
+}
+
 TEST_F(ComServerTest, InvokePassesPositionalNamedOptionalAndByReferenceArguments) {
   TComPtr<ITestObject> o = NewObject();
   IDispatch* d = o.Get();
