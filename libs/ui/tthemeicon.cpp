@@ -103,13 +103,22 @@ QByteArray FileIdentity(const QString& AFileName) {
          QByteArray::number(qint64(st.st_size)) + ':' + time(st.st_mtim) + ':' + time(st.st_ctim);
 }
 
-// What the pixmaps of the modes the style derives from the normal one depend on besides the file.
+// What the pixmaps of the modes the style derives from the normal one depend on besides the
+// file: the style and the application's palette (worked out again when either changes).
 QByteArray StyleKey() {
-  QByteArray palette;
-  QDataStream out(&palette, QIODevice::WriteOnly);
-  out << QGuiApplication::palette();
+  static QByteArray key;
+  static QString keyStyle;
+  static qint64 keyPalette = -1;
   const QString style = QApplication::style() ? QApplication::style()->name() : QString();
-  return style.toUtf8() + ':' + QCryptographicHash::hash(palette, QCryptographicHash::Sha1).toHex();
+  const QPalette palette = QGuiApplication::palette();
+  if (style == keyStyle && palette.cacheKey() == keyPalette && !key.isEmpty()) return key;
+  QByteArray colors;
+  QDataStream out(&colors, QIODevice::WriteOnly);
+  out << palette;
+  key = style.toUtf8() + ':' + QCryptographicHash::hash(colors, QCryptographicHash::Sha1).toHex();
+  keyStyle = style;
+  keyPalette = palette.cacheKey();
+  return key;
 }
 
 // Draws what QIcon::fromTheme(name) draws; pixmaps at scale 1 go through the cache.
