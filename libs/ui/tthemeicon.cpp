@@ -1,12 +1,11 @@
 #include "libs/ui/tthemeicon.h"
 
+#include "libs/platform/text/fileversioncache.h"
+
 #include <QApplication>
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDataStream>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QIconEngine>
 #include <QImage>
@@ -15,14 +14,11 @@
 #include <QPixmap>
 #include <QStandardPaths>
 #include <QStyle>
-#include <QTemporaryFile>
 #include <QTimer>
 #include <private/qicon_p.h>
 #include <private/qiconloader_p.h>
 
-#include <cstdio>
 #include <optional>
-#include <sys/stat.h>
 
 namespace {
 
@@ -90,17 +86,6 @@ void ScheduleSave() {
   cache.SaveDue = true;
   // Once the pictures of this turn of the event loop are drawn, in one write.
   QTimer::singleShot(0, qApp, [] { SaveThemeIconCache(); });
-}
-
-// The SVG or PNG file's identity; empty when it cannot be read.
-QByteArray FileIdentity(const QString& AFileName) {
-  struct stat st {};
-  if (::stat(QFile::encodeName(AFileName).constData(), &st) != 0) return {};
-  const auto time = [](const timespec& t) {
-    return QByteArray::number(qint64(t.tv_sec)) + '.' + QByteArray::number(qint64(t.tv_nsec));
-  };
-  return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino)) + ':' +
-         QByteArray::number(qint64(st.st_size)) + ':' + time(st.st_mtim) + ':' + time(st.st_ctim);
 }
 
 // What the pixmaps of the modes the style derives from the normal one depend on besides the
@@ -271,14 +256,7 @@ void SaveThemeIconCache() {
       WriteImage(out, it.value());
     }
   }
-  // Written beside the file and renamed over it: a reader sees the old file or the new one.
-  const QString name = ThemeIconCacheFile();
-  const QString folder = QFileInfo(name).absolutePath();
-  if (!QDir().mkpath(folder)) return;
-  QTemporaryFile temporary(folder + QStringLiteral("/.themeicons.XXXXXX"));
-  if (!temporary.open() || temporary.write(data) != data.size() || !temporary.flush()) return;
-  if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(name).constData()) == 0)
-    temporary.setAutoRemove(false);
+  ReplaceCacheFile(ThemeIconCacheFile(), data);
 }
 
 void ForgetThemeIconCache() {

@@ -98,11 +98,16 @@ void TFileVersionCache::Store(const QByteArray& identity, const TFileVersion& ve
     content += line + '\n';
     ++kept;
   }
-  // Written beside the file and renamed over it: a reader sees the old list or the new one.
-  const QString folder = QFileInfo(FFileName).absolutePath();
-  if (!QDir().mkpath(folder)) return;
-  QTemporaryFile temporary(folder + QStringLiteral("/.fileversions.XXXXXX"));
-  if (!temporary.open() || temporary.write(content) != content.size() || !temporary.flush()) return;
-  if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(FFileName).constData()) == 0)
-    temporary.setAutoRemove(false);
+  ReplaceCacheFile(FFileName, content);
+}
+
+bool ReplaceCacheFile(const QString& fileName, const QByteArray& data) {
+  const QFileInfo info(fileName);
+  if (!QDir().mkpath(info.absolutePath())) return false;
+  QTemporaryFile temporary(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+  if (!temporary.open() || temporary.write(data) != data.size() || !temporary.flush()) return false;
+  if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(fileName).constData()) != 0)
+    return false;
+  temporary.setAutoRemove(false);
+  return true;
 }

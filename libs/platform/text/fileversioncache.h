@@ -24,6 +24,11 @@ QByteArray FileIdentity(const QString& fileName);
 constexpr int SettleSeconds = 2;
 bool SettledFile(int handle);
 
+// Replaces a cache file whole: the data is written beside it and renamed over it, so a reader
+// sees the old content or the new, never a part. Not synced to the disk: a cache lost in a
+// crash is only made again. False when it could not be written.
+bool ReplaceCacheFile(const QString& fileName, const QByteArray& data);
+
 class TFileVersionCache {
  public:
   // The newest entries kept; an older one is dropped when a new one comes.
