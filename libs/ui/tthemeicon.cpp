@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QSet>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTimer>
@@ -116,8 +117,9 @@ class TThemeIconEngine : public QIconEngine {
     if (!theme) return QPixmap();
     // A normal pixmap depends on the file alone: drawn once in the process, as the theme's
     // engine keeps it too.
-    const quint64 drawn = (quint64(quint32(ASize.width())) << 32) | (quint64(quint32(ASize.height()) & 0x7fffffff) << 1) | quint64(AState == QIcon::On);
-    if (AMode == QIcon::Normal) {
+    const quint64 drawn = (quint64(quint32(ASize.width())) << 32) |
+                          (quint64(quint32(ASize.height()) & 0x7fffffff) << 1) | quint64(AState == QIcon::On);
+    if (AMode == QIcon::Normal && Theme()->key() == QLatin1String("QIconLoaderEngine")) {
       Reload();
       const auto it = FDrawn.constFind(drawn);
       if (it != FDrawn.constEnd()) return *it;
@@ -187,8 +189,6 @@ class TThemeIconEngine : public QIconEngine {
  private:
   QIconEngine* Theme() const { return FTheme.data_ptr() ? FTheme.data_ptr()->engine : nullptr; }
 
-  // The cache key of the pixmap the theme's engine draws: only where that engine is the
-  // theme loader's and its entry for the size is a file.
   // Another theme (or search path) looks the name up again.
   void Reload() {
     QIconLoader* loader = QIconLoader::instance();
@@ -198,6 +198,8 @@ class TThemeIconEngine : public QIconEngine {
     FDrawn.clear();
   }
 
+  // The cache key of the pixmap the theme's engine draws: only where that engine is the
+  // theme loader's and its entry for the size is a file.
   QByteArray Key(const QSize& ASize, QIcon::Mode AMode, QIcon::State AState) {
     if (Theme()->key() != QLatin1String("QIconLoaderEngine")) return {};
     Reload();
