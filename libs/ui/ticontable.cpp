@@ -1,5 +1,7 @@
 #include "libs/ui/ticontable.h"
 
+#include "libs/ui/tthemeicon.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -164,7 +166,7 @@ QIcon ProgramIcon(int AIndex) {
   if (!def) return QIcon();
   SetUpOnce();
   const QString name = QString::fromLatin1(def->Name);
-  if (QIcon::hasThemeIcon(name)) return QIcon::fromTheme(name);
+  if (QIcon::hasThemeIcon(name)) return CachedThemeIcon(name);
   if (def->Fallback != kNoPixmap) {
     const QIcon icon = QApplication::style()->standardIcon(QStyle::StandardPixmap(def->Fallback));
     if (!icon.isNull()) return icon;

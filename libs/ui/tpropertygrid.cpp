@@ -24,11 +24,39 @@ bool SameValue(const QVariant& a, const QVariant& b) {
 }  // namespace
 
 // The tree under the grid: tells the grid of focus moves and of clicks on a row picture.
+//
+// A tree out of sight (the grids of the pages not shown, every grid while the window is
+// built) is laid out once, when it is next painted or asked where a row is, as after rows
+// are added: its rows are not measured at every change, and the category rows' first
+// columns are spanned at that layout rather than each with a layout of its own.
 class TPropGridTree : public QTreeWidget {
  public:
   explicit TPropGridTree(TPropertyGrid* grid) : QTreeWidget(grid), FGrid(grid) {}
 
+  // The item's first column spans the row.
+  void SpanFirstColumn(QTreeWidgetItem* item) {
+    if (item->isFirstColumnSpanned()) return;
+    if (isVisible()) {
+      item->setFirstColumnSpanned(true);
+      return;
+    }
+    const QPersistentModelIndex index(indexFromItem(item));
+    if (!FSpans.contains(index)) FSpans << index;
+    scheduleDelayedItemsLayout();
+  }
+
+  void doItemsLayout() override {
+    for (const QPersistentModelIndex& index : std::exchange(FSpans, {}))
+      if (index.isValid()) setFirstColumnSpanned(index.row(), index.parent(), true);
+    QTreeWidget::doItemsLayout();
+  }
+
  protected:
+  void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override {
+    // With a layout to come the tree skips measuring the rows changed.
+    if (!isVisible()) scheduleDelayedItemsLayout();
+    QTreeWidget::dataChanged(topLeft, bottomRight, roles);
+  }
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
     QTreeWidget::currentChanged(current, previous);
     FGrid->CurrentChanged(itemFromIndex(current), itemFromIndex(previous));
@@ -51,6 +79,7 @@ class TPropGridTree : public QTreeWidget {
 
  private:
   TPropertyGrid* FGrid;
+  QList<QPersistentModelIndex> FSpans;
 };
 
 EPropertyGridError::EPropertyGridError(const QString& message)
@@ -394,6 +423,8 @@ void TPropertyGrid::RowChanged(TPropertyRow* row) {
     OpenEditor(FEditor->Row());
   }
 }
+
+void TPropertyGrid::SpanFirstColumn(QTreeWidgetItem* item) { FTree->SpanFirstColumn(item); }
 
 void TPropertyGrid::ImageClicked(QTreeWidgetItem* item) {
   if (TPropertyRow* row = RowOf(item)) emit RowImageClicked(row);

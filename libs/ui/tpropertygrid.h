@@ -136,6 +136,8 @@ class TPropertyGrid : public QWidget {
   void OpenEditor(TPropertyRow* row);
   void DestroyEditor();
   void RowChanged(TPropertyRow* row);  // the row's look or kind changed
+  // The item's first column spans the row (a tree out of sight at its next layout).
+  void SpanFirstColumn(QTreeWidgetItem* item);
   void ImageClicked(QTreeWidgetItem* item);
   // Writes the row's value through its binding; false (the row showing the stored value
   // again, the message shown) when it is refused.

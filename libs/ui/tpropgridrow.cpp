@@ -214,7 +214,7 @@ void TPropertyRow::Refresh() {
     QFont font = FItem->font(0);
     font.setBold(true);
     FItem->setFont(0, font);
-    if (!FItem->isFirstColumnSpanned()) FItem->setFirstColumnSpanned(true);
+    FGrid->SpanFirstColumn(FItem);
     FItem->setBackground(0, FItem->treeWidget()->palette().alternateBase());
     return;
   }

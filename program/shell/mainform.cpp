@@ -12,6 +12,8 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QHBoxLayout>
+#include <QImageReader>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include "program/panels/html/thtmltab.h"
@@ -38,8 +40,27 @@
 #include "libs/ui/thandlerguard.h"
 #include "libs/ui/ticontable.h"
 
+namespace {
+
+// Reading any picture by its file loads every image-format plugin, and the window's first
+// toolbar reads one (its extension button's). They are loaded aside, once in the process,
+// while the window is built, so that the toolbar finds them loaded.
+void LoadImagePluginsAside() {
+  static QThread* thread = nullptr;
+  if (thread) return;
+  thread = QThread::create([] { QImageReader::supportedImageFormats(); });
+  thread->start();
+  qAddPostRoutine([] {
+    thread->wait();
+    delete thread;
+  });
+}
+
+}  // namespace
+
 TMainForm::TMainForm(TAppState& AState, const QStringList& AArguments, QWidget* AParent)
     : QMainWindow(AParent), FState(AState), FArguments(AArguments) {
+  LoadImagePluginsAside();
   setObjectName("MainForm");
   SetMainWindow(this);
   FMessageWindow.SetHandler([this](UINT msg, WPARAM wParam, LPARAM) -> LRESULT {

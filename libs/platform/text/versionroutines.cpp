@@ -1,5 +1,7 @@
 #include "libs/platform/text/versionroutines.h"
 
+#include "libs/platform/text/fileversioncache.h"
+
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
@@ -7,7 +9,6 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -39,59 +40,58 @@ qint32 PackVersion(qint32 a, qint32 b, qint32 c, qint32 d) {
 
 namespace {
 
-// What a search found in a file, by the file's identity and change time: the program reads
-// the version of the same node more than once while it starts.
-struct TFoundVersion {
-  bool Found = false;
-  int Parts[4] = {0, 0, 0, 0};
-};
-
+// What a search found, by the file's identity: the program reads the version of the same
+// node more than once while it starts, and a later start finds it in the cache file.
 std::mutex& FoundMutex() {
   static auto* m = new std::mutex;
   return *m;
 }
 
-QHash<QByteArray, TFoundVersion>& FoundVersions() {
-  static auto* h = new QHash<QByteArray, TFoundVersion>;
+QHash<QByteArray, TFileVersion>& FoundVersions() {
+  static auto* h = new QHash<QByteArray, TFileVersion>;
   return *h;
 }
 
+// Smaller files are read faster than the cache file is written.
+constexpr qint64 KeptFromSize = 1 << 20;
+
 bool SearchFileVersion(QFile& file, int& major, int& minor, int& release, int& build);
 
-}  // namespace
-
-bool GetFileVersion(const QString& fileName, int& major, int& minor, int& release, int& build) {
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  struct stat st {};
-  if (::fstat(file.handle(), &st) != 0) return SearchFileVersion(file, major, minor, release, build);
-  const QByteArray key = QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino)) + ':' +
-                         QByteArray::number(qint64(st.st_size)) + ':' + QByteArray::number(qint64(st.st_mtim.tv_sec)) +
-                         '.' + QByteArray::number(qint64(st.st_mtim.tv_nsec));
-  {
-    std::lock_guard lock(FoundMutex());
-    const auto it = FoundVersions().constFind(key);
-    if (it != FoundVersions().constEnd()) {
-      if (it->Found) {
-        major = it->Parts[0];
-        minor = it->Parts[1];
-        release = it->Parts[2];
-        build = it->Parts[3];
-      }
-      return it->Found;
-    }
-  }
-  TFoundVersion v;
-  v.Found = SearchFileVersion(file, v.Parts[0], v.Parts[1], v.Parts[2], v.Parts[3]);
+bool Answer(const TFileVersion& v, int& major, int& minor, int& release, int& build) {
   if (v.Found) {
     major = v.Parts[0];
     minor = v.Parts[1];
     release = v.Parts[2];
     build = v.Parts[3];
   }
-  std::lock_guard lock(FoundMutex());
-  FoundVersions().insert(key, v);
   return v.Found;
+}
+
+}  // namespace
+
+bool GetFileVersion(const QString& fileName, int& major, int& minor, int& release, int& build) {
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray key = FileIdentity(file.handle());
+  if (key.isEmpty()) return SearchFileVersion(file, major, minor, release, build);
+  {
+    std::lock_guard lock(FoundMutex());
+    const auto it = FoundVersions().constFind(key);
+    if (it != FoundVersions().constEnd()) return Answer(*it, major, minor, release, build);
+  }
+  const bool large = file.size() >= KeptFromSize;
+  const TFileVersionCache cache;
+  std::optional<TFileVersion> v = large ? cache.Find(key) : std::nullopt;
+  if (!v) {
+    // Settled before it is read: a change while it is read gives another identity.
+    const bool keep = large && SettledFile(file.handle());
+    v.emplace();
+    v->Found = SearchFileVersion(file, v->Parts[0], v->Parts[1], v->Parts[2], v->Parts[3]);
+    if (keep) cache.Store(key, *v);
+  }
+  std::lock_guard lock(FoundMutex());
+  FoundVersions().insert(key, *v);
+  return Answer(*v, major, minor, release, build);
 }
 
 namespace {

@@ -15,5 +15,6 @@ qint32 PackVersion(qint32 a, qint32 b, qint32 c, qint32 d);
 // no version resource; an executable holds the version it reports (node prints "v20.20.2")
 // as a string of its own, "v" and three or four numbers of at most 65535 joined by dots,
 // between non-printable bytes. The first such string counts; the file is read, never run.
-// False, and the four outputs left as the caller set them, for a file without one.
+// False, and the four outputs left as the caller set them, for a file without one. What a
+// large file holds is kept for later starts of the program (fileversioncache.h).
 bool GetFileVersion(const QString& fileName, int& major, int& minor, int& release, int& build);

@@ -486,3 +486,56 @@ TEST_F(PropertyGrid, AnUpdateShowsItsChangesAtItsEndAndDrawsNothingWhenNothingCh
   Settle();
   EXPECT_GT(paints.Count, 0);
 }
+
+namespace {
+
+// Categories (one nested, one moved and one deleted after their rows came), rows of several
+// kinds and heights, a hidden row and values set after the rows were made.
+void FillGrid(TPropertyGrid& AGrid) {
+  TPropertyRow* general = AGrid.AddCategory(QStringLiteral("General"), QStringLiteral("General"));
+  TPropertyRow* inner = AGrid.AddCategory(QStringLiteral("Inner"), QStringLiteral("Inner"), general);
+  TPropertyRow* look = AGrid.AddCategory(QStringLiteral("Look"), QStringLiteral("Look"));
+  TPropertyRow* gone = AGrid.AddCategory(QStringLiteral("Gone"), QStringLiteral("Gone"));
+  AGrid.AddRow(QStringLiteral("Name"), QStringLiteral("Name"), ekText, general)->SetValue(QStringLiteral("demo"));
+  AGrid.AddRow(QStringLiteral("Show"), QStringLiteral("Show"), ekCheck, inner)->SetValue(true);
+  TPropertyRow* list = AGrid.AddRow(QStringLiteral("Kind"), QStringLiteral("Kind"), ekList, inner);
+  list->SetItems({QStringLiteral("a"), QStringLiteral("b")});
+  list->SetValue(QStringLiteral("b"));
+  TPropertyRow* memo = AGrid.AddRow(QStringLiteral("Note"), QStringLiteral("Note"), ekMemo, look);
+  memo->SetHeight(60);
+  memo->SetValue(QStringLiteral("two\nlines"));
+  AGrid.AddRow(QStringLiteral("Color"), QStringLiteral("Color"), ekColor, look)->SetValue(QStringLiteral("#336699"));
+  AGrid.AddRow(QStringLiteral("Hidden"), QStringLiteral("Hidden"), ekText, look)->SetVisible(false);
+  AGrid.AddRow(QStringLiteral("Lost"), QStringLiteral("Lost"), ekText, gone);
+  look->MoveTo(nullptr, 0);
+  AGrid.DeleteRow(gone);
+  general->SetEnabled(false);
+}
+
+}  // namespace
+
+// A grid filled while out of sight is laid out when it is shown: it looks as one filled in
+// sight, row for row.
+TEST(PropertyGridOutOfSight, LooksAsOneFilledInSight) {
+  TPropertyGrid seen, unseen;
+  for (TPropertyGrid* grid : {&seen, &unseen}) grid->resize(400, 400);
+  seen.show();
+  FillGrid(seen);
+  FillGrid(unseen);
+  unseen.show();
+  Settle();
+  QList<QTreeWidgetItem*> seenItems, unseenItems;
+  for (QTreeWidgetItemIterator it(seen.Tree()); *it; ++it) seenItems << *it;
+  for (QTreeWidgetItemIterator it(unseen.Tree()); *it; ++it) unseenItems << *it;
+  ASSERT_EQ(seenItems.size(), unseenItems.size());
+  for (int i = 0; i < seenItems.size(); ++i) {
+    EXPECT_EQ(unseenItems[i]->text(0), seenItems[i]->text(0)) << i;
+    EXPECT_EQ(unseenItems[i]->isFirstColumnSpanned(), seenItems[i]->isFirstColumnSpanned()) << i;
+    for (int column : {0, 1})
+      EXPECT_EQ(unseen.Tree()->visualRect(unseen.Tree()->indexFromItem(unseenItems[i], column)),
+                seen.Tree()->visualRect(seen.Tree()->indexFromItem(seenItems[i], column)))
+          << i << ' ' << column;
+  }
+  EXPECT_TRUE(seenItems[0]->isFirstColumnSpanned());  // the category rows span
+  EXPECT_EQ(unseen.grab().toImage(), seen.grab().toImage());
+}

@@ -5,8 +5,10 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <vector>
 
+#include "libs/platform/text/fileversioncache.h"
 #include "libs/platform/text/versionroutines.h"
 
 TEST(VersionToNumber, ReadsUpToFourPartsAtTheStart) {
@@ -144,4 +146,106 @@ TEST(GetFileVersion, ReadsTheVersionNodeReports) {
   ASSERT_TRUE(GetFileVersion(node, v[0], v[1], v[2], v[3]));
   EXPECT_EQ(QString("v%1.%2.%3").arg(v[0]).arg(v[1]).arg(v[2]), reported);
   EXPECT_EQ(PackVersion(v[0], v[1], v[2], v[3]), VersionToNumber(reported.mid(1)));
+}
+
+namespace {
+
+// A file of at least a mebibyte (the size from which answers are kept) holding one version.
+void WriteLargeFile(const QString& AName, const QByteArray& AVersion) {
+  QByteArray bytes((1 << 20) + 64, '\1');
+  bytes.replace(4096, AVersion.size() + 2, '\0' + AVersion + '\0');
+  QFile f(AName);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// The user's cache folder in a folder of the test's own while it lives.
+class TScratchCache {
+ public:
+  TScratchCache() : FOld(qgetenv("XDG_CACHE_HOME")) { qputenv("XDG_CACHE_HOME", FDir.path().toUtf8()); }
+  ~TScratchCache() { qputenv("XDG_CACHE_HOME", FOld); }
+  QString Path() const { return FDir.path(); }
+
+ private:
+  QTemporaryDir FDir;
+  QByteArray FOld;
+};
+
+std::vector<int> Parts(const TFileVersion& AVersion) { return {AVersion.Parts, AVersion.Parts + 4}; }
+
+}  // namespace
+
+TEST(TFileVersionCache, AnEntryStoredIsFoundFromAnotherStart) {
+  QTemporaryDir dir;
+  const QString name = dir.filePath("sub/fileversions");  // the folder is made
+  TFileVersion v{true, {20, 20, 2, 0}};
+  TFileVersionCache(name).Store("1:2:3:4.5:6.7", v);
+  TFileVersionCache(name).Store("1:9:3:4.5:6.7", TFileVersion{});
+  const TFileVersionCache later(name);
+  ASSERT_TRUE(later.Find("1:2:3:4.5:6.7"));
+  EXPECT_EQ(Parts(*later.Find("1:2:3:4.5:6.7")), (std::vector<int>{20, 20, 2, 0}));
+  ASSERT_TRUE(later.Find("1:9:3:4.5:6.7"));
+  EXPECT_FALSE(later.Find("1:9:3:4.5:6.7")->Found);  // a file without a version is kept too
+  EXPECT_FALSE(later.Find("1:2:3:4.5:6.8"));
+  EXPECT_FALSE(later.Find(""));
+  v.Parts[0] = 21;  // an entry replaced
+  later.Store("1:2:3:4.5:6.7", v);
+  EXPECT_EQ(Parts(*later.Find("1:2:3:4.5:6.7")), (std::vector<int>{21, 20, 2, 0}));
+}
+
+TEST(TFileVersionCache, KeepsTheNewestEntriesAndSkipsLinesThatDoNotRead) {
+  QTemporaryDir dir;
+  const QString name = dir.filePath("fileversions");
+  {
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("garbage\n7:7 1 1 2\n7:8 2 1 2 3 4\n7:9 1 1 2 3 4\n");
+  }
+  const TFileVersionCache cache(name);
+  EXPECT_FALSE(cache.Find("7:7"));
+  EXPECT_FALSE(cache.Find("7:8"));
+  ASSERT_TRUE(cache.Find("7:9"));
+  for (int i = 0; i < TFileVersionCache::Kept; ++i) cache.Store("n:" + QByteArray::number(i), TFileVersion{true, {i, 0, 0, 0}});
+  EXPECT_FALSE(cache.Find("7:9"));
+  EXPECT_TRUE(cache.Find("n:0"));
+  cache.Store("n:new", TFileVersion{});
+  EXPECT_FALSE(cache.Find("n:0"));
+  EXPECT_TRUE(cache.Find("n:1"));
+  EXPECT_TRUE(cache.Find("n:new"));
+  EXPECT_FALSE(TFileVersionCache(dir.filePath("missing")).Find("n:1"));
+}
+
+// The answer kept for a large file is taken without reading it, and only while the file is
+// the same: another content gives another identity and is read.
+TEST(GetFileVersion, TakesTheKeptAnswerForTheSameFileOnly) {
+  TScratchCache scratch;
+  QTemporaryDir dir;
+  const QString name = dir.filePath("node");
+  WriteLargeFile(name, "v10.12.7");
+  TFileVersionCache().Store(FileIdentity(name), TFileVersion{true, {1, 2, 3, 4}});
+  EXPECT_TRUE(TFileVersionCache::DefaultFileName().startsWith(scratch.Path()));
+  int v[4] = {0, 0, 0, 0};
+  ASSERT_TRUE(GetFileVersion(name, v[0], v[1], v[2], v[3]));
+  EXPECT_EQ(std::vector<int>(v, v + 4), (std::vector<int>{1, 2, 3, 4}));
+
+  WriteLargeFile(name, "v18.20.4");
+  ASSERT_TRUE(GetFileVersion(name, v[0], v[1], v[2], v[3]));
+  EXPECT_EQ(std::vector<int>(v, v + 4), (std::vector<int>{18, 20, 4, 0}));
+  // A file changed just now may change again within the same tick of its times: what was
+  // read is not kept.
+  EXPECT_FALSE(TFileVersionCache().Find(FileIdentity(name)));
+}
+
+// What was read in a file that has settled is kept for the next start.
+TEST(GetFileVersion, KeepsWhatItReadsInASettledFile) {
+  TScratchCache scratch;
+  QTemporaryDir dir;
+  const QString name = dir.filePath("node");
+  WriteLargeFile(name, "v18.20.4");
+  QThread::msleep(SettleSeconds * 1000 + 50);
+  int v[4] = {0, 0, 0, 0};
+  ASSERT_TRUE(GetFileVersion(name, v[0], v[1], v[2], v[3]));
+  const std::optional<TFileVersion> kept = TFileVersionCache().Find(FileIdentity(name));
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(Parts(*kept), (std::vector<int>{18, 20, 4, 0}));
 }

@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -93,6 +94,32 @@ TEST_F(NodeLookupTest, AConfiguredFolderComesFirstAndAnOldOrMissingNodeIsPassedO
   EXPECT_EQ(NodePathWritten(), "(none)");
   qputenv("PATH", (Dir.path() + "/missing").toUtf8());
   EXPECT_EQ(FindNodeFolder(State), State.BaseFolder + "node");
+}
+
+// The folder found is what the setting holds afterwards, as a string, whatever it held before.
+TEST_F(NodeLookupTest, TheFolderFoundReplacesWhatTheSettingHeld) {
+  const QString found = Dir.path() + "/opt/node/bin";
+  FakeNode(found, "v18.1.0");
+  TRegistry machine(HKEY_LOCAL_MACHINE);
+  ASSERT_TRUE(machine.OpenKey("\\SOFTWARE\\Node.js", true));
+  machine.WriteString("InstallPath", found);
+  const std::function<void(TRegistry&)> before[] = {
+      [](TRegistry&) {},
+      [&](TRegistry& AKey) { AKey.WriteString("NodePath", found); },
+      [&](TRegistry& AKey) { AKey.WriteString("NodePath", found + "/old"); },
+      [&](TRegistry& AKey) { AKey.WriteExpandString("NodePath", found); },
+      [](TRegistry& AKey) { AKey.WriteInteger("NodePath", 7); },
+  };
+  int n = 0;
+  for (const auto& held : before) {
+    TRegistry(HKEY_CURRENT_USER).DeleteKey("\\Software\\Corvane");
+    TRegistry user(HKEY_CURRENT_USER);
+    ASSERT_TRUE(user.OpenKey(AppSettings().RootPath() + "Settings\\General", true));
+    held(user);
+    EXPECT_EQ(FindNodeFolder(State), found) << n;
+    EXPECT_EQ(user.GetDataType("NodePath"), rdString) << n;
+    EXPECT_EQ(user.ReadString("NodePath"), found) << n++;
+  }
 }
 
 TEST(GeneratorCommand, OptionsScriptAndFolder) {
