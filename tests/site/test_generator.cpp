@@ -197,6 +197,64 @@ TEST_F(Generator, StartsTheThemesStylesheetAndKeepsTheOneItFinds) {
   EXPECT_FALSE(QString::fromUtf8(testsupport::ReadAll(Out() + "/Corvane.log")).contains("site.css"));
 }
 
+// A file that cannot be written ends the run there: one error naming it, the files before it
+// written and logged, none after it.
+TEST_F(Generator, StopsAtTheFirstFileItCannotWrite) {
+  struct Case {
+    const char* what;
+    const char* blocker;  // made before the run: a folder, or a file where a folder is to be
+    bool folder;
+    const char* failing;  // the first file of the plan that cannot be written
+    int before;           // the files of the plan before it
+  } cases[] = {
+      {"a folder in the first file's place", "Demo.csproj", true, "Demo.csproj", 0},
+      {"a file in the place of a folder", "Data", false, "Data/Db.cs", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(Out()).removeRecursively();
+    QDir().mkpath(Out());
+    if (c.folder) QDir().mkpath(Out() + "/" + c.blocker);
+    else testsupport::WriteAll(Out() + "/" + c.blocker, "x");
+    const Outcome r = GenerateJson(Demo());
+    EXPECT_EQ(r.exitCode, 1);
+    static const QRegularExpression errorLine("^Error: ", QRegularExpression::MultilineOption);
+    EXPECT_EQ(r.err.count(errorLine), 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.section('\n', 0, 0).contains(Out() + "/" + (c.folder ? c.failing : c.blocker))) << r.err.toStdString();
+    EXPECT_FALSE(r.out.contains("100%"));
+    const QStringList logged =
+        QString::fromUtf8(testsupport::ReadAll(Out() + "/Corvane.log").mid(3)).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(logged.size(), c.before) << logged.join('\n').toStdString();
+    for (const QString& f : logged) EXPECT_TRUE(QFileInfo(f).isFile()) << f.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Out() + "/Pages"));
+  }
+}
+
+// A template whose files read the output folder (a file to keep, one to copy from it) sees
+// there every file of the run before them, also after many large ones.
+TEST_F(Generator, AFileThatAsksTheOutputFolderSeesTheFilesWrittenBeforeIt) {
+  const QString tpl = Out() + "/tpl";
+  QDir().mkpath(tpl);
+  testsupport::WriteAll(tpl + "/large.eta", "<%= 'x'.repeat(100000) %>");
+  testsupport::WriteAll(tpl + "/made.eta", "made by the run");
+  testsupport::WriteAll(tpl + "/other.txt", "copied over");
+  QString entries;
+  for (int i = 0; i < 64; ++i) entries += QString(R"({ "template": "large.eta", "output": "large/%1.txt" },)").arg(i);
+  testsupport::WriteAll(tpl + "/manifest.json", QString(R"({ "project": [ %1
+    { "template": "made.eta", "output": "tpl/copy.txt" },
+    { "template": "made.eta", "output": "kept.txt" },
+    { "copy": "copy.txt", "output": "copied.txt" },
+    { "copy": "other.txt", "output": "kept.txt", "keep": true }
+  ], "object": [] })").arg(entries).toUtf8());
+  QJsonObject script = Demo();
+  script["project"] = With(script["project"].toObject(), "TemplateFolder", tpl);
+  const Outcome r = GenerateJson(script);
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(Written("copied.txt"), "made by the run");
+  EXPECT_EQ(Written("kept.txt"), "made by the run");
+  EXPECT_EQ(Written("large/63.txt").size(), 100000);
+}
+
 TEST_F(Generator, WritesTheProviderOfTheKindAndNoPassword) {
   QJsonObject demo = Demo();
   // A table name holding every kind's closing quote: each kind doubles its own.

@@ -26,27 +26,48 @@ const MAX_WORKERS = Math.max(1, Math.floor(Number(process.env.CORVANE_GENERATOR_
 const PER_WORKER = 512 * 1024;
 const YOUNG_GENERATION_MB = 192;
 const YIELD_EVERY = 64;
+const BATCH_BYTES = 256 * 1024;
+const PENDING = 1024;
 
-// What a worker does: prepare the run, then render and write the files it takes from the shared
-// counter. post() gets the messages: { log, out } once the paths are known, { start: { total, lines } }
-// before the first file, { files: [[job, path], ...] } as they are written, { error, at } on
-// failure (at: the job, -1 before any).
-async function work({ file, count, shared }, post) {
+// What a worker does: prepare the run, then render the files it takes from the shared counter
+// and hand them to this thread, which writes them. post() gets the messages: { log, out } once
+// the paths are known, { start: { total, lines } } before the first file, { files: [[job, path,
+// content], ...] } to write, { error, at } on failure (at: the job, -1 before any).
+//
+// The writes (some 60 microseconds of open, write and close a file) are this thread's, so that
+// the worker renders the next files meanwhile. What the worker handed over and this thread has
+// not written yet is kept to PENDING files; a job that asks the output folder (whether a file
+// to keep is there, a file to copy from it) first waits until all its files before are written.
+async function work({ file, count, shared, index }, post) {
   const { GenerationError } = require('./reader');
-  // [stop, next job]
+  // [stop, next job, then per worker the files this thread has written (or passed by) of it]
   const state = new Int32Array(shared);
-  let batch = [];
+  const slot = 2 + index;
+  let batch = [], bytes = 0, handed = 0;
+  const flush = () => {
+    if (!batch.length) return;
+    post({ files: batch });
+    handed += batch.length;
+    batch = [];
+    bytes = 0;
+  };
+  // Waits until at most `most` of the files handed over are still to be written.
+  const settle = most => {
+    flush();
+    for (let done = Atomics.load(state, slot); handed - done > most && !Atomics.load(state, 0); done = Atomics.load(state, slot))
+      Atomics.wait(state, slot, done, 100);
+  };
   let at = -1;
   try {
-    const run = prepare(file, (log, out) => post({ log, out }));
+    const run = prepare(file, (log, out) => post({ log, out }), () => settle(0));
     const { jobs } = run;
     // The model stays for the whole run: one full collection before the pages, so that the
     // scavenges while they are rendered do not carry on what building it left behind.
     collector()();
     post({ start: { total: jobs.length, lines: run.lines } });
-    // Some hundred messages for the whole run, so that the percentages move as files are written.
+    // Some hundred messages for the whole run at least, so that the percentages move as files
+    // are written, and a message holds some hundred kilobytes at most.
     const step = Math.max(1, Math.floor(jobs.length / 100 / count));
-    const made = new Set();
     let since = 0;
     for (let j = Atomics.add(state, 1, 1); j < jobs.length; j = Atomics.add(state, 1, 1)) {
       if (Atomics.load(state, 0)) break;
@@ -65,22 +86,17 @@ async function work({ file, count, shared }, post) {
       }
       // A file another step of the generation writes (the theme's styles) is only given a start.
       if (content === null) continue;
-      const dir = path.dirname(target);
-      if (!made.has(dir)) {
-        fs.mkdirSync(dir, { recursive: true });
-        made.add(dir);
-      }
-      fs.writeFileSync(target, content);
-      batch.push([j, target]);
-      if (batch.length >= step) {
-        post({ files: batch });
-        batch = [];
+      batch.push([j, target, content]);
+      bytes += content.length;
+      if (batch.length >= step || bytes >= BATCH_BYTES) {
+        flush();
+        if (handed - Atomics.load(state, slot) > PENDING) settle(PENDING);
       }
     }
-    post({ files: batch });
+    flush();
   } catch (e) {
     Atomics.store(state, 0, 1);
-    post({ files: batch });
+    flush();
     post({ error: e instanceof GenerationError ? e.message : (e && e.stack) || String(e), at });
   }
 }
@@ -170,8 +186,10 @@ function fastIncludes(eta) {
 }
 
 // Reads the script, builds the model and plans every file: { out, lines, jobs }, each job
-// [output path, () => content, or null when the file is not to be written].
-function prepare(file, onPaths) {
+// [output path, () => content, or null when the file is not to be written]. settle() returns
+// once every file planned before is written: a job calls it before it looks into the output
+// folder.
+function prepare(file, onPaths, settle = () => {}) {
   const { Eta } = require('eta');
   const { build, paths, GenerationError } = require('./model');
   const script = readJson(file, 'generation script');
@@ -220,6 +238,11 @@ function prepare(file, onPaths) {
     sources.set(name, (text = fs.readFileSync(file, 'utf8')));
     return text;
   };
+  // A file copied from the output folder is read as the files before it left it.
+  const read = from => {
+    if (path.resolve(from).startsWith(out + path.sep)) settle();
+    return fs.readFileSync(from);
+  };
   const jobs = [];
   // The data of a page is made when it is rendered, not held for the whole run; an output
   // name is rendered with one object whose page is set for it.
@@ -234,9 +257,9 @@ function prepare(file, onPaths) {
     if (!target.startsWith(out + path.sep)) throw new GenerationError(`Output ${rel} lies outside the output folder.`);
     // A file another step of the generation writes (the theme's styles) is only given a start:
     // asked when it is written, by the one worker that writes it.
-    const keep = entry.keep ? () => fs.existsSync(target) : () => false;
-    if (entry.copy) jobs.push([target, () => (keep() ? null : fs.readFileSync(path.join(templates, entry.copy)))]);
-    else if (entry.module) jobs.push([target, () => (keep() ? null : fs.readFileSync(moduleFile(entry.module)))]);
+    const keep = entry.keep ? () => (settle(), fs.existsSync(target)) : () => false;
+    if (entry.copy) jobs.push([target, () => (keep() ? null : read(path.join(templates, entry.copy)))]);
+    else if (entry.module) jobs.push([target, () => (keep() ? null : read(moduleFile(entry.module)))]);
     else jobs.push([target, () => (keep() ? null : render(source(entry.template), join(model, { obj, page })))]);
   };
   for (const entry of manifest.project) plan(entry, null, null);
@@ -257,7 +280,7 @@ function prepare(file, onPaths) {
   for (const c of model.copies || []) {
     const target = path.resolve(out, c.to);
     if (!target.startsWith(out + path.sep)) throw new GenerationError(`Output ${c.to} lies outside the output folder.`);
-    jobs.push([target, () => fs.readFileSync(c.from)]);
+    jobs.push([target, () => read(c.from)]);
   }
   const lines = [`Generating ${model.objects.length} object(s) into ${out}`, ...model.skipped.map(l => `Warning: ${l}`)];
   return { out, lines, jobs };
@@ -282,7 +305,7 @@ function main(argv) {
   }
   const file = argv[0];
   const count = workers(file);
-  const shared = new SharedArrayBuffer(8);
+  const shared = new SharedArrayBuffer(4 * (2 + count));
   let logFile = '', out = '', total = 0, started = false, shown = -1;
   const written = [], errors = [];
   return new Promise(resolve => {
@@ -311,7 +334,32 @@ function main(argv) {
       }
       resolve(code);
     };
-    const receive = m => {
+    const state = new Int32Array(shared);
+    const made = new Set();
+    // After a file cannot be written, none after it is: the run stops as at a failed render.
+    let failed = false;
+    const write = ([j, target, content]) => {
+      try {
+        const dir = path.dirname(target);
+        if (!made.has(dir)) {
+          fs.mkdirSync(dir, { recursive: true });
+          made.add(dir);
+        }
+        fs.writeFileSync(target, content);
+      } catch (e) {
+        failed = true;
+        Atomics.store(state, 0, 1);
+        errors.push({ error: (e && e.stack) || String(e), at: j });
+        return;
+      }
+      written.push([j, target]);
+      const pct = Math.floor((written.length * 100) / total);
+      if (pct !== shown) {
+        console.log(`${green(pct)} ${path.relative(out, target)}`);
+        shown = pct;
+      }
+    };
+    const receive = (m, index) => {
       if (m.log !== undefined) {
         logFile = m.log;
         out = m.out;
@@ -321,24 +369,19 @@ function main(argv) {
         total = m.start.total;
         for (const line of m.start.lines) console.log(line);
       } else if (m.files) {
-        for (const f of m.files) {
-          written.push(f);
-          const pct = Math.floor((written.length * 100) / total);
-          if (pct !== shown) {
-            console.log(`${green(pct)} ${path.relative(out, f[1])}`);
-            shown = pct;
-          }
-        }
+        for (const f of m.files) if (!failed) write(f);
+        Atomics.add(state, 2 + index, m.files.length);
+        Atomics.notify(state, 2 + index);
       } else if (m.error !== undefined) {
         errors.push(m);
       }
     };
     for (let index = 0; index < count; index++) {
       const worker = new Worker(__filename, {
-        workerData: { file, count, shared },
+        workerData: { file, count, shared, index },
         resourceLimits: { maxYoungGenerationSizeMb: YOUNG_GENERATION_MB },
       });
-      worker.on('message', receive);
+      worker.on('message', m => receive(m, index));
       worker.on('error', e => {
         Atomics.store(new Int32Array(shared), 0, 1);
         errors.push({ error: (e && e.stack) || String(e), at: -1 });
