@@ -150,12 +150,38 @@ function holdsAll(it, data) {
   for (const key in it) if (!Object.prototype.hasOwnProperty.call(data, key)) return false;
   return true;
 }
-// A copy of the data with some more members, by two spreads: node's V8 gives a literal that
-// spreads an object of many members and then names more ({ ...it, mode: 'add' }) a shape of its
-// own each time it is evaluated (some kilobytes in the old generation per copy, which every
-// scavenge carries on until a full collection), while two spreads share their shapes. So
-// templates pass only what they add, never a copy of `it` of their own.
-const join = (data, more) => ({ ...data, ...more });
+// A copy of the data with some more members, what { ...data, ...more } makes: the data's members
+// in their order, one of `more` in the place of the data's member of its name, then the others
+// of `more`. node's V8 gives an object that spreads one of many members a shape it cannot add a
+// member to without a new one (some microseconds and kilobytes each, for every include of every
+// page), so each set of members (the data's names, in their order, and those of `more`) has a
+// function that makes the copy with one object literal of its names, and its copies share one
+// shape. So templates pass only what they add, never a copy of `it` of their own.
+const makers = new Map();
+function join(data, more) {
+  if (Object.getOwnPropertySymbols(data).length || Object.getOwnPropertySymbols(more).length) return { ...data, ...more };
+  const names = Object.keys(data), added = Object.keys(more);
+  const key = added.length === 1 ? added[0] : added.join('\0');
+  let known = makers.get(key);
+  if (!known) makers.set(key, (known = []));
+  for (const m of known) if (same(m.names, names) && same(m.added, added)) return m.make(data, more);
+  const make = maker(names, added);
+  known.push({ names, added, make });
+  return make(data, more);
+}
+function same(a, b) {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+  return true;
+}
+// Data with symbols or a member "__proto__" (which a literal takes as its prototype) is spread.
+function maker(names, added) {
+  if (names.includes('__proto__') || added.includes('__proto__')) return (data, more) => ({ ...data, ...more });
+  const theirs = new Set(added);
+  const all = names.concat(added.filter(n => !names.includes(n)));
+  const member = n => `${JSON.stringify(n)}: ${theirs.has(n) ? 'more' : 'data'}[${JSON.stringify(n)}]`;
+  return new Function('data', 'more', `return { ${all.map(member).join(', ')} };`);
+}
 const INCLUDE = 'let include = (__eta_t, __eta_d) => this.render(__eta_t, {...it, ...(__eta_d ?? {})}, options);';
 const includePlugin = {
   processFnString(fn) {
