@@ -25,6 +25,9 @@ const green = pct => `\x1b[32m${pct}%\x1b[0m`;
 const MAX_WORKERS = Math.max(1, Math.floor(Number(process.env.CORVANE_GENERATOR_WORKERS)) || 1);
 const PER_WORKER = 512 * 1024;
 const YOUNG_GENERATION_MB = 192;
+const OLD_GENERATION_PER_SCRIPT_BYTE = 32;
+const MIN_OLD_GENERATION_MB = 64;
+const MAX_OLD_GENERATION_MB = 2048;
 const YIELD_EVERY = 64;
 const BATCH_BYTES = 256 * 1024;
 const PENDING = 1024;
@@ -61,9 +64,6 @@ async function work({ file, count, shared, index }, post) {
   try {
     const run = prepare(file, (log, out) => post({ log, out }), () => settle(0));
     const { jobs } = run;
-    // The model stays for the whole run: one full collection before the pages, so that the
-    // scavenges while they are rendered do not carry on what building it left behind.
-    collector()();
     post({ start: { total: jobs.length, lines: run.lines } });
     // Some hundred messages for the whole run at least, so that the percentages move as files
     // are written, and a message holds some hundred kilobytes at most.
@@ -99,13 +99,6 @@ async function work({ file, count, shared, index }, post) {
     flush();
     post({ error: e instanceof GenerationError ? e.message : (e && e.stack) || String(e), at });
   }
-}
-
-// The garbage collector's full collection, also where node was started without --expose-gc.
-function collector() {
-  if (typeof globalThis.gc === 'function') return globalThis.gc;
-  require('v8').setFlagsFromString('--expose-gc');
-  return require('vm').runInNewContext('gc');
 }
 
 function readJson(file, what) {
@@ -312,13 +305,15 @@ function prepare(file, onPaths, settle = () => {}) {
   return { out, lines, jobs };
 }
 
-function workers(file) {
-  let size = 0;
+function scriptSize(file) {
   try {
-    size = fs.statSync(file).size;
+    return fs.statSync(file).size;
   } catch (e) {
-    // The worker says why it cannot read it.
+    return 0; // The worker says why it cannot read it.
   }
+}
+
+function workers(size) {
   const cores = typeof os.availableParallelism === 'function' ? os.availableParallelism() : os.cpus().length;
   return Math.max(1, Math.min(MAX_WORKERS, cores, Math.ceil(size / PER_WORKER)));
 }
@@ -330,7 +325,12 @@ function main(argv) {
     return Promise.resolve(1);
   }
   const file = argv[0];
-  const count = workers(file);
+  const size = scriptSize(file);
+  const count = workers(size);
+  // The model stays for the whole run: the workers' old generation starts large enough for it,
+  // so that no full collection marks it again and again while it is built.
+  const oldMb = Math.min(MAX_OLD_GENERATION_MB, Math.ceil((size * OLD_GENERATION_PER_SCRIPT_BYTE) / 2 ** 20));
+  if (oldMb > MIN_OLD_GENERATION_MB) require('v8').setFlagsFromString(`--initial-old-space-size=${oldMb}`);
   const shared = new SharedArrayBuffer(4 * (2 + count));
   let logFile = '', out = '', total = 0, started = false, shown = -1;
   const written = [], errors = [];
