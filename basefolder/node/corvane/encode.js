@@ -57,7 +57,7 @@ function css(s) {
 function sqlIdentifier(name, open, close) {
   const s = String(name);
   if (s.includes('\u0000')) throw new Error('a name holds the character NUL');
-  return open + s.split(close).join(close + close) + close;
+  return open + (s.includes(close) ? s.split(close).join(close + close) : s) + close;
 }
 
 module.exports = { cs, line, razor, json, js, css, sqlIdentifier };
