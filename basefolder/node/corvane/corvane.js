@@ -7,12 +7,12 @@
 // The files are rendered by a worker thread, or by several where CORVANE_GENERATOR_WORKERS
 // allows more than one (one per core the process may use at most): each reads the script,
 // builds the model and plans the same files itself, then takes the next file of the plan not
-// yet taken (a shared counter) and writes what it renders. This thread prints the progress and
-// writes the log. One worker is the default: on two cores a second one, building the whole
-// model again, made a site of 1,000 tables slower (4.8 s against 3.9 s) with 1.7 times the
-// memory. A
-// worker's young generation is sized for the model and the pages it holds at once, so that
-// scavenges do not copy the model again and again, however node was started.
+// yet taken (a shared counter) and hands what it renders to this thread, which writes it,
+// prints the progress and writes the log. One worker is the default: on two cores a second
+// one, building the whole model again, made a site of 1,000 tables slower (4.8 s against
+// 3.9 s) with 1.7 times the memory. A worker's young generation is sized for the model and the
+// pages it holds at once, so that scavenges do not copy the model again and again, however
+// node was started, and its old generation starts at the size of the model.
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
