@@ -255,6 +255,36 @@ TEST_F(Generator, AFileThatAsksTheOutputFolderSeesTheFilesWrittenBeforeIt) {
   EXPECT_EQ(Written("large/63.txt").size(), 100000);
 }
 
+// An include's data is what { ...it, ...members } makes: the same names in the same order, a
+// member in the place of the one it replaces; symbols and a member "__proto__" too.
+TEST_F(Generator, AnIncludesDataIsItsDataSpreadWithTheMembersItAdds) {
+  const QString tpl = Dir.path() + "/tpl";
+  QDir().mkpath(tpl);
+  testsupport::WriteAll(tpl + "/manifest.json", R"({ "project": [
+    { "template": "order.eta", "output": "order.txt" },
+    { "template": "symbol.eta", "output": "symbol.txt" },
+    { "template": "proto.eta", "output": "proto.txt" }
+  ], "object": [] })");
+  testsupport::WriteAll(tpl + "/order.eta", "<%~ include('/same', { project: 'P', extra: 1, parent: it }) %>");
+  testsupport::WriteAll(tpl + "/same.eta", R"(<%
+const spread = { ...it.parent, project: 'P', extra: 1, parent: it.parent };
+const names = Object.keys(it);
+%><%= JSON.stringify(names) === JSON.stringify(Object.keys(spread)) && names.every(n => it[n] === spread[n]) %> <%= names.slice(-2).join() %>)");
+  testsupport::WriteAll(tpl + "/symbol.eta", "<%~ include('/whole', { ...it, [Symbol.for('s')]: 'sym' }) %>");
+  testsupport::WriteAll(tpl + "/whole.eta", "<%~ include('/shown', { mode: 'm' }) %>");
+  testsupport::WriteAll(tpl + "/shown.eta", "<%= it[Symbol.for('s')] %> <%= it.mode %>");
+  testsupport::WriteAll(tpl + "/proto.eta", R"(<%~ include('/own', JSON.parse('{ "__proto__": "p", "mode": "q" }')) %>)");
+  testsupport::WriteAll(tpl + "/own.eta",
+                        "<%= Object.getOwnPropertyDescriptor(it, '__proto__').value %> <%= Object.getPrototypeOf(it) === Object.prototype %>");
+  QJsonObject script = Demo();
+  script["project"] = With(script["project"].toObject(), "TemplateFolder", tpl);
+  const Outcome r = GenerateJson(script);
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(Written("order.txt"), "true extra,parent");
+  EXPECT_EQ(Written("symbol.txt"), "sym m");
+  EXPECT_EQ(Written("proto.txt"), "p true");
+}
+
 TEST_F(Generator, WritesTheProviderOfTheKindAndNoPassword) {
   QJsonObject demo = Demo();
   // A table name holding every kind's closing quote: each kind doubles its own.

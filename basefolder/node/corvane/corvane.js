@@ -141,6 +141,7 @@ function folder(p) {
 // template is looked up once per including file and name.
 function holdsAll(it, data) {
   for (const key in it) if (!Object.prototype.hasOwnProperty.call(data, key)) return false;
+  if (Object.getOwnPropertySymbols(data).length) withSymbols.add(data);
   return true;
 }
 // A copy of the data with some more members, what { ...data, ...more } makes: the data's members
@@ -150,9 +151,17 @@ function holdsAll(it, data) {
 // page), so each set of members (the data's names, in their order, and those of `more`) has a
 // function that makes the copy with one object literal of its names, and its copies share one
 // shape. So templates pass only what they add, never a copy of `it` of their own.
+// Data with symbols, which a literal of names does not copy, is spread: the data the model's
+// copies are made of holds none, so only what a template passes whole in place of its `it` (and
+// copies of it) is looked at for them.
 const makers = new Map();
+const withSymbols = new WeakSet();
 function join(data, more) {
-  if (Object.getOwnPropertySymbols(data).length || Object.getOwnPropertySymbols(more).length) return { ...data, ...more };
+  if (withSymbols.has(data) || Object.getOwnPropertySymbols(more).length) {
+    const copy = { ...data, ...more };
+    withSymbols.add(copy);
+    return copy;
+  }
   const names = Object.keys(data), added = Object.keys(more);
   const key = added.length === 1 ? added[0] : added.join('\0');
   let known = makers.get(key);
@@ -167,7 +176,7 @@ function same(a, b) {
   for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
   return true;
 }
-// Data with symbols or a member "__proto__" (which a literal takes as its prototype) is spread.
+// Data with a member "__proto__" (which a literal takes as its prototype) is spread.
 function maker(names, added) {
   if (names.includes('__proto__') || added.includes('__proto__')) return (data, more) => ({ ...data, ...more });
   const theirs = new Set(added);
