@@ -150,10 +150,10 @@ function holdsAll(it, data) {
 // member to without a new one (some microseconds and kilobytes each, for every include of every
 // page), so each set of members (the data's names, in their order, and those of `more`) has a
 // function that makes the copy with one object literal of its names, and its copies share one
-// shape. So templates pass only what they add, never a copy of `it` of their own.
-// Data with symbols, which a literal of names does not copy, is spread: the data the model's
-// copies are made of holds none, so only what a template passes whole in place of its `it` (and
-// copies of it) is looked at for them.
+// shape. So templates pass only what they add, never a copy of `it` of their own. Data with
+// symbols, which a literal of names does not copy, is spread: the model and its copies hold
+// none, so only what a template passes whole in place of its `it` (and copies of that) is looked
+// at for them.
 const makers = new Map();
 const withSymbols = new WeakSet();
 function join(data, more) {
