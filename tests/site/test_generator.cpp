@@ -41,6 +41,12 @@ class Generator : public ::testing::Test {
     o[key] = v;
     return o;
   }
+  // The demo's script with another template folder.
+  Outcome GenerateWithTemplate(const QString& folder) {
+    QJsonObject script = Demo();
+    script["project"] = With(script["project"].toObject(), "TemplateFolder", folder);
+    return GenerateJson(script);
+  }
   QString Written(const QString& rel) const {
     return QString::fromUtf8(testsupport::ReadAll(Out() + "/" + rel));
   }
@@ -246,9 +252,7 @@ TEST_F(Generator, AFileThatAsksTheOutputFolderSeesTheFilesWrittenBeforeIt) {
     { "copy": "copy.txt", "output": "copied.txt" },
     { "copy": "other.txt", "output": "kept.txt", "keep": true }
   ], "object": [] })").arg(entries).toUtf8());
-  QJsonObject script = Demo();
-  script["project"] = With(script["project"].toObject(), "TemplateFolder", tpl);
-  const Outcome r = GenerateJson(script);
+  const Outcome r = GenerateWithTemplate(tpl);
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   EXPECT_EQ(Written("copied.txt"), "made by the run");
   EXPECT_EQ(Written("kept.txt"), "made by the run");
@@ -276,9 +280,7 @@ const names = Object.keys(it);
   testsupport::WriteAll(tpl + "/proto.eta", R"(<%~ include('/own', JSON.parse('{ "__proto__": "p", "mode": "q" }')) %>)");
   testsupport::WriteAll(tpl + "/own.eta",
                         "<%= Object.getOwnPropertyDescriptor(it, '__proto__').value %> <%= Object.getPrototypeOf(it) === Object.prototype %>");
-  QJsonObject script = Demo();
-  script["project"] = With(script["project"].toObject(), "TemplateFolder", tpl);
-  const Outcome r = GenerateJson(script);
+  const Outcome r = GenerateWithTemplate(tpl);
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   EXPECT_EQ(Written("order.txt"), "true extra,parent");
   EXPECT_EQ(Written("symbol.txt"), "sym m");
