@@ -41,6 +41,12 @@ class Generator : public ::testing::Test {
     o[key] = v;
     return o;
   }
+  // The demo's script with another template folder.
+  Outcome GenerateWithTemplate(const QString& folder) {
+    QJsonObject script = Demo();
+    script["project"] = With(script["project"].toObject(), "TemplateFolder", folder);
+    return GenerateJson(script);
+  }
   QString Written(const QString& rel) const {
     return QString::fromUtf8(testsupport::ReadAll(Out() + "/" + rel));
   }
@@ -195,6 +201,90 @@ TEST_F(Generator, StartsTheThemesStylesheetAndKeepsTheOneItFinds) {
   ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
   EXPECT_EQ(Written("wwwroot/css/site.css"), "body { color: teal; }\n");
   EXPECT_FALSE(QString::fromUtf8(testsupport::ReadAll(Out() + "/Corvane.log")).contains("site.css"));
+}
+
+// A file that cannot be written ends the run there: one error naming it, the files before it
+// written and logged, none after it.
+TEST_F(Generator, StopsAtTheFirstFileItCannotWrite) {
+  struct Case {
+    const char* what;
+    const char* blocker;  // made before the run: a folder, or a file where a folder is to be
+    bool folder;
+    const char* failing;  // the first file of the plan that cannot be written
+    int before;           // the files of the plan before it
+  } cases[] = {
+      {"a folder in the first file's place", "Demo.csproj", true, "Demo.csproj", 0},
+      {"a file in the place of a folder", "Data", false, "Data/Db.cs", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(Out()).removeRecursively();
+    QDir().mkpath(Out());
+    if (c.folder) QDir().mkpath(Out() + "/" + c.blocker);
+    else testsupport::WriteAll(Out() + "/" + c.blocker, "x");
+    const Outcome r = GenerateJson(Demo());
+    EXPECT_EQ(r.exitCode, 1);
+    static const QRegularExpression errorLine("^Error: ", QRegularExpression::MultilineOption);
+    EXPECT_EQ(r.err.count(errorLine), 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.section('\n', 0, 0).contains(Out() + "/" + (c.folder ? c.failing : c.blocker))) << r.err.toStdString();
+    EXPECT_FALSE(r.out.contains("100%"));
+    const QStringList logged =
+        QString::fromUtf8(testsupport::ReadAll(Out() + "/Corvane.log").mid(3)).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(logged.size(), c.before) << logged.join('\n').toStdString();
+    for (const QString& f : logged) EXPECT_TRUE(QFileInfo(f).isFile()) << f.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Out() + "/Pages"));
+  }
+}
+
+// A template whose files read the output folder (a file to keep, one to copy from it) sees
+// there every file of the run before them, also after many large ones.
+TEST_F(Generator, AFileThatAsksTheOutputFolderSeesTheFilesWrittenBeforeIt) {
+  const QString tpl = Out() + "/tpl";
+  QDir().mkpath(tpl);
+  testsupport::WriteAll(tpl + "/large.eta", "<%= 'x'.repeat(100000) %>");
+  testsupport::WriteAll(tpl + "/made.eta", "made by the run");
+  testsupport::WriteAll(tpl + "/other.txt", "copied over");
+  QString entries;
+  for (int i = 0; i < 64; ++i) entries += QString(R"({ "template": "large.eta", "output": "large/%1.txt" },)").arg(i);
+  testsupport::WriteAll(tpl + "/manifest.json", QString(R"({ "project": [ %1
+    { "template": "made.eta", "output": "tpl/copy.txt" },
+    { "template": "made.eta", "output": "kept.txt" },
+    { "copy": "copy.txt", "output": "copied.txt" },
+    { "copy": "other.txt", "output": "kept.txt", "keep": true }
+  ], "object": [] })").arg(entries).toUtf8());
+  const Outcome r = GenerateWithTemplate(tpl);
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(Written("copied.txt"), "made by the run");
+  EXPECT_EQ(Written("kept.txt"), "made by the run");
+  EXPECT_EQ(Written("large/63.txt").size(), 100000);
+}
+
+// An include's data is what { ...it, ...members } makes: the same names in the same order, a
+// member in the place of the one it replaces; symbols and a member "__proto__" too.
+TEST_F(Generator, AnIncludesDataIsItsDataSpreadWithTheMembersItAdds) {
+  const QString tpl = Dir.path() + "/tpl";
+  QDir().mkpath(tpl);
+  testsupport::WriteAll(tpl + "/manifest.json", R"({ "project": [
+    { "template": "order.eta", "output": "order.txt" },
+    { "template": "symbol.eta", "output": "symbol.txt" },
+    { "template": "proto.eta", "output": "proto.txt" }
+  ], "object": [] })");
+  testsupport::WriteAll(tpl + "/order.eta", "<%~ include('/same', { project: 'P', extra: 1, parent: it }) %>");
+  testsupport::WriteAll(tpl + "/same.eta", R"(<%
+const spread = { ...it.parent, project: 'P', extra: 1, parent: it.parent };
+const names = Object.keys(it);
+%><%= JSON.stringify(names) === JSON.stringify(Object.keys(spread)) && names.every(n => it[n] === spread[n]) %> <%= names.slice(-2).join() %>)");
+  testsupport::WriteAll(tpl + "/symbol.eta", "<%~ include('/whole', { ...it, [Symbol.for('s')]: 'sym' }) %>");
+  testsupport::WriteAll(tpl + "/whole.eta", "<%~ include('/shown', { mode: 'm' }) %>");
+  testsupport::WriteAll(tpl + "/shown.eta", "<%= it[Symbol.for('s')] %> <%= it.mode %>");
+  testsupport::WriteAll(tpl + "/proto.eta", R"(<%~ include('/own', JSON.parse('{ "__proto__": "p", "mode": "q" }')) %>)");
+  testsupport::WriteAll(tpl + "/own.eta",
+                        "<%= Object.getOwnPropertyDescriptor(it, '__proto__').value %> <%= Object.getPrototypeOf(it) === Object.prototype %>");
+  const Outcome r = GenerateWithTemplate(tpl);
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(Written("order.txt"), "true extra,parent");
+  EXPECT_EQ(Written("symbol.txt"), "sym m");
+  EXPECT_EQ(Written("proto.txt"), "p true");
 }
 
 TEST_F(Generator, WritesTheProviderOfTheKindAndNoPassword) {

@@ -7,12 +7,12 @@
 // The files are rendered by a worker thread, or by several where CORVANE_GENERATOR_WORKERS
 // allows more than one (one per core the process may use at most): each reads the script,
 // builds the model and plans the same files itself, then takes the next file of the plan not
-// yet taken (a shared counter) and writes what it renders. This thread prints the progress and
-// writes the log. One worker is the default: on two cores a second one, building the whole
-// model again, made a site of 1,000 tables slower (4.8 s against 3.9 s) with 1.7 times the
-// memory. A
-// worker's young generation is sized for the model and the pages it holds at once, so that
-// scavenges do not copy the model again and again, however node was started.
+// yet taken (a shared counter) and hands what it renders to this thread, which writes it,
+// prints the progress and writes the log. One worker is the default: on two cores a second
+// one, building the whole model again, made a site of 1,000 tables slower (4.8 s against
+// 3.9 s) with 1.7 times the memory. A worker's young generation is sized for the model and the
+// pages it holds at once, so that scavenges do not copy the model again and again, however
+// node was started, and its old generation starts at the size of the model.
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -25,28 +25,49 @@ const green = pct => `\x1b[32m${pct}%\x1b[0m`;
 const MAX_WORKERS = Math.max(1, Math.floor(Number(process.env.CORVANE_GENERATOR_WORKERS)) || 1);
 const PER_WORKER = 512 * 1024;
 const YOUNG_GENERATION_MB = 192;
+const OLD_GENERATION_PER_SCRIPT_BYTE = 32;
+const MIN_OLD_GENERATION_MB = 64;
+const MAX_OLD_GENERATION_MB = 2048;
 const YIELD_EVERY = 64;
+const BATCH_BYTES = 256 * 1024;
+const PENDING = 1024;
 
-// What a worker does: prepare the run, then render and write the files it takes from the shared
-// counter. post() gets the messages: { log, out } once the paths are known, { start: { total, lines } }
-// before the first file, { files: [[job, path], ...] } as they are written, { error, at } on
-// failure (at: the job, -1 before any).
-async function work({ file, count, shared }, post) {
+// What a worker does: prepare the run, then render the files it takes from the shared counter
+// and hand them to this thread, which writes them. post() gets the messages: { log, out } once
+// the paths are known, { start: { total, lines } } before the first file, { files: [[job, path,
+// content], ...] } to write, { error, at } on failure (at: the job, -1 before any).
+//
+// The writes (some 60 microseconds of open, write and close a file) are this thread's, so that
+// the worker renders the next files meanwhile. What the worker handed over and this thread has
+// not written yet is kept to PENDING files; a job that asks the output folder (whether a file
+// to keep is there, a file to copy from it) first waits until all its files before are written.
+async function work({ file, count, shared, index }, post) {
   const { GenerationError } = require('./reader');
-  // [stop, next job]
+  // [stop, next job, then per worker the files this thread has written (or passed by) of it]
   const state = new Int32Array(shared);
-  let batch = [];
+  const slot = 2 + index;
+  let batch = [], bytes = 0, handed = 0;
+  const flush = () => {
+    if (!batch.length) return;
+    post({ files: batch });
+    handed += batch.length;
+    batch = [];
+    bytes = 0;
+  };
+  // Waits until at most `most` of the files handed over are still to be written.
+  const settle = most => {
+    flush();
+    for (let done = Atomics.load(state, slot); handed - done > most && !Atomics.load(state, 0); done = Atomics.load(state, slot))
+      Atomics.wait(state, slot, done, 100);
+  };
   let at = -1;
   try {
-    const run = prepare(file, (log, out) => post({ log, out }));
+    const run = prepare(file, (log, out) => post({ log, out }), () => settle(0));
     const { jobs } = run;
-    // The model stays for the whole run: one full collection before the pages, so that the
-    // scavenges while they are rendered do not carry on what building it left behind.
-    collector()();
     post({ start: { total: jobs.length, lines: run.lines } });
-    // Some hundred messages for the whole run, so that the percentages move as files are written.
+    // Some hundred messages for the whole run at least, so that the percentages move as files
+    // are written, and a message holds some hundred kilobytes at most.
     const step = Math.max(1, Math.floor(jobs.length / 100 / count));
-    const made = new Set();
     let since = 0;
     for (let j = Atomics.add(state, 1, 1); j < jobs.length; j = Atomics.add(state, 1, 1)) {
       if (Atomics.load(state, 0)) break;
@@ -65,31 +86,19 @@ async function work({ file, count, shared }, post) {
       }
       // A file another step of the generation writes (the theme's styles) is only given a start.
       if (content === null) continue;
-      const dir = path.dirname(target);
-      if (!made.has(dir)) {
-        fs.mkdirSync(dir, { recursive: true });
-        made.add(dir);
-      }
-      fs.writeFileSync(target, content);
-      batch.push([j, target]);
-      if (batch.length >= step) {
-        post({ files: batch });
-        batch = [];
+      batch.push([j, target, content]);
+      bytes += content.length;
+      if (batch.length >= step || bytes >= BATCH_BYTES) {
+        flush();
+        if (handed - Atomics.load(state, slot) > PENDING) settle(PENDING);
       }
     }
-    post({ files: batch });
+    flush();
   } catch (e) {
     Atomics.store(state, 0, 1);
-    post({ files: batch });
+    flush();
     post({ error: e instanceof GenerationError ? e.message : (e && e.stack) || String(e), at });
   }
-}
-
-// The garbage collector's full collection, also where node was started without --expose-gc.
-function collector() {
-  if (typeof globalThis.gc === 'function') return globalThis.gc;
-  require('v8').setFlagsFromString('--expose-gc');
-  return require('vm').runInNewContext('gc');
 }
 
 function readJson(file, what) {
@@ -132,14 +141,49 @@ function folder(p) {
 // template is looked up once per including file and name.
 function holdsAll(it, data) {
   for (const key in it) if (!Object.prototype.hasOwnProperty.call(data, key)) return false;
+  if (Object.getOwnPropertySymbols(data).length) withSymbols.add(data);
   return true;
 }
-// A copy of the data with some more members, by two spreads: node's V8 gives a literal that
-// spreads an object of many members and then names more ({ ...it, mode: 'add' }) a shape of its
-// own each time it is evaluated (some kilobytes in the old generation per copy, which every
-// scavenge carries on until a full collection), while two spreads share their shapes. So
-// templates pass only what they add, never a copy of `it` of their own.
-const join = (data, more) => ({ ...data, ...more });
+// A copy of the data with some more members, what { ...data, ...more } makes: the data's members
+// in their order, one of `more` in the place of the data's member of its name, then the others
+// of `more`. node's V8 gives an object that spreads one of many members a shape it cannot add a
+// member to without a new one (some microseconds and kilobytes each, for every include of every
+// page), so each set of members (the data's names, in their order, and those of `more`) has a
+// function that makes the copy with one object literal of its names, and its copies share one
+// shape. So templates pass only what they add, never a copy of `it` of their own. Data with
+// symbols, which a literal of names does not copy, is spread: the model and its copies hold
+// none, so only what a template passes whole in place of its `it` (and copies of that) is looked
+// at for them.
+const makers = new Map();
+const withSymbols = new WeakSet();
+function join(data, more) {
+  if (withSymbols.has(data) || Object.getOwnPropertySymbols(more).length) {
+    const copy = { ...data, ...more };
+    withSymbols.add(copy);
+    return copy;
+  }
+  const names = Object.keys(data), added = Object.keys(more);
+  const key = added.length === 1 ? added[0] : added.join('\0');
+  let known = makers.get(key);
+  if (!known) makers.set(key, (known = []));
+  for (const m of known) if (same(m.names, names) && same(m.added, added)) return m.make(data, more);
+  const make = maker(names, added);
+  known.push({ names, added, make });
+  return make(data, more);
+}
+function same(a, b) {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+  return true;
+}
+// Data with a member "__proto__" (which a literal takes as its prototype) is spread.
+function maker(names, added) {
+  if (names.includes('__proto__') || added.includes('__proto__')) return (data, more) => ({ ...data, ...more });
+  const theirs = new Set(added);
+  const all = names.concat(added.filter(n => !names.includes(n)));
+  const member = n => `${JSON.stringify(n)}: ${theirs.has(n) ? 'more' : 'data'}[${JSON.stringify(n)}]`;
+  return new Function('data', 'more', `return { ${all.map(member).join(', ')} };`);
+}
 const INCLUDE = 'let include = (__eta_t, __eta_d) => this.render(__eta_t, {...it, ...(__eta_d ?? {})}, options);';
 const includePlugin = {
   processFnString(fn) {
@@ -170,8 +214,10 @@ function fastIncludes(eta) {
 }
 
 // Reads the script, builds the model and plans every file: { out, lines, jobs }, each job
-// [output path, () => content, or null when the file is not to be written].
-function prepare(file, onPaths) {
+// [output path, () => content, or null when the file is not to be written]. settle() returns
+// once every file planned before is written: a job calls it before it looks into the output
+// folder.
+function prepare(file, onPaths, settle = () => {}) {
   const { Eta } = require('eta');
   const { build, paths, GenerationError } = require('./model');
   const script = readJson(file, 'generation script');
@@ -220,6 +266,11 @@ function prepare(file, onPaths) {
     sources.set(name, (text = fs.readFileSync(file, 'utf8')));
     return text;
   };
+  // A file copied from the output folder is read as the files before it left it.
+  const read = from => {
+    if (path.resolve(from).startsWith(out + path.sep)) settle();
+    return fs.readFileSync(from);
+  };
   const jobs = [];
   // The data of a page is made when it is rendered, not held for the whole run; an output
   // name is rendered with one object whose page is set for it.
@@ -234,9 +285,9 @@ function prepare(file, onPaths) {
     if (!target.startsWith(out + path.sep)) throw new GenerationError(`Output ${rel} lies outside the output folder.`);
     // A file another step of the generation writes (the theme's styles) is only given a start:
     // asked when it is written, by the one worker that writes it.
-    const keep = entry.keep ? () => fs.existsSync(target) : () => false;
-    if (entry.copy) jobs.push([target, () => (keep() ? null : fs.readFileSync(path.join(templates, entry.copy)))]);
-    else if (entry.module) jobs.push([target, () => (keep() ? null : fs.readFileSync(moduleFile(entry.module)))]);
+    const keep = entry.keep ? () => (settle(), fs.existsSync(target)) : () => false;
+    if (entry.copy) jobs.push([target, () => (keep() ? null : read(path.join(templates, entry.copy)))]);
+    else if (entry.module) jobs.push([target, () => (keep() ? null : read(moduleFile(entry.module)))]);
     else jobs.push([target, () => (keep() ? null : render(source(entry.template), join(model, { obj, page })))]);
   };
   for (const entry of manifest.project) plan(entry, null, null);
@@ -257,19 +308,21 @@ function prepare(file, onPaths) {
   for (const c of model.copies || []) {
     const target = path.resolve(out, c.to);
     if (!target.startsWith(out + path.sep)) throw new GenerationError(`Output ${c.to} lies outside the output folder.`);
-    jobs.push([target, () => fs.readFileSync(c.from)]);
+    jobs.push([target, () => read(c.from)]);
   }
   const lines = [`Generating ${model.objects.length} object(s) into ${out}`, ...model.skipped.map(l => `Warning: ${l}`)];
   return { out, lines, jobs };
 }
 
-function workers(file) {
-  let size = 0;
+function scriptSize(file) {
   try {
-    size = fs.statSync(file).size;
+    return fs.statSync(file).size;
   } catch (e) {
-    // The worker says why it cannot read it.
+    return 0; // The worker says why it cannot read it.
   }
+}
+
+function workers(size) {
   const cores = typeof os.availableParallelism === 'function' ? os.availableParallelism() : os.cpus().length;
   return Math.max(1, Math.min(MAX_WORKERS, cores, Math.ceil(size / PER_WORKER)));
 }
@@ -281,8 +334,13 @@ function main(argv) {
     return Promise.resolve(1);
   }
   const file = argv[0];
-  const count = workers(file);
-  const shared = new SharedArrayBuffer(8);
+  const size = scriptSize(file);
+  const count = workers(size);
+  // The model stays for the whole run: the workers' old generation starts large enough for it,
+  // so that no full collection marks it again and again while it is built.
+  const oldMb = Math.min(MAX_OLD_GENERATION_MB, Math.ceil((size * OLD_GENERATION_PER_SCRIPT_BYTE) / 2 ** 20));
+  if (oldMb > MIN_OLD_GENERATION_MB) require('v8').setFlagsFromString(`--initial-old-space-size=${oldMb}`);
+  const shared = new SharedArrayBuffer(4 * (2 + count));
   let logFile = '', out = '', total = 0, started = false, shown = -1;
   const written = [], errors = [];
   return new Promise(resolve => {
@@ -311,7 +369,32 @@ function main(argv) {
       }
       resolve(code);
     };
-    const receive = m => {
+    const state = new Int32Array(shared);
+    const made = new Set();
+    // After a file cannot be written, none after it is: the run stops as at a failed render.
+    let failed = false;
+    const write = ([j, target, content]) => {
+      try {
+        const dir = path.dirname(target);
+        if (!made.has(dir)) {
+          fs.mkdirSync(dir, { recursive: true });
+          made.add(dir);
+        }
+        fs.writeFileSync(target, content);
+      } catch (e) {
+        failed = true;
+        Atomics.store(state, 0, 1);
+        errors.push({ error: (e && e.stack) || String(e), at: j });
+        return;
+      }
+      written.push([j, target]);
+      const pct = Math.floor((written.length * 100) / total);
+      if (pct !== shown) {
+        console.log(`${green(pct)} ${path.relative(out, target)}`);
+        shown = pct;
+      }
+    };
+    const receive = (m, index) => {
       if (m.log !== undefined) {
         logFile = m.log;
         out = m.out;
@@ -321,24 +404,19 @@ function main(argv) {
         total = m.start.total;
         for (const line of m.start.lines) console.log(line);
       } else if (m.files) {
-        for (const f of m.files) {
-          written.push(f);
-          const pct = Math.floor((written.length * 100) / total);
-          if (pct !== shown) {
-            console.log(`${green(pct)} ${path.relative(out, f[1])}`);
-            shown = pct;
-          }
-        }
+        for (const f of m.files) if (!failed) write(f);
+        Atomics.add(state, 2 + index, m.files.length);
+        Atomics.notify(state, 2 + index);
       } else if (m.error !== undefined) {
         errors.push(m);
       }
     };
     for (let index = 0; index < count; index++) {
       const worker = new Worker(__filename, {
-        workerData: { file, count, shared },
+        workerData: { file, count, shared, index },
         resourceLimits: { maxYoungGenerationSizeMb: YOUNG_GENERATION_MB },
       });
-      worker.on('message', receive);
+      worker.on('message', m => receive(m, index));
       worker.on('error', e => {
         Atomics.store(new Int32Array(shared), 0, 1);
         errors.push({ error: (e && e.stack) || String(e), at: -1 });

@@ -10,9 +10,13 @@ const hex4 = c => c.charCodeAt(0).toString(16).padStart(4, '0');
 // C0 and C1 controls, DEL, the Unicode line and paragraph separators, and lone surrogates.
 const CONTROLS = /[\u0000-\u001f\u007f-\u009f\u2028\u2029]|[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/g;
 
-// A C# regular string literal. C# ends a line at CR, LF, U+0085, U+2028 and U+2029.
+// A C# regular string literal. C# ends a line at CR, LF, U+0085, U+2028 and U+2029. A text
+// without a backslash, quote, control or surrogate (most names and captions) is written as it is.
+const CS_PLAIN = /^[^\\"\u0000-\u001f\u007f-\u009f\u2028\u2029\ud800-\udfff]*$/;
 function cs(s) {
-  return '"' + String(s).replace(/\\|"/g, c => '\\' + c).replace(CONTROLS, c => {
+  const text = String(s);
+  if (CS_PLAIN.test(text)) return '"' + text + '"';
+  return '"' + text.replace(/\\|"/g, c => '\\' + c).replace(CONTROLS, c => {
     switch (c) {
       case '\n': return '\\n';
       case '\r': return '\\r';
@@ -53,7 +57,7 @@ function css(s) {
 function sqlIdentifier(name, open, close) {
   const s = String(name);
   if (s.includes('\u0000')) throw new Error('a name holds the character NUL');
-  return open + s.split(close).join(close + close) + close;
+  return open + (s.includes(close) ? s.split(close).join(close + close) : s) + close;
 }
 
 module.exports = { cs, line, razor, json, js, css, sqlIdentifier };

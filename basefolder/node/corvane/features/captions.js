@@ -56,8 +56,8 @@ function site(model, ctx) {
   // Every caption of the site by key, with its text per language.
   const captions = {};
   const caption = (key, base, path, property) => {
-    captions[key] = {};
-    for (const l of langs.list) captions[key][l.id] = captionOf(l, path, property) ?? (typeof base === 'function' ? base(l) : base);
+    const texts = (captions[key] = {});
+    for (const l of langs.list) texts[l.id] = captionOf(l, path, property) ?? (typeof base === 'function' ? base(l) : base);
     return key;
   };
   // A caption only where the project has a text for it in some language, else null.

@@ -6,6 +6,8 @@
 
 const FUNCTIONS = ['SUM', 'AVG', 'MIN', 'MAX', 'COUNT'];
 const SUMMARY_FLAGS = [['SUM', 'SummarySum'], ['AVG', 'SummaryAvg'], ['MIN', 'SummaryMin'], ['MAX', 'SummaryMax'], ['COUNT', 'SummaryCount']];
+// What a field's summary holds: its flags, then whether empty values are left out.
+const SUMMARY_KEYS = [...SUMMARY_FLAGS.map(([, k]) => k), 'SummarySkipNull'];
 const NUMERIC = ['int', 'long', 'double', 'decimal'];
 const DATES = ['date', 'datetime', 'datetimeoffset'];
 const SEPARATOR = '||';
@@ -156,7 +158,7 @@ function field(field, f) {
   field.showSummary = f.bool('ShowSummary', false);
   field.interval = { code: f.text('GroupingInterval').trim().toLowerCase(), size: Math.trunc(f.num('GroupingIntervalSize', 0)) || 0 };
   field.summary = {};
-  for (const key of [...SUMMARY_FLAGS.map(([, k]) => k), 'SummarySkipNull']) field.summary[key] = f.bool(key, false);
+  for (const key of SUMMARY_KEYS) field.summary[key] = f.bool(key, false);
   field.crosstab = {
     row: Math.trunc(f.num('CrosstabRowId', 0)) || 0,
     column: Math.trunc(f.num('CrosstabColumnId', 0)) || 0,
