@@ -1,6 +1,7 @@
 #include "libs/platform/winmsg/tmessagewindow.h"
 
 #include <QByteArray>
+#include <QEvent>
 #include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -11,6 +12,7 @@
 #include <climits>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <new>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -41,6 +43,25 @@ constexpr std::int64_t DroppedLogEveryMs = 10000;
 constexpr std::size_t ReadAhead = 4096;
 // A payload buffer up to this size is kept for the connection's next frame.
 constexpr qsizetype KeptPayload = 64 * 1024;
+
+// A read notifier that runs its function straight from the activation event. The window's
+// receive path runs once per message; the activated signals with their connections would
+// cost about as much again as handling the message itself.
+class TReadNotifier final : public QSocketNotifier {
+ public:
+  TReadNotifier(int fd, QObject* parent, std::function<void()> activated)
+      : QSocketNotifier(fd, QSocketNotifier::Read, parent), FActivated(std::move(activated)) {}
+
+ protected:
+  bool event(QEvent* e) override {
+    if (e->type() != QEvent::SockAct && e->type() != QEvent::SockClose) return QSocketNotifier::event(e);
+    FActivated();
+    return true;
+  }
+
+ private:
+  std::function<void()> FActivated;
+};
 
 }  // namespace
 
@@ -149,8 +170,7 @@ void TMessageWindow::Register() {
     FHandle = h;
     return;
   }
-  FListenNotifier = new QSocketNotifier(FListenFd, QSocketNotifier::Read, this);
-  connect(FListenNotifier, &QSocketNotifier::activated, this, [this] { AcceptConnections(); });
+  FListenNotifier = new TReadNotifier(FListenFd, this, [this] { AcceptConnections(); });
 }
 
 // A handle belongs to whoever holds the lock on its lock file; the kernel drops the lock when
@@ -223,9 +243,8 @@ void TMessageWindow::AcceptConnections() {
     auto c = std::make_unique<TConnection>();
     c->Fd = fd;
     c->LastActive = ++FTick;
-    c->Notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     TConnection* raw = c.get();
-    connect(c->Notifier, &QSocketNotifier::activated, this, [this, raw] { ConnectionReadable(raw); });
+    c->Notifier = new TReadNotifier(fd, this, [this, raw] { ConnectionReadable(raw); });
     FConnections.push_back(std::move(c));
   }
 }
