@@ -184,14 +184,15 @@ class TConnectionCache {
   ~TConnectionCache() {
     for (auto& [h, fd] : FItems) ::close(fd);
   }
-  // A kept connection the receiver has closed (or written to unasked) is not usable.
+  // A kept connection the receiver has closed (or written to unasked) is not usable. A peek
+  // that finds nothing to read tells so as a poll would, for a little less.
   int Take(HWND hWnd) {
     for (auto it = FItems.begin(); it != FItems.end(); ++it) {
       if (it->first != hWnd) continue;
       const int fd = it->second;
       FItems.erase(it);
-      pollfd p{fd, POLLIN, 0};
-      if (::poll(&p, 1, 0) != 0) {
+      char unasked;
+      if (::recv(fd, &unasked, 1, MSG_PEEK | MSG_DONTWAIT) >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
         ::close(fd);
         return -1;
       }
@@ -217,10 +218,15 @@ enum class TIo { Ok, Closed, TimedOut };
 
 TIo WriteAll(int fd, iovec* iov, int count, TClock::time_point deadline, bool* wroteAny) {
   while (count > 0) {
-    msghdr m{};
-    m.msg_iov = iov;
-    m.msg_iovlen = size_t(count);
-    const ssize_t n = ::sendmsg(fd, &m, MSG_NOSIGNAL | MSG_DONTWAIT);
+    ssize_t n;
+    if (count == 1) {
+      n = ::send(fd, iov->iov_base, iov->iov_len, MSG_NOSIGNAL | MSG_DONTWAIT);
+    } else {
+      msghdr m{};
+      m.msg_iov = iov;
+      m.msg_iovlen = size_t(count);
+      n = ::sendmsg(fd, &m, MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno != EAGAIN && errno != EWOULDBLOCK) return TIo::Closed;
@@ -311,15 +317,24 @@ bool SendAcross(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam, bool wantRepl
     h.LParam = std::int64_t(lParam);
   }
 
+  char small[4096];
   for (int attempt = 0; attempt < 2; ++attempt) {
     int fd = Connections.Take(hWnd);
     const bool kept = fd >= 0;
     if (!kept) fd = Connect(hWnd, deadline);
     if (fd < 0) return false;
 
+    // A small frame goes out as one piece: send takes less than sendmsg with its vector.
     iovec iov[2] = {{&h, sizeof(h)}, {const_cast<void*>(payload), h.CbData}};
+    int pieces = h.CbData ? 2 : 1;
+    if (pieces == 2 && sizeof(h) + h.CbData <= sizeof(small)) {
+      std::memcpy(small, &h, sizeof(h));
+      std::memcpy(small + sizeof(h), payload, h.CbData);
+      iov[0] = {small, sizeof(h) + h.CbData};
+      pieces = 1;
+    }
     bool wroteAny = false;
-    const TIo w = WriteAll(fd, iov, h.CbData ? 2 : 1, deadline, &wroteAny);
+    const TIo w = WriteAll(fd, iov, pieces, deadline, &wroteAny);
     if (w != TIo::Ok) {
       ::close(fd);
       // A kept connection the receiver closed meanwhile took nothing: try a fresh one.
