@@ -288,6 +288,9 @@ void TMessageWindow::ConnectionReadable(TConnection* c) {
     // gone meanwhile: posted messages followed by the sender's exit must not be lost.
     if (c->FrameDone()) {
       if (!HandleFrame(c)) return;
+      // The answer woke its sender, which may have run on this processor at once and sent
+      // its next message already: one more read takes that without a turn of the event loop.
+      if (c->Request.WantsReply) drained = false;
       if (--frames == 0) {
         // Frames already read ahead are not announced by the socket again.
         if (c->AheadFrom < c->AheadTo) {
