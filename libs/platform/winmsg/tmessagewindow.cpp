@@ -43,6 +43,9 @@ constexpr std::int64_t DroppedLogEveryMs = 10000;
 constexpr std::size_t ReadAhead = 4096;
 // A payload buffer up to this size is kept for the connection's next frame.
 constexpr qsizetype KeptPayload = 64 * 1024;
+// Sending an answer takes a microsecond or so; one that took longer than this was most
+// likely interrupted by the sender it woke, running on the same processor.
+constexpr auto AnswerSentLong = std::chrono::microseconds(3);
 
 // A read notifier that runs its function straight from the activation event. The window's
 // receive path runs once per message; the activated signals with their connections would
@@ -287,10 +290,11 @@ void TMessageWindow::ConnectionReadable(TConnection* c) {
     // A complete frame is handled before anything else is read, even when the sender has
     // gone meanwhile: posted messages followed by the sender's exit must not be lost.
     if (c->FrameDone()) {
-      if (!HandleFrame(c)) return;
-      // The answer woke its sender, which may have run on this processor at once and sent
-      // its next message already: one more read takes that without a turn of the event loop.
-      if (c->Request.WantsReply) drained = false;
+      bool senderMayHaveRun = false;
+      if (!HandleFrame(c, &senderMayHaveRun)) return;
+      // The sender the answer woke may have run at once and sent its next message already:
+      // one more read takes that without a turn of the event loop.
+      if (senderMayHaveRun) drained = false;
       if (--frames == 0) {
         // Frames already read ahead are not announced by the socket again.
         if (c->AheadFrom < c->AheadTo) {
@@ -378,7 +382,7 @@ void TMessageWindow::ConnectionReadable(TConnection* c) {
   RoomMayHaveBeenMade();  // c may be idle now
 }
 
-bool TMessageWindow::HandleFrame(TConnection* c) {
+bool TMessageWindow::HandleFrame(TConnection* c, bool* senderMayHaveRun) {
   const TRequest r = c->Request;
   LPARAM lParam = r.LParam;
   COPYDATASTRUCT cds{};
@@ -402,10 +406,12 @@ bool TMessageWindow::HandleFrame(TConnection* c) {
   if (r.WantsReply) {
     const TReplyFrame reply{REPLY_MAGIC, WIRE_VERSION, 0, std::int64_t(result)};
     // One answer is outstanding at most, so the socket has room for it.
+    const auto sending = std::chrono::steady_clock::now();
     if (::send(c->Fd, &reply, sizeof(reply), MSG_NOSIGNAL | MSG_DONTWAIT) != sizeof(reply)) {
       CloseConnection(c);
       return false;
     }
+    *senderMayHaveRun = std::chrono::steady_clock::now() - sending > AnswerSentLong;
   }
   return true;
 }
