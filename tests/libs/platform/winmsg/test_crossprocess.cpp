@@ -254,14 +254,10 @@ TEST(WinMsgCrossProcess, AnAnswerIsTakenWheneverItComesBeforeTheTimeOut) {
 // Bytes a receiver wrote to a kept connection unasked are never taken for an answer: the next
 // message goes on a fresh connection.
 TEST(WinMsgCrossProcess, AKeptConnectionWithBytesNobodyAskedForIsNotUsedAgain) {
-  HWND h = 0;
-  do {
-    h = QRandomGenerator::global()->bounded(1, INT32_MAX);
-  } while (QFile::exists(SocketOf(h)));
-  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const sockaddr_un addr = AddressOf(SocketOf(h));
-  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)), 0);
-  ASSERT_EQ(::listen(listener, 4), 0);
+  const TOwnListener own;
+  ASSERT_TRUE(own.Listening());
+  const HWND h = own.Handle();
+  const int listener = own.Fd();
 
   const auto reply = [](qint64 result) {
     return winmsgimpl::TReplyFrame{winmsgimpl::REPLY_MAGIC, winmsgimpl::WIRE_VERSION, 0, result};
@@ -288,8 +284,6 @@ TEST(WinMsgCrossProcess, AKeptConnectionWithBytesNobodyAskedForIsNotUsedAgain) {
   receiver.join();
   EXPECT_EQ(first, 1);
   EXPECT_EQ(second, 2);
-  ::close(listener);
-  ::unlink(QFile::encodeName(SocketOf(h)).constData());
 }
 
 TEST(WinMsgCrossProcess, MalformedFramesAreDroppedAndTheReceiverKeepsServing) {
@@ -374,14 +368,10 @@ TEST(WinMsgCrossProcess, MalformedFramesAreDroppedAndTheReceiverKeepsServing) {
 
 TEST(WinMsgCrossProcess, AMalformedReplyIsNoAnswer) {
   // A receiver of our own making on a free handle, answering each request with the case's bytes.
-  HWND h = 0;
-  do {
-    h = QRandomGenerator::global()->bounded(1, INT32_MAX);
-  } while (QFile::exists(SocketOf(h)));
-  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const sockaddr_un addr = AddressOf(SocketOf(h));
-  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)), 0);
-  ASSERT_EQ(::listen(listener, 4), 0);
+  const TOwnListener own;
+  ASSERT_TRUE(own.Listening());
+  const HWND h = own.Handle();
+  const int listener = own.Fd();
 
   struct TCase {
     const char* What;
@@ -416,6 +406,4 @@ TEST(WinMsgCrossProcess, AMalformedReplyIsNoAnswer) {
     EXPECT_EQ(answered, c.Answered) << c.What;
     EXPECT_EQ(r, c.Answered ? 42 : 0) << c.What;
   }
-  ::close(listener);
-  ::unlink(QFile::encodeName(SocketOf(h)).constData());
 }
