@@ -48,8 +48,8 @@ constexpr qsizetype KeptPayload = 64 * 1024;
 constexpr auto AnswerSentLong = std::chrono::microseconds(3);
 
 // A read notifier that runs its function straight from the activation event. The window's
-// receive path runs once per message; the activated signals with their connections would
-// cost about as much again as handling the message itself.
+// receive path runs once per message; the activated signals with their connections would add
+// half as much again to it.
 class TReadNotifier final : public QSocketNotifier {
  public:
   TReadNotifier(int fd, QObject* parent, std::function<void()> activated)
