@@ -1,12 +1,13 @@
 // SendMessage round trips per second, in the process (to a window of another thread) and to a
 // window of another process, beside a plain Unix-socket echo of the same payload to that
-// process, all measured in one run.
+// process, all measured in one run in alternating turns.
 //   winmsg_bench [--seconds S] [--payload BYTES]
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "libs/platform/winmsg/tmessagewindow.h"
 
@@ -88,21 +90,41 @@ int Peer(int argc, char** argv, const std::string& echoPath) {
   return app.exec();
 }
 
-// Round trips per second of `once` (false means a failed round trip) over `seconds`.
-double Rate(double seconds, const std::function<bool()>& once) {
-  for (int i = 0; i < 1000; ++i)  // warm up
-    if (!once()) return -1;
-  long long count = 0;
-  const auto start = TClock::now();
-  const auto end = start + std::chrono::duration<double>(seconds);
-  TClock::time_point now;
-  do {
-    for (int i = 0; i < 100; ++i)
-      if (!once()) return -1;
-    count += 100;
-    now = TClock::now();
-  } while (now < end);
-  return double(count) / std::chrono::duration<double>(now - start).count();
+// Round trips per second of each of `ways` (false means a failed round trip, the rate -1),
+// each given `seconds` in all. They are measured in alternating turns of TurnSeconds, the one
+// going first changing every turn, so that a burst of other work on the machine, or the way
+// the scheduler happens to place the two ends of a round trip for a while, falls on all of
+// them alike.
+constexpr double TurnSeconds = 0.1;
+
+std::vector<double> Rates(double seconds, const std::vector<std::function<bool()>>& ways) {
+  const std::size_t n = ways.size();
+  std::vector<double> rates(n, 0);
+  std::vector<long long> counts(n, 0);
+  std::vector<TClock::duration> spent(n, TClock::duration::zero());
+  std::vector<bool> failed(n, false);
+  for (std::size_t w = 0; w < n; ++w)
+    for (int i = 0; i < 1000 && !failed[w]; ++i)  // warm up
+      failed[w] = !ways[w]();
+  const int turns = std::max(1, int(seconds / TurnSeconds + 0.5));
+  const auto turn = std::chrono::duration_cast<TClock::duration>(std::chrono::duration<double>(seconds / turns));
+  for (int t = 0; t < turns; ++t) {
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::size_t w = (std::size_t(t) + k) % n;
+      if (failed[w]) continue;
+      const auto start = TClock::now();
+      TClock::time_point now;
+      do {
+        for (int i = 0; i < 100 && !failed[w]; ++i) failed[w] = !ways[w]();
+        counts[w] += 100;
+        now = TClock::now();
+      } while (now - start < turn && !failed[w]);
+      spent[w] += now - start;
+    }
+  }
+  for (std::size_t w = 0; w < n; ++w)
+    rates[w] = failed[w] ? -1 : double(counts[w]) / std::chrono::duration<double>(spent[w]).count();
+  return rates;
 }
 
 bool SendLine(HWND h, QByteArray& payload) {
@@ -172,13 +194,16 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const double inProcess = Rate(seconds, [&] { return SendLine(local->Handle(), payload); });
-  const double crossProcess = Rate(seconds, [&] { return SendLine(remote, payload); });
   QByteArray back(payloadSize, '\0');
-  const double echoRate = Rate(seconds, [&] {
-    return WriteAll(echo, payload.constData(), size_t(payload.size())) &&
-           ReadAll(echo, back.data(), size_t(back.size()));
+  const std::vector<double> rates = Rates(seconds, {
+      [&] { return SendLine(local->Handle(), payload); },
+      [&] { return SendLine(remote, payload); },
+      [&] {
+        return WriteAll(echo, payload.constData(), size_t(payload.size())) &&
+               ReadAll(echo, back.data(), size_t(back.size()));
+      },
   });
+  const double inProcess = rates[0], crossProcess = rates[1], echoRate = rates[2];
 
   std::printf("SendMessage(WM_COPYDATA), %d-byte payload, %.1f s each\n", payloadSize, seconds);
   Print("in-process (window on another thread)", inProcess, echoRate);

@@ -1,6 +1,7 @@
 #include "libs/platform/winmsg/tmessagewindow.h"
 
 #include <QByteArray>
+#include <QEvent>
 #include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -11,6 +12,7 @@
 #include <climits>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <new>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -41,6 +43,28 @@ constexpr std::int64_t DroppedLogEveryMs = 10000;
 constexpr std::size_t ReadAhead = 4096;
 // A payload buffer up to this size is kept for the connection's next frame.
 constexpr qsizetype KeptPayload = 64 * 1024;
+// Sending an answer takes a microsecond or so; one that took longer than this was most
+// likely interrupted by the sender it woke, running on the same processor.
+constexpr auto AnswerSentLong = std::chrono::microseconds(3);
+
+// A read notifier that runs its function straight from the activation event. The window's
+// receive path runs once per message; the activated signals with their connections would add
+// half as much again to it.
+class TReadNotifier final : public QSocketNotifier {
+ public:
+  TReadNotifier(int fd, QObject* parent, std::function<void()> activated)
+      : QSocketNotifier(fd, QSocketNotifier::Read, parent), FActivated(std::move(activated)) {}
+
+ protected:
+  bool event(QEvent* e) override {
+    if (e->type() != QEvent::SockAct && e->type() != QEvent::SockClose) return QSocketNotifier::event(e);
+    FActivated();
+    return true;
+  }
+
+ private:
+  std::function<void()> FActivated;
+};
 
 }  // namespace
 
@@ -149,8 +173,7 @@ void TMessageWindow::Register() {
     FHandle = h;
     return;
   }
-  FListenNotifier = new QSocketNotifier(FListenFd, QSocketNotifier::Read, this);
-  connect(FListenNotifier, &QSocketNotifier::activated, this, [this] { AcceptConnections(); });
+  FListenNotifier = new TReadNotifier(FListenFd, this, [this] { AcceptConnections(); });
 }
 
 // A handle belongs to whoever holds the lock on its lock file; the kernel drops the lock when
@@ -223,9 +246,8 @@ void TMessageWindow::AcceptConnections() {
     auto c = std::make_unique<TConnection>();
     c->Fd = fd;
     c->LastActive = ++FTick;
-    c->Notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     TConnection* raw = c.get();
-    connect(c->Notifier, &QSocketNotifier::activated, this, [this, raw] { ConnectionReadable(raw); });
+    c->Notifier = new TReadNotifier(fd, this, [this, raw] { ConnectionReadable(raw); });
     FConnections.push_back(std::move(c));
   }
 }
@@ -268,7 +290,11 @@ void TMessageWindow::ConnectionReadable(TConnection* c) {
     // A complete frame is handled before anything else is read, even when the sender has
     // gone meanwhile: posted messages followed by the sender's exit must not be lost.
     if (c->FrameDone()) {
-      if (!HandleFrame(c)) return;
+      bool senderMayHaveRun = false;
+      if (!HandleFrame(c, &senderMayHaveRun)) return;
+      // The sender the answer woke may have run at once and sent its next message already:
+      // one more read takes that without a turn of the event loop.
+      if (senderMayHaveRun) drained = false;
       if (--frames == 0) {
         // Frames already read ahead are not announced by the socket again.
         if (c->AheadFrom < c->AheadTo) {
@@ -356,7 +382,7 @@ void TMessageWindow::ConnectionReadable(TConnection* c) {
   RoomMayHaveBeenMade();  // c may be idle now
 }
 
-bool TMessageWindow::HandleFrame(TConnection* c) {
+bool TMessageWindow::HandleFrame(TConnection* c, bool* senderMayHaveRun) {
   const TRequest r = c->Request;
   LPARAM lParam = r.LParam;
   COPYDATASTRUCT cds{};
@@ -380,10 +406,12 @@ bool TMessageWindow::HandleFrame(TConnection* c) {
   if (r.WantsReply) {
     const TReplyFrame reply{REPLY_MAGIC, WIRE_VERSION, 0, std::int64_t(result)};
     // One answer is outstanding at most, so the socket has room for it.
+    const auto sending = std::chrono::steady_clock::now();
     if (::send(c->Fd, &reply, sizeof(reply), MSG_NOSIGNAL | MSG_DONTWAIT) != sizeof(reply)) {
       CloseConnection(c);
       return false;
     }
+    *senderMayHaveRun = std::chrono::steady_clock::now() - sending > AnswerSentLong;
   }
   return true;
 }

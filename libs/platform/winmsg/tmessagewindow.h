@@ -62,7 +62,8 @@ class TMessageWindow : public QObject {
   void UpdateListening();
   void ConnectionReadable(TConnection* c);
   // Handles the frame c has completely received; false when c (or the window) is gone.
-  bool HandleFrame(TConnection* c);
+  // *senderMayHaveRun tells whether the answer's sender may have written again meanwhile.
+  bool HandleFrame(TConnection* c, bool* senderMayHaveRun);
   // Drops the greediest connections while the window buffers too much; false when one of
   // them was `reading`.
   bool KeepWithinBuffer(TConnection* reading);

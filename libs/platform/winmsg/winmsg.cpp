@@ -9,10 +9,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -140,6 +142,12 @@ int RemainingMs(TClock::time_point deadline) {
   return int(std::clamp<long long>(left.count(), 0, INT32_MAX));
 }
 
+// A blocking read of a kept connection waits at most this long (its SO_RCVTIMEO). The kernel
+// keeps such a time-out in coarse timer ticks and may end it late by an eighth of it, so it
+// only ever covers the start of a wait that has more than twice as long left; poll, which
+// keeps time precisely, waits out the rest.
+constexpr int QuickWaitMs = 50;
+
 // -1 when nobody listens on the handle's socket (answered at once), or the time-out passed.
 int Connect(HWND hWnd, TClock::time_point deadline) {
   std::string folder;
@@ -151,7 +159,14 @@ int Connect(HWND hWnd, TClock::time_point deadline) {
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
   for (;;) {
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0) return fd;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0) {
+      // Answers are awaited with a blocking read bounded by SO_RCVTIMEO (see ReadAll); where
+      // the time-out cannot be set the socket stays non-blocking and ReadAll polls instead.
+      const timeval quick{0, QuickWaitMs * 1000};
+      if (::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &quick, sizeof(quick)) == 0)
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      return fd;
+    }
     if (errno == EINTR) continue;
     // A full backlog: the receiver is alive but behind.
     if (errno == EAGAIN && RemainingMs(deadline) > 0) {
@@ -169,14 +184,15 @@ class TConnectionCache {
   ~TConnectionCache() {
     for (auto& [h, fd] : FItems) ::close(fd);
   }
-  // A kept connection the receiver has closed (or written to unasked) is not usable.
+  // A kept connection the receiver has closed (or written to unasked) is not usable. A peek
+  // that finds nothing to read tells so as a poll would, for a little less.
   int Take(HWND hWnd) {
     for (auto it = FItems.begin(); it != FItems.end(); ++it) {
       if (it->first != hWnd) continue;
       const int fd = it->second;
       FItems.erase(it);
-      pollfd p{fd, POLLIN, 0};
-      if (::poll(&p, 1, 0) != 0) {
+      char unasked;
+      if (::recv(fd, &unasked, 1, MSG_PEEK | MSG_DONTWAIT) >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
         ::close(fd);
         return -1;
       }
@@ -202,10 +218,15 @@ enum class TIo { Ok, Closed, TimedOut };
 
 TIo WriteAll(int fd, iovec* iov, int count, TClock::time_point deadline, bool* wroteAny) {
   while (count > 0) {
-    msghdr m{};
-    m.msg_iov = iov;
-    m.msg_iovlen = size_t(count);
-    const ssize_t n = ::sendmsg(fd, &m, MSG_NOSIGNAL);
+    ssize_t n;
+    if (count == 1) {
+      n = ::send(fd, iov->iov_base, iov->iov_len, MSG_NOSIGNAL | MSG_DONTWAIT);
+    } else {
+      msghdr m{};
+      m.msg_iov = iov;
+      m.msg_iovlen = size_t(count);
+      n = ::sendmsg(fd, &m, MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno != EAGAIN && errno != EWOULDBLOCK) return TIo::Closed;
@@ -229,19 +250,22 @@ TIo WriteAll(int fd, iovec* iov, int count, TClock::time_point deadline, bool* w
   return TIo::Ok;
 }
 
-// With waitFirst the socket is polled before the first read: an answer just asked for is
-// hardly ever there yet, and a read would only answer EAGAIN.
-TIo ReadAll(int fd, void* buffer, size_t size, TClock::time_point deadline, bool waitFirst) {
+// Waits for the answer in the read itself: one call where a poll and a read would take two,
+// and the wake-up goes straight to the reader. Where the blocking read may not wait (little
+// time left, or it has waited in vain once) poll waits and a non-blocking read follows.
+TIo ReadAll(int fd, void* buffer, size_t size, TClock::time_point deadline) {
   auto* p = static_cast<char*>(buffer);
-  if (waitFirst) {
-    pollfd pf{fd, POLLIN, 0};
-    int ready;
-    while ((ready = ::poll(&pf, 1, RemainingMs(deadline))) < 0 && errno == EINTR) {
-    }
-    if (ready == 0) return TIo::TimedOut;
-  }
+  bool quick = true;
   while (size > 0) {
-    const ssize_t n = ::recv(fd, p, size, 0);
+    const bool blocking = quick && RemainingMs(deadline) > 2 * QuickWaitMs;
+    if (!blocking) {
+      pollfd pf{fd, POLLIN, 0};
+      int ready;
+      while ((ready = ::poll(&pf, 1, RemainingMs(deadline))) < 0 && errno == EINTR) {
+      }
+      if (ready == 0) return TIo::TimedOut;
+    }
+    const ssize_t n = ::recv(fd, p, size, blocking ? 0 : MSG_DONTWAIT);
     if (n > 0) {
       p += n;
       size -= size_t(n);
@@ -250,9 +274,7 @@ TIo ReadAll(int fd, void* buffer, size_t size, TClock::time_point deadline, bool
     if (n == 0) return TIo::Closed;
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return TIo::Closed;
-    pollfd pf{fd, POLLIN, 0};
-    const int left = RemainingMs(deadline);
-    if (left == 0 || ::poll(&pf, 1, left) == 0) return TIo::TimedOut;
+    quick = false;
   }
   return TIo::Ok;
 }
@@ -295,15 +317,24 @@ bool SendAcross(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam, bool wantRepl
     h.LParam = std::int64_t(lParam);
   }
 
+  char small[4096];
   for (int attempt = 0; attempt < 2; ++attempt) {
     int fd = Connections.Take(hWnd);
     const bool kept = fd >= 0;
     if (!kept) fd = Connect(hWnd, deadline);
     if (fd < 0) return false;
 
+    // A small frame goes out as one piece: send takes less than sendmsg with its vector.
     iovec iov[2] = {{&h, sizeof(h)}, {const_cast<void*>(payload), h.CbData}};
+    int pieces = h.CbData ? 2 : 1;
+    if (pieces == 2 && sizeof(h) + h.CbData <= sizeof(small)) {
+      std::memcpy(small, &h, sizeof(h));
+      std::memcpy(small + sizeof(h), payload, h.CbData);
+      iov[0] = {small, sizeof(h) + h.CbData};
+      pieces = 1;
+    }
     bool wroteAny = false;
-    const TIo w = WriteAll(fd, iov, h.CbData ? 2 : 1, deadline, &wroteAny);
+    const TIo w = WriteAll(fd, iov, pieces, deadline, &wroteAny);
     if (w != TIo::Ok) {
       ::close(fd);
       // A kept connection the receiver closed meanwhile took nothing: try a fresh one.
@@ -315,7 +346,7 @@ bool SendAcross(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam, bool wantRepl
       return true;
     }
     TReplyFrame reply{};
-    if (ReadAll(fd, &reply, sizeof(reply), deadline, true) != TIo::Ok) {
+    if (ReadAll(fd, &reply, sizeof(reply), deadline) != TIo::Ok) {
       ::close(fd);
       return false;
     }

@@ -223,6 +223,69 @@ TEST(WinMsgCrossProcess, AStalledReceiverTimesOutAndTheNextSendWorks) {
   EXPECT_EQ(SendConsoleLine(h, "again", true), LineReply("again", true));
 }
 
+// An answer is awaited by a blocking read for a short while first, by poll after it: it is
+// taken whenever it comes before the time-out, whichever of them waits for it.
+TEST(WinMsgCrossProcess, AnAnswerIsTakenWheneverItComesBeforeTheTimeOut) {
+  TReceiverPeer peer;
+  const HWND h = peer.Handle();
+  ASSERT_GT(h, 0);
+  struct TCase {
+    UINT StallMs, TimeoutMs;
+    bool Answered;
+  };
+  const TCase cases[] = {
+      {0, 80, true},      // little time left: poll waits from the start
+      {0, 5000, true},    // the blocking read takes it
+      {150, 5000, true},  // it comes after the blocking read has given up
+      {600, 150, false},  // ... and after the time-out, which is not waited past
+  };
+  for (const TCase& c : cases) {
+    LRESULT r = 1;
+    const auto start = steady_clock::now();
+    EXPECT_EQ(SendMessageTimeout(h, MSG_STALL, c.StallMs, 0, c.TimeoutMs, &r), c.Answered)
+        << c.StallMs << " ms stall, " << c.TimeoutMs << " ms time-out";
+    EXPECT_EQ(r, c.Answered ? 7 : 0);
+    if (!c.Answered) {
+      EXPECT_LT(steady_clock::now() - start, milliseconds(c.StallMs));
+    }
+  }
+}
+
+// Bytes a receiver wrote to a kept connection unasked are never taken for an answer: the next
+// message goes on a fresh connection.
+TEST(WinMsgCrossProcess, AKeptConnectionWithBytesNobodyAskedForIsNotUsedAgain) {
+  const TOwnListener own;
+  ASSERT_TRUE(own.Listening());
+  const HWND h = own.Handle();
+  const int listener = own.Fd();
+
+  const auto reply = [](qint64 result) {
+    return winmsgimpl::TReplyFrame{winmsgimpl::REPLY_MAGIC, winmsgimpl::WIRE_VERSION, 0, result};
+  };
+  // Answers each connection's request with its number; the first one's answer comes with a
+  // sound reply frame nobody asked for, in one write.
+  std::thread receiver([&] {
+    std::vector<int> fds;
+    for (qint64 n = 1; n <= 2; ++n) {
+      pollfd p{listener, POLLIN, 0};
+      if (::poll(&p, 1, 5000) != 1) break;
+      const int fd = ::accept(listener, nullptr, nullptr);
+      fds.push_back(fd);
+      winmsgimpl::TFrameHeader request{};
+      if (::recv(fd, &request, sizeof(request), MSG_WAITALL) != ssize_t(sizeof(request))) break;
+      const winmsgimpl::TReplyFrame replies[2] = {reply(n), reply(99)};
+      ::send(fd, replies, n == 1 ? sizeof(replies) : sizeof(replies[0]), MSG_NOSIGNAL);
+    }
+    for (const int fd : fds) ::close(fd);
+  });
+  LRESULT first = 0, second = 0;
+  EXPECT_TRUE(SendMessageTimeout(h, MSG_MARK, 0, 0, 5000, &first));
+  EXPECT_TRUE(SendMessageTimeout(h, MSG_MARK, 0, 0, 5000, &second));
+  receiver.join();
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(second, 2);
+}
+
 TEST(WinMsgCrossProcess, MalformedFramesAreDroppedAndTheReceiverKeepsServing) {
   TReceiverPeer peer;
   const HWND h = peer.Handle();
@@ -305,14 +368,10 @@ TEST(WinMsgCrossProcess, MalformedFramesAreDroppedAndTheReceiverKeepsServing) {
 
 TEST(WinMsgCrossProcess, AMalformedReplyIsNoAnswer) {
   // A receiver of our own making on a free handle, answering each request with the case's bytes.
-  HWND h = 0;
-  do {
-    h = QRandomGenerator::global()->bounded(1, INT32_MAX);
-  } while (QFile::exists(SocketOf(h)));
-  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const sockaddr_un addr = AddressOf(SocketOf(h));
-  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)), 0);
-  ASSERT_EQ(::listen(listener, 4), 0);
+  const TOwnListener own;
+  ASSERT_TRUE(own.Listening());
+  const HWND h = own.Handle();
+  const int listener = own.Fd();
 
   struct TCase {
     const char* What;
@@ -347,6 +406,4 @@ TEST(WinMsgCrossProcess, AMalformedReplyIsNoAnswer) {
     EXPECT_EQ(answered, c.Answered) << c.What;
     EXPECT_EQ(r, c.Answered ? 42 : 0) << c.What;
   }
-  ::close(listener);
-  ::unlink(QFile::encodeName(SocketOf(h)).constData());
 }

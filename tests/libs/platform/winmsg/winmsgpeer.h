@@ -6,6 +6,7 @@
 #include <QDataStream>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -122,6 +123,33 @@ inline int RawConnect(const QString& path, int flags = 0) {
   }
   return fd;
 }
+
+// A socket listening on a handle nobody holds, for a test that plays the receiver itself;
+// closed and removed with the object.
+class TOwnListener {
+ public:
+  TOwnListener() {
+    do {
+      FHandle = QRandomGenerator::global()->bounded(1, INT32_MAX);
+    } while (QFile::exists(SocketOf(FHandle)));
+    FFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_un addr = AddressOf(SocketOf(FHandle));
+    FListening = ::bind(FFd, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) == 0 &&
+                 ::listen(FFd, 4) == 0;
+  }
+  ~TOwnListener() {
+    ::close(FFd);
+    ::unlink(QFile::encodeName(SocketOf(FHandle)).constData());
+  }
+  bool Listening() const { return FListening; }
+  HWND Handle() const { return FHandle; }
+  int Fd() const { return FFd; }
+
+ private:
+  HWND FHandle = 0;
+  int FFd = -1;
+  bool FListening = false;
+};
 
 // What the receiver answers on fd within the time: the reply's result, or nullopt when it
 // closed the connection without one.
