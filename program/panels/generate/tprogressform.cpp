@@ -199,14 +199,44 @@ void TProgressForm::AddChildLines(const QStringList& ALines) {
   QTextCursor edit(FConsole->document());
   edit.movePosition(QTextCursor::End);
   edit.beginEditBlock();
+  // Lines of one colour go in with one insertion: the document makes the blocks of their line
+  // breaks as appending them one by one would (a parsed line never ends in a carriage return,
+  // which would join the break after it).
+  QString run;
+  TFontType runKind = ftNormal;
+  int runLines = 0;
+  const auto flush = [&] {
+    if (runLines == 0) return;
+    QTextCharFormat format;
+    format.setForeground(ConsoleColor(runKind));
+    if (FLineCount > 0) edit.insertBlock();
+    edit.insertText(run, format);
+    FLineCount += runLines;
+    run.clear();
+    runLines = 0;
+  };
+  // The bar takes the batch's last percentage once: each new value draws the window again.
+  int percent = -1;
+  bool done = false;
   for (const QString& text : ALines) {
     const TConsoleLine line = ParseConsoleLine(text, ftNormal);
-    if (line.Percent >= 0) SetProgress(line.Percent);
+    if (line.Percent >= 0) {
+      percent = line.Percent;
+      done = done || percent >= 100;
+    }
     if (line.Text.isEmpty()) continue;
-    Append(line, edit);
     added = true;
+    if (line.IsError) HasError = true;
+    if (runLines > 0 && line.Kind != runKind) flush();
+    if (runLines > 0) run += QLatin1Char('\n');
+    run += line.Text;
+    runKind = line.Kind;
+    ++runLines;
   }
+  flush();
   edit.endEditBlock();
+  if (percent >= 0) ShowProgress(percent);
+  if (done && OnNoProgress) OnNoProgress();
   // Scrolling follows a fast child a few times a second, not per batch.
   if (added && !FScrollPending) {
     FScrollPending = true;
@@ -217,8 +247,16 @@ void TProgressForm::AddChildLines(const QStringList& ALines) {
   }
 }
 
-void TProgressForm::SetProgress(int APercent) {
+void TProgressForm::ShowProgress(int APercent) {
+  // A progress bar draws a new value at once, and with it every part of the window waiting to
+  // be drawn (the console): it is drawn with the rest of the window instead.
+  FProgress->setUpdatesEnabled(false);
   FProgress->setValue(std::clamp(APercent, 0, ProgressLimit));
+  FProgress->setUpdatesEnabled(true);
+}
+
+void TProgressForm::SetProgress(int APercent) {
+  ShowProgress(APercent);
   // The desktop offers no taskbar progress; only its reset at the end is passed on.
   if (APercent >= 100 && OnNoProgress) OnNoProgress();
 }

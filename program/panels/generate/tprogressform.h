@@ -76,6 +76,7 @@ class TProgressForm : public QDialog {
   void reject() override;
 
  private:
+  void ShowProgress(int APercent);
   void Append(const TConsoleLine& ALine);
   void Append(const TConsoleLine& ALine, QTextCursor& ACursor);
   void ScrollToEnd();

@@ -84,6 +84,31 @@ TEST_F(ProgressFormTest, LinesAreColouredCountedAndTheBarFollows) {
   EXPECT_EQ(form.Console()->toPlainText(), "Starting\nWarning: slow\nTypeError: boom\nok\nhanded over");
 }
 
+// A batch goes in by runs of one colour; the console must be what the lines added one by one
+// make, also for a line the document splits (a carriage return) and lines around it.
+TEST_F(ProgressFormTest, ABatchShowsWhatItsLinesAddedOneByOneShow) {
+  CreateComponent();
+  const QStringList lines = {"first", "second", "Warning: w1", "Warning: w2", "TypeError: e", "a\rb", "", "third",
+                             E + "[32m40%" + E + "[0m", "c\r", "fourth", E + "[32m100%" + E + "[0m", "fifth"};
+  TProgressForm batch(State->ProjectModel), single(State->ProjectModel);
+  int reset = 0;
+  batch.OnNoProgress = [&] { ++reset; };
+  batch.AddMessageToConsole("Starting", ftNormal);
+  batch.AddChildLines(lines);
+  single.AddMessageToConsole("Starting", ftNormal);
+  for (const QString& line : lines) single.AddMessageToConsole(line, ftNormal);
+  EXPECT_EQ(batch.Lines(), single.Lines());
+  EXPECT_EQ(batch.Console()->toPlainText(), single.Console()->toPlainText());
+  EXPECT_EQ(batch.Console()->document()->blockCount(), single.Console()->document()->blockCount());
+  EXPECT_EQ(batch.LineCount(), single.LineCount());
+  EXPECT_TRUE(batch.HasError);
+  EXPECT_EQ(batch.ProgressBar()->value(), 100);
+  EXPECT_EQ(reset, 1);
+  batch.AddChildLines({E + "[32m20%" + E + "[0m", "more", E + "[32m60%" + E + "[0m"});
+  EXPECT_EQ(batch.ProgressBar()->value(), 60);
+  EXPECT_EQ(reset, 1);
+}
+
 TEST_F(ProgressFormTest, LineMessagesAddErrorAndNormalLines) {
   CreateComponent();
   TProgressForm form(State->ProjectModel);
