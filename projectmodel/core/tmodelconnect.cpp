@@ -8,7 +8,6 @@
 #include <QJsonDocument>
 #include <QTemporaryFile>
 #include <climits>
-#include <unordered_set>
 
 #include "libs/datamodule/tdmunidac.h"
 #include "libs/platform/files/tatomicfile.h"
@@ -400,10 +399,6 @@ struct TModel::TComparedRead {
   QString Marker;
   std::vector<TSchemaTableInfo> List;
   std::vector<TSchemaTable> Tables;
-  // The objects whose fields the compare found as read, and the project's count of writes
-  // when it ended: while that is the same, the merge has nothing to do for them.
-  std::unordered_set<const TModelTable*> Unchanged;
-  quint64 Writes = 0;
 };
 
 int TModel::Sync(const QString& AOnly, bool AApply, bool AReport, bool ALinked) {
@@ -445,8 +440,6 @@ int TModel::Sync(const QString& AOnly, bool AApply, bool AReport, bool ALinked) 
   // A kept read serves the one merge that follows its compare, never a later one.
   const std::shared_ptr<TComparedRead> Compared = std::move(FCompared);
   FCompared.reset();
-  const bool Untouched = Compared && Compared->Writes == FState->Writes;
-  std::unordered_set<const TModelTable*> Unchanged;
   if (TSchemaEngine* E = Engine()) {
     E->Schema = D->Text(DbP_DbSchema);
     const QStringList Key = ConnectionKey(TZKConnectionValues::Of(*D)) << DbName << E->Schema;
@@ -495,14 +488,7 @@ int TModel::Sync(const QString& AOnly, bool AApply, bool AReport, bool ALinked) 
           Changes << ObjectWords(T->TableType(), T->Name()) + QStringLiteral(": removed");
           if (AApply) FProject->RemoveTable(T->Name());
         } else if (T->Bool(TblP_Loaded)) {
-          const TSchemaTable& S = *ReadIndex.Find(*I);
-          if (Reuse && Untouched && Compared->Unchanged.count(T.get())) {
-            T->Load(TblP_KeyFields, S.PKField);  // as applying its fields would
-            continue;
-          }
-          const QStringList Lines = SyncFields(*T, S, AApply);
-          if (Lines.isEmpty() && !AApply) Unchanged.insert(T.get());
-          Changes << Lines;
+          Changes << SyncFields(*T, *ReadIndex.Find(*I), AApply);
         }
       }
       for (const TSchemaTableInfo& I : List) {
@@ -522,7 +508,7 @@ int TModel::Sync(const QString& AOnly, bool AApply, bool AReport, bool ALinked) 
     }
     if (!AApply && Error.isEmpty() && !Marker.isEmpty())
       FCompared = std::make_shared<TComparedRead>(
-          TComparedRead{Key, Marker, std::move(List), std::move(Read), std::move(Unchanged)});
+          TComparedRead{Key, Marker, std::move(List), std::move(Read)});
   } else {
     Error = FState->LastError;
   }
@@ -543,7 +529,6 @@ int TModel::Sync(const QString& AOnly, bool AApply, bool AReport, bool ALinked) 
   if (!Unread.isEmpty())
     FState->LastWarning = QStringLiteral("These linked tables could not be synchronized: %1").arg(Unread.join(QStringLiteral(", ")));
   if (AReport) WriteSyncReport(DbName, Changes, Error);
-  if (FCompared) FCompared->Writes = FState->Writes;  // the compare's own writes done
   if (AApply && !Only) FSyncDatabaseName = D->Text(DbP_Name);
   if (!Error.isEmpty()) {
     FState->Fail(Error);
