@@ -127,10 +127,8 @@ TqzSQLField::TqzSQLField(TSchemaField&& f)
       FAllowZeroLength(f.AllowZeroLength) {}
 
 IDispatch* TqzSQLItems::At(qsizetype Index) {
-  if (size_t(Index) < ToMake.size() && ToMake[size_t(Index)]) {
+  if (size_t(Index) < Fields.size() && !Objects[Index])
     Objects[Index] = TComPtr<IDispatch>((new TqzSQLField(std::move(Fields[size_t(Index)])))->GetInterface());
-    ToMake[size_t(Index)] = false;
-  }
   return Objects[Index].Get();
 }
 

@@ -18,8 +18,7 @@ const TComTypeLibrary& QzLibrary();
 // for (Item, the enumerator); the item is that same object from then on.
 struct TqzSQLItems {
   QList<TComPtr<IDispatch>> Objects;  // null for an item still to be made (or appended null)
-  std::vector<TSchemaField> Fields;   // the fields still to be made, by index
-  std::vector<bool> ToMake;           // by index; an index past its end has nothing to make
+  std::vector<TSchemaField> Fields;   // by index, each made once into its object; none past its end
   // The item, borrowed; made first where it waits.
   IDispatch* At(qsizetype Index);
 };
@@ -37,7 +36,6 @@ class TqzSQLCollection : public TComObject<Itf, IEnumVARIANT> {
   // Holds a read's fields as the items, to be made into field objects when asked for.
   void HoldFields(std::vector<TSchemaField>&& Fields) {
     FItems->Objects.resize(qsizetype(Fields.size()));
-    FItems->ToMake.assign(Fields.size(), true);
     FItems->Fields = std::move(Fields);
   }
 

@@ -115,16 +115,20 @@ class TThemeIconEngine : public QIconEngine {
   QPixmap pixmap(const QSize& ASize, QIcon::Mode AMode, QIcon::State AState) override {
     QIconEngine* theme = Theme();
     if (!theme) return QPixmap();
-    // A normal pixmap depends on the file alone: drawn once in the process, as the theme's
-    // engine keeps it too.
+    // Drawn once in the process by size, mode and state, as the theme's engine keeps its
+    // pixmaps too; the modes the style derives from the normal one are drawn again after the
+    // style or the palette changed.
+    const bool loader = theme->key() == QLatin1String("QIconLoaderEngine");
     const quint64 drawn = (quint64(quint32(ASize.width())) << 32) |
-                          (quint64(quint32(ASize.height()) & 0x7fffffff) << 1) | quint64(AState == QIcon::On);
-    if (AMode == QIcon::Normal && Theme()->key() == QLatin1String("QIconLoaderEngine")) {
+                          (quint64(quint32(ASize.height()) & 0x1fffffff) << 3) | (quint64(AMode & 3) << 1) |
+                          quint64(AState == QIcon::On);
+    if (loader) {
       Reload();
+      if (AMode != QIcon::Normal) Restyle();
       const auto it = FDrawn.constFind(drawn);
       if (it != FDrawn.constEnd()) return *it;
     }
-    const QByteArray key = Key(ASize, AMode, AState);
+    const QByteArray key = loader ? Key(ASize, AMode, AState) : QByteArray();
     if (key.isEmpty()) return theme->pixmap(ASize, AMode, AState);
     TCache& cache = Cache();
     Load();
@@ -138,7 +142,7 @@ class TThemeIconEngine : public QIconEngine {
       cache.Images.insert(key, pixmap.toImage());
       ScheduleSave();
     }
-    if (AMode == QIcon::Normal) FDrawn.insert(drawn, pixmap);
+    FDrawn.insert(drawn, pixmap);
     return pixmap;
   }
 
@@ -198,11 +202,20 @@ class TThemeIconEngine : public QIconEngine {
     FDrawn.clear();
   }
 
-  // The cache key of the pixmap the theme's engine draws: only where that engine is the
-  // theme loader's and its entry for the size is a file.
+  // The derived modes' pixmaps go when the style or the palette is another.
+  void Restyle() {
+    const QStyle* style = QApplication::style();
+    const qint64 palette = QGuiApplication::palette().cacheKey();
+    if (style == FStyle && palette == FPalette) return;
+    FStyle = style;
+    FPalette = palette;
+    for (auto it = FDrawn.begin(); it != FDrawn.end();)
+      it = ((it.key() >> 1) & 3) != quint64(QIcon::Normal) ? FDrawn.erase(it) : std::next(it);
+  }
+
+  // The cache key of the pixmap the theme loader's engine draws (the caller has made sure it is
+  // that engine, its entry loaded): only where its entry for the size is a file.
   QByteArray Key(const QSize& ASize, QIcon::Mode AMode, QIcon::State AState) {
-    if (Theme()->key() != QLatin1String("QIconLoaderEngine")) return {};
-    Reload();
     const QIconLoaderEngineEntry* entry = QIconLoaderEngine::entryForSize(*FInfo, ASize, 1);
     if (!entry) return {};
     const QByteArray identity = FileIdentity(entry->filename);
@@ -218,8 +231,10 @@ class TThemeIconEngine : public QIconEngine {
   mutable QIcon FTheme;
   std::optional<QThemeIconInfo> FInfo;
   uint FThemeKey = 0;
-  // Normal pixmaps drawn, by size and state.
+  // Pixmaps drawn, by size, mode and state; the style and palette the derived modes' are of.
   QHash<quint64, QPixmap> FDrawn;
+  const QStyle* FStyle = nullptr;
+  qint64 FPalette = -1;
 };
 
 QHash<QString, QIcon>& Icons() {

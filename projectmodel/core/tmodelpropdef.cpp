@@ -158,7 +158,7 @@ TModelPropTable::TModelPropTable(TModelKind AKind, const char* AElement, const T
   FOrderIndex = IndexOfName(QStringLiteral("DisplayOrder"));
   for (const std::vector<QString>* Texts : {&FNames, &FKeys})
     for (const QString& T : *Texts)
-      if (!T.isEmpty()) FDeclared.insert(T, IndexOfKey(T) >= 0 ? IndexOfKey(T) : IndexOfName(T));
+      if (!T.isEmpty()) FDeclared.insert(T, IndexOfNameOrKey(T));
 }
 
 int TModelPropTable::IndexOfName(const QString& AName) const { return FByName.value(AName.toLower(), -1); }

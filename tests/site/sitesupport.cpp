@@ -93,8 +93,8 @@ QJsonObject DemoScript(const QString& ADir) {
   return QJsonDocument::fromJson(testsupport::ReadAll(script)).object();
 }
 
-Outcome Generate(const QString& script) {
-  return RunProgram(QStringLiteral("node"), {GeneratorScript(), script}, QFileInfo(script).absolutePath(), {}, 120000);
+Outcome Generate(const QString& script, const QMap<QString, QString>& env) {
+  return RunProgram(QStringLiteral("node"), {GeneratorScript(), script}, QFileInfo(script).absolutePath(), env, 120000);
 }
 
 QMap<QString, QString> DotnetEnv() {

@@ -36,7 +36,7 @@ void WriteScript(const QString& fixture, const QMap<QString, QString>& values, c
 // and answered as read from there.
 QJsonObject DemoScript(const QString& ADir);
 // node <generator> <script>
-Outcome Generate(const QString& script);
+Outcome Generate(const QString& script, const QMap<QString, QString>& env = {});
 
 // Environment of every dotnet call: the test run's NuGet cache, no telemetry or first-run text.
 QMap<QString, QString> DotnetEnv();

@@ -33,9 +33,9 @@ class Generator : public ::testing::Test {
                 ScriptPath());
     return QJsonDocument::fromJson(testsupport::ReadAll(ScriptPath())).object();
   }
-  Outcome GenerateJson(const QJsonObject& script) {
+  Outcome GenerateJson(const QJsonObject& script, const QMap<QString, QString>& env = {}) {
     testsupport::WriteAll(ScriptPath(), QJsonDocument(script).toJson());
-    return Generate(ScriptPath());
+    return Generate(ScriptPath(), env);
   }
   static QJsonObject With(QJsonObject o, const QString& key, const QJsonValue& v) {
     o[key] = v;
@@ -127,13 +127,10 @@ TEST_F(Generator, PrintsGreenPercentagesAndLogsEveryWrittenFile) {
 TEST_F(Generator, SeveralWorkersWriteTheSiteAndTheLogOfOne) {
   const QJsonObject demo = Demo();
   // Two workers where the generator is allowed them and the script is large enough.
-  const auto generate = [&](const QJsonObject& script) {
-    testsupport::WriteAll(ScriptPath(), QJsonDocument(script).toJson());
-    return RunProgram("node", {GeneratorScript(), ScriptPath()}, Dir.path(), {{"CORVANE_GENERATOR_WORKERS", "2"}}, 120000);
-  };
+  const QMap<QString, QString> two = {{"CORVANE_GENERATOR_WORKERS", "2"}};
   const auto run = [&](const QJsonObject& script, QMap<QString, QByteArray>& files, QByteArray& log) {
     QDir(Out()).removeRecursively();
-    const Outcome r = generate(script);
+    const Outcome r = GenerateJson(script, two);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.count("Generating 9 object(s)"), 1) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains("\x1b[32m100%\x1b[0m")) << r.out.toStdString();
@@ -152,7 +149,7 @@ TEST_F(Generator, SeveralWorkersWriteTheSiteAndTheLogOfOne) {
   EXPECT_EQ(several.keys(), one.keys());
   for (auto it = one.begin(); it != one.end(); ++it) EXPECT_EQ(several.value(it.key()), it.value()) << it.key().toStdString();
   EXPECT_EQ(severalLog, oneLog);
-  const Outcome failed = generate(With(large, "format", 3));
+  const Outcome failed = GenerateJson(With(large, "format", 3), two);
   EXPECT_EQ(failed.exitCode, 1);
   EXPECT_EQ(failed.err.count("Error: "), 1) << failed.err.toStdString();
 }

@@ -418,7 +418,7 @@ function main(argv) {
       });
       worker.on('message', m => receive(m, index));
       worker.on('error', e => {
-        Atomics.store(new Int32Array(shared), 0, 1);
+        Atomics.store(state, 0, 1);
         errors.push({ error: (e && e.stack) || String(e), at: -1 });
       });
       worker.on('exit', () => {

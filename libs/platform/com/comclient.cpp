@@ -1,7 +1,8 @@
 #include "libs/platform/com/comclient.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -50,39 +51,30 @@ HRESULT InvokeIds(IDispatch* object, DISPID id, WORD flags, const QList<TOleVari
   EXCEPINFO info;
   std::memset(&info, 0, sizeof info);
   UINT argErr = 0;
-  HRESULT hr = S_OK;
-  if (args.isEmpty() && !namedCount) {
-    // Without arguments nothing the call reads can be the result, so it is filled in place.
-    DISPPARAMS dp = {nullptr, nullptr, 0, 0};
-    VARIANT discard;
-    VARIANT* out = result ? result->Out() : &discard;
-    if (!result) VariantInit(&discard);
-    hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &dp, out, &info, &argErr);
-    if (FAILED(hr) && errorText) *errorText = FailureText(hr, &info, argErr, 0, 0);
-    if (!result) VariantClear(&discard);
-  } else {
-    // rgvarg holds the named arguments first, then the positional ones last to first. The
-    // variants are shallow views of the caller's, which keep ownership.
-    const bool put = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0 && !args.isEmpty();
-    std::vector<VARIANT> rg;
-    std::vector<DISPID> ids;
-    if (put) {
-      rg.push_back(args.last());
-      ids.push_back(DISPID_PROPERTYPUT);
-    }
-    for (size_t i = 0; i < namedCount; ++i) {
-      rg.push_back(*namedValues[i]);
-      ids.push_back(namedIds[i]);
-    }
-    const int positional = int(args.size()) - (put ? 1 : 0);
-    for (int i = positional - 1; i >= 0; --i) rg.push_back(args[i]);
-    DISPPARAMS dp = {rg.empty() ? nullptr : rg.data(), ids.empty() ? nullptr : ids.data(),
-                     UINT(rg.size()), UINT(ids.size())};
-    TOleVariant value;
-    hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &dp, value.Out(), &info, &argErr);
-    if (FAILED(hr) && errorText) *errorText = FailureText(hr, &info, argErr, ids.size(), rg.size());
-    if (result) *result = std::move(value);
+  // rgvarg holds the named arguments first, then the positional ones last to first. The
+  // variants are shallow views of the caller's, which keep ownership.
+  const bool put = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0 && !args.isEmpty();
+  std::vector<VARIANT> rg;
+  std::vector<DISPID> ids;
+  if (put) {
+    rg.push_back(args.last());
+    ids.push_back(DISPID_PROPERTYPUT);
   }
+  for (size_t i = 0; i < namedCount; ++i) {
+    rg.push_back(*namedValues[i]);
+    ids.push_back(namedIds[i]);
+  }
+  const int positional = int(args.size()) - (put ? 1 : 0);
+  for (int i = positional - 1; i >= 0; --i) rg.push_back(args[i]);
+  DISPPARAMS dp = {rg.empty() ? nullptr : rg.data(), ids.empty() ? nullptr : ids.data(),
+                   UINT(rg.size()), UINT(ids.size())};
+  // Without arguments nothing the call reads can be the result, so it is filled in place.
+  const bool inPlace = result && rg.empty();
+  TOleVariant value;
+  const HRESULT hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &dp,
+                                    inPlace ? result->Out() : value.Out(), &info, &argErr);
+  if (FAILED(hr) && errorText) *errorText = FailureText(hr, &info, argErr, ids.size(), rg.size());
+  if (result && !inPlace) *result = std::move(value);
   if (info.bstrSource) SysFreeString(info.bstrSource);
   if (info.bstrDescription) SysFreeString(info.bstrDescription);
   if (info.bstrHelpFile) SysFreeString(info.bstrHelpFile);
@@ -107,44 +99,28 @@ HRESULT InvokeByName(IDispatch* object, const OLECHAR* name, const TNameText& na
   }
   // Looked up on every call: the names stay where they are, the lists on the stack unless
   // there are many named arguments.
-  const size_t count = size_t(named.size()) + 1;
-  LPOLESTR fewNames[kFewNames];
-  DISPID fewIds[kFewNames];
-  const VARIANT* fewValues[kFewNames] = {};
-  std::vector<LPOLESTR> manyNames;
-  std::vector<DISPID> manyIds;
-  std::vector<const VARIANT*> manyValues;
-  LPOLESTR* names = fewNames;
-  DISPID* ids = fewIds;
-  const VARIANT** values = fewValues;
-  if (count > kFewNames) {
-    manyNames.resize(count);
-    manyIds.resize(count);
-    manyValues.resize(count);
-    names = manyNames.data();
-    ids = manyIds.data();
-    values = manyValues.data();
-  }
+  const qsizetype count = named.size() + 1;
+  QVarLengthArray<LPOLESTR, kFewNames> names(count);
+  QVarLengthArray<DISPID, kFewNames> ids(count, DISPID_UNKNOWN);
+  QVarLengthArray<const VARIANT*, kFewNames> values(count);
   names[0] = const_cast<LPOLESTR>(name);
-  ids[0] = DISPID_UNKNOWN;
   values[0] = nullptr;
-  for (size_t i = 1; i < count; ++i) {
-    const auto& pair = named[qsizetype(i) - 1];
+  for (qsizetype i = 1; i < count; ++i) {
+    const auto& pair = named[i - 1];
     names[i] = const_cast<LPOLESTR>(reinterpret_cast<const OLECHAR*>(pair.first.utf16()));
-    ids[i] = DISPID_UNKNOWN;
     values[i] = &pair.second;
   }
-  HRESULT hr = object->GetIDsOfNames(IID_NULL, names, UINT(count), LOCALE_USER_DEFAULT, ids);
+  HRESULT hr = object->GetIDsOfNames(IID_NULL, names.data(), UINT(count), LOCALE_USER_DEFAULT, ids.data());
   if (FAILED(hr)) {
     if (errorText) {
       QString unknown = nameText();
-      for (size_t i = 1; i < count; ++i)
-        if (ids[0] != DISPID_UNKNOWN && ids[i] == DISPID_UNKNOWN) unknown = named[qsizetype(i) - 1].first;
+      for (qsizetype i = 1; i < count; ++i)
+        if (ids[0] != DISPID_UNKNOWN && ids[i] == DISPID_UNKNOWN) unknown = named[i - 1].first;
       *errorText = QStringLiteral("Unknown name \"%1\" [%2]").arg(unknown, ComErrorText(hr));
     }
     return hr;
   }
-  return InvokeIds(object, ids[0], flags, args, ids + 1, values + 1, count - 1, result, errorText);
+  return InvokeIds(object, ids[0], flags, args, ids.data() + 1, values.data() + 1, size_t(count - 1), result, errorText);
 }
 }  // namespace
 
@@ -165,26 +141,12 @@ HRESULT DispatchGet(IDispatch* object, const char* name, TOleVariant* result,
   // An ASCII name widens in place; any other goes through QString's UTF-8 reading.
   if (!name) return DispatchGet(object, QString(), result, args, errorText);
   OLECHAR wide[64];
-  const size_t length = std::strlen(name);
-  if (length >= std::size(wide)) return DispatchGet(object, QString::fromUtf8(name), result, args, errorText);
-  uint32_t bits = 0;
-  size_t i = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; i + 4 <= length; i += 4) {  // four bytes into four units at a time
-      uint32_t b;
-      std::memcpy(&b, name + i, sizeof b);
-      bits |= b;
-      const uint64_t w = uint64_t(b & 0xFFu) | (uint64_t(b & 0xFF00u) << 8) | (uint64_t(b & 0xFF0000u) << 16) |
-                         (uint64_t(b & 0xFF000000u) << 24);
-      std::memcpy(wide + i, &w, sizeof w);
-    }
-  }
-  for (; i <= length; ++i) {
+  for (size_t i = 0;; ++i) {
     const auto c = static_cast<unsigned char>(name[i]);
-    bits |= c;
+    if (c >= 0x80 || i == std::size(wide)) return DispatchGet(object, QString::fromUtf8(name), result, args, errorText);
     wide[i] = OLECHAR(c);
+    if (c == 0) break;
   }
-  if (bits & 0x80808080u) return DispatchGet(object, QString::fromUtf8(name), result, args, errorText);
   return InvokeByName(object, wide, [&] { return QString::fromUtf8(name); },
                       DISPATCH_METHOD | DISPATCH_PROPERTYGET, args, result, errorText, {});
 }

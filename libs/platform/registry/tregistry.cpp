@@ -220,9 +220,18 @@ void TRegistry::PutValue(const QString& name, quint32 kind, const QByteArray& da
   const QList<TLayer> layers = Layers(FRootKey, FCurrentPath);
   if (layers.isEmpty()) throw ERegistryException(QStringLiteral("Failed to set data for '%1': unknown root key").arg(name));
   const TLayer& layer = layers.first();
+  // A value stored already as it is asks for no write: a write waits for the hive's lock file,
+  // which reaches the disk before it is taken.
+  const auto same = [&](const TRegKey* key) {
+    const TRegValue* old = key ? key->Value(name) : nullptr;
+    return old && old->Kind == kind && old->Data == data;
+  };
+  bool stored = false;
+  layer.Hive->Read([&](const TRegKey& root) { stored = same(root.Find(layer.Path)); });
+  if (stored) return;
   layer.Hive->Write([&](TRegKey& root) {
     TRegKey* key = root.Ensure(layer.Path);
-    if (const TRegValue* old = key->Value(name); old && old->Kind == kind && old->Data == data) return false;
+    if (same(key)) return false;
     key->SetValue(name, kind, data);
     return true;
   });

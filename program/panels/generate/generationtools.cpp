@@ -13,7 +13,6 @@
 #include "program/core/approutines.h"
 #include "program/core/tappstate.h"
 #include "libs/platform/files/tatomicfile.h"
-#include "libs/platform/registry/tregistry.h"
 #include "libs/platform/registry/tsettingsstore.h"
 #include "libs/platform/shell/shellroutines.h"
 #include "libs/platform/text/ecorvaneerror.h"
@@ -64,13 +63,7 @@ QString FirstUsableNodeFolder(const QStringList& ACandidates) {
 
 QString TakeNodeFolder(const TAppState& AState, const QString& AUsable) {
   if (AUsable.isEmpty()) return AState.BaseFolder + QStringLiteral("node");
-  // The folder found at every start is mostly the one stored already: a write, even of
-  // the same text, waits for the settings' lock file to reach the disk.
-  TRegistry reg(HKEY_CURRENT_USER);
-  const QString name = QStringLiteral("NodePath");
-  const bool stored = reg.OpenKeyReadOnly(AppSettings().RootPath() + QStringLiteral("Settings\\General")) &&
-                      reg.GetDataType(name) == rdString && reg.ReadString(name) == AUsable;
-  if (!stored) AppSettings().WriteString(QStringLiteral("Settings\\General"), name, AUsable);
+  AppSettings().WriteString(QStringLiteral("Settings\\General"), QStringLiteral("NodePath"), AUsable);
   return AUsable;
 }
 

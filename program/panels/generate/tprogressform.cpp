@@ -159,16 +159,16 @@ TProgressForm::~TProgressForm() {
 void TProgressForm::Append(const TConsoleLine& ALine) {
   QTextCursor cursor(FConsole->document());
   cursor.movePosition(QTextCursor::End);
-  Append(ALine, cursor);
+  Insert(ALine.Text, ALine.Kind, 1, cursor);
+  if (ALine.IsError) HasError = true;
 }
 
-void TProgressForm::Append(const TConsoleLine& ALine, QTextCursor& ACursor) {
+void TProgressForm::Insert(const QString& AText, TFontType AKind, int ALines, QTextCursor& ACursor) {
   QTextCharFormat format;
-  format.setForeground(ConsoleColor(ALine.Kind));
+  format.setForeground(ConsoleColor(AKind));
   if (FLineCount > 0) ACursor.insertBlock();
-  ACursor.insertText(ALine.Text, format);
-  ++FLineCount;
-  if (ALine.IsError) HasError = true;
+  ACursor.insertText(AText, format);
+  FLineCount += ALines;
 }
 
 void TProgressForm::ScrollToEnd() {
@@ -207,11 +207,7 @@ void TProgressForm::AddChildLines(const QStringList& ALines) {
   int runLines = 0;
   const auto flush = [&] {
     if (runLines == 0) return;
-    QTextCharFormat format;
-    format.setForeground(ConsoleColor(runKind));
-    if (FLineCount > 0) edit.insertBlock();
-    edit.insertText(run, format);
-    FLineCount += runLines;
+    Insert(run, runKind, runLines, edit);
     run.clear();
     runLines = 0;
   };

@@ -78,7 +78,8 @@ class TProgressForm : public QDialog {
  private:
   void ShowProgress(int APercent);
   void Append(const TConsoleLine& ALine);
-  void Append(const TConsoleLine& ALine, QTextCursor& ACursor);
+  // AText (ALines lines, one after the other) at the cursor, in the colour of AKind.
+  void Insert(const QString& AText, TFontType AKind, int ALines, QTextCursor& ACursor);
   void ScrollToEnd();
 
   TZK FModel;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QLockFile>
+
 #include "libs/platform/registry/tregistry.h"
 #include "registrytest.h"
 
@@ -25,6 +28,24 @@ TEST_F(TRegistryTest, PathsFollowTheOpenKeyUnlessAbsolute) {
   reg.CloseKey();
   EXPECT_EQ(reg.CurrentPath(), "");
   EXPECT_EQ(reg.GetKeyNames(), (QStringList{"Other", "Software"}));
+}
+
+// A value written again as it is stored is left alone without waiting for the hive's lock:
+// here another writer holds it, and the write must neither wait for it nor fail.
+TEST_F(TRegistryTest, AValueStoredAsItIsIsNotWrittenAgain) {
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("\\Software\\Corvane", true));
+  reg.WriteString("v", "x");
+  reg.WriteInteger("n", 7);
+  const QByteArray before = ReadAll(UserFile());
+  QLockFile other(UserFile() + ".lock");
+  ASSERT_TRUE(other.tryLock(0));
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_NO_THROW(reg.WriteString("v", "x"));
+  EXPECT_NO_THROW(reg.WriteInteger("n", 7));
+  EXPECT_LT(clock.elapsed(), 1000);
+  EXPECT_EQ(ReadAll(UserFile()), before);
 }
 
 TEST_F(TRegistryTest, DeleteKeyTakesItsSubKeys) {
