@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QTemporaryFile>
 #include <climits>
+#include <unordered_set>
 
 #include "libs/datamodule/tdmunidac.h"
 #include "libs/platform/files/tatomicfile.h"
@@ -340,14 +341,18 @@ const TSchemaField* Column(const TSchemaTable& ATable, const QString& AName) {
   return nullptr;
 }
 
-// The changes of one object's fields; made when AApply. Custom fields stay.
-QStringList SyncFields(TModelTable& ATable, const TSchemaTable& ARead, bool AApply) {
+// The changes of one object's fields; made when AApply. Custom fields stay. AHolds, when given,
+// tells whether the object holds all that applying them would give it (which may be so only
+// where no change is listed: a change the list leaves out, a field's native type, counts).
+QStringList SyncFields(TModelTable& ATable, const TSchemaTable& ARead, bool AApply, bool* AHolds = nullptr) {
   const QString Object = ObjectWords(ATable.TableType(), ATable.Name());
   QStringList R;
+  bool Holds = true;
   for (const auto& F : std::vector<std::shared_ptr<TModelField>>(ATable.Fields().Items())) {
     if (F->Bool(FldP_IsExpression)) continue;
     const TSchemaField* C = Column(ARead, F->Name());
     if (C && FieldHolds(*F, *C)) continue;
+    Holds = false;
     if (!C) {
       R << QStringLiteral("%1, field %2: removed (it was %3)")
                .arg(Object, F->Name(), TypeWords(F->Text(FldP_FieldTypeName), F->Int(FldP_FieldType)));
@@ -370,10 +375,12 @@ QStringList SyncFields(TModelTable& ATable, const TSchemaTable& ARead, bool AApp
   }
   for (const TSchemaField& C : ARead.Fields) {
     if (ATable.Fields().Find(C.Name)) continue;  // kept above, or a custom field that keeps the name
+    Holds = false;
     R << QStringLiteral("%1, field %2: added (%3)").arg(Object, C.Name, TypeWords(C.DataTypeName, C.ADODataType));
     if (AApply)
       if (const auto M = ATable.AddField(C.Name)) ApplyField(*M, C);
   }
+  if (AHolds) *AHolds = Holds && ATable.Text(TblP_KeyFields) == ARead.PKField;
   if (AApply) ATable.Load(TblP_KeyFields, ARead.PKField);
   return R;
 }
@@ -399,6 +406,10 @@ struct TModel::TComparedRead {
   QString Marker;
   std::vector<TSchemaTableInfo> List;
   std::vector<TSchemaTable> Tables;
+  // The objects that hold all the compare read, and the project's count of writes when it
+  // ended: while that is the same, the merge has nothing to do for them.
+  std::unordered_set<const TModelTable*> Unchanged;
+  quint64 Writes = 0;
 };
 
 int TModel::Sync(const QString& AOnly, bool AApply, bool AReport, bool ALinked) {
@@ -440,6 +451,8 @@ int TModel::Sync(const QString& AOnly, bool AApply, bool AReport, bool ALinked) 
   // A kept read serves the one merge that follows its compare, never a later one.
   const std::shared_ptr<TComparedRead> Compared = std::move(FCompared);
   FCompared.reset();
+  const bool Untouched = Compared && Compared->Writes == FState->Writes;
+  std::unordered_set<const TModelTable*> Unchanged;
   if (TSchemaEngine* E = Engine()) {
     E->Schema = D->Text(DbP_DbSchema);
     const QStringList Key = ConnectionKey(TZKConnectionValues::Of(*D)) << DbName << E->Schema;
@@ -488,7 +501,11 @@ int TModel::Sync(const QString& AOnly, bool AApply, bool AReport, bool ALinked) 
           Changes << ObjectWords(T->TableType(), T->Name()) + QStringLiteral(": removed");
           if (AApply) FProject->RemoveTable(T->Name());
         } else if (T->Bool(TblP_Loaded)) {
-          Changes << SyncFields(*T, *ReadIndex.Find(*I), AApply);
+          const TSchemaTable& S = *ReadIndex.Find(*I);
+          if (Reuse && Untouched && Compared->Unchanged.count(T.get())) continue;
+          bool Holds = false;
+          Changes << SyncFields(*T, S, AApply, &Holds);
+          if (Holds && !AApply) Unchanged.insert(T.get());
         }
       }
       for (const TSchemaTableInfo& I : List) {
@@ -508,7 +525,7 @@ int TModel::Sync(const QString& AOnly, bool AApply, bool AReport, bool ALinked) 
     }
     if (!AApply && Error.isEmpty() && !Marker.isEmpty())
       FCompared = std::make_shared<TComparedRead>(
-          TComparedRead{Key, Marker, std::move(List), std::move(Read)});
+          TComparedRead{Key, Marker, std::move(List), std::move(Read), std::move(Unchanged)});
   } else {
     Error = FState->LastError;
   }
@@ -529,6 +546,7 @@ int TModel::Sync(const QString& AOnly, bool AApply, bool AReport, bool ALinked) 
   if (!Unread.isEmpty())
     FState->LastWarning = QStringLiteral("These linked tables could not be synchronized: %1").arg(Unread.join(QStringLiteral(", ")));
   if (AReport) WriteSyncReport(DbName, Changes, Error);
+  if (FCompared) FCompared->Writes = FState->Writes;  // the compare's own writes done
   if (AApply && !Only) FSyncDatabaseName = D->Text(DbP_Name);
   if (!Error.isEmpty()) {
     FState->Fail(Error);

@@ -41,6 +41,7 @@ class TModelList {
   // needs sorting again, and adding many items one by one never looks at all of them each time.
   void Append(const Ptr& AItem, bool AKeepOrder = false) {
     const int OI = AItem->Props().OrderIndex();
+    ++FState->Writes;
     FByKey.insert(NameKey(AItem->ListKey()), AItem);
     if (OI >= 0 && !AKeepOrder) {
       EnsureOrder();
@@ -54,11 +55,13 @@ class TModelList {
   bool Remove(const QString& AKey) {
     const Ptr P = Find(AKey);
     if (!P) return false;
+    ++FState->Writes;
     FItems.erase(std::find(FItems.begin(), FItems.end(), P));
     FByKey.remove(NameKey(AKey));
     return true;
   }
   void Clear() {
+    ++FState->Writes;
     FItems.clear();
     FByKey.clear();
   }
@@ -68,6 +71,7 @@ class TModelList {
     if (!P) return false;
     const Ptr Other = Find(ANew);
     if (Other && Other != P) return false;
+    ++FState->Writes;
     FByKey.remove(NameKey(AOld));
     FByKey.insert(NameKey(ANew), P);
     return true;

@@ -29,14 +29,20 @@ class TModelObject {
   // Stores a value already of the property's type; marks the project modified when it changes.
   void Store(int AIndex, const QVariant& AValue);
   // Stores without marking anything: loading a file.
-  void Load(int AIndex, const QVariant& AValue) { FValues.Set(AIndex, AValue); }
+  void Load(int AIndex, const QVariant& AValue) {
+    ++FState->Writes;
+    FValues.Set(AIndex, AValue);
+  }
   // Whether Load(AIndex, AValue) would change nothing.
   template <class T>
   bool Holds(int AIndex, const T& AValue) const {
     return FValues.Holds(AIndex, AValue);
   }
   // The same for a text of a text or variant property, taken without a copy of its own.
-  void LoadText(int AIndex, QStringView AText) { FValues.SetText(AIndex, AText); }
+  void LoadText(int AIndex, QStringView AText) {
+    ++FState->Writes;
+    FValues.SetText(AIndex, AText);
+  }
   // Room for the texts about to be loaded (their length in characters).
   void ReserveText(qsizetype AChars) { FValues.ReserveText(AChars); }
 

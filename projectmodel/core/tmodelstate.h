@@ -1,7 +1,7 @@
 #pragma once
 // What every object of one component shares: the error texts of the last operation, the
-// modified flag, the counter that tells collections their display order may have changed and
-// the versions of the history listed last.
+// modified flag, the counter that tells collections their display order may have changed, the
+// count of writes and the versions of the history listed last.
 #include <QString>
 #include <QVector>
 #include <memory>
@@ -13,6 +13,9 @@ struct TModelState {
   QString LastWarning;
   bool Modified = false;
   quint64 OrderGeneration = 0;
+  // Every value an object is given and every member a list gains or loses counts one: what was
+  // worked out from the project still holds while the count is the same.
+  quint64 Writes = 0;
   QVector<TModelBackupInfo> Backups;
 
   // Every operation starts here: the texts of the previous one are gone.

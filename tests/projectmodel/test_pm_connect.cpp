@@ -550,6 +550,29 @@ TEST_F(PmConnect, PostgreSqlMergeAfterItsCompareTakesChangesMadeMeanwhile) {
   ExpectMergeTakesChangesMadeMeanwhile(M, [&](const QString& S) { return Scratch.Exec(S); }, "filled");
 }
 
+// The merge after its compare applies what was read also where the compare's report has no
+// line for it: an enum made anew under its name has the same labels and another type number.
+TEST_F(PmConnect, PostgreSqlMergeAppliesWhatTheReportLeavesOut) {
+  const auto F = testsupport::PostgreSQL();
+  REQUIRE_SERVER(F, "PostgreSQL");
+  TScratchDb Scratch("QPSQL", F, QString());
+  ASSERT_EQ(Scratch.Error(), QString());
+  for (const char* S : {"CREATE TYPE mood AS ENUM ('calm', 'glad')", "CREATE TABLE feel (id int PRIMARY KEY, m mood)"})
+    ASSERT_EQ(Scratch.Exec(S), QString()) << S;
+  ASSERT_TRUE(M.Connect(ServerValues("PostgreSQL", F, Scratch.Name()))) << M.LastError().toStdString();
+  const auto Feel = Db()->Tables().Find("feel");
+  ASSERT_TRUE(Feel);
+  const QString Before = Feel->Fields().Find("m")->Text(FldP_NativeType);
+  for (const char* S : {"CREATE TYPE mood2 AS ENUM ('calm', 'glad')", "ALTER TABLE feel ALTER m TYPE mood2 USING m::text::mood2",
+                        "DROP TYPE mood", "ALTER TYPE mood2 RENAME TO mood"})
+    ASSERT_EQ(Scratch.Exec(S), QString()) << S;
+  M.Synchronize();
+  ASSERT_TRUE(M.SynchronizeDatabase(false)) << M.LastError().toStdString();
+  const QString After = Feel->Fields().Find("m")->Text(FldP_NativeType);
+  EXPECT_FALSE(After.isEmpty());
+  EXPECT_NE(After, Before);
+}
+
 TEST_F(PmConnect, ASynchronizationThatCannotReadTheDatabaseChangesNothing) {
   ASSERT_TRUE(M.Connect(SqliteValues(Shop)));
   ASSERT_TRUE(M.Save(Dir.filePath("p.vnx")));
