@@ -539,3 +539,25 @@ TEST(PropertyGridOutOfSight, LooksAsOneFilledInSight) {
   EXPECT_TRUE(seenItems[0]->isFirstColumnSpanned());  // the category rows span
   EXPECT_EQ(unseen.grab().toImage(), seen.grab().toImage());
 }
+
+// A grid never shown, asked where its rows are, measures them as it shows them (with their
+// grid lines).
+TEST(PropertyGridOutOfSight, RowsAskedForUnseenStandWhereTheyAreShown) {
+  TPropertyGrid seen, unseen;
+  for (TPropertyGrid* grid : {&seen, &unseen}) grid->resize(400, 400);
+  seen.show();
+  FillGrid(seen);
+  FillGrid(unseen);
+  Settle();
+  QList<QTreeWidgetItem*> seenItems, unseenItems;
+  for (QTreeWidgetItemIterator it(seen.Tree()); *it; ++it) seenItems << *it;
+  for (QTreeWidgetItemIterator it(unseen.Tree()); *it; ++it) unseenItems << *it;
+  ASSERT_EQ(seenItems.size(), unseenItems.size());
+  for (int i = 0; i < seenItems.size(); ++i) {
+    const QRect unseenRect = unseen.Tree()->visualItemRect(unseenItems[i]);
+    const QRect seenRect = seen.Tree()->visualItemRect(seenItems[i]);
+    EXPECT_EQ(unseenRect.top(), seenRect.top()) << i;
+    EXPECT_EQ(unseenRect.height(), seenRect.height()) << i;
+  }
+  EXPECT_FALSE(unseen.isVisible());
+}
