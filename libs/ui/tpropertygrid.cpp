@@ -28,9 +28,10 @@ bool SameValue(const QVariant& a, const QVariant& b) {
 // A tree out of sight (the grids of the pages not shown, every grid while the window is
 // built) is laid out once, when it is next painted or asked where a row is, as after rows
 // are added: its rows are not measured at every change, and the category rows' first
-// columns are spanned at that layout rather than each with a layout of its own.
+// columns are spanned at that layout rather than each with a layout of its own. The rest of
+// its geometry (header, editor) follows when it is shown.
 //
-// Its style sheet (silver grid lines) is set at the same time, or when it is first shown:
+// Its style sheet (silver grid lines) is set at that layout too, or when it is first shown:
 // a style sheet restyles and polishes the tree and every widget in it, which the grids that
 // are never shown (most pages of the main window) do not need. The rows are measured and
 // painted only with it.
@@ -68,8 +69,15 @@ class TPropGridTree : public QTreeWidget {
 
  protected:
   bool event(QEvent* event) override {
-    if (event->type() == QEvent::Show) ApplyLook();
+    if (event->type() == QEvent::Show) {
+      ApplyLook();
+      if (FGeometriesPending) updateGeometries();
+    }
     return QTreeWidget::event(event);
+  }
+  void updateGeometries() override {
+    FGeometriesPending = !isVisible();
+    if (!FGeometriesPending) QTreeWidget::updateGeometries();
   }
   void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override {
     // With a layout to come the tree skips measuring the rows changed.
@@ -100,6 +108,7 @@ class TPropGridTree : public QTreeWidget {
   TPropertyGrid* FGrid;
   QList<QPersistentModelIndex> FSpans;
   bool FLookApplied = false;
+  bool FGeometriesPending = false;
 };
 
 EPropertyGridError::EPropertyGridError(const QString& message)

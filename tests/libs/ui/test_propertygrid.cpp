@@ -561,3 +561,27 @@ TEST(PropertyGridOutOfSight, RowsAskedForUnseenStandWhereTheyAreShown) {
   }
   EXPECT_FALSE(unseen.isVisible());
 }
+
+// A row added and focused out of sight is in view when the grid is shown again.
+TEST(PropertyGridOutOfSight, ARowFocusedUnseenIsInViewWhenShown) {
+  TPropertyGrid grid;
+  grid.resize(300, 150);
+  QList<TPropertyRow*> rows;
+  const auto add = [&](int ACount) {
+    for (int i = 0; i < ACount; ++i) {
+      const int n = rows.size();
+      rows << grid.AddRow(QStringLiteral("Row%1").arg(n), QStringLiteral("Row %1").arg(n), ekText);
+    }
+  };
+  add(3);
+  grid.show();
+  Settle();
+  grid.hide();
+  add(37);
+  Settle();
+  ASSERT_TRUE(grid.SetFocusedRow(rows.last()));
+  grid.show();
+  Settle();
+  const QRect rect = grid.Tree()->visualItemRect(grid.Tree()->topLevelItem(rows.size() - 1));
+  EXPECT_TRUE(grid.Tree()->viewport()->rect().intersects(rect)) << rect.top();
+}
