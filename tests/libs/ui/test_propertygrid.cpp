@@ -512,6 +512,13 @@ void FillGrid(TPropertyGrid& AGrid) {
   general->SetEnabled(false);
 }
 
+// Every row's item, in the tree's order.
+QList<QTreeWidgetItem*> Items(const TPropertyGrid& AGrid) {
+  QList<QTreeWidgetItem*> items;
+  for (QTreeWidgetItemIterator it(AGrid.Tree()); *it; ++it) items << *it;
+  return items;
+}
+
 }  // namespace
 
 // A grid filled while out of sight is laid out when it is shown: it looks as one filled in
@@ -524,9 +531,7 @@ TEST(PropertyGridOutOfSight, LooksAsOneFilledInSight) {
   FillGrid(unseen);
   unseen.show();
   Settle();
-  QList<QTreeWidgetItem*> seenItems, unseenItems;
-  for (QTreeWidgetItemIterator it(seen.Tree()); *it; ++it) seenItems << *it;
-  for (QTreeWidgetItemIterator it(unseen.Tree()); *it; ++it) unseenItems << *it;
+  const QList<QTreeWidgetItem*> seenItems = Items(seen), unseenItems = Items(unseen);
   ASSERT_EQ(seenItems.size(), unseenItems.size());
   for (int i = 0; i < seenItems.size(); ++i) {
     EXPECT_EQ(unseenItems[i]->text(0), seenItems[i]->text(0)) << i;
@@ -549,9 +554,7 @@ TEST(PropertyGridOutOfSight, RowsAskedForUnseenStandWhereTheyAreShown) {
   FillGrid(seen);
   FillGrid(unseen);
   Settle();
-  QList<QTreeWidgetItem*> seenItems, unseenItems;
-  for (QTreeWidgetItemIterator it(seen.Tree()); *it; ++it) seenItems << *it;
-  for (QTreeWidgetItemIterator it(unseen.Tree()); *it; ++it) unseenItems << *it;
+  const QList<QTreeWidgetItem*> seenItems = Items(seen), unseenItems = Items(unseen);
   ASSERT_EQ(seenItems.size(), unseenItems.size());
   for (int i = 0; i < seenItems.size(); ++i) {
     const QRect unseenRect = unseen.Tree()->visualItemRect(unseenItems[i]);
