@@ -21,8 +21,10 @@ QStringList OdbcDriverNames() {
   return names;
 }
 
-QString FindOdbcDriver(const QString& Part) {
-  for (const QString& name : OdbcDriverNames()) {
+QString FindOdbcDriver(const QString& Part) { return FindOdbcDriver(Part, OdbcDriverNames()); }
+
+QString FindOdbcDriver(const QString& Part, const QStringList& Names) {
+  for (const QString& name : Names) {
     if (name.contains(Part, Qt::CaseInsensitive)) return name;
   }
   return {};

@@ -11,6 +11,8 @@ QStringList OdbcDriverNames();
 QStringList OdbcDataSources();
 // The first installed driver whose name contains Part (letter case ignored), or empty.
 QString FindOdbcDriver(const QString& Part);
+// The same among names already listed (each listing reads the driver manager's files).
+QString FindOdbcDriver(const QString& Part, const QStringList& Names);
 // A connection-string value in braces, so that ";", "=" and "}" inside it stay data.
 QString OdbcBraced(const QString& Value);
 // The key=value parts of a connection string; a value in braces or quotes comes back whole

@@ -28,10 +28,25 @@ bool SameValue(const QVariant& a, const QVariant& b) {
 // A tree out of sight (the grids of the pages not shown, every grid while the window is
 // built) is laid out once, when it is next painted or asked where a row is, as after rows
 // are added: its rows are not measured at every change, and the category rows' first
-// columns are spanned at that layout rather than each with a layout of its own.
+// columns are spanned at that layout rather than each with a layout of its own. The rest of
+// its geometry (header, editor) follows when it is shown.
+//
+// Its style sheet (silver grid lines) is set at that layout too, or when it is first shown:
+// a style sheet restyles and polishes the tree and every widget in it, which the grids that
+// are never shown (most pages of the main window) do not need. The rows are measured and
+// painted only with it.
 class TPropGridTree : public QTreeWidget {
  public:
   explicit TPropGridTree(TPropertyGrid* grid) : QTreeWidget(grid), FGrid(grid) {}
+
+  void ApplyLook() {
+    if (FLookApplied) return;
+    FLookApplied = true;
+    // A style sheet on the items needs the selection colours spelled out.
+    setStyleSheet(QStringLiteral(
+        "QTreeView::item { border-bottom: 1px solid silver; }"
+        "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }"));
+  }
 
   // The item's first column spans the row.
   void SpanFirstColumn(QTreeWidgetItem* item) {
@@ -46,12 +61,24 @@ class TPropGridTree : public QTreeWidget {
   }
 
   void doItemsLayout() override {
+    ApplyLook();
     for (const QPersistentModelIndex& index : std::exchange(FSpans, {}))
       if (index.isValid()) setFirstColumnSpanned(index.row(), index.parent(), true);
     QTreeWidget::doItemsLayout();
   }
 
  protected:
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      ApplyLook();
+      if (FGeometriesPending) updateGeometries();
+    }
+    return QTreeWidget::event(event);
+  }
+  void updateGeometries() override {
+    FGeometriesPending = !isVisible();
+    if (!FGeometriesPending) QTreeWidget::updateGeometries();
+  }
   void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override {
     // With a layout to come the tree skips measuring the rows changed.
     if (!isVisible()) scheduleDelayedItemsLayout();
@@ -80,6 +107,8 @@ class TPropGridTree : public QTreeWidget {
  private:
   TPropertyGrid* FGrid;
   QList<QPersistentModelIndex> FSpans;
+  bool FLookApplied = false;
+  bool FGeometriesPending = false;
 };
 
 EPropertyGridError::EPropertyGridError(const QString& message)
@@ -99,10 +128,6 @@ TPropertyGrid::TPropertyGrid(QWidget* parent) : QWidget(parent), FTree(new TProp
   FTree->setIconSize(QSize(16, 16));
   FTree->header()->setStretchLastSection(true);
   FTree->header()->setSectionResizeMode(0, QHeaderView::Interactive);
-  // Silver grid lines; a style sheet on the items needs the selection colours spelled out.
-  FTree->setStyleSheet(QStringLiteral(
-      "QTreeView::item { border-bottom: 1px solid silver; }"
-      "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }"));
   SetHeaderWidth(200);
   setFocusProxy(FTree);
 }

@@ -340,9 +340,19 @@ void TTreeGrid::PlaceFrozen() {
 }
 
 void TTreeGrid::updateGeometries() {
+  // Out of sight (the grids of the pages not shown, every grid while the window is built) the
+  // header, the scroll bars and the frozen part wait for the grid to be shown: the header
+  // measures every column for them.
+  FGeometriesPending = !isVisible();
+  if (FGeometriesPending) return;
   QTreeView::updateGeometries();
   if (FMain) verticalScrollBar()->setValue(FMain->verticalScrollBar()->value());
   PlaceFrozen();
+}
+
+bool TTreeGrid::event(QEvent* AEvent) {
+  if (AEvent->type() == QEvent::Show && FGeometriesPending) updateGeometries();
+  return QTreeView::event(AEvent);
 }
 
 bool TTreeGrid::viewportEvent(QEvent* AEvent) {

@@ -97,6 +97,7 @@ class TTreeGrid : public QTreeView {
   void closeEditor(QWidget* AEditor, QAbstractItemDelegate::EndEditHint AHint) override;
   bool edit(const QModelIndex& AIndex, EditTrigger ATrigger, QEvent* AEvent) override;
   void updateGeometries() override;
+  bool event(QEvent* AEvent) override;
   bool viewportEvent(QEvent* AEvent) override;
 
  private:
@@ -117,4 +118,5 @@ class TTreeGrid : public QTreeView {
   bool FQuietFocus = false;
   TTreeGrid* FMain = nullptr;    // on the frozen part: the grid it belongs to
   TTreeGrid* FFrozen = nullptr;  // on a grid with a frozen first column
+  bool FGeometriesPending = false;  // see updateGeometries
 };

@@ -193,7 +193,7 @@ void TComInterfaceInfo::AddMember(TComMemberInfo member) {
                                      [this](DISPID d, int i) { return d < FMembers[size_t(i)].DispId; });
   FByDispId.insert(idAt, int(FMembers.size()));
   FMembers.push_back(std::move(member));
-  IndexDispIds();
+  FDispIdStart.clear();  // searched until IndexDispIds runs again
   if (!FAsciiNames) return;
   const QString& added = FMembers.back().Name;
   for (const QChar c : added) {
@@ -243,6 +243,7 @@ const TComMemberInfo* TComInterfaceInfo::FindAscii(const TComWordName& name) con
 
 void TComInterfaceInfo::IndexDispIds() {
   FDispIdStart.clear();
+  if (FMembers.empty()) return;
   const DISPID low = FMembers[size_t(FByDispId.front())].DispId;
   const DISPID high = FMembers[size_t(FByDispId.back())].DispId;
   // Ids of one interface mostly stand close together (DISPID_NEWENUM and DISPID_VALUE beside

@@ -109,9 +109,11 @@ public:
   bool VtableOrderKnown() const;
 
   void AddMember(TComMemberInfo member);
+  // The table FindMember looks ids up in, made once the members are in (a library makes it
+  // after its description); until then, and after another AddMember, ids are searched.
+  void IndexDispIds();
 
 private:
-  void IndexDispIds();
   void AddAsciiSlot(int index);
   const TComMemberInfo* FindAscii(const TComWordName& name) const;
   const TComMemberInfo* FindMemberByFolding(QStringView name) const;

@@ -65,6 +65,7 @@ TComTypeLibrary::TComTypeLibrary(const QString& name, REFGUID libid, WORD majorV
                                  const std::function<void(TComTypeLibrary&)>& describe)
     : TComTypeLibrary(name, libid, majorVersion, minorVersion, helpString) {
   if (describe) describe(*this);
+  for (const auto& info : FInterfaces) info->IndexDispIds();
 }
 
 TComTypeLibrary::~TComTypeLibrary() = default;

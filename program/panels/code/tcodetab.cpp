@@ -310,7 +310,9 @@ void TCodeTab::UpdateBold() {
       const QString Code = FState.Project.CustomScriptItem(Key).Code();
       Bold = !Code.trimmed().isEmpty() && WhiteSpaceFree(Code) != WhiteSpaceFree(DefaultCode(S));
     }
+    // A leaf that keeps its weight is left alone: each change repaints and measures it.
     QFont Font = Item->font(0);
+    if (Font.bold() == Bold) continue;
     Font.setBold(Bold);
     Item->setFont(0, Font);
   }

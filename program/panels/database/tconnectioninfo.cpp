@@ -70,9 +70,10 @@ TZKConnectionValues TConnectionInfo::Values() const {
 TOdbcDriverNames TOdbcDriverNames::Installed(const QString& ASqlServerDriver) {
   TOdbcDriverNames names;
   names.SqlServer = ASqlServerDriver;
-  names.MySql = FindOdbcDriver(QStringLiteral("MariaDB"));
-  if (names.MySql.isEmpty()) names.MySql = FindOdbcDriver(QStringLiteral("MySQL"));
-  for (const QString& name : OdbcDriverNames())
+  const QStringList installed = OdbcDriverNames();
+  names.MySql = FindOdbcDriver(QStringLiteral("MariaDB"), installed);
+  if (names.MySql.isEmpty()) names.MySql = FindOdbcDriver(QStringLiteral("MySQL"), installed);
+  for (const QString& name : installed)
     if (Contains(name, QStringLiteral("PostgreSQL")) && (names.PostgreSql.isEmpty() || Contains(name, "Unicode")))
       names.PostgreSql = name;
   return names;

@@ -19,10 +19,14 @@ struct TBookmark {
 }  // namespace
 
 TCustomViewCommands::TCustomViewCommands(TAppState& AState, TObjectTreeDock& ATree, THooks AHooks)
-    : S(AState), FTree(ATree), FHooks(std::move(AHooks)),
-      FQueryBuilder(std::make_unique<TfrmQueryBuilder>(AState, FHooks.DoView)) {}
+    : S(AState), FTree(ATree), FHooks(std::move(AHooks)) {}
 
 TCustomViewCommands::~TCustomViewCommands() = default;
+
+TfrmQueryBuilder& TCustomViewCommands::QueryBuilder() {
+  if (!FQueryBuilder) FQueryBuilder = std::make_unique<TfrmQueryBuilder>(S, FHooks.DoView);
+  return *FQueryBuilder;
+}
 
 TdbType TCustomViewCommands::PrepareQueryBuilder() {
   const TdbType kind = S.DbKind.GetDbType();
@@ -36,13 +40,14 @@ TdbType TCustomViewCommands::PrepareQueryBuilder() {
     case dbSQLite: type = qbSQLite; break;
     default: break;
   }
-  FQueryBuilder->QBType = type;
+  TfrmQueryBuilder& qb = QueryBuilder();
+  qb.QBType = type;
   const TZKDatabase db = S.LoadedDatabase();
   if (db && db.DbType() == "ODBC")
-    FQueryBuilder->ConnectionString = "Provider=MSDASQL.1;Password=" + db.DbPWD() + ";User ID=" + db.DbUID() +
-                                      ";Data Source=" + db.DbName();
+    qb.ConnectionString = "Provider=MSDASQL.1;Password=" + db.DbPWD() + ";User ID=" + db.DbUID() +
+                          ";Data Source=" + db.DbName();
   else
-    FQueryBuilder->ConnectionString = FHooks.ConnStr ? FHooks.ConnStr() : QString();
+    qb.ConnectionString = FHooks.ConnStr ? FHooks.ConnStr() : QString();
   return kind;
 }
 
@@ -55,7 +60,7 @@ void TCustomViewCommands::Rebuilt(const QString& AFolder, const QString& AName) 
 }
 
 void TCustomViewCommands::AddObject(const QString& AFolder) {
-  TfrmQueryBuilder& qb = *FQueryBuilder;
+  TfrmQueryBuilder& qb = QueryBuilder();
   qb.SetName(FHooks.GetNewName(qb.QBMode() == qbView ? QStringLiteral("View") : QStringLiteral("CustomView")));
   qb.SetSQL(QString());
   qb.EditMode = false;
@@ -81,12 +86,12 @@ void TCustomViewCommands::dxBarBtnAddCustomViewClick() {
     S.ShowAgainFlags[42] = S.MessageBoxDlg->ShowAgain;
     if (answer == mrYes) return dxBarBtnAddViewClick();
   }
-  FQueryBuilder->SetQBMode(qbCustomView);
+  QueryBuilder().SetQBMode(qbCustomView);
   AddObject(QStringLiteral("Custom Views"));
 }
 
 void TCustomViewCommands::dxBarBtnAddViewClick() {
-  FQueryBuilder->SetQBMode(qbView);
+  QueryBuilder().SetQBMode(qbView);
   PrepareQueryBuilder();
   AddObject(QStringLiteral("Views"));
 }
@@ -99,7 +104,7 @@ void TCustomViewCommands::dxBarBtnEditCustomViewClick() {
   TBookmark bookmark(S.Current);
   const TZKTable table = db.Table(name);
   if (!table) return;
-  TfrmQueryBuilder& qb = *FQueryBuilder;
+  TfrmQueryBuilder& qb = QueryBuilder();
   const QString type = table.TableType();
   QString oldSql;
   if (type == "VIEW") {

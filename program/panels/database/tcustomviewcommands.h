@@ -25,8 +25,9 @@ class TCustomViewCommands {
   TCustomViewCommands(TAppState& AState, TObjectTreeDock& ATree, THooks AHooks);
   ~TCustomViewCommands();
 
-  // The editor, kept for the program's life; its properties are set before each run.
-  TfrmQueryBuilder& QueryBuilder() const { return *FQueryBuilder; }
+  // The editor, made on its first run and kept for the program's life; its properties are
+  // set before each run.
+  TfrmQueryBuilder& QueryBuilder();
 
   // The editor's dialect and connection string from the project's database; the kind.
   TdbType PrepareQueryBuilder();
@@ -46,5 +47,5 @@ class TCustomViewCommands {
   TAppState& S;
   TObjectTreeDock& FTree;
   THooks FHooks;
-  std::unique_ptr<TfrmQueryBuilder> FQueryBuilder;
+  std::unique_ptr<TfrmQueryBuilder> FQueryBuilder;  // see QueryBuilder()
 };

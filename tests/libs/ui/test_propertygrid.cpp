@@ -512,6 +512,13 @@ void FillGrid(TPropertyGrid& AGrid) {
   general->SetEnabled(false);
 }
 
+// Every row's item, in the tree's order.
+QList<QTreeWidgetItem*> Items(const TPropertyGrid& AGrid) {
+  QList<QTreeWidgetItem*> items;
+  for (QTreeWidgetItemIterator it(AGrid.Tree()); *it; ++it) items << *it;
+  return items;
+}
+
 }  // namespace
 
 // A grid filled while out of sight is laid out when it is shown: it looks as one filled in
@@ -524,9 +531,7 @@ TEST(PropertyGridOutOfSight, LooksAsOneFilledInSight) {
   FillGrid(unseen);
   unseen.show();
   Settle();
-  QList<QTreeWidgetItem*> seenItems, unseenItems;
-  for (QTreeWidgetItemIterator it(seen.Tree()); *it; ++it) seenItems << *it;
-  for (QTreeWidgetItemIterator it(unseen.Tree()); *it; ++it) unseenItems << *it;
+  const QList<QTreeWidgetItem*> seenItems = Items(seen), unseenItems = Items(unseen);
   ASSERT_EQ(seenItems.size(), unseenItems.size());
   for (int i = 0; i < seenItems.size(); ++i) {
     EXPECT_EQ(unseenItems[i]->text(0), seenItems[i]->text(0)) << i;
@@ -538,4 +543,48 @@ TEST(PropertyGridOutOfSight, LooksAsOneFilledInSight) {
   }
   EXPECT_TRUE(seenItems[0]->isFirstColumnSpanned());  // the category rows span
   EXPECT_EQ(unseen.grab().toImage(), seen.grab().toImage());
+}
+
+// A grid never shown, asked where its rows are, measures them as it shows them (with their
+// grid lines).
+TEST(PropertyGridOutOfSight, RowsAskedForUnseenStandWhereTheyAreShown) {
+  TPropertyGrid seen, unseen;
+  for (TPropertyGrid* grid : {&seen, &unseen}) grid->resize(400, 400);
+  seen.show();
+  FillGrid(seen);
+  FillGrid(unseen);
+  Settle();
+  const QList<QTreeWidgetItem*> seenItems = Items(seen), unseenItems = Items(unseen);
+  ASSERT_EQ(seenItems.size(), unseenItems.size());
+  for (int i = 0; i < seenItems.size(); ++i) {
+    const QRect unseenRect = unseen.Tree()->visualItemRect(unseenItems[i]);
+    const QRect seenRect = seen.Tree()->visualItemRect(seenItems[i]);
+    EXPECT_EQ(unseenRect.top(), seenRect.top()) << i;
+    EXPECT_EQ(unseenRect.height(), seenRect.height()) << i;
+  }
+  EXPECT_FALSE(unseen.isVisible());
+}
+
+// A row added and focused out of sight is in view when the grid is shown again.
+TEST(PropertyGridOutOfSight, ARowFocusedUnseenIsInViewWhenShown) {
+  TPropertyGrid grid;
+  grid.resize(300, 150);
+  QList<TPropertyRow*> rows;
+  const auto add = [&](int ACount) {
+    for (int i = 0; i < ACount; ++i) {
+      const int n = rows.size();
+      rows << grid.AddRow(QStringLiteral("Row%1").arg(n), QStringLiteral("Row %1").arg(n), ekText);
+    }
+  };
+  add(3);
+  grid.show();
+  Settle();
+  grid.hide();
+  add(37);
+  Settle();
+  ASSERT_TRUE(grid.SetFocusedRow(rows.last()));
+  grid.show();
+  Settle();
+  const QRect rect = grid.Tree()->visualItemRect(grid.Tree()->topLevelItem(rows.size() - 1));
+  EXPECT_TRUE(grid.Tree()->viewport()->rect().intersects(rect)) << rect.top();
 }

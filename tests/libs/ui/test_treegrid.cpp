@@ -204,3 +204,33 @@ TEST(TreeGrid, AFrozenFirstColumnEditsItsCellsWhereTheyAreSeen) {
   EXPECT_EQ(model.Root()->Child(1)->Text(0), "delta!");
   EXPECT_FALSE(grid.Editing());
 }
+
+// A grid filled while out of sight (its header, scroll bars and frozen column waiting for
+// it to be shown) looks, once shown, as one filled in sight.
+TEST(TreeGrid, AGridFilledOutOfSightLooksAsOneFilledInSight) {
+  QList<TGridColumn> columns = Columns();
+  for (int i = 3; i < 12; ++i) columns << GridColumn(i, "More", "More", 1, TGridColumnKind::Text);
+  TTreeGridModel seenModel, unseenModel;
+  TTreeGrid seen, unseen;
+  const auto fill = [&](TTreeGridModel& AModel, TTreeGrid& AGrid) {
+    AModel.SetColumns(columns);
+    AGrid.SetGridModel(&AModel);
+    AGrid.FreezeFirstColumn();
+    for (int i = 0; i < 40; ++i) AModel.AddRow(nullptr, QStringLiteral("row %1").arg(i));
+    for (int i = 0; i < AModel.ColumnCount(); ++i) AGrid.setColumnWidth(i, 60 + i);
+  };
+  for (TTreeGrid* grid : {&seen, &unseen}) grid->resize(300, 200);
+  seen.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&seen));
+  fill(seenModel, seen);
+  fill(unseenModel, unseen);
+  QCoreApplication::processEvents();
+  unseen.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&unseen));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(unseen.verticalScrollBar()->maximum(), seen.verticalScrollBar()->maximum());
+  EXPECT_EQ(unseen.horizontalScrollBar()->maximum(), seen.horizontalScrollBar()->maximum());
+  EXPECT_EQ(unseen.header()->geometry(), seen.header()->geometry());
+  EXPECT_EQ(unseen.HeaderColumnAt(QPoint(10, 5)), 0);
+  EXPECT_EQ(unseen.grab().toImage(), seen.grab().toImage());
+}

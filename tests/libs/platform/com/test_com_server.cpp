@@ -179,7 +179,8 @@ TEST(ComInterfaceInfo, NamesBeyondAsciiOrSixtyFourUnitsFoldAsQtFoldsThem) {
 }
 
 // A member is found by its id and kind, the first declared of them, whether the ids stand
-// close together (an index by id) or far apart (a search); an id between them is none.
+// close together (an index by id, once made) or far apart (a search), and while members are
+// still added (a search); an id between them is none.
 TEST(ComInterfaceInfo, FindsTheMemberOfAnIdAndKindWhereverTheIdsStand) {
   const struct {
     const char* Name;
@@ -205,16 +206,32 @@ TEST(ComInterfaceInfo, FindsTheMemberOfAnIdAndKindWhereverTheIdsStand) {
       return m ? int(m - info.Members().data()) : -1;
     };
     const DISPID third = layout.Members[2].first, fourth = layout.Members[3].first;
-    EXPECT_EQ(index(201, DISPATCH_PROPERTYGET), 0);
-    EXPECT_EQ(index(201, DISPATCH_PROPERTYPUT), 1);
-    EXPECT_EQ(index(201, DISPATCH_METHOD | DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYGET), 0);
-    EXPECT_EQ(index(201, DISPATCH_METHOD), -1);
-    EXPECT_EQ(index(third, DISPATCH_METHOD | DISPATCH_PROPERTYGET), 2);
-    EXPECT_EQ(index(third, DISPATCH_PROPERTYGET), 5);
-    EXPECT_EQ(index(fourth, DISPATCH_PROPERTYGET), 3);
-    EXPECT_EQ(index(layout.Members[4].first, DISPATCH_METHOD), 4);
-    for (DISPID none : {202, 204, third + 1, fourth - 1, 200, DISPID(0x7FFFFFFE), DISPID(0x80000000)})
-      EXPECT_EQ(index(none, DISPATCH_METHOD | DISPATCH_PROPERTYGET | DISPATCH_PROPERTYPUT), -1) << none;
+    const auto check = [&] {
+      EXPECT_EQ(index(201, DISPATCH_PROPERTYGET), 0);
+      EXPECT_EQ(index(201, DISPATCH_PROPERTYPUT), 1);
+      EXPECT_EQ(index(201, DISPATCH_METHOD | DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYGET), 0);
+      EXPECT_EQ(index(201, DISPATCH_METHOD), -1);
+      EXPECT_EQ(index(third, DISPATCH_METHOD | DISPATCH_PROPERTYGET), 2);
+      EXPECT_EQ(index(third, DISPATCH_PROPERTYGET), 5);
+      EXPECT_EQ(index(fourth, DISPATCH_PROPERTYGET), 3);
+      EXPECT_EQ(index(layout.Members[4].first, DISPATCH_METHOD), 4);
+      for (DISPID none : {204, third + 1, fourth - 1, 200, DISPID(0x7FFFFFFE), DISPID(0x80000000)})
+        EXPECT_EQ(index(none, DISPATCH_METHOD | DISPATCH_PROPERTYGET | DISPATCH_PROPERTYPUT), -1) << none;
+    };
+    for (const char* stage : {"searched", "indexed"}) {
+      SCOPED_TRACE(stage);
+      if (QByteArray(stage) == "indexed") info.IndexDispIds();
+      check();
+      EXPECT_EQ(index(202, DISPATCH_METHOD | DISPATCH_PROPERTYGET | DISPATCH_PROPERTYPUT), -1);
+    }
+    // A member added after the index is found all the same.
+    TComMemberInfo added;
+    added.Name = QStringLiteral("Added");
+    added.DispId = 202;
+    added.Kind = mkMethod;
+    info.AddMember(added);
+    check();
+    EXPECT_EQ(index(202, DISPATCH_METHOD), 6);
   }
 }
 
