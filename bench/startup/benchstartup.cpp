@@ -14,6 +14,7 @@
 
 #include "program/shell/mainform.h"
 #include "libs/platform/com/comapi.h"
+#include "libs/platform/registry/tsettingsstore.h"
 #include "libs/ui/tscripteddialogservice.h"
 
 namespace {
@@ -91,6 +92,10 @@ int main(int argc, char** argv) {
   QTemporaryDir registry;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("CORVANE_REGISTRY_DIR", registry.path());
+  // The children's template update check asks no server: a start measured here sends nothing
+  // off the machine.
+  qputenv("CORVANE_REGISTRY_DIR", registry.path().toUtf8());
+  AppSettings().WriteString("Settings\\General", "UpdateServiceUrl", QString());
   if (!env.contains("DISPLAY") && !env.contains("WAYLAND_DISPLAY") && !env.contains("QT_QPA_PLATFORM"))
     env.insert("QT_QPA_PLATFORM", "offscreen");
   const QString self = QCoreApplication::applicationFilePath();
