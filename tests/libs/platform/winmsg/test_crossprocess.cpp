@@ -21,6 +21,24 @@
 using namespace winmsgtest;
 using namespace std::chrono;
 
+namespace {
+
+// Runs `winmsg_peer send` against the window until `loop` quits (its handler quits it on the
+// last line), and checks that the peer ended well: every answer matched its line.
+void RunSendingPeer(HWND window, int count, QEventLoop& loop) {
+  QProcess peer;
+  peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+  peer.start(PeerProgram(), {"send", QString::number(window), QString::number(count)});
+  loop.exec();
+  // The loop may already have seen the peer end.
+  ASSERT_TRUE(peer.state() == QProcess::NotRunning || peer.waitForFinished(10000)) << "peer did not finish";
+  EXPECT_EQ(peer.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(peer.exitCode(), 0) << "a reply did not match its line";
+}
+
+}  // namespace
+
 TEST(WinMsgCrossProcess, TenThousandLinesFromAClientWithoutEventLoopArriveIntactAndInOrder) {
   constexpr int Count = 10000;
   const QByteArray last = Utf16Bytes("posted last");
@@ -42,16 +60,7 @@ TEST(WinMsgCrossProcess, TenThousandLinesFromAClientWithoutEventLoopArriveIntact
     return DecodeConsoleLine(lParam, &text, &isError) ? LineReply(text, isError) : 0;
   });
 
-  QProcess peer;
-  peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-  peer.start(PeerProgram(), {"send", QString::number(window.Handle()), QString::number(Count)});
-  loop.exec();
-
-  // The loop may already have seen the peer end.
-  ASSERT_TRUE(peer.state() == QProcess::NotRunning || peer.waitForFinished(10000)) << "peer did not finish";
-  EXPECT_EQ(peer.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(peer.exitCode(), 0) << "a reply did not match its line";
+  RunSendingPeer(window.Handle(), Count, loop);
   ASSERT_EQ(got.size(), size_t(Count) + 1);
   for (int i = 0; i < Count; ++i) {
     ASSERT_EQ(got[i].DwData, SampleIsError(i) ? -1 : 0) << "line " << i;
@@ -178,14 +187,7 @@ TEST(WinMsgCrossProcess, AChattySenderLeavesTheWindowsTimersTheirTurn) {
   });
   timer.start(1);
 
-  QProcess peer;
-  peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-  peer.start(PeerProgram(), {"send", QString::number(window.Handle()), QString::number(Count)});
-  loop.exec();
-
-  ASSERT_TRUE(peer.state() == QProcess::NotRunning || peer.waitForFinished(10000)) << "peer did not finish";
-  EXPECT_EQ(peer.exitCode(), 0) << "a reply did not match its line";
+  RunSendingPeer(window.Handle(), Count, loop);
   EXPECT_EQ(lines, Count + 1);
   // The lines take a good part of a second: a window that kept to its sender until it paused
   // would see no tick meanwhile.
