@@ -21,6 +21,24 @@
 using namespace winmsgtest;
 using namespace std::chrono;
 
+namespace {
+
+// Runs `winmsg_peer send` against the window until `loop` quits (its handler quits it on the
+// last line), and checks that the peer ended well: every answer matched its line.
+void RunSendingPeer(HWND window, int count, QEventLoop& loop) {
+  QProcess peer;
+  peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+  peer.start(PeerProgram(), {"send", QString::number(window), QString::number(count)});
+  loop.exec();
+  // The loop may already have seen the peer end.
+  ASSERT_TRUE(peer.state() == QProcess::NotRunning || peer.waitForFinished(10000)) << "peer did not finish";
+  EXPECT_EQ(peer.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(peer.exitCode(), 0) << "a reply did not match its line";
+}
+
+}  // namespace
+
 TEST(WinMsgCrossProcess, TenThousandLinesFromAClientWithoutEventLoopArriveIntactAndInOrder) {
   constexpr int Count = 10000;
   const QByteArray last = Utf16Bytes("posted last");
@@ -42,16 +60,7 @@ TEST(WinMsgCrossProcess, TenThousandLinesFromAClientWithoutEventLoopArriveIntact
     return DecodeConsoleLine(lParam, &text, &isError) ? LineReply(text, isError) : 0;
   });
 
-  QProcess peer;
-  peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-  peer.start(PeerProgram(), {"send", QString::number(window.Handle()), QString::number(Count)});
-  loop.exec();
-
-  // The loop may already have seen the peer end.
-  ASSERT_TRUE(peer.state() == QProcess::NotRunning || peer.waitForFinished(10000)) << "peer did not finish";
-  EXPECT_EQ(peer.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(peer.exitCode(), 0) << "a reply did not match its line";
+  RunSendingPeer(window.Handle(), Count, loop);
   ASSERT_EQ(got.size(), size_t(Count) + 1);
   for (int i = 0; i < Count; ++i) {
     ASSERT_EQ(got[i].DwData, SampleIsError(i) ? -1 : 0) << "line " << i;
@@ -155,6 +164,65 @@ TEST(WinMsgCrossProcess, SendersOnSeveralThreadsAreServedTogether) {
     EXPECT_EQ(r.Value, t % 2 == 1 ? -1 : 0);
     ++next[t];
   }
+}
+
+// A sender that sends as fast as it is answered gets only a share of the window's thread:
+// its timers still run while the lines come in.
+TEST(WinMsgCrossProcess, AChattySenderLeavesTheWindowsTimersTheirTurn) {
+  constexpr int Count = 20000;
+  int lines = 0, ticksDuringFlood = 0;
+  QEventLoop loop;
+  TMessageWindow window;
+  window.SetHandler([&](UINT msg, WPARAM, LPARAM lParam) -> LRESULT {
+    if (msg != WM_COPYDATA) return 0;
+    if (++lines == Count + 1) loop.quit();  // the posted last line
+    QString text;
+    bool isError = false;
+    return DecodeConsoleLine(lParam, &text, &isError) ? LineReply(text, isError) : 0;
+  });
+  QTimer timer;
+  timer.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (lines > 0 && lines < Count) ++ticksDuringFlood;
+  });
+  timer.start(1);
+
+  RunSendingPeer(window.Handle(), Count, loop);
+  EXPECT_EQ(lines, Count + 1);
+  // The lines take a good part of a second: a window that kept to its sender until it paused
+  // would see no tick meanwhile.
+  EXPECT_GE(ticksDuringFlood, 10);
+}
+
+// While one sender keeps the window busy, another one's short time-out is still met.
+TEST(WinMsgCrossProcess, ASenderWithAShortTimeOutIsAnsweredWhileAnotherKeepsTheWindowBusy) {
+  TReceiverPeer peer;
+  const HWND h = peer.Handle();
+  ASSERT_GT(h, 0);
+  std::atomic<bool> stop{false};
+  std::atomic<int> wrong{0};
+  std::thread flood([&] {
+    for (int i = 0; !stop; ++i) {
+      const QString line = SampleLine(i % 40);
+      if (SendConsoleLine(h, line, false) != LineReply(line, false)) ++wrong;
+    }
+  });
+  LRESULT first = -1, last = -1;
+  for (int k = 0; k < 20; ++k) {
+    LRESULT count = -1;
+    bool answered = SendMessageTimeout(h, MSG_COUNT, 0, 0, 250, &count);
+    // A loaded machine may hold either process past a short time-out now and then.
+    for (int again = 0; !answered && again < 2; ++again)
+      answered = SendMessageTimeout(h, MSG_COUNT, 0, 0, 250, &count);
+    EXPECT_TRUE(answered) << "ask " << k;
+    if (first < 0) first = count;
+    last = count;
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+  stop = true;
+  flood.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_GT(last, first) << "the other sender was not served meanwhile";
 }
 
 TEST(WinMsgCrossProcess, AHandleNobodyHoldsAnswersZeroAtOnce) {
