@@ -453,6 +453,13 @@ int TModel::Sync(const QString& AOnly, bool AApply, bool AReport, bool ALinked) 
   FCompared.reset();
   const bool Untouched = Compared && Compared->Writes == FState->Writes;
   std::unordered_set<const TModelTable*> Unchanged;
+  // What a whole merge changes: the objects it removes, and those it writes to but the ones it
+  // found holding all it read (they are only given their key again).
+  const bool Whole = AApply && !Only;
+  const quint64 WritesBefore = FState->Writes;
+  QStringList Removed;
+  std::unordered_set<const TModelTable*> Holding;
+  if (Whole) FSyncChanged.clear();
   if (TSchemaEngine* E = Engine()) {
     E->Schema = D->Text(DbP_DbSchema);
     const QStringList Key = ConnectionKey(TZKConnectionValues::Of(*D)) << DbName << E->Schema;
@@ -499,13 +506,14 @@ int TModel::Sync(const QString& AOnly, bool AApply, bool AReport, bool ALinked) 
         const TSchemaTableInfo* I = Listed(T->Name());
         if (!I || TypeOf(*I) != T->TableType()) {
           Changes << ObjectWords(T->TableType(), T->Name()) + QStringLiteral(": removed");
+          if (Whole) Removed << T->Name();
           if (AApply) FProject->RemoveTable(T->Name());
         } else if (T->Bool(TblP_Loaded)) {
           const TSchemaTable& S = *ReadIndex.Find(*I);
           if (Reuse && Untouched && Compared->Unchanged.count(T.get())) continue;
           bool Holds = false;
           Changes << SyncFields(*T, S, AApply, &Holds);
-          if (Holds && !AApply) Unchanged.insert(T.get());
+          if (Holds) (AApply ? Holding : Unchanged).insert(T.get());
         }
       }
       for (const TSchemaTableInfo& I : List) {
@@ -548,6 +556,11 @@ int TModel::Sync(const QString& AOnly, bool AApply, bool AReport, bool ALinked) 
   if (AReport) WriteSyncReport(DbName, Changes, Error);
   if (FCompared) FCompared->Writes = FState->Writes;  // the compare's own writes done
   if (AApply && !Only) FSyncDatabaseName = D->Text(DbP_Name);
+  if (Whole && Error.isEmpty()) {
+    FSyncChanged = std::move(Removed);
+    for (const auto& T : D->Tables().Items())
+      if (T->LastWrite() > WritesBefore && !Holding.count(T.get())) FSyncChanged << T->Name();
+  }
   if (!Error.isEmpty()) {
     FState->Fail(Error);
     return -1;
