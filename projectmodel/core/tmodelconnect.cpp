@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <climits>
 #include <unordered_set>
 
@@ -335,11 +336,40 @@ QStringList FieldDifferences(const TModelField& AField, const TSchemaField& ACol
   return R;
 }
 
-const TSchemaField* Column(const TSchemaTable& ATable, const QString& AName) {
-  for (const TSchemaField& F : ATable.Fields)
-    if (F.Name.compare(AName, Qt::CaseInsensitive) == 0) return &F;
-  return nullptr;
-}
+// The columns read of one table by their name in any case: looked up once per field, a search
+// through all of them would grow with the square of the columns. The first column of a name
+// in any case answers, as a search from the first would find it.
+class TColumnIndex {
+ public:
+  explicit TColumnIndex(const TSchemaTable& ATable) : FTable(ATable) {
+    FByHash.reserve(ATable.Fields.size());
+    for (size_t I = 0; I < ATable.Fields.size(); ++I) FByHash.emplace_back(Hash(ATable.Fields[I].Name), I);
+    std::sort(FByHash.begin(), FByHash.end());
+  }
+  const TSchemaField* Find(const QString& AName) const {
+    const size_t H = Hash(AName);
+    for (auto It = std::lower_bound(FByHash.begin(), FByHash.end(), std::pair(H, size_t(0)));
+         It != FByHash.end() && It->first == H; ++It)
+      if (FTable.Fields[It->second].Name.compare(AName, Qt::CaseInsensitive) == 0) return &FTable.Fields[It->second];
+    return nullptr;
+  }
+
+ private:
+  // Of the name's characters folded one by one, as a comparison in any case folds them: names
+  // that compare equal in any case have the same.
+  static size_t Hash(QStringView AName) {
+    size_t H = 0;
+    for (qsizetype I = 0; I < AName.size(); ++I) {
+      char32_t C = AName[I].unicode();
+      if (QChar::isHighSurrogate(C) && I + 1 < AName.size() && AName[I + 1].isLowSurrogate())
+        C = QChar::surrogateToUcs4(char16_t(C), AName[++I].unicode());
+      H = H * 1000003u + QChar::toCaseFolded(C);
+    }
+    return H;
+  }
+  const TSchemaTable& FTable;
+  std::vector<std::pair<size_t, size_t>> FByHash;  // sorted: a hash's columns in their order
+};
 
 // The changes of one object's fields; made when AApply. Custom fields stay. AHolds, when given,
 // tells whether the object holds all that applying them would give it (which may be so only
@@ -348,9 +378,10 @@ QStringList SyncFields(TModelTable& ATable, const TSchemaTable& ARead, bool AApp
   const QString Object = ObjectWords(ATable.TableType(), ATable.Name());
   QStringList R;
   bool Holds = true;
+  const TColumnIndex Columns(ARead);
   for (const auto& F : std::vector<std::shared_ptr<TModelField>>(ATable.Fields().Items())) {
     if (F->Bool(FldP_IsExpression)) continue;
-    const TSchemaField* C = Column(ARead, F->Name());
+    const TSchemaField* C = Columns.Find(F->Name());
     if (C && FieldHolds(*F, *C)) continue;
     Holds = false;
     if (!C) {

@@ -592,6 +592,24 @@ TEST_F(PmConnect, ASynchronizationThatCannotReadTheDatabaseChangesNothing) {
   EXPECT_EQ(Closed.LastError(), "Object nosuch not found");
 }
 
+// Two columns whose names differ only in case are one field, the first column's: it is
+// compared with that column, whatever the second one is.
+TEST_F(PmConnect, AFieldIsComparedWithTheFirstColumnOfItsNameInAnyCase) {
+  const auto F = testsupport::PostgreSQL();
+  REQUIRE_SERVER(F, "PostgreSQL");
+  TScratchDb Scratch("QPSQL", F, {});
+  ASSERT_EQ(Scratch.Error(), QString());
+  ASSERT_EQ(Scratch.Exec("CREATE TABLE twins (id integer PRIMARY KEY, \"Code\" integer, \"CODE\" text, \"code\" date)"),
+            QString());
+  ASSERT_TRUE(M.Connect(ServerValues("PostgreSQL", F, Scratch.Name()))) << M.LastError().toStdString();
+  const auto T = Db()->Tables().Find("twins");
+  ASSERT_TRUE(T);
+  EXPECT_EQ(FieldNames(*T), QStringList({"id", "Code"}));
+  EXPECT_EQ(M.Synchronize(), 0) << ReportLines(M).join(" | ").toStdString();
+  ASSERT_EQ(Scratch.Exec("ALTER TABLE twins ALTER \"Code\" TYPE bigint"), QString());
+  EXPECT_EQ(M.Synchronize(), 1) << ReportLines(M).join(" | ").toStdString();
+}
+
 // A whole merge names every object it added, removed or changed, and those only: a report
 // built on a table that went is changed too (it shows as invalid).
 TEST_F(PmConnect, AWholeMergeNamesTheObjectsItChanged) {
