@@ -507,12 +507,15 @@ int TModel::Sync(const QString& AOnly, bool AApply, bool AReport, bool ALinked) 
       E->UseOpenConnection(DbName);
       Error = E->Error();
       List = E->TableList();
-      if (!AApply && !Only && Error.isEmpty()) Marker = E->ChangeMarker();
     }
+    // A compare keeps the marker of what it reads.
+    E->MarkReads = !AApply && !Only;
     std::vector<TSchemaTable> Read = !Error.isEmpty() ? std::vector<TSchemaTable>()
                                      : Reuse          ? std::move(Compared->Tables)
                                      : Only           ? E->GetTable(Only->Name())
                                                       : E->GetTable();
+    E->MarkReads = false;
+    if (!AApply && !Only && Error.isEmpty()) Marker = E->ReadMarker();
     const TReadIndex ReadIndex(Read);
     const TListIndex ListIndex(List);
     const auto Listed = [&](const QString& AName) { return ListIndex.Find(AName); };
