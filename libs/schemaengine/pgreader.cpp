@@ -89,15 +89,12 @@ QString PgTypeName(const QString& TypName) {
 // with the statement's snapshot: a later snapshot of the same text sees exactly the same rows
 // (no transaction has ended or been given a number since), and then the catalog need not be
 // read again.
-QString PostgreSqlChangeMarker(const TReadContext& C, const QString& Since) {
-  if (C.ServerVersion < 70300) return QString();
+namespace {
+
+// The marker's statement (none before 7.3) and its one value, the schemas read.
+TPgStatement PgChangeMarkerStatement(const TReadContext& C) {
+  if (C.ServerVersion < 70300) return {};
   const bool snapshots = C.ServerVersion >= 80300;
-  const QLatin1Char bar('|');
-  const qsizetype sinceBar = snapshots ? Since.indexOf(bar) : -1;
-  if (sinceBar > 0) {
-    TPgResult now(Conn(C), "SELECT txid_current_snapshot()::text");
-    if (now.Rows() == 1 && QStringView(Since).left(sinceBar) == now.Text(0, 0)) return Since;
-  }
   QStringList parts;
   for (const QString& p : C.Schema.split(',')) {
     if (!p.trimmed().isEmpty()) parts << p.trimmed();
@@ -118,7 +115,21 @@ QString PostgreSqlChangeMarker(const TReadContext& C, const QString& Since) {
                      "WHERE t.typnamespace IN (SELECT oid FROM u)) "
                      "SELECT %1count(*)::text || ':' || coalesce(sum(xmin::text::bigint), 0)::text FROM m")
           .arg(snapshots ? QStringLiteral("txid_current_snapshot()::text || '|' || ") : QString());
-  TPgResult r(Conn(C), sql, {parts.join(',')});
+  return {sql, {parts.join(',')}};
+}
+
+}  // namespace
+
+QString PostgreSqlChangeMarker(const TReadContext& C, const QString& Since) {
+  const TPgStatement st = PgChangeMarkerStatement(C);
+  if (st.Sql.isEmpty()) return QString();
+  const QLatin1Char bar('|');
+  const qsizetype sinceBar = C.ServerVersion >= 80300 ? Since.indexOf(bar) : -1;
+  if (sinceBar > 0) {
+    TPgResult now(Conn(C), "SELECT txid_current_snapshot()::text");
+    if (now.Rows() == 1 && QStringView(Since).left(sinceBar) == now.Text(0, 0)) return Since;
+  }
+  TPgResult r(Conn(C), st.Sql, st.Params);
   if (r.Rows() != 1) return QString();
   // The same rows under a snapshot of another text: the marker read before stands.
   const QString marker = r.Text(0, 0);
@@ -561,8 +572,12 @@ class TPgTables {
 };
 
 // Columns, keys and defaults of the tables (Oids one oid, or with Many an array literal) in one
-// pipeline; inside a read-only transaction of its own when Own.
-void ReadTables(PGconn* Conn, int Version, const QString& Oids, bool Many, bool Own, TPgTables& Out) {
+// pipeline; inside a read-only transaction of its own when Own. With Marker (and Own) the
+// transaction sees one snapshot throughout and the marker's statement comes last in it, its
+// value into MarkerOut: the marker then stands for exactly what was read, and the server works
+// it out while the defaults are taken in.
+void ReadTables(PGconn* Conn, int Version, const QString& Oids, bool Many, bool Own, TPgTables& Out,
+                const TPgStatement* Marker = nullptr, QString* MarkerOut = nullptr) {
   const TPgStatement cols = PgColumnsStatement(Version, Oids, Many);
   const TPgStatement keys = PgKeysStatement(Version, Oids, Many);
   const TPgStatement defs = PgDefaultsStatement(Version, Oids, Many);
@@ -573,13 +588,15 @@ void ReadTables(PGconn* Conn, int Version, const QString& Oids, bool Many, bool 
       // The whole schema's statements are estimated so high that the planner would compile
       // them (JIT) or start parallel workers, both dearer than the statements: off for these,
       // in a transaction of their own.
-      p.Send("BEGIN READ ONLY");
+      p.Send(Marker ? "BEGIN READ ONLY ISOLATION LEVEL REPEATABLE READ" : "BEGIN READ ONLY");
       if (Version >= 110000) p.Send("SET LOCAL jit = off"), ++settings;
       if (Version >= 90600) p.Send("SET LOCAL max_parallel_workers_per_gather = 0"), ++settings;
     }
     p.Send(cols.Sql, cols.Params);
     p.Send(keys.Sql, keys.Params);
     p.Send(defs.Sql, defs.Params);
+    const bool marked = Own && Marker && MarkerOut;
+    if (marked) p.Send(Marker->Sql, Marker->Params);
     if (Own) p.Send("COMMIT");
     if (Own) {
       for (int i = 0; i <= settings; ++i) p.Next();
@@ -589,6 +606,10 @@ void ReadTables(PGconn* Conn, int Version, const QString& Oids, bool Many, bool 
     Out.AddKeys(*p.Next());
     Out.BuildFields();
     Out.AddDefaults(*p.Next());
+    if (marked) {
+      const std::unique_ptr<TPgResult> r = p.Next();
+      *MarkerOut = r->Rows() == 1 ? r->Text(0, 0) : QString();
+    }
     if (Own) p.Next();
     p.Finish();
   } catch (...) {
@@ -623,8 +644,9 @@ std::shared_ptr<TCatalogCache> PrefetchPgCatalog(const TReadContext& C,
     oids << r.Text(i, 0);  // numbers only: a safe array literal
   }
   // One transaction (when none is open) for the three statements.
-  ReadTables(conn, C.ServerVersion, "{" + oids.join(',') + "}", true,
-             PQtransactionStatus(conn) == PQTRANS_IDLE, cache->Tables);
+  const TPgStatement marker = C.Marker ? PgChangeMarkerStatement(C) : TPgStatement();
+  ReadTables(conn, C.ServerVersion, "{" + oids.join(',') + "}", true, PQtransactionStatus(conn) == PQTRANS_IDLE,
+             cache->Tables, marker.Sql.isEmpty() ? nullptr : &marker, &cache->Marker);
   return cache;
 }
 

@@ -17,6 +17,9 @@ class TdmUniDac;
 // reads ahead keeps its rows in a class of its own derived from this one.
 struct TCatalogCache {
   virtual ~TCatalogCache() = default;
+  // The change marker of what was read ahead, read with it where the kind can (see
+  // TReadContext::Marker); empty when not.
+  QString Marker;
 };
 
 struct TReadContext {
@@ -29,6 +32,7 @@ struct TReadContext {
   std::shared_ptr<TCatalogCache> Cache;
   bool IsView = false;  // the object read is listed as a view (the list's word, no query)
   bool Listed = false;  // the table list knows the object's kind: IsView needs no query
+  bool Marker = false;  // the read ahead also reads the change marker, seeing what it sees
 };
 
 struct TListResult {

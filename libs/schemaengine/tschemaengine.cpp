@@ -253,9 +253,17 @@ std::vector<TSchemaTable> TSchemaEngine::GetTable(const QString& ATableName) {
   const bool all = ATableName.isEmpty();
   const std::vector<TSchemaTableInfo> entries = FTblList;  // a reader must not disturb the loop
   const int count = int(entries.size());
+  // PostgreSQL reads the marker with the catalog it reads ahead; a marker read after the
+  // tables could tell of a change they missed, so where it is not read with them it comes first.
+  const bool marked = MarkReads && all;
+  const bool markedAhead = marked && FLoaded && FKind.IsPostgreSql && count >= 2;
+  if (all) FReadMarker = marked && !markedAhead ? ChangeMarker() : QString();
   if (all && FLoaded) {
     try {
-      FCache = PrefetchCatalog(Context(), entries);
+      TContext c = Context();
+      c.Marker = markedAhead;
+      FCache = PrefetchCatalog(c, entries);
+      if (FCache && markedAhead) FReadMarker = FCache->Marker;
     } catch (const EDatabaseError&) {
       FCache.reset();  // read table by table instead
     }

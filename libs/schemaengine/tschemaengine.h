@@ -67,6 +67,11 @@ class TSchemaEngine {
   // has changed, found without reading the catalog where the server can tell that nothing at
   // all has been committed since.
   QString ChangeMarker(const QString& Since = {}) const;
+  // With MarkReads, a GetTable of every table also gives the change marker of what it read
+  // (empty where the kind has none): taken in the same snapshot where the kind reads the
+  // catalog in one, else just before reading.
+  bool MarkReads = false;
+  const QString& ReadMarker() const { return FReadMarker; }
 
   bool TableExists(const QString& Name) const;
   const std::vector<TSchemaTableInfo>& TableList() const { return FTblList; }
@@ -104,4 +109,5 @@ class TSchemaEngine {
   QChar FQuoteChr;
   bool FLoaded = false;
   std::shared_ptr<TCatalogCache> FCache;  // catalog read ahead during GetTable
+  QString FReadMarker;
 };

@@ -103,6 +103,17 @@ void TTreeGridModel::DeleteChildren(TTreeGridNode* ANode) {
   endRemoveRows();
 }
 
+void TTreeGridModel::DeleteRow(TTreeGridNode* ANode) {
+  TTreeGridNode* parent = ANode->FParent;
+  const int row = ANode->FRow;
+  const bool tell = FUpdate == 0;
+  if (tell) beginRemoveRows(IndexOf(parent), row, row);
+  else FStructureChanged = true;
+  parent->FChildren.erase(parent->FChildren.begin() + row);
+  Renumber(parent, row);
+  if (tell) endRemoveRows();
+}
+
 void TTreeGridModel::Renumber(TTreeGridNode* AParent, int AFrom) {
   for (int i = AFrom; i < AParent->ChildCount(); ++i) AParent->FChildren[size_t(i)]->FRow = i;
 }
@@ -161,6 +172,15 @@ void TTreeGridModel::BeginUpdate() {
     FStructureChanged = false;
     FCellsChanged = false;
   }
+}
+
+void TTreeGridModel::BeginRebuild() {
+  if (FUpdate == 0) {
+    beginResetModel();
+    endResetModel();
+  }
+  BeginUpdate();
+  FStructureChanged = true;
 }
 
 void TTreeGridModel::EndUpdate() {

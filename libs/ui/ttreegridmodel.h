@@ -79,6 +79,8 @@ class TTreeGridModel : public QAbstractItemModel {
   TTreeGridNode* AddRow(TTreeGridNode* AParent, const QString& AText = {});
   void Clear();
   void DeleteChildren(TTreeGridNode* ANode);
+  // Deletes a row and the rows below it.
+  void DeleteRow(TTreeGridNode* ANode);
   // Moves ANode to position ARow among its siblings (ARow = ChildCount moves it last).
   void MoveRow(TTreeGridNode* ANode, int ARow);
 
@@ -90,6 +92,9 @@ class TTreeGridModel : public QAbstractItemModel {
   // Nested; the views hear of the changes once, when the outermost update ends.
   void BeginUpdate();
   void EndUpdate();
+  // An update after which the views start over, as after Clear and a fill: they let go of
+  // every row now and take them in again when the outermost update ends.
+  void BeginRebuild();
   bool Updating() const { return FUpdate > 0; }
 
   // First child of AParent whose cell in AColumn equals AText.

@@ -150,6 +150,9 @@ class TModel {
   bool RefreshLinkTable(const QString& AName);
   // The name of the project's database when the last whole synchronisation ended.
   QString SyncDatabaseName() const { return FSyncDatabaseName; }
+  // The objects the last whole synchronisation that succeeded added, removed or changed, one
+  // name a line (CR LF), in no particular order: it left every other object as it was.
+  QString SyncChangedObjects() const { return FSyncChanged.join(QStringLiteral("\r\n")); }
 
   // Extensions and their properties (Null when nothing is stored).
   bool AddExtension(const QString& AName, const QString& AFile, const QString& ADescriptor);
@@ -262,6 +265,7 @@ class TModel {
   };
   std::map<std::thread::id, TOpenEngine> FEngines;
   QString FSyncDatabaseName;
+  QStringList FSyncChanged;
   // The schema as the last whole compare read it: the merge the user confirms right after
   // takes it instead of reading again, while the schema's change marker still matches.
   struct TComparedRead;

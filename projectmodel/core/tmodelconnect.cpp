@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <climits>
 #include <unordered_set>
 
@@ -335,11 +336,40 @@ QStringList FieldDifferences(const TModelField& AField, const TSchemaField& ACol
   return R;
 }
 
-const TSchemaField* Column(const TSchemaTable& ATable, const QString& AName) {
-  for (const TSchemaField& F : ATable.Fields)
-    if (F.Name.compare(AName, Qt::CaseInsensitive) == 0) return &F;
-  return nullptr;
-}
+// The columns read of one table by their name in any case: looked up once per field, a search
+// through all of them would grow with the square of the columns. The first column of a name
+// in any case answers, as a search from the first would find it.
+class TColumnIndex {
+ public:
+  explicit TColumnIndex(const TSchemaTable& ATable) : FTable(ATable) {
+    FByHash.reserve(ATable.Fields.size());
+    for (size_t I = 0; I < ATable.Fields.size(); ++I) FByHash.emplace_back(Hash(ATable.Fields[I].Name), I);
+    std::sort(FByHash.begin(), FByHash.end());
+  }
+  const TSchemaField* Find(const QString& AName) const {
+    const size_t H = Hash(AName);
+    for (auto It = std::lower_bound(FByHash.begin(), FByHash.end(), std::pair(H, size_t(0)));
+         It != FByHash.end() && It->first == H; ++It)
+      if (FTable.Fields[It->second].Name.compare(AName, Qt::CaseInsensitive) == 0) return &FTable.Fields[It->second];
+    return nullptr;
+  }
+
+ private:
+  // Of the name's characters folded one by one, as a comparison in any case folds them: names
+  // that compare equal in any case have the same.
+  static size_t Hash(QStringView AName) {
+    size_t H = 0;
+    for (qsizetype I = 0; I < AName.size(); ++I) {
+      char32_t C = AName[I].unicode();
+      if (QChar::isHighSurrogate(C) && I + 1 < AName.size() && AName[I + 1].isLowSurrogate())
+        C = QChar::surrogateToUcs4(char16_t(C), AName[++I].unicode());
+      H = H * 1000003u + QChar::toCaseFolded(C);
+    }
+    return H;
+  }
+  const TSchemaTable& FTable;
+  std::vector<std::pair<size_t, size_t>> FByHash;  // sorted: a hash's columns in their order
+};
 
 // The changes of one object's fields; made when AApply. Custom fields stay. AHolds, when given,
 // tells whether the object holds all that applying them would give it (which may be so only
@@ -348,9 +378,10 @@ QStringList SyncFields(TModelTable& ATable, const TSchemaTable& ARead, bool AApp
   const QString Object = ObjectWords(ATable.TableType(), ATable.Name());
   QStringList R;
   bool Holds = true;
+  const TColumnIndex Columns(ARead);
   for (const auto& F : std::vector<std::shared_ptr<TModelField>>(ATable.Fields().Items())) {
     if (F->Bool(FldP_IsExpression)) continue;
-    const TSchemaField* C = Column(ARead, F->Name());
+    const TSchemaField* C = Columns.Find(F->Name());
     if (C && FieldHolds(*F, *C)) continue;
     Holds = false;
     if (!C) {
@@ -453,6 +484,13 @@ int TModel::Sync(const QString& AOnly, bool AApply, bool AReport, bool ALinked) 
   FCompared.reset();
   const bool Untouched = Compared && Compared->Writes == FState->Writes;
   std::unordered_set<const TModelTable*> Unchanged;
+  // What a whole merge changes: the objects it removes, and those it writes to but the ones it
+  // found holding all it read (they are only given their key again).
+  const bool Whole = AApply && !Only;
+  const quint64 WritesBefore = FState->Writes;
+  QStringList Removed;
+  std::unordered_set<const TModelTable*> Holding;
+  if (Whole) FSyncChanged.clear();
   if (TSchemaEngine* E = Engine()) {
     E->Schema = D->Text(DbP_DbSchema);
     const QStringList Key = ConnectionKey(TZKConnectionValues::Of(*D)) << DbName << E->Schema;
@@ -469,12 +507,15 @@ int TModel::Sync(const QString& AOnly, bool AApply, bool AReport, bool ALinked) 
       E->UseOpenConnection(DbName);
       Error = E->Error();
       List = E->TableList();
-      if (!AApply && !Only && Error.isEmpty()) Marker = E->ChangeMarker();
     }
+    // A compare keeps the marker of what it reads.
+    E->MarkReads = !AApply && !Only;
     std::vector<TSchemaTable> Read = !Error.isEmpty() ? std::vector<TSchemaTable>()
                                      : Reuse          ? std::move(Compared->Tables)
                                      : Only           ? E->GetTable(Only->Name())
                                                       : E->GetTable();
+    E->MarkReads = false;
+    if (!AApply && !Only && Error.isEmpty()) Marker = E->ReadMarker();
     const TReadIndex ReadIndex(Read);
     const TListIndex ListIndex(List);
     const auto Listed = [&](const QString& AName) { return ListIndex.Find(AName); };
@@ -499,13 +540,14 @@ int TModel::Sync(const QString& AOnly, bool AApply, bool AReport, bool ALinked) 
         const TSchemaTableInfo* I = Listed(T->Name());
         if (!I || TypeOf(*I) != T->TableType()) {
           Changes << ObjectWords(T->TableType(), T->Name()) + QStringLiteral(": removed");
+          if (Whole) Removed << T->Name();
           if (AApply) FProject->RemoveTable(T->Name());
         } else if (T->Bool(TblP_Loaded)) {
           const TSchemaTable& S = *ReadIndex.Find(*I);
           if (Reuse && Untouched && Compared->Unchanged.count(T.get())) continue;
           bool Holds = false;
           Changes << SyncFields(*T, S, AApply, &Holds);
-          if (Holds && !AApply) Unchanged.insert(T.get());
+          if (Holds) (AApply ? Holding : Unchanged).insert(T.get());
         }
       }
       for (const TSchemaTableInfo& I : List) {
@@ -548,6 +590,11 @@ int TModel::Sync(const QString& AOnly, bool AApply, bool AReport, bool ALinked) 
   if (AReport) WriteSyncReport(DbName, Changes, Error);
   if (FCompared) FCompared->Writes = FState->Writes;  // the compare's own writes done
   if (AApply && !Only) FSyncDatabaseName = D->Text(DbP_Name);
+  if (Whole && Error.isEmpty()) {
+    FSyncChanged = std::move(Removed);
+    for (const auto& T : D->Tables().Items())
+      if (T->LastWrite() > WritesBefore && !Holding.count(T.get())) FSyncChanged << T->Name();
+  }
   if (!Error.isEmpty()) {
     FState->Fail(Error);
     return -1;

@@ -9,7 +9,7 @@ QVariant TModelObject::Value(int AIndex) const {
 }
 
 void TModelObject::Store(int AIndex, const QVariant& AValue) {
-  ++FState->Writes;
+  FWritten = ++FState->Writes;
   const QVariant Old = Value(AIndex);
   FValues.Set(AIndex, AValue);
   const bool Changed = Old.metaType() != AValue.metaType() || Old != AValue;

@@ -25,12 +25,15 @@ class TModelObject {
   qlonglong Int64(int AIndex) const { return Value(AIndex).toLongLong(); }
   double Float(int AIndex) const { return Value(AIndex).toDouble(); }
   bool IsSet(int AIndex) const { return FValues.IsSet(AIndex); }
+  // The project's count of writes (TModelState::Writes) when this object was last given a
+  // value: it was written after a count C when this is above C.
+  quint64 LastWrite() const { return FWritten; }
 
   // Stores a value already of the property's type; marks the project modified when it changes.
   void Store(int AIndex, const QVariant& AValue);
   // Stores without marking anything: loading a file.
   void Load(int AIndex, const QVariant& AValue) {
-    ++FState->Writes;
+    FWritten = ++FState->Writes;
     FValues.Set(AIndex, AValue);
   }
   // Whether Load(AIndex, AValue) would change nothing.
@@ -40,7 +43,7 @@ class TModelObject {
   }
   // The same for a text of a text or variant property, taken without a copy of its own.
   void LoadText(int AIndex, QStringView AText) {
-    ++FState->Writes;
+    FWritten = ++FState->Writes;
     FValues.SetText(AIndex, AText);
   }
   // Room for the texts about to be loaded (their length in characters).
@@ -76,4 +79,5 @@ class TModelObject {
   const TModelPropTable* FProps;
   TModelStatePtr FState;
   TModelValues FValues;  // unset: the default
+  quint64 FWritten = 0;
 };

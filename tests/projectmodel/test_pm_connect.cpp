@@ -592,6 +592,53 @@ TEST_F(PmConnect, ASynchronizationThatCannotReadTheDatabaseChangesNothing) {
   EXPECT_EQ(Closed.LastError(), "Object nosuch not found");
 }
 
+// Two columns whose names differ only in case are one field, the first column's: it is
+// compared with that column, whatever the second one is.
+TEST_F(PmConnect, AFieldIsComparedWithTheFirstColumnOfItsNameInAnyCase) {
+  const auto F = testsupport::PostgreSQL();
+  REQUIRE_SERVER(F, "PostgreSQL");
+  TScratchDb Scratch("QPSQL", F, {});
+  ASSERT_EQ(Scratch.Error(), QString());
+  ASSERT_EQ(Scratch.Exec("CREATE TABLE twins (id integer PRIMARY KEY, \"Code\" integer, \"CODE\" text, \"code\" date)"),
+            QString());
+  ASSERT_TRUE(M.Connect(ServerValues("PostgreSQL", F, Scratch.Name()))) << M.LastError().toStdString();
+  const auto T = Db()->Tables().Find("twins");
+  ASSERT_TRUE(T);
+  EXPECT_EQ(FieldNames(*T), QStringList({"id", "Code"}));
+  EXPECT_EQ(M.Synchronize(), 0) << ReportLines(M).join(" | ").toStdString();
+  ASSERT_EQ(Scratch.Exec("ALTER TABLE twins ALTER \"Code\" TYPE bigint"), QString());
+  EXPECT_EQ(M.Synchronize(), 1) << ReportLines(M).join(" | ").toStdString();
+}
+
+// A whole merge names every object it added, removed or changed, and those only: a report
+// built on a table that went is changed too (it shows as invalid).
+TEST_F(PmConnect, AWholeMergeNamesTheObjectsItChanged) {
+  ASSERT_TRUE(M.Connect(SqliteValues(Shop)));
+  ASSERT_TRUE(M.AddReport("item_list", "items")) << M.LastError().toStdString();
+  const auto Changed = [&] {
+    QStringList R = M.SyncChangedObjects().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    R.sort();
+    return R;
+  };
+  ASSERT_EQ(RunSqlite(Shop, {"DROP TABLE items", "CREATE TABLE payments (id INTEGER PRIMARY KEY)",
+                             "ALTER TABLE orders ADD note TEXT"}),
+            QString());
+  struct TCase {
+    bool Compare;  // the merge follows a compare (and takes its read)
+    QStringList Expected;
+  };
+  const TCase Cases[] = {{true, {"item_list", "items", "orders", "payments"}}, {true, {}}, {false, {}}};
+  for (const TCase& C : Cases) {
+    if (C.Compare) M.Synchronize();
+    ASSERT_TRUE(M.SynchronizeDatabase(false)) << M.LastError().toStdString();
+    EXPECT_EQ(Changed(), C.Expected) << C.Compare;
+  }
+  // A merge without its compare that finds a change names that object alone.
+  ASSERT_EQ(RunSqlite(Shop, {"ALTER TABLE payments ADD amount REAL"}), QString());
+  ASSERT_TRUE(M.SynchronizeDatabase(false));
+  EXPECT_EQ(Changed(), QStringList{"payments"});
+}
+
 TEST_F(PmConnect, GetDatabaseNamesListsTheServersDatabasesOrSaysWhyNot) {
   EXPECT_EQ(M.GetDatabaseNames({}, "127.0.0.1", "1", "u", "p", {}, {}, {}, {}), QString());
   EXPECT_EQ(M.LastError(), QString());

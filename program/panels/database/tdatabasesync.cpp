@@ -108,7 +108,7 @@ bool TDatabaseSync::SynchronizeDB(bool ACheckLinkDb) {
     ReadAside([&] { model.SynchronizeDatabase(ACheckLinkDb); });
   }
   if (model.LastError().isEmpty()) {
-    Tree.BrowseData();
+    Tree.BrowseChanged(model.SyncChangedObjects().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
     return true;
   }
   TZKDatabase db = S.LoadedDatabase();

@@ -120,11 +120,7 @@ void TObjectTreeDock::BrowseData() {
     FState.DatabaseName.clear();
     return;
   }
-  const QString type = db.DbType();
-  QString name;
-  if (type == QLatin1String("ACCESS")) name = QFileInfo(QString(db.DbPhyPath()).replace('\\', '/')).fileName();
-  else if (type == QLatin1String("CONNECTIONSTRING")) name = db.DbConnStr();
-  else name = db.DbName();
+  const QString name = RootCaption(db);
   FState.DatabaseName = name;
 
   FTree->BeginUpdate();
@@ -158,6 +154,13 @@ void TObjectTreeDock::BrowseData() {
   FState.CurrentObjectMoved();
 }
 
+QString TObjectTreeDock::RootCaption(const TZKDatabase& ADb) {
+  const QString type = ADb.DbType();
+  if (type == QLatin1String("ACCESS")) return QFileInfo(QString(ADb.DbPhyPath()).replace('\\', '/')).fileName();
+  if (type == QLatin1String("CONNECTIONSTRING")) return ADb.DbConnStr();
+  return ADb.DbName();
+}
+
 void TObjectTreeDock::AddObjectNode(const TZKTable& ATable) {
   const QString name = ATable.TableName();
   const int folder = ObjectFolder(ATable);
@@ -165,14 +168,113 @@ void TObjectTreeDock::AddObjectNode(const TZKTable& ATable) {
     FState.ObjectNames.Add(name, okOther);
     return;
   }
-  TTreeGridNode* folderNode = FolderNode(FolderCaption(folder));
-  TTreeGridNode* folderRow = FindFolderRow(Grid(), FolderCaption(folder));
-  if (!folderNode || !folderRow) return;
+  if (AddObjectRows(ATable, folder).first) FState.ObjectNames.Add(name, ObjectKind(ATable));
+}
+
+std::pair<TTreeGridNode*, TTreeGridNode*> TObjectTreeDock::AddObjectRows(const TZKTable& ATable, int AFolder) {
+  TTreeGridNode* folderNode = FolderNode(FolderCaption(AFolder));
+  TTreeGridNode* folderRow = FindFolderRow(Grid(), FolderCaption(AFolder));
+  if (!folderNode || !folderRow) return {};
+  const QString name = ATable.TableName();
   TTreeGridNode* node = FTree->AddRow(folderNode, name);
   TTreeGridNode* row = Grid()->AddRow(folderRow, name);
   FTree->SetPicture(node, ObjectPicture(ATable));
   RefreshObjectRow(ATable, node, row);
-  FState.ObjectNames.Add(name, ObjectKind(ATable));
+  return {node, row};
+}
+
+void TObjectTreeDock::BrowseChanged(const QStringList& ANames) {
+  TZKDatabase db = Database();
+  TTreeGridNode* root = RootNode();
+  if (!db || !root || root->Text(0) != RootCaption(db) || !ShowChanged(db, ANames)) BrowseData();
+}
+
+bool TObjectTreeDock::ShowChanged(const TZKDatabase& ADb, const QStringList& ANames) {
+  TTreeGridModel* grid = Grid();
+  TTreeGridNode* root = RootNode();
+  if (root->ChildCount() != FolderCount) return false;
+  // Where each object named stands now: its entry in ObjectNames, its node and grid row.
+  struct TShown {
+    TZKTable Table;  // null: the object went
+    int Index = -1;
+    TTreeGridNode* Node = nullptr;
+    TTreeGridNode* Row = nullptr;
+    bool InPlace = false;  // it stays where it is, made again
+  };
+  const bool loadedOnly = IsShowLoadedTablesOnly();
+  TZKTables tables = ADb.Tables();
+  std::vector<TShown> shown;
+  QStringList added;  // what goes after every other object, as it came
+  QSet<QString> seen;
+  for (const QString& name : ANames) {
+    if (seen.contains(name.toCaseFolded())) continue;
+    seen.insert(name.toCaseFolded());
+    TShown s;
+    s.Table = tables.Item(name);
+    s.Index = FState.ObjectNames.IndexOf(name);
+    if (s.Index < 0 && !s.Table) return false;  // a name the tree cannot place
+    int nodeFolder = -1;
+    for (int f = 0; f < FolderCount && !s.Node; ++f)
+      if ((s.Node = FTree->FindChild(root->Child(f), name, Qt::CaseInsensitive))) nodeFolder = f;
+    if (s.Node) s.Row = FindObjectRow(grid, root->Child(nodeFolder)->Text(0), name);
+    if ((s.Index < 0 && s.Node) || (s.Node && !s.Row)) return false;
+    const bool wanted = s.Table && (!loadedOnly || s.Table.Loaded());
+    s.InPlace = wanted && s.Index >= 0 && FState.ObjectNames.Kind(s.Index) == ObjectKind(s.Table) &&
+                nodeFolder == ObjectFolder(s.Table);
+    if (wanted && !s.InPlace) added << s.Table.TableName();
+    shown.push_back(s);
+  }
+  // The new objects are the last of the project's, else they take a place among the others
+  // that only a rebuild finds.
+  const int count = tables ? tables.Count() : 0;
+  if (added.size() > count) return false;
+  for (int i = 0; i < added.size(); ++i) {
+    TZKTable table = tables.ItemByIndex(count - int(added.size()) + 1 + i);
+    if (!table || !added.contains(table.TableName(), Qt::CaseInsensitive)) return false;
+  }
+
+  TCursorGuard cursor;
+  if (FGrids) FGrids->PostEditors();
+  FState.DatabaseName = root->Text(0);
+  // A highlighted box shows plain, as in a tree built again.
+  if (FHotStateNode && FHotStateNode->StatePicture >= stHotGenerated) FHotStateNode->StatePicture -= 3;
+  FHotStateNode = nullptr;
+  grid->BeginRebuild();
+  auto gridDone = qScopeGuard([grid] { grid->EndUpdate(); });
+  FTree->BeginRebuild();
+  auto treeDone = qScopeGuard([this] { FTree->EndUpdate(); });
+  for (TShown& s : shown) {
+    if (s.InPlace && s.Node) {
+      // Made again beside the old node and row, which then go.
+      const int node = s.Node->Row(), row = s.Row->Row();
+      const auto made = AddObjectRows(s.Table, ObjectFolder(s.Table));
+      if (!made.first) return false;
+      FTree->MoveRow(made.first, node);
+      grid->MoveRow(made.second, row);
+    } else if (!s.InPlace && s.Index >= 0) {
+      FState.ObjectNames.Delete(s.Index);
+      for (TShown& t : shown)
+        if (t.Index > s.Index) --t.Index;
+    }
+    if (s.Node) FTree->DeleteRow(s.Node);
+    if (s.Row) grid->DeleteRow(s.Row);
+  }
+  for (int i = count - int(added.size()) + 1; i <= count; ++i) AddObjectNode(tables.ItemByIndex(i));
+  // Expanded as a tree built again: the database and its folders, no object.
+  root->Expanded = true;
+  for (int f = 0; f < root->ChildCount(); ++f) {
+    TTreeGridNode* folder = root->Child(f);
+    folder->Expanded = true;
+    for (int i = 0; i < folder->ChildCount(); ++i) folder->Child(i)->Expanded = false;
+  }
+  for (int f = 0; f < grid->RowCount(); ++f) grid->Root()->Child(f)->Expanded = true;
+  UpdateAllFolderRows(grid);
+  treeDone.dismiss();
+  FTree->EndUpdate();
+  gridDone.dismiss();
+  grid->EndUpdate();
+  FState.CurrentObjectMoved();
+  return true;
 }
 
 void TObjectTreeDock::AddFieldNodes(const TZKTable& ATable, TTreeGridNode* ANode) {

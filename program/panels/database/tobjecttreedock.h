@@ -26,6 +26,9 @@ class TObjectTreeDock : public TPanelDock, public TObjectTreeLink {
 
   // Rebuilds tree, table grid rows and ObjectNames from the project's database.
   void BrowseData();
+  // The same after only the objects named were added, removed or changed (the others are
+  // shown as they are): those are made again, in the places BrowseData gives them.
+  void BrowseChanged(const QStringList& ANames);
   void ClearTree();
   void Clear() { ClearTree(); }
   // One object into the tree, the grid and ObjectNames (the folders must exist).
@@ -107,6 +110,11 @@ class TObjectTreeDock : public TPanelDock, public TObjectTreeLink {
   TTreeGridNode* StateBoxAt(const QPoint& APos) const;
   QRect StateBoxRect(TTreeGridNode* ANode) const;
   void AddFieldNodes(const TZKTable& ATable, TTreeGridNode* ANode);
+  // An object's node and grid row, last in their folder (null when the folder is missing).
+  std::pair<TTreeGridNode*, TTreeGridNode*> AddObjectRows(const TZKTable& ATable, int AFolder);
+  // BrowseChanged's work; false (perhaps halfway) where only BrowseData can tell.
+  bool ShowChanged(const TZKDatabase& ADb, const QStringList& ANames);
+  static QString RootCaption(const TZKDatabase& ADb);
   TTreeGridModel* Grid() const;
   TZKDatabase Database() const;
   TAppState& FState;

@@ -261,6 +261,27 @@ TEST_F(PgWholeRead, AChangeMarkerStandsUntilTheSchemaChanges) {
   }
 }
 
+// A whole read that marks what it reads gives the marker a marker read alone gives (the same
+// snapshot, the same rows counted), which then stands or not as that one does; a read of one
+// table gives none.
+TEST_F(PgWholeRead, AMarkedWholeReadGivesTheMarkerOfWhatItRead) {
+  REQUIRE_SERVER(FFacts, "PostgreSQL");
+  ASSERT_NO_FATAL_FAILURE(Open({"CREATE TABLE one (n int DEFAULT 1)", "CREATE TABLE two (m text PRIMARY KEY)"}));
+  FEngine.MarkReads = true;
+  ASSERT_GE(FEngine.GetTable().size(), 2u);
+  const QString read = FEngine.ReadMarker();
+  ASSERT_FALSE(read.isEmpty());
+  EXPECT_EQ(FEngine.ChangeMarker().section('|', 1), read.section('|', 1));  // other sessions move the snapshot
+  EXPECT_EQ(FEngine.ChangeMarker(read), read);
+  FEngine.GetTable("one");
+  EXPECT_EQ(FEngine.ReadMarker(), read);  // only a whole read marks
+  ASSERT_EQ(FDb->Exec("ALTER TABLE one ADD COLUMN k int"), "");
+  EXPECT_NE(FEngine.ChangeMarker(read), read);
+  FEngine.MarkReads = false;
+  FEngine.GetTable();
+  EXPECT_EQ(FEngine.ReadMarker(), QString());
+}
+
 // The catalog keeps a column's row where it was last written: after a change of its default or
 // its NOT NULL, the first column's row lies behind the others'. The server reads the catalog
 // in its rows' order when it scans it whole (as for a large schema; here without indexes).

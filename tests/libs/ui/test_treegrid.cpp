@@ -61,6 +61,23 @@ TEST(TreeGridModel, PassesTheModelTesterThroughFillsMovesAndRemovals) {
   model.MoveRow(b, 0);
   EXPECT_EQ(Names(folder), (QStringList{"b", "a", "c", "d"}));
   EXPECT_EQ(model.index(2, 0, model.IndexOf(folder)).data().toString(), "c");
+  // One row goes, the rows after it move up.
+  TTreeGridNode* c = folder->Child(2);
+  model.DeleteRow(folder->Child(1));
+  EXPECT_EQ(Names(folder), (QStringList{"b", "c", "d"}));
+  EXPECT_EQ(c->Row(), 1);
+  EXPECT_EQ(model.index(1, 0, model.IndexOf(folder)).data().toString(), "c");
+  // A rebuild lets the views go at once and has them start over when it ends.
+  QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+  QSignalSpy rebuilt(&model, &TTreeGridModel::StructureRebuilt);
+  model.BeginRebuild();
+  EXPECT_EQ(reset.count(), 1);
+  model.DeleteRow(c);
+  model.AddRow(folder, "c2");
+  model.EndUpdate();
+  EXPECT_EQ(reset.count(), 2);
+  EXPECT_EQ(rebuilt.count(), 1);
+  EXPECT_EQ(Names(folder), (QStringList{"b", "d", "c2"}));
   model.AddRow(folder, "e");
   model.DeleteChildren(folder);
   EXPECT_EQ(model.rowCount(model.IndexOf(folder)), 0);

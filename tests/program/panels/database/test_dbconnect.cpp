@@ -496,6 +496,80 @@ TEST_F(DbConnectTest, OneObjectSyncAndAFailedSyncKeepTheStoredValues) {
   EXPECT_TRUE(Window->Action(actSync)->isEnabled());
 }
 
+// Everything a rebuild of the tree decides, row by row: texts, pictures, boxes, expansion (in
+// the nodes and in the view), and the names and kinds the window keeps in the same order.
+QStringList Shape(TTreeGridModel* AModel, const TTreeGrid* AView) {
+  QStringList lines;
+  for (TTreeGridNode* n : AModel->AllRows()) {
+    QStringList cells;
+    for (int c = 0; c < AModel->ColumnCount(); ++c) cells << n->Text(c);
+    lines << QStringLiteral("%1 %2 picture %3 box %4 enabled %5 expanded %6/%7 folder %8 tag %9")
+                 .arg(n->Level())
+                 .arg(cells.join('|'))
+                 .arg(n->Picture)
+                 .arg(n->StatePicture)
+                 .arg(n->Enabled)
+                 .arg(n->Expanded)
+                 .arg(AView && AView->isExpanded(AModel->IndexOf(n)))
+                 .arg(n->Folder)
+                 .arg(n->Tag);
+  }
+  return lines;
+}
+
+// The tab's synchronisation shows again only what the merge changed, and the tree, the table
+// grid's rows and the object names come out as a rebuild makes them: tables added, dropped and
+// changed, a view that became a table, a report whose table went, and a user's expanded
+// object and selected field before.
+TEST_F(DbConnectTest, ASyncShowsTheObjectsAsARebuildDoes) {
+  TMainForm& form = Open();
+  form.show();
+  const QString file = SqliteFile();
+  ASSERT_EQ(MakeSqlite(file, {"CREATE TABLE items (line INTEGER PRIMARY KEY, text TEXT)", "CREATE TABLE gone (a INTEGER)",
+                              "CREATE TABLE kept (a INTEGER PRIMARY KEY, b TEXT)"}),
+            "");
+  FillSqlite(file);
+  Tab()->chkDynamicLoad->setChecked(false);
+  form.BtnConnectClick();
+  ExpectConnected("SHOP.DB", "SQLITE");
+  ASSERT_TRUE(State->ProjectModel.AddReport("gone_list", "gone"));
+  Dock()->BrowseData();
+  TTreeGridNode* kept = Dock()->TreeModel()->FindChild(Folder("Tables"), "kept", Qt::CaseSensitive);
+  TTreeGridNode* items = Dock()->TreeModel()->FindChild(Folder("Tables"), "items", Qt::CaseSensitive);
+  ASSERT_TRUE(kept && items && items->ChildCount() == 2);
+  Dock()->Tree()->expand(Dock()->TreeModel()->IndexOf(kept));
+  ASSERT_TRUE(kept->Expanded);
+  Dock()->Tree()->FocusNode(items->Child(1));
+
+  ASSERT_EQ(MakeSqlite(file, {"DROP TABLE gone", "CREATE TABLE fresh (id INTEGER PRIMARY KEY, x TEXT)",
+                              "ALTER TABLE orders ADD note TEXT", "DROP VIEW big", "CREATE TABLE big (id INTEGER)"}),
+            "");
+  Dialogs->Clear();
+  Dialogs->AnswerMessage(mrYes);  // merge
+  Dialogs->AnswerMessage(mrNo);   // no report
+  form.dxBarBtnSyncClick();
+  ASSERT_EQ(Dialogs->MessageTexts().size(), 2) << Dialogs->MessageTexts().join(" | ").toStdString();
+  EXPECT_EQ(Dock()->SelectedNode(), Dock()->RootNode());
+  // An object the merge left alone keeps its node.
+  EXPECT_EQ(Dock()->TreeModel()->FindChild(Folder("Tables"), "kept", Qt::CaseSensitive), kept);
+  EXPECT_EQ(Texts(Folder("Tables")), QStringList({"orders", "items", "kept", "fresh", "big"}));
+  EXPECT_EQ(Texts(Folder("Views")), QStringList());
+
+  const auto names = [&] {
+    QStringList r;
+    for (int i = 0; i < State->ObjectNames.Count(); ++i)
+      r << State->ObjectNames.Name(i) + ":" + QString::number(State->ObjectNames.Kind(i));
+    return r;
+  };
+  const QStringList tree = Shape(Dock()->TreeModel(), Dock()->Tree());
+  const QStringList grid = Shape(Dock()->TableGridModel(), nullptr);
+  const QStringList objects = names();
+  Dock()->BrowseData();
+  EXPECT_EQ(tree, Shape(Dock()->TreeModel(), Dock()->Tree()));
+  EXPECT_EQ(grid, Shape(Dock()->TableGridModel(), nullptr));
+  EXPECT_EQ(objects, names());
+}
+
 TEST_F(DbConnectTest, TheConnectionDialogAddsAndChangesALinkedDatabase) {
   TMainForm& form = Open();
   form.show();
