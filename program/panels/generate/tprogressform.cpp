@@ -1,5 +1,6 @@
 #include "program/panels/generate/tprogressform.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QPlainTextEdit>
@@ -196,9 +197,15 @@ void TProgressForm::AddMessageToConsole() {
 void TProgressForm::AddChildLines(const QStringList& ALines) {
   bool added = false;
   // One cursor at the end for the whole batch, one edit block: the document lays out once.
+  // (Moved inside the edit block, the cursor does not lay out the last line to learn where it
+  // stands.)
   QTextCursor edit(FConsole->document());
-  edit.movePosition(QTextCursor::End);
+  // The view learns of the new lines when it scrolls to them below, not per batch: each size
+  // change makes it lay out the lines at the bottom again to set its scroll bar.
+  QAbstractTextDocumentLayout* layout = FConsole->document()->documentLayout();
+  const bool signalsWereBlocked = layout->blockSignals(true);
   edit.beginEditBlock();
+  edit.movePosition(QTextCursor::End);
   // Lines of one colour go in with one insertion: the document makes the blocks of their line
   // breaks as appending them one by one would (a parsed line never ends in a carriage return,
   // which would join the break after it).
@@ -231,6 +238,7 @@ void TProgressForm::AddChildLines(const QStringList& ALines) {
   }
   flush();
   edit.endEditBlock();
+  layout->blockSignals(signalsWereBlocked);
   if (percent >= 0) ShowProgress(percent);
   if (done && OnNoProgress) OnNoProgress();
   // Scrolling follows a fast child a few times a second, not per batch.
@@ -238,6 +246,9 @@ void TProgressForm::AddChildLines(const QStringList& ALines) {
     FScrollPending = true;
     QTimer::singleShot(50, this, [this] {
       FScrollPending = false;
+      QAbstractTextDocumentLayout* layout = FConsole->document()->documentLayout();
+      emit layout->documentSizeChanged(layout->documentSize());
+      FConsole->viewport()->update();
       ScrollToEnd();
     });
   }

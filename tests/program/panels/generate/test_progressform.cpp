@@ -3,6 +3,9 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
 
 #include "program/panels/generate/tprogressform.h"
 #include "support/appfixture.h"
@@ -107,6 +110,33 @@ TEST_F(ProgressFormTest, ABatchShowsWhatItsLinesAddedOneByOneShow) {
   batch.AddChildLines({E + "[32m20%" + E + "[0m", "more", E + "[32m60%" + E + "[0m"});
   EXPECT_EQ(batch.ProgressBar()->value(), 60);
   EXPECT_EQ(reset, 1);
+}
+
+// Batches do not move the view each: once the window has had its turn, the scroll bar takes in
+// every line, stands at the end and the view shows the last line; a line message after the
+// batches is followed at once.
+TEST_F(ProgressFormTest, TheViewFollowsBatchesToTheirLastLine) {
+  CreateComponent();
+  TProgressForm form(State->ProjectModel);
+  form.resize(600, 450);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  QPlainTextEdit* console = form.Console();
+  QScrollBar* bar = console->verticalScrollBar();
+  const auto lastLineShown = [&] {
+    const QTextBlock bottom = console->cursorForPosition(QPoint(4, console->viewport()->height() - 4)).block();
+    return bar->maximum() > 0 && bar->value() == bar->maximum() && bottom == console->document()->lastBlock();
+  };
+  // (Lines of one width: no line the view lays out widens the console.)
+  form.AddChildLines({"line"});
+  QTest::qWait(100);
+  for (int batch = 0; batch < 3; ++batch) form.AddChildLines(QStringList(300, "line"));
+  form.AddChildLines({"end"});
+  EXPECT_TRUE(QTest::qWaitFor(lastLineShown, 2000));
+  EXPECT_EQ(console->document()->lastBlock().text(), "end");
+  form.AddMessageToConsole("after", ftNormal);
+  EXPECT_TRUE(lastLineShown());
+  EXPECT_EQ(console->document()->lastBlock().text(), "after");
 }
 
 TEST_F(ProgressFormTest, LineMessagesAddErrorAndNormalLines) {
