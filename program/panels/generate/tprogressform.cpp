@@ -1,5 +1,6 @@
 #include "program/panels/generate/tprogressform.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QPlainTextEdit>
@@ -9,9 +10,11 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <private/qtextdocument_p.h>
 
 #include "libs/ui/thandlerguard.h"
 
@@ -46,23 +49,95 @@ const QList<QRegularExpression>& ErrorPatterns() {
   return list;
 }
 
+// Every error pattern holds "rror" or ".js:" or ends in "(<anonymous>)": most lines are told
+// apart in one look at their characters.
+bool MayReportError(QStringView AText) {
+  const char16_t* c = AText.utf16();
+  for (qsizetype i = 0, last = AText.size() - 4; i <= last; ++i) {
+    if (c[i] == u'r' ? c[i + 1] == u'r' && c[i + 2] == u'o' && c[i + 3] == u'r'
+                     : c[i] == u'.' && c[i + 1] == u'j' && c[i + 2] == u's' && c[i + 3] == u':')
+      return true;
+  }
+  return AText.endsWith(u"(<anonymous>)");
+}
+
+// The characters a cursor's insertText starts a new block at.
+bool HasBlockBreak(const QString& AText) {
+  for (const QChar c : AText) {
+    const char16_t u = c.unicode();
+    if (u == u'\n' || u == u'\r' || u == QChar::ParagraphSeparator || u == QTextBeginningOfFrame ||
+        u == QTextEndOfFrame)
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+// Lines at the end of a document, each a block of its own in one colour, in one edit of the
+// document: the blocks and formats a cursor's insertText makes of each line, without the cursor
+// looking the line's formats up again and comparing them for every line.
+class TConsoleAppender {
+ public:
+  TConsoleAppender(QTextDocument* ADocument, bool AEmpty)
+      : FCursor(ADocument), FDocument(QTextDocumentPrivate::get(ADocument)), FEmpty(AEmpty) {
+    FCursor.beginEditBlock();
+    // (Inside the edit block the cursor does not lay out the last line to learn where it stands.)
+    FCursor.movePosition(QTextCursor::End);
+    FBlockFormat = FDocument->formatCollection()->indexForFormat(FCursor.blockFormat());
+  }
+  ~TConsoleAppender() { FCursor.endEditBlock(); }
+
+  void Add(const QString& AText, const QColor& AColour) {
+    if (FFormat < 0 || AColour != FColour) {
+      FColour = AColour;
+      FCharFormat = QTextCharFormat();
+      FCharFormat.setForeground(AColour);
+      FFormat = FDocument->formatCollection()->indexForFormat(FCharFormat);
+    }
+    if (HasBlockBreak(AText)) {
+      // A line with a break in it gets the blocks the cursor makes of it.
+      if (!FEmpty) FCursor.insertBlock();
+      FCursor.insertText(AText, FCharFormat);
+      FBreakFormat = -1;
+    } else {
+      // The break before the line takes the format of the character before it, as the cursor's
+      // insertBlock gives it; the cursor at the end moves on with what is inserted there.
+      if (FBreakFormat < 0) FBreakFormat = FDocument->formatCollection()->indexForFormat(FCursor.charFormat());
+      if (!FEmpty) FDocument->insertBlock(FCursor.position(), FBlockFormat, FBreakFormat);
+      FDocument->insert(FCursor.position(), AText, FFormat);
+      FBreakFormat = FFormat;
+    }
+    FEmpty = false;
+  }
+
+ private:
+  QTextCursor FCursor;
+  QTextDocumentPrivate* FDocument;
+  bool FEmpty;
+  int FBlockFormat = -1;
+  int FBreakFormat = -1;  // the format of the last character (-1: to be asked of the cursor)
+  QColor FColour;
+  QTextCharFormat FCharFormat;
+  int FFormat = -1;
+};
 
 TConsoleLine ParseConsoleLine(const QString& AText, TFontType AFontType) {
   TConsoleLine line;
   QString text = AText;
   // Percentages and colours come as escape codes: a line without one needs no pattern.
-  const bool coded = text.contains(QChar(0x1b));
-  const QRegularExpressionMatch match = coded ? PercentPattern().match(text) : QRegularExpressionMatch();
-  if (coded && match.hasMatch()) {
-    const QString whole = match.captured(0);
-    text.replace(whole, QString());
-    bool ok = false;
-    const int percent = match.captured(1).toInt(&ok);
-    // A number too long for an integer still means "past the end".
-    line.Percent = ok ? percent : 100;
+  if (text.contains(QChar(0x1b))) {
+    const QRegularExpressionMatch match = PercentPattern().match(text);
+    if (match.hasMatch()) {
+      const QString whole = match.captured(0);
+      text.replace(whole, QString());
+      bool ok = false;
+      const int percent = match.captured(1).toInt(&ok);
+      // A number too long for an integer still means "past the end".
+      line.Percent = ok ? percent : 100;
+    }
+    text.remove(ColourPattern());
   }
-  if (coded) text.remove(ColourPattern());
   qsizetype end = text.size();
   while (end > 0 && (text.at(end - 1).isSpace() || text.at(end - 1).category() == QChar::Other_Control)) --end;
   text.truncate(end);
@@ -87,9 +162,7 @@ TConsoleLine ParseConsoleLine(const QString& AText, TFontType AFontType) {
     line.Kind = ftWarning;
     return line;
   }
-  // Every error pattern holds one of these words: most lines are told apart without a pattern.
-  if (!text.contains(QLatin1String("rror")) && !text.contains(QLatin1String(".js:")) &&
-      !text.endsWith(QLatin1String("(<anonymous>)"))) {
+  if (!MayReportError(text)) {
     line.Kind = ftNormal;
     return line;
   }
@@ -157,18 +230,14 @@ TProgressForm::~TProgressForm() {
 }
 
 void TProgressForm::Append(const TConsoleLine& ALine) {
-  QTextCursor cursor(FConsole->document());
-  cursor.movePosition(QTextCursor::End);
-  Insert(ALine.Text, ALine.Kind, 1, cursor);
-  if (ALine.IsError) HasError = true;
+  TConsoleAppender appender(FConsole->document(), FLineCount == 0);
+  Insert(ALine, appender);
 }
 
-void TProgressForm::Insert(const QString& AText, TFontType AKind, int ALines, QTextCursor& ACursor) {
-  QTextCharFormat format;
-  format.setForeground(ConsoleColor(AKind));
-  if (FLineCount > 0) ACursor.insertBlock();
-  ACursor.insertText(AText, format);
-  FLineCount += ALines;
+void TProgressForm::Insert(const TConsoleLine& ALine, TConsoleAppender& AAppender) {
+  AAppender.Add(ALine.Text, ConsoleColor(ALine.Kind));
+  ++FLineCount;
+  if (ALine.IsError) HasError = true;
 }
 
 void TProgressForm::ScrollToEnd() {
@@ -195,42 +264,28 @@ void TProgressForm::AddMessageToConsole() {
 
 void TProgressForm::AddChildLines(const QStringList& ALines) {
   bool added = false;
-  // One cursor at the end for the whole batch, one edit block: the document lays out once.
-  QTextCursor edit(FConsole->document());
-  edit.movePosition(QTextCursor::End);
-  edit.beginEditBlock();
-  // Lines of one colour go in with one insertion: the document makes the blocks of their line
-  // breaks as appending them one by one would (a parsed line never ends in a carriage return,
-  // which would join the break after it).
-  QString run;
-  TFontType runKind = ftNormal;
-  int runLines = 0;
-  const auto flush = [&] {
-    if (runLines == 0) return;
-    Insert(run, runKind, runLines, edit);
-    run.clear();
-    runLines = 0;
-  };
+  // The view learns of the new lines when it scrolls to them below, not per batch: each size
+  // change makes it lay out the lines at the bottom again to set its scroll bar.
+  QAbstractTextDocumentLayout* layout = FConsole->document()->documentLayout();
+  const bool signalsWereBlocked = layout->blockSignals(true);
   // The bar takes the batch's last percentage once: each new value draws the window again.
   int percent = -1;
   bool done = false;
-  for (const QString& text : ALines) {
-    const TConsoleLine line = ParseConsoleLine(text, ftNormal);
-    if (line.Percent >= 0) {
-      percent = line.Percent;
-      done = done || percent >= 100;
+  {
+    // One edit of the document for the whole batch: it lays out once.
+    TConsoleAppender appender(FConsole->document(), FLineCount == 0);
+    for (const QString& text : ALines) {
+      const TConsoleLine line = ParseConsoleLine(text, ftNormal);
+      if (line.Percent >= 0) {
+        percent = line.Percent;
+        done = done || percent >= 100;
+      }
+      if (line.Text.isEmpty()) continue;
+      added = true;
+      Insert(line, appender);
     }
-    if (line.Text.isEmpty()) continue;
-    added = true;
-    if (line.IsError) HasError = true;
-    if (runLines > 0 && line.Kind != runKind) flush();
-    if (runLines > 0) run += QLatin1Char('\n');
-    run += line.Text;
-    runKind = line.Kind;
-    ++runLines;
   }
-  flush();
-  edit.endEditBlock();
+  layout->blockSignals(signalsWereBlocked);
   if (percent >= 0) ShowProgress(percent);
   if (done && OnNoProgress) OnNoProgress();
   // Scrolling follows a fast child a few times a second, not per batch.
@@ -238,6 +293,9 @@ void TProgressForm::AddChildLines(const QStringList& ALines) {
     FScrollPending = true;
     QTimer::singleShot(50, this, [this] {
       FScrollPending = false;
+      QAbstractTextDocumentLayout* layout = FConsole->document()->documentLayout();
+      emit layout->documentSizeChanged(layout->documentSize());
+      FConsole->viewport()->update();
       ScrollToEnd();
     });
   }

@@ -13,7 +13,7 @@
 #include "libs/ui/tformplacement.h"
 
 class QPlainTextEdit;
-class QTextCursor;
+class TConsoleAppender;
 class QProgressBar;
 class QPushButton;
 
@@ -78,8 +78,8 @@ class TProgressForm : public QDialog {
  private:
   void ShowProgress(int APercent);
   void Append(const TConsoleLine& ALine);
-  // AText (ALines lines, one after the other) at the cursor, in the colour of AKind.
-  void Insert(const QString& AText, TFontType AKind, int ALines, QTextCursor& ACursor);
+  // The line as the console's last, in the colour of its kind, counted, its error noted.
+  void Insert(const TConsoleLine& ALine, TConsoleAppender& AAppender);
   void ScrollToEnd();
 
   TZK FModel;

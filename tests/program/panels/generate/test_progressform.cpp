@@ -3,6 +3,11 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include "program/panels/generate/tprogressform.h"
 #include "support/appfixture.h"
@@ -44,6 +49,8 @@ TEST(ConsoleLine, PercentagesColourCodesAndKinds) {
       {"Pages/Index.cshtml(3,1): error CS1002: ; expected", ftNormal, "Pages/Index.cshtml(3,1): error CS1002: ; expected",
        ftError, -1},
       {"MSBUILD : error MSB1003: Specify a project", ftNormal, "MSBUILD : error MSB1003: Specify a project", ftError, -1},
+      {"MSBUILD : error", ftNormal, "MSBUILD : error", ftError, -1},
+      {"rror", ftNormal, "rror", ftNormal, -1},
       {"Error: no template", ftNormal, "Error: no template", ftError, -1},
       {"error: lower case", ftNormal, "error: lower case", ftNormal, -1},
       {"typeerror: lower", ftNormal, "typeerror: lower", ftNormal, -1},
@@ -101,12 +108,61 @@ TEST_F(ProgressFormTest, ABatchShowsWhatItsLinesAddedOneByOneShow) {
   EXPECT_EQ(batch.Console()->toPlainText(), single.Console()->toPlainText());
   EXPECT_EQ(batch.Console()->document()->blockCount(), single.Console()->document()->blockCount());
   EXPECT_EQ(batch.LineCount(), single.LineCount());
+  // Both hold the blocks, and the formats of the text and of each break, that a cursor appending
+  // the shown lines one by one makes.
+  QTextDocument plain;
+  QTextCursor cursor(&plain);
+  for (const auto& [text, colour] : single.Lines()) {
+    QTextCharFormat format;
+    format.setForeground(colour);
+    if (!plain.isEmpty()) cursor.insertBlock();
+    cursor.insertText(text, format);
+  }
+  const auto formats = [](const QTextDocument* ADocument) {
+    QList<QPair<QColor, QList<QPair<int, QColor>>>> list;
+    for (QTextBlock block = ADocument->begin(); block.isValid(); block = block.next()) {
+      QList<QPair<int, QColor>> ranges;
+      for (const QTextLayout::FormatRange& range : block.textFormats())
+        ranges.append({range.length, range.format.foreground().color()});
+      list.append({block.charFormat().foreground().color(), ranges});
+    }
+    return list;
+  };
+  EXPECT_EQ(formats(batch.Console()->document()), formats(&plain));
+  EXPECT_EQ(formats(single.Console()->document()), formats(&plain));
   EXPECT_TRUE(batch.HasError);
   EXPECT_EQ(batch.ProgressBar()->value(), 100);
   EXPECT_EQ(reset, 1);
   batch.AddChildLines({E + "[32m20%" + E + "[0m", "more", E + "[32m60%" + E + "[0m"});
   EXPECT_EQ(batch.ProgressBar()->value(), 60);
   EXPECT_EQ(reset, 1);
+}
+
+// Batches do not move the view each: once the window has had its turn, the scroll bar takes in
+// every line, stands at the end and the view shows the last line; a line message after the
+// batches is followed at once.
+TEST_F(ProgressFormTest, TheViewFollowsBatchesToTheirLastLine) {
+  CreateComponent();
+  TProgressForm form(State->ProjectModel);
+  form.resize(600, 450);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  QPlainTextEdit* console = form.Console();
+  QScrollBar* bar = console->verticalScrollBar();
+  const auto lastLineShown = [&] {
+    const QTextBlock bottom = console->cursorForPosition(QPoint(4, console->viewport()->height() - 4)).block();
+    return bar->maximum() > 0 && bar->value() == bar->maximum() && bottom == console->document()->lastBlock();
+  };
+  // (Lines of one width: no line the view lays out widens the console.)
+  form.AddChildLines({"line"});
+  QTest::qWait(100);
+  for (int batch = 0; batch < 3; ++batch) form.AddChildLines(QStringList(300, "line"));
+  form.AddChildLines({"end"});
+  EXPECT_TRUE(QTest::qWaitFor(lastLineShown, 2000));
+  EXPECT_EQ(console->document()->lastBlock().text(), "end");
+  form.AddMessageToConsole("after", ftNormal);
+  EXPECT_TRUE(lastLineShown());
+  EXPECT_EQ(console->document()->lastBlock().text(), "after");
 }
 
 TEST_F(ProgressFormTest, LineMessagesAddErrorAndNormalLines) {
