@@ -120,18 +120,15 @@ TPgStatement PgChangeMarkerStatement(const TReadContext& C) {
 
 }  // namespace
 
-QString PostgreSqlSnapshot(const TReadContext& C) {
-  if (C.ServerVersion < 80300) return QString();
-  TPgResult now(Conn(C), "SELECT txid_current_snapshot()::text");
-  return now.Rows() == 1 ? now.Text(0, 0) : QString();
-}
-
 QString PostgreSqlChangeMarker(const TReadContext& C, const QString& Since) {
   const TPgStatement st = PgChangeMarkerStatement(C);
   if (st.Sql.isEmpty()) return QString();
   const QLatin1Char bar('|');
   const qsizetype sinceBar = C.ServerVersion >= 80300 ? Since.indexOf(bar) : -1;
-  if (sinceBar > 0 && QStringView(Since).left(sinceBar) == PostgreSqlSnapshot(C)) return Since;
+  if (sinceBar > 0) {
+    TPgResult now(Conn(C), "SELECT txid_current_snapshot()::text");
+    if (now.Rows() == 1 && QStringView(Since).left(sinceBar) == now.Text(0, 0)) return Since;
+  }
   TPgResult r(Conn(C), st.Sql, st.Params);
   if (r.Rows() != 1) return QString();
   // The same rows under a snapshot of another text: the marker read before stands.

@@ -50,9 +50,6 @@ void LoadOracleList(const TReadContext& C, const QString& DatabaseName, TListRes
 
 // The kinds' change markers (see TSchemaEngine::ChangeMarker); raise on failure.
 QString PostgreSqlChangeMarker(const TReadContext& C, const QString& Since);
-// The server's snapshot as text (empty before 8.3): the same text later means nothing has been
-// committed in between, and it is the first part of a change marker read under it.
-QString PostgreSqlSnapshot(const TReadContext& C);
 QString SqliteChangeMarker(const TReadContext& C);
 
 TSchemaTable GetPostgreSqlTable(const TReadContext& C, const QString& AName, const QString& ASQL);

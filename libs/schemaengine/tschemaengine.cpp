@@ -165,13 +165,6 @@ void TSchemaEngine::ListDatabase(const QString& DatabaseName) {
       FServerVersion = n;
     }
     const TContext c = Context();
-    FListMark.clear();
-    try {
-      if (MarkReads && FKind.IsPostgreSql) FListMark = PostgreSqlSnapshot(c);
-      if (MarkReads && FKind.IsSqlite) FListMark = SqliteChangeMarker(c);
-    } catch (const EDatabaseError&) {
-      // No marker then; the list itself says whether the database can be read.
-    }
     if (FKind.IsMySql) {
       LoadMySqlList(c, DatabaseName, out);
     } else if (FKind.IsPostgreSql) {
@@ -275,11 +268,6 @@ std::vector<TSchemaTable> TSchemaEngine::GetTable(const QString& ATableName) {
       FCache.reset();  // read table by table instead
     }
   }
-  // A marker read after the list stands for it only when nothing was committed in between
-  // (an object made then would be in the marker and missing from the list).
-  if (all && !FReadMarker.isEmpty() && FReadMarker != FListMark &&
-      (FListMark.isEmpty() || !FReadMarker.startsWith(FListMark + QLatin1Char('|'))))
-    FReadMarker.clear();
   for (int i = 0; i < count; ++i) {
     const TSchemaTableInfo& e = entries[i];
     if (!all && e.Name != ATableName) continue;

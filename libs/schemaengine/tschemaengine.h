@@ -70,8 +70,6 @@ class TSchemaEngine {
   // With MarkReads, a GetTable of every table also gives the change marker of what it read
   // (empty where the kind has none): taken in the same snapshot where the kind reads the
   // catalog in one, else just before reading.
-  // Set before the list is read: a marker is given only when nothing was committed between
-  // the list and the read, so that it stands for the list too.
   bool MarkReads = false;
   const QString& ReadMarker() const { return FReadMarker; }
 
@@ -112,5 +110,4 @@ class TSchemaEngine {
   bool FLoaded = false;
   std::shared_ptr<TCatalogCache> FCache;  // catalog read ahead during GetTable
   QString FReadMarker;
-  QString FListMark;  // with MarkReads: what the server was at when the list was read
 };

@@ -500,8 +500,6 @@ int TModel::Sync(const QString& AOnly, bool AApply, bool AReport, bool ALinked) 
     const bool Takes = AApply && !Only && Compared && Compared->Key == Key;
     QString Marker = Takes ? E->ChangeMarker(Compared->Marker) : QString();
     const bool Reuse = Takes && !Marker.isEmpty() && Compared->Marker == Marker;
-    // A compare keeps the marker of what it lists and reads.
-    E->MarkReads = !AApply && !Only;
     std::vector<TSchemaTableInfo> List;
     if (Reuse) {
       List = std::move(Compared->List);
@@ -510,6 +508,8 @@ int TModel::Sync(const QString& AOnly, bool AApply, bool AReport, bool ALinked) 
       Error = E->Error();
       List = E->TableList();
     }
+    // A compare keeps the marker of what it reads.
+    E->MarkReads = !AApply && !Only;
     std::vector<TSchemaTable> Read = !Error.isEmpty() ? std::vector<TSchemaTable>()
                                      : Reuse          ? std::move(Compared->Tables)
                                      : Only           ? E->GetTable(Only->Name())
