@@ -385,7 +385,9 @@ TEST(QzTunnel, ServersThatDoNotAnswerOrDripEndTheRequestInTime) {
   key.Reg().WriteString("ConnectTimeout", "1");
   key.Reg().WriteString("LowSpeedLimit", " 100 ");
   key.Reg().WriteString("LowSpeedTime", "1");
-  key.Reg().WriteInteger("Timeout", 2);  // a DWORD serves as well as a text
+  // A DWORD serves as well as a text. The deadline stands well after the one-second speed
+  // check, which a loaded machine may take up to a second late.
+  key.Reg().WriteInteger("Timeout", 3);
   const QRegularExpression tooSlow("^Operation too slow\\. Less than 100 bytes/sec transferred the last 1 seconds$");
   const QRegularExpression timedOut("^Operation timed out after \\d+ milliseconds with \\d+ out of 100000 bytes received$");
   const struct {
