@@ -571,16 +571,28 @@ class TPgTables {
   TPgTable* FLast = nullptr;
 };
 
+// What a marked read asks last in its snapshot: the table list again and the change marker.
+struct TPgMarkedRead {
+  TPgStatement List, Marker;
+  QStringList Listed;  // every object the list gives, as ListedKey makes it
+  QString Value;       // the marker
+};
+
+QString ListedKey(const QString& Schema, const QString& Name, bool View) {
+  return Schema + QChar(0x1f) + Name + QChar(0x1f) + (View ? u'V' : u'T');
+}
+
 // Columns, keys and defaults of the tables (Oids one oid, or with Many an array literal) in one
-// pipeline; inside a read-only transaction of its own when Own. With Marker (and Own) the
-// transaction sees one snapshot throughout and the marker's statement comes last in it, its
-// value into MarkerOut: the marker then stands for exactly what was read, and the server works
-// it out while the defaults are taken in.
+// pipeline; inside a read-only transaction of its own when Own. With Marked (and Own) the
+// transaction sees one snapshot throughout and the list's and the marker's statements come last
+// in it: the marker then stands for exactly what was read, and the server works it out while
+// the defaults are taken in.
 void ReadTables(PGconn* Conn, int Version, const QString& Oids, bool Many, bool Own, TPgTables& Out,
-                const TPgStatement* Marker = nullptr, QString* MarkerOut = nullptr) {
+                TPgMarkedRead* Marked = nullptr) {
   const TPgStatement cols = PgColumnsStatement(Version, Oids, Many);
   const TPgStatement keys = PgKeysStatement(Version, Oids, Many);
   const TPgStatement defs = PgDefaultsStatement(Version, Oids, Many);
+  const bool marked = Own && Marked;
   try {
     TPgPipeline p(Conn);
     int settings = 0;
@@ -588,15 +600,17 @@ void ReadTables(PGconn* Conn, int Version, const QString& Oids, bool Many, bool 
       // The whole schema's statements are estimated so high that the planner would compile
       // them (JIT) or start parallel workers, both dearer than the statements: off for these,
       // in a transaction of their own.
-      p.Send(Marker ? "BEGIN READ ONLY ISOLATION LEVEL REPEATABLE READ" : "BEGIN READ ONLY");
+      p.Send(marked ? "BEGIN READ ONLY ISOLATION LEVEL REPEATABLE READ" : "BEGIN READ ONLY");
       if (Version >= 110000) p.Send("SET LOCAL jit = off"), ++settings;
       if (Version >= 90600) p.Send("SET LOCAL max_parallel_workers_per_gather = 0"), ++settings;
     }
     p.Send(cols.Sql, cols.Params);
     p.Send(keys.Sql, keys.Params);
     p.Send(defs.Sql, defs.Params);
-    const bool marked = Own && Marker && MarkerOut;
-    if (marked) p.Send(Marker->Sql, Marker->Params);
+    if (marked) {
+      p.Send(Marked->List.Sql, Marked->List.Params);
+      p.Send(Marked->Marker.Sql, Marked->Marker.Params);
+    }
     if (Own) p.Send("COMMIT");
     if (Own) {
       for (int i = 0; i <= settings; ++i) p.Next();
@@ -607,8 +621,12 @@ void ReadTables(PGconn* Conn, int Version, const QString& Oids, bool Many, bool 
     Out.BuildFields();
     Out.AddDefaults(*p.Next());
     if (marked) {
+      const std::unique_ptr<TPgResult> list = p.Next();
+      const int cn = list->Col("tablename"), ct = list->Col("tabletype"), cs = list->Col("schemaname");
+      for (int i = 0; i < list->Rows(); ++i)
+        Marked->Listed << ListedKey(list->Text(i, cs), list->Text(i, cn), list->Text(i, ct) == "VIEW");
       const std::unique_ptr<TPgResult> r = p.Next();
-      *MarkerOut = r->Rows() == 1 ? r->Text(0, 0) : QString();
+      Marked->Value = r->Rows() == 1 ? r->Text(0, 0) : QString();
     }
     if (Own) p.Next();
     p.Finish();
@@ -644,9 +662,22 @@ std::shared_ptr<TCatalogCache> PrefetchPgCatalog(const TReadContext& C,
     oids << r.Text(i, 0);  // numbers only: a safe array literal
   }
   // One transaction (when none is open) for the three statements.
-  const TPgStatement marker = C.Marker ? PgChangeMarkerStatement(C) : TPgStatement();
+  TPgMarkedRead marked;
+  if (C.Marker) marked.Marker = PgChangeMarkerStatement(C);
+  if (!marked.Marker.Sql.isEmpty()) marked.List = PgTableListStatement(C.ServerVersion, C.Schema);
   ReadTables(conn, C.ServerVersion, "{" + oids.join(',') + "}", true, PQtransactionStatus(conn) == PQTRANS_IDLE,
-             cache->Tables, marker.Sql.isEmpty() ? nullptr : &marker, &cache->Marker);
+             cache->Tables, marked.Marker.Sql.isEmpty() ? nullptr : &marked);
+  // The marker stands for the list the tables came from only when the list under its snapshot
+  // is that list: an object made or dropped after the list was read would be in the marker and
+  // not in the list.
+  if (!marked.Value.isEmpty()) {
+    QStringList listed;
+    for (const TSchemaTableInfo& t : Tables)
+      if (t.HasInfo) listed << ListedKey(t.Schema, t.Name, t.TableType == 2);
+    listed.sort();
+    marked.Listed.sort();
+    cache->Marker = listed == marked.Listed ? marked.Value : QString();
+  }
   return cache;
 }
 

@@ -282,6 +282,24 @@ TEST_F(PgWholeRead, AMarkedWholeReadGivesTheMarkerOfWhatItRead) {
   EXPECT_EQ(FEngine.ReadMarker(), QString());
 }
 
+// An object made or dropped after the list was read is missing from the read, or read in vain:
+// the marker of such a read is empty, so that nothing relies on it; the same read of the list
+// it has gives one.
+TEST_F(PgWholeRead, AMarkedWholeReadGivesNoMarkerWhenTheListChangedBeforeIt) {
+  REQUIRE_SERVER(FFacts, "PostgreSQL");
+  for (const char* change : {"CREATE TABLE late (n int)", "DROP TABLE two", "CREATE VIEW seen AS SELECT 1 AS x"}) {
+    ASSERT_NO_FATAL_FAILURE(Open({"CREATE TABLE one (n int DEFAULT 1)", "CREATE TABLE two (m text PRIMARY KEY)"}));
+    FEngine.MarkReads = true;
+    ASSERT_EQ(FDb->Exec(change), "") << change;
+    FEngine.GetTable();
+    EXPECT_EQ(FEngine.ReadMarker(), QString()) << change;
+    FEngine.UseOpenConnection(FDb->Name());
+    ASSERT_GE(FEngine.GetTable().size(), 2u);
+    EXPECT_FALSE(FEngine.ReadMarker().isEmpty()) << change;
+    FEngine.MarkReads = false;
+  }
+}
+
 // The catalog keeps a column's row where it was last written: after a change of its default or
 // its NOT NULL, the first column's row lies behind the others'. The server reads the catalog
 // in its rows' order when it scans it whole (as for a large schema; here without indexes).
