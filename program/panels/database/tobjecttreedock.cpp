@@ -203,6 +203,14 @@ bool TObjectTreeDock::ShowChanged(const TZKDatabase& ADb, const QStringList& ANa
   };
   const bool loadedOnly = IsShowLoadedTablesOnly();
   TZKTables tables = ADb.Tables();
+  const int count = tables ? tables.Count() : 0;
+  // The list names an object a line (CR LF): an object whose name holds a CR LF, shown or in
+  // the project, cannot be told apart in it.
+  const auto broken = [](const QString& AName) { return AName.contains(QLatin1String("\r\n")); };
+  for (int i = 0; i < FState.ObjectNames.Count(); ++i)
+    if (broken(FState.ObjectNames.Name(i))) return false;
+  for (int i = 1; i <= count; ++i)
+    if (broken(tables.ItemByIndex(i).TableName())) return false;
   std::vector<TShown> shown;
   QStringList added;  // what goes after every other object, as it came
   QSet<QString> seen;
@@ -226,7 +234,6 @@ bool TObjectTreeDock::ShowChanged(const TZKDatabase& ADb, const QStringList& ANa
   }
   // The new objects are the last of the project's, else they take a place among the others
   // that only a rebuild finds.
-  const int count = tables ? tables.Count() : 0;
   if (added.size() > count) return false;
   for (int i = 0; i < added.size(); ++i) {
     TZKTable table = tables.ItemByIndex(count - int(added.size()) + 1 + i);

@@ -570,6 +570,29 @@ TEST_F(DbConnectTest, ASyncShowsTheObjectsAsARebuildDoes) {
   EXPECT_EQ(objects, names());
 }
 
+// The objects a sync changed come one name a line (CR LF): an object whose name holds a CR LF
+// is shown as a rebuild shows it, not taken for the objects its lines name.
+TEST_F(DbConnectTest, ASyncOfAnObjectWithALineBreakInItsNameShowsItAsARebuildDoes) {
+  TMainForm& form = Open();
+  form.show();
+  const QString file = SqliteFile();
+  ASSERT_EQ(MakeSqlite(file, {"CREATE TABLE items (line INTEGER PRIMARY KEY, text TEXT)", "CREATE TABLE kept (a INTEGER)"}),
+            "");
+  FillSqlite(file);
+  Tab()->chkDynamicLoad->setChecked(false);
+  form.BtnConnectClick();
+  ExpectConnected("SHOP.DB", "SQLITE");
+  ASSERT_EQ(MakeSqlite(file, {"CREATE TABLE \"kept\r\nitems\" (a INTEGER)"}), "");
+  Dialogs->Clear();
+  Dialogs->AnswerMessage(mrYes);  // merge
+  Dialogs->AnswerMessage(mrNo);   // no report
+  form.dxBarBtnSyncClick();
+  EXPECT_TRUE(Texts(Folder("Tables")).contains("kept\r\nitems")) << Texts(Folder("Tables")).join(" | ").toStdString();
+  const QStringList tree = Shape(Dock()->TreeModel(), Dock()->Tree());
+  Dock()->BrowseData();
+  EXPECT_EQ(tree, Shape(Dock()->TreeModel(), Dock()->Tree()));
+}
+
 TEST_F(DbConnectTest, TheConnectionDialogAddsAndChangesALinkedDatabase) {
   TMainForm& form = Open();
   form.show();
