@@ -58,15 +58,17 @@ bool MayReportError(QStringView AText) {
                      : c[i] == u'.' && c[i + 1] == u'j' && c[i + 2] == u's' && c[i + 3] == u':')
       return true;
   }
-  return AText.endsWith(u"(<anonymous>)");
+  return !AText.isEmpty() && AText.back() == u')' && AText.endsWith(u"(<anonymous>)");
 }
 
 // The characters a cursor's insertText starts a new block at.
 bool HasBlockBreak(const QString& AText) {
   for (const QChar c : AText) {
     const char16_t u = c.unicode();
-    if (u == u'\n' || u == u'\r' || u == QChar::ParagraphSeparator || u == QTextBeginningOfFrame ||
-        u == QTextEndOfFrame)
+    // (One comparison leaves out every character between the control codes and U+2029.)
+    if ((u <= u'\r' || u >= QChar::ParagraphSeparator) &&
+        (u == u'\n' || u == u'\r' || u == QChar::ParagraphSeparator || u == QTextBeginningOfFrame ||
+         u == QTextEndOfFrame))
       return true;
   }
   return false;
@@ -76,17 +78,20 @@ bool HasBlockBreak(const QString& AText) {
 
 // Lines at the end of a document, each a block of its own in one colour, in one edit of the
 // document: the blocks and formats a cursor's insertText makes of each line, without the cursor
-// looking the line's formats up again and comparing them for every line.
+// looking the line's formats up again and comparing them for every line. No cursor stands at
+// the end meanwhile: the document moves every cursor it has on each insertion.
 class TConsoleAppender {
  public:
   TConsoleAppender(QTextDocument* ADocument, bool AEmpty)
-      : FCursor(ADocument), FDocument(QTextDocumentPrivate::get(ADocument)), FEmpty(AEmpty) {
-    FCursor.beginEditBlock();
+      : FText(ADocument), FDocument(QTextDocumentPrivate::get(ADocument)), FEmpty(AEmpty) {
+    FDocument->beginEditBlock();
     // (Inside the edit block the cursor does not lay out the last line to learn where it stands.)
-    FCursor.movePosition(QTextCursor::End);
-    FBlockFormat = FDocument->formatCollection()->indexForFormat(FCursor.blockFormat());
+    QTextCursor end(ADocument);
+    end.movePosition(QTextCursor::End);
+    FPosition = end.position();
+    FBlockFormat = FDocument->formatCollection()->indexForFormat(end.blockFormat());
   }
-  ~TConsoleAppender() { FCursor.endEditBlock(); }
+  ~TConsoleAppender() { FDocument->endEditBlock(); }
 
   void Add(const QString& AText, const QColor& AColour) {
     if (FFormat < 0 || AColour != FColour) {
@@ -97,26 +102,35 @@ class TConsoleAppender {
     }
     if (HasBlockBreak(AText)) {
       // A line with a break in it gets the blocks the cursor makes of it.
-      if (!FEmpty) FCursor.insertBlock();
-      FCursor.insertText(AText, FCharFormat);
+      QTextCursor cursor(FText);
+      cursor.setPosition(FPosition);
+      if (!FEmpty) cursor.insertBlock();
+      cursor.insertText(AText, FCharFormat);
+      FPosition = cursor.position();
       FBreakFormat = -1;
     } else {
       // The break before the line takes the format of the character before it, as the cursor's
-      // insertBlock gives it; the cursor at the end moves on with what is inserted there.
-      if (FBreakFormat < 0) FBreakFormat = FDocument->formatCollection()->indexForFormat(FCursor.charFormat());
-      if (!FEmpty) FDocument->insertBlock(FCursor.position(), FBlockFormat, FBreakFormat);
-      FDocument->insert(FCursor.position(), AText, FFormat);
+      // insertBlock gives it.
+      if (FBreakFormat < 0) {
+        QTextCursor cursor(FText);
+        cursor.setPosition(FPosition);
+        FBreakFormat = FDocument->formatCollection()->indexForFormat(cursor.charFormat());
+      }
+      if (!FEmpty) FDocument->insertBlock(FPosition++, FBlockFormat, FBreakFormat);
+      FDocument->insert(FPosition, AText, FFormat);
+      FPosition += AText.size();
       FBreakFormat = FFormat;
     }
     FEmpty = false;
   }
 
  private:
-  QTextCursor FCursor;
+  QTextDocument* FText;
   QTextDocumentPrivate* FDocument;
   bool FEmpty;
+  int FPosition = 0;  // the end of the document, where the next line goes
   int FBlockFormat = -1;
-  int FBreakFormat = -1;  // the format of the last character (-1: to be asked of the cursor)
+  int FBreakFormat = -1;  // the format of the last character (-1: to be asked of a cursor)
   QColor FColour;
   QTextCharFormat FCharFormat;
   int FFormat = -1;
@@ -158,7 +172,8 @@ TConsoleLine ParseConsoleLine(const QString& AText, TFontType AFontType) {
   }
   line.Text = text;
   if (AFontType == ftWarning ||
-      (text.startsWith(QLatin1String("warning"), Qt::CaseInsensitive) && WarningPattern().match(text).hasMatch())) {
+      ((text.front() == u'w' || text.front() == u'W') && text.startsWith(QLatin1String("warning"), Qt::CaseInsensitive) &&
+       WarningPattern().match(text).hasMatch())) {
     line.Kind = ftWarning;
     return line;
   }
@@ -286,13 +301,19 @@ void TProgressForm::AddChildLines(const QStringList& ALines) {
     }
   }
   layout->blockSignals(signalsWereBlocked);
-  if (percent >= 0) ShowProgress(percent);
+  // The bar takes the value now and is drawn with the next scroll: a fast child moves it on far
+  // more often than the window is worth drawing.
+  if (percent >= 0) ShowProgress(percent, false);
   if (done && OnNoProgress) OnNoProgress();
   // Scrolling follows a fast child a few times a second, not per batch.
-  if (added && !FScrollPending) {
+  if ((added || FBarPending) && !FScrollPending) {
     FScrollPending = true;
     QTimer::singleShot(50, this, [this] {
       FScrollPending = false;
+      if (FBarPending) {
+        FBarPending = false;
+        FProgress->setUpdatesEnabled(true);
+      }
       QAbstractTextDocumentLayout* layout = FConsole->document()->documentLayout();
       emit layout->documentSizeChanged(layout->documentSize());
       FConsole->viewport()->update();
@@ -301,16 +322,19 @@ void TProgressForm::AddChildLines(const QStringList& ALines) {
   }
 }
 
-void TProgressForm::ShowProgress(int APercent) {
+void TProgressForm::ShowProgress(int APercent, bool ADrawSoon) {
   // A progress bar draws a new value at once, and with it every part of the window waiting to
   // be drawn (the console): it is drawn with the rest of the window instead.
   FProgress->setUpdatesEnabled(false);
   FProgress->setValue(std::clamp(APercent, 0, ProgressLimit));
-  FProgress->setUpdatesEnabled(true);
+  if (ADrawSoon)
+    FProgress->setUpdatesEnabled(true);
+  else
+    FBarPending = true;
 }
 
 void TProgressForm::SetProgress(int APercent) {
-  ShowProgress(APercent);
+  ShowProgress(APercent, true);
   // The desktop offers no taskbar progress; only its reset at the end is passed on.
   if (APercent >= 100 && OnNoProgress) OnNoProgress();
 }

@@ -76,7 +76,8 @@ class TProgressForm : public QDialog {
   void reject() override;
 
  private:
-  void ShowProgress(int APercent);
+  // The value on the bar, drawn with the rest of the window, or else with the next scroll.
+  void ShowProgress(int APercent, bool ADrawSoon);
   void Append(const TConsoleLine& ALine);
   // The line as the console's last, in the colour of its kind, counted, its error noted.
   void Insert(const TConsoleLine& ALine, TConsoleAppender& AAppender);
@@ -90,4 +91,5 @@ class TProgressForm : public QDialog {
   TFormPlacement FPlacement{this, QStringLiteral("ProgressForm")};
   int FLineCount = 0;
   bool FScrollPending = false;
+  bool FBarPending = false;  // the bar holds a value it has not drawn yet
 };

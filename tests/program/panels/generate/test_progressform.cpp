@@ -165,6 +165,19 @@ TEST_F(ProgressFormTest, TheViewFollowsBatchesToTheirLastLine) {
   EXPECT_EQ(console->document()->lastBlock().text(), "after");
 }
 
+// The bar of a batch is drawn with the next scroll, also after a batch of percentages alone.
+TEST_F(ProgressFormTest, TheBarOfABatchIsDrawnOnceTheWindowHasHadItsTurn) {
+  CreateComponent();
+  TProgressForm form(State->ProjectModel);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.AddChildLines({"line", E + "[32m40%" + E + "[0m"});
+  QTest::qWait(100);
+  form.AddChildLines({E + "[32m70%" + E + "[0m"});
+  EXPECT_EQ(form.ProgressBar()->value(), 70);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form.ProgressBar()->updatesEnabled(); }, 2000));
+}
+
 TEST_F(ProgressFormTest, LineMessagesAddErrorAndNormalLines) {
   CreateComponent();
   TProgressForm form(State->ProjectModel);
