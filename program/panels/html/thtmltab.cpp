@@ -17,6 +17,7 @@
 #include "libs/ui/tdialogservice.h"
 #include "libs/ui/thandlerguard.h"
 #include "libs/ui/ticontable.h"
+#include "libs/ui/tmadeonuse.h"
 #include "libs/ui/tpropertygrid.h"
 #include "program/core/tappstate.h"
 #include "program/panels/html/thtmlgeneralpage.h"
@@ -73,6 +74,7 @@ void THtmlTab::MakeContent() {
     mmStyles->setPlainText(AText);
     mmStyles->setUpdatesEnabled(true);
   });
+  ShowMadeContent(this, splHTML);
   for (const std::function<void()>& step : std::exchange(FWhenMade, {})) step();
 }
 
@@ -153,12 +155,7 @@ void THtmlTab::SelectTheme(const QString& ATheme) { Made(); FTheme->SelectTheme(
 void THtmlTab::ThemeChange() { Made(); FTheme->ThemeChange(); }
 
 void THtmlTab::showEvent(QShowEvent* AEvent) {
-  if (!FMade) {
-    // Made while being shown: laid out and shown with the tab.
-    MakeContent();
-    layout()->activate();
-    splHTML->show();
-  }
+  Made();
   QWidget::showEvent(AEvent);
   if (!FSplitterPlaced) {
     FSplitterPlaced = true;

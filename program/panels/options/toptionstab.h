@@ -21,7 +21,7 @@ class TOptionsTab : public QWidget {
   // Loads the option pages from the project (the tab's show event); without an open
   // project the pages are empty.
   void TabASPShow();
-  TPropertyGrid* Grid(TPage APage) const { return FGrids[APage]; }
+  TPropertyGrid* Grid(TPage APage) const { return Made().FGrids[APage]; }
   // Shows the page of a box a failed check is about and focuses its row when it can take
   // the focus; false for a box this tab does not hold.
   bool FocusTarget(TFocusTarget ATarget);
@@ -33,13 +33,17 @@ class TOptionsTab : public QWidget {
   std::function<bool()> Synchronize;
 
  private:
+  // The pages are made when the tab is first shown or reached through any of its functions.
+  TOptionsTab& Made() const;
+  void MakeContent();
   TAppState& FState;
-  QTabWidget* pcOptions;
+  QTabWidget* pcOptions = nullptr;
   TPropertyGrid* FGrids[3] = {};
   // The audit-trail table row's buttons: the field names (0) and "Create Table" (1).
   void AuditTrailButton(int AButton);
 
  protected:
+  void showEvent(QShowEvent* AEvent) override;
   // The folder rows' path hints, in the status bar while the mouse is over them.
   bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 };
