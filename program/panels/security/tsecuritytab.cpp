@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "libs/ui/tdialogservice.h"
+#include "libs/ui/tmadeonuse.h"
 #include "program/core/loadedobjects.h"
 #include "program/core/tappstate.h"
 #include "program/panels/security/tfrmadvsecu.h"
@@ -42,13 +43,21 @@ void Focus(QWidget* AWidget) {
 
 TSecurityTab::TSecurityTab(TAppState& AState, QWidget* AParent) : QWidget(AParent), FState(AState) {
   setObjectName("tabSecurity");
-  chkSecuHardCode = new QCheckBox(tr("Administrator Login (Hard-coded)"), this);
-  EditSecuUserName = new QLineEdit(this);
-  EditSecuPwd = new QLineEdit(this);
+  (new QVBoxLayout(this))->setContentsMargins(0, 0, 0, 0);
+}
+
+void TSecurityTab::Make() {
+  if (FContent) return;
+  // The controls lie on one plain widget that fills the tab.
+  QWidget* page = FContent = new QWidget(this);
+  layout()->addWidget(page);
+  chkSecuHardCode = new QCheckBox(tr("Administrator Login (Hard-coded)"), page);
+  EditSecuUserName = new QLineEdit(page);
+  EditSecuPwd = new QLineEdit(page);
   EditSecuPwd->setEchoMode(QLineEdit::Password);
-  chkSecuUseTbl = new QCheckBox(tr("Use Existing Table"), this);
-  const auto Combo = [this](const char* AName, std::function<void()> APopup) {
-    auto* C = new TPopupCombo(this);
+  chkSecuUseTbl = new QCheckBox(tr("Use Existing Table"), page);
+  const auto Combo = [page](const char* AName, std::function<void()> APopup) {
+    auto* C = new TPopupCombo(page);
     C->setObjectName(AName);
     C->setEditable(true);
     C->OnPopup = std::move(APopup);
@@ -57,8 +66,8 @@ TSecurityTab::TSecurityTab(TAppState& AState, QWidget* AParent) : QWidget(AParen
   cbSecuTbl = Combo("cbSecuTbl", [this] { FillTables(); });
   cbSecuUserNameField = Combo("cbSecuUserNameField", [this] { FillFields(cbSecuUserNameField); });
   cbSecuPasswordField = Combo("cbSecuPasswordField", [this] { FillFields(cbSecuPasswordField); });
-  btnUserLevel = new QPushButton(tr("&Advanced"), this);
-  chkAutoLogin = new QCheckBox(tr("Remember me (Auto-login)"), this);
+  btnUserLevel = new QPushButton(tr("&Advanced"), page);
+  chkAutoLogin = new QCheckBox(tr("Remember me (Auto-login)"), page);
   chkSecuHardCode->setObjectName("chkSecuHardCode");
   EditSecuUserName->setObjectName("EditSecuUserName");
   EditSecuPwd->setObjectName("EditSecuPwd");
@@ -73,7 +82,7 @@ TSecurityTab::TSecurityTab(TAppState& AState, QWidget* AParent) : QWidget(AParen
   Table->addRow(tr("Table"), cbSecuTbl);
   Table->addRow(tr("User Name Field "), cbSecuUserNameField);
   Table->addRow(tr("Password Field "), cbSecuPasswordField);
-  auto* L = new QVBoxLayout(this);
+  auto* L = new QVBoxLayout(page);
   L->addWidget(chkSecuHardCode);
   L->addLayout(Admin);
   L->addWidget(chkSecuUseTbl);
@@ -130,14 +139,17 @@ TSecurityTab::TSecurityTab(TAppState& AState, QWidget* AParent) : QWidget(AParen
     if ((P.RegPageEmail() || P.ChgPwdEmail() || P.PwdRecoveryPage()) && P.FromEmail().trimmed().isEmpty())
       WarningBox(tr("Please enter sender email address."));
   });
+  ShowMadeContent(this, page);
 }
 
 void TSecurityTab::showEvent(QShowEvent* AEvent) {
+  Make();
   QWidget::showEvent(AEvent);
   TabSecurityShow();
 }
 
 void TSecurityTab::TabSecurityShow() {
+  Make();
   if (!FState.Project) return;
   FLoading = true;
   const QString Type = FState.Project.SecurityType();
@@ -162,6 +174,7 @@ void TSecurityTab::SecurityBoxClick() {
 }
 
 void TSecurityTab::UpdateUserLevelButton() {
+  Make();
   const bool Table = chkSecuUseTbl->isChecked() && !cbSecuTbl->currentText().isEmpty() &&
                      !cbSecuUserNameField->currentText().isEmpty() && !cbSecuPasswordField->currentText().isEmpty();
   const bool Admin = chkSecuHardCode->isChecked() && !EditSecuUserName->text().isEmpty() && !EditSecuPwd->text().isEmpty();
@@ -169,6 +182,7 @@ void TSecurityTab::UpdateUserLevelButton() {
 }
 
 bool TSecurityTab::btnUserLevelClick() {
+  Make();
   const auto Refuse = [](const QString& AText, QWidget* AFocus) {
     DialogService().MessageDlg(AText, mtInformation, mbOK);
     if (AFocus) Focus(AFocus);

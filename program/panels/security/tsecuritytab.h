@@ -16,6 +16,9 @@ class TSecurityTab : public QWidget {
  public:
   TSecurityTab(TAppState& AState, QWidget* AParent);
 
+  // The controls below are made when the tab is first shown or reached through one of its
+  // functions (TabSecurityShow first of all).
+
   void TabSecurityShow();
   void UpdateUserLevelButton();
   // The checks of the Advanced command, in order; false after the first one that fails.
@@ -23,20 +26,22 @@ class TSecurityTab : public QWidget {
   // Runs the Advanced Security dialog once the checks pass (set by the shell).
   std::function<void()> OnAdvanced;
 
-  QCheckBox* chkSecuHardCode;
-  QLineEdit* EditSecuUserName;
-  QLineEdit* EditSecuPwd;
-  QCheckBox* chkSecuUseTbl;
-  QComboBox* cbSecuTbl;
-  QComboBox* cbSecuUserNameField;
-  QComboBox* cbSecuPasswordField;
-  QPushButton* btnUserLevel;
-  QCheckBox* chkAutoLogin;
+  QCheckBox* chkSecuHardCode = nullptr;
+  QLineEdit* EditSecuUserName = nullptr;
+  QLineEdit* EditSecuPwd = nullptr;
+  QCheckBox* chkSecuUseTbl = nullptr;
+  QComboBox* cbSecuTbl = nullptr;
+  QComboBox* cbSecuUserNameField = nullptr;
+  QComboBox* cbSecuPasswordField = nullptr;
+  QPushButton* btnUserLevel = nullptr;
+  QCheckBox* chkAutoLogin = nullptr;
 
  protected:
   void showEvent(QShowEvent* AEvent) override;
 
  private:
+  void Make();
+  QWidget* FContent = nullptr;
   void SecurityBoxClick();
   void FillTables();
   void FillFields(QComboBox* ACombo);
