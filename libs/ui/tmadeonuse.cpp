@@ -3,10 +3,10 @@
 #include <QLayout>
 #include <QWidget>
 
-void ShowMadeContent(QWidget* APage, QWidget* AContent) {
+void ShowMadeContent(QWidget* APage, std::initializer_list<QWidget*> AContent) {
   if (!APage->isVisible()) return;
   // Shown first: a layout places no hidden widget.
-  AContent->show();
+  for (QWidget* content : AContent) content->show();
   if (QLayout* layout = APage->layout()) {
     layout->invalidate();
     layout->activate();

@@ -74,7 +74,7 @@ void THtmlTab::MakeContent() {
     mmStyles->setPlainText(AText);
     mmStyles->setUpdatesEnabled(true);
   });
-  ShowMadeContent(this, splHTML);
+  ShowMadeContent(this, {splHTML});
   for (const std::function<void()>& step : std::exchange(FWhenMade, {})) step();
 }
 

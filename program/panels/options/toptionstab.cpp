@@ -65,7 +65,7 @@ void TOptionsTab::MakeContent() {
   };
   general->Tree()->setMouseTracking(true);
   general->Tree()->viewport()->installEventFilter(this);
-  ShowMadeContent(this, pcOptions);
+  ShowMadeContent(this, {pcOptions});
 }
 
 bool TOptionsTab::FocusTarget(TFocusTarget ATarget) {

@@ -139,7 +139,7 @@ void TSecurityTab::Make() {
     if ((P.RegPageEmail() || P.ChgPwdEmail() || P.PwdRecoveryPage()) && P.FromEmail().trimmed().isEmpty())
       WarningBox(tr("Please enter sender email address."));
   });
-  ShowMadeContent(this, page);
+  ShowMadeContent(this, {page});
 }
 
 void TSecurityTab::showEvent(QShowEvent* AEvent) {

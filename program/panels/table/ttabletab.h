@@ -21,8 +21,9 @@ class TTableTab : public QWidget {
   // (no report of a kind) says whether its grid and commands are enabled.
   std::function<void(bool APlain)> LoadMasterDetail;
 
-  TPropertyGrid* vgTable() const { return FTable; }
-  TPropertyGrid* vgTableOptions() const { return FOptions; }
+  // The grids are made when the tab is first shown or reached through one of its functions.
+  TPropertyGrid* vgTable() const { return Made().FTable; }
+  TPropertyGrid* vgTableOptions() const { return Made().FOptions; }
 
   // The write-backs, from the grids' change events.
   void vgTableEditValueChanged(TPropertyRow* ARow);
@@ -33,13 +34,18 @@ class TTableTab : public QWidget {
   // The Page labels row's button: the multi-page dialog on the current object's pages.
   void EditPageLabels();
 
+ protected:
+  void showEvent(QShowEvent* AEvent) override;
+
  private:
+  TTableTab& Made() const;
+  void MakeContent();
   void BuildTableRows();
   void BuildOptionRows();
   void EnableOptionCategories(bool AEnabled);
 
   TAppState& FState;
-  TPropertyGrid* FTable;
-  TPropertyGrid* FOptions;
+  TPropertyGrid* FTable = nullptr;
+  TPropertyGrid* FOptions = nullptr;
   bool FLoading = false;
 };

@@ -39,6 +39,24 @@ class TableTabTest : public TAppFixture {
   }
 };
 
+TEST_F(TableTabTest, TheGridsAreMadeWhenTheTabIsFirstShownOrAnObjectIsLoaded) {
+  {
+    TTableTab tab(*State, nullptr);
+    tab.resize(800, 500);
+    tab.show();
+    auto* grid = tab.findChild<TPropertyGrid*>("vgTable");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(grid->isVisible());
+    EXPECT_GT(grid->width(), 300);  // both grids share the tab's width
+  }
+  TTableTab tab(*State, nullptr);
+  EXPECT_EQ(tab.findChild<TPropertyGrid*>("vgTable"), nullptr);
+  Current("tasks");
+  tab.LoadTableOptions();
+  EXPECT_EQ(tab.findChild<TPropertyGrid*>("vgTable"), tab.vgTable());
+  EXPECT_EQ(tab.vgTable()->RowByName("vgrTableName")->Text(), "tasks");
+}
+
 TEST_F(TableTabTest, ShowsAndWritesTheObjectsOptions) {
   TTableTab tab(*State, nullptr);
   TZKTable tasks = Current("tasks");
