@@ -31,22 +31,29 @@ class TLookupTableDock : public TPanelDock {
   // "Select Fields to Auto-Fill": the target and source field pairs of the current field.
   void vgrAutoFillEditPropertiesButtonClick();
 
-  TPropertyGrid* Grid() const { return vgLookupTable; }
-  QAction* ChildLookupAction() const { return dxBarBtnLookupAdvanced; }
-  QAction* FieldsToAddAction() const { return FFieldsToAdd; }
-  QAction* AutoFillAction() const { return FAutoFill; }
+  // The grid and its buttons are made when the panel is first shown or reached through one
+  // of its functions.
+  TPropertyGrid* Grid() const { return Made().vgLookupTable; }
+  QAction* ChildLookupAction() const { return Made().dxBarBtnLookupAdvanced; }
+  QAction* FieldsToAddAction() const { return Made().FFieldsToAdd; }
+  QAction* AutoFillAction() const { return Made().FAutoFill; }
 
  signals:
   // The children's edit tags may have changed (the field grid shows them again).
   void EditTagColumnChanged();
 
+ protected:
+  void showEvent(QShowEvent* AEvent) override;
+
  private:
+  TLookupTableDock& Made() const;
+  void MakeContent();
   void ShowMessages(const QStringList& ATexts, bool AInformation = false);
   void ShowSortSearch(const TZKField& AField);
 
   TAppState& FState;
-  TPropertyGrid* vgLookupTable;
-  QAction* dxBarBtnLookupAdvanced;
-  QAction* FFieldsToAdd;
-  QAction* FAutoFill;
+  TPropertyGrid* vgLookupTable = nullptr;
+  QAction* dxBarBtnLookupAdvanced = nullptr;
+  QAction* FFieldsToAdd = nullptr;
+  QAction* FAutoFill = nullptr;
 };

@@ -28,18 +28,25 @@ class TUserValuesDock : public TPanelDock {
   void dxBarDownClick();
   void dxBarBtnTranslateClick();
 
-  QTreeWidget* List() const { return tlUserValues; }
+  // The list and its buttons are made when the panel is first shown or reached through one of
+  // its functions.
+  QTreeWidget* List() const { return Made().tlUserValues; }
   // Opens the multi-language property editor on a property id (the main window sets it).
   std::function<void(int)> OnShowPropertyEditor;
 
+ protected:
+  void showEvent(QShowEvent* AEvent) override;
+
  private:
+  TUserValuesDock& Made() const;
+  void MakeContent();
   QList<TUserValue> Rows() const;
   void ShowRows(const QList<TUserValue>& ARows, int AFocus);
   void Store(QList<TUserValue> ARows);
   int FocusedRow() const;
 
   TAppState& FState;
-  QTreeWidget* tlUserValues;
+  QTreeWidget* tlUserValues = nullptr;
   // The places the rows were read from, by row, and how many items the field held.
   QList<int> FPlaces;
   int FStoredCount = 0;
