@@ -24,26 +24,19 @@
 #include "program/panels/html/thtmlpreview.h"
 #include "program/panels/html/thtmlthemeeditor.h"
 
-THtmlTab::THtmlTab(TAppState& AState, QWidget* AParent) : QWidget(AParent), FState(AState) {
+THtmlTab::THtmlTab(TAppState& AState, QWidget* AParent) : TMadeOnUse(AParent), FState(AState) {
   setObjectName("tabHTML");
   new QVBoxLayout(this);
 }
 
-THtmlTab& THtmlTab::Made() const {
-  auto& self = const_cast<THtmlTab&>(*this);
-  if (!FMade) self.MakeContent();
-  return self;
-}
-
 void THtmlTab::WhenMade(std::function<void()> AStep) {
-  if (FMade)
+  if (IsMade())
     AStep();
   else
     FWhenMade.push_back(std::move(AStep));
 }
 
 void THtmlTab::MakeContent() {
-  FMade = true;
   splHTML = new QSplitter(this);
   splHTML->setObjectName("splHTML");
   layout()->addWidget(splHTML);
@@ -142,7 +135,7 @@ void THtmlTab::LoadThemes() {
 }
 
 void THtmlTab::LoadThemesWhenMade() {
-  if (FMade) return LoadThemes();
+  if (IsMade()) return LoadThemes();
   WhenMade([this, defs = THtmlThemeEditor::ReadThemeDefs(FState)] {
     FTheme->LoadThemeGrid(defs);
     FTheme->LoadThemeList();
@@ -155,8 +148,7 @@ void THtmlTab::SelectTheme(const QString& ATheme) { Made(); FTheme->SelectTheme(
 void THtmlTab::ThemeChange() { Made(); FTheme->ThemeChange(); }
 
 void THtmlTab::showEvent(QShowEvent* AEvent) {
-  Made();
-  QWidget::showEvent(AEvent);
+  TMadeOnUse::showEvent(AEvent);
   if (!FSplitterPlaced) {
     FSplitterPlaced = true;
     const int width = splHTML->width();

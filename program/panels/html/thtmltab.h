@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+#include "libs/ui/tmadeonuse.h"
+
 class QLineEdit;
 class QPushButton;
 class QSplitter;
@@ -18,7 +20,7 @@ class THtmlGeneralPage;
 class THtmlPreview;
 class THtmlThemeEditor;
 
-class THtmlTab : public QWidget {
+class THtmlTab : public TMadeOnUse<QWidget> {
   Q_OBJECT
  public:
   THtmlTab(TAppState& AState, QWidget* AParent);
@@ -26,10 +28,9 @@ class THtmlTab : public QWidget {
 
   // The pages and the preview are made when the tab is first shown or reached through any of
   // its functions; what the window asks of a tab not made yet waits for it (WhenMade).
-  THtmlGeneralPage* General() const { return Made().FGeneral; }
-  THtmlThemeEditor* Theme() const { return Made().FTheme; }
-  THtmlPreview* Preview() const { return Made().FPreview; }
-  bool IsMade() const { return FMade; }
+  THtmlGeneralPage* General() const { return Reached(FGeneral); }
+  THtmlThemeEditor* Theme() const { return Reached(FTheme); }
+  THtmlPreview* Preview() const { return Reached(FPreview); }
   // Runs AStep now when the tab is made, else once it is, in the order asked.
   void WhenMade(std::function<void()> AStep);
 
@@ -70,10 +71,8 @@ class THtmlTab : public QWidget {
   void showEvent(QShowEvent* AEvent) override;
 
  private:
-  THtmlTab& Made() const;
-  void MakeContent();
+  void MakeContent() override;
   QWidget* BuildStylesPage();
-  bool FMade = false;
   std::vector<std::function<void()>> FWhenMade;
   bool FLoading = false;  // controls are being filled from the project
 

@@ -14,20 +14,9 @@
 #include "libs/ui/tmadeonuse.h"
 #include "libs/ui/tpropertygrid.h"
 
-TOptionsTab::TOptionsTab(TAppState& AState, QWidget* AParent) : QWidget(AParent), FState(AState) {
+TOptionsTab::TOptionsTab(TAppState& AState, QWidget* AParent) : TMadeOnUse(AParent), FState(AState) {
   setObjectName("tabASP");
   new QVBoxLayout(this);
-}
-
-TOptionsTab& TOptionsTab::Made() const {
-  auto& self = const_cast<TOptionsTab&>(*this);
-  if (!pcOptions) self.MakeContent();
-  return self;
-}
-
-void TOptionsTab::showEvent(QShowEvent* AEvent) {
-  Made();
-  QWidget::showEvent(AEvent);
 }
 
 void TOptionsTab::MakeContent() {
@@ -118,8 +107,14 @@ void TOptionsTab::AuditTrailButton(int AButton) {
   row->SetValue(name);
 }
 
-void TOptionsTab::ShowPage(TPage APage) { Made().pcOptions->setCurrentIndex(APage); }
-TOptionsTab::TPage TOptionsTab::CurrentPage() const { return TPage(Made().pcOptions->currentIndex()); }
+void TOptionsTab::ShowPage(TPage APage) {
+  Made();
+  pcOptions->setCurrentIndex(APage);
+}
+TOptionsTab::TPage TOptionsTab::CurrentPage() const {
+  Made();
+  return TPage(pcOptions->currentIndex());
+}
 
 void TOptionsTab::TabASPShow() {
   Made();

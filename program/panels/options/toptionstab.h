@@ -4,13 +4,14 @@
 #include <QWidget>
 #include <functional>
 
+#include "libs/ui/tmadeonuse.h"
 #include "program/core/tfocustarget.h"
 
 class QTabWidget;
 class TAppState;
 class TPropertyGrid;
 
-class TOptionsTab : public QWidget {
+class TOptionsTab : public TMadeOnUse<QWidget> {
   Q_OBJECT
  public:
   TOptionsTab(TAppState& AState, QWidget* AParent);
@@ -21,7 +22,7 @@ class TOptionsTab : public QWidget {
   // Loads the option pages from the project (the tab's show event); without an open
   // project the pages are empty.
   void TabASPShow();
-  TPropertyGrid* Grid(TPage APage) const { return Made().FGrids[APage]; }
+  TPropertyGrid* Grid(TPage APage) const { return Reached(FGrids[APage]); }
   // Shows the page of a box a failed check is about and focuses its row when it can take
   // the focus; false for a box this tab does not hold.
   bool FocusTarget(TFocusTarget ATarget);
@@ -34,8 +35,7 @@ class TOptionsTab : public QWidget {
 
  private:
   // The pages are made when the tab is first shown or reached through any of its functions.
-  TOptionsTab& Made() const;
-  void MakeContent();
+  void MakeContent() override;
   TAppState& FState;
   QTabWidget* pcOptions = nullptr;
   TPropertyGrid* FGrids[3] = {};
@@ -43,7 +43,6 @@ class TOptionsTab : public QWidget {
   void AuditTrailButton(int AButton);
 
  protected:
-  void showEvent(QShowEvent* AEvent) override;
   // The folder rows' path hints, in the status bar while the mouse is over them.
   bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 };

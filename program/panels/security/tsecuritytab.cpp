@@ -41,15 +41,14 @@ void Focus(QWidget* AWidget) {
 
 }  // namespace
 
-TSecurityTab::TSecurityTab(TAppState& AState, QWidget* AParent) : QWidget(AParent), FState(AState) {
+TSecurityTab::TSecurityTab(TAppState& AState, QWidget* AParent) : TMadeOnUse(AParent), FState(AState) {
   setObjectName("tabSecurity");
   (new QVBoxLayout(this))->setContentsMargins(0, 0, 0, 0);
 }
 
-void TSecurityTab::Make() {
-  if (FContent) return;
+void TSecurityTab::MakeContent() {
   // The controls lie on one plain widget that fills the tab.
-  QWidget* page = FContent = new QWidget(this);
+  auto* page = new QWidget(this);
   layout()->addWidget(page);
   chkSecuHardCode = new QCheckBox(tr("Administrator Login (Hard-coded)"), page);
   EditSecuUserName = new QLineEdit(page);
@@ -143,13 +142,12 @@ void TSecurityTab::Make() {
 }
 
 void TSecurityTab::showEvent(QShowEvent* AEvent) {
-  Make();
-  QWidget::showEvent(AEvent);
+  TMadeOnUse::showEvent(AEvent);
   TabSecurityShow();
 }
 
 void TSecurityTab::TabSecurityShow() {
-  Make();
+  Made();
   if (!FState.Project) return;
   FLoading = true;
   const QString Type = FState.Project.SecurityType();
@@ -174,7 +172,7 @@ void TSecurityTab::SecurityBoxClick() {
 }
 
 void TSecurityTab::UpdateUserLevelButton() {
-  Make();
+  Made();
   const bool Table = chkSecuUseTbl->isChecked() && !cbSecuTbl->currentText().isEmpty() &&
                      !cbSecuUserNameField->currentText().isEmpty() && !cbSecuPasswordField->currentText().isEmpty();
   const bool Admin = chkSecuHardCode->isChecked() && !EditSecuUserName->text().isEmpty() && !EditSecuPwd->text().isEmpty();
@@ -182,7 +180,7 @@ void TSecurityTab::UpdateUserLevelButton() {
 }
 
 bool TSecurityTab::btnUserLevelClick() {
-  Make();
+  Made();
   const auto Refuse = [](const QString& AText, QWidget* AFocus) {
     DialogService().MessageDlg(AText, mtInformation, mbOK);
     if (AFocus) Focus(AFocus);

@@ -5,13 +5,15 @@
 #include <QWidget>
 #include <functional>
 
+#include "libs/ui/tmadeonuse.h"
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
 class TAppState;
 
-class TSecurityTab : public QWidget {
+class TSecurityTab : public TMadeOnUse<QWidget> {
   Q_OBJECT
  public:
   TSecurityTab(TAppState& AState, QWidget* AParent);
@@ -40,8 +42,7 @@ class TSecurityTab : public QWidget {
   void showEvent(QShowEvent* AEvent) override;
 
  private:
-  void Make();
-  QWidget* FContent = nullptr;
+  void MakeContent() override;
   void SecurityBoxClick();
   void FillTables();
   void FillFields(QComboBox* ACombo);

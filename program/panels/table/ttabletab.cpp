@@ -145,19 +145,8 @@ const TOptionDef* OptionOf(const QString& ARow) {
 
 }  // namespace
 
-TTableTab::TTableTab(TAppState& AState, QWidget* AParent) : QWidget(AParent), FState(AState) {
+TTableTab::TTableTab(TAppState& AState, QWidget* AParent) : TMadeOnUse(AParent), FState(AState) {
   (new QHBoxLayout(this))->setContentsMargins(0, 0, 0, 0);
-}
-
-TTableTab& TTableTab::Made() const {
-  auto& self = const_cast<TTableTab&>(*this);
-  if (!FTable) self.MakeContent();
-  return self;
-}
-
-void TTableTab::showEvent(QShowEvent* AEvent) {
-  Made();
-  QWidget::showEvent(AEvent);
 }
 
 void TTableTab::MakeContent() {

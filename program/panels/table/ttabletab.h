@@ -5,11 +5,13 @@
 #include <QWidget>
 #include <functional>
 
+#include "libs/ui/tmadeonuse.h"
+
 class TAppState;
 class TPropertyGrid;
 class TPropertyRow;
 
-class TTableTab : public QWidget {
+class TTableTab : public TMadeOnUse<QWidget> {
   Q_OBJECT
  public:
   TTableTab(TAppState& AState, QWidget* AParent);
@@ -22,8 +24,8 @@ class TTableTab : public QWidget {
   std::function<void(bool APlain)> LoadMasterDetail;
 
   // The grids are made when the tab is first shown or reached through one of its functions.
-  TPropertyGrid* vgTable() const { return Made().FTable; }
-  TPropertyGrid* vgTableOptions() const { return Made().FOptions; }
+  TPropertyGrid* vgTable() const { return Reached(FTable); }
+  TPropertyGrid* vgTableOptions() const { return Reached(FOptions); }
 
   // The write-backs, from the grids' change events.
   void vgTableEditValueChanged(TPropertyRow* ARow);
@@ -34,12 +36,8 @@ class TTableTab : public QWidget {
   // The Page labels row's button: the multi-page dialog on the current object's pages.
   void EditPageLabels();
 
- protected:
-  void showEvent(QShowEvent* AEvent) override;
-
  private:
-  TTableTab& Made() const;
-  void MakeContent();
+  void MakeContent() override;
   void BuildTableRows();
   void BuildOptionRows();
   void EnableOptionCategories(bool AEnabled);

@@ -45,18 +45,7 @@ QString TrueFalse(bool AValue) { return AValue ? QStringLiteral("True") : QStrin
 }  // namespace
 
 TLookupTableDock::TLookupTableDock(TAppState& AState, QWidget* AParent)
-    : TPanelDock("dpLookupTable", tr("Lookup Table"), AParent), FState(AState) {}
-
-TLookupTableDock& TLookupTableDock::Made() const {
-  auto& self = const_cast<TLookupTableDock&>(*this);
-  if (!vgLookupTable) self.MakeContent();
-  return self;
-}
-
-void TLookupTableDock::showEvent(QShowEvent* AEvent) {
-  Made();
-  TPanelDock::showEvent(AEvent);
-}
+    : TMadeOnUse("dpLookupTable", tr("Lookup Table"), AParent), FState(AState) {}
 
 void TLookupTableDock::MakeContent() {
   auto* body = new QWidget(this);

@@ -20,18 +20,7 @@ constexpr int kFieldUserValues = 6;
 }  // namespace
 
 TUserValuesDock::TUserValuesDock(TAppState& AState, QWidget* AParent)
-    : TPanelDock("dpUserValues", tr("User Values"), AParent), FState(AState) {}
-
-TUserValuesDock& TUserValuesDock::Made() const {
-  auto& self = const_cast<TUserValuesDock&>(*this);
-  if (!tlUserValues) self.MakeContent();
-  return self;
-}
-
-void TUserValuesDock::showEvent(QShowEvent* AEvent) {
-  Made();
-  TPanelDock::showEvent(AEvent);
-}
+    : TMadeOnUse("dpUserValues", tr("User Values"), AParent), FState(AState) {}
 
 void TUserValuesDock::MakeContent() {
   auto* body = new QWidget(this);

@@ -5,6 +5,7 @@
 #include <QList>
 #include <functional>
 
+#include "libs/ui/tmadeonuse.h"
 #include "libs/ui/tpaneldock.h"
 #include "program/core/tuservalues.h"
 
@@ -12,7 +13,7 @@ class QAction;
 class QTreeWidget;
 class TAppState;
 
-class TUserValuesDock : public TPanelDock {
+class TUserValuesDock : public TMadeOnUse<TPanelDock> {
   Q_OBJECT
  public:
   TUserValuesDock(TAppState& AState, QWidget* AParent);
@@ -30,16 +31,12 @@ class TUserValuesDock : public TPanelDock {
 
   // The list and its buttons are made when the panel is first shown or reached through one of
   // its functions.
-  QTreeWidget* List() const { return Made().tlUserValues; }
+  QTreeWidget* List() const { return Reached(tlUserValues); }
   // Opens the multi-language property editor on a property id (the main window sets it).
   std::function<void(int)> OnShowPropertyEditor;
 
- protected:
-  void showEvent(QShowEvent* AEvent) override;
-
  private:
-  TUserValuesDock& Made() const;
-  void MakeContent();
+  void MakeContent() override;
   QList<TUserValue> Rows() const;
   void ShowRows(const QList<TUserValue>& ARows, int AFocus);
   void Store(QList<TUserValue> ARows);

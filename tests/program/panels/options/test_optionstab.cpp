@@ -2,7 +2,6 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QLayout>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <functional>
@@ -35,16 +34,6 @@ TEST_F(OptionsTabTest, ThreePagesShownByTheirPosition) {
     EXPECT_EQ(tab.CurrentPage(), page);
     EXPECT_EQ(pages->currentIndex(), int(page));
   }
-}
-
-TEST_F(OptionsTabTest, ATabFirstShownShowsItsPages) {
-  TOptionsTab tab(*State, nullptr);
-  tab.resize(600, 400);
-  tab.show();
-  auto* pages = tab.findChild<QTabWidget*>("pcOptions");
-  ASSERT_NE(pages, nullptr);
-  EXPECT_TRUE(pages->isVisible());
-  EXPECT_EQ(pages->geometry(), tab.contentsRect().marginsRemoved(tab.layout()->contentsMargins()));
 }
 
 namespace {

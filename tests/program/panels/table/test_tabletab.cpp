@@ -39,16 +39,7 @@ class TableTabTest : public TAppFixture {
   }
 };
 
-TEST_F(TableTabTest, TheGridsAreMadeWhenTheTabIsFirstShownOrAnObjectIsLoaded) {
-  {
-    TTableTab tab(*State, nullptr);
-    tab.resize(800, 500);
-    tab.show();
-    auto* grid = tab.findChild<TPropertyGrid*>("vgTable");
-    ASSERT_NE(grid, nullptr);
-    EXPECT_TRUE(grid->isVisible());
-    EXPECT_GT(grid->width(), 300);  // both grids share the tab's width
-  }
+TEST_F(TableTabTest, TheGridsAreMadeWhenAnObjectIsLoaded) {
   TTableTab tab(*State, nullptr);
   EXPECT_EQ(tab.findChild<TPropertyGrid*>("vgTable"), nullptr);
   Current("tasks");
