@@ -168,8 +168,9 @@ void TMainForm::FormCreate() {
     if (PageControl1->currentWidget() == tsSettings) ShowSettingsPage(FSecurityTab);
   };
 
-  // 22. Preview: any failure only leaves it off.
-  FHtmlTab->SetUpPreview();
+  // 22. Preview: any failure only leaves it off. The HTML tab's pages are made when it is first
+  // shown or reached; what the start asks of them waits for that.
+  FHtmlTab->WhenMade([tab = FHtmlTab] { tab->SetUpPreview(); });
 
   // 23. First start: toolbars side by side.
   if (!HasToolbarLayout()) ArrangeToolbars();
@@ -177,7 +178,7 @@ void TMainForm::FormCreate() {
   // 24. Code base, themes.
   FGridPage->LoadCodeBase();
   // A base folder without its theme files is reported; the window opens all the same.
-  RunHandler([this] { FHtmlTab->LoadThemes(); });
+  RunHandler([this] { FHtmlTab->LoadThemesWhenMade(); });
 
   // 25. Menu editor ids, word wrap.
   FState.NewId = 1;
@@ -201,7 +202,7 @@ void TMainForm::FormCreate() {
 
   // 28. Font sizes for the screen.
   FGridPage->SetEditorPixelSize(ScaleForDpi(13));
-  FHtmlTab->SetEditorPixelSize(ScaleForDpi(13));
+  FHtmlTab->WhenMade([tab = FHtmlTab, pixels = ScaleForDpi(13)] { tab->SetEditorPixelSize(pixels); });
 
   // 29. Chart types of the chart inspector.
   FGridPage->LoadChartTypes();

@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "libs/platform/registry/tsettingsstore.h"
 #include "libs/ui/tcodeeditor.h"
@@ -16,26 +17,38 @@
 #include "libs/ui/tdialogservice.h"
 #include "libs/ui/thandlerguard.h"
 #include "libs/ui/ticontable.h"
+#include "libs/ui/tmadeonuse.h"
 #include "libs/ui/tpropertygrid.h"
 #include "program/core/tappstate.h"
 #include "program/panels/html/thtmlgeneralpage.h"
 #include "program/panels/html/thtmlpreview.h"
 #include "program/panels/html/thtmlthemeeditor.h"
 
-THtmlTab::THtmlTab(TAppState& AState, QWidget* AParent) : QWidget(AParent), FState(AState) {
+THtmlTab::THtmlTab(TAppState& AState, QWidget* AParent) : TMadeOnUse(AParent), FState(AState) {
   setObjectName("tabHTML");
+  new QVBoxLayout(this);
+}
+
+void THtmlTab::WhenMade(std::function<void()> AStep) {
+  if (IsMade())
+    AStep();
+  else
+    FWhenMade.push_back(std::move(AStep));
+}
+
+void THtmlTab::MakeContent() {
   splHTML = new QSplitter(this);
   splHTML->setObjectName("splHTML");
-  (new QVBoxLayout(this))->addWidget(splHTML);
+  layout()->addWidget(splHTML);
   pcHTML = new QTabWidget(splHTML);
   pcHTML->setObjectName("pcHTML");
-  FGeneral = new THtmlGeneralPage(AState, pcHTML);
-  FTheme = new THtmlThemeEditor(AState, pcHTML);
+  FGeneral = new THtmlGeneralPage(FState, pcHTML);
+  FTheme = new THtmlThemeEditor(FState, pcHTML);
   pcHTML->addTab(FGeneral, ProgramIcon(picHtml), tr("General"));
   pcHTML->addTab(FTheme, tr("Theme"));
   pcHTML->addTab(BuildStylesPage(), ProgramIcon(picStyles), tr("Styles"));
   pcHTML->setCurrentIndex(hpGeneral);
-  FPreview = new THtmlPreview(AState, *FTheme, splHTML);
+  FPreview = new THtmlPreview(FState, *FTheme, splHTML);
   splHTML->addWidget(pcHTML);
   splHTML->addWidget(FPreview);
   splHTML->setStretchFactor(0, 1);
@@ -54,6 +67,8 @@ THtmlTab::THtmlTab(TAppState& AState, QWidget* AParent) : QWidget(AParent), FSta
     mmStyles->setPlainText(AText);
     mmStyles->setUpdatesEnabled(true);
   });
+  ShowMadeContent(this, {splHTML});
+  for (const std::function<void()>& step : std::exchange(FWhenMade, {})) step();
 }
 
 THtmlTab::~THtmlTab() {
@@ -108,23 +123,32 @@ QWidget* THtmlTab::BuildStylesPage() {
   return page;
 }
 
-void THtmlTab::ShowPage(TPage APage) { pcHTML->setCurrentIndex(APage); }
-THtmlTab::TPage THtmlTab::CurrentPage() const { return TPage(pcHTML->currentIndex()); }
+void THtmlTab::ShowPage(TPage APage) { Made(); pcHTML->setCurrentIndex(APage); }
+THtmlTab::TPage THtmlTab::CurrentPage() const { Made(); return TPage(pcHTML->currentIndex()); }
 
-void THtmlTab::SetUpPreview() { FPreview->SetUpPreview(); }
+void THtmlTab::SetUpPreview() { Made(); FPreview->SetUpPreview(); }
 
 void THtmlTab::LoadThemes() {
+  Made();
   FTheme->LoadThemeGrid();
   FTheme->LoadThemeList();
 }
 
-void THtmlTab::RefreshPreview() { FPreview->RefreshPreview(); }
-const QTimer& THtmlTab::PreviewTimer() const { return FPreview->PreviewTimer(); }
-void THtmlTab::SelectTheme(const QString& ATheme) { FTheme->SelectTheme(ATheme); }
-void THtmlTab::ThemeChange() { FTheme->ThemeChange(); }
+void THtmlTab::LoadThemesWhenMade() {
+  if (IsMade()) return LoadThemes();
+  WhenMade([this, defs = THtmlThemeEditor::ReadThemeDefs(FState)] {
+    FTheme->LoadThemeGrid(defs);
+    FTheme->LoadThemeList();
+  });
+}
+
+void THtmlTab::RefreshPreview() { Made(); FPreview->RefreshPreview(); }
+const QTimer& THtmlTab::PreviewTimer() const { Made(); return FPreview->PreviewTimer(); }
+void THtmlTab::SelectTheme(const QString& ATheme) { Made(); FTheme->SelectTheme(ATheme); }
+void THtmlTab::ThemeChange() { Made(); FTheme->ThemeChange(); }
 
 void THtmlTab::showEvent(QShowEvent* AEvent) {
-  QWidget::showEvent(AEvent);
+  TMadeOnUse::showEvent(AEvent);
   if (!FSplitterPlaced) {
     FSplitterPlaced = true;
     const int width = splHTML->width();
@@ -135,6 +159,7 @@ void THtmlTab::showEvent(QShowEvent* AEvent) {
 }
 
 void THtmlTab::TabHTMLShow() {
+  Made();
   if (!FState.Project) return;
   FLoading = true;
   const auto done = qScopeGuard([this] { FLoading = false; });
@@ -150,6 +175,7 @@ void THtmlTab::TabHTMLShow() {
 }
 
 void THtmlTab::SetEditorPixelSize(int APixels) {
+  Made();
   for (TCodeEditor* editor : {mmStyles, mmUserStyles}) {
     QFont font = editor->EditorFont();
     font.setPixelSize(APixels);
@@ -161,11 +187,13 @@ void THtmlTab::SetEditorPixelSize(int APixels) {
 }
 
 void THtmlTab::StylesheetChange() {
+  Made();
   FState.Project.SetStylesheetFile(edCSS->text().trimmed());
   RefreshPreview();
 }
 
 void THtmlTab::StylesheetBrowseClick() {
+  Made();
   TFileDialogOptions options;
   options.Filter = QStringLiteral("Cascading Style Sheet (*.css)|*.CSS");
   const QString current = edCSS->text().trimmed();
@@ -177,6 +205,7 @@ void THtmlTab::StylesheetBrowseClick() {
 }
 
 void THtmlTab::StylesheetEditClick() {
+  Made();
   const QString file = edCSS->text().trimmed();
   if (file.isEmpty()) return;
   if (!QFileInfo::exists(file)) {
@@ -188,6 +217,7 @@ void THtmlTab::StylesheetEditClick() {
 }
 
 void THtmlTab::CompileUserStyles() {
+  Made();
   TCursorGuard cursor;
   FState.Project.SetUserStyles(mmUserStyles->toPlainText());
   FPreview->BuildStylePreview();

@@ -5,6 +5,9 @@
 // its project value at once; every change the preview shows asks the preview for a refresh.
 #include <QWidget>
 #include <functional>
+#include <vector>
+
+#include "libs/ui/tmadeonuse.h"
 
 class QLineEdit;
 class QPushButton;
@@ -17,15 +20,19 @@ class THtmlGeneralPage;
 class THtmlPreview;
 class THtmlThemeEditor;
 
-class THtmlTab : public QWidget {
+class THtmlTab : public TMadeOnUse<QWidget> {
   Q_OBJECT
  public:
   THtmlTab(TAppState& AState, QWidget* AParent);
   ~THtmlTab() override;
 
-  THtmlGeneralPage* General() const { return FGeneral; }
-  THtmlThemeEditor* Theme() const { return FTheme; }
-  THtmlPreview* Preview() const { return FPreview; }
+  // The pages and the preview are made when the tab is first shown or reached through any of
+  // its functions; what the window asks of a tab not made yet waits for it (WhenMade).
+  THtmlGeneralPage* General() const { return Reached(FGeneral); }
+  THtmlThemeEditor* Theme() const { return Reached(FTheme); }
+  THtmlPreview* Preview() const { return Reached(FPreview); }
+  // Runs AStep now when the tab is made, else once it is, in the order asked.
+  void WhenMade(std::function<void()> AStep);
 
   enum TPage { hpGeneral, hpTheme, hpStyles };
   void ShowPage(TPage APage);
@@ -34,6 +41,9 @@ class THtmlTab : public QWidget {
   // Start-up: the preview, the theme grid and the theme list.
   void SetUpPreview();
   void LoadThemes();
+  // LoadThemes for a tab that may not be made yet: the theme definitions are read at once (a
+  // base folder without them is reported now), the grid and the list filled once it is made.
+  void LoadThemesWhenMade();
   void RefreshPreview();
   const QTimer& PreviewTimer() const;
 
@@ -61,20 +71,22 @@ class THtmlTab : public QWidget {
   void showEvent(QShowEvent* AEvent) override;
 
  private:
+  void MakeContent() override;
   QWidget* BuildStylesPage();
+  std::vector<std::function<void()>> FWhenMade;
   bool FLoading = false;  // controls are being filled from the project
 
   TAppState& FState;
-  QSplitter* splHTML;
-  QTabWidget* pcHTML;
-  THtmlGeneralPage* FGeneral;
-  THtmlThemeEditor* FTheme;
-  THtmlPreview* FPreview;
+  QSplitter* splHTML = nullptr;
+  QTabWidget* pcHTML = nullptr;
+  THtmlGeneralPage* FGeneral = nullptr;
+  THtmlThemeEditor* FTheme = nullptr;
+  THtmlPreview* FPreview = nullptr;
   // Styles
-  QLineEdit* edCSS;
-  QTabWidget* pcStyles;
-  TCodeEditor* mmStyles;
-  TCodeEditor* mmUserStyles;
-  QPushButton* btnCompileUserStyles;
+  QLineEdit* edCSS = nullptr;
+  QTabWidget* pcStyles = nullptr;
+  TCodeEditor* mmStyles = nullptr;
+  TCodeEditor* mmUserStyles = nullptr;
+  QPushButton* btnCompileUserStyles = nullptr;
   bool FSplitterPlaced = false;
 };

@@ -69,8 +69,14 @@ THtmlThemeEditor::THtmlThemeEditor(TAppState& AState, QWidget* AParent) : QWidge
   };
 }
 
-void THtmlThemeEditor::LoadThemeGrid() {
-  FDefs = LoadThemeStyleDefs(FState.BaseFolder + "themes/theme.xml");
+QList<TThemeStyleDef> THtmlThemeEditor::ReadThemeDefs(const TAppState& AState) {
+  return LoadThemeStyleDefs(AState.BaseFolder + "themes/theme.xml");
+}
+
+void THtmlThemeEditor::LoadThemeGrid() { LoadThemeGrid(ReadThemeDefs(FState)); }
+
+void THtmlThemeEditor::LoadThemeGrid(const QList<TThemeStyleDef>& ADefs) {
+  FDefs = ADefs;
   vgTheme->BeginUpdate();
   vgTheme->Clear();
   QMap<QString, TPropertyRow*> categories;

@@ -20,6 +20,10 @@ class THtmlThemeEditor : public QWidget {
   THtmlThemeEditor(TAppState& AState, QWidget* AParent);
 
   void LoadThemeGrid();
+  // The grid's rows from definitions read before (ReadThemeDefs).
+  void LoadThemeGrid(const QList<TThemeStyleDef>& ADefs);
+  // The theme settings of the base folder's "themes/theme.xml".
+  static QList<TThemeStyleDef> ReadThemeDefs(const TAppState& AState);
   void LoadThemeList();
   // Showing the tab: the project's theme selected, or the rows loaded from the project's
   // settings (the program's default theme for a project that never set one).

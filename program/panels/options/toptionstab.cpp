@@ -11,13 +11,18 @@
 #include "program/panels/options/toptionrows.h"
 #include "libs/ui/thandlerguard.h"
 #include "libs/ui/ticontable.h"
+#include "libs/ui/tmadeonuse.h"
 #include "libs/ui/tpropertygrid.h"
 
-TOptionsTab::TOptionsTab(TAppState& AState, QWidget* AParent) : QWidget(AParent), FState(AState) {
+TOptionsTab::TOptionsTab(TAppState& AState, QWidget* AParent) : TMadeOnUse(AParent), FState(AState) {
   setObjectName("tabASP");
+  new QVBoxLayout(this);
+}
+
+void TOptionsTab::MakeContent() {
   pcOptions = new QTabWidget(this);
   pcOptions->setObjectName("pcOptions");
-  (new QVBoxLayout(this))->addWidget(pcOptions);
+  layout()->addWidget(pcOptions);
   const struct {
     const char* Name;
     const char* Caption;
@@ -49,10 +54,12 @@ TOptionsTab::TOptionsTab(TAppState& AState, QWidget* AParent) : QWidget(AParent)
   };
   general->Tree()->setMouseTracking(true);
   general->Tree()->viewport()->installEventFilter(this);
+  ShowMadeContent(this, {pcOptions});
 }
 
 bool TOptionsTab::FocusTarget(TFocusTarget ATarget) {
   if (ATarget != TFocusTarget::UploadFolder) return false;
+  Made();
   ShowPage(opGeneral);
   TPropertyGrid* grid = FGrids[opGeneral];
   TPropertyRow* row = grid->RowByName(QStringLiteral("edUploadPath"));
@@ -74,7 +81,7 @@ void TOptionsTab::dxBarBtnLangClick() {
 
 bool TOptionsTab::eventFilter(QObject* AWatched, QEvent* AEvent) {
   TPropertyGrid* general = FGrids[opGeneral];
-  if (AEvent->type() == QEvent::MouseMove && AWatched == general->Tree()->viewport()) {
+  if (general && AEvent->type() == QEvent::MouseMove && AWatched == general->Tree()->viewport()) {
     const QTreeWidgetItem* item = general->Tree()->itemAt(static_cast<QMouseEvent*>(AEvent)->position().toPoint());
     TPropertyRow* row = item ? general->RowByCaption(item->text(0)) : nullptr;
     if (row && (row->Name() == QLatin1String("edUploadPath") || row->Name() == QLatin1String("edAuditTrailFolder")))
@@ -84,6 +91,7 @@ bool TOptionsTab::eventFilter(QObject* AWatched, QEvent* AEvent) {
 }
 
 void TOptionsTab::AuditTrailButton(int AButton) {
+  Made();
   TPropertyGrid* grid = FGrids[opGeneral];
   TPropertyRow* row = grid->RowByName(QStringLiteral("cbAuditTrailTable"));
   if (!row || !FState.Project) return;
@@ -99,10 +107,17 @@ void TOptionsTab::AuditTrailButton(int AButton) {
   row->SetValue(name);
 }
 
-void TOptionsTab::ShowPage(TPage APage) { pcOptions->setCurrentIndex(APage); }
-TOptionsTab::TPage TOptionsTab::CurrentPage() const { return TPage(pcOptions->currentIndex()); }
+void TOptionsTab::ShowPage(TPage APage) {
+  Made();
+  pcOptions->setCurrentIndex(APage);
+}
+TOptionsTab::TPage TOptionsTab::CurrentPage() const {
+  Made();
+  return TPage(pcOptions->currentIndex());
+}
 
 void TOptionsTab::TabASPShow() {
+  Made();
   for (TPropertyGrid* grid : FGrids) grid->Clear();
   if (!FState.IsProjectOpen() || !FState.Project) return;
   FillGeneralOptions(FState, *FGrids[opGeneral]);

@@ -4,13 +4,14 @@
 #include <QWidget>
 #include <functional>
 
+#include "libs/ui/tmadeonuse.h"
 #include "program/core/tfocustarget.h"
 
 class QTabWidget;
 class TAppState;
 class TPropertyGrid;
 
-class TOptionsTab : public QWidget {
+class TOptionsTab : public TMadeOnUse<QWidget> {
   Q_OBJECT
  public:
   TOptionsTab(TAppState& AState, QWidget* AParent);
@@ -21,7 +22,7 @@ class TOptionsTab : public QWidget {
   // Loads the option pages from the project (the tab's show event); without an open
   // project the pages are empty.
   void TabASPShow();
-  TPropertyGrid* Grid(TPage APage) const { return FGrids[APage]; }
+  TPropertyGrid* Grid(TPage APage) const { return Reached(FGrids[APage]); }
   // Shows the page of a box a failed check is about and focuses its row when it can take
   // the focus; false for a box this tab does not hold.
   bool FocusTarget(TFocusTarget ATarget);
@@ -33,8 +34,10 @@ class TOptionsTab : public QWidget {
   std::function<bool()> Synchronize;
 
  private:
+  // The pages are made when the tab is first shown or reached through any of its functions.
+  void MakeContent() override;
   TAppState& FState;
-  QTabWidget* pcOptions;
+  QTabWidget* pcOptions = nullptr;
   TPropertyGrid* FGrids[3] = {};
   // The audit-trail table row's buttons: the field names (0) and "Create Table" (1).
   void AuditTrailButton(int AButton);

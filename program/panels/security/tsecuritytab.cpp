@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "libs/ui/tdialogservice.h"
+#include "libs/ui/tmadeonuse.h"
 #include "program/core/loadedobjects.h"
 #include "program/core/tappstate.h"
 #include "program/panels/security/tfrmadvsecu.h"
@@ -40,15 +41,22 @@ void Focus(QWidget* AWidget) {
 
 }  // namespace
 
-TSecurityTab::TSecurityTab(TAppState& AState, QWidget* AParent) : QWidget(AParent), FState(AState) {
+TSecurityTab::TSecurityTab(TAppState& AState, QWidget* AParent) : TMadeOnUse(AParent), FState(AState) {
   setObjectName("tabSecurity");
-  chkSecuHardCode = new QCheckBox(tr("Administrator Login (Hard-coded)"), this);
-  EditSecuUserName = new QLineEdit(this);
-  EditSecuPwd = new QLineEdit(this);
+  (new QVBoxLayout(this))->setContentsMargins(0, 0, 0, 0);
+}
+
+void TSecurityTab::MakeContent() {
+  // The controls lie on one plain widget that fills the tab.
+  auto* page = new QWidget(this);
+  layout()->addWidget(page);
+  chkSecuHardCode = new QCheckBox(tr("Administrator Login (Hard-coded)"), page);
+  EditSecuUserName = new QLineEdit(page);
+  EditSecuPwd = new QLineEdit(page);
   EditSecuPwd->setEchoMode(QLineEdit::Password);
-  chkSecuUseTbl = new QCheckBox(tr("Use Existing Table"), this);
-  const auto Combo = [this](const char* AName, std::function<void()> APopup) {
-    auto* C = new TPopupCombo(this);
+  chkSecuUseTbl = new QCheckBox(tr("Use Existing Table"), page);
+  const auto Combo = [page](const char* AName, std::function<void()> APopup) {
+    auto* C = new TPopupCombo(page);
     C->setObjectName(AName);
     C->setEditable(true);
     C->OnPopup = std::move(APopup);
@@ -57,8 +65,8 @@ TSecurityTab::TSecurityTab(TAppState& AState, QWidget* AParent) : QWidget(AParen
   cbSecuTbl = Combo("cbSecuTbl", [this] { FillTables(); });
   cbSecuUserNameField = Combo("cbSecuUserNameField", [this] { FillFields(cbSecuUserNameField); });
   cbSecuPasswordField = Combo("cbSecuPasswordField", [this] { FillFields(cbSecuPasswordField); });
-  btnUserLevel = new QPushButton(tr("&Advanced"), this);
-  chkAutoLogin = new QCheckBox(tr("Remember me (Auto-login)"), this);
+  btnUserLevel = new QPushButton(tr("&Advanced"), page);
+  chkAutoLogin = new QCheckBox(tr("Remember me (Auto-login)"), page);
   chkSecuHardCode->setObjectName("chkSecuHardCode");
   EditSecuUserName->setObjectName("EditSecuUserName");
   EditSecuPwd->setObjectName("EditSecuPwd");
@@ -73,7 +81,7 @@ TSecurityTab::TSecurityTab(TAppState& AState, QWidget* AParent) : QWidget(AParen
   Table->addRow(tr("Table"), cbSecuTbl);
   Table->addRow(tr("User Name Field "), cbSecuUserNameField);
   Table->addRow(tr("Password Field "), cbSecuPasswordField);
-  auto* L = new QVBoxLayout(this);
+  auto* L = new QVBoxLayout(page);
   L->addWidget(chkSecuHardCode);
   L->addLayout(Admin);
   L->addWidget(chkSecuUseTbl);
@@ -130,14 +138,16 @@ TSecurityTab::TSecurityTab(TAppState& AState, QWidget* AParent) : QWidget(AParen
     if ((P.RegPageEmail() || P.ChgPwdEmail() || P.PwdRecoveryPage()) && P.FromEmail().trimmed().isEmpty())
       WarningBox(tr("Please enter sender email address."));
   });
+  ShowMadeContent(this, {page});
 }
 
 void TSecurityTab::showEvent(QShowEvent* AEvent) {
-  QWidget::showEvent(AEvent);
+  TMadeOnUse::showEvent(AEvent);
   TabSecurityShow();
 }
 
 void TSecurityTab::TabSecurityShow() {
+  Made();
   if (!FState.Project) return;
   FLoading = true;
   const QString Type = FState.Project.SecurityType();
@@ -162,6 +172,7 @@ void TSecurityTab::SecurityBoxClick() {
 }
 
 void TSecurityTab::UpdateUserLevelButton() {
+  Made();
   const bool Table = chkSecuUseTbl->isChecked() && !cbSecuTbl->currentText().isEmpty() &&
                      !cbSecuUserNameField->currentText().isEmpty() && !cbSecuPasswordField->currentText().isEmpty();
   const bool Admin = chkSecuHardCode->isChecked() && !EditSecuUserName->text().isEmpty() && !EditSecuPwd->text().isEmpty();
@@ -169,6 +180,7 @@ void TSecurityTab::UpdateUserLevelButton() {
 }
 
 bool TSecurityTab::btnUserLevelClick() {
+  Made();
   const auto Refuse = [](const QString& AText, QWidget* AFocus) {
     DialogService().MessageDlg(AText, mtInformation, mbOK);
     if (AFocus) Focus(AFocus);

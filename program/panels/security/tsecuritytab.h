@@ -5,16 +5,21 @@
 #include <QWidget>
 #include <functional>
 
+#include "libs/ui/tmadeonuse.h"
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
 class TAppState;
 
-class TSecurityTab : public QWidget {
+class TSecurityTab : public TMadeOnUse<QWidget> {
   Q_OBJECT
  public:
   TSecurityTab(TAppState& AState, QWidget* AParent);
+
+  // The controls below are made when the tab is first shown or reached through one of its
+  // functions (TabSecurityShow first of all).
 
   void TabSecurityShow();
   void UpdateUserLevelButton();
@@ -23,20 +28,21 @@ class TSecurityTab : public QWidget {
   // Runs the Advanced Security dialog once the checks pass (set by the shell).
   std::function<void()> OnAdvanced;
 
-  QCheckBox* chkSecuHardCode;
-  QLineEdit* EditSecuUserName;
-  QLineEdit* EditSecuPwd;
-  QCheckBox* chkSecuUseTbl;
-  QComboBox* cbSecuTbl;
-  QComboBox* cbSecuUserNameField;
-  QComboBox* cbSecuPasswordField;
-  QPushButton* btnUserLevel;
-  QCheckBox* chkAutoLogin;
+  QCheckBox* chkSecuHardCode = nullptr;
+  QLineEdit* EditSecuUserName = nullptr;
+  QLineEdit* EditSecuPwd = nullptr;
+  QCheckBox* chkSecuUseTbl = nullptr;
+  QComboBox* cbSecuTbl = nullptr;
+  QComboBox* cbSecuUserNameField = nullptr;
+  QComboBox* cbSecuPasswordField = nullptr;
+  QPushButton* btnUserLevel = nullptr;
+  QCheckBox* chkAutoLogin = nullptr;
 
  protected:
   void showEvent(QShowEvent* AEvent) override;
 
  private:
+  void MakeContent() override;
   void SecurityBoxClick();
   void FillTables();
   void FillFields(QComboBox* ACombo);

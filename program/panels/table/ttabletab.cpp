@@ -5,6 +5,7 @@
 #include <QScopeGuard>
 
 #include "libs/ui/tdialogservice.h"
+#include "libs/ui/tmadeonuse.h"
 #include "libs/ui/tpropertygrid.h"
 #include "program/core/objectkinds.h"
 #include "program/core/tableoptions.h"
@@ -144,9 +145,12 @@ const TOptionDef* OptionOf(const QString& ARow) {
 
 }  // namespace
 
-TTableTab::TTableTab(TAppState& AState, QWidget* AParent) : QWidget(AParent), FState(AState) {
-  auto* layout = new QHBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
+TTableTab::TTableTab(TAppState& AState, QWidget* AParent) : TMadeOnUse(AParent), FState(AState) {
+  (new QHBoxLayout(this))->setContentsMargins(0, 0, 0, 0);
+}
+
+void TTableTab::MakeContent() {
+  auto* layout = static_cast<QHBoxLayout*>(this->layout());
   FTable = new TPropertyGrid(this);
   FTable->setObjectName("vgTable");
   FOptions = new TPropertyGrid(this);
@@ -165,6 +169,7 @@ TTableTab::TTableTab(TAppState& AState, QWidget* AParent) : QWidget(AParent), FS
     else if (ARow->Name() == "vgrTableSort") EditSort();
     else if (ARow->Name() == "vgrMultiPageLabels") EditPageLabels();
   });
+  ShowMadeContent(this, {FTable, FOptions});
 }
 
 void TTableTab::BuildTableRows() {
@@ -206,6 +211,7 @@ void TTableTab::EnableOptionCategories(bool AEnabled) {
 void TTableTab::LoadTableOptions() {
   const TZKTable t = FState.Current.GetCurrentTable();
   if (!t) return;
+  Made();
   FLoading = true;
   auto done = qScopeGuard([this] { FLoading = false; });
   const bool report = t.TableType().compare("REPORT", Qt::CaseInsensitive) == 0;
@@ -253,6 +259,7 @@ void TTableTab::LoadTableOptions() {
 }
 
 void TTableTab::vgTableEditValueChanged(TPropertyRow* ARow) {
+  Made();
   const TZKTable t = FState.Current.GetCurrentTable();
   if (FLoading || !t || !ARow) return;
   const QString name = ARow->Name();
@@ -272,6 +279,7 @@ void TTableTab::vgTableEditValueChanged(TPropertyRow* ARow) {
 }
 
 void TTableTab::vgTableOptionsEditValueChanged(TPropertyRow* ARow) {
+  Made();
   const TZKTable t = FState.Current.GetCurrentTable();
   if (FLoading || !t || !ARow) return;
   const QString name = ARow->Name();
@@ -310,16 +318,19 @@ void TTableTab::vgTableOptionsEditValueChanged(TPropertyRow* ARow) {
 }
 
 void TTableTab::EditFilter() {
+  Made();
   const TZKTable t = FState.Current.GetCurrentTable();
   if (TSQLBuilderForm::EditFilter(FState, t, this)) FTable->RowByName("vgrTblFilter")->SetValue(t.Filter());
 }
 
 void TTableTab::EditSort() {
+  Made();
   const TZKTable t = FState.Current.GetCurrentTable();
   if (QString clause; TfrmRptWiz::EditTableSort(FState, t, this, &clause)) FTable->RowByName("vgrTableSort")->SetValue(clause);
 }
 
 void TTableTab::EditPageLabels() {
+  Made();
   const TZKTable t = FState.Current.GetCurrentTable();
   if (!t) return;
   TfrmMultiPage form(this);

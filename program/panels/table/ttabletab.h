@@ -5,11 +5,13 @@
 #include <QWidget>
 #include <functional>
 
+#include "libs/ui/tmadeonuse.h"
+
 class TAppState;
 class TPropertyGrid;
 class TPropertyRow;
 
-class TTableTab : public QWidget {
+class TTableTab : public TMadeOnUse<QWidget> {
   Q_OBJECT
  public:
   TTableTab(TAppState& AState, QWidget* AParent);
@@ -21,8 +23,9 @@ class TTableTab : public QWidget {
   // (no report of a kind) says whether its grid and commands are enabled.
   std::function<void(bool APlain)> LoadMasterDetail;
 
-  TPropertyGrid* vgTable() const { return FTable; }
-  TPropertyGrid* vgTableOptions() const { return FOptions; }
+  // The grids are made when the tab is first shown or reached through one of its functions.
+  TPropertyGrid* vgTable() const { return Reached(FTable); }
+  TPropertyGrid* vgTableOptions() const { return Reached(FOptions); }
 
   // The write-backs, from the grids' change events.
   void vgTableEditValueChanged(TPropertyRow* ARow);
@@ -34,12 +37,13 @@ class TTableTab : public QWidget {
   void EditPageLabels();
 
  private:
+  void MakeContent() override;
   void BuildTableRows();
   void BuildOptionRows();
   void EnableOptionCategories(bool AEnabled);
 
   TAppState& FState;
-  TPropertyGrid* FTable;
-  TPropertyGrid* FOptions;
+  TPropertyGrid* FTable = nullptr;
+  TPropertyGrid* FOptions = nullptr;
   bool FLoading = false;
 };

@@ -5,6 +5,7 @@
 
 #include <QScopeGuard>
 
+#include "libs/ui/tmadeonuse.h"
 #include "libs/ui/tdialogservice.h"
 #include "libs/ui/tfrmchecklist.h"
 #include "program/core/fieldpredicates.h"
@@ -44,7 +45,9 @@ QString TrueFalse(bool AValue) { return AValue ? QStringLiteral("True") : QStrin
 }  // namespace
 
 TLookupTableDock::TLookupTableDock(TAppState& AState, QWidget* AParent)
-    : TPanelDock("dpLookupTable", tr("Lookup Table"), AParent), FState(AState) {
+    : TMadeOnUse("dpLookupTable", tr("Lookup Table"), AParent), FState(AState) {}
+
+void TLookupTableDock::MakeContent() {
   auto* body = new QWidget(this);
   auto* layout = new QVBoxLayout(body);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -100,9 +103,11 @@ TLookupTableDock::TLookupTableDock(TAppState& AState, QWidget* AParent)
   layout->addWidget(bar);
   layout->addWidget(vgLookupTable);
   setWidget(body);
+  ShowMadeContent(this, {body});
 }
 
 void TLookupTableDock::LoadLookupTable() {
+  Made();
   if (TPropertyRow* focused = vgLookupTable->FocusedRow()) vgLookupTableItemChanged(focused);
   const TZKField field = FState.Current.GetCurrentField();
   const TZKTable table = FState.Current.GetCurrentTable();
@@ -146,6 +151,7 @@ void TLookupTableDock::ShowSortSearch(const TZKField& AField) {
 }
 
 void TLookupTableDock::vgLookupTableEditValueChanged(TPropertyRow* ARow) {
+  Made();
   const TZKField field = FState.Current.GetCurrentField();
   if (!field || !ARow) return;
   const QString name = ARow->Name(), text = ARow->Text();
@@ -172,6 +178,7 @@ void TLookupTableDock::vgLookupTableEditValueChanged(TPropertyRow* ARow) {
 }
 
 void TLookupTableDock::vgLookupTableItemChanged(TPropertyRow* ARow) {
+  Made();
   const TZKField field = FState.Current.GetCurrentField();
   const TZKTable table = FState.Current.GetCurrentTable();
   if (!ARow || !field || !table) return;
@@ -205,6 +212,7 @@ void TLookupTableDock::vgLookupTableItemChanged(TPropertyRow* ARow) {
 }
 
 void TLookupTableDock::UpdateChildLookupButton(const TZKField& AField) {
+  Made();
   dxBarBtnLookupAdvanced->setEnabled(AField && !AField.LinkTable().isEmpty() && !AField.LinkFld().isEmpty() &&
                                      !AField.LinkDispFld().isEmpty());
 }
@@ -215,6 +223,7 @@ void TLookupTableDock::ShowMessages(const QStringList& ATexts, bool AInformation
 }
 
 void TLookupTableDock::dxBarBtnLookupAdvancedClick() {
+  Made();
   const TZKTable table = FState.Current.GetCurrentTable();
   const TZKField parent = FState.Current.GetCurrentField();
   if (!table || !parent) return;
@@ -253,6 +262,7 @@ void TLookupTableDock::dxBarBtnLookupAdvancedClick() {
 }
 
 void TLookupTableDock::vgrAllowAddEditPropertiesButtonClick() {
+  Made();
   const TZKField field = FState.Current.GetCurrentField();
   if (!field) return;
   if (field.LinkTable().isEmpty() || field.LinkFld().isEmpty() || field.LinkDispFld().isEmpty()) {
@@ -283,6 +293,7 @@ void TLookupTableDock::vgrAllowAddEditPropertiesButtonClick() {
 }
 
 void TLookupTableDock::vgrAutoFillEditPropertiesButtonClick() {
+  Made();
   const TZKTable table = FState.Current.GetCurrentTable();
   const TZKField field = FState.Current.GetCurrentField();
   if (!table || !field) return;

@@ -2,6 +2,7 @@
 // The Lookup Table panel below the tag panels: where the current field takes its options from
 // (table, link field, display fields 1-4, parent and filter pairs, order, filter, distinct,
 // allow add, auto fill, sort/search), written back as each row's value is posted.
+#include "libs/ui/tmadeonuse.h"
 #include "libs/ui/tpaneldock.h"
 
 class QAction;
@@ -10,7 +11,7 @@ class TPropertyGrid;
 class TPropertyRow;
 class TZKField;
 
-class TLookupTableDock : public TPanelDock {
+class TLookupTableDock : public TMadeOnUse<TPanelDock> {
   Q_OBJECT
  public:
   TLookupTableDock(TAppState& AState, QWidget* AParent);
@@ -31,22 +32,25 @@ class TLookupTableDock : public TPanelDock {
   // "Select Fields to Auto-Fill": the target and source field pairs of the current field.
   void vgrAutoFillEditPropertiesButtonClick();
 
-  TPropertyGrid* Grid() const { return vgLookupTable; }
-  QAction* ChildLookupAction() const { return dxBarBtnLookupAdvanced; }
-  QAction* FieldsToAddAction() const { return FFieldsToAdd; }
-  QAction* AutoFillAction() const { return FAutoFill; }
+  // The grid and its buttons are made when the panel is first shown or reached through one
+  // of its functions.
+  TPropertyGrid* Grid() const { return Reached(vgLookupTable); }
+  QAction* ChildLookupAction() const { return Reached(dxBarBtnLookupAdvanced); }
+  QAction* FieldsToAddAction() const { return Reached(FFieldsToAdd); }
+  QAction* AutoFillAction() const { return Reached(FAutoFill); }
 
  signals:
   // The children's edit tags may have changed (the field grid shows them again).
   void EditTagColumnChanged();
 
  private:
+  void MakeContent() override;
   void ShowMessages(const QStringList& ATexts, bool AInformation = false);
   void ShowSortSearch(const TZKField& AField);
 
   TAppState& FState;
-  TPropertyGrid* vgLookupTable;
-  QAction* dxBarBtnLookupAdvanced;
-  QAction* FFieldsToAdd;
-  QAction* FAutoFill;
+  TPropertyGrid* vgLookupTable = nullptr;
+  QAction* dxBarBtnLookupAdvanced = nullptr;
+  QAction* FFieldsToAdd = nullptr;
+  QAction* FAutoFill = nullptr;
 };

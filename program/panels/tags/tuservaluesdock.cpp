@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "libs/ui/tmadeonuse.h"
 #include "libs/ui/thandlerguard.h"
 #include "program/core/tappstate.h"
 #include "program/dialogs/tlanguages.h"
@@ -19,7 +20,9 @@ constexpr int kFieldUserValues = 6;
 }  // namespace
 
 TUserValuesDock::TUserValuesDock(TAppState& AState, QWidget* AParent)
-    : TPanelDock("dpUserValues", tr("User Values"), AParent), FState(AState) {
+    : TMadeOnUse("dpUserValues", tr("User Values"), AParent), FState(AState) {}
+
+void TUserValuesDock::MakeContent() {
   auto* body = new QWidget(this);
   auto* layout = new QVBoxLayout(body);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -47,9 +50,11 @@ TUserValuesDock::TUserValuesDock(TAppState& AState, QWidget* AParent)
   layout->addWidget(bar);
   layout->addWidget(tlUserValues);
   setWidget(body);
+  ShowMadeContent(this, {body});
 }
 
 void TUserValuesDock::LoadUserValues() {
+  Made();
   const TZKField field = FState.Current.GetCurrentField();
   if (!field) return;
   const QList<TUserValue> rows = ParseUserValues(field.UserValues());
@@ -96,7 +101,7 @@ void TUserValuesDock::Store(QList<TUserValue> ARows) {
   for (const TUserValue& r : ARows) FPlaces << r.Place;
 }
 
-void TUserValuesDock::UpdateUserValues() { Store(Rows()); }
+void TUserValuesDock::UpdateUserValues() { Made(); Store(Rows()); }
 
 int TUserValuesDock::FocusedRow() const {
   const QTreeWidgetItem* item = tlUserValues->currentItem();
@@ -104,6 +109,7 @@ int TUserValuesDock::FocusedRow() const {
 }
 
 void TUserValuesDock::dxBarBtnAddClick() {
+  Made();
   QList<TUserValue> rows = Rows();
   rows.append(TUserValue{});
   ShowRows(rows, int(rows.size()) - 1);
@@ -112,6 +118,7 @@ void TUserValuesDock::dxBarBtnAddClick() {
 }
 
 void TUserValuesDock::dxBarBtnRemoveClick() {
+  Made();
   QList<TUserValue> rows = Rows();
   const int i = FocusedRow();
   if (i < 0) return;
@@ -122,6 +129,7 @@ void TUserValuesDock::dxBarBtnRemoveClick() {
 }
 
 void TUserValuesDock::dxBarBtnUpClick() {
+  Made();
   QList<TUserValue> rows = Rows();
   const int i = FocusedRow();
   if (!MoveUserValueUp(rows, i)) return;
@@ -131,6 +139,7 @@ void TUserValuesDock::dxBarBtnUpClick() {
 }
 
 void TUserValuesDock::dxBarDownClick() {
+  Made();
   QList<TUserValue> rows = Rows();
   const int i = FocusedRow();
   if (!MoveUserValueDown(rows, i)) return;
@@ -140,6 +149,7 @@ void TUserValuesDock::dxBarDownClick() {
 }
 
 void TUserValuesDock::dxBarBtnTranslateClick() {
+  Made();
   UpdateUserValues();
   if (OnShowPropertyEditor) OnShowPropertyEditor(kFieldUserValues);
 }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <functional>
 
+#include "libs/ui/tmadeonuse.h"
 #include "libs/ui/tpaneldock.h"
 #include "program/core/tuservalues.h"
 
@@ -12,7 +13,7 @@ class QAction;
 class QTreeWidget;
 class TAppState;
 
-class TUserValuesDock : public TPanelDock {
+class TUserValuesDock : public TMadeOnUse<TPanelDock> {
   Q_OBJECT
  public:
   TUserValuesDock(TAppState& AState, QWidget* AParent);
@@ -28,18 +29,21 @@ class TUserValuesDock : public TPanelDock {
   void dxBarDownClick();
   void dxBarBtnTranslateClick();
 
-  QTreeWidget* List() const { return tlUserValues; }
+  // The list and its buttons are made when the panel is first shown or reached through one of
+  // its functions.
+  QTreeWidget* List() const { return Reached(tlUserValues); }
   // Opens the multi-language property editor on a property id (the main window sets it).
   std::function<void(int)> OnShowPropertyEditor;
 
  private:
+  void MakeContent() override;
   QList<TUserValue> Rows() const;
   void ShowRows(const QList<TUserValue>& ARows, int AFocus);
   void Store(QList<TUserValue> ARows);
   int FocusedRow() const;
 
   TAppState& FState;
-  QTreeWidget* tlUserValues;
+  QTreeWidget* tlUserValues = nullptr;
   // The places the rows were read from, by row, and how many items the field held.
   QList<int> FPlaces;
   int FStoredCount = 0;

@@ -275,6 +275,7 @@ TEST_F(CodeEditorScriptsTest, TheHtmlTabEditsItsStylesheetFileInCss) {
   const QString file = CssFile(content);
   auto* tab = Find<THtmlTab>();
   ASSERT_NE(tab, nullptr);
+  tab->ShowPage(THtmlTab::hpStyles);
   auto* box = tab->findChild<QLineEdit*>("edCSS");
   ASSERT_NE(box, nullptr);
   box->setText(file);

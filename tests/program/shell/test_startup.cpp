@@ -21,6 +21,7 @@
 #include "libs/platform/registry/tsettingsstore.h"
 #include "libs/platform/shell/shellroutines.h"
 #include "program/panels/grids/tgridpage.h"
+#include "program/panels/html/thtmltab.h"
 #include "libs/ui/tcodeeditor.h"
 #include "libs/ui/tpropertygrid.h"
 #include "libs/ui/tqzmessageboxdlg.h"
@@ -194,6 +195,9 @@ TEST_F(AppTest, CodeBaseOfTheProgramsBaseFolderLoads) {
 
 TEST_F(AppTest, TheThemesOfTheProgramsBaseFolderAndTheEditorFontsForTheScreen) {
   Create();
+  // The HTML tab's pages are made when it is reached, with what the start asked of them.
+  EXPECT_FALSE(Find<THtmlTab>()->IsMade());
+  ASSERT_NE(Find<THtmlTab>()->Theme(), nullptr);
   auto* themes = Find<QComboBox>("cbTheme");
   ASSERT_EQ(themes->count(), 3);
   EXPECT_EQ(themes->itemText(0), "Forest");

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
@@ -473,6 +474,8 @@ TEST_F(HtmlTabTest, TheSplitterKeepsItsPlace) {
     tab.resize(1000, 600);
     tab.show();
     auto* splitter = tab.findChild<QSplitter*>("splHTML");
+    // Made as the tab is first shown, laid out in it.
+    EXPECT_EQ(splitter->width(), tab.contentsRect().marginsRemoved(tab.layout()->contentsMargins()).width());
     EXPECT_NEAR(splitter->sizes().value(0), splitter->width() / 2, 10);  // half at first
     splitter->setSizes({300, splitter->width() - 300});
     left = splitter->sizes().value(0);

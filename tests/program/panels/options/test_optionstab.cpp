@@ -20,12 +20,14 @@ using OptionsTabTest = TAppFixture;
 TEST_F(OptionsTabTest, ThreePagesShownByTheirPosition) {
   TOptionsTab tab(*State, nullptr);
   EXPECT_EQ(tab.objectName(), "tabASP");
+  // The pages are made when the tab is first reached.
+  EXPECT_EQ(tab.findChild<QTabWidget*>("pcOptions"), nullptr);
+  EXPECT_EQ(tab.CurrentPage(), TOptionsTab::opGeneral);
   auto* pages = tab.findChild<QTabWidget*>("pcOptions");
   ASSERT_NE(pages, nullptr);
   QStringList captions;
   for (int i = 0; i < pages->count(); ++i) captions << pages->tabText(i);
   EXPECT_EQ(captions, (QStringList{"General Options", "Page Options (Global)", "Email Settings"}));
-  EXPECT_EQ(tab.CurrentPage(), TOptionsTab::opGeneral);
   const TOptionsTab::TPage order[] = {TOptionsTab::opEmail, TOptionsTab::opPageOptions, TOptionsTab::opGeneral};
   for (TOptionsTab::TPage page : order) {
     tab.ShowPage(page);

@@ -44,6 +44,18 @@ TEST_F(SecurityTabTest, TheTwoBoxesWriteTheSecurityTypeAndEnableRememberMe) {
   EXPECT_TRUE(again.btnUserLevel->isEnabled());
 }
 
+TEST_F(SecurityTabTest, ItsControlsAreMadeWhenTheTabIsFirstShown) {
+  OpenInComponent(ShopProject());
+  TSecurityTab tab(*State, nullptr);
+  EXPECT_EQ(tab.chkSecuHardCode, nullptr);
+  tab.resize(500, 400);
+  tab.show();
+  ASSERT_NE(tab.chkSecuHardCode, nullptr);
+  EXPECT_TRUE(tab.chkSecuHardCode->isVisible());
+  EXPECT_TRUE(tab.chkAutoLogin->isVisible());
+  EXPECT_GT(tab.cbSecuTbl->width(), 100);  // laid out in the tab
+}
+
 TEST_F(SecurityTabTest, AnotherUserTableClearsTheFieldsAndTheButtonNeedsAllThree) {
   OpenInComponent(ShopProject());
   TSecurityTab tab(*State, nullptr);

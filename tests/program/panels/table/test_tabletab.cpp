@@ -39,6 +39,15 @@ class TableTabTest : public TAppFixture {
   }
 };
 
+TEST_F(TableTabTest, TheGridsAreMadeWhenAnObjectIsLoaded) {
+  TTableTab tab(*State, nullptr);
+  EXPECT_EQ(tab.findChild<TPropertyGrid*>("vgTable"), nullptr);
+  Current("tasks");
+  tab.LoadTableOptions();
+  EXPECT_EQ(tab.findChild<TPropertyGrid*>("vgTable"), tab.vgTable());
+  EXPECT_EQ(tab.vgTable()->RowByName("vgrTableName")->Text(), "tasks");
+}
+
 TEST_F(TableTabTest, ShowsAndWritesTheObjectsOptions) {
   TTableTab tab(*State, nullptr);
   TZKTable tasks = Current("tasks");

@@ -1,5 +1,6 @@
 // The User Values and Lookup Table panels on the real component: what they show of the current
 // field and what their buttons and rows store.
+#include <QMainWindow>
 #include <QTableWidget>
 #include <QTreeWidget>
 
@@ -47,6 +48,28 @@ class LookupDocksTest : public TAppFixture {
 };
 
 }  // namespace
+
+TEST_F(LookupDocksTest, ThePanelsAreMadeWhenFirstShown) {
+  QMainWindow window;
+  auto* values = new TUserValuesDock(*State, &window);
+  auto* lookup = new TLookupTableDock(*State, &window);
+  for (QDockWidget* dock : std::initializer_list<QDockWidget*>{values, lookup}) {
+    window.addDockWidget(Qt::RightDockWidgetArea, dock);
+    dock->hide();
+  }
+  window.resize(800, 600);
+  window.show();
+  EXPECT_EQ(values->findChild<QTreeWidget*>("tlUserValues"), nullptr);
+  EXPECT_EQ(lookup->findChild<TPropertyGrid*>("vgLookupTable"), nullptr);
+  values->show();
+  lookup->show();
+  ASSERT_NE(values->findChild<QTreeWidget*>("tlUserValues"), nullptr);
+  EXPECT_TRUE(values->List()->isVisible());
+  EXPECT_GT(values->List()->height(), 50);
+  ASSERT_NE(lookup->findChild<TPropertyGrid*>("vgLookupTable"), nullptr);
+  EXPECT_TRUE(lookup->Grid()->isVisible());
+  EXPECT_GT(lookup->Grid()->height(), 50);
+}
 
 TEST_F(LookupDocksTest, UserValuesButtonsStoreTheListAndMoveTranslationsAlong) {
   const TZKField note = Current("note");

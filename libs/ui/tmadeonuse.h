@@ -1,0 +1,43 @@
+#pragma once
+// Pages whose content is made on first use (first shown, or reached through one of their
+// functions) instead of with the page, so the window opens without what is out of sight.
+#include <initializer_list>
+
+class QShowEvent;
+class QWidget;
+
+// Ends the making of APage's content AContent (already in APage's layout): content made while
+// the page is on screen is laid out and shown with it, as a page's own show showed only the
+// children it had.
+void ShowMadeContent(QWidget* APage, std::initializer_list<QWidget*> AContent);
+
+// A widget class TBase whose content MakeContent makes once: on the first show, or at the
+// first Made() of a function that needs it.
+template <class TBase>
+class TMadeOnUse : public TBase {
+ public:
+  using TBase::TBase;
+  bool IsMade() const { return FMade; }
+
+ protected:
+  virtual void MakeContent() = 0;
+  void Made() const {
+    if (FMade) return;
+    auto& self = const_cast<TMadeOnUse&>(*this);
+    self.FMade = true;
+    self.MakeContent();
+  }
+  // AMember (a part of the content) once the content is made.
+  template <class T>
+  const T& Reached(const T& AMember) const {
+    Made();
+    return AMember;
+  }
+  void showEvent(QShowEvent* AEvent) override {
+    Made();
+    TBase::showEvent(AEvent);
+  }
+
+ private:
+  bool FMade = false;
+};
