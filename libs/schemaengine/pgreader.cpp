@@ -113,8 +113,15 @@ TPgStatement PgChangeMarkerStatement(const TReadContext& C) {
                      "UNION ALL SELECT xmin FROM pg_catalog.pg_type WHERE typnamespace IN (SELECT oid FROM u) "
                      "UNION ALL SELECT e.xmin FROM pg_catalog.pg_enum e JOIN pg_catalog.pg_type t ON t.oid = e.enumtypid "
                      "WHERE t.typnamespace IN (SELECT oid FROM u)) "
-                     "SELECT %1count(*)::text || ':' || coalesce(sum(xmin::text::bigint), 0)::text FROM m")
-          .arg(snapshots ? QStringLiteral("txid_current_snapshot()::text || '|' || ") : QString());
+                     "SELECT %1%2")
+          .arg(snapshots ? QStringLiteral("txid_current_snapshot()::text || '|' || ") : QString(),
+               C.ServerVersion >= 80400
+                   // The rows of a catalog mostly share a few xmins (a table's rows are written by
+                   // the one statement that made it): each distinct xmin is written as a number
+                   // once and weighted by its rows, which gives the same count and sum.
+                   ? QStringLiteral("coalesce(sum(n), 0)::text || ':' || coalesce(sum(x::text::bigint * n), 0)::text "
+                                    "FROM (SELECT xmin AS x, count(*) AS n FROM m GROUP BY xmin) g")
+                   : QStringLiteral("count(*)::text || ':' || coalesce(sum(xmin::text::bigint), 0)::text FROM m"));
   return {sql, {parts.join(',')}};
 }
 

@@ -5,6 +5,7 @@
 #include <QCollator>
 #include <QCursor>
 #include <QFileInfo>
+#include <QHash>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QMenu>
@@ -12,6 +13,7 @@
 #include <QScopeGuard>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "program/core/tappstate.h"
 #include "program/core/objectkinds.h"
@@ -44,6 +46,31 @@ QString FolderCaptionOfKind(const QString& AType) {
   if (AType == QLatin1String("LINKTABLE")) return "Linked Tables";
   return "Tables";
 }
+
+// A node's children by their text ignoring case, the first of each name as FindChild finds it:
+// a search through a folder of thousands per object named would grow with the square of it.
+class TChildIndex {
+ public:
+  TChildIndex(const TTreeGridModel* AModel, const TTreeGridNode* AParent) : FModel(AModel), FParent(AParent) {
+    if (!AParent) return;
+    FByName.reserve(AParent->ChildCount());
+    for (int i = 0; i < AParent->ChildCount(); ++i) {
+      const QString key = AParent->Child(i)->Text(0).toCaseFolded();
+      if (!FByName.contains(key)) FByName.insert(key, AParent->Child(i));
+    }
+  }
+  TTreeGridNode* Find(const QString& AName) const {
+    if (!FParent) return nullptr;
+    TTreeGridNode* node = FByName.value(AName.toCaseFolded());
+    if (node && node->Text(0).compare(AName, Qt::CaseInsensitive) == 0) return node;
+    return FModel->FindChild(FParent, AName, Qt::CaseInsensitive);
+  }
+
+ private:
+  const TTreeGridModel* FModel;
+  const TTreeGridNode* FParent;
+  QHash<QString, TTreeGridNode*> FByName;
+};
 
 }  // namespace
 
@@ -214,6 +241,13 @@ bool TObjectTreeDock::ShowChanged(const TZKDatabase& ADb, const QStringList& ANa
   std::vector<TShown> shown;
   QStringList added;  // what goes after every other object, as it came
   QSet<QString> seen;
+  // Each folder's nodes and grid rows, indexed when first searched.
+  std::vector<std::optional<TChildIndex>> nodes(FolderCount), rows(FolderCount);
+  const auto in = [](std::optional<TChildIndex>& AIndex, const TTreeGridModel* AModel,
+                      const TTreeGridNode* AParent) -> const TChildIndex& {
+    if (!AIndex) AIndex.emplace(AModel, AParent);
+    return *AIndex;
+  };
   for (const QString& name : ANames) {
     if (seen.contains(name.toCaseFolded())) continue;
     seen.insert(name.toCaseFolded());
@@ -223,8 +257,9 @@ bool TObjectTreeDock::ShowChanged(const TZKDatabase& ADb, const QStringList& ANa
     if (s.Index < 0 && !s.Table) return false;  // a name the tree cannot place
     int nodeFolder = -1;
     for (int f = 0; f < FolderCount && !s.Node; ++f)
-      if ((s.Node = FTree->FindChild(root->Child(f), name, Qt::CaseInsensitive))) nodeFolder = f;
-    if (s.Node) s.Row = FindObjectRow(grid, root->Child(nodeFolder)->Text(0), name);
+      if ((s.Node = in(nodes[f], FTree, root->Child(f)).Find(name))) nodeFolder = f;
+    if (s.Node)
+      s.Row = in(rows[nodeFolder], grid, FindFolderRow(grid, root->Child(nodeFolder)->Text(0))).Find(name);
     if ((s.Index < 0 && s.Node) || (s.Node && !s.Row)) return false;
     const bool wanted = s.Table && (!loadedOnly || s.Table.Loaded());
     s.InPlace = wanted && s.Index >= 0 && FState.ObjectNames.Kind(s.Index) == ObjectKind(s.Table) &&

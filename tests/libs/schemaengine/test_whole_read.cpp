@@ -227,8 +227,8 @@ TEST_F(PgWholeRead, LeavesTheConnectionAsItFoundItAlsoWhenAStatementFails) {
 }
 
 // A marker read before is given back while the schema stays as it was: when nothing has been
-// committed since, and when only rows were; a change of the schema gives another, which then
-// stands in turn.
+// committed since, when only rows were, and while a change is not committed; a change of the
+// schema gives another, which then stands in turn.
 TEST_F(PgWholeRead, AChangeMarkerStandsUntilTheSchemaChanges) {
   REQUIRE_SERVER(FFacts, "PostgreSQL");
   ASSERT_NO_FATAL_FAILURE(Open({"CREATE TABLE counted (n int)"}));
@@ -243,7 +243,14 @@ TEST_F(PgWholeRead, AChangeMarkerStandsUntilTheSchemaChanges) {
                {"a column added", "ALTER TABLE counted ADD COLUMN m int", false},
                {"a default set", "ALTER TABLE counted ALTER n SET DEFAULT 7", false},
                {"a table made", "CREATE TABLE later (n int)", false},
-               {"a table dropped", "DROP TABLE later", false}};
+               {"a table dropped", "DROP TABLE later", false},
+               // Two tables of one transaction share their rows' xmin: dropping one leaves
+               // no xmin that was not there, only fewer rows.
+               {"a transaction begun", "BEGIN", true},
+               {"a table made, not committed", "CREATE TABLE pair_a (n int)", true},
+               {"another made, not committed", "CREATE TABLE pair_b (n int)", true},
+               {"both committed", "COMMIT", false},
+               {"one of the two dropped", "DROP TABLE pair_b", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.sql) {

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <functional>
 
 #include "program/core/tappstate.h"
 #include "libs/datamodule/edatabaseerror.h"
@@ -139,4 +140,39 @@ TEST(ErrorBase, EveryErrorTypeIsCaughtAsTheBaseWithItsText) {
       EXPECT_EQ(QString::fromUtf8(e.what()), texts[i]);
     }
   }
+}
+
+// The object names find the first object of a name in any case, also after objects were added,
+// deleted, renamed or cleared between look-ups.
+TEST(ObjectNamesTest, FindTheFirstOfANameInAnyCaseThroughChanges) {
+  TObjectNames names;
+  names.Add("Orders", 1);
+  names.Add("ORDERS", 2);
+  names.Add("Items", 3);
+  EXPECT_EQ(names.IndexOf("orders"), 0);
+  EXPECT_EQ(names.IndexOf("Missing"), -1);
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    const char* name;
+    int index;
+  } cases[] = {
+      {"added after a look-up", [&] { names.Add("Lines", 4); }, "LINES", 3},
+      {"the first of two deleted", [&] { names.Delete(0); }, "orders", 0},
+      {"the items moved up", [] {}, "items", 1},
+      {"renamed", [&] { names.SetName(1, "Products"); }, "products", 1},
+      {"the old name gone", [] {}, "Items", -1},
+      {"added while not looked up", [&] { names.Delete(2); names.Add("Lines", 5); }, "lines", 2},
+      {"cleared", [&] { names.Clear(); }, "orders", -1},
+      {"added after clearing", [&] { names.Add("Orders", 6); }, "oRdErS", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    EXPECT_EQ(names.IndexOf(c.name), c.index);
+    if (c.index >= 0) {
+      EXPECT_EQ(names.Name(c.index).toLower(), QString(c.name).toLower());
+    }
+  }
+  EXPECT_EQ(names.Kind(0), 6);
 }
