@@ -260,6 +260,21 @@ class ViewTagDockTest : public EditTagDockTest {
   std::unique_ptr<TViewTagDock> View;
 };
 
+// The grid is made when reached, on the page of the kind that is down for the current field.
+TEST_F(ViewTagDockTest, TheGridIsMadeWhenReachedOnThePageOfTheKindThatIsDown) {
+  Focus("name");
+  View->SetTagToolbarState("Image");
+  View->ReShowTab();
+  EXPECT_FALSE(View->IsMade());
+  EXPECT_EQ(View->findChild<TPropertyGrid*>("vgViewTag"), nullptr);
+  EXPECT_TRUE(ViewRow("vgrImage")->Visible());
+  EXPECT_FALSE(ViewRow("vgrFormat")->Visible());
+  View->SetTagToolbarState("Formatted Text");
+  View->ReShowTab();
+  EXPECT_TRUE(ViewRow("vgrFormat")->Visible());
+  EXPECT_FALSE(ViewRow("vgrImage")->Visible());
+}
+
 // The rows of a format are read as they show: for the field focused, and when the format
 // changes.
 TEST_F(ViewTagDockTest, AFormatsRowsShowTheFocusedFieldsValues) {
