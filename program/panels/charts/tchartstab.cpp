@@ -41,8 +41,12 @@ QString FirstCommaItem(const QString& AText) {
 
 }  // namespace
 
-TChartsTab::TChartsTab(TAppState& AState, QWidget* AParent) : QWidget(AParent), FState(AState) {
+TChartsTab::TChartsTab(TAppState& AState, QWidget* AParent) : TMadeOnUse(AParent), FState(AState) {
   setObjectName("ChartsTab");
+  (new QHBoxLayout(this))->setContentsMargins(0, 0, 0, 0);
+}
+
+void TChartsTab::MakeContent() {
   auto* splitter = new QSplitter(this);
   auto* left = new QWidget(splitter);
   tbChart = new QToolBar(tr("Chart"), left);
@@ -74,10 +78,9 @@ TChartsTab::TChartsTab(TAppState& AState, QWidget* AParent) : QWidget(AParent), 
   pcChart->addTab(inspChart, tr("General"));
   pcChart->addTab(vgChartAdvanced, tr("Advanced"));
   splitter->setStretchFactor(1, 1);
-  auto* layout = new QHBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(splitter);
+  layout()->addWidget(splitter);
   BuildInspector();
+  inspChart->RowByName("rChartType")->SetItems(FChartTypeItems);
 
   connect(ctChart, &QTreeWidget::currentItemChanged, this, Guarded([this] { ctChartChange(); }));
   // The state box stands for the chart's Show flag.
@@ -99,6 +102,7 @@ TChartsTab::TChartsTab(TAppState& AState, QWidget* AParent) : QWidget(AParent), 
   connect(vgChartAdvanced, &TPropertyGrid::EditValueChanged, this,
           [this](TPropertyRow* ARow) { RunHandler([&] { vgChartAdvancedEditValueChanged(ARow); }); });
   UpdateChartGrid();
+  ShowMadeContent(this, {splitter});
 }
 
 TChartsTab::~TChartsTab() = default;
@@ -161,9 +165,15 @@ void TChartsTab::BuildInspector() {
     if (!r->IsCategory() && r->Kind() == ekList) r->SetClearOnDelete(true);
 }
 
-void TChartsTab::SetChartTypeItems(const QStringList& ANames) { inspChart->RowByName("rChartType")->SetItems(ANames); }
+void TChartsTab::SetChartTypeItems(const QStringList& ANames) {
+  FChartTypeItems = ANames;
+  if (IsMade()) inspChart->RowByName("rChartType")->SetItems(ANames);
+}
 
-void TChartsTab::ShowFirstChartPage() { pcChart->setCurrentIndex(0); }
+void TChartsTab::ShowFirstChartPage() {
+  // Content made later starts on its first page.
+  if (IsMade()) pcChart->setCurrentIndex(0);
+}
 
 QString TChartsTab::RowText(const char* ARow) const { return inspChart->RowByName(ARow)->Text(); }
 
@@ -182,6 +192,7 @@ void TChartsTab::WriteRow(const char* ARow, const QString& AText) {
 }
 
 void TChartsTab::LoadCharts(const TZKTable& ATable) {
+  Made();
   inspChart->BeginUpdate();
   {
     auto end = qScopeGuard([this] { inspChart->EndUpdate(); });
@@ -229,6 +240,7 @@ void TChartsTab::LoadCharts(const TZKTable& ATable) {
 }
 
 void TChartsTab::AddChart(const TZKChart& AChart, bool ALoad) {
+  Made();
   auto* item = new QTreeWidgetItem(ctChart, QStringList{AChart.Name()});
   {
     const QSignalBlocker quiet(ctChart);
@@ -250,6 +262,7 @@ void TChartsTab::ctChartChange() {
 }
 
 void TChartsTab::ToggleShow(QTreeWidgetItem* AItem) {
+  Made();
   const TZKTable table = FState.Current.GetCurrentTable();
   if (!table || !AItem) return;
   const TZKChart chart = table.Charts().Item(AItem->text(0));
@@ -260,6 +273,7 @@ void TChartsTab::ToggleShow(QTreeWidgetItem* AItem) {
 }
 
 QString TChartsTab::GetNewChartName() const {
+  Made();
   const TZKTable table = FState.Current.GetCurrentTable();
   if (!table) return {};
   QStringList names;
@@ -275,6 +289,7 @@ QString TChartsTab::GetNewChartName() const {
 }
 
 void TChartsTab::dxBarBtnAddChartClick() {
+  Made();
   const TZKTable table = FState.Current.GetCurrentTable();
   if (!table) return;
   inspChart->CloseEditor();
@@ -288,6 +303,7 @@ void TChartsTab::dxBarBtnAddChartClick() {
 }
 
 void TChartsTab::dxBarBtnCopyChartClick() {
+  Made();
   const TZKTable table = FState.Current.GetCurrentTable();
   if (!table || ctChart->topLevelItemCount() == 0) return;
   QTreeWidgetItem* item = ctChart->currentItem();
@@ -309,6 +325,7 @@ void TChartsTab::dxBarBtnCopyChartClick() {
 }
 
 void TChartsTab::dxBarBtnRemoveChartClick() {
+  Made();
   const TZKTable table = FState.Current.GetCurrentTable();
   QTreeWidgetItem* item = ctChart->currentItem();
   if (!item || !table) return;
@@ -326,6 +343,7 @@ void TChartsTab::dxBarBtnRemoveChartClick() {
 }
 
 void TChartsTab::MoveChart(bool AMoveUp) {
+  Made();
   QTreeWidgetItem* item = ctChart->currentItem();
   if (!item) return;
   const int at = ctChart->indexOfTopLevelItem(item);
@@ -345,6 +363,7 @@ void TChartsTab::MoveChart(bool AMoveUp) {
 }
 
 void TChartsTab::UpdateChartGrid() {
+  Made();
   const bool any = ctChart->topLevelItemCount() > 0;
   if (!any) ClearChartGrid();
   inspChart->setEnabled(any);
@@ -352,6 +371,7 @@ void TChartsTab::UpdateChartGrid() {
 }
 
 void TChartsTab::ClearChartGrid() {
+  Made();
   for (TPropertyGrid* grid : {inspChart, vgChartAdvanced}) {
     grid->BeginUpdate();
     for (TPropertyRow* row : grid->Rows())
@@ -390,6 +410,7 @@ void TChartsTab::LayoutRows(const TZKChart& AChart, bool AType) {
 }
 
 void TChartsTab::LoadChart(const TZKChart& AChart) {
+  Made();
   if (!AChart) {
     ClearChartGrid();
     return;
@@ -610,6 +631,7 @@ void TChartsTab::ButtonClicked(TPropertyRow* ARow) {
 }
 
 void TChartsTab::rChartSeriesColumnsEditPropertiesButtonClick() {
+  Made();
   const TZKChart chart = FState.Current.GetCurrentChart();
   const TZKTable table = FState.Current.GetCurrentTable();
   if (!chart || !table) return;
@@ -626,6 +648,7 @@ void TChartsTab::rChartSeriesColumnsEditPropertiesButtonClick() {
 }
 
 void TChartsTab::rChartColorPaletteEditPropertiesButtonClick() {
+  Made();
   inspChart->PostEditor();
   TfrmPalette dialog;
   dialog.SetColors(RowText("rChartColorPalette"));
@@ -634,6 +657,7 @@ void TChartsTab::rChartColorPaletteEditPropertiesButtonClick() {
 }
 
 void TChartsTab::rChartDetailReportEditPropertiesButtonClick() {
+  Made();
   const TZKTable table = FState.Current.GetCurrentTable();
   const TZKChart chart = FState.Current.GetCurrentChart();
   if (!table || !chart || !DrillDown) return;
@@ -691,6 +715,7 @@ void TChartsTab::BuildChartAdvancedRows(const QList<TChartSetting>& ASettings) {
 }
 
 void TChartsTab::LoadChartAdvancedSettings(const QString& ATableName, const TZKChart& AChart) {
+  Made();
   TCursorGuard busy;
   vgChartAdvanced->BeginUpdate();
   auto end = qScopeGuard([this] { vgChartAdvanced->EndUpdate(); });

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "libs/ui/tmadeonuse.h"
 #include "program/core/tpanellinks.h"
 #include "program/panels/charts/tchartlayout.h"
 #include "program/panels/charts/tchartsettings.h"
@@ -19,7 +20,8 @@ class TAppState;
 class TPropertyGrid;
 class TPropertyRow;
 
-class TChartsTab : public QWidget, public TChartsTabLink {
+// The tab's content is made when it is first shown or reached through one of its functions.
+class TChartsTab : public TMadeOnUse<QWidget>, public TChartsTabLink {
   Q_OBJECT
  public:
   explicit TChartsTab(TAppState& AState, QWidget* AParent = nullptr);
@@ -53,11 +55,12 @@ class TChartsTab : public QWidget, public TChartsTabLink {
   void rChartColorPaletteEditPropertiesButtonClick();
   void rChartDetailReportEditPropertiesButtonClick();
 
-  TPropertyGrid* Inspector() const { return inspChart; }
-  TPropertyGrid* AdvancedGrid() const { return vgChartAdvanced; }
-  QTreeWidget* ChartList() const { return ctChart; }
+  TPropertyGrid* Inspector() const { return Reached(inspChart); }
+  TPropertyGrid* AdvancedGrid() const { return Reached(vgChartAdvanced); }
+  QTreeWidget* ChartList() const { return Reached(ctChart); }
 
  private:
+  void MakeContent() override;
   void BuildInspector();
   void BuildChartAdvancedRows(const QList<TChartSetting>& ASettings);
   void ApplyLayout(const TChartLayout& ALayout);
@@ -77,11 +80,12 @@ class TChartsTab : public QWidget, public TChartsTabLink {
   bool SeriesFieldAllowed(const QString& AField) const;
 
   TAppState& FState;
-  QToolBar* tbChart;
-  QTreeWidget* ctChart;
-  QTabWidget* pcChart;
-  TPropertyGrid* inspChart;
-  TPropertyGrid* vgChartAdvanced;
+  QToolBar* tbChart = nullptr;
+  QTreeWidget* ctChart = nullptr;
+  QTabWidget* pcChart = nullptr;
+  TPropertyGrid* inspChart = nullptr;
+  TPropertyGrid* vgChartAdvanced = nullptr;
+  QStringList FChartTypeItems;  // the Chart type row's names, also before the content is made
   QList<QPair<TPropertyRow*, TChartSetting>> FAdvancedRows;
   qint64 FAdvancedSize = -1;
   QSet<TPropertyRow*> FWritten;  // the inspector's rows a chart's loading filled

@@ -43,16 +43,13 @@ TCodeLanguage SchemeOf(const QString& ALanguage) {
 }  // namespace
 
 TCodeTab::TCodeTab(TAppState& AState, QWidget* AParent)
-    : QWidget(AParent), FState(AState), FStore(AState.ProjectModel, AState.Project) {
+    : TMadeOnUse(AParent), FState(AState), FStore(AState.ProjectModel, AState.Project) {
   setObjectName(QStringLiteral("CodeTab"));
   auto* Layout = new QHBoxLayout(this);
   Layout->setContentsMargins(0, 0, 0, 0);
   tvEvents = new QTreeWidget(this);
   tvEvents->setObjectName(QStringLiteral("tvEvents"));
   tvEvents->setHeaderHidden(true);
-  smEvent = new TCodeEditor(this);
-  smEvent->setObjectName(QStringLiteral("smEvent"));
-  smEvent->setReadOnly(true);
   // The editor's own row of buttons inside the tab (the main window's toolbars stay its own).
   tbEvent = new QWidget(this);
   tbEvent->setObjectName(QStringLiteral("tbEvent"));
@@ -60,20 +57,12 @@ TCodeTab::TCodeTab(TAppState& AState, QWidget* AParent)
   (new QHBoxLayout(tbEvent))->setContentsMargins(0, 0, 0, 0);
   CodePopupMenu = new QMenu(this);
   CodePopupMenu->setObjectName(QStringLiteral("CodePopupMenu"));
-  auto* EditorSide = new QVBoxLayout;
+  EditorSide = new QVBoxLayout;
   EditorSide->addWidget(tbEvent);
-  EditorSide->addWidget(smEvent, 1);
   Layout->addWidget(tvEvents, 1);
   Layout->addLayout(EditorSide, 3);
-  smEvent->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(smEvent, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
-    if (FActions) FActions->UpdateStates();
-    CodePopupMenu->popup(smEvent->mapToGlobal(APos));
-  });
   connect(tvEvents, &QTreeWidget::currentItemChanged, this,
           [this](QTreeWidgetItem* ANode) { RunHandler([&] { tvEventsChange(ANode); }); });
-  connect(smEvent, &TCodeEditor::textChanged, this, Guarded([this] { Edited(); }));
-  smEvent->SetCompletionSource([this](const QString& ALeftPart, QStringList& AList) { return FillCompletionList(ALeftPart, AList); });
   connect(&FStore, &TCodeStore::StoreFailed, this, [this](const QString& AMessage) { Fail(AMessage); });
   // Another object becomes current: what was typed goes to the object it was typed for first.
   connect(&FState, &TAppState::CurrentObjectChanged, this, Guarded([this] {
@@ -89,6 +78,34 @@ TCodeTab::TCodeTab(TAppState& AState, QWidget* AParent)
 
 TCodeTab::~TCodeTab() { delete FRepository; }
 
+void TCodeTab::MakeContent() {
+  // Until now the tab showed no leaf: the editor starts empty and read-only.
+  smEvent = new TCodeEditor(this);
+  smEvent->setObjectName(QStringLiteral("smEvent"));
+  smEvent->setReadOnly(true);
+  if (FWordWrap) smEvent->SetWordWrap(*FWordWrap);
+  ApplyEditorPixelSize();
+  EditorSide->addWidget(smEvent, 1);
+  smEvent->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(smEvent, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
+    if (FActions) FActions->UpdateStates();
+    CodePopupMenu->popup(smEvent->mapToGlobal(APos));
+  });
+  connect(smEvent, &TCodeEditor::textChanged, this, Guarded([this] { Edited(); }));
+  smEvent->SetCompletionSource([this](const QString& ALeftPart, QStringList& AList) { return FillCompletionList(ALeftPart, AList); });
+  ShowMadeContent(this, {smEvent});
+}
+
+bool TCodeTab::Writable() const { return IsMade() && !smEvent->isReadOnly(); }
+
+void TCodeTab::ShowNoLeaf() {
+  if (!IsMade()) return;
+  FLoading = true;
+  smEvent->setPlainText(QString());
+  FLoading = false;
+  smEvent->setReadOnly(true);
+}
+
 void TCodeTab::Fail(const QString& AMessage) { ErrorBox(AMessage); }
 
 void TCodeTab::LoadCodeBase() {
@@ -101,8 +118,7 @@ void TCodeTab::LoadCodeBase() {
     FState.CodeBase = LoadPellumcodebase(File);
   } catch (const std::exception& E) {
     // The program goes on with an empty Code tab that takes no code.
-    smEvent->setPlainText(QString());
-    smEvent->setReadOnly(true);
+    ShowNoLeaf();
     WarningBox(tr("The code base %1 cannot be read: %2").arg(File, ExceptionText(E)));
     return;
   }
@@ -111,11 +127,20 @@ void TCodeTab::LoadCodeBase() {
   if (tvEvents->topLevelItemCount() > 0) tvEvents->setCurrentItem(tvEvents->topLevelItem(0));
 }
 
-void TCodeTab::SetWordWrap(bool AWrap) { smEvent->SetWordWrap(AWrap); }
+void TCodeTab::SetWordWrap(bool AWrap) {
+  FWordWrap = AWrap;
+  if (IsMade()) smEvent->SetWordWrap(AWrap);
+}
 
 void TCodeTab::SetEditorPixelSize(int ASize) {
+  FEditorPixelSize = ASize;
+  if (IsMade()) ApplyEditorPixelSize();
+}
+
+void TCodeTab::ApplyEditorPixelSize() {
+  if (!FEditorPixelSize) return;
   QFont Font = smEvent->EditorFont();
-  Font.setPixelSize(ASize);
+  Font.setPixelSize(*FEditorPixelSize);
   smEvent->SetEditorFont(Font);
 }
 
@@ -162,15 +187,12 @@ void TCodeTab::tvEventsChange(QTreeWidgetItem* ANode) {
   FStore.Flush();
   TCustomScript* S = SelectedScript();
   if (!ANode || ANode != tvEvents->currentItem() || !S || !FState.Project) {
-    FLoading = true;
-    smEvent->setPlainText(QString());
-    FLoading = false;
-    smEvent->setReadOnly(true);
+    ShowNoLeaf();
     if (FActions) FActions->UpdateStates();
     UpdateBold();
     return;
   }
-  smEvent->setReadOnly(false);
+  Editor()->setReadOnly(false);
   if (FActions) FActions->UpdateStates();
   if (FRepository) FRepository->SetCodeType(SnippetKind(GetEventLang()));
   LoadEventCode(*S);
@@ -178,18 +200,18 @@ void TCodeTab::tvEventsChange(QTreeWidgetItem* ANode) {
 }
 
 TActionRowList TCodeTab::ActionRows() {
-  const auto leaf = [this] { return SelectedScript() != nullptr && !smEvent->isReadOnly(); };
+  const auto leaf = [this] { return SelectedScript() != nullptr && Writable(); };
   // clang-format off
   return {
-    {actEventUndo, "dxBarBtnUndo", "Undo", "", {}, picNone, false, [this] { smEvent->Undo(); }, [this, leaf] { return leaf() && smEvent->CanUndo(); }},
-    {actEventRedo, "dxBarBtnRedo", "Redo", "", {}, picNone, false, [this] { smEvent->Redo(); }, [this, leaf] { return leaf() && smEvent->CanRedo(); }},
-    {actEventCopy, "dxBarBtnCopy", "Copy", "", {}, picNone, false, [this] { smEvent->Copy(); }, [this] { return smEvent->HasSelectedText(); }},
-    {actEventCut, "dxBarBtnCut", "Cut", "", {}, picNone, false, [this] { smEvent->Cut(); }, [this, leaf] { return leaf() && smEvent->HasSelectedText(); }},
-    {actEventPaste, "dxBarBtnPaste", "Paste", "", {}, picNone, false, [this] { smEvent->Paste(); }, leaf},
-    {actEventSelectAll, "dxBarBtnSelectAll", "Select all", "", {}, picNone, false, [this] { smEvent->SelectAll(); }, leaf},
-    {actEventFind, "dxBarBtnFind", "Find", "", {}, picNone, false, [this] { smEvent->FindDialog(); }, leaf},
-    {actEventReplace, "dxBarBtnReplace", "Replace", "", {}, picNone, false, [this] { smEvent->ReplaceDialog(); }, leaf},
-    {actEventFindNext, "dxBarBtnFindNext", "Find next", "Find/Replace next", {}, picNone, false, [this] { smEvent->FindNext(); }, leaf},
+    {actEventUndo, "dxBarBtnUndo", "Undo", "", {}, picNone, false, [this] { Editor()->Undo(); }, [this, leaf] { return leaf() && smEvent->CanUndo(); }},
+    {actEventRedo, "dxBarBtnRedo", "Redo", "", {}, picNone, false, [this] { Editor()->Redo(); }, [this, leaf] { return leaf() && smEvent->CanRedo(); }},
+    {actEventCopy, "dxBarBtnCopy", "Copy", "", {}, picNone, false, [this] { Editor()->Copy(); }, [this] { return IsMade() && smEvent->HasSelectedText(); }},
+    {actEventCut, "dxBarBtnCut", "Cut", "", {}, picNone, false, [this] { Editor()->Cut(); }, [this, leaf] { return leaf() && smEvent->HasSelectedText(); }},
+    {actEventPaste, "dxBarBtnPaste", "Paste", "", {}, picNone, false, [this] { Editor()->Paste(); }, leaf},
+    {actEventSelectAll, "dxBarBtnSelectAll", "Select all", "", {}, picNone, false, [this] { Editor()->SelectAll(); }, leaf},
+    {actEventFind, "dxBarBtnFind", "Find", "", {}, picNone, false, [this] { Editor()->FindDialog(); }, leaf},
+    {actEventReplace, "dxBarBtnReplace", "Replace", "", {}, picNone, false, [this] { Editor()->ReplaceDialog(); }, leaf},
+    {actEventFindNext, "dxBarBtnFindNext", "Find next", "Find/Replace next", {}, picNone, false, [this] { Editor()->FindNext(); }, leaf},
     {actEventClear, "dxBarBtnClear", "&Clear", "", {}, picNone, false, [this] { dxBarBtnClearClick(); }, leaf},
     {actCodeRepository, "dxBarBtnCodeRepository", "Code &Repository...", "", {}, picNone, false, [this] { ShowCodeRepository(); }, leaf},
     {actRepeatForAllFields, "dxBarBtnRepeat", "Repeat for All Fields", "", {}, picNone, false, [this] { dxBarBtnRepeatClick(); },
@@ -219,7 +241,7 @@ void TCodeTab::SetActions(TActionRows& ARows) {
 
 void TCodeTab::LoadEventCode(TCustomScript& AScript) {
   const QString Language = ScriptFamilyLanguage(AScript.ScriptType, FState.Project.ServerCodeLanguage());
-  smEvent->SetLanguage(SchemeOf(Language));
+  Editor()->SetLanguage(SchemeOf(Language));
   const TZKScriptKey Key = KeyOf(AScript);
   QString Text = FState.Project.HasCustomScript(Key) ? FState.Project.CustomScriptItem(Key).Code() : QString();
   if (Text.trimmed().isEmpty()) Text = DefaultCode(AScript);
@@ -229,7 +251,7 @@ void TCodeTab::LoadEventCode(TCustomScript& AScript) {
 }
 
 void TCodeTab::Edited() {
-  if (FLoading || smEvent->isReadOnly()) return;
+  if (FLoading || !Writable()) return;
   TCustomScript* S = SelectedScript();
   if (!S || !FState.Project) return;
   FStore.Edited(KeyOf(*S), smEvent->toPlainText(), DefaultCode(*S));
@@ -287,7 +309,7 @@ void TCodeTab::ClearToDefault() {
   const TZKScriptKey Key = KeyOf(*S);
   const QString Default = DefaultCode(*S);
   FLoading = true;
-  smEvent->setPlainText(Default);
+  Editor()->setPlainText(Default);
   FLoading = false;
   UpdateBold();
   if (FState.Project.HasCustomScript(Key)) FState.Project.DeleteCustomScript(Key);
@@ -337,7 +359,7 @@ void TCodeTab::InsertSnippet(const TCodeSnippet& ASnippet) {
   for (QWidget* Page = this; Page && Page->parentWidget(); Page = Page->parentWidget())
     if (auto* Stack = qobject_cast<QStackedWidget*>(Page->parentWidget()))
       if (auto* Tabs = qobject_cast<QTabWidget*>(Stack->parentWidget())) Tabs->setCurrentWidget(Page);
-  if (!SelectedScript() || smEvent->isReadOnly()) return;
+  if (!SelectedScript() || !Writable()) return;
   QGuiApplication::clipboard()->setText(ASnippet.Code);
   smEvent->InsertText(ASnippet.Code);
   AddGlobalCode(ASnippet.GlobalCode);
@@ -349,14 +371,15 @@ void TCodeTab::dxBarBtnClearClick() {
       mrYes)
     return;
   ClearToDefault();
-  if (smEvent->isVisible()) smEvent->setFocus();
+  if (Editor()->isVisible()) smEvent->setFocus();
 }
 
 void TCodeTab::dxBarBtnRepeatClick() {
   const TCustomScript* S = SelectedScript();
   const TZKTable Table = FState.Current.GetCurrentTable();
+  if (!S || !Table || !Writable()) return;
   const QString Selection = smEvent->SelectedText();
-  if (!S || !Table || Selection.isEmpty() || smEvent->isReadOnly()) return;
+  if (Selection.isEmpty()) return;
   // The walk over the fields leaves the current table and field as they were.
   FState.Current.SetBookmark();
   QString Repeated;

@@ -4,20 +4,24 @@
 // editor on the selected leaf. Edits are stored 250 ms after the last keystroke under the key
 // of the leaf and table they were typed for, and before anything else is shown.
 #include <QWidget>
+#include <optional>
 
 #include "libs/descriptors/descriptorroutines.h"
 #include "program/core/tactionrows.h"
 #include "program/core/tappstate.h"
 #include "program/core/tcodestore.h"
 #include "program/core/tpanellinks.h"
+#include "libs/ui/tmadeonuse.h"
 
 class QTreeWidget;
+class QVBoxLayout;
 class QTreeWidgetItem;
 class TCodeEditor;
 class TfrmCodeRepository;
 struct TCodeSnippet;
 
-class TCodeTab : public QWidget, public TCodeTabLink {
+// The editor is made when the tab is first shown or the editor is first reached.
+class TCodeTab : public TMadeOnUse<QWidget>, public TCodeTabLink {
   Q_OBJECT
  public:
   TCodeTab(TAppState& AState, QWidget* AParent = nullptr);
@@ -57,11 +61,18 @@ class TCodeTab : public QWidget, public TCodeTabLink {
   // The code repository window: created on the first call, brought to the front after.
   void ShowCodeRepository();
   TfrmCodeRepository* CodeRepository() const { return FRepository; }
+  TCodeEditor* Editor() const { return Reached(smEvent); }
   // A snippet of the repository: its code inserted at the cursor as an edit of the user's
   // (so the store keeps it), its global code appended to the family's; nothing without a leaf.
   void InsertSnippet(const TCodeSnippet& ASnippet);
 
  private:
+  void MakeContent() override;
+  // The editor is made and takes edits (a leaf is shown).
+  bool Writable() const;
+  // An empty, read-only editor (an editor not made yet is one).
+  void ShowNoLeaf();
+  void ApplyEditorPixelSize();
   TCustomScript* SelectedScript() const;
   QString TableName(const TCustomScript& AScript) const;
   TZKScriptKey KeyOf(const TCustomScript& AScript) const;
@@ -73,7 +84,11 @@ class TCodeTab : public QWidget, public TCodeTabLink {
 
   TAppState& FState;
   QTreeWidget* tvEvents;
-  TCodeEditor* smEvent;
+  TCodeEditor* smEvent = nullptr;
+  QVBoxLayout* EditorSide = nullptr;
+  // What the editor takes when it is made, as given before.
+  std::optional<bool> FWordWrap;
+  std::optional<int> FEditorPixelSize;
   TCodeStore FStore;
   QString FKind;       // the object kind the "Table" groups were last rebuilt for
   bool FBuilt = false;  // the "Table" groups were rebuilt at least once

@@ -105,7 +105,8 @@ void TMasterDetailDock::Fill(int AFocus) {
   FGrid->addTopLevelItems(Items);
   for (QTreeWidgetItem* Item : Items)
     for (int I = 0; I < Item->childCount(); ++I) Item->child(I)->setFirstColumnSpanned(true);
-  FGrid->expandAll();
+  // An empty list has nothing to open (and its header need not be measured again for it).
+  if (!Items.isEmpty()) FGrid->expandAll();
   FGrid->setUpdatesEnabled(true);
   FQuotes = Quotes();
   FFilled = true;

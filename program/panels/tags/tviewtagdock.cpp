@@ -61,12 +61,8 @@ bool NumberFormat(const QString& AFormat) { return AFormat == "Number" || AForma
 }  // namespace
 
 TViewTagDock::TViewTagDock(TAppState& AState, QWidget* AParent)
-    : TPanelDock("dpViewTag", tr("View Tag"), AParent),
-      FState(AState),
-      tbViewAs(new QToolBar(tr("View As"), this)),
-      vgViewTag(new TPropertyGrid(this)) {
+    : TMadeOnUse("dpViewTag", tr("View Tag"), AParent), FState(AState), tbViewAs(new QToolBar(tr("View As"), this)) {
   tbViewAs->setObjectName("ViewAs");
-  vgViewTag->setObjectName("vgViewTag");
   auto* Group = new QActionGroup(tbViewAs);
   for (const auto& [Caption, Name] : {std::pair{"Formatted Text", "dxBarBtnFmtTxt"}, std::pair{"Image", "dxBarBtnImage"}}) {
     QAction* A = tbViewAs->addAction(tr(Caption));
@@ -79,8 +75,21 @@ TViewTagDock::TViewTagDock(TAppState& AState, QWidget* AParent)
   auto* Layout = new QVBoxLayout(Body);
   Layout->setContentsMargins(0, 0, 0, 0);
   Layout->addWidget(tbViewAs);
-  Layout->addWidget(vgViewTag, 1);
   setWidget(Body);
+  connect(this, &QDockWidget::visibilityChanged, this, [this](bool AVisible) {
+    if (AVisible) Made();
+  });
+}
+
+void TViewTagDock::showEvent(QShowEvent* AEvent) {
+  TPanelDock::showEvent(AEvent);
+  if (geometry().right() >= 0 && geometry().bottom() >= 0) Made();
+}
+
+void TViewTagDock::MakeContent() {
+  vgViewTag = new TPropertyGrid(widget());
+  vgViewTag->setObjectName("vgViewTag");
+  static_cast<QVBoxLayout*>(widget()->layout())->addWidget(vgViewTag, 1);
   AddTagRows(vgViewTag, kRows, "TViewTagDock");
   FRows = vgViewTag->Rows();
   vgViewTag->RowByName("vgrFormat")->SetItems(kFormats);
@@ -102,6 +111,9 @@ TViewTagDock::TViewTagDock(TAppState& AState, QWidget* AParent)
   connect(vgViewTag, &TPropertyGrid::FocusedRowChanged, this, [this](TPropertyRow* R, TPropertyRow*) {
     RunSilently("view tag lists", [&] { FillList(R); });
   });
+  // The page of the kind that is down, for the field current now.
+  ReShowTab();
+  ShowMadeContent(widget(), {vgViewTag});
 }
 
 QString TViewTagDock::DialogSettings(const QString& AStored) {
@@ -139,11 +151,13 @@ void TViewTagDock::EditTagBtnChange(const QString& ACaption) {
   ReShowTab();
 }
 
-void TViewTagDock::ShowCustomViewTag(const QString& ASetting) { vgViewTag->RowByName("vgrViewTemplate")->SetValue(ASetting); }
+void TViewTagDock::ShowCustomViewTag(const QString& ASetting) { Grid()->RowByName("vgrViewTemplate")->SetValue(ASetting); }
 
 // No update block around the page: the grid paints once when control is back in the event
 // loop, and ending a block would repaint all of it again at every focused field.
 void TViewTagDock::ReShowTab() {
+  // A grid not made yet shows the page when it is made.
+  if (!IsMade()) return;
   const QString Kind = GetTagToolbarKind();
   if (Kind == "Image")
     TabImageShow();
@@ -185,7 +199,10 @@ void TViewTagDock::TabFmtTextShow() {
     }
 }
 
-void TViewTagDock::ShowFormatRows(const QString& AFormat) { ShowFormatRows(AFormat, FState.Current.GetCurrentField()); }
+void TViewTagDock::ShowFormatRows(const QString& AFormat) {
+  Made();
+  ShowFormatRows(AFormat, FState.Current.GetCurrentField());
+}
 
 void TViewTagDock::ShowFormatRows(const QString& AFormat, const TZKField& Field) {
   ShowValue(vgViewTag->RowByName("vgrFormat"), AFormat);

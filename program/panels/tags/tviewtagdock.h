@@ -2,6 +2,7 @@
 // The View Tag panel beside the grid page: how the current field is shown on the view and
 // list pages. Its kind toolbar ("ViewAs") says which page of rows the grid shows: formatted
 // text or an image; every row is loaded from the current field and written back at once.
+#include "libs/ui/tmadeonuse.h"
 #include "libs/ui/tpaneldock.h"
 
 class QToolBar;
@@ -10,7 +11,7 @@ class TZKField;
 class TPropertyGrid;
 class TPropertyRow;
 
-class TViewTagDock : public TPanelDock {
+class TViewTagDock : public TMadeOnUse<TPanelDock> {
   Q_OBJECT
  public:
   TViewTagDock(TAppState& AState, QWidget* AParent);
@@ -37,7 +38,8 @@ class TViewTagDock : public TPanelDock {
   void ShowCustomViewTag(const QString& ASetting);
 
   QToolBar* Toolbar() const { return tbViewAs; }
-  TPropertyGrid* Grid() const { return vgViewTag; }
+  // The grid is made when the panel is first shown or reached through one of its functions.
+  TPropertyGrid* Grid() const { return Reached(vgViewTag); }
 
  signals:
   // The kind was written to the current field (the field grid shows it in its View Tag cell).
@@ -45,7 +47,13 @@ class TViewTagDock : public TPanelDock {
   // A "Custom View Tag" button: 0 the extensions dialog, 1 the HTML editor.
   void CustomViewTagRequested(int AButton);
 
+ protected:
+  // Behind another panel's tab the dock is shown off the screen: the grid is made when the
+  // panel comes to the front.
+  void showEvent(QShowEvent* AEvent) override;
+
  private:
+  void MakeContent() override;
   void TabFmtTextShow();
   void TabImageShow();
   void ShowRows(const QStringList& ANames, const TZKField& AField);
@@ -59,6 +67,6 @@ class TViewTagDock : public TPanelDock {
 
   TAppState& FState;
   QToolBar* tbViewAs;
-  TPropertyGrid* vgViewTag;
+  TPropertyGrid* vgViewTag = nullptr;
   QList<TPropertyRow*> FRows;  // the grid's rows in their order
 };

@@ -20,6 +20,7 @@
 #include "libs/descriptors/tcustomscript.h"
 #include "libs/platform/registry/tsettingsstore.h"
 #include "libs/platform/shell/shellroutines.h"
+#include "program/panels/charts/tchartstab.h"
 #include "program/panels/grids/tgridpage.h"
 #include "program/panels/html/thtmltab.h"
 #include "libs/ui/tcodeeditor.h"
@@ -73,8 +74,10 @@ TEST_F(AppTest, TheWindowStartsOnTheDatabaseTabWithTheProjectCommandsOff) {
   auto* inspector = Find<QComboBox>("cbChartType");
   EXPECT_EQ(inspector->itemText(2), "Pie 2D Chart");
   EXPECT_EQ(inspector->itemData(2).toInt(), 1005);
-  // The chart inspector's Chart type row offers that list.
-  auto* chartType = Find<TPropertyGrid>("inspChart")->RowByName("rChartType");
+  // The chart inspector's Chart type row offers that list (the Charts tab is made when reached).
+  auto* charts = Find<TChartsTab>();
+  EXPECT_FALSE(charts->IsMade());
+  auto* chartType = charts->Inspector()->RowByName("rChartType");
   EXPECT_EQ(chartType->Items().size(), 16);
   EXPECT_EQ(chartType->Items().value(2), "Pie 2D Chart");
   // The message box is set up once, with its box.

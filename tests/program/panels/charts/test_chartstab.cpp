@@ -32,6 +32,21 @@ class ChartsTabTest : public TChartsFixture {
 
 }  // namespace
 
+TEST_F(ChartsTabTest, TheContentIsMadeWhenReachedWithTheTypesGivenBefore) {
+  TChartsTab tab(*State);
+  tab.SetChartTypeItems({"Bar", "Pie"});
+  tab.ShowFirstChartPage();
+  EXPECT_FALSE(tab.IsMade());
+  EXPECT_EQ(tab.findChild<TPropertyGrid*>("inspChart"), nullptr);
+  TPropertyRow* type = tab.Inspector()->RowByName("rChartType");
+  EXPECT_TRUE(tab.IsMade());
+  EXPECT_EQ(type->Items(), (QStringList{"Bar", "Pie"}));
+  EXPECT_EQ(tab.ChartList()->topLevelItemCount(), 0);
+  EXPECT_FALSE(tab.Inspector()->isEnabled());  // no chart
+  tab.SetChartTypeItems({"Line"});
+  EXPECT_EQ(type->Items(), QStringList{"Line"});
+}
+
 TEST_F(ChartsTabTest, AddCopyMoveRemoveAndTheShowBox) {
   Tab->LoadCharts(Report);
   EXPECT_FALSE(Tab->Inspector()->isEnabled());  // no chart yet

@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <Qsci/qsciscintilla.h>
 
 #include "libs/ui/tcodeeditor.h"
 #include "libs/ui/ticontable.h"
@@ -27,7 +28,7 @@ class CodeTabTest : public TAppFixture {
     TAppFixture::SetUp();
     Tab = std::make_unique<TCodeTab>(*State);
     Tree = Tab->findChild<QTreeWidget*>("tvEvents");
-    Editor = Tab->findChild<TCodeEditor*>("smEvent");
+    Editor = Tab->Editor();
     ASSERT_TRUE(Tree && Editor);
   }
   void OpenShop() {
@@ -96,6 +97,27 @@ TEST_F(CodeTabTest, TheTreeComesFromTheBaseFolderAndAMissingCodeBaseLeavesAnEmpt
     EXPECT_TRUE(Dialogs->MessageTexts()[0].startsWith("The code base " + Home() + folder + "src/aspnetcodebase.xml cannot be read:"))
         << Dialogs->MessageTexts()[0].toStdString();
   }
+}
+
+TEST_F(CodeTabTest, TheEditorIsMadeWhenReachedWithTheWrapAndSizeGivenBefore) {
+  TCodeTab tab(*State);
+  tab.SetWordWrap(true);
+  tab.SetEditorPixelSize(17);
+  OpenInComponent(ShopProject());
+  State->BaseFolder = testsupport::SourceDir() + "/basefolder/";
+  tab.LoadCodeBase();  // its first family, a node without code, is current
+  EXPECT_FALSE(tab.IsMade());
+  EXPECT_EQ(tab.findChild<TCodeEditor*>("smEvent"), nullptr);
+  TCodeEditor* editor = tab.Editor();
+  ASSERT_TRUE(tab.IsMade());
+  EXPECT_EQ(editor->EditorFont().pixelSize(), 17);
+  EXPECT_EQ(editor->findChild<QsciScintilla*>()->wrapMode(), QsciScintilla::WrapWord);
+  EXPECT_TRUE(editor->isReadOnly());
+  EXPECT_EQ(editor->toPlainText(), "");
+  // Reached again: the same editor, which takes later settings at once.
+  tab.SetEditorPixelSize(15);
+  EXPECT_EQ(tab.Editor(), editor);
+  EXPECT_EQ(editor->EditorFont().pixelSize(), 15);
 }
 
 TEST_F(CodeTabTest, ALeafShowsItsStoredCodeElseItsDefaultAndGroupsAreReadOnly) {

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolBar>
 
 #include "libs/ui/tpropertygrid.h"
@@ -35,6 +36,25 @@ TEST_F(TagDocksTest, ValidationChoicesAreTheNamedOnesThenTheCustomFunctions) {
   validation = dock.ValidationFormats();
   ASSERT_EQ(validation.size(), 15);
   EXPECT_EQ(validation.mid(12), (QStringList{"Regular Expression", "IsVat", "IsIban"}));
+}
+
+TEST_F(TagDocksTest, TheViewTagGridIsMadeWhenThePanelComesToTheFront) {
+  QMainWindow window;
+  auto* view = new TViewTagDock(*State, &window);
+  auto* edit = new TEditTagDock(*State, &window);
+  window.addDockWidget(Qt::RightDockWidgetArea, view);
+  window.addDockWidget(Qt::RightDockWidgetArea, edit);
+  window.tabifyDockWidget(view, edit);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  EXPECT_FALSE(view->IsMade());  // behind Edit Tag's tab
+  view->raise();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(view->IsMade());
+  auto* grid = view->findChild<TPropertyGrid*>("vgViewTag");
+  ASSERT_NE(grid, nullptr);
+  EXPECT_TRUE(grid->isVisible());
+  EXPECT_GT(grid->height(), 0);
 }
 
 TEST_F(TagDocksTest, ThePanelsKeepTheNamesTheStoredLayoutUses) {
@@ -259,6 +279,21 @@ class ViewTagDockTest : public EditTagDockTest {
   }
   std::unique_ptr<TViewTagDock> View;
 };
+
+// The grid is made when reached, on the page of the kind that is down for the current field.
+TEST_F(ViewTagDockTest, TheGridIsMadeWhenReachedOnThePageOfTheKindThatIsDown) {
+  Focus("name");
+  View->SetTagToolbarState("Image");
+  View->ReShowTab();
+  EXPECT_FALSE(View->IsMade());
+  EXPECT_EQ(View->findChild<TPropertyGrid*>("vgViewTag"), nullptr);
+  EXPECT_TRUE(ViewRow("vgrImage")->Visible());
+  EXPECT_FALSE(ViewRow("vgrFormat")->Visible());
+  View->SetTagToolbarState("Formatted Text");
+  View->ReShowTab();
+  EXPECT_TRUE(ViewRow("vgrFormat")->Visible());
+  EXPECT_FALSE(ViewRow("vgrImage")->Visible());
+}
 
 // The rows of a format are read as they show: for the field focused, and when the format
 // changes.
