@@ -1,7 +1,10 @@
 #pragma once
 // Pages whose content is made on first use (first shown, or reached through one of their
 // functions) instead of with the page, so the window opens without what is out of sight.
+#include <functional>
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 class QShowEvent;
 class QWidget;
@@ -18,6 +21,14 @@ class TMadeOnUse : public TBase {
  public:
   using TBase::TBase;
   bool IsMade() const { return FMade; }
+  // Runs AStep now when the content is made, else right after it is, in the order asked: what
+  // is given to a page before its content exists reaches the content when it is made.
+  void WhenMade(std::function<void()> AStep) {
+    if (FMade)
+      AStep();
+    else
+      FWhenMade.push_back(std::move(AStep));
+  }
 
  protected:
   virtual void MakeContent() = 0;
@@ -26,6 +37,7 @@ class TMadeOnUse : public TBase {
     auto& self = const_cast<TMadeOnUse&>(*this);
     self.FMade = true;
     self.MakeContent();
+    for (const std::function<void()>& step : std::exchange(self.FWhenMade, {})) step();
   }
   // AMember (a part of the content) once the content is made.
   template <class T>
@@ -40,4 +52,5 @@ class TMadeOnUse : public TBase {
 
  private:
   bool FMade = false;
+  std::vector<std::function<void()>> FWhenMade;
 };

@@ -80,7 +80,6 @@ void TChartsTab::MakeContent() {
   splitter->setStretchFactor(1, 1);
   layout()->addWidget(splitter);
   BuildInspector();
-  inspChart->RowByName("rChartType")->SetItems(FChartTypeItems);
 
   connect(ctChart, &QTreeWidget::currentItemChanged, this, Guarded([this] { ctChartChange(); }));
   // The state box stands for the chart's Show flag.
@@ -166,8 +165,7 @@ void TChartsTab::BuildInspector() {
 }
 
 void TChartsTab::SetChartTypeItems(const QStringList& ANames) {
-  FChartTypeItems = ANames;
-  if (IsMade()) inspChart->RowByName("rChartType")->SetItems(ANames);
+  WhenMade([this, ANames] { inspChart->RowByName("rChartType")->SetItems(ANames); });
 }
 
 void TChartsTab::ShowFirstChartPage() {

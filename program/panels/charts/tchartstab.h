@@ -85,7 +85,6 @@ class TChartsTab : public TMadeOnUse<QWidget>, public TChartsTabLink {
   QTabWidget* pcChart = nullptr;
   TPropertyGrid* inspChart = nullptr;
   TPropertyGrid* vgChartAdvanced = nullptr;
-  QStringList FChartTypeItems;  // the Chart type row's names, also before the content is made
   QList<QPair<TPropertyRow*, TChartSetting>> FAdvancedRows;
   qint64 FAdvancedSize = -1;
   QSet<TPropertyRow*> FWritten;  // the inspector's rows a chart's loading filled

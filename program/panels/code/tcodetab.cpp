@@ -83,8 +83,6 @@ void TCodeTab::MakeContent() {
   smEvent = new TCodeEditor(this);
   smEvent->setObjectName(QStringLiteral("smEvent"));
   smEvent->setReadOnly(true);
-  if (FWordWrap) smEvent->SetWordWrap(*FWordWrap);
-  ApplyEditorPixelSize();
   EditorSide->addWidget(smEvent, 1);
   smEvent->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(smEvent, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
@@ -128,20 +126,15 @@ void TCodeTab::LoadCodeBase() {
 }
 
 void TCodeTab::SetWordWrap(bool AWrap) {
-  FWordWrap = AWrap;
-  if (IsMade()) smEvent->SetWordWrap(AWrap);
+  WhenMade([this, AWrap] { smEvent->SetWordWrap(AWrap); });
 }
 
 void TCodeTab::SetEditorPixelSize(int ASize) {
-  FEditorPixelSize = ASize;
-  if (IsMade()) ApplyEditorPixelSize();
-}
-
-void TCodeTab::ApplyEditorPixelSize() {
-  if (!FEditorPixelSize) return;
-  QFont Font = smEvent->EditorFont();
-  Font.setPixelSize(*FEditorPixelSize);
-  smEvent->SetEditorFont(Font);
+  WhenMade([this, ASize] {
+    QFont Font = smEvent->EditorFont();
+    Font.setPixelSize(ASize);
+    smEvent->SetEditorFont(Font);
+  });
 }
 
 void TCodeTab::FlushCode() {

@@ -4,7 +4,6 @@
 // editor on the selected leaf. Edits are stored 250 ms after the last keystroke under the key
 // of the leaf and table they were typed for, and before anything else is shown.
 #include <QWidget>
-#include <optional>
 
 #include "libs/descriptors/descriptorroutines.h"
 #include "program/core/tactionrows.h"
@@ -72,7 +71,6 @@ class TCodeTab : public TMadeOnUse<QWidget>, public TCodeTabLink {
   bool Writable() const;
   // An empty, read-only editor (an editor not made yet is one).
   void ShowNoLeaf();
-  void ApplyEditorPixelSize();
   TCustomScript* SelectedScript() const;
   QString TableName(const TCustomScript& AScript) const;
   TZKScriptKey KeyOf(const TCustomScript& AScript) const;
@@ -86,9 +84,6 @@ class TCodeTab : public TMadeOnUse<QWidget>, public TCodeTabLink {
   QTreeWidget* tvEvents;
   TCodeEditor* smEvent = nullptr;
   QVBoxLayout* EditorSide = nullptr;
-  // What the editor takes when it is made, as given before.
-  std::optional<bool> FWordWrap;
-  std::optional<int> FEditorPixelSize;
   TCodeStore FStore;
   QString FKind;       // the object kind the "Table" groups were last rebuilt for
   bool FBuilt = false;  // the "Table" groups were rebuilt at least once

@@ -9,7 +9,6 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <utility>
 
 #include "libs/platform/registry/tsettingsstore.h"
 #include "libs/ui/tcodeeditor.h"
@@ -27,13 +26,6 @@
 THtmlTab::THtmlTab(TAppState& AState, QWidget* AParent) : TMadeOnUse(AParent), FState(AState) {
   setObjectName("tabHTML");
   new QVBoxLayout(this);
-}
-
-void THtmlTab::WhenMade(std::function<void()> AStep) {
-  if (IsMade())
-    AStep();
-  else
-    FWhenMade.push_back(std::move(AStep));
 }
 
 void THtmlTab::MakeContent() {
@@ -68,7 +60,6 @@ void THtmlTab::MakeContent() {
     mmStyles->setUpdatesEnabled(true);
   });
   ShowMadeContent(this, {splHTML});
-  for (const std::function<void()>& step : std::exchange(FWhenMade, {})) step();
 }
 
 THtmlTab::~THtmlTab() {

@@ -5,7 +5,6 @@
 // its project value at once; every change the preview shows asks the preview for a refresh.
 #include <QWidget>
 #include <functional>
-#include <vector>
 
 #include "libs/ui/tmadeonuse.h"
 
@@ -31,8 +30,6 @@ class THtmlTab : public TMadeOnUse<QWidget> {
   THtmlGeneralPage* General() const { return Reached(FGeneral); }
   THtmlThemeEditor* Theme() const { return Reached(FTheme); }
   THtmlPreview* Preview() const { return Reached(FPreview); }
-  // Runs AStep now when the tab is made, else once it is, in the order asked.
-  void WhenMade(std::function<void()> AStep);
 
   enum TPage { hpGeneral, hpTheme, hpStyles };
   void ShowPage(TPage APage);
@@ -73,7 +70,6 @@ class THtmlTab : public TMadeOnUse<QWidget> {
  private:
   void MakeContent() override;
   QWidget* BuildStylesPage();
-  std::vector<std::function<void()>> FWhenMade;
   bool FLoading = false;  // controls are being filled from the project
 
   TAppState& FState;
