@@ -278,29 +278,42 @@ TTreeGrid::TTreeGrid(TTreeGrid* AMain) : TTreeGrid(static_cast<QWidget*>(AMain))
 }
 
 void TTreeGrid::FreezeFirstColumn() {
-  if (FFrozen || FMain) return;
-  FFrozen = new TTreeGrid(this);
+  if (FFreeze || FMain) return;
+  FFreeze = true;
   connect(header(), &QHeaderView::sectionResized, this, [this](int ALogical) {
     if (ALogical == FrozenColumn()) PlaceFrozen();
   });
   connect(header(), &QHeaderView::sectionMoved, this, &TTreeGrid::ApplyColumns);
+  if (isVisible()) Frozen();
+}
+
+TTreeGrid* TTreeGrid::Frozen() const {
+  if (!FFreeze || FFrozen) return FFrozen;
+  auto* self = const_cast<TTreeGrid*>(this);
+  self->FFrozen = new TTreeGrid(self);
   if (FModel) {
     FFrozen->SetGridModel(FModel);
     FFrozen->setSelectionModel(selectionModel());
-    FFrozen->ApplyExpansion();
+    // The folding the grid has now, which its rows' flags need not tell yet.
+    for (const TTreeGridNode* node : FModel->AllRows())
+      if (node->ChildCount() > 0) {
+        const QModelIndex index = FModel->IndexOf(node);
+        FFrozen->setExpanded(index, isExpanded(index));
+      }
   }
-  PlaceFrozen();
+  self->PlaceFrozen();
+  return FFrozen;
 }
 
 int TTreeGrid::FrozenColumn() const {
   if (FMain) return FMain->FrozenColumn();
-  if (!FFrozen) return -1;
+  if (!FFreeze) return -1;
   for (int visual = 0; visual < header()->count(); ++visual)
     if (!header()->isSectionHidden(header()->logicalIndex(visual))) return header()->logicalIndex(visual);
   return -1;
 }
 
-bool TTreeGrid::FrozenShown() const { return FFrozen && !FFrozen->isHidden(); }
+bool TTreeGrid::FrozenShown() const { return Frozen() && !FFrozen->isHidden(); }
 
 int TTreeGrid::HeaderColumnAt(const QPoint& APoint) const {
   if (FrozenShown() && APoint.x() < FFrozen->width()) return FrozenColumn();
@@ -351,7 +364,10 @@ void TTreeGrid::updateGeometries() {
 }
 
 bool TTreeGrid::event(QEvent* AEvent) {
-  if (AEvent->type() == QEvent::Show && FGeometriesPending) updateGeometries();
+  if (AEvent->type() == QEvent::Show) {
+    Frozen();
+    if (FGeometriesPending) updateGeometries();
+  }
   return QTreeView::event(AEvent);
 }
 

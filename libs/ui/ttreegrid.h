@@ -44,7 +44,8 @@ class TTreeGrid : public QTreeView {
   void SetGridModel(TTreeGridModel* AModel);
   // Keeps the first visible column in place while the others scroll sideways: a second view
   // over that column, sharing the model and the selection, lies over the grid's left edge and
-  // takes the clicks, drops, folding and editing of that column.
+  // takes the clicks, drops, folding and editing of that column. On a grid out of sight that
+  // view is made when the grid is first shown, or first needs it.
   void FreezeFirstColumn();
   // The column that stays (-1: none, or nothing is frozen).
   int FrozenColumn() const;
@@ -108,6 +109,8 @@ class TTreeGrid : public QTreeView {
   // The frozen part: takes the settings of the grid it belongs to that may change at any time.
   void FollowMain();
   void PlaceFrozen();
+  // The frozen part, made now if the first column is to stay and it is not made yet.
+  TTreeGrid* Frozen() const;
   bool OwnDrag(const QObject* ASource) const;
   bool FrozenShown() const;
   // The drop target under APoint: true when a drop is allowed there.
@@ -117,6 +120,7 @@ class TTreeGrid : public QTreeView {
   TTreeGridDelegate* FDelegate;
   bool FQuietFocus = false;
   TTreeGrid* FMain = nullptr;    // on the frozen part: the grid it belongs to
-  TTreeGrid* FFrozen = nullptr;  // on a grid with a frozen first column
+  TTreeGrid* FFrozen = nullptr;  // on a grid with a frozen first column, once made
+  bool FFreeze = false;          // the first column stays (FreezeFirstColumn)
   bool FGeometriesPending = false;  // see updateGeometries
 };

@@ -148,17 +148,33 @@ const TModelPropTable& TModelPropTable::Of(TModelKind AKind) {
 
 TModelPropTable::TModelPropTable(TModelKind AKind, const char* AElement, const TModelPropDef* ADefs, int ACount)
     : FKind(AKind), FElementName(QString::fromLatin1(AElement)), FDefs(ADefs, ADefs + ACount) {
+  FNames.reserve(size_t(ACount));
+  FKeys.reserve(size_t(ACount));
+  FDefaults.reserve(size_t(ACount));
+  FByName.reserve(ACount);
+  FByKey.reserve(ACount);
+  FDeclared.reserve(2 * ACount);
+  std::vector<QString> lowerNames, lowerKeys;
+  lowerNames.reserve(size_t(ACount));
+  lowerKeys.reserve(size_t(ACount));
   for (int I = 0; I < ACount; ++I) {
     FNames.push_back(QString::fromLatin1(ADefs[I].Name));
     FKeys.push_back(QString::fromLatin1(ADefs[I].Key));
     FDefaults.push_back(PmFromLiteral(ADefs[I].Type, ADefs[I].Default));
-    FByName.insert(FNames.back().toLower(), I);
-    if (!FKeys.back().isEmpty()) FByKey.insert(FKeys.back().toLower(), I);
+    lowerNames.push_back(FNames.back().toLower());
+    lowerKeys.push_back(FKeys.back().toLower());
+    FByName.insert(lowerNames.back(), I);
+    if (!FKeys.back().isEmpty()) FByKey.insert(lowerKeys.back(), I);
   }
   FOrderIndex = IndexOfName(QStringLiteral("DisplayOrder"));
-  for (const std::vector<QString>* Texts : {&FNames, &FKeys})
-    for (const QString& T : *Texts)
-      if (!T.isEmpty()) FDeclared.insert(T, IndexOfNameOrKey(T));
+  // What IndexOfNameOrKey answers for a text of lower-case form ALower.
+  const auto answer = [this](const QString& ALower) {
+    const int I = FByKey.value(ALower, -1);
+    return I >= 0 ? I : FByName.value(ALower, -1);
+  };
+  for (const auto& [Texts, Lower] : {std::pair{&FNames, &lowerNames}, std::pair{&FKeys, &lowerKeys}})
+    for (size_t I = 0; I < Texts->size(); ++I)
+      if (!(*Texts)[I].isEmpty()) FDeclared.insert((*Texts)[I], answer((*Lower)[I]));
 }
 
 int TModelPropTable::IndexOfName(const QString& AName) const { return FByName.value(AName.toLower(), -1); }

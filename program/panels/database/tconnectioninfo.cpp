@@ -257,8 +257,13 @@ void OracleFromConnStr(const TStoredConnection& S, TConnectionFields& F) {
 
 }  // namespace
 
-TConnectionFields FieldsOf(const TStoredConnection& S, const QStringList& AOffered, bool APreferStored,
+TConnectionFields FieldsOf(const TStoredConnection& AStored, const QStringList& AOffered, bool APreferStored,
                            const TOdbcDriverNames& ADrivers) {
+  return FieldsOf(AStored, AOffered, APreferStored, [&ADrivers] { return ADrivers; });
+}
+
+TConnectionFields FieldsOf(const TStoredConnection& S, const QStringList& AOffered, bool APreferStored,
+                           const std::function<TOdbcDriverNames()>& ADrivers) {
   TConnectionFields F;
   const QString& T = S.DbType;
   const QString& C = S.DbConnStr;
@@ -304,8 +309,8 @@ TConnectionFields FieldsOf(const TStoredConnection& S, const QStringList& AOffer
     if (Contains(provider, "SQLOLEDB") || Contains(provider, "SQLNCLI")) {
       select(kSqlServer);
       SqlServerFromConnStr(C, F);
-    } else if (!ADrivers.MySql.isEmpty() && Contains(ConnStrValue(C, "Driver"), ADrivers.MySql) &&
-               AOffered.contains("MySQL")) {
+    } else if (const QString mysql = ADrivers().MySql;
+               !mysql.isEmpty() && Contains(ConnStrValue(C, "Driver"), mysql) && AOffered.contains("MySQL")) {
       F.Type = "MySQL";
       ServerFromConnStr(C, F);
     } else if (Contains(provider, "OraOLEDB") && AOffered.contains("Oracle")) {

@@ -7,6 +7,7 @@
 // typed by the user never adds a key; the readers here take such values back whole.
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "projectmodel/api/tzkconnectionvalues.h"
 
@@ -73,6 +74,9 @@ struct TStoredConnection {
 };
 // Fills the fields from stored values by the database's type. AOffered: the type box's
 // entries; APreferStored: the dialog's choice of the stored MySQL and PostgreSQL values over
-// the connection string. Type stays empty when no entry fits.
+// the connection string. Type stays empty when no entry fits. ADrivers is asked only for a
+// plain connection string, whose driver may name the MySQL one.
+TConnectionFields FieldsOf(const TStoredConnection& AStored, const QStringList& AOffered, bool APreferStored,
+                           const std::function<TOdbcDriverNames()>& ADrivers);
 TConnectionFields FieldsOf(const TStoredConnection& AStored, const QStringList& AOffered, bool APreferStored,
                            const TOdbcDriverNames& ADrivers);

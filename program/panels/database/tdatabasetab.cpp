@@ -227,7 +227,7 @@ void TDatabaseTab::TabDatabaseShow() {
 
 void TDatabaseTab::LoadFields(const TStoredConnection& AStored) {
   {
-    const TConnectionFields f = FieldsOf(AStored, DbTypes(), FDialog, Drivers());
+    const TConnectionFields f = FieldsOf(AStored, DbTypes(), FDialog, [this] { return Drivers(); });
     cbDbType->setCurrentIndex(f.Type.isEmpty() ? -1 : cbDbType->findText(f.Type));
     FileOpenEdit->setEditText(f.File);
     edMappath->setText(f.Path);

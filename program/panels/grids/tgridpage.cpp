@@ -29,11 +29,14 @@
 #include "libs/descriptors/descriptorroutines.h"
 #include "libs/ui/thandlerguard.h"
 #include "libs/ui/ticontable.h"
+#include "libs/ui/tmadeonuse.h"
 
 namespace {
 
-QWidget* AddPage(QTabWidget* APages, const QString& AName, const QString& ACaption, int APicture = picNone) {
-  auto* page = new QWidget(APages);
+// APage (a plain page when null) as the next tab.
+QWidget* AddPage(QTabWidget* APages, const QString& AName, const QString& ACaption, int APicture,
+                 QWidget* APage = nullptr) {
+  QWidget* page = APage ? APage : new QWidget(APages);
   page->setObjectName(AName);
   APages->addTab(page, ProgramIcon(APicture), ACaption);
   return page;
@@ -90,6 +93,33 @@ void AttachHeaderMenu(TTreeGrid* AGrid, QMenu* AMenu) {
 
 }  // namespace
 
+// The Unsupported Fields tab, shown only for a table with such fields: its grid is made when
+// the tab is first shown or the grid is reached.
+class TUnsupportedPage : public TMadeOnUse<QWidget> {
+ public:
+  TUnsupportedPage(QWidget* AParent, TTreeGridModel* AModel) : TMadeOnUse(AParent), FModel(AModel) {}
+  TTreeGrid* Grid() const { return Reached(FGrid); }
+  // Fits the columns to the rows now, or to the rows there are when the grid is made.
+  void BestFit() {
+    if (IsMade()) FGrid->BestFitAll();
+    else FBestFit = true;
+  }
+
+ protected:
+  void MakeContent() override {
+    FGrid = AddGrid(this, "UnSupFieldGrid", FModel);
+    FGrid->setRootIsDecorated(false);
+    FGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    if (FBestFit) FGrid->BestFitAll();
+    ShowMadeContent(this, {FGrid});
+  }
+
+ private:
+  TTreeGridModel* FModel;
+  TTreeGrid* FGrid = nullptr;
+  bool FBestFit = false;
+};
+
 TGridPage::TGridPage(TAppState& AState, QWidget* AParent)
     : QWidget(AParent),
       FState(AState),
@@ -104,7 +134,8 @@ TGridPage::TGridPage(TAppState& AState, QWidget* AParent)
   tabTable = AddPage(pcGrid, "tabTable", tr("Table"), picTable);
   tabCharts = AddPage(pcGrid, "tabCharts", tr("Charts"), picCharts);
   tabCode = AddPage(pcGrid, "tabCode", tr("Code"), picCode);
-  tabUnsupported = AddPage(pcGrid, "tabUnsupported", tr("Unsupported Fields"), picUnsupported);
+  tabUnsupported = new TUnsupportedPage(pcGrid, &FUnsupported);
+  AddPage(pcGrid, "tabUnsupported", tr("Unsupported Fields"), picUnsupported, tabUnsupported);
   FTables.SetColumns(TableGridColumns(), TableGridBands());
   FFields.SetColumns(FieldGridColumns(), FieldGridBands());
   FUnsupported.SetColumns(UnsupportedFieldColumns());
@@ -114,9 +145,6 @@ TGridPage::TGridPage(TAppState& AState, QWidget* AParent)
   // The names stay in view while the many columns beside them scroll.
   tlTables->FreezeFirstColumn();
   tlFields->FreezeFirstColumn();
-  UnSupFieldGrid = AddGrid(tabUnsupported, "UnSupFieldGrid", &FUnsupported);
-  UnSupFieldGrid->setRootIsDecorated(false);
-  UnSupFieldGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   cbAutoUpdateValue = new QComboBox(tabFields);
   cbAutoUpdateValue->setObjectName("cbAutoUpdateValue");
   cbAutoUpdateValue->hide();
@@ -226,6 +254,8 @@ TGridPage::TGridPage(TAppState& AState, QWidget* AParent)
 
 TGridPage::~TGridPage() = default;
 
+TTreeGrid* TGridPage::UnsupportedGrid() const { return tabUnsupported->Grid(); }
+
 void TGridPage::SetObjectTree(TObjectTreeLink* ATree) {
   FTree = ATree;
   ATree->SetGrids(this);
@@ -288,7 +318,7 @@ void TGridPage::RestorePage(int AIndex) {
 
 bool TGridPage::ShowTablesOnly() {
   if (FTables.RowCount() == 0) return false;
-  for (QWidget* tab : {tabUnsupported, tabFields, tabTable, tabCharts, tabCode})
+  for (QWidget* tab : std::initializer_list<QWidget*>{tabUnsupported, tabFields, tabTable, tabCharts, tabCode})
     pcGrid->setTabVisible(pcGrid->indexOf(tab), false);
   pcGrid->setTabVisible(pcGrid->indexOf(tabTables), true);
   pcGrid->setCurrentWidget(tabTables);
@@ -394,7 +424,7 @@ bool TGridPage::FocusFieldRow(const QString& AFieldName) {
 
 void TGridPage::ShowObjectPages(const TZKTable& ATable, bool AObjectNode) {
   pcGrid->setTabVisible(gtTables, false);
-  if (FUnsupported.RowCount() > 0) UnSupFieldGrid->BestFitAll();
+  if (FUnsupported.RowCount() > 0) tabUnsupported->BestFit();
   pcGrid->setTabVisible(gtUnsupported, FUnsupported.RowCount() > 0);
   if (AObjectNode) tlFields->BestFitAll();
   pcGrid->setTabVisible(gtFields, !IsCustomReport(ATable) && !IsDashboardReport(ATable));

@@ -20,6 +20,7 @@ class QPlainTextEdit;
 class QTabWidget;
 class QTreeWidget;
 class TAppState;
+class TUnsupportedPage;
 
 class TGridPage : public QWidget, public TObjectTreeGrids {
   Q_OBJECT
@@ -78,6 +79,7 @@ class TGridPage : public QWidget, public TObjectTreeGrids {
   TTreeGrid* FieldGrid() const { return tlFields; }
   TTreeGridModel& FieldModel() { return FFields; }
   TTreeGridModel& UnsupportedModel() { return FUnsupported; }
+  TTreeGrid* UnsupportedGrid() const;
   TTableGridRules& TableRules() { return FTableRules; }
   TFieldGridRules& FieldRules() { return FFieldRules; }
 
@@ -135,13 +137,12 @@ class TGridPage : public QWidget, public TObjectTreeGrids {
   QWidget* tabTable;
   QWidget* tabCharts;
   QWidget* tabCode;
-  QWidget* tabUnsupported;
+  TUnsupportedPage* tabUnsupported;
   TTreeGridModel FTables;
   TTreeGridModel FFields;
   TTreeGridModel FUnsupported;
   TTreeGrid* tlTables;
   TTreeGrid* tlFields;
-  TTreeGrid* UnSupFieldGrid;
   QMenu* TableGridPopupMenu;
   QMenu* FieldGridPopupMenu;
   QMenu* FieldGridMultiSelectPopupMenu;

@@ -155,16 +155,14 @@ bool IsDetailField(const TZKProject& AProject, const QString& ATable, const QStr
 }  // namespace
 
 TEditTagDock::TEditTagDock(TAppState& AState, QWidget* AParent)
-    : TPanelDock("dpEditTag", tr("Edit Tag"), AParent),
+    : TMadeOnUse("dpEditTag", tr("Edit Tag"), AParent),
       FState(AState),
       cbValidation(new QComboBox(this)),
       tbEditTag(new QToolBar(tr("Edit Tag"), this)),
-      vgEditTag(new TPropertyGrid(this)),
       lbEditTagNA(new QLabel(this)) {
   cbValidation->setObjectName("cbValidation");
   cbValidation->hide();
   tbEditTag->setObjectName("EditTag");
-  vgEditTag->setObjectName("vgEditTag");
   lbEditTagNA->setObjectName("lbEditTagNA");
   auto* Group = new QActionGroup(tbEditTag);
   Group->setExclusive(true);
@@ -179,12 +177,20 @@ TEditTagDock::TEditTagDock(TAppState& AState, QWidget* AParent)
   auto* Layout = new QVBoxLayout(Body);
   Layout->setContentsMargins(0, 0, 0, 0);
   Layout->addWidget(tbEditTag);
-  Layout->addWidget(vgEditTag, 1);
   Layout->addWidget(lbEditTagNA, 1);
   setWidget(Body);
+  lbEditTagNA->setText(tr("The field is not updatable."));
+}
+
+void TEditTagDock::showEvent(QShowEvent* AEvent) { TPanelDock::showEvent(AEvent); }
+
+void TEditTagDock::MakeContent() {
+  vgEditTag = new TPropertyGrid(widget());
+  vgEditTag->setObjectName("vgEditTag");
+  // Between the toolbar and the label, hidden until a page is shown.
+  static_cast<QVBoxLayout*>(widget()->layout())->insertWidget(1, vgEditTag, 1);
   BuildRows();
   vgEditTag->hide();
-  lbEditTagNA->setText(tr("The field is not updatable."));
   connect(vgEditTag, &TPropertyGrid::EditValueChanged, this, [this](TPropertyRow* R) { RunHandler([&] { EditValueChanged(R); }); });
   connect(vgEditTag, &TPropertyGrid::Edited, this, [this](TPropertyRow* R) { RunHandler([&] { Edited(R); }); });
   connect(vgEditTag, &TPropertyGrid::ButtonClicked, this, [this](TPropertyRow* R, int AButton) {
@@ -212,7 +218,7 @@ void TEditTagDock::LoadValidationFormats() {
   for (const QString& name : FState.ValidationNames)
     if (!name.isEmpty()) cbValidation->addItem(name);
   cbValidation->addItems(GeneralSettingList("CustomValidationFunctions"));
-  if (TPropertyRow* R = vgEditTag->RowByName("vgrValidate")) R->SetItems(ComboItems(cbValidation));
+  if (TPropertyRow* R = Grid()->RowByName("vgrValidate")) R->SetItems(ComboItems(cbValidation));
 }
 
 QStringList TEditTagDock::ValidationFormats() const { return ComboItems(cbValidation); }
@@ -293,7 +299,7 @@ void TEditTagDock::EditTagBtnChange(const QString& ACaption) {
   Field.SetEditTag(Kind);
   emit EditTagWritten(Kind);
   ReShowTab();
-  if (vgEditTag->isVisible()) vgEditTag->setFocus();
+  if (Grid()->isVisible()) Grid()->setFocus();
 }
 
 void TEditTagDock::BuildRows() {
@@ -362,15 +368,15 @@ void TEditTagDock::StoreOptionTemplate(const QString& ATemplate) {
   if (!Field) return;
   const QString Text = ATemplate.trimmed();
   Field.SetProperty("OptionTemplate", Text);
-  vgEditTag->RowByName("vgrOptionTemplate")->SetValue(Text);
+  Grid()->RowByName("vgrOptionTemplate")->SetValue(Text);
 }
 
-void TEditTagDock::ShowCustomEditTag(const QString& ASetting) { vgEditTag->RowByName("vgrEditTemplate")->SetValue(ASetting); }
+void TEditTagDock::ShowCustomEditTag(const QString& ASetting) { Grid()->RowByName("vgrEditTemplate")->SetValue(ASetting); }
 
 // Shows the named rows, loaded from AField, and hides the others; a row that stays as it was
 // is not touched (following the focus through many fields is this, row after row).
 void TEditTagDock::ShowRows(const QStringList& ANames, const TZKField& AField) {
-  ShowTagRows(FRows, ANames, [&](TPropertyRow* R) { Load(R, AField); });
+  ShowTagRows(Reached(FRows), ANames, [&](TPropertyRow* R) { Load(R, AField); });
 }
 
 void TEditTagDock::Load(TPropertyRow* ARow, const TZKField& Field) {
@@ -422,14 +428,14 @@ QStringList TEditTagDock::ValidationRows(const QString& AType, const TZKField& F
 
 void TEditTagDock::AddValidationNode(const QString& AType, const TZKField& Field) {
   const QStringList Rows = ValidationRows(AType, Field);
-  ShowRow(vgEditTag->RowByName("vgrValidation"), true);
-  for (const char* N : kValidationRows) ShowRow(vgEditTag->RowByName(N), Rows.contains(QLatin1String(N)));
+  ShowRow(Grid()->RowByName("vgrValidation"), true);
+  for (const char* N : kValidationRows) ShowRow(Grid()->RowByName(N), Rows.contains(QLatin1String(N)));
 }
 
 // The validation rows the page shows; one shown later (ValidateChanged) is loaded then.
 void TEditTagDock::TabValidateShow(const TZKField& AField) {
   for (const char* N : kValidationRows)
-    if (TPropertyRow* R = vgEditTag->RowByName(N); R->Visible()) Load(R, AField);
+    if (TPropertyRow* R = Grid()->RowByName(N); R->Visible()) Load(R, AField);
 }
 
 // No update block around the page: the grid paints once when control is back in the event
@@ -443,13 +449,13 @@ void TEditTagDock::ReShowTab() {
   QStringList Rows = PageRows(Kind, Field, Type);
   if (!Kind.isEmpty() && Kind != "HIDDEN") Rows += ValidationRows(Kind, Field, Type);
   ShowRows(Rows, Field);
-  vgEditTag->setVisible(!Kind.isEmpty());
+  Grid()->setVisible(!Kind.isEmpty());
   lbEditTagNA->setVisible(Kind.isEmpty());
   emit OptionPanelsChanged();
   if (!Kind.isEmpty())
-    for (TPropertyRow* R : FRows)
+    for (TPropertyRow* R : Reached(FRows))
       if (R->Visible()) {
-        FocusRowSoon(vgEditTag, R);
+        FocusRowSoon(Grid(), R);
         break;
       }
 }
@@ -466,20 +472,20 @@ TEditTagDock::TOptionPanels TEditTagDock::OptionPanels() const {
 
 void TEditTagDock::ValidateChanged(bool ABuiltIn) {
   const TZKField Field = FState.Current.GetCurrentField();
-  const QString Shown = vgEditTag->RowByName("vgrValidate")->Text();
-  ShowRow(vgEditTag->RowByName("vgrMin"), Shown == "Range");
-  ShowRow(vgEditTag->RowByName("vgrMax"), Shown == "Range");
+  const QString Shown = Grid()->RowByName("vgrValidate")->Text();
+  ShowRow(Grid()->RowByName("vgrMin"), Shown == "Range");
+  ShowRow(Grid()->RowByName("vgrMax"), Shown == "Range");
   const bool Args = Shown == "Regular Expression" || !ABuiltIn;
-  ShowRow(vgEditTag->RowByName("vgrServerValidateArgs"), Args);
-  ShowRow(vgEditTag->RowByName("vgrClientValidateArgs"), Args);
-  ShowRow(vgEditTag->RowByName("vgrPopupCalendar"), Field && ShowDateTimePicker(Field));
+  ShowRow(Grid()->RowByName("vgrServerValidateArgs"), Args);
+  ShowRow(Grid()->RowByName("vgrClientValidateArgs"), Args);
+  ShowRow(Grid()->RowByName("vgrPopupCalendar"), Field && ShowDateTimePicker(Field));
   TabValidateShow(Field);
 }
 
 void TEditTagDock::EditValueChanged(TPropertyRow* ARow) {
   const TZKField Field = FState.Current.GetCurrentField();
   const TTagRowDef* D = RowDef(ARow->Name());
-  if (!Field || !D || !*D->Property || !vgEditTag->Editing()) return;
+  if (!Field || !D || !*D->Property || !Grid()->Editing()) return;
   const QString Name = ARow->Name();
   const QVariant V = ARow->Value();
   if (Name == "vgrHiddenValue") return;  // stored when editing ends
@@ -520,7 +526,7 @@ void TEditTagDock::EditValueChanged(TPropertyRow* ARow) {
     FState.ShowAgainMessage(28, mtWarning, tr("Note that this feature supports GIF, JPEG and PNG images only."));
   Field.SetProperty(D->Property, D->Kind == rkCheck ? QVariant(V.toBool()) : V);
   if (Name == "vgrSelectMulti")
-    for (const char* N : kDropdownRows) ShowRow(vgEditTag->RowByName(N), V.toBool());
+    for (const char* N : kDropdownRows) ShowRow(Grid()->RowByName(N), V.toBool());
 }
 
 void TEditTagDock::Edited(TPropertyRow* ARow) {

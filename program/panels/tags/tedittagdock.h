@@ -2,8 +2,10 @@
 // The Edit Tag panel beside the grid page: the current field's control on the add, edit and
 // search pages, with the validation choices. Its kind toolbar ("EditTag") says which page of
 // rows the grid shows; every row is loaded from the current field and written back at once.
+// The grid, hidden until a field with a kind is shown, is made when it is first reached.
 #include <QStringList>
 
+#include "libs/ui/tmadeonuse.h"
 #include "libs/ui/tpaneldock.h"
 
 class QAction;
@@ -15,7 +17,7 @@ class TZKField;
 class TPropertyGrid;
 class TPropertyRow;
 
-class TEditTagDock : public TPanelDock {
+class TEditTagDock : public TMadeOnUse<TPanelDock> {
   Q_OBJECT
  public:
   TEditTagDock(TAppState& AState, QWidget* AParent);
@@ -58,7 +60,7 @@ class TEditTagDock : public TPanelDock {
   TOptionPanels OptionPanels() const;
 
   QToolBar* Toolbar() const { return tbEditTag; }
-  TPropertyGrid* Grid() const { return vgEditTag; }
+  TPropertyGrid* Grid() const { return Reached(vgEditTag); }
   QLabel* NotApplicableLabel() const { return lbEditTagNA; }
   QAction* Button(const QString& ACaption) const;
 
@@ -74,6 +76,11 @@ class TEditTagDock : public TPanelDock {
   void OptionTemplateRequested(const QString& ATemplate);
   // A "Custom Edit Tag" button: 0 the extensions dialog, 1 the HTML editor.
   void CustomEditTagRequested(int AButton);
+
+ protected:
+  // The panel's own show makes nothing: the grid starts hidden.
+  void showEvent(QShowEvent* AEvent) override;
+  void MakeContent() override;
 
  private:
   void BuildRows();
@@ -92,7 +99,7 @@ class TEditTagDock : public TPanelDock {
   TAppState& FState;
   QComboBox* cbValidation;
   QToolBar* tbEditTag;
-  TPropertyGrid* vgEditTag;
+  TPropertyGrid* vgEditTag = nullptr;
   QLabel* lbEditTagNA;
   QList<TPropertyRow*> FRows;  // the grid's rows in their order
 };

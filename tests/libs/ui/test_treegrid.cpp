@@ -251,3 +251,55 @@ TEST(TreeGrid, AGridFilledOutOfSightLooksAsOneFilledInSight) {
   EXPECT_EQ(unseen.HeaderColumnAt(QPoint(10, 5)), 0);
   EXPECT_EQ(unseen.grab().toImage(), seen.grab().toImage());
 }
+
+// The part that stays of a grid frozen out of sight is made when the grid is first shown, or
+// when a function needs it before: folded as the grid is then, on the grid's selection, and
+// in step with it from there.
+TEST(TreeGrid, TheFrozenPartOfAGridOutOfSightIsMadeWhenShownOrNeeded) {
+  for (const bool shown : {true, false}) {
+    SCOPED_TRACE(shown ? "shown" : "needed");
+    TTreeGridModel model;
+    QList<TGridColumn> columns = Columns();
+    for (int i = 3; i < 12; ++i) columns << GridColumn(i, "More", "More", 1, TGridColumnKind::Text);
+    model.SetColumns(columns);
+    TTreeGridNode* folder = model.AddRow(nullptr, "folder");
+    for (int i = 0; i < 30; ++i) model.AddRow(folder, QStringLiteral("row %1").arg(i));
+    model.AddRow(nullptr, "other")->Folder = true;
+    model.AddRow(model.Root()->Child(1), "inside");
+    TTreeGrid grid;
+    grid.SetGridModel(&model);
+    grid.resize(300, 200);
+    grid.FreezeFirstColumn();
+    EXPECT_TRUE(grid.findChildren<TTreeGrid*>().isEmpty());
+    EXPECT_EQ(grid.FrozenColumn(), 0);
+    const QModelIndex folderIndex = model.IndexOf(folder);
+    grid.expand(folderIndex);  // before the part is made
+    if (shown) {
+      grid.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    } else {
+      grid.HeaderColumnAt(QPoint(5, 5));
+    }
+    const QList<TTreeGrid*> parts = grid.findChildren<TTreeGrid*>();
+    ASSERT_EQ(parts.size(), 1);
+    TTreeGrid* part = parts.first();
+    EXPECT_TRUE(part->isExpanded(folderIndex));
+    EXPECT_FALSE(part->isExpanded(model.IndexOf(model.Root()->Child(1))));
+    EXPECT_EQ(part->selectionModel(), grid.selectionModel());
+    for (int i = 0; i < model.ColumnCount(); ++i) EXPECT_EQ(part->isColumnHidden(i), i != 0) << i;
+    if (!shown) {
+      grid.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+      EXPECT_EQ(grid.findChildren<TTreeGrid*>().size(), 1);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(part->isVisible());
+    EXPECT_EQ(part->geometry().left(), grid.viewport()->geometry().left());
+    ASSERT_GT(grid.verticalScrollBar()->maximum(), 0);
+    grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+    EXPECT_EQ(part->verticalScrollBar()->value(), grid.verticalScrollBar()->value());
+    part->collapse(folderIndex);
+    EXPECT_FALSE(grid.isExpanded(folderIndex));
+    EXPECT_FALSE(folder->Expanded);
+  }
+}

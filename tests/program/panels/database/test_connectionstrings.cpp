@@ -173,6 +173,41 @@ TEST(ConnectionStrings, LoadingByStoredType) {
   EXPECT_EQ(f.Password, "secret");
 }
 
+// The installed drivers (a look-up of the system's ODBC set-up) are asked for only by a plain
+// connection string, whose driver may be the MySQL one.
+TEST(ConnectionStrings, TheDriversAreAskedForOnlyByAPlainConnectionString) {
+  const QStringList offered = {"Microsoft SQL Server", "MySQL", "PostgreSQL", "Oracle", "SQLite", "ODBC"};
+  struct TCase {
+    const char* Type;
+    const char* ConnStr;
+    int Asked;
+    const char* Found;
+  };
+  const TCase cases[] = {
+      {"SQLite", "", 0, "SQLite"},
+      {"mysql", "Driver={MariaDB Unicode};Server=s", 0, "MySQL"},
+      {"PostgreSQL", "Server=s", 0, "PostgreSQL"},
+      {"Microsoft SQL Server", "Data Source=s", 0, "Microsoft SQL Server"},
+      {"ACCESS", "", 0, ""},
+      {"CONNECTIONSTRING", "Provider=SQLOLEDB;Data Source=s", 0, "Microsoft SQL Server"},
+      {"CONNECTIONSTRING", "Driver={MariaDB Unicode};Server=s", 1, "MySQL"},
+      {"CONNECTIONSTRING", "Driver={Other};Server=s", 1, ""},
+  };
+  for (const TCase& c : cases) {
+    TStoredConnection s;
+    s.DbType = c.Type;
+    s.DbConnStr = c.ConnStr;
+    int asked = 0;
+    const TConnectionFields f = FieldsOf(s, offered, false, [&] {
+      ++asked;
+      return Drivers();
+    });
+    EXPECT_EQ(asked, c.Asked) << c.Type << " " << c.ConnStr;
+    EXPECT_EQ(f.Type, c.Found) << c.Type << " " << c.ConnStr;
+    EXPECT_EQ(f.Type, FieldsOf(s, offered, false, Drivers()).Type) << c.Type << " " << c.ConnStr;
+  }
+}
+
 TEST(ConnectionStrings, DatabaseNamesAndRecords) {
   TConnectionFields f;
   f.Type = "SQLite";

@@ -1,12 +1,14 @@
 // The Tables grid as a user sees it in a shown window: the name column stays in place while
 // the others scroll sideways and takes the clicks, scrolling and folding of its rows; rows
 // keep one height whichever columns are in view; the last column can be scrolled into view;
-// editing a caption leaves no editor behind.
+// editing a caption leaves no editor behind; what the tabs out of sight hold is made when
+// their tab is first shown.
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QtTest/QTest>
 
 #include "gridfixture.h"
@@ -161,4 +163,50 @@ TEST_F(GridViewTest, EditingACaptionLeavesNoEditorBehind) {
   }
   qInstallMessageHandler(previous);
   EXPECT_EQ(GWarnings.join("\n").toStdString(), "");
+}
+
+// The Fields grid's part that stays and the Unsupported Fields grid are made when their tab is
+// first shown; the Unsupported Fields grid then fits its columns to its rows.
+TEST_F(GridViewTest, TheGridsOfTheTabsOutOfSightAreMadeWhenTheirTabIsShown) {
+  auto* tabs = Page->findChild<QTabWidget*>("pcGrid");
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(View()->findChildren<TTreeGrid*>().size(), 1);
+  EXPECT_TRUE(Page->FieldGrid()->findChildren<TTreeGrid*>().isEmpty());
+  EXPECT_EQ(Page->findChild<TTreeGrid*>("UnSupFieldGrid"), nullptr);
+  TTreeGridNode* orders = Tree->TreeModel()->FindChild(Tree->FolderNode("Tables"), "orders", Qt::CaseSensitive);
+  ASSERT_NE(orders, nullptr);
+  Tree->SelectNode(orders);
+  ASSERT_EQ(Page->UnsupportedModel().RowCount(), 1);
+  tabs->setCurrentIndex(TGridPage::gtFields);
+  QCoreApplication::processEvents();
+  const QList<TTreeGrid*> parts = Page->FieldGrid()->findChildren<TTreeGrid*>();
+  ASSERT_EQ(parts.size(), 1);
+  EXPECT_TRUE(parts.first()->isVisible());
+  EXPECT_EQ(parts.first()->model(), &Page->FieldModel());
+  EXPECT_EQ(parts.first()->selectionModel(), Page->FieldGrid()->selectionModel());
+
+  tabs->setCurrentIndex(TGridPage::gtUnsupported);
+  QCoreApplication::processEvents();
+  auto* unsupported = Page->findChild<TTreeGrid*>("UnSupFieldGrid");
+  ASSERT_NE(unsupported, nullptr);
+  EXPECT_EQ(unsupported, Page->UnsupportedGrid());
+  EXPECT_TRUE(unsupported->isVisible());
+  EXPECT_EQ(unsupported->size(), tabs->currentWidget()->size());
+  EXPECT_EQ(unsupported->model(), &Page->UnsupportedModel());
+  ASSERT_GT(unsupported->visualRect(Page->UnsupportedModel().IndexOf(Page->UnsupportedModel().Root()->Child(0))).height(), 0);
+  QList<int> fitted;
+  for (int i = 0; i < Page->UnsupportedModel().ColumnCount(); ++i) fitted << unsupported->columnWidth(i);
+  unsupported->BestFitAll();
+  for (int i = 0; i < Page->UnsupportedModel().ColumnCount(); ++i) EXPECT_EQ(unsupported->columnWidth(i), fitted.at(i)) << i;
+}
+
+// Reached before its tab is shown, the Unsupported Fields grid is made on its model.
+TEST_F(GridViewTest, TheUnsupportedFieldsGridIsMadeWhenReached) {
+  EXPECT_EQ(Page->findChild<TTreeGrid*>("UnSupFieldGrid"), nullptr);
+  TTreeGrid* unsupported = Page->UnsupportedGrid();
+  ASSERT_NE(unsupported, nullptr);
+  EXPECT_EQ(unsupported->objectName(), "UnSupFieldGrid");
+  EXPECT_EQ(unsupported->model(), &Page->UnsupportedModel());
+  EXPECT_EQ(unsupported->editTriggers(), QAbstractItemView::NoEditTriggers);
+  EXPECT_FALSE(unsupported->rootIsDecorated());
 }

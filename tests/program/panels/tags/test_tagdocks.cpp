@@ -2,6 +2,7 @@
 // stored dock layout finds the panels by; the Edit Tag panel's toolbar, pages and write-back
 // on the real component.
 #include <QAction>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -55,6 +56,33 @@ TEST_F(TagDocksTest, TheViewTagGridIsMadeWhenThePanelComesToTheFront) {
   ASSERT_NE(grid, nullptr);
   EXPECT_TRUE(grid->isVisible());
   EXPECT_GT(grid->height(), 0);
+}
+
+// The Edit Tag grid, hidden until a field with a kind is shown, is not made with the panel
+// shown: it is made when reached, hidden between the toolbar and the label.
+TEST_F(TagDocksTest, TheEditTagGridIsMadeWhenReached) {
+  QMainWindow window;
+  auto* edit = new TEditTagDock(*State, &window);
+  window.addDockWidget(Qt::RightDockWidgetArea, edit);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  EXPECT_FALSE(edit->IsMade());
+  EXPECT_EQ(edit->findChild<TPropertyGrid*>("vgEditTag"), nullptr);
+  EXPECT_TRUE(edit->NotApplicableLabel()->isVisible());
+  TPropertyGrid* grid = edit->Grid();
+  ASSERT_NE(grid, nullptr);
+  EXPECT_TRUE(edit->IsMade());
+  EXPECT_EQ(edit->findChild<TPropertyGrid*>("vgEditTag"), grid);
+  EXPECT_TRUE(grid->isHidden());
+  auto* layout = qobject_cast<QBoxLayout*>(edit->widget()->layout());
+  ASSERT_NE(layout, nullptr);
+  EXPECT_EQ(layout->indexOf(edit->Toolbar()), 0);
+  EXPECT_EQ(layout->indexOf(grid), 1);
+  EXPECT_EQ(layout->stretch(1), 1);
+  EXPECT_EQ(layout->indexOf(edit->NotApplicableLabel()), 2);
+  ASSERT_NE(grid->RowByName("vgrEditTemplate"), nullptr);
+  EXPECT_EQ(grid->RowByName("vgrEditTemplate")->ButtonCount(), 2);
+  EXPECT_EQ(grid->RowByName("vgrSelectSize")->Hint(), "Number of visible rows");
 }
 
 TEST_F(TagDocksTest, ThePanelsKeepTheNamesTheStoredLayoutUses) {
@@ -196,6 +224,7 @@ TEST_F(EditTagDockTest, AKindIsWrittenOnlyWhereTheTypeTakesItAndNeverWithoutAFie
 }
 
 TEST_F(EditTagDockTest, EachPageShowsItsRowsReadFromTheFieldAndWritesThemBack) {
+  EXPECT_FALSE(Dock->IsMade());
   TZKField Name = Focus("name");
   Name.SetProperty("InputTagSize", 12);
   Name.SetValidate("RANGE");
