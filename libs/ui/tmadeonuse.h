@@ -14,6 +14,13 @@ class QWidget;
 // children it had.
 void ShowMadeContent(QWidget* APage, std::initializer_list<QWidget*> AContent);
 
+// The window's last widget in the focus chain: widgets made after this call follow it.
+QWidget* LastInFocusChain(const QWidget* AWidget);
+// Moves what APage made after ALastBefore (the chain's last widget before) from the end of the
+// window's focus chain to where the page stands: after the page's older content, as if it had
+// been made with the page. Tab then goes through a page made late in the order of its place.
+void PlaceMadeInFocusChain(QWidget* APage, QWidget* ALastBefore);
+
 // A widget class TBase whose content MakeContent makes once: on the first show, or at the
 // first Made() of a function that needs it.
 template <class TBase>
@@ -36,7 +43,9 @@ class TMadeOnUse : public TBase {
     if (FMade) return;
     auto& self = const_cast<TMadeOnUse&>(*this);
     self.FMade = true;
+    QWidget* last = LastInFocusChain(&self);
     self.MakeContent();
+    PlaceMadeInFocusChain(&self, last);
     for (const std::function<void()>& step : std::exchange(self.FWhenMade, {})) step();
   }
   // AMember (a part of the content) once the content is made.

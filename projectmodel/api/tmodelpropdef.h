@@ -152,12 +152,14 @@ class TModelPropTable {
   // Case-insensitive look-ups; -1 when unknown.
   int IndexOfName(const QString& AName) const;
   int IndexOfKey(const QString& AKey) const;
-  // By name first, then by key: what GetProperty/SetProperty accept.
+  // By key first, then by name: what GetProperty/SetProperty accept.
   int IndexOfNameOrKey(const QString& AText) const;
   // The DisplayOrder property of this kind, -1 when it has none.
   int OrderIndex() const { return FOrderIndex; }
 
  private:
+  // IndexOfNameOrKey for a text already in lower case: a key first, then a name.
+  int IndexOfLowerNameOrKey(const QString& ALower) const;
   TModelPropTable(TModelKind AKind, const char* AElement, const TModelPropDef* ADefs, int ACount);
   TModelKind FKind;
   int FOrderIndex = -1;

@@ -167,14 +167,9 @@ TModelPropTable::TModelPropTable(TModelKind AKind, const char* AElement, const T
     if (!FKeys.back().isEmpty()) FByKey.insert(lowerKeys.back(), I);
   }
   FOrderIndex = IndexOfName(QStringLiteral("DisplayOrder"));
-  // What IndexOfNameOrKey answers for a text of lower-case form ALower.
-  const auto answer = [this](const QString& ALower) {
-    const int I = FByKey.value(ALower, -1);
-    return I >= 0 ? I : FByName.value(ALower, -1);
-  };
   for (const auto& [Texts, Lower] : {std::pair{&FNames, &lowerNames}, std::pair{&FKeys, &lowerKeys}})
     for (size_t I = 0; I < Texts->size(); ++I)
-      if (!(*Texts)[I].isEmpty()) FDeclared.insert((*Texts)[I], answer((*Lower)[I]));
+      if (!(*Texts)[I].isEmpty()) FDeclared.insert((*Texts)[I], IndexOfLowerNameOrKey((*Lower)[I]));
 }
 
 int TModelPropTable::IndexOfName(const QString& AName) const { return FByName.value(AName.toLower(), -1); }
@@ -183,8 +178,12 @@ int TModelPropTable::IndexOfKey(const QString& AKey) const { return FByKey.value
 
 int TModelPropTable::IndexOfNameOrKey(const QString& AText) const {
   if (const auto At = FDeclared.constFind(AText); At != FDeclared.constEnd()) return *At;
-  const int I = IndexOfKey(AText);
-  return I >= 0 ? I : IndexOfName(AText);
+  return IndexOfLowerNameOrKey(AText.toLower());
+}
+
+int TModelPropTable::IndexOfLowerNameOrKey(const QString& ALower) const {
+  const int I = FByKey.value(ALower, -1);
+  return I >= 0 ? I : FByName.value(ALower, -1);
 }
 
 QVariant PmNull() { return QVariant::fromValue(nullptr); }
