@@ -33,6 +33,9 @@ struct TReadContext {
   bool IsView = false;  // the object read is listed as a view (the list's word, no query)
   bool Listed = false;  // the table list knows the object's kind: IsView needs no query
   bool Marker = false;  // the read ahead also reads the change marker, seeing what it sees
+  // With Marker, from this many tables on the marker is read on a second connection while the
+  // tables are read (0: never).
+  int MarkAsideFrom = 0;
 };
 
 struct TListResult {

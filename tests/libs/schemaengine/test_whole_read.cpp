@@ -5,6 +5,10 @@
 // come in their order whatever the order of the catalog's rows.
 #include <libpq-fe.h>
 
+#include <chrono>
+#include <thread>
+
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -304,6 +308,122 @@ TEST_F(PgWholeRead, AMarkedWholeReadGivesNoMarkerWhenTheListChangedBeforeIt) {
     ASSERT_GE(FEngine.GetTable().size(), 2u);
     EXPECT_FALSE(FEngine.ReadMarker().isEmpty()) << change;
     FEngine.MarkReads = false;
+  }
+}
+
+// How a marked read of many tables gets its marker: on a second connection in the read's
+// snapshot, on the read's own connection, or there after all because the server turns the
+// second connection away (a role allowed one connection).
+struct TMarkerWay {
+  const char* what;
+  int asideFrom;
+  bool oneConnection;
+  int waiting;  // the read's sessions that wait while another session holds the catalog
+};
+constexpr TMarkerWay kMarkerWays[] = {{"aside", 1, false, 2}, {"on the read's connection", 0, false, 1},
+                                      {"aside refused", 1, true, 2}};
+
+PGconn* PgConnect(const testsupport::ServerFacts& F, const QString& Db) {
+  const QByteArray host = F.host.toUtf8(), port = QByteArray::number(F.port), user = F.user.toUtf8(),
+                   password = F.password.toUtf8(), db = Db.toUtf8();
+  const char* keys[] = {"host", "port", "user", "password", "dbname", nullptr};
+  const char* values[] = {host, port, user, password, db, nullptr};
+  PGconn* c = PQconnectdbParams(keys, values, 0);
+  EXPECT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
+  return c;
+}
+
+class PgMarkedRead : public PgWholeRead {
+ protected:
+  void Open() {
+    PgWholeRead::Open({"CREATE TABLE one (n int DEFAULT 1)", "CREATE TABLE two (m text PRIMARY KEY)"});
+  }
+  // The engine connected to the database as the way has it, reading marked.
+  void Use(const TMarkerWay& W) {
+    testsupport::ServerFacts facts = FFacts;
+    if (W.oneConnection) {
+      if (FRole.isEmpty()) {
+        FRole = QStringLiteral("corv_one_%1").arg(QCoreApplication::applicationPid());
+        ASSERT_EQ(FDb->Exec("CREATE ROLE " + FRole + " LOGIN PASSWORD 'one' CONNECTION LIMIT 1"), "");
+      }
+      facts.user = FRole;
+      facts.password = "one";
+    }
+    ASSERT_EQ(LoadScratch(FEngine, "PostgreSQL", facts, FDb->Name()), "");
+    FEngine.MarkReads = true;
+    FEngine.MarkAsideFrom = W.asideFrom;
+  }
+  void TearDown() override {
+    FEngine.UnLoadDb();
+    if (!FRole.isEmpty()) {
+      EXPECT_EQ(FDb->Exec("DROP ROLE " + FRole), "");
+    }
+    FRole.clear();
+    PgWholeRead::TearDown();
+  }
+  QString FRole;
+};
+
+// The marker is the same whichever way it is read, and stands as the one read alone does.
+TEST_F(PgMarkedRead, EveryWayGivesTheMarkerOfTheSameRows) {
+  REQUIRE_SERVER(FFacts, "PostgreSQL");
+  ASSERT_NO_FATAL_FAILURE(Open());
+  QString rows;
+  for (const TMarkerWay& w : kMarkerWays) {
+    SCOPED_TRACE(w.what);
+    ASSERT_NO_FATAL_FAILURE(Use(w));
+    ASSERT_GE(FEngine.GetTable().size(), 2u);
+    EXPECT_EQ(FEngine.Error(), "");
+    const QString read = FEngine.ReadMarker();
+    ASSERT_FALSE(read.isEmpty());
+    EXPECT_EQ(FEngine.ChangeMarker(read), read);
+    if (rows.isEmpty()) rows = read.section('|', 1);
+    EXPECT_EQ(read.section('|', 1), rows);
+  }
+}
+
+// A change committed while the read runs is not in what was read: the marker must not have
+// it either, so that the next compare sees it. Another session holds pg_attrdef, which the
+// read waits for, and pg_authid, which a login waits for (the second connection's, refused or
+// not, comes in only after the change), and commits the change as it lets them go.
+TEST_F(PgMarkedRead, AChangeCommittedDuringTheReadIsAChangeToItsMarker) {
+  REQUIRE_SERVER(FFacts, "PostgreSQL");
+  for (const TMarkerWay& w : kMarkerWays) {
+    SCOPED_TRACE(w.what);
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_NO_FATAL_FAILURE(Use(w));
+    PGconn* locker = PgConnect(FFacts, FDb->Name());
+    PGconn* watcher = PgConnect(FFacts, FDb->Name());
+    PgExec(locker, "SET lock_timeout = '5s'");
+    PgExec(locker, "BEGIN");
+    PgExec(locker, "LOCK TABLE pg_catalog.pg_attrdef, pg_catalog.pg_authid IN ACCESS EXCLUSIVE MODE");
+    int seen = 0;
+    std::thread change([&] {
+      for (int i = 0; i < 500 && seen != w.waiting; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        PGresult* r = PQexec(watcher,
+                             "SELECT count(*) FROM pg_locks WHERE NOT granted AND (relation = 'pg_authid'::regclass OR "
+                             "(relation = 'pg_attrdef'::regclass AND database = (SELECT oid FROM pg_database WHERE "
+                             "datname = current_database())))");
+        seen = PQresultStatus(r) == PGRES_TUPLES_OK ? atoi(PQgetvalue(r, 0, 0)) : -1;
+        PQclear(r);
+      }
+      PgExec(locker, "ALTER TABLE two ADD COLUMN k int");
+      PgExec(locker, "COMMIT");
+    });
+    const std::vector<TSchemaTable> tables = FEngine.GetTable();
+    change.join();
+    PQfinish(locker);
+    PQfinish(watcher);
+    EXPECT_EQ(seen, w.waiting);
+    EXPECT_EQ(FEngine.Error(), "");
+    const auto two = std::find_if(tables.begin(), tables.end(), [](const TSchemaTable& t) { return t.Name == "two"; });
+    ASSERT_NE(two, tables.end());
+    EXPECT_EQ(two->Field("k"), nullptr);
+    const QString read = FEngine.ReadMarker();
+    ASSERT_FALSE(read.isEmpty());
+    EXPECT_NE(FEngine.ChangeMarker(read), read);
+    TearDown();
   }
 }
 
