@@ -313,15 +313,19 @@ TEST_F(PgWholeRead, AMarkedWholeReadGivesNoMarkerWhenTheListChangedBeforeIt) {
 
 // How a marked read of many tables gets its marker: on a second connection in the read's
 // snapshot, on the read's own connection, or there after all because the server turns the
-// second connection away (a role allowed one connection).
+// second connection away (a role allowed one connection) or does not let the role export its
+// snapshot (then the read is made again without).
 struct TMarkerWay {
   const char* what;
   int asideFrom;
-  bool oneConnection;
+  int roleConnections;  // the engine connects as a role allowed this many connections; 0: as the tests' user
+  bool exports;
   int waiting;  // the read's sessions that wait while another session holds the catalog
 };
-constexpr TMarkerWay kMarkerWays[] = {{"aside", 1, false, 2}, {"on the read's connection", 0, false, 1},
-                                      {"aside refused", 1, true, 2}};
+constexpr TMarkerWay kMarkerWays[] = {{"aside", 1, 0, true, 2},
+                                      {"on the read's connection", 0, 0, true, 1},
+                                      {"aside refused", 1, 1, true, 2},
+                                      {"no snapshot exported", 1, 5, false, 2}};
 
 PGconn* PgConnect(const testsupport::ServerFacts& F, const QString& Db) {
   const QByteArray host = F.host.toUtf8(), port = QByteArray::number(F.port), user = F.user.toUtf8(),
@@ -341,13 +345,19 @@ class PgMarkedRead : public PgWholeRead {
   // The engine connected to the database as the way has it, reading marked.
   void Use(const TMarkerWay& W) {
     testsupport::ServerFacts facts = FFacts;
-    if (W.oneConnection) {
-      if (FRole.isEmpty()) {
-        FRole = QStringLiteral("corv_one_%1").arg(QCoreApplication::applicationPid());
-        ASSERT_EQ(FDb->Exec("CREATE ROLE " + FRole + " LOGIN PASSWORD 'one' CONNECTION LIMIT 1"), "");
+    if (W.roleConnections > 0) {
+      facts.user = QStringLiteral("corv_marker_%1_%2").arg(QCoreApplication::applicationPid()).arg(W.roleConnections);
+      facts.password = "marker";
+      if (!FRoles.contains(facts.user)) {
+        ASSERT_EQ(FDb->Exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'marker' CONNECTION LIMIT %2")
+                                .arg(facts.user)
+                                .arg(W.roleConnections)),
+                  "");
+        FRoles << facts.user;
       }
-      facts.user = FRole;
-      facts.password = "one";
+    }
+    if (!W.exports) {
+      ASSERT_EQ(FDb->Exec("REVOKE EXECUTE ON FUNCTION pg_catalog.pg_export_snapshot() FROM PUBLIC"), "");
     }
     ASSERT_EQ(LoadScratch(FEngine, "PostgreSQL", facts, FDb->Name()), "");
     FEngine.MarkReads = true;
@@ -355,13 +365,13 @@ class PgMarkedRead : public PgWholeRead {
   }
   void TearDown() override {
     FEngine.UnLoadDb();
-    if (!FRole.isEmpty()) {
-      EXPECT_EQ(FDb->Exec("DROP ROLE " + FRole), "");
+    for (const QString& role : FRoles) {
+      EXPECT_EQ(FDb->Exec("DROP ROLE " + role), "");
     }
-    FRole.clear();
+    FRoles.clear();
     PgWholeRead::TearDown();
   }
-  QString FRole;
+  QStringList FRoles;
 };
 
 // The marker is the same whichever way it is read, and stands as the one read alone does.
