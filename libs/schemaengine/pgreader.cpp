@@ -432,7 +432,7 @@ class TPgMarkerAside {
     std::optional<QString> marker;
     try {
       if (PQstatus(conn) == CONNECTION_OK) marker = Read(*S, conn, Marker, Version);
-    } catch (const EDatabaseError&) {
+    } catch (...) {  // no marker: the read's connection reads it
     }
     {
       const std::lock_guard<std::mutex> lock(S->Mutex);
@@ -722,8 +722,8 @@ class TPgTables {
   TPgTable* FLast = nullptr;
 };
 
-// What a marked read asks last in its snapshot: the table list again and the change marker.
-// With Aside, the marker is read on a second connection meanwhile.
+// What a marked read asks last in its snapshot: the table list again and the change marker
+// (with Aside, on a second connection while the tables are read).
 struct TPgMarkedRead {
   TPgStatement List, Marker;
   bool Aside = false;
@@ -761,7 +761,7 @@ void ReadTables(PGconn* Conn, int Version, const QString& Oids, bool Many, bool 
       p.Send(marked ? "BEGIN READ ONLY ISOLATION LEVEL REPEATABLE READ" : "BEGIN READ ONLY");
       settings = SendReadSettings(p, Version);
       if (aside) {
-        // A standby before 10 exports no snapshot.
+        // None on a standby (not every version exports one there): the marker is read here.
         p.Send("SELECT CASE WHEN pg_catalog.pg_is_in_recovery() THEN NULL ELSE pg_catalog.pg_export_snapshot() END");
         p.Flush();
       }
@@ -847,7 +847,8 @@ std::shared_ptr<TCatalogCache> PrefetchPgCatalog(const TReadContext& C,
   if (!marked.Marker.Sql.isEmpty()) marked.List = PgTableListStatement(C.ServerVersion, C.Schema);
   const QString many = "{" + oids.join(',') + "}";
   const bool own = PQtransactionStatus(conn) == PQTRANS_IDLE;
-  // Aside where the marker costs the server more than a second connection's login does.
+  // Aside where the marker costs the server more than a second connection's login does (below a
+  // few hundred tables it does not).
   marked.Aside = own && C.ServerVersion >= 90200 && C.MarkAsideFrom > 0 && int(oids.size()) >= C.MarkAsideFrom;
   try {
     ReadTables(conn, C.ServerVersion, many, true, own, cache->Tables, marked.Marker.Sql.isEmpty() ? nullptr : &marked);
