@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -360,6 +361,56 @@ int SendReadSettings(TPgPipeline& P, int Version) {
   return sent;
 }
 
+// The parameters of a second connection to the very server and database Conn reached,
+// whatever list of hosts it was given.
+std::vector<std::pair<QByteArray, QByteArray>> SecondConnection(PGconn* Conn) {
+  std::vector<std::pair<QByteArray, QByteArray>> params;
+  PQconninfoOption* options = PQconninfo(Conn);
+  for (const PQconninfoOption* o = options; o && o->keyword; ++o) {
+    if (o->val) params.emplace_back(o->keyword, o->val);
+  }
+  PQconninfoFree(options);
+  const auto set = [&](const char* Key, const char* Value) {
+    if (!Value || !*Value) return;
+    const auto at = std::find_if(params.begin(), params.end(), [&](const auto& k) { return k.first == Key; });
+    if (at == params.end()) params.emplace_back(Key, Value);
+    else at->second = Value;
+  };
+  set("host", PQhost(Conn));
+  set("hostaddr", PQhostaddr(Conn));
+  set("port", PQport(Conn));
+  return params;
+}
+
+PGconn* Connect(const std::vector<std::pair<QByteArray, QByteArray>>& Params) {
+  std::vector<const char*> keys, values;
+  for (const auto& [k, v] : Params) keys.push_back(k.constData()), values.push_back(v.constData());
+  keys.push_back(nullptr);
+  values.push_back(nullptr);
+  return PQconnectdbParams(keys.data(), values.data(), 0);
+}
+
+// The marker read on Conn in the snapshot of the name Snapshot gives once Conn's transaction
+// has begun (none: no marker); raises what the server says.
+std::optional<QString> MarkerInSnapshot(PGconn* Conn, const TPgStatement& Marker, int Version,
+                                        const std::function<std::optional<QString>()>& Snapshot) {
+  const TPgResult begin(Conn, "BEGIN READ ONLY ISOLATION LEVEL REPEATABLE READ");
+  const std::optional<QString> id = Snapshot();
+  // The server's name of a snapshot: hexadecimal numbers and dashes.
+  const bool name = id && !id->isEmpty() && std::all_of(id->begin(), id->end(), [](QChar c) {
+    return c == u'-' || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+  });
+  if (!name) return std::nullopt;
+  TPgPipeline p(Conn);
+  p.Send("SET TRANSACTION SNAPSHOT '" + *id + "'");
+  const int settings = SendReadSettings(p, Version);
+  p.Send(Marker.Sql, Marker.Params);
+  for (int i = 0; i <= settings; ++i) p.Next();
+  const std::unique_ptr<TPgResult> r = p.Next();
+  if (r->Rows() != 1) return std::nullopt;
+  return r->Text(0, 0);
+}
+
 // The change marker read on a second connection, made with the parameters of the read's own,
 // in the snapshot the read's transaction exported: the server works the marker out while it
 // runs the read. The thread owns that connection and may outlive this object (a pooler can
@@ -368,23 +419,7 @@ int SendReadSettings(TPgPipeline& P, int Version) {
 class TPgMarkerAside {
  public:
   TPgMarkerAside(PGconn* Conn, const TPgStatement& Marker, int Version) : FShared(std::make_shared<TShared>()) {
-    std::vector<std::pair<QByteArray, QByteArray>> params;
-    PQconninfoOption* options = PQconninfo(Conn);
-    for (const PQconninfoOption* o = options; o && o->keyword; ++o) {
-      if (o->val) params.emplace_back(o->keyword, o->val);
-    }
-    PQconninfoFree(options);
-    // The very server the read's connection reached, whatever list of hosts it was given.
-    const auto set = [&](const char* Key, const char* Value) {
-      if (!Value || !*Value) return;
-      const auto at = std::find_if(params.begin(), params.end(), [&](const auto& k) { return k.first == Key; });
-      if (at == params.end()) params.emplace_back(Key, Value);
-      else at->second = Value;
-    };
-    set("host", PQhost(Conn));
-    set("hostaddr", PQhostaddr(Conn));
-    set("port", PQport(Conn));
-    std::thread(Run, FShared, std::move(params), Marker, Version).detach();
+    std::thread(Run, FShared, SecondConnection(Conn), Marker, Version).detach();
   }
   ~TPgMarkerAside() {
     const std::lock_guard<std::mutex> lock(FShared->Mutex);
@@ -424,14 +459,17 @@ class TPgMarkerAside {
 
   static void Run(std::shared_ptr<TShared> S, std::vector<std::pair<QByteArray, QByteArray>> Params,
                   TPgStatement Marker, int Version) {
-    std::vector<const char*> keys, values;
-    for (const auto& [k, v] : Params) keys.push_back(k.constData()), values.push_back(v.constData());
-    keys.push_back(nullptr);
-    values.push_back(nullptr);
-    PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
+    PGconn* conn = Connect(Params);
+    // Its statements can be cancelled from when the snapshot is awaited on.
+    const auto snapshot = [&]() -> std::optional<QString> {
+      std::unique_lock<std::mutex> lock(S->Mutex);
+      S->Cancel = PQgetCancel(conn);
+      S->Wake.wait(lock, [&] { return S->Stop || S->Snapshot; });
+      return S->Stop ? std::nullopt : S->Snapshot;
+    };
     std::optional<QString> marker;
     try {
-      if (PQstatus(conn) == CONNECTION_OK) marker = Read(*S, conn, Marker, Version);
+      if (PQstatus(conn) == CONNECTION_OK) marker = MarkerInSnapshot(conn, Marker, Version, snapshot);
     } catch (...) {  // no marker: the read's connection reads it
     }
     {
@@ -445,33 +483,25 @@ class TPgMarkerAside {
     PQfinish(conn);
   }
 
-  static std::optional<QString> Read(TShared& S, PGconn* Conn, const TPgStatement& Marker, int Version) {
-    const TPgResult begin(Conn, "BEGIN READ ONLY ISOLATION LEVEL REPEATABLE READ");
-    QString id;
-    {
-      std::unique_lock<std::mutex> lock(S.Mutex);
-      S.Cancel = PQgetCancel(Conn);
-      S.Wake.wait(lock, [&] { return S.Stop || S.Snapshot; });
-      if (S.Stop) return std::nullopt;
-      id = *S.Snapshot;
-    }
-    // The server's name of a snapshot: hexadecimal numbers and dashes.
-    const bool name = !id.isEmpty() && std::all_of(id.begin(), id.end(), [](QChar c) {
-      return c == u'-' || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
-    });
-    if (!name) return std::nullopt;
-    TPgPipeline p(Conn);
-    p.Send("SET TRANSACTION SNAPSHOT '" + id + "'");
-    const int settings = SendReadSettings(p, Version);
-    p.Send(Marker.Sql, Marker.Params);
-    for (int i = 0; i <= settings; ++i) p.Next();
-    const std::unique_ptr<TPgResult> r = p.Next();
-    if (r->Rows() != 1) return std::nullopt;
-    return r->Text(0, 0);
-  }
-
   std::shared_ptr<TShared> FShared;
 };
+
+}  // namespace
+
+std::optional<QString> PostgreSqlChangeMarkerIn(const TReadContext& C, const QString& Snapshot) {
+  const TPgStatement marker = PgChangeMarkerStatement(C);
+  if (marker.Sql.isEmpty()) return std::nullopt;
+  PGconn* conn = Connect(SecondConnection(Conn(C)));
+  std::optional<QString> value;
+  try {
+    if (PQstatus(conn) == CONNECTION_OK) value = MarkerInSnapshot(conn, marker, C.ServerVersion, [&] { return Snapshot; });
+  } catch (const EDatabaseError&) {
+  }
+  PQfinish(conn);
+  return value;
+}
+
+namespace {
 
 // What a column takes from its type, worked out once per type and shared by its columns.
 struct TPgType {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "libs/datamodule/edatabaseerror.h"
@@ -54,6 +55,10 @@ void LoadOracleList(const TReadContext& C, const QString& DatabaseName, TListRes
 // The kinds' change markers (see TSchemaEngine::ChangeMarker); raise on failure.
 QString PostgreSqlChangeMarker(const TReadContext& C, const QString& Since);
 QString SqliteChangeMarker(const TReadContext& C);
+// The PostgreSQL marker as a second connection made like C's reads it in the snapshot of that
+// name (exported by a transaction still open; see TReadContext::MarkAsideFrom); none when it
+// cannot be read so.
+std::optional<QString> PostgreSqlChangeMarkerIn(const TReadContext& C, const QString& Snapshot);
 
 TSchemaTable GetPostgreSqlTable(const TReadContext& C, const QString& AName, const QString& ASQL);
 TSchemaTable GetMySqlTable(const TReadContext& C, const QString& AName, const QString& ASQL);

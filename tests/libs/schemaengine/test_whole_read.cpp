@@ -16,6 +16,7 @@
 
 #include "libs/datamodule/tdmunidac.h"
 #include "libs/schemaengine/pgstatements.h"
+#include "libs/schemaengine/readers.h"
 #include "libs/schemaengine/tschemaengine.h"
 #include "scratchdb.h"
 
@@ -324,8 +325,8 @@ struct TMarkerWay {
 };
 constexpr TMarkerWay kMarkerWays[] = {{"aside", 1, 0, true, 2},
                                       {"on the read's connection", 0, 0, true, 1},
-                                      {"aside refused", 1, 1, true, 2},
-                                      {"no snapshot exported", 1, 5, false, 2}};
+                                      {"aside refused", 1, 1, true, 1},
+                                      {"no snapshot exported", 1, 5, false, 1}};
 
 PGconn* PgConnect(const testsupport::ServerFacts& F, const QString& Db) {
   const QByteArray host = F.host.toUtf8(), port = QByteArray::number(F.port), user = F.user.toUtf8(),
@@ -392,10 +393,9 @@ TEST_F(PgMarkedRead, EveryWayGivesTheMarkerOfTheSameRows) {
   }
 }
 
-// A change committed while the read runs is not in what was read: the marker must not have
-// it either, so that the next compare sees it. Another session holds pg_attrdef, which the
-// read waits for, and pg_authid, which a login waits for (the second connection's, refused or
-// not, comes in only after the change), and commits the change as it lets them go.
+// A change committed while the read waits for the catalog (another session holds pg_attrdef)
+// is not in what was read: the marker must not have it either, so that the next compare sees
+// it. The sessions seen waiting tell that the marker's own session waited too where it is aside.
 TEST_F(PgMarkedRead, AChangeCommittedDuringTheReadIsAChangeToItsMarker) {
   REQUIRE_SERVER(FFacts, "PostgreSQL");
   for (const TMarkerWay& w : kMarkerWays) {
@@ -406,15 +406,14 @@ TEST_F(PgMarkedRead, AChangeCommittedDuringTheReadIsAChangeToItsMarker) {
     PGconn* watcher = PgConnect(FFacts, FDb->Name());
     PgExec(locker, "SET lock_timeout = '5s'");
     PgExec(locker, "BEGIN");
-    PgExec(locker, "LOCK TABLE pg_catalog.pg_attrdef, pg_catalog.pg_authid IN ACCESS EXCLUSIVE MODE");
+    PgExec(locker, "LOCK TABLE pg_catalog.pg_attrdef IN ACCESS EXCLUSIVE MODE");
     int seen = 0;
     std::thread change([&] {
       for (int i = 0; i < 500 && seen != w.waiting; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         PGresult* r = PQexec(watcher,
-                             "SELECT count(*) FROM pg_locks WHERE NOT granted AND (relation = 'pg_authid'::regclass OR "
-                             "(relation = 'pg_attrdef'::regclass AND database = (SELECT oid FROM pg_database WHERE "
-                             "datname = current_database())))");
+                             "SELECT count(*) FROM pg_locks WHERE NOT granted AND relation = 'pg_attrdef'::regclass AND "
+                             "database = (SELECT oid FROM pg_database WHERE datname = current_database())");
         seen = PQresultStatus(r) == PGRES_TUPLES_OK ? atoi(PQgetvalue(r, 0, 0)) : -1;
         PQclear(r);
       }
@@ -435,6 +434,31 @@ TEST_F(PgMarkedRead, AChangeCommittedDuringTheReadIsAChangeToItsMarker) {
     EXPECT_NE(FEngine.ChangeMarker(read), read);
     TearDown();
   }
+}
+
+// The marker a second connection reads in an exported snapshot is the one the exporting
+// transaction reads, the snapshot's own text included, though a change was committed after the
+// export; a name that is no snapshot's gives none.
+TEST_F(PgMarkedRead, ASecondConnectionReadsTheMarkerOfTheExportedSnapshot) {
+  REQUIRE_SERVER(FFacts, "PostgreSQL");
+  ASSERT_NO_FATAL_FAILURE(Open());
+  PgExec(FConn, "BEGIN ISOLATION LEVEL REPEATABLE READ");
+  PGresult* r = PQexec(FConn, "SELECT pg_export_snapshot()");
+  ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK);
+  const QString snapshot = QString::fromUtf8(PQgetvalue(r, 0, 0));
+  PQclear(r);
+  ASSERT_EQ(FDb->Exec("ALTER TABLE two ADD COLUMN k int"), "");
+  TReadContext c;
+  c.Dm = FEngine.DataModule();
+  c.ServerVersion = FEngine.ServerVersion();
+  c.Schema = "public";
+  const std::optional<QString> aside = PostgreSqlChangeMarkerIn(c, snapshot);
+  const QString exported = FEngine.ChangeMarker();
+  ASSERT_FALSE(exported.isEmpty());
+  EXPECT_EQ(aside, exported);
+  for (const char* name : {"00000003-0000001B-1", "1'; SELECT '1"}) EXPECT_EQ(PostgreSqlChangeMarkerIn(c, name), std::nullopt) << name;
+  PgExec(FConn, "COMMIT");
+  EXPECT_NE(FEngine.ChangeMarker().section('|', 1), exported.section('|', 1));
 }
 
 // The catalog keeps a column's row where it was last written: after a change of its default or
