@@ -4,10 +4,17 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 
@@ -284,11 +291,22 @@ class TPgPipeline {
     if (!PQsendQueryParams(FConn, t.Text.constData(), int(t.Ptrs.size()), nullptr, t.Ptrs.data(), nullptr, nullptr, 0))
       throw EDatabaseError(QString::fromUtf8(PQerrorMessage(FConn)).trimmed());
     ++FPending;
+    FQueued = true;
+  }
+  // Sends what is queued and has the server send the results so far as soon as they are
+  // there, not only with those of the statements sent after.
+  void Flush() {
+    if (!PQsendFlushRequest(FConn) || PQflush(FConn) != 0)
+      throw EDatabaseError(QString::fromUtf8(PQerrorMessage(FConn)).trimmed());
   }
   // The next statement's result (sending what is queued first); raises its error.
   std::unique_ptr<TPgResult> Next() {
     Sync();
     PGresult* r = FPending > 0 ? PQgetResult(FConn) : nullptr;
+    for (; r && PQresultStatus(r) == PGRES_PIPELINE_SYNC; r = PQgetResult(FConn)) {
+      --FSyncs;
+      PQclear(r);
+    }
     if (!r) throw EDatabaseError(QString::fromUtf8(PQerrorMessage(FConn)).trimmed());
     --FPending;
     PQclear(PQgetResult(FConn));  // the null that ends the statement's results
@@ -300,18 +318,20 @@ class TPgPipeline {
   }
   void Finish() noexcept {
     if (!FConn) return;
-    if (!FSynced) FSynced = PQpipelineSync(FConn) == 1;
-    // Each statement not taken leaves a result and a null, then comes the sync point (a few
+    if (FQueued && PQpipelineSync(FConn) == 1) {
+      FQueued = false;
+      ++FSyncs;
+    }
+    // Each statement not taken leaves a result and a null, then come the sync points (a few
     // more reads are allowed for, never an endless wait).
-    for (int left = 2 * FPending + 4; left > 0; --left) {
+    for (int left = 2 * FPending + 4 * FSyncs; left > 0 && FSyncs > 0; --left) {
       PGresult* r = PQgetResult(FConn);
       if (!r) {
         if (PQstatus(FConn) == CONNECTION_BAD) break;
         continue;
       }
-      const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+      if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) --FSyncs;
       PQclear(r);
-      if (sync) break;
     }
     PQexitPipelineMode(FConn);
     FConn = nullptr;
@@ -319,15 +339,169 @@ class TPgPipeline {
 
  private:
   void Sync() {
-    if (FSynced) return;
-    FSynced = true;
+    if (!FQueued) return;
+    FQueued = false;
     if (!PQpipelineSync(FConn)) throw EDatabaseError(QString::fromUtf8(PQerrorMessage(FConn)).trimmed());
+    ++FSyncs;
   }
 
   PGconn* FConn;
   int FPending = 0;
-  bool FSynced = false;
+  int FSyncs = 0;        // sync points sent whose result is not read yet
+  bool FQueued = false;  // statements sent since the last sync point
 };
+
+// The whole schema's statements are estimated so high that the planner would compile them
+// (JIT) or start parallel workers, both dearer than the statements: off for these, in a
+// transaction of their own. Gives the count of statements sent.
+int SendReadSettings(TPgPipeline& P, int Version) {
+  int sent = 0;
+  if (Version >= 110000) P.Send("SET LOCAL jit = off"), ++sent;
+  if (Version >= 90600) P.Send("SET LOCAL max_parallel_workers_per_gather = 0"), ++sent;
+  return sent;
+}
+
+// The parameters of a second connection to the very server and database Conn reached,
+// whatever list of hosts it was given.
+std::vector<std::pair<QByteArray, QByteArray>> SecondConnection(PGconn* Conn) {
+  std::vector<std::pair<QByteArray, QByteArray>> params;
+  PQconninfoOption* options = PQconninfo(Conn);
+  for (const PQconninfoOption* o = options; o && o->keyword; ++o) {
+    if (o->val) params.emplace_back(o->keyword, o->val);
+  }
+  PQconninfoFree(options);
+  const auto set = [&](const char* Key, const char* Value) {
+    if (!Value || !*Value) return;
+    const auto at = std::find_if(params.begin(), params.end(), [&](const auto& k) { return k.first == Key; });
+    if (at == params.end()) params.emplace_back(Key, Value);
+    else at->second = Value;
+  };
+  set("host", PQhost(Conn));
+  set("hostaddr", PQhostaddr(Conn));
+  set("port", PQport(Conn));
+  return params;
+}
+
+PGconn* Connect(const std::vector<std::pair<QByteArray, QByteArray>>& Params) {
+  std::vector<const char*> keys, values;
+  for (const auto& [k, v] : Params) keys.push_back(k.constData()), values.push_back(v.constData());
+  keys.push_back(nullptr);
+  values.push_back(nullptr);
+  return PQconnectdbParams(keys.data(), values.data(), 0);
+}
+
+// The marker read on Conn in the snapshot of the name Snapshot gives once Conn's transaction
+// has begun (none: no marker); raises what the server says.
+std::optional<QString> MarkerInSnapshot(PGconn* Conn, const TPgStatement& Marker, int Version,
+                                        const std::function<std::optional<QString>()>& Snapshot) {
+  const TPgResult begin(Conn, "BEGIN READ ONLY ISOLATION LEVEL REPEATABLE READ");
+  const std::optional<QString> id = Snapshot();
+  // The server's name of a snapshot: hexadecimal numbers and dashes.
+  const bool name = id && !id->isEmpty() && std::all_of(id->begin(), id->end(), [](QChar c) {
+    return c == u'-' || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+  });
+  if (!name) return std::nullopt;
+  TPgPipeline p(Conn);
+  p.Send("SET TRANSACTION SNAPSHOT '" + *id + "'");
+  const int settings = SendReadSettings(p, Version);
+  p.Send(Marker.Sql, Marker.Params);
+  for (int i = 0; i <= settings; ++i) p.Next();
+  const std::unique_ptr<TPgResult> r = p.Next();
+  if (r->Rows() != 1) return std::nullopt;
+  return r->Text(0, 0);
+}
+
+// The change marker read on a second connection, made with the parameters of the read's own,
+// in the snapshot the read's transaction exported: the server works the marker out while it
+// runs the read. The thread owns that connection and may outlive this object (a pooler can
+// keep a connection waiting): the read never waits on it for long, and whatever goes wrong on
+// it, the marker is read on the read's connection instead.
+class TPgMarkerAside {
+ public:
+  TPgMarkerAside(PGconn* Conn, const TPgStatement& Marker, int Version) : FShared(std::make_shared<TShared>()) {
+    std::thread(Run, FShared, SecondConnection(Conn), Marker, Version).detach();
+  }
+  ~TPgMarkerAside() {
+    const std::lock_guard<std::mutex> lock(FShared->Mutex);
+    FShared->Stop = true;
+    if (!FShared->Done && FShared->Cancel) {
+      char error[256];
+      PQcancel(FShared->Cancel, error, sizeof error);
+    }
+    FShared->Wake.notify_all();
+  }
+  TPgMarkerAside(const TPgMarkerAside&) = delete;
+  TPgMarkerAside& operator=(const TPgMarkerAside&) = delete;
+
+  // The snapshot the read exported; empty when it exported none.
+  void Snapshot(const QString& Id) {
+    const std::lock_guard<std::mutex> lock(FShared->Mutex);
+    FShared->Snapshot = Id;
+    FShared->Wake.notify_all();
+  }
+  // The marker read in that snapshot; none when it could not be read within Wait.
+  std::optional<QString> Marker(std::chrono::milliseconds Wait) {
+    std::unique_lock<std::mutex> lock(FShared->Mutex);
+    FShared->Wake.wait_for(lock, Wait, [&] { return FShared->Done; });
+    return FShared->Done ? FShared->Marker : std::nullopt;
+  }
+
+ private:
+  struct TShared {
+    std::mutex Mutex;
+    std::condition_variable Wake;
+    std::optional<QString> Snapshot;
+    bool Stop = false;
+    bool Done = false;
+    std::optional<QString> Marker;
+    PGcancel* Cancel = nullptr;
+  };
+
+  static void Run(std::shared_ptr<TShared> S, std::vector<std::pair<QByteArray, QByteArray>> Params,
+                  TPgStatement Marker, int Version) {
+    PGconn* conn = Connect(Params);
+    // Its statements can be cancelled from when the snapshot is awaited on.
+    const auto snapshot = [&]() -> std::optional<QString> {
+      std::unique_lock<std::mutex> lock(S->Mutex);
+      S->Cancel = PQgetCancel(conn);
+      S->Wake.wait(lock, [&] { return S->Stop || S->Snapshot; });
+      return S->Stop ? std::nullopt : S->Snapshot;
+    };
+    std::optional<QString> marker;
+    try {
+      if (PQstatus(conn) == CONNECTION_OK) marker = MarkerInSnapshot(conn, Marker, Version, snapshot);
+    } catch (...) {  // no marker: the read's connection reads it
+    }
+    {
+      const std::lock_guard<std::mutex> lock(S->Mutex);
+      S->Done = true;
+      S->Marker = marker;
+      if (S->Cancel) PQfreeCancel(S->Cancel);
+      S->Cancel = nullptr;
+    }
+    S->Wake.notify_all();
+    PQfinish(conn);
+  }
+
+  std::shared_ptr<TShared> FShared;
+};
+
+}  // namespace
+
+std::optional<QString> PostgreSqlChangeMarkerIn(const TReadContext& C, const QString& Snapshot) {
+  const TPgStatement marker = PgChangeMarkerStatement(C);
+  if (marker.Sql.isEmpty()) return std::nullopt;
+  PGconn* conn = Connect(SecondConnection(Conn(C)));
+  std::optional<QString> value;
+  try {
+    if (PQstatus(conn) == CONNECTION_OK) value = MarkerInSnapshot(conn, marker, C.ServerVersion, [&] { return Snapshot; });
+  } catch (const EDatabaseError&) {
+  }
+  PQfinish(conn);
+  return value;
+}
+
+namespace {
 
 // What a column takes from its type, worked out once per type and shared by its columns.
 struct TPgType {
@@ -578,11 +752,14 @@ class TPgTables {
   TPgTable* FLast = nullptr;
 };
 
-// What a marked read asks last in its snapshot: the table list again and the change marker.
+// What a marked read asks last in its snapshot: the table list again and the change marker
+// (with Aside, on a second connection while the tables are read).
 struct TPgMarkedRead {
   TPgStatement List, Marker;
-  QStringList Listed;  // every object the list gives, as ListedKey makes it
-  QString Value;       // the marker
+  bool Aside = false;
+  bool ExportFailed = false;  // the server refused to export the snapshot
+  QStringList Listed;         // every object the list gives, as ListedKey makes it
+  QString Value;              // the marker
 };
 
 QString ListedKey(const QString& Schema, const QString& Name, bool View) {
@@ -591,36 +768,52 @@ QString ListedKey(const QString& Schema, const QString& Name, bool View) {
 
 // Columns, keys and defaults of the tables (Oids one oid, or with Many an array literal) in one
 // pipeline; inside a read-only transaction of its own when Own. With Marked (and Own) the
-// transaction sees one snapshot throughout and the list's and the marker's statements come last
-// in it: the marker then stands for exactly what was read, and the server works it out while
-// the defaults are taken in.
+// transaction sees one snapshot throughout and the list's statement comes last in it, then the
+// marker's: the marker then stands for exactly what was read, and the server works it out while
+// the defaults are taken in. Marked aside, the transaction exports its snapshot first and the
+// marker is read in it on the second connection while this one reads; the transaction ends
+// once that is done, or the marker is read here after all.
 void ReadTables(PGconn* Conn, int Version, const QString& Oids, bool Many, bool Own, TPgTables& Out,
                 TPgMarkedRead* Marked = nullptr) {
   const TPgStatement cols = PgColumnsStatement(Version, Oids, Many);
   const TPgStatement keys = PgKeysStatement(Version, Oids, Many);
   const TPgStatement defs = PgDefaultsStatement(Version, Oids, Many);
   const bool marked = Own && Marked;
+  std::optional<TPgMarkerAside> aside;
+  if (marked && Marked->Aside) aside.emplace(Conn, Marked->Marker, Version);
+  QElapsedTimer clock;
+  clock.start();
+  bool exporting = false;
   try {
     TPgPipeline p(Conn);
     int settings = 0;
     if (Own) {
-      // The whole schema's statements are estimated so high that the planner would compile
-      // them (JIT) or start parallel workers, both dearer than the statements: off for these,
-      // in a transaction of their own.
       p.Send(marked ? "BEGIN READ ONLY ISOLATION LEVEL REPEATABLE READ" : "BEGIN READ ONLY");
-      if (Version >= 110000) p.Send("SET LOCAL jit = off"), ++settings;
-      if (Version >= 90600) p.Send("SET LOCAL max_parallel_workers_per_gather = 0"), ++settings;
+      settings = SendReadSettings(p, Version);
+      if (aside) {
+        // None on a standby (not every version exports one there): the marker is read here.
+        p.Send("SELECT CASE WHEN pg_catalog.pg_is_in_recovery() THEN NULL ELSE pg_catalog.pg_export_snapshot() END");
+        p.Flush();
+      }
     }
     p.Send(cols.Sql, cols.Params);
     p.Send(keys.Sql, keys.Params);
     p.Send(defs.Sql, defs.Params);
-    if (marked) {
-      p.Send(Marked->List.Sql, Marked->List.Params);
-      p.Send(Marked->Marker.Sql, Marked->Marker.Params);
-    }
-    if (Own) p.Send("COMMIT");
+    if (marked) p.Send(Marked->List.Sql, Marked->List.Params);
+    // What ends the read: the marker's statement where it is read here, and the commit.
+    const auto sendLast = [&](bool Marker) {
+      if (Marker) p.Send(Marked->Marker.Sql, Marked->Marker.Params);
+      if (Own) p.Send("COMMIT");
+    };
+    if (!aside) sendLast(marked);
     if (Own) {
       for (int i = 0; i <= settings; ++i) p.Next();
+    }
+    if (aside) {
+      exporting = true;
+      const std::unique_ptr<TPgResult> r = p.Next();
+      exporting = false;
+      aside->Snapshot(r->Rows() == 1 && !r->IsNull(0, 0) ? r->Text(0, 0) : QString());
     }
     // The fields are built while the server writes the defaults, the dearest statement.
     Out.AddColumns(*p.Next());
@@ -632,12 +825,22 @@ void ReadTables(PGconn* Conn, int Version, const QString& Oids, bool Many, bool 
       const int cn = list->Col("tablename"), ct = list->Col("tabletype"), cs = list->Col("schemaname");
       for (int i = 0; i < list->Rows(); ++i)
         Marked->Listed << ListedKey(list->Text(i, cs), list->Text(i, cn), list->Text(i, ct) == "VIEW");
-      const std::unique_ptr<TPgResult> r = p.Next();
-      Marked->Value = r->Rows() == 1 ? r->Text(0, 0) : QString();
+      std::optional<QString> value;
+      if (aside) {
+        // It normally ends well before the read: no longer than the read took, at least a second.
+        value = aside->Marker(std::chrono::milliseconds(std::max<qint64>(1000, clock.elapsed())));
+        sendLast(!value);
+      }
+      if (!value) {
+        const std::unique_ptr<TPgResult> r = p.Next();
+        value = r->Rows() == 1 ? r->Text(0, 0) : QString();
+      }
+      Marked->Value = *value;
     }
     if (Own) p.Next();
     p.Finish();
   } catch (...) {
+    if (exporting) Marked->ExportFailed = true;
     if (Own && PQtransactionStatus(Conn) != PQTRANS_IDLE) PQclear(PQexec(Conn, "ROLLBACK"));
     throw;
   }
@@ -672,8 +875,19 @@ std::shared_ptr<TCatalogCache> PrefetchPgCatalog(const TReadContext& C,
   TPgMarkedRead marked;
   if (C.Marker) marked.Marker = PgChangeMarkerStatement(C);
   if (!marked.Marker.Sql.isEmpty()) marked.List = PgTableListStatement(C.ServerVersion, C.Schema);
-  ReadTables(conn, C.ServerVersion, "{" + oids.join(',') + "}", true, PQtransactionStatus(conn) == PQTRANS_IDLE,
-             cache->Tables, marked.Marker.Sql.isEmpty() ? nullptr : &marked);
+  const QString many = "{" + oids.join(',') + "}";
+  const bool own = PQtransactionStatus(conn) == PQTRANS_IDLE;
+  // Aside where the marker costs the server more than a second connection's login does (below a
+  // few hundred tables it does not).
+  marked.Aside = own && C.ServerVersion >= 90200 && C.MarkAsideFrom > 0 && int(oids.size()) >= C.MarkAsideFrom;
+  try {
+    ReadTables(conn, C.ServerVersion, many, true, own, cache->Tables, marked.Marker.Sql.isEmpty() ? nullptr : &marked);
+  } catch (const EDatabaseError&) {
+    if (!marked.ExportFailed) throw;
+    // A server that keeps no exported snapshots (a look-alike of PostgreSQL): read as before.
+    marked.Aside = marked.ExportFailed = false;
+    ReadTables(conn, C.ServerVersion, many, true, own, cache->Tables, &marked);
+  }
   // The marker stands for the list the tables came from only when the list under its snapshot
   // is that list: an object made or dropped after the list was read would be in the marker and
   // not in the list.

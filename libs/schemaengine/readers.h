@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "libs/datamodule/edatabaseerror.h"
@@ -33,6 +34,9 @@ struct TReadContext {
   bool IsView = false;  // the object read is listed as a view (the list's word, no query)
   bool Listed = false;  // the table list knows the object's kind: IsView needs no query
   bool Marker = false;  // the read ahead also reads the change marker, seeing what it sees
+  // With Marker, from this many tables on the marker is read on a second connection while the
+  // tables are read (0: never).
+  int MarkAsideFrom = 0;
 };
 
 struct TListResult {
@@ -51,6 +55,10 @@ void LoadOracleList(const TReadContext& C, const QString& DatabaseName, TListRes
 // The kinds' change markers (see TSchemaEngine::ChangeMarker); raise on failure.
 QString PostgreSqlChangeMarker(const TReadContext& C, const QString& Since);
 QString SqliteChangeMarker(const TReadContext& C);
+// The PostgreSQL marker as a second connection made like C's reads it in the snapshot of that
+// name (exported by a transaction still open; see TReadContext::MarkAsideFrom); none when it
+// cannot be read so.
+std::optional<QString> PostgreSqlChangeMarkerIn(const TReadContext& C, const QString& Snapshot);
 
 TSchemaTable GetPostgreSqlTable(const TReadContext& C, const QString& AName, const QString& ASQL);
 TSchemaTable GetMySqlTable(const TReadContext& C, const QString& AName, const QString& ASQL);

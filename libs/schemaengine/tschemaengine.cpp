@@ -262,6 +262,7 @@ std::vector<TSchemaTable> TSchemaEngine::GetTable(const QString& ATableName) {
     try {
       TContext c = Context();
       c.Marker = markedAhead;
+      c.MarkAsideFrom = MarkAsideFrom;
       FCache = PrefetchCatalog(c, entries);
       if (FCache && markedAhead) FReadMarker = FCache->Marker;
     } catch (const EDatabaseError&) {

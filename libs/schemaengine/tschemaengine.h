@@ -71,6 +71,9 @@ class TSchemaEngine {
   // (empty where the kind has none): taken in the same snapshot where the kind reads the
   // catalog in one, else just before reading.
   bool MarkReads = false;
+  // PostgreSQL reads the marker of a read of at least this many tables on a second connection
+  // of the same parameters, in the read's snapshot, while the tables are read (0: never).
+  int MarkAsideFrom = 300;
   const QString& ReadMarker() const { return FReadMarker; }
 
   bool TableExists(const QString& Name) const;

@@ -5,6 +5,10 @@
 // come in their order whatever the order of the catalog's rows.
 #include <libpq-fe.h>
 
+#include <chrono>
+#include <thread>
+
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -12,6 +16,7 @@
 
 #include "libs/datamodule/tdmunidac.h"
 #include "libs/schemaengine/pgstatements.h"
+#include "libs/schemaengine/readers.h"
 #include "libs/schemaengine/tschemaengine.h"
 #include "scratchdb.h"
 
@@ -305,6 +310,155 @@ TEST_F(PgWholeRead, AMarkedWholeReadGivesNoMarkerWhenTheListChangedBeforeIt) {
     EXPECT_FALSE(FEngine.ReadMarker().isEmpty()) << change;
     FEngine.MarkReads = false;
   }
+}
+
+// How a marked read of many tables gets its marker: on a second connection in the read's
+// snapshot, on the read's own connection, or there after all because the server turns the
+// second connection away (a role allowed one connection) or does not let the role export its
+// snapshot (then the read is made again without).
+struct TMarkerWay {
+  const char* what;
+  int asideFrom;
+  int roleConnections;  // the engine connects as a role allowed this many connections; 0: as the tests' user
+  bool exports;
+  int waiting;  // the read's sessions that wait while another session holds the catalog
+};
+constexpr TMarkerWay kMarkerWays[] = {{"aside", 1, 0, true, 2},
+                                      {"on the read's connection", 0, 0, true, 1},
+                                      {"aside refused", 1, 1, true, 1},
+                                      {"no snapshot exported", 1, 5, false, 1}};
+
+PGconn* PgConnect(const testsupport::ServerFacts& F, const QString& Db) {
+  const QByteArray host = F.host.toUtf8(), port = QByteArray::number(F.port), user = F.user.toUtf8(),
+                   password = F.password.toUtf8(), db = Db.toUtf8();
+  const char* keys[] = {"host", "port", "user", "password", "dbname", nullptr};
+  const char* values[] = {host, port, user, password, db, nullptr};
+  PGconn* c = PQconnectdbParams(keys, values, 0);
+  EXPECT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
+  return c;
+}
+
+class PgMarkedRead : public PgWholeRead {
+ protected:
+  void Open() {
+    PgWholeRead::Open({"CREATE TABLE one (n int DEFAULT 1)", "CREATE TABLE two (m text PRIMARY KEY)"});
+  }
+  // The engine connected to the database as the way has it, reading marked.
+  void Use(const TMarkerWay& W) {
+    testsupport::ServerFacts facts = FFacts;
+    if (W.roleConnections > 0) {
+      facts.user = QStringLiteral("corv_marker_%1_%2").arg(QCoreApplication::applicationPid()).arg(W.roleConnections);
+      facts.password = "marker";
+      if (!FRoles.contains(facts.user)) {
+        ASSERT_EQ(FDb->Exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'marker' CONNECTION LIMIT %2")
+                                .arg(facts.user)
+                                .arg(W.roleConnections)),
+                  "");
+        FRoles << facts.user;
+      }
+    }
+    if (!W.exports) {
+      ASSERT_EQ(FDb->Exec("REVOKE EXECUTE ON FUNCTION pg_catalog.pg_export_snapshot() FROM PUBLIC"), "");
+    }
+    ASSERT_EQ(LoadScratch(FEngine, "PostgreSQL", facts, FDb->Name()), "");
+    FEngine.MarkReads = true;
+    FEngine.MarkAsideFrom = W.asideFrom;
+  }
+  void TearDown() override {
+    FEngine.UnLoadDb();
+    for (const QString& role : FRoles) {
+      EXPECT_EQ(FDb->Exec("DROP ROLE " + role), "");
+    }
+    FRoles.clear();
+    PgWholeRead::TearDown();
+  }
+  QStringList FRoles;
+};
+
+// The marker is the same whichever way it is read, and stands as the one read alone does.
+TEST_F(PgMarkedRead, EveryWayGivesTheMarkerOfTheSameRows) {
+  REQUIRE_SERVER(FFacts, "PostgreSQL");
+  ASSERT_NO_FATAL_FAILURE(Open());
+  QString rows;
+  for (const TMarkerWay& w : kMarkerWays) {
+    SCOPED_TRACE(w.what);
+    ASSERT_NO_FATAL_FAILURE(Use(w));
+    ASSERT_GE(FEngine.GetTable().size(), 2u);
+    EXPECT_EQ(FEngine.Error(), "");
+    const QString read = FEngine.ReadMarker();
+    ASSERT_FALSE(read.isEmpty());
+    EXPECT_EQ(FEngine.ChangeMarker(read), read);
+    if (rows.isEmpty()) rows = read.section('|', 1);
+    EXPECT_EQ(read.section('|', 1), rows);
+  }
+}
+
+// A change committed while the read waits for the catalog (another session holds pg_attrdef)
+// is not in what was read: the marker must not have it either, so that the next compare sees
+// it. The sessions seen waiting tell that the marker's own session waited too where it is aside.
+TEST_F(PgMarkedRead, AChangeCommittedDuringTheReadIsAChangeToItsMarker) {
+  REQUIRE_SERVER(FFacts, "PostgreSQL");
+  for (const TMarkerWay& w : kMarkerWays) {
+    SCOPED_TRACE(w.what);
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_NO_FATAL_FAILURE(Use(w));
+    PGconn* locker = PgConnect(FFacts, FDb->Name());
+    PGconn* watcher = PgConnect(FFacts, FDb->Name());
+    PgExec(locker, "SET lock_timeout = '5s'");
+    PgExec(locker, "BEGIN");
+    PgExec(locker, "LOCK TABLE pg_catalog.pg_attrdef IN ACCESS EXCLUSIVE MODE");
+    int seen = 0;
+    std::thread change([&] {
+      for (int i = 0; i < 500 && seen != w.waiting; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        PGresult* r = PQexec(watcher,
+                             "SELECT count(*) FROM pg_locks WHERE NOT granted AND relation = 'pg_attrdef'::regclass AND "
+                             "database = (SELECT oid FROM pg_database WHERE datname = current_database())");
+        seen = PQresultStatus(r) == PGRES_TUPLES_OK ? atoi(PQgetvalue(r, 0, 0)) : -1;
+        PQclear(r);
+      }
+      PgExec(locker, "ALTER TABLE two ADD COLUMN k int");
+      PgExec(locker, "COMMIT");
+    });
+    const std::vector<TSchemaTable> tables = FEngine.GetTable();
+    change.join();
+    PQfinish(locker);
+    PQfinish(watcher);
+    EXPECT_EQ(seen, w.waiting);
+    EXPECT_EQ(FEngine.Error(), "");
+    const auto two = std::find_if(tables.begin(), tables.end(), [](const TSchemaTable& t) { return t.Name == "two"; });
+    ASSERT_NE(two, tables.end());
+    EXPECT_EQ(two->Field("k"), nullptr);
+    const QString read = FEngine.ReadMarker();
+    ASSERT_FALSE(read.isEmpty());
+    EXPECT_NE(FEngine.ChangeMarker(read), read);
+    TearDown();
+  }
+}
+
+// The marker a second connection reads in an exported snapshot is the one the exporting
+// transaction reads, the snapshot's own text included, though a change was committed after the
+// export; a name that is no snapshot's gives none.
+TEST_F(PgMarkedRead, ASecondConnectionReadsTheMarkerOfTheExportedSnapshot) {
+  REQUIRE_SERVER(FFacts, "PostgreSQL");
+  ASSERT_NO_FATAL_FAILURE(Open());
+  PgExec(FConn, "BEGIN ISOLATION LEVEL REPEATABLE READ");
+  PGresult* r = PQexec(FConn, "SELECT pg_export_snapshot()");
+  ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK);
+  const QString snapshot = QString::fromUtf8(PQgetvalue(r, 0, 0));
+  PQclear(r);
+  ASSERT_EQ(FDb->Exec("ALTER TABLE two ADD COLUMN k int"), "");
+  TReadContext c;
+  c.Dm = FEngine.DataModule();
+  c.ServerVersion = FEngine.ServerVersion();
+  c.Schema = "public";
+  const std::optional<QString> aside = PostgreSqlChangeMarkerIn(c, snapshot);
+  const QString exported = FEngine.ChangeMarker();
+  ASSERT_FALSE(exported.isEmpty());
+  EXPECT_EQ(aside, exported);
+  for (const char* name : {"00000003-0000001B-1", "1'; SELECT '1"}) EXPECT_EQ(PostgreSqlChangeMarkerIn(c, name), std::nullopt) << name;
+  PgExec(FConn, "COMMIT");
+  EXPECT_NE(FEngine.ChangeMarker().section('|', 1), exported.section('|', 1));
 }
 
 // The catalog keeps a column's row where it was last written: after a change of its default or
