@@ -1,6 +1,7 @@
 // PostgreSQL: table lists and fields through libpq on the connection's own PGconn. Catalog
 // statements take names as bound parameters and find a table by its oid, so same-named
 // tables in two schemas never mix; custom views are prepared and described, never run.
+#include <dlfcn.h>
 #include <libpq-fe.h>
 
 #include <algorithm>
@@ -419,6 +420,7 @@ std::optional<QString> MarkerInSnapshot(PGconn* Conn, const TPgStatement& Marker
 class TPgMarkerAside {
  public:
   TPgMarkerAside(PGconn* Conn, const TPgStatement& Marker, int Version) : FShared(std::make_shared<TShared>()) {
+    KeepLoaded();
     std::thread(Run, FShared, SecondConnection(Conn), Marker, Version).detach();
   }
   ~TPgMarkerAside() {
@@ -481,6 +483,17 @@ class TPgMarkerAside {
     }
     S->Wake.notify_all();
     PQfinish(conn);
+  }
+
+  // The thread may outlive the read and whoever loaded this library (a client of the component
+  // that frees it while a login hangs): from the first thread on, the library is never unloaded.
+  static void KeepLoaded() {
+    static const bool kept = [] {
+      Dl_info self{};
+      return dladdr(reinterpret_cast<void*>(&TPgMarkerAside::Run), &self) != 0 && self.dli_fname &&
+             dlopen(self.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+    }();
+    (void)kept;
   }
 
   std::shared_ptr<TShared> FShared;
