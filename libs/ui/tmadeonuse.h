@@ -1,6 +1,8 @@
 #pragma once
 // Pages whose content is made on first use (first shown, or reached through one of their
 // functions) instead of with the page, so the window opens without what is out of sight.
+#include <QPointer>
+
 #include <functional>
 #include <initializer_list>
 #include <utility>
@@ -43,9 +45,9 @@ class TMadeOnUse : public TBase {
     if (FMade) return;
     auto& self = const_cast<TMadeOnUse&>(*this);
     self.FMade = true;
-    QWidget* last = LastInFocusChain(&self);
+    const QPointer<QWidget> last = LastInFocusChain(&self);
     self.MakeContent();
-    PlaceMadeInFocusChain(&self, last);
+    if (last) PlaceMadeInFocusChain(&self, last);  // unless the making removed it
     for (const std::function<void()>& step : std::exchange(self.FWhenMade, {})) step();
   }
   // AMember (a part of the content) once the content is made.
