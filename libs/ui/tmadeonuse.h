@@ -56,8 +56,11 @@ class TMadeOnUse : public TBase {
     Made();
     return AMember;
   }
+  // Whether a show makes the content (a page that starts hidden, or is shown off the screen,
+  // waits for its first use instead).
+  virtual bool MadeOnShow() const { return true; }
   void showEvent(QShowEvent* AEvent) override {
-    Made();
+    if (MadeOnShow()) Made();
     TBase::showEvent(AEvent);
   }
 

@@ -295,11 +295,7 @@ TTreeGrid* TTreeGrid::Frozen() const {
     FFrozen->SetGridModel(FModel);
     FFrozen->setSelectionModel(selectionModel());
     // The folding the grid has now, which its rows' flags need not tell yet.
-    for (const TTreeGridNode* node : FModel->AllRows())
-      if (node->ChildCount() > 0) {
-        const QModelIndex index = FModel->IndexOf(node);
-        FFrozen->setExpanded(index, isExpanded(index));
-      }
+    FFrozen->ApplyExpansion(this);
   }
   self->PlaceFrozen();
   return FFrozen;
@@ -414,7 +410,7 @@ void TTreeGrid::SetGridModel(TTreeGridModel* AModel) {
     FFrozen->setSelectionModel(selectionModel());
   }
   connect(AModel, &TTreeGridModel::ColumnsChanged, this, &TTreeGrid::ApplyColumns);
-  connect(AModel, &TTreeGridModel::StructureRebuilt, this, &TTreeGrid::ApplyExpansion);
+  connect(AModel, &TTreeGridModel::StructureRebuilt, this, [this] { ApplyExpansion(); });
   // The view drops its editors itself when rows go; the delegate then forgets its own.
   connect(AModel, &QAbstractItemModel::modelAboutToBeReset, this, [this] { FDelegate->Forget(); });
   connect(AModel, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { FDelegate->Forget(); });
@@ -440,9 +436,12 @@ void TTreeGrid::ApplyColumns() {
   PlaceFrozen();
 }
 
-void TTreeGrid::ApplyExpansion() {
+void TTreeGrid::ApplyExpansion(const QTreeView* AFrom) {
   for (const TTreeGridNode* node : FModel->AllRows())
-    if (node->ChildCount() > 0) setExpanded(FModel->IndexOf(node), node->Expanded);
+    if (node->ChildCount() > 0) {
+      const QModelIndex index = FModel->IndexOf(node);
+      setExpanded(index, AFrom ? AFrom->isExpanded(index) : node->Expanded);
+    }
 }
 
 TTreeGridNode* TTreeGrid::FocusedNode() const { return FModel ? FModel->NodeOf(currentIndex()) : nullptr; }

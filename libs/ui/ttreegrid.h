@@ -65,8 +65,8 @@ class TTreeGrid : public QTreeView {
   void BestFitColumn(int AColumn);
   void BestFitAll();
   void AutoWidth();
-  // Expands or collapses every node as its Expanded flag says.
-  void ApplyExpansion();
+  // Expands or collapses every node as its Expanded flag says, or as AFrom shows it.
+  void ApplyExpansion(const QTreeView* AFrom = nullptr);
   int Tag = 0;
 
   // The drop rule: where dragged rows go. ATarget null means the empty area below the rows

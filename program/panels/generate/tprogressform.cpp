@@ -102,8 +102,7 @@ class TConsoleAppender {
     }
     if (HasBlockBreak(AText)) {
       // A line with a break in it gets the blocks the cursor makes of it.
-      QTextCursor cursor(FText);
-      cursor.setPosition(FPosition);
+      QTextCursor cursor = AtEnd();
       if (!FEmpty) cursor.insertBlock();
       cursor.insertText(AText, FCharFormat);
       FPosition = cursor.position();
@@ -111,11 +110,7 @@ class TConsoleAppender {
     } else {
       // The break before the line takes the format of the character before it, as the cursor's
       // insertBlock gives it.
-      if (FBreakFormat < 0) {
-        QTextCursor cursor(FText);
-        cursor.setPosition(FPosition);
-        FBreakFormat = FDocument->formatCollection()->indexForFormat(cursor.charFormat());
-      }
+      if (FBreakFormat < 0) FBreakFormat = FDocument->formatCollection()->indexForFormat(AtEnd().charFormat());
       if (!FEmpty) FDocument->insertBlock(FPosition++, FBlockFormat, FBreakFormat);
       FDocument->insert(FPosition, AText, FFormat);
       FPosition += AText.size();
@@ -125,6 +120,12 @@ class TConsoleAppender {
   }
 
  private:
+  QTextCursor AtEnd() const {
+    QTextCursor cursor(FText);
+    cursor.setPosition(FPosition);
+    return cursor;
+  }
+
   QTextDocument* FText;
   QTextDocumentPrivate* FDocument;
   bool FEmpty;

@@ -182,8 +182,6 @@ TEditTagDock::TEditTagDock(TAppState& AState, QWidget* AParent)
   lbEditTagNA->setText(tr("The field is not updatable."));
 }
 
-void TEditTagDock::showEvent(QShowEvent* AEvent) { TPanelDock::showEvent(AEvent); }
-
 void TEditTagDock::MakeContent() {
   vgEditTag = new TPropertyGrid(widget());
   vgEditTag->setObjectName("vgEditTag");

@@ -79,7 +79,7 @@ class TEditTagDock : public TMadeOnUse<TPanelDock> {
 
  protected:
   // The panel's own show makes nothing: the grid starts hidden.
-  void showEvent(QShowEvent* AEvent) override;
+  bool MadeOnShow() const override { return false; }
   void MakeContent() override;
 
  private:

@@ -81,10 +81,7 @@ TViewTagDock::TViewTagDock(TAppState& AState, QWidget* AParent)
   });
 }
 
-void TViewTagDock::showEvent(QShowEvent* AEvent) {
-  TPanelDock::showEvent(AEvent);
-  if (geometry().right() >= 0 && geometry().bottom() >= 0) Made();
-}
+bool TViewTagDock::MadeOnShow() const { return geometry().right() >= 0 && geometry().bottom() >= 0; }
 
 void TViewTagDock::MakeContent() {
   vgViewTag = new TPropertyGrid(widget());

@@ -50,7 +50,7 @@ class TViewTagDock : public TMadeOnUse<TPanelDock> {
  protected:
   // Behind another panel's tab the dock is shown off the screen: the grid is made when the
   // panel comes to the front.
-  void showEvent(QShowEvent* AEvent) override;
+  bool MadeOnShow() const override;
 
  private:
   void MakeContent() override;
