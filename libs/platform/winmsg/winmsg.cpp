@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <poll.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/un.h>
@@ -250,11 +251,35 @@ TIo WriteAll(int fd, iovec* iov, int count, TClock::time_point deadline, bool* w
   return TIo::Ok;
 }
 
-// Waits for the answer in the read itself: one call where a poll and a read would take two,
-// and the wake-up goes straight to the reader. Where the blocking read may not wait (little
-// time left, or it has waited in vain once) poll waits and a non-blocking read follows.
+// Whether this process may run on more than one processor (see AnswerSpinUs).
+bool MaySpin() {
+  static const bool several = [] {
+    cpu_set_t set;
+    return ::sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 1;
+  }();
+  return several;
+}
+
+// Waits for the answer: first asking for it without sleeping while it may come soon (see
+// AnswerSpinUs), then in the read itself: one call where a poll and a read would take two, and
+// the wake-up goes straight to the reader. Where the blocking read may not wait (little time
+// left, or it has waited in vain once) poll waits and a non-blocking read follows.
 TIo ReadAll(int fd, void* buffer, size_t size, TClock::time_point deadline) {
   auto* p = static_cast<char*>(buffer);
+  if (MaySpin()) {
+    const auto spin = std::chrono::microseconds(AnswerSpinUs.load(std::memory_order_relaxed));
+    const auto spinUntil = std::min(deadline, TClock::now() + spin);
+    do {
+      const ssize_t n = ::recv(fd, p, size, MSG_DONTWAIT);
+      if (n > 0) {
+        p += n;
+        size -= size_t(n);
+        if (size == 0) return TIo::Ok;
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+        return TIo::Closed;
+      }
+    } while (TClock::now() < spinUntil);
+  }
   bool quick = true;
   while (size > 0) {
     const bool blocking = quick && RemainingMs(deadline) > 2 * QuickWaitMs;

@@ -8,6 +8,7 @@
 // message gets no answer. A frame that fails DecodeRequest ends the connection it came on.
 // Nothing on the wire is ever taken for an address: the receiver points a WM_COPYDATA's
 // lParam at a COPYDATASTRUCT of its own, and other lParams are plain numbers.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -62,6 +63,13 @@ struct TReplyFrame {
 static_assert(sizeof(TReplyFrame) == 16);
 // The wire carries the full 64-bit range of WPARAM, LPARAM, dwData and LRESULT.
 static_assert(sizeof(WPARAM) == 8 && sizeof(LPARAM) == 8 && sizeof(LRESULT) == 8);
+
+// A receiver on another processor mostly answers within some tens of microseconds. Until then
+// a sender asks its socket again instead of sleeping: a sleeping sender must be woken and
+// scheduled again, which costs more than the answer on most machines. With one processor the
+// receiver could only run in the sender's place, so the sender goes straight to sleep there.
+// Tests lengthen it.
+inline std::atomic<std::int64_t> AnswerSpinUs{50};
 
 // Message numbers that may cross processes: WM_COPYDATA, and WM_USER up to the last message
 // number. The system messages below WM_USER would carry addresses in the sender's memory.

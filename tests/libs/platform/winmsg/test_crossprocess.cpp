@@ -1,12 +1,14 @@
 // Messages between two processes: this test process and the winmsg_peer program.
 #include <QEventLoop>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QRandomGenerator>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <cstring>
 #include <poll.h>
@@ -35,6 +37,21 @@ void RunSendingPeer(HWND window, int count, QEventLoop& loop) {
   ASSERT_TRUE(peer.state() == QProcess::NotRunning || peer.waitForFinished(10000)) << "peer did not finish";
   EXPECT_EQ(peer.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(peer.exitCode(), 0) << "a reply did not match its line";
+}
+
+// Plays the receiver of one connection on `listener`, on a thread of its own: hands the first
+// request to `answer` with its connection, which is closed afterwards.
+std::thread AnswerOneRequest(int listener,
+                             std::function<void(int fd, const winmsgimpl::TFrameHeader&)> answer) {
+  return std::thread([listener, answer = std::move(answer)] {
+    pollfd p{listener, POLLIN, 0};
+    if (::poll(&p, 1, 5000) != 1) return;
+    const int fd = ::accept(listener, nullptr, nullptr);
+    winmsgimpl::TFrameHeader request{};
+    if (::recv(fd, &request, sizeof(request), MSG_WAITALL) == ssize_t(sizeof(request)))
+      answer(fd, request);
+    ::close(fd);
+  });
 }
 
 }  // namespace
@@ -461,23 +478,51 @@ TEST(WinMsgCrossProcess, AMalformedReplyIsNoAnswer) {
       {"short reply", [](auto&) {}, 8, false},
   };
   for (const TCase& c : cases) {
-    std::thread receiver([&] {
-      pollfd p{listener, POLLIN, 0};
-      if (::poll(&p, 1, 5000) != 1) return;
-      const int fd = ::accept(listener, nullptr, nullptr);
-      winmsgimpl::TFrameHeader request{};
-      if (::recv(fd, &request, sizeof(request), MSG_WAITALL) == ssize_t(sizeof(request))) {
-        winmsgimpl::TReplyFrame reply{winmsgimpl::REPLY_MAGIC, winmsgimpl::WIRE_VERSION, 0,
-                                      qint64(request.WParam) * 10 + request.LParam};
-        c.Spoil(reply);
-        ::send(fd, &reply, c.Length, MSG_NOSIGNAL);
-      }
-      ::close(fd);
+    std::thread receiver = AnswerOneRequest(listener, [&](int fd, const auto& request) {
+      winmsgimpl::TReplyFrame reply{winmsgimpl::REPLY_MAGIC, winmsgimpl::WIRE_VERSION, 0,
+                                    qint64(request.WParam) * 10 + request.LParam};
+      c.Spoil(reply);
+      ::send(fd, &reply, c.Length, MSG_NOSIGNAL);
     });
     LRESULT r = 1;
     const bool answered = SendMessageTimeout(h, MSG_MARK, 4, 2, 5000, &r);
     receiver.join();
     EXPECT_EQ(answered, c.Answered) << c.What;
     EXPECT_EQ(r, c.Answered ? 42 : 0) << c.What;
+  }
+}
+
+// The sender first asks for its answer without sleeping, then sleeps in the read: an answer
+// that comes in pieces, some of them while the sender asks and some after it has gone to
+// sleep, is put together whole.
+TEST(WinMsgCrossProcess, AnAnswerInPiecesIsPutTogetherWhenEverThePiecesCome) {
+  // Long enough for the first piece to come while the sender asks, however slowly this
+  // thread is woken; the rest comes well after it.
+  const std::int64_t spin = winmsgimpl::AnswerSpinUs.exchange(20000);
+  const auto restore = qScopeGuard([spin] { winmsgimpl::AnswerSpinUs = spin; });
+  const TOwnListener own;
+  ASSERT_TRUE(own.Listening());
+  const HWND h = own.Handle();
+  const int listener = own.Fd();
+
+  struct TCase {
+    size_t First;  // bytes of the reply sent at once
+    int PauseMs;   // before the rest
+  };
+  const TCase cases[] = {{16, 0}, {1, 0}, {8, 60}, {15, 60}, {0, 60}};
+  for (const TCase& c : cases) {
+    std::thread receiver = AnswerOneRequest(listener, [&](int fd, const auto& request) {
+      const winmsgimpl::TReplyFrame reply{winmsgimpl::REPLY_MAGIC, winmsgimpl::WIRE_VERSION, 0,
+                                          qint64(request.WParam) * 1000 + c.PauseMs};
+      const char* bytes = reinterpret_cast<const char*>(&reply);
+      if (c.First > 0) ::send(fd, bytes, c.First, MSG_NOSIGNAL);
+      std::this_thread::sleep_for(milliseconds(c.PauseMs));
+      if (c.First < sizeof(reply)) ::send(fd, bytes + c.First, sizeof(reply) - c.First, MSG_NOSIGNAL);
+    });
+    LRESULT r = 0;
+    const bool answered = SendMessageTimeout(h, MSG_MARK, c.First, 0, 5000, &r);
+    receiver.join();
+    EXPECT_TRUE(answered) << c.First << " bytes, then " << c.PauseMs << " ms";
+    EXPECT_EQ(r, qint64(c.First) * 1000 + c.PauseMs) << c.First << " bytes, then " << c.PauseMs << " ms";
   }
 }
