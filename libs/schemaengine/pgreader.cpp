@@ -412,6 +412,23 @@ std::optional<QString> MarkerInSnapshot(PGconn* Conn, const TPgStatement& Marker
   return r->Text(0, 0);
 }
 
+// The marker read on a new connection of those parameters, in the snapshot Snapshot names once
+// that connection's transaction has begun; none when it cannot be read so (nothing is raised:
+// a thread of its own calls this).
+std::optional<QString> MarkerOnNewConnection(const std::vector<std::pair<QByteArray, QByteArray>>& Params,
+                                             const TPgStatement& Marker, int Version,
+                                             const std::function<std::optional<QString>(PGconn*)>& Snapshot) {
+  PGconn* conn = Connect(Params);
+  std::optional<QString> marker;
+  try {
+    if (PQstatus(conn) == CONNECTION_OK)
+      marker = MarkerInSnapshot(conn, Marker, Version, [&] { return Snapshot(conn); });
+  } catch (...) {  // no marker
+  }
+  PQfinish(conn);
+  return marker;
+}
+
 // The change marker read on a second connection, made with the parameters of the read's own,
 // in the snapshot the read's transaction exported: the server works the marker out while it
 // runs the read. The thread owns that connection and may outlive this object (a pooler can
@@ -461,19 +478,15 @@ class TPgMarkerAside {
 
   static void Run(std::shared_ptr<TShared> S, std::vector<std::pair<QByteArray, QByteArray>> Params,
                   TPgStatement Marker, int Version) {
-    PGconn* conn = Connect(Params);
-    // Its statements can be cancelled from when the snapshot is awaited on.
-    const auto snapshot = [&]() -> std::optional<QString> {
-      std::unique_lock<std::mutex> lock(S->Mutex);
-      S->Cancel = PQgetCancel(conn);
-      S->Wake.wait(lock, [&] { return S->Stop || S->Snapshot; });
-      return S->Stop ? std::nullopt : S->Snapshot;
-    };
-    std::optional<QString> marker;
-    try {
-      if (PQstatus(conn) == CONNECTION_OK) marker = MarkerInSnapshot(conn, Marker, Version, snapshot);
-    } catch (...) {  // no marker: the read's connection reads it
-    }
+    // Its statements can be cancelled from when the snapshot is awaited on. Without a marker
+    // the read's connection reads it.
+    const std::optional<QString> marker =
+        MarkerOnNewConnection(Params, Marker, Version, [&](PGconn* Second) -> std::optional<QString> {
+          std::unique_lock<std::mutex> lock(S->Mutex);
+          S->Cancel = PQgetCancel(Second);
+          S->Wake.wait(lock, [&] { return S->Stop || S->Snapshot; });
+          return S->Stop ? std::nullopt : S->Snapshot;
+        });
     {
       const std::lock_guard<std::mutex> lock(S->Mutex);
       S->Done = true;
@@ -482,7 +495,6 @@ class TPgMarkerAside {
       S->Cancel = nullptr;
     }
     S->Wake.notify_all();
-    PQfinish(conn);
   }
 
   // The thread may outlive the read and whoever loaded this library (a client of the component
@@ -504,14 +516,8 @@ class TPgMarkerAside {
 std::optional<QString> PostgreSqlChangeMarkerIn(const TReadContext& C, const QString& Snapshot) {
   const TPgStatement marker = PgChangeMarkerStatement(C);
   if (marker.Sql.isEmpty()) return std::nullopt;
-  PGconn* conn = Connect(SecondConnection(Conn(C)));
-  std::optional<QString> value;
-  try {
-    if (PQstatus(conn) == CONNECTION_OK) value = MarkerInSnapshot(conn, marker, C.ServerVersion, [&] { return Snapshot; });
-  } catch (const EDatabaseError&) {
-  }
-  PQfinish(conn);
-  return value;
+  return MarkerOnNewConnection(SecondConnection(Conn(C)), marker, C.ServerVersion,
+                               [&](PGconn*) { return std::optional<QString>(Snapshot); });
 }
 
 namespace {
