@@ -1,15 +1,16 @@
 #include "libs/platform/files/tatomicfile.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <cerrno>
+#include <dirent.h>
 #include <climits>
 #include <fcntl.h>
 #include <signal.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,20 +75,26 @@ bool TAtomicFile::IsTemporaryName(const QString& name, qint64* pid) {
 }
 
 void TAtomicFile::RemoveStale(const QString& folder) {
-  const QDir dir(folder);
+  // Read as the system lists it: a shared folder (the temporary one) may hold thousands of
+  // entries, and only the few hidden ones ending in ".tmp" are looked at closer.
+  const QByteArray path = QFile::encodeName(folder);
+  DIR* dir = ::opendir(path.constData());
+  if (!dir) return;
   const qint64 now = QDateTime::currentSecsSinceEpoch();
-  for (const QString& name : dir.entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden | QDir::System)) {
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name(entry->d_name);
+    if (name.size() < 5 || name.front() != '.' || !name.ends_with(".tmp")) continue;
     qint64 pid = 0;
-    if (!IsTemporaryName(name, &pid)) continue;
-    const QByteArray path = QFile::encodeName(dir.filePath(name));
+    if (!IsTemporaryName(QFile::decodeName(entry->d_name), &pid)) continue;
     struct stat st;
-    if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
     const bool old = now - qint64(st.st_mtime) > kStaleSeconds;
     // One of this process's writers may be at work on it right now.
     const bool ours = pid == qint64(::getpid());
     // Best effort: a file another user left in a shared folder may not be ours to remove.
-    if (old || (!ours && WriterGone(pid))) ::unlink(path.constData());
+    if (old || (!ours && WriterGone(pid))) ::unlinkat(::dirfd(dir), entry->d_name, 0);
   }
+  ::closedir(dir);
 }
 
 bool TAtomicFile::Write(const QString& fileName, const QByteArray& data, QString& error, int mode) {

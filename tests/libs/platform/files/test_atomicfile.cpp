@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -146,11 +148,19 @@ TEST(AtomicFile, TemporaryFilesOfKilledWritersGoAndThoseOfLiveOnesStay) {
   ASSERT_EQ(::utime(QFile::encodeName(dir.filePath(TempName(::getppid()))).constData(), &longAgo), 0);
   for (const char* other : {".a.vnx.tmp", "a.vnx.corvane-1-AbC123.tmp", ".a.vnx.corvane-x-AbC123.tmp"})
     WriteAll(dir.filePath(other), "not ours");
+  // Only files go: a link or a folder of such a name, even a killed writer's, stays.
+  const QString link = QStringLiteral(".a.vnx.corvane-%1-LiNk12.tmp").arg(killed);
+  const QString folder = QStringLiteral(".a.vnx.corvane-%1-FoLdr1.tmp").arg(killed);
+  ASSERT_TRUE(QFile::link(target, dir.filePath(link)));
+  ASSERT_TRUE(QDir(dir.path()).mkdir(folder));
 
   QString error;
   ASSERT_TRUE(TAtomicFile::Write(dir.filePath("b.vnx"), "b", error)) << error.toStdString();
-  EXPECT_EQ(Names(dir.path()), (QStringList{".a.vnx.corvane-1-AbC123.tmp", TempName(::getpid()), ".a.vnx.corvane-x-AbC123.tmp",
-                                            ".a.vnx.tmp", "a.vnx", "a.vnx.corvane-1-AbC123.tmp", "b.vnx"}));
+  QStringList kept{".a.vnx.corvane-1-AbC123.tmp", TempName(::getpid()), ".a.vnx.corvane-x-AbC123.tmp",
+                   ".a.vnx.tmp", "a.vnx", "a.vnx.corvane-1-AbC123.tmp", "b.vnx", link, folder};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(Names(dir.path()), kept);
+  EXPECT_EQ(ReadAll(target), "old");
 }
 
 }  // namespace
