@@ -192,8 +192,11 @@ void TComInterfaceInfo::AddMember(TComMemberInfo member) {
   const auto idAt = std::upper_bound(FByDispId.begin(), FByDispId.end(), id,
                                      [this](DISPID d, int i) { return d < FMembers[size_t(i)].DispId; });
   FByDispId.insert(idAt, int(FMembers.size()));
+  member.ResultOnly = member.Params.size() == 1 && (member.Params.first().Flags & pfRetval);
+  member.ResultType = member.ResultOnly ? member.Params.first().BaseType() : VARTYPE(VT_EMPTY);
   FMembers.push_back(std::move(member));
   FDispIdStart.clear();  // searched until IndexDispIds runs again
+  FReadingMembers.clear();
   if (!FAsciiNames) return;
   const QString& added = FMembers.back().Name;
   for (const QChar c : added) {
@@ -243,6 +246,7 @@ const TComMemberInfo* TComInterfaceInfo::FindAscii(const TComWordName& name) con
 
 void TComInterfaceInfo::IndexDispIds() {
   FDispIdStart.clear();
+  FReadingMembers.clear();
   if (FMembers.empty()) return;
   const DISPID low = FMembers[size_t(FByDispId.front())].DispId;
   const DISPID high = FMembers[size_t(FByDispId.back())].DispId;
@@ -257,12 +261,23 @@ void TComInterfaceInfo::IndexDispIds() {
   FDispIdStart.back() = int(FByDispId.size());
   for (size_t i = FDispIdStart.size() - 1; i-- > 0;)
     if (FDispIdStart[i] < 0) FDispIdStart[i] = FDispIdStart[i + 1];
+  FReadingMembers.assign(FDispIdStart.size() - 1, nullptr);
+  for (size_t k = FByDispId.size(); k-- > 0;) {
+    const TComMemberInfo& m = FMembers[size_t(FByDispId[k])];
+    if (m.Kind & (mkMethod | mkPropertyGet)) FReadingMembers[size_t(m.DispId - low)] = &m;
+  }
 }
 
 const TComMemberInfo* TComInterfaceInfo::FindMember(DISPID id, WORD flags) const {
   size_t from = 0, to = 0;
   if (!FDispIdStart.empty()) {
     if (id < FDispIdLow || int64_t(id) - FDispIdLow >= int64_t(FDispIdStart.size()) - 1) return nullptr;
+    if (!(flags & ~WORD(mkMethod | mkPropertyGet))) {
+      // The first reading member of the id is the first of those flags too, where it has them.
+      const TComMemberInfo* reading = FReadingMembers[size_t(id - FDispIdLow)];
+      if (!reading) return nullptr;
+      if (reading->Kind & flags) return reading;
+    }
     from = size_t(FDispIdStart[size_t(id - FDispIdLow)]);
     to = size_t(FDispIdStart[size_t(id - FDispIdLow) + 1]);
   } else {
@@ -304,11 +319,10 @@ HRESULT TComInterfaceInfo::GetIDsOfNames(LPOLESTR* rgszNames, UINT cNames,
                                          DISPID* rgDispId) const {
   if (!rgszNames || !rgDispId) return E_INVALIDARG;
   if (cNames == 0) return S_OK;
-  for (UINT i = 0; i < cNames; ++i) rgDispId[i] = DISPID_UNKNOWN;
-  const TComMemberInfo* member =
-      rgszNames[0] ? FindMemberByName(QStringView(static_cast<const char16_t*>(rgszNames[0]))) : nullptr;
+  const TComMemberInfo* member = rgszNames[0] ? FindMemberByName(QStringView(static_cast<const char16_t*>(rgszNames[0]))) : nullptr;
+  rgDispId[0] = member ? member->DispId : DISPID_UNKNOWN;
+  for (UINT i = 1; i < cNames; ++i) rgDispId[i] = DISPID_UNKNOWN;
   if (!member) return DISP_E_UNKNOWNNAME;
-  rgDispId[0] = member->DispId;
   HRESULT hr = S_OK;
   for (UINT i = 1; i < cNames; ++i) {
     const QString name = FromOle(rgszNames[i]);
@@ -344,9 +358,9 @@ HRESULT TComInterfaceInfo::Invoke(IDispatch* self, DISPID dispIdMember, REFIID r
 
   // No arguments and the one parameter the result: a property get or a method as late-bound
   // readers call it most. The steps below come to this for it.
-  if (dp->cArgs == 0 && m->Params.size() == 1 && (m->Params.first().Flags & pfRetval)) {
+  if (dp->cArgs == 0 && m->ResultOnly) {
     VARIANT cell;
-    ZeroOfType(&cell, m->Params.first().BaseType());
+    ZeroOfType(&cell, m->ResultType);
     const HRESULT hr = CallMember(*m, self, &cell, pExcepInfo, source, FIid);
     if (SUCCEEDED(hr) && pVarResult) {
       std::memcpy(pVarResult, &cell, sizeof(VARIANT));
