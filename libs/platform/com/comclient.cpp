@@ -39,44 +39,20 @@ QString FailureText(HRESULT hr, EXCEPINFO* info, UINT argErr, size_t named, size
   return text;
 }
 
-// args in natural order; namedIds/namedValues (namedCount of them) are the named arguments.
-HRESULT InvokeIds(IDispatch* object, DISPID id, WORD flags, const QList<TOleVariant>& args,
-                  const DISPID* namedIds, const VARIANT* const* namedValues, size_t namedCount,
-                  TOleVariant* result, QString* errorText) {
-  if (!object) {
-    if (errorText) *errorText = QStringLiteral("No object");
-    return E_POINTER;
-  }
+// Calls Invoke with the arguments in dp and fills in the result and the error text.
+HRESULT CallInvoke(IDispatch* object, DISPID id, WORD flags, DISPPARAMS* dp, TOleVariant* result,
+                   QString* errorText) {
   EXCEPINFO info;
   std::memset(&info, 0, sizeof info);
   UINT argErr = 0;
-  // rgvarg holds the named arguments first, then the positional ones last to first. The
-  // variants are shallow views of the caller's, which keep ownership.
-  std::vector<VARIANT> rg;
-  std::vector<DISPID> ids;
-  if (!args.isEmpty() || namedCount) {
-    const bool put = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0 && !args.isEmpty();
-    if (put) {
-      rg.push_back(args.last());
-      ids.push_back(DISPID_PROPERTYPUT);
-    }
-    for (size_t i = 0; i < namedCount; ++i) {
-      rg.push_back(*namedValues[i]);
-      ids.push_back(namedIds[i]);
-    }
-    const int positional = int(args.size()) - (put ? 1 : 0);
-    for (int i = positional - 1; i >= 0; --i) rg.push_back(args[i]);
-  }
-  DISPPARAMS dp = {rg.empty() ? nullptr : rg.data(), ids.empty() ? nullptr : ids.data(),
-                   UINT(rg.size()), UINT(ids.size())};
   // Without arguments nothing the call reads can be the result, so it is filled in place;
   // else it comes into a variant of its own first.
-  const bool inPlace = result && rg.empty();
+  const bool inPlace = result && dp->cArgs == 0;
   VARIANT value;
   if (!inPlace) VariantInit(&value);
-  const HRESULT hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &dp,
+  const HRESULT hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, dp,
                                     inPlace ? result->Out() : &value, &info, &argErr);
-  if (FAILED(hr) && errorText) *errorText = FailureText(hr, &info, argErr, ids.size(), rg.size());
+  if (FAILED(hr) && errorText) *errorText = FailureText(hr, &info, argErr, dp->cNamedArgs, dp->cArgs);
   if (!inPlace) {
     if (result) {
       result->Clear();
@@ -89,6 +65,44 @@ HRESULT InvokeIds(IDispatch* object, DISPID id, WORD flags, const QList<TOleVari
   if (info.bstrDescription) SysFreeString(info.bstrDescription);
   if (info.bstrHelpFile) SysFreeString(info.bstrHelpFile);
   return hr;
+}
+
+// The same with arguments: rgvarg holds the named arguments first, then the positional ones
+// last to first. The variants are shallow views of the caller's, which keep ownership.
+__attribute__((noinline)) HRESULT CallInvokeWithArguments(IDispatch* object, DISPID id, WORD flags,
+                                                          const QList<TOleVariant>& args, const DISPID* namedIds,
+                                                          const VARIANT* const* namedValues, size_t namedCount,
+                                                          TOleVariant* result, QString* errorText) {
+  std::vector<VARIANT> rg;
+  std::vector<DISPID> ids;
+  const bool put = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0 && !args.isEmpty();
+  if (put) {
+    rg.push_back(args.last());
+    ids.push_back(DISPID_PROPERTYPUT);
+  }
+  for (size_t i = 0; i < namedCount; ++i) {
+    rg.push_back(*namedValues[i]);
+    ids.push_back(namedIds[i]);
+  }
+  const int positional = int(args.size()) - (put ? 1 : 0);
+  for (int i = positional - 1; i >= 0; --i) rg.push_back(args[i]);
+  DISPPARAMS dp = {rg.empty() ? nullptr : rg.data(), ids.empty() ? nullptr : ids.data(),
+                   UINT(rg.size()), UINT(ids.size())};
+  return CallInvoke(object, id, flags, &dp, result, errorText);
+}
+
+// args in natural order; namedIds/namedValues (namedCount of them) are the named arguments.
+HRESULT InvokeIds(IDispatch* object, DISPID id, WORD flags, const QList<TOleVariant>& args,
+                  const DISPID* namedIds, const VARIANT* const* namedValues, size_t namedCount,
+                  TOleVariant* result, QString* errorText) {
+  if (!object) {
+    if (errorText) *errorText = QStringLiteral("No object");
+    return E_POINTER;
+  }
+  if (!args.isEmpty() || namedCount)
+    return CallInvokeWithArguments(object, id, flags, args, namedIds, namedValues, namedCount, result, errorText);
+  DISPPARAMS none = {nullptr, nullptr, 0, 0};
+  return CallInvoke(object, id, flags, &none, result, errorText);
 }
 }  // namespace
 
