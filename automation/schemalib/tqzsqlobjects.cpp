@@ -4,17 +4,17 @@
 
 namespace {
 
-HRESULT GetText(BSTR* Value, const QString& Text) {
+inline HRESULT GetText(BSTR* Value, const QString& Text) {
   if (!Value) return E_POINTER;
   *Value = SysAllocQString(Text);
   return S_OK;
 }
-HRESULT GetLong(LONG* Value, LONG N) {
+inline HRESULT GetLong(LONG* Value, LONG N) {
   if (!Value) return E_POINTER;
   *Value = N;
   return S_OK;
 }
-HRESULT GetBool(VARIANT_BOOL* Value, bool B) {
+inline HRESULT GetBool(VARIANT_BOOL* Value, bool B) {
   if (!Value) return E_POINTER;
   *Value = B ? VARIANT_TRUE : VARIANT_FALSE;
   return S_OK;

@@ -76,11 +76,12 @@ public:
                                    DISPPARAMS* pDispParams, VARIANT* pVarResult,
                                    EXCEPINFO* pExcepInfo, UINT* puArgErr) override {
     // Keeps the object alive through a member that releases the caller's last reference.
-    AddRef();
+    // (The class's own count, called without the vtable.)
+    TComObject::AddRef();
     const HRESULT hr = FClass.DefaultInterface().Invoke(
         static_cast<Itf*>(this), dispIdMember, riid, wFlags, pDispParams, pVarResult, pExcepInfo,
         puArgErr, FClass.ProgId());
-    Release();
+    TComObject::Release();
     return hr;
   }
 
@@ -116,10 +117,13 @@ protected:
   }
   // For a result pointer a caller left null.
   static void CheckPointer(const void* p) {
-    if (!p) throw EComError(QStringLiteral("Invalid pointer"), E_POINTER);
+    if (!p) ThrowInvalidPointer();
   }
 
 private:
+  [[noreturn]] __attribute__((noinline, cold)) static void ThrowInvalidPointer() {
+    throw EComError(QStringLiteral("Invalid pointer"), E_POINTER);
+  }
   template <class E>
   bool QueryExtra(REFIID riid, void** ppv) {
     if (riid == TComIid<E>::Value()) {
