@@ -284,6 +284,43 @@ const names = Object.keys(it);
   EXPECT_EQ(Written("proto.txt"), "p true");
 }
 
+// Eta's helpers (output, capture, layout and its blocks) work in a template that calls them, a
+// template that calls none writes its text as it is, and every text is written as UTF-8 (a lone
+// surrogate as U+FFFD).
+TEST_F(Generator, TemplatesWriteWithEtasHelpersAndInUtf8) {
+  const QString tpl = Dir.path() + "/tpl";
+  QDir().mkpath(tpl);
+  struct Case {
+    const char* file;
+    const char* text;
+    QByteArray written;
+  } cases[] = {
+      {"output", "<% output('a') %>b", "ab"},
+      {"capture", "<%= capture(() => { %>x<% }) + '!' %>", "x!"},
+      {"layout", "<% layout('/frame') %>body", "[body]"},
+      {"block", "<% layout('/blocks') %><% block('b', () => { %>B<% }) %>rest", "B|rest"},
+      {"words", "the layout, the output and the block of a capture", "the layout, the output and the block of a capture"},
+      {"include", "<%~ include('/frame', { body: 'in' }) %>", "[in]"},
+      {"utf8", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 <%= 'x' + String.fromCharCode(0xd800) + 'y' %>",
+       "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 x\xef\xbf\xbdy"},
+  };
+  QString entries;
+  for (const Case& c : cases) {
+    testsupport::WriteAll(tpl + "/" + c.file + ".eta", c.text);
+    entries += QString(R"({ "template": "%1.eta", "output": "%1.txt" },)").arg(c.file);
+  }
+  entries.chop(1);
+  testsupport::WriteAll(tpl + "/frame.eta", "[<%~ it.body %>]");
+  testsupport::WriteAll(tpl + "/blocks.eta", "<%~ block('b') %>|<%~ it.body %>");
+  testsupport::WriteAll(tpl + "/manifest.json", (R"({ "project": [)" + entries + R"(], "object": [] })").toUtf8());
+  const Outcome r = GenerateWithTemplate(tpl);
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(testsupport::ReadAll(Out() + "/" + c.file + ".txt"), c.written);
+  }
+}
+
 TEST_F(Generator, WritesTheProviderOfTheKindAndNoPassword) {
   QJsonObject demo = Demo();
   // A table name holding every kind's closing quote: each kind doubles its own.

@@ -35,7 +35,10 @@ const PENDING = 1024;
 // What a worker does: prepare the run, then render the files it takes from the shared counter
 // and hand them to this thread, which writes them. post() gets the messages: { log, out } once
 // the paths are known, { start: { total, lines } } before the first file, { files: [[job, path,
-// content], ...] } to write, { error, at } on failure (at: the job, -1 before any).
+// content], ...] } to write, { error, at } on failure (at: the job, -1 before any). A rendered
+// text is handed over as its UTF-8 bytes, which the message moves instead of copying: this
+// thread encodes what it renders, and the writing thread, otherwise idle, takes a text neither
+// to copy nor to encode.
 //
 // The writes (some 60 microseconds of open, write and close a file) are this thread's, so that
 // the worker renders the next files meanwhile. What the worker handed over and this thread has
@@ -46,10 +49,12 @@ async function work({ file, count, shared, index }, post) {
   // [stop, next job, then per worker the files this thread has written (or passed by) of it]
   const state = new Int32Array(shared);
   const slot = 2 + index;
-  let batch = [], bytes = 0, handed = 0;
+  const encoder = new TextEncoder();
+  let batch = [], moved = [], bytes = 0, handed = 0;
   const flush = () => {
     if (!batch.length) return;
-    post({ files: batch });
+    post({ files: batch }, moved);
+    moved = [];
     handed += batch.length;
     batch = [];
     bytes = 0;
@@ -86,7 +91,9 @@ async function work({ file, count, shared, index }, post) {
       }
       // A file another step of the generation writes (the theme's styles) is only given a start.
       if (content === null) continue;
-      batch.push([j, target, content]);
+      const data = typeof content === 'string' ? encoder.encode(content) : content;
+      if (data !== content) moved.push(data.buffer);
+      batch.push([j, target, data]);
       bytes += content.length;
       if (batch.length >= step || bytes >= BATCH_BYTES) {
         flush();
@@ -185,11 +192,42 @@ function maker(names, added) {
   return new Function('data', 'more', `return { ${all.map(member).join(', ')} };`);
 }
 const INCLUDE = 'let include = (__eta_t, __eta_d) => this.render(__eta_t, {...it, ...(__eta_d ?? {})}, options);';
+// Eta starts every template's function with the helpers a template may call (layout, output,
+// capture, block, their async kinds): each call of the function makes them anew, and the object
+// that holds the text stays on the heap for their sake. A helper the template's function never
+// names is left out, and without layout() the layout's rendering at the end, which only runs
+// after a call of it; a helper another kept one calls stays (block calls capture). The output is
+// the same: what is left out is never called.
+const OWN_INCLUDE = 'let include = (__eta_t, __eta_d) => this.include(__eta_t, __eta_d === it || ' +
+  '(__eta_d && this.holdsAll(it, __eta_d)) ? __eta_d : this.join(it, __eta_d ?? {}), options);';
+const HELPERS = [
+  ['blockAsync', "async function blockAsync(name,fn){if(__eta.layout){if(fn){__eta.blocks[name]=await captureAsync(fn);}return '';}const b=it.__blocks||{};if(name in b){return b[name];}return fn?await captureAsync(fn):'';}"],
+  ['block', "function block(name,fn){if(__eta.layout){if(fn){__eta.blocks[name]=capture(fn);}return '';}const b=it.__blocks||{};if(name in b){return b[name];}return fn?capture(fn):'';}"],
+  ['captureAsync', "async function captureAsync(fn){const s=__eta.res;__eta.res='';try{await fn();return __eta.res}finally{__eta.res=s;}}"],
+  ['capture', "function capture(fn){const s=__eta.res;__eta.res='';try{fn();return __eta.res}finally{__eta.res=s;}}"],
+  ['output', 'function output(s){__eta.res+=s;}'],
+  ['layout', 'function layout(path, data) {\n  __eta.layout = path;\n  __eta.layoutData = data;\n}',
+    'if (__eta.layout) {\n  __eta.res = include (__eta.layout, {...it, body: __eta.res, ...__eta.layoutData, __blocks: __eta.blocks});\n}'],
+  ['include', OWN_INCLUDE],
+  ['includeAsync', 'let includeAsync = (__eta_t, __eta_d) => this.renderAsync(__eta_t, {...it, ...(__eta_d ?? {})}, options);'],
+];
+const named = (fn, name) => new RegExp(`(?<![\\w$.])${name}(?![\\w$])`).test(fn);
+function withoutUnusedHelpers(fn) {
+  for (const [name, declaration, tail] of HELPERS) {
+    if (!fn.includes(declaration) || (tail && !fn.includes(tail))) continue;
+    const rest = fn.replace(declaration, '');
+    // The layout's rendering goes with layout() only where nothing else names a layout either.
+    if (tail) {
+      const bare = rest.replace(tail, '');
+      if (!bare.includes(name)) fn = bare;
+    } else if (!named(rest, name)) fn = rest;
+  }
+  return fn;
+}
 const includePlugin = {
   processFnString(fn) {
     if (!fn.includes(INCLUDE)) return fn;
-    return fn.replace(INCLUDE, 'let include = (__eta_t, __eta_d) => this.include(__eta_t, __eta_d === it || ' +
-      '(__eta_d && this.holdsAll(it, __eta_d)) ? __eta_d : this.join(it, __eta_d ?? {}), options);');
+    return withoutUnusedHelpers(fn.replace(INCLUDE, OWN_INCLUDE));
   },
 };
 // Eta's render of an included template, its function and options kept for the next time: the
@@ -428,6 +466,6 @@ function main(argv) {
   });
 }
 
-if (!isMainThread && workerData && workerData.shared) work(workerData, m => parentPort.postMessage(m));
+if (!isMainThread && workerData && workerData.shared) work(workerData, (m, moved) => parentPort.postMessage(m, moved));
 else if (require.main === module) main(process.argv.slice(2)).then(code => { process.exitCode = code || process.exitCode || 0; });
 module.exports = { main };

@@ -13,11 +13,20 @@ const LIST_TEXT_TYPES = new Set(['string', 'number']);
 // value its defaults give (the script's "defaults" for an object of "objects" and a field of its
 // "Fields"); lists takes the defaults of the entries of its member lists by name.
 const NONE = Object.freeze({});
+// The defaults' members as a map, made once per defaults object: a member an entry lacks is
+// looked up there, among the some hundred of the defaults, for every entry of its list.
+const tables = new WeakMap();
+function tableOf(defaults) {
+  let table = tables.get(defaults);
+  if (!table) tables.set(defaults, (table = new Map(Object.keys(defaults).map(k => [k, defaults[k]]))));
+  return table;
+}
 class Node {
-  constructor(value, path, defaults = NONE, lists = NONE) {
+  constructor(value, path, defaults = NONE, lists = NONE, table = tableOf(defaults)) {
     this.value = value === null || value === undefined ? {} : value;
     this.path = path;
     this.defaults = defaults;
+    this.table = table;
     this.lists = lists;
     if (kindOf(this.value) !== 'object') throw new GenerationError(`${path || 'The generation script'} is not an object`);
   }
@@ -33,8 +42,7 @@ class Node {
     return typeof key === 'number' ? `${this.path}[${key}]` : this.path ? `${this.path}.${key}` : key;
   }
   raw(key) {
-    const own = Object.prototype.hasOwnProperty.call(this.value, key);
-    const v = own ? this.value[key] : Object.prototype.hasOwnProperty.call(this.defaults, key) ? this.defaults[key] : undefined;
+    const v = Object.prototype.hasOwnProperty.call(this.value, key) ? this.value[key] : this.table.get(key);
     return v === null ? undefined : v;
   }
   has(key) {
@@ -53,7 +61,8 @@ class Node {
     if (v === undefined) return [];
     if (!Array.isArray(v)) this.fail(key, 'a list');
     const [defaults, lists] = (Object.prototype.hasOwnProperty.call(this.lists, key) && this.lists[key]) || [NONE, NONE];
-    return v.map((e, i) => new Node(e, `${this.at(key)}[${i}]`, defaults, lists));
+    const table = tableOf(defaults);
+    return v.map((e, i) => new Node(e, `${this.at(key)}[${i}]`, defaults, lists, table));
   }
   // A text; numbers and true/false are taken as their text.
   text(key, dflt = '') {
