@@ -4,17 +4,17 @@
 
 namespace {
 
-inline HRESULT GetText(BSTR* Value, const QString& Text) {
+HRESULT GetText(BSTR* Value, const QString& Text) {
   if (!Value) return E_POINTER;
   *Value = SysAllocQString(Text);
   return S_OK;
 }
-inline HRESULT GetLong(LONG* Value, LONG N) {
+HRESULT GetLong(LONG* Value, LONG N) {
   if (!Value) return E_POINTER;
   *Value = N;
   return S_OK;
 }
-inline HRESULT GetBool(VARIANT_BOOL* Value, bool B) {
+HRESULT GetBool(VARIANT_BOOL* Value, bool B) {
   if (!Value) return E_POINTER;
   *Value = B ? VARIANT_TRUE : VARIANT_FALSE;
   return S_OK;

@@ -1,7 +1,8 @@
 #include "libs/platform/com/comclient.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -39,43 +40,22 @@ QString FailureText(HRESULT hr, EXCEPINFO* info, UINT argErr, size_t named, size
   return text;
 }
 
-// Calls Invoke with the arguments in dp and fills in the result and the error text.
-HRESULT CallInvoke(IDispatch* object, DISPID id, WORD flags, DISPPARAMS* dp, TOleVariant* result,
-                   QString* errorText) {
+// args in natural order; namedIds/namedValues (namedCount of them) are the named arguments.
+HRESULT InvokeIds(IDispatch* object, DISPID id, WORD flags, const QList<TOleVariant>& args,
+                  const DISPID* namedIds, const VARIANT* const* namedValues, size_t namedCount,
+                  TOleVariant* result, QString* errorText) {
+  if (!object) {
+    if (errorText) *errorText = QStringLiteral("No object");
+    return E_POINTER;
+  }
   EXCEPINFO info;
   std::memset(&info, 0, sizeof info);
   UINT argErr = 0;
-  // Without arguments nothing the call reads can be the result, so it is filled in place;
-  // else it comes into a variant of its own first.
-  const bool inPlace = result && dp->cArgs == 0;
-  VARIANT value;
-  if (!inPlace) VariantInit(&value);
-  const HRESULT hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, dp,
-                                    inPlace ? result->Out() : &value, &info, &argErr);
-  if (FAILED(hr) && errorText) *errorText = FailureText(hr, &info, argErr, dp->cNamedArgs, dp->cArgs);
-  if (!inPlace) {
-    if (result) {
-      result->Clear();
-      std::memcpy(static_cast<VARIANT*>(result), &value, sizeof value);
-    } else {
-      VariantClear(&value);
-    }
-  }
-  if (info.bstrSource) SysFreeString(info.bstrSource);
-  if (info.bstrDescription) SysFreeString(info.bstrDescription);
-  if (info.bstrHelpFile) SysFreeString(info.bstrHelpFile);
-  return hr;
-}
-
-// The same with arguments: rgvarg holds the named arguments first, then the positional ones
-// last to first. The variants are shallow views of the caller's, which keep ownership.
-__attribute__((noinline)) HRESULT CallInvokeWithArguments(IDispatch* object, DISPID id, WORD flags,
-                                                          const QList<TOleVariant>& args, const DISPID* namedIds,
-                                                          const VARIANT* const* namedValues, size_t namedCount,
-                                                          TOleVariant* result, QString* errorText) {
+  // rgvarg holds the named arguments first, then the positional ones last to first. The
+  // variants are shallow views of the caller's, which keep ownership.
+  const bool put = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0 && !args.isEmpty();
   std::vector<VARIANT> rg;
   std::vector<DISPID> ids;
-  const bool put = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0 && !args.isEmpty();
   if (put) {
     rg.push_back(args.last());
     ids.push_back(DISPID_PROPERTYPUT);
@@ -88,21 +68,17 @@ __attribute__((noinline)) HRESULT CallInvokeWithArguments(IDispatch* object, DIS
   for (int i = positional - 1; i >= 0; --i) rg.push_back(args[i]);
   DISPPARAMS dp = {rg.empty() ? nullptr : rg.data(), ids.empty() ? nullptr : ids.data(),
                    UINT(rg.size()), UINT(ids.size())};
-  return CallInvoke(object, id, flags, &dp, result, errorText);
-}
-
-// args in natural order; namedIds/namedValues (namedCount of them) are the named arguments.
-HRESULT InvokeIds(IDispatch* object, DISPID id, WORD flags, const QList<TOleVariant>& args,
-                  const DISPID* namedIds, const VARIANT* const* namedValues, size_t namedCount,
-                  TOleVariant* result, QString* errorText) {
-  if (!object) {
-    if (errorText) *errorText = QStringLiteral("No object");
-    return E_POINTER;
-  }
-  if (!args.isEmpty() || namedCount)
-    return CallInvokeWithArguments(object, id, flags, args, namedIds, namedValues, namedCount, result, errorText);
-  DISPPARAMS none = {nullptr, nullptr, 0, 0};
-  return CallInvoke(object, id, flags, &none, result, errorText);
+  // Without arguments nothing the call reads can be the result, so it is filled in place.
+  const bool inPlace = result && rg.empty();
+  TOleVariant value;
+  const HRESULT hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &dp,
+                                    inPlace ? result->Out() : value.Out(), &info, &argErr);
+  if (FAILED(hr) && errorText) *errorText = FailureText(hr, &info, argErr, ids.size(), rg.size());
+  if (result && !inPlace) *result = std::move(value);
+  if (info.bstrSource) SysFreeString(info.bstrSource);
+  if (info.bstrDescription) SysFreeString(info.bstrDescription);
+  if (info.bstrHelpFile) SysFreeString(info.bstrHelpFile);
+  return hr;
 }
 }  // namespace
 
@@ -124,32 +100,17 @@ HRESULT InvokeByName(IDispatch* object, const OLECHAR* name, const TNameText& na
   // Looked up on every call: the names stay where they are, the lists on the stack unless
   // there are many named arguments.
   const qsizetype count = named.size() + 1;
-  LPOLESTR fewNames[kFewNames];
-  DISPID fewIds[kFewNames];
-  const VARIANT* fewValues[kFewNames] = {};
-  std::vector<LPOLESTR> manyNames;
-  std::vector<DISPID> manyIds;
-  std::vector<const VARIANT*> manyValues;
-  LPOLESTR* names = fewNames;
-  DISPID* ids = fewIds;
-  const VARIANT** values = fewValues;
-  if (size_t(count) > kFewNames) {
-    manyNames.resize(size_t(count));
-    manyIds.resize(size_t(count));
-    manyValues.resize(size_t(count));
-    names = manyNames.data();
-    ids = manyIds.data();
-    values = manyValues.data();
-  }
+  QVarLengthArray<LPOLESTR, kFewNames> names(count);
+  QVarLengthArray<DISPID, kFewNames> ids(count, DISPID_UNKNOWN);
+  QVarLengthArray<const VARIANT*, kFewNames> values(count);
   names[0] = const_cast<LPOLESTR>(name);
   values[0] = nullptr;
-  for (qsizetype i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
   for (qsizetype i = 1; i < count; ++i) {
     const auto& pair = named[i - 1];
     names[i] = const_cast<LPOLESTR>(reinterpret_cast<const OLECHAR*>(pair.first.utf16()));
     values[i] = &pair.second;
   }
-  HRESULT hr = object->GetIDsOfNames(IID_NULL, names, UINT(count), LOCALE_USER_DEFAULT, ids);
+  HRESULT hr = object->GetIDsOfNames(IID_NULL, names.data(), UINT(count), LOCALE_USER_DEFAULT, ids.data());
   if (FAILED(hr)) {
     if (errorText) {
       QString unknown = nameText();
@@ -159,7 +120,7 @@ HRESULT InvokeByName(IDispatch* object, const OLECHAR* name, const TNameText& na
     }
     return hr;
   }
-  return InvokeIds(object, ids[0], flags, args, ids + 1, values + 1, size_t(count - 1), result, errorText);
+  return InvokeIds(object, ids[0], flags, args, ids.data() + 1, values.data() + 1, size_t(count - 1), result, errorText);
 }
 }  // namespace
 
@@ -180,26 +141,12 @@ HRESULT DispatchGet(IDispatch* object, const char* name, TOleVariant* result,
   // An ASCII name widens in place; any other goes through QString's UTF-8 reading.
   if (!name) return DispatchGet(object, QString(), result, args, errorText);
   OLECHAR wide[64];
-  const size_t length = std::strlen(name);
-  if (length >= std::size(wide)) return DispatchGet(object, QString::fromUtf8(name), result, args, errorText);
-  // Four bytes at a time into four units, then the rest one by one.
-  static_assert(std::endian::native == std::endian::little, "the first byte widens into the first unit");
-  uint32_t bits = 0;
-  size_t i = 0;
-  for (; i + 4 <= length; i += 4) {
-    uint32_t b;
-    std::memcpy(&b, name + i, sizeof b);
-    bits |= b;
-    const uint64_t w = (b & 0xFFu) | (uint64_t(b & 0xFF00u) << 8) | (uint64_t(b & 0xFF0000u) << 16) |
-                       (uint64_t(b & 0xFF000000u) << 24);
-    std::memcpy(wide + i, &w, sizeof w);
+  for (size_t i = 0;; ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (c >= 0x80 || i == std::size(wide)) return DispatchGet(object, QString::fromUtf8(name), result, args, errorText);
+    wide[i] = OLECHAR(c);
+    if (c == 0) break;
   }
-  for (; i < length; ++i) {
-    bits |= static_cast<unsigned char>(name[i]);
-    wide[i] = OLECHAR(static_cast<unsigned char>(name[i]));
-  }
-  wide[length] = 0;
-  if (bits & 0x80808080u) return DispatchGet(object, QString::fromUtf8(name), result, args, errorText);
   return InvokeByName(object, wide, [&] { return QString::fromUtf8(name); },
                       DISPATCH_METHOD | DISPATCH_PROPERTYGET, args, result, errorText, {});
 }

@@ -177,116 +177,6 @@ HRESULT CallMember(const TComMemberInfo& m, IDispatch* self, VARIANT* cells, EXC
   }
   return hr;
 }
-// The general call: arguments matched to the parameters, converted into cells, by-reference
-// results written back. Apart from the fast path of Invoke, so that one stays short.
-__attribute__((noinline)) HRESULT InvokeWithArguments(const TComMemberInfo& m, IDispatch* self, DISPPARAMS* dp,
-                                                      VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr,
-                                                      const QString& source, REFIID iid) {
-  const bool isPut = (m.Kind & (mkPropertyPut | mkPropertyPutRef)) != 0;
-  const int paramCount = int(m.Params.size());
-  const int inputs = paramCount - (m.HasRetval() ? 1 : 0);
-  QVarLengthArray<int, 8> argFor(paramCount, -1);  // index into rgvarg per parameter
-  const int cArgs = int(dp->cArgs);
-  const int cNamed = int(dp->cNamedArgs);
-  auto argError = [&](int index, HRESULT hr) {
-    if (puArgErr) *puArgErr = UINT(index);
-    return hr;
-  };
-
-  int positional = cArgs - cNamed;
-  int fillable = inputs;
-  if (isPut) {
-    if (inputs == 0) return DISP_E_BADPARAMCOUNT;
-    fillable = inputs - 1;
-    int valueArg = -1;
-    for (int k = 0; k < cNamed; ++k)
-      if (dp->rgdispidNamedArgs[k] == DISPID_PROPERTYPUT) valueArg = k;
-    if (valueArg < 0) {  // the value is the last positional argument
-      if (positional == 0) return DISP_E_PARAMNOTOPTIONAL;
-      valueArg = cNamed;
-      --positional;
-    }
-    argFor[inputs - 1] = valueArg;
-  }
-  if (positional > fillable) return DISP_E_BADPARAMCOUNT;
-  for (int i = 0; i < positional; ++i) argFor[i] = cArgs - 1 - i;
-  for (int k = 0; k < cNamed; ++k) {
-    const DISPID id = dp->rgdispidNamedArgs[k];
-    if (id == DISPID_PROPERTYPUT && isPut) continue;
-    if (id < 0 || id >= fillable || argFor[id] >= 0)
-      return argError(k, DISP_E_PARAMNOTFOUND);
-    argFor[id] = k;
-  }
-
-  TCells cells(paramCount);
-  for (int i = 0; i < paramCount; ++i) {
-    const TComParamInfo& p = m.Params[i];
-    VARIANT* cell = &cells.Values[i];
-    const VARTYPE base = p.BaseType();
-    if (p.Flags & pfRetval) {
-      ZeroOfType(cell, base);
-      continue;
-    }
-    VARIANT* arg = argFor[i] >= 0 ? &dp->rgvarg[argFor[i]] : nullptr;
-    const bool missing = !arg || (IsMissing(arg) && (base != VT_VARIANT || (p.Flags & pfHasDefault)));
-    if (missing) {
-      if (p.Flags & pfHasDefault) {
-        const HRESULT hr = base == VT_VARIANT ? VariantCopy(cell, &p.Default)
-                                              : VariantChangeType(cell, &p.Default, 0, base);
-        if (FAILED(hr)) return hr;
-      } else if (p.Flags & pfOptional) {
-        if (base == VT_VARIANT) {
-          cell->vt = VT_ERROR;
-          cell->scode = DISP_E_PARAMNOTFOUND;
-        } else {
-          ZeroOfType(cell, base);
-        }
-      } else {
-        return cNamed ? DISP_E_PARAMNOTOPTIONAL : DISP_E_BADPARAMCOUNT;
-      }
-    } else {
-      HRESULT hr = base == VT_VARIANT ? VariantCopyInd(cell, arg)
-                                      : VariantChangeType(cell, arg, 0, base);
-      if (FAILED(hr)) {
-        return argError(argFor[i],
-                        hr == DISP_E_OVERFLOW ? DISP_E_OVERFLOW : DISP_E_TYPEMISMATCH);
-      }
-      if (p.InterfaceId && cell->punkVal) {
-        void* itf = nullptr;
-        hr = cell->punkVal->QueryInterface(*p.InterfaceId, &itf);
-        cell->punkVal->Release();
-        cell->punkVal = static_cast<IUnknown*>(itf);
-        if (FAILED(hr)) {
-          cell->vt = VT_EMPTY;
-          return argError(argFor[i], DISP_E_TYPEMISMATCH);
-        }
-      }
-    }
-  }
-
-  const HRESULT hr = CallMember(m, self, cells.Values.data(), pExcepInfo, source, iid);
-  if (FAILED(hr)) return hr;
-
-  for (int i = 0; i < paramCount; ++i) {
-    const TComParamInfo& p = m.Params[i];
-    VARIANT* cell = &cells.Values[i];
-    if (p.Flags & pfRetval) {
-      if (pVarResult) {
-        std::memcpy(pVarResult, cell, sizeof(VARIANT));
-        VariantInit(cell);
-      }
-      continue;
-    }
-    if (!(p.Flags & pfOut)) continue;
-    const int a = argFor[i];
-    if (a < 0) continue;
-    VARIANT* arg = &dp->rgvarg[a];
-    if (!(arg->vt & VT_BYREF)) continue;  // passed by value: the result has nowhere to go
-    const HRESULT stored = StoreByRef(arg, cell);
-    if (FAILED(stored)) return argError(a, DISP_E_TYPEMISMATCH);
-  }
-  return hr;
-}
 }  // namespace
 
 TComInterfaceInfo::TComInterfaceInfo(const QString& name, REFIID iid, const QString& helpString)
@@ -302,11 +192,8 @@ void TComInterfaceInfo::AddMember(TComMemberInfo member) {
   const auto idAt = std::upper_bound(FByDispId.begin(), FByDispId.end(), id,
                                      [this](DISPID d, int i) { return d < FMembers[size_t(i)].DispId; });
   FByDispId.insert(idAt, int(FMembers.size()));
-  member.ResultOnly = member.Params.size() == 1 && (member.Params.first().Flags & pfRetval);
-  member.ResultType = member.ResultOnly ? member.Params.first().BaseType() : VARTYPE(VT_EMPTY);
   FMembers.push_back(std::move(member));
   FDispIdStart.clear();  // searched until IndexDispIds runs again
-  FReadingMembers.clear();
   if (!FAsciiNames) return;
   const QString& added = FMembers.back().Name;
   for (const QChar c : added) {
@@ -356,7 +243,6 @@ const TComMemberInfo* TComInterfaceInfo::FindAscii(const TComWordName& name) con
 
 void TComInterfaceInfo::IndexDispIds() {
   FDispIdStart.clear();
-  FReadingMembers.clear();
   if (FMembers.empty()) return;
   const DISPID low = FMembers[size_t(FByDispId.front())].DispId;
   const DISPID high = FMembers[size_t(FByDispId.back())].DispId;
@@ -371,23 +257,12 @@ void TComInterfaceInfo::IndexDispIds() {
   FDispIdStart.back() = int(FByDispId.size());
   for (size_t i = FDispIdStart.size() - 1; i-- > 0;)
     if (FDispIdStart[i] < 0) FDispIdStart[i] = FDispIdStart[i + 1];
-  FReadingMembers.assign(FDispIdStart.size() - 1, nullptr);
-  for (size_t k = FByDispId.size(); k-- > 0;) {
-    const TComMemberInfo& m = FMembers[size_t(FByDispId[k])];
-    if (m.Kind & (mkMethod | mkPropertyGet)) FReadingMembers[size_t(m.DispId - low)] = &m;
-  }
 }
 
 const TComMemberInfo* TComInterfaceInfo::FindMember(DISPID id, WORD flags) const {
   size_t from = 0, to = 0;
   if (!FDispIdStart.empty()) {
     if (id < FDispIdLow || int64_t(id) - FDispIdLow >= int64_t(FDispIdStart.size()) - 1) return nullptr;
-    if (!(flags & ~WORD(mkMethod | mkPropertyGet))) {
-      // The first reading member of the id is the first of those flags too, where it has them.
-      const TComMemberInfo* reading = FReadingMembers[size_t(id - FDispIdLow)];
-      if (!reading) return nullptr;
-      if (reading->Kind & flags) return reading;
-    }
     from = size_t(FDispIdStart[size_t(id - FDispIdLow)]);
     to = size_t(FDispIdStart[size_t(id - FDispIdLow) + 1]);
   } else {
@@ -429,10 +304,11 @@ HRESULT TComInterfaceInfo::GetIDsOfNames(LPOLESTR* rgszNames, UINT cNames,
                                          DISPID* rgDispId) const {
   if (!rgszNames || !rgDispId) return E_INVALIDARG;
   if (cNames == 0) return S_OK;
-  const TComMemberInfo* member = rgszNames[0] ? FindMemberByName(QStringView(static_cast<const char16_t*>(rgszNames[0]))) : nullptr;
-  rgDispId[0] = member ? member->DispId : DISPID_UNKNOWN;
-  for (UINT i = 1; i < cNames; ++i) rgDispId[i] = DISPID_UNKNOWN;
+  for (UINT i = 0; i < cNames; ++i) rgDispId[i] = DISPID_UNKNOWN;
+  const TComMemberInfo* member =
+      rgszNames[0] ? FindMemberByName(QStringView(static_cast<const char16_t*>(rgszNames[0]))) : nullptr;
   if (!member) return DISP_E_UNKNOWNNAME;
+  rgDispId[0] = member->DispId;
   HRESULT hr = S_OK;
   for (UINT i = 1; i < cNames; ++i) {
     const QString name = FromOle(rgszNames[i]);
@@ -468,9 +344,9 @@ HRESULT TComInterfaceInfo::Invoke(IDispatch* self, DISPID dispIdMember, REFIID r
 
   // No arguments and the one parameter the result: a property get or a method as late-bound
   // readers call it most. The steps below come to this for it.
-  if (dp->cArgs == 0 && m->ResultOnly) {
+  if (dp->cArgs == 0 && m->Params.size() == 1 && (m->Params.first().Flags & pfRetval)) {
     VARIANT cell;
-    ZeroOfType(&cell, m->ResultType);
+    ZeroOfType(&cell, m->Params.first().BaseType());
     const HRESULT hr = CallMember(*m, self, &cell, pExcepInfo, source, FIid);
     if (SUCCEEDED(hr) && pVarResult) {
       std::memcpy(pVarResult, &cell, sizeof(VARIANT));
@@ -480,5 +356,108 @@ HRESULT TComInterfaceInfo::Invoke(IDispatch* self, DISPID dispIdMember, REFIID r
     return hr;
   }
 
-  return InvokeWithArguments(*m, self, dp, pVarResult, pExcepInfo, puArgErr, source, FIid);
+  const bool isPut = (m->Kind & (mkPropertyPut | mkPropertyPutRef)) != 0;
+  const int paramCount = int(m->Params.size());
+  const int inputs = paramCount - (m->HasRetval() ? 1 : 0);
+  QVarLengthArray<int, 8> argFor(paramCount, -1);  // index into rgvarg per parameter
+  const int cArgs = int(dp->cArgs);
+  const int cNamed = int(dp->cNamedArgs);
+  auto argError = [&](int index, HRESULT hr) {
+    if (puArgErr) *puArgErr = UINT(index);
+    return hr;
+  };
+
+  int positional = cArgs - cNamed;
+  int fillable = inputs;
+  if (isPut) {
+    if (inputs == 0) return DISP_E_BADPARAMCOUNT;
+    fillable = inputs - 1;
+    int valueArg = -1;
+    for (int k = 0; k < cNamed; ++k)
+      if (dp->rgdispidNamedArgs[k] == DISPID_PROPERTYPUT) valueArg = k;
+    if (valueArg < 0) {  // the value is the last positional argument
+      if (positional == 0) return DISP_E_PARAMNOTOPTIONAL;
+      valueArg = cNamed;
+      --positional;
+    }
+    argFor[inputs - 1] = valueArg;
+  }
+  if (positional > fillable) return DISP_E_BADPARAMCOUNT;
+  for (int i = 0; i < positional; ++i) argFor[i] = cArgs - 1 - i;
+  for (int k = 0; k < cNamed; ++k) {
+    const DISPID id = dp->rgdispidNamedArgs[k];
+    if (id == DISPID_PROPERTYPUT && isPut) continue;
+    if (id < 0 || id >= fillable || argFor[id] >= 0)
+      return argError(k, DISP_E_PARAMNOTFOUND);
+    argFor[id] = k;
+  }
+
+  TCells cells(paramCount);
+  for (int i = 0; i < paramCount; ++i) {
+    const TComParamInfo& p = m->Params[i];
+    VARIANT* cell = &cells.Values[i];
+    const VARTYPE base = p.BaseType();
+    if (p.Flags & pfRetval) {
+      ZeroOfType(cell, base);
+      continue;
+    }
+    VARIANT* arg = argFor[i] >= 0 ? &dp->rgvarg[argFor[i]] : nullptr;
+    const bool missing = !arg || (IsMissing(arg) && (base != VT_VARIANT || (p.Flags & pfHasDefault)));
+    if (missing) {
+      if (p.Flags & pfHasDefault) {
+        const HRESULT hr = base == VT_VARIANT ? VariantCopy(cell, &p.Default)
+                                              : VariantChangeType(cell, &p.Default, 0, base);
+        if (FAILED(hr)) return hr;
+      } else if (p.Flags & pfOptional) {
+        if (base == VT_VARIANT) {
+          cell->vt = VT_ERROR;
+          cell->scode = DISP_E_PARAMNOTFOUND;
+        } else {
+          ZeroOfType(cell, base);
+        }
+      } else {
+        return cNamed ? DISP_E_PARAMNOTOPTIONAL : DISP_E_BADPARAMCOUNT;
+      }
+    } else {
+      HRESULT hr = base == VT_VARIANT ? VariantCopyInd(cell, arg)
+                                      : VariantChangeType(cell, arg, 0, base);
+      if (FAILED(hr)) {
+        return argError(argFor[i],
+                        hr == DISP_E_OVERFLOW ? DISP_E_OVERFLOW : DISP_E_TYPEMISMATCH);
+      }
+      if (p.InterfaceId && cell->punkVal) {
+        void* itf = nullptr;
+        hr = cell->punkVal->QueryInterface(*p.InterfaceId, &itf);
+        cell->punkVal->Release();
+        cell->punkVal = static_cast<IUnknown*>(itf);
+        if (FAILED(hr)) {
+          cell->vt = VT_EMPTY;
+          return argError(argFor[i], DISP_E_TYPEMISMATCH);
+        }
+      }
+    }
+  }
+
+  const HRESULT hr = CallMember(*m, self, cells.Values.data(), pExcepInfo, source, FIid);
+  if (FAILED(hr)) return hr;
+
+  for (int i = 0; i < paramCount; ++i) {
+    const TComParamInfo& p = m->Params[i];
+    VARIANT* cell = &cells.Values[i];
+    if (p.Flags & pfRetval) {
+      if (pVarResult) {
+        std::memcpy(pVarResult, cell, sizeof(VARIANT));
+        VariantInit(cell);
+      }
+      continue;
+    }
+    if (!(p.Flags & pfOut)) continue;
+    const int a = argFor[i];
+    if (a < 0) continue;
+    VARIANT* arg = &dp->rgvarg[a];
+    if (!(arg->vt & VT_BYREF)) continue;  // passed by value: the result has nowhere to go
+    const HRESULT stored = StoreByRef(arg, cell);
+    if (FAILED(stored)) return argError(a, DISP_E_TYPEMISMATCH);
+  }
+  return hr;
 }

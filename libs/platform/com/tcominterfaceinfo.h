@@ -66,10 +66,6 @@ struct TComMemberInfo {
   QList<TComParamInfo> Params;  // declaration order; a retval comes last
   int VtableSlot = -1;          // index in the vtable when the compiler tells it, else -1
   TComInvoker Invoker;
-  // Set by AddMember: the one parameter is the result (a property get as late-bound readers
-  // call it most), of that type.
-  bool ResultOnly = false;
-  VARTYPE ResultType = VT_EMPTY;
   bool HasRetval() const { return !Params.isEmpty() && (Params.last().Flags & pfRetval); }
 };
 
@@ -146,9 +142,6 @@ private:
   // Where each id from FDispIdLow on starts in FByDispId (one more entry for the end), when
   // the ids stand close enough together; else empty.
   std::vector<int> FDispIdStart;
-  // Per id of that table, the first member that a method call or property get finds; null
-  // for none.
-  std::vector<const TComMemberInfo*> FReadingMembers;
   DISPID FDispIdLow = 0;
 };
 

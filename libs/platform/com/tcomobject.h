@@ -76,12 +76,11 @@ public:
                                    DISPPARAMS* pDispParams, VARIANT* pVarResult,
                                    EXCEPINFO* pExcepInfo, UINT* puArgErr) override {
     // Keeps the object alive through a member that releases the caller's last reference.
-    // (The class's own count, called without the vtable.)
-    TComObject::AddRef();
+    AddRef();
     const HRESULT hr = FClass.DefaultInterface().Invoke(
         static_cast<Itf*>(this), dispIdMember, riid, wFlags, pDispParams, pVarResult, pExcepInfo,
         puArgErr, FClass.ProgId());
-    TComObject::Release();
+    Release();
     return hr;
   }
 
@@ -117,13 +116,10 @@ protected:
   }
   // For a result pointer a caller left null.
   static void CheckPointer(const void* p) {
-    if (!p) ThrowInvalidPointer();
+    if (!p) throw EComError(QStringLiteral("Invalid pointer"), E_POINTER);
   }
 
 private:
-  [[noreturn]] __attribute__((noinline, cold)) static void ThrowInvalidPointer() {
-    throw EComError(QStringLiteral("Invalid pointer"), E_POINTER);
-  }
   template <class E>
   bool QueryExtra(REFIID riid, void** ppv) {
     if (riid == TComIid<E>::Value()) {
