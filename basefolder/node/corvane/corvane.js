@@ -192,42 +192,12 @@ function maker(names, added) {
   return new Function('data', 'more', `return { ${all.map(member).join(', ')} };`);
 }
 const INCLUDE = 'let include = (__eta_t, __eta_d) => this.render(__eta_t, {...it, ...(__eta_d ?? {})}, options);';
-// Eta starts every template's function with the helpers a template may call (layout, output,
-// capture, block, their async kinds): each call of the function makes them anew, and the object
-// that holds the text stays on the heap for their sake. A helper the template's function never
-// names is left out, and without layout() the layout's rendering at the end, which only runs
-// after a call of it; a helper another kept one calls stays (block calls capture). The output is
-// the same: what is left out is never called.
 const OWN_INCLUDE = 'let include = (__eta_t, __eta_d) => this.include(__eta_t, __eta_d === it || ' +
   '(__eta_d && this.holdsAll(it, __eta_d)) ? __eta_d : this.join(it, __eta_d ?? {}), options);';
-const HELPERS = [
-  ['blockAsync', "async function blockAsync(name,fn){if(__eta.layout){if(fn){__eta.blocks[name]=await captureAsync(fn);}return '';}const b=it.__blocks||{};if(name in b){return b[name];}return fn?await captureAsync(fn):'';}"],
-  ['block', "function block(name,fn){if(__eta.layout){if(fn){__eta.blocks[name]=capture(fn);}return '';}const b=it.__blocks||{};if(name in b){return b[name];}return fn?capture(fn):'';}"],
-  ['captureAsync', "async function captureAsync(fn){const s=__eta.res;__eta.res='';try{await fn();return __eta.res}finally{__eta.res=s;}}"],
-  ['capture', "function capture(fn){const s=__eta.res;__eta.res='';try{fn();return __eta.res}finally{__eta.res=s;}}"],
-  ['output', 'function output(s){__eta.res+=s;}'],
-  ['layout', 'function layout(path, data) {\n  __eta.layout = path;\n  __eta.layoutData = data;\n}',
-    'if (__eta.layout) {\n  __eta.res = include (__eta.layout, {...it, body: __eta.res, ...__eta.layoutData, __blocks: __eta.blocks});\n}'],
-  ['include', OWN_INCLUDE],
-  ['includeAsync', 'let includeAsync = (__eta_t, __eta_d) => this.renderAsync(__eta_t, {...it, ...(__eta_d ?? {})}, options);'],
-];
-const named = (fn, name) => new RegExp(`(?<![\\w$.])${name}(?![\\w$])`).test(fn);
-function withoutUnusedHelpers(fn) {
-  for (const [name, declaration, tail] of HELPERS) {
-    if (!fn.includes(declaration) || (tail && !fn.includes(tail))) continue;
-    const rest = fn.replace(declaration, '');
-    // The layout's rendering goes with layout() only where nothing else names a layout either.
-    if (tail) {
-      const bare = rest.replace(tail, '');
-      if (!bare.includes(name)) fn = bare;
-    } else if (!named(rest, name)) fn = rest;
-  }
-  return fn;
-}
 const includePlugin = {
   processFnString(fn) {
     if (!fn.includes(INCLUDE)) return fn;
-    return withoutUnusedHelpers(fn.replace(INCLUDE, OWN_INCLUDE));
+    return fn.replace(INCLUDE, OWN_INCLUDE);
   },
 };
 // Eta's render of an included template, its function and options kept for the next time: the

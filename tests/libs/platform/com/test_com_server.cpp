@@ -117,6 +117,50 @@ TEST_F(ComServerTest, GetIDsOfNamesIgnoresLetterCaseAndResolvesParameterNames) {
   EXPECT_EQ(ids[0], DISPID_UNKNOWN);
 }
 
+// DispatchGet takes a UTF-8 name of any length: found in any letter case whether it ends on a
+// whole word of four units or not, and an unknown one named in the error as it was given.
+TEST_F(ComServerTest, DispatchGetTakesItsNameInUtf8) {
+  TComPtr<ITestObject> o = NewObject();
+  ASSERT_EQ(DispatchPut(o.Get(), QStringLiteral("Name"), TOleVariant("abc")), S_OK);
+  TOleVariant items;
+  ASSERT_EQ(DispatchGet(o.Get(), "Items", &items), S_OK);
+  const struct {
+    IDispatch* Object;
+    std::string Name;
+    VARTYPE Type;  // VT_EMPTY: not a member
+  } cases[] = {
+      {o.Get(), "Name", VT_BSTR},
+      {o.Get(), "nAmE", VT_BSTR},
+      {o.Get(), "ITEMS", VT_DISPATCH},
+      {items.Dispatch(), "_newenum", VT_UNKNOWN},
+      {items.Dispatch(), "Count", VT_I4},
+      {o.Get(), "", VT_EMPTY},
+      {o.Get(), "Nam", VT_EMPTY},
+      {o.Get(), "Names", VT_EMPTY},
+      {o.Get(), "N\xC3\xA4me", VT_EMPTY},
+      {o.Get(), "Nam\xC3\xA4", VT_EMPTY},
+      {o.Get(), std::string(63, 'x'), VT_EMPTY},
+      {o.Get(), std::string(64, 'x') + "\xC3\xA4", VT_EMPTY},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TOleVariant v;
+    QString error;
+    const HRESULT hr = DispatchGet(c.Object, c.Name.c_str(), &v, {}, &error);
+    if (c.Type == VT_EMPTY) {
+      EXPECT_EQ(hr, DISP_E_UNKNOWNNAME);
+      EXPECT_EQ(error, QStringLiteral("Unknown name \"%1\" [%2]")
+                           .arg(QString::fromStdString(c.Name), ComErrorText(DISP_E_UNKNOWNNAME)));
+    } else {
+      EXPECT_EQ(hr, S_OK) << error.toStdString();
+      EXPECT_EQ(v.vt, c.Type);
+    }
+  }
+  TOleVariant name;
+  ASSERT_EQ(DispatchGet(o.Get(), "NAME", &name), S_OK);
+  EXPECT_EQ(name.ToString(), QStringLiteral("abc"));
+}
+
 // Names are found through an ordered index: declared in any order and letter case, the first
 // declared of a name wins, and a name that sorts between two members or is a prefix of one is
 // none.
@@ -232,6 +276,36 @@ TEST(ComInterfaceInfo, FindsTheMemberOfAnIdAndKindWhereverTheIdsStand) {
     info.AddMember(added);
     check();
     EXPECT_EQ(index(202, DISPATCH_METHOD), 6);
+  }
+}
+
+// A call or get finds a get declared after a put of its id, and nothing for an id with only a
+// put, once ids are indexed as before.
+TEST(ComInterfaceInfo, AReadPassesOverThePutsOfItsId) {
+  TComInterfaceInfo info(QStringLiteral("IPutFirst"), IID_IDispatch, QString());
+  for (const auto& [id, kind] : {std::pair{210, mkPropertyPut}, {210, mkPropertyGet}, {211, mkPropertyPutRef}}) {
+    TComMemberInfo m;
+    m.Name = QStringLiteral("M%1").arg(info.Members().size());
+    m.DispId = id;
+    m.Kind = kind;
+    info.AddMember(m);
+  }
+  const struct {
+    DISPID Id;
+    WORD Flags;
+    int Index;
+  } cases[] = {
+      {210, DISPATCH_METHOD | DISPATCH_PROPERTYGET, 1}, {210, DISPATCH_PROPERTYGET, 1},
+      {210, DISPATCH_METHOD, -1},                       {210, DISPATCH_PROPERTYPUT, 0},
+      {211, DISPATCH_METHOD | DISPATCH_PROPERTYGET, -1}, {211, DISPATCH_PROPERTYGET | DISPATCH_PROPERTYPUTREF, 2},
+  };
+  for (const char* stage : {"searched", "indexed"}) {
+    SCOPED_TRACE(stage);
+    if (QByteArray(stage) == "indexed") info.IndexDispIds();
+    for (const auto& c : cases) {
+      const TComMemberInfo* m = info.FindMember(c.Id, c.Flags);
+      EXPECT_EQ(m ? int(m - info.Members().data()) : -1, c.Index) << c.Id << " " << c.Flags;
+    }
   }
 }
 
