@@ -251,6 +251,9 @@ TIo WriteAll(int fd, iovec* iov, int count, TClock::time_point deadline, bool* w
   return TIo::Ok;
 }
 
+// Answers a sender waits for asleep at most after asking in vain (see ReadAll).
+constexpr int MaxSpinsSkipped = 64;
+
 // Whether this process may run on more than one processor (see AnswerSpinUs).
 bool MaySpin() {
   static const bool several = [] {
@@ -266,7 +269,13 @@ bool MaySpin() {
 // left, or it has waited in vain once) poll waits and a non-blocking read follows.
 TIo ReadAll(int fd, void* buffer, size_t size, TClock::time_point deadline) {
   auto* p = static_cast<char*>(buffer);
-  if (MaySpin()) {
+  // Asking pays only while answers come within it: after one that did not, this thread goes
+  // straight to sleep for its next answers, for twice as many after each further miss (up to
+  // MaxSpinsSkipped), so that a slow receiver or a busy machine costs the sender little.
+  thread_local int skip = 0, backoff = 1;
+  if (skip > 0) {
+    --skip;
+  } else if (MaySpin()) {
     const auto spin = std::chrono::microseconds(AnswerSpinUs.load(std::memory_order_relaxed));
     const auto spinUntil = std::min(deadline, TClock::now() + spin);
     do {
@@ -274,11 +283,16 @@ TIo ReadAll(int fd, void* buffer, size_t size, TClock::time_point deadline) {
       if (n > 0) {
         p += n;
         size -= size_t(n);
-        if (size == 0) return TIo::Ok;
+        if (size == 0) {
+          backoff = 1;
+          return TIo::Ok;
+        }
       } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
         return TIo::Closed;
       }
     } while (TClock::now() < spinUntil);
+    skip = backoff;
+    backoff = std::min(2 * backoff, MaxSpinsSkipped);
   }
   bool quick = true;
   while (size > 0) {

@@ -12,6 +12,7 @@
 #include <thread>
 #include <cstring>
 #include <poll.h>
+#include <time.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -520,9 +521,46 @@ TEST(WinMsgCrossProcess, AnAnswerInPiecesIsPutTogetherWhenEverThePiecesCome) {
       if (c.First < sizeof(reply)) ::send(fd, bytes + c.First, sizeof(reply) - c.First, MSG_NOSIGNAL);
     });
     LRESULT r = 0;
-    const bool answered = SendMessageTimeout(h, MSG_MARK, c.First, 0, 5000, &r);
+    bool answered = false;
+    // A thread of its own for each case: it asks as a thread that has not asked in vain yet.
+    std::thread([&] { answered = SendMessageTimeout(h, MSG_MARK, c.First, 0, 5000, &r); }).join();
     receiver.join();
     EXPECT_TRUE(answered) << c.First << " bytes, then " << c.PauseMs << " ms";
     EXPECT_EQ(r, qint64(c.First) * 1000 + c.PauseMs) << c.First << " bytes, then " << c.PauseMs << " ms";
   }
+}
+
+// A sender that asked in vain sleeps at once for its next answers, more of them after each
+// further miss: a receiver slower than the asking costs the sender the asking only now and then.
+TEST(WinMsgCrossProcess, ASenderStopsAskingForAnswersThatComeLaterThanItAsks) {
+  const std::int64_t spin = winmsgimpl::AnswerSpinUs.exchange(5000);
+  const auto restore = qScopeGuard([spin] { winmsgimpl::AnswerSpinUs = spin; });
+  const TOwnListener own;
+  ASSERT_TRUE(own.Listening());
+  const HWND h = own.Handle();
+  constexpr int Messages = 10;
+  // One connection, each request answered 15 ms after it came.
+  std::thread receiver = AnswerOneRequest(own.Fd(), [](int fd, const auto& first) {
+    winmsgimpl::TFrameHeader request = first;
+    for (int n = 0; n < Messages; ++n) {
+      std::this_thread::sleep_for(milliseconds(15));
+      const winmsgimpl::TReplyFrame reply{winmsgimpl::REPLY_MAGIC, winmsgimpl::WIRE_VERSION, 0, qint64(request.WParam)};
+      ::send(fd, &reply, sizeof(reply), MSG_NOSIGNAL);
+      if (n + 1 < Messages && ::recv(fd, &request, sizeof(request), MSG_WAITALL) != ssize_t(sizeof(request))) return;
+    }
+  });
+  int answered = 0;
+  timespec cpu{};
+  std::thread([&] {
+    for (int n = 0; n < Messages; ++n) {
+      LRESULT r = 0;
+      if (SendMessageTimeout(h, MSG_MARK, n, 0, 5000, &r) && r == n) ++answered;
+    }
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+  }).join();
+  receiver.join();
+  EXPECT_EQ(answered, Messages);
+  // Asking before every answer would take 50 ms of the sender's processor; it asks before the
+  // 1st, 3rd and 6th only (and not at all on one processor).
+  EXPECT_LT(cpu.tv_sec * 1000 + cpu.tv_nsec / 1000000, 30);
 }
