@@ -36,9 +36,9 @@ const PENDING = 1024;
 // and hand them to this thread, which writes them. post() gets the messages: { log, out } once
 // the paths are known, { start: { total, lines } } before the first file, { files: [[job, path,
 // content], ...] } to write, { error, at } on failure (at: the job, -1 before any). A rendered
-// text is handed over as its UTF-8 bytes, which the message moves instead of copying: this
-// thread encodes what it renders, and the writing thread, otherwise idle, takes a text neither
-// to copy nor to encode.
+// text is handed over as it is, and the writing thread encodes it as it writes it: this thread
+// renders every file and is the one the run waits for, while the writing thread, idle for the
+// most part, writes a text in one call with no bytes made for it in JavaScript.
 //
 // The writes (some 60 microseconds of open, write and close a file) are this thread's, so that
 // the worker renders the next files meanwhile. What the worker handed over and this thread has
@@ -49,12 +49,10 @@ async function work({ file, count, shared, index }, post) {
   // [stop, next job, then per worker the files this thread has written (or passed by) of it]
   const state = new Int32Array(shared);
   const slot = 2 + index;
-  const encoder = new TextEncoder();
-  let batch = [], moved = [], bytes = 0, handed = 0;
+  let batch = [], bytes = 0, handed = 0;
   const flush = () => {
     if (!batch.length) return;
-    post({ files: batch }, moved);
-    moved = [];
+    post({ files: batch });
     handed += batch.length;
     batch = [];
     bytes = 0;
@@ -91,9 +89,7 @@ async function work({ file, count, shared, index }, post) {
       }
       // A file another step of the generation writes (the theme's styles) is only given a start.
       if (content === null) continue;
-      const data = typeof content === 'string' ? encoder.encode(content) : content;
-      if (data !== content) moved.push(data.buffer);
-      batch.push([j, target, data]);
+      batch.push([j, target, content]);
       bytes += content.length;
       if (batch.length >= step || bytes >= BATCH_BYTES) {
         flush();
@@ -436,6 +432,6 @@ function main(argv) {
   });
 }
 
-if (!isMainThread && workerData && workerData.shared) work(workerData, (m, moved) => parentPort.postMessage(m, moved));
+if (!isMainThread && workerData && workerData.shared) work(workerData, m => parentPort.postMessage(m));
 else if (require.main === module) main(process.argv.slice(2)).then(code => { process.exitCode = code || process.exitCode || 0; });
 module.exports = { main };
