@@ -10,9 +10,10 @@
 // yet taken (a shared counter) and hands what it renders to this thread, which writes it,
 // prints the progress and writes the log. One worker is the default: on two cores a second
 // one, building the whole model again, made a site of 1,000 tables slower (4.8 s against
-// 3.9 s) with 1.7 times the memory. A worker's young generation is sized for the model and the
-// pages it holds at once, so that scavenges do not copy the model again and again, however
-// node was started, and its old generation starts at the size of the model.
+// 3.9 s) with 1.7 times the memory. A worker's young generation is a small one, however node
+// was started: a young generation four times as large, kept so that scavenges would copy the
+// model less often, made a site of 3,000 tables slower (the same time in scavenges, spread over
+// more memory than the caches hold). Its old generation starts at the size of the model.
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -24,7 +25,7 @@ const green = pct => `\x1b[32m${pct}%\x1b[0m`;
 // objects renders sooner than a second worker has built its model).
 const MAX_WORKERS = Math.max(1, Math.floor(Number(process.env.CORVANE_GENERATOR_WORKERS)) || 1);
 const PER_WORKER = 512 * 1024;
-const YOUNG_GENERATION_MB = 192;
+const YOUNG_GENERATION_MB = 48;
 const OLD_GENERATION_PER_SCRIPT_BYTE = 32;
 const MIN_OLD_GENERATION_MB = 64;
 const MAX_OLD_GENERATION_MB = 2048;
