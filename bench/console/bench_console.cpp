@@ -71,7 +71,16 @@ int main(int argc, char** argv) {
   TProgressForm form{TZK()};
   form.show();
   TExecuteWorker worker;
-  worker.OnLines = [&](const QStringList& ALines) { form.AddChildLines(ALines); };
+  // The window thread's share of the run: the time in the console's batches.
+  qint64 batchNs = 0;
+  int batches = 0;
+  worker.OnLines = [&](const QStringList& ALines) {
+    QElapsedTimer spent;
+    spent.start();
+    form.AddChildLines(ALines);
+    batchNs += spent.nsecsElapsed();
+    ++batches;
+  };
   QElapsedTimer tick;
   qint64 longestGap = 0;
   QTimer answer;
@@ -106,6 +115,7 @@ int main(int argc, char** argv) {
   std::printf("child writing a file       %9.1f ms\n", fileMs);
   std::printf("child through the console  %9.1f ms\n", consoleMs);
   std::printf("ratio                      %9.2f (goal: at most 3)\n", consoleMs / fileMs);
+  std::printf("  of it in the batches      %9.1f ms (%d batches)\n", double(batchNs) / 1e6, batches);
   std::printf("longest event-loop stall   %9lld ms\n", static_cast<long long>(longestGap));
   std::printf("lines shown                %d, wrong %d, errors counted %s, bar %d%%\n", form.LineCount(), wrong,
               form.HasError ? "yes" : "no", form.ProgressBar()->value());
