@@ -1,5 +1,7 @@
 #include "automation/schemalib/tqzsql.h"
 
+#include <QElapsedTimer>
+
 #include "libs/datamodule/tdmunidac.h"
 #include "libs/platform/registry/tregistry.h"
 #include "libs/schemaengine/sqlrules.h"
@@ -30,9 +32,29 @@ class TProgress {
   ~TProgress() { CloseProgressForm(FForm); }
   void Text(const QString& T) const { SetProgressText(FForm, T.left(255)); }
   void Percent(int P) const { SetProgressPercent(FForm, P); }
+  bool Shown() const { return FForm > 0; }
 
  private:
   int FForm;
+};
+
+// Lets pending messages run as a read goes from table to table: after each table while the
+// progress form shows it, else once every few milliseconds. Without a form to repaint only the
+// client's own events wait, a few milliseconds at most; a look at the event sources after each
+// of many tables would cost the read a system call per table.
+class TPumpPacer {
+ public:
+  explicit TPumpPacer(bool EachTable) : FEachTable(EachTable) { FLast.start(); }
+  void Pump() {
+    if (!FEachTable && FLast.elapsed() < kIntervalMs) return;
+    PumpMessages();
+    FLast.start();
+  }
+
+ private:
+  static constexpr qint64 kIntervalMs = 5;
+  bool FEachTable;
+  QElapsedTimer FLast;
 };
 
 }  // namespace
@@ -178,10 +200,11 @@ HRESULT TqzSQL::GetTable(BSTR ATableName, IDispatch** Value) {
     TComPtr<IqzSQLTables> tables((new TqzSQLTables())->GetInterface());
     TProgress progress(all, FAppHandle);
     PumpMessages();
+    TPumpPacer pacer(progress.Shown());
     FEngine->OnProgress = [&](const QString& Text, int Percent) {
       if (!Text.isEmpty()) progress.Text(Text);
       if (Percent >= 0) progress.Percent(Percent);
-      PumpMessages();
+      pacer.Pump();
     };
     std::vector<TSchemaTable> read;
     try {

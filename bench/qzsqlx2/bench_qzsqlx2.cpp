@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 #include <dlfcn.h>
 
 #include "bench/benchscale.h"
@@ -24,6 +25,32 @@ constexpr int kColumns = 20;
 const char* const kProperties[] = {"Name", "ADODataType", "NativeDataType", "ADOAttributes", "Required",
                                    "ReadOnly", "Size", "DefaultValue", "FieldTagValues", "IsEnum", "IsSet",
                                    "AutoIncrement", "Unique", "DataTypeName", "IsPrimaryKey"};
+
+// The phases of one side's run, wall and this thread's CPU seconds, printed under its line:
+// where a ratio off its goal loses its time.
+struct TPhases {
+  QElapsedTimer Timer;
+  double LastWall = 0, LastCpu = 0;
+  QString Text;
+  static double Cpu() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+  }
+  void Start() {
+    Text.clear();
+    Timer.start();
+    LastWall = 0;
+    LastCpu = Cpu();
+  }
+  void Mark(const char* what) {
+    const double wall = Timer.nsecsElapsed() / 1e9, cpu = Cpu();
+    Text += QStringLiteral("  %1 %2 (cpu %3)").arg(what).arg(wall - LastWall, 0, 'f', 3).arg(cpu - LastCpu, 0, 'f', 3);
+    LastWall = wall;
+    LastCpu = cpu;
+  }
+};
+TPhases EnginePhases, LibraryPhases;
 
 QString ColumnType(int i, bool pg) {
   switch (i % 5) {
@@ -53,10 +80,13 @@ double EngineSeconds(const QString& kind, const QString& host, const QString& db
                      const QString& password, int port, int* fields) {
   QElapsedTimer timer;
   timer.start();
+  EnginePhases.Start();
   TSchemaEngine e;
   e.SetServerType(kind);
   e.LoadDb(host, db, user, password, port);
+  EnginePhases.Mark("load");
   const auto tables = e.GetTable();
+  EnginePhases.Mark("read");
   const double s = timer.nsecsElapsed() / 1e9;
   *fields = 0;
   for (const auto& t : tables) *fields += int(t.Fields.size());
@@ -68,15 +98,19 @@ double LibrarySeconds(const QString& kind, const QString& host, const QString& d
                       const QString& password, int port, int* fields) {
   QElapsedTimer timer;
   timer.start();
+  LibraryPhases.Start();
   TComPtr<IDispatch> s;
   if (ComCreateObject("qzsqlx2.qzSQL", IID_IDispatch, s.OutVoid()) != S_OK) {
     std::printf("  cannot create qzsqlx2.qzSQL: %s\n", qPrintable(ComTakeErrorDescription()));
     return -1;
   }
+  LibraryPhases.Mark("create");
   TOleVariant r;
   DispatchPut(s.Get(), "ServerType", TOleVariant(kind));
   DispatchInvoke(s.Get(), "LoadDb", DISPATCH_METHOD, {host, db, user, password, port, "", "", "", ""}, &r);
+  LibraryPhases.Mark("load");
   DispatchGet(s.Get(), "GetTable", &r);
+  LibraryPhases.Mark("read");
   *fields = 0;
   DispatchForEach(r.Dispatch(), [&](const TOleVariant& table) {
     TOleVariant fs, v;
@@ -90,6 +124,7 @@ double LibrarySeconds(const QString& kind, const QString& host, const QString& d
     return true;
   });
   const double seconds = timer.nsecsElapsed() / 1e9;
+  LibraryPhases.Mark("walk");
   DispatchGet(s.Get(), "Error", &r);
   if (!r.ToString().isEmpty()) std::printf("  library error: %s\n", qPrintable(r.ToString()));
   return seconds;
@@ -102,6 +137,7 @@ void Report(const char* what, const QString& kind, const QString& host, const QS
   const double library = LibrarySeconds(kind, host, db, user, password, port, &libraryFields);
   std::printf("%-10s qzSQL (late bound): %.3f s (%d fields)   engine: %.3f s (%d fields)   ratio: %.2f\n", what,
               library, libraryFields, engine, engineFields, engine > 0 ? library / engine : 0.0);
+  std::printf("  library:%s\n  engine: %s\n", qPrintable(LibraryPhases.Text), qPrintable(EnginePhases.Text));
 }
 
 }  // namespace

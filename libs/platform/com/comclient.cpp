@@ -122,6 +122,39 @@ HRESULT InvokeByName(IDispatch* object, const OLECHAR* name, const TNameText& na
   }
   return InvokeIds(object, ids[0], flags, args, ids.data() + 1, values.data() + 1, size_t(count - 1), result, errorText);
 }
+
+// A get without arguments, as a walk over an object model makes most: the calls InvokeByName
+// and InvokeIds make for it, without their lists and copies.
+template <class TNameText>
+HRESULT GetWithoutArgs(IDispatch* object, const OLECHAR* name, const TNameText& nameText, TOleVariant* result,
+                       QString* errorText) {
+  if (!object) {
+    if (errorText) *errorText = QStringLiteral("No object");
+    return E_POINTER;
+  }
+  LPOLESTR names[1] = {const_cast<LPOLESTR>(name)};
+  DISPID id = DISPID_UNKNOWN;
+  HRESULT hr = object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+  if (FAILED(hr)) {
+    if (errorText) *errorText = QStringLiteral("Unknown name \"%1\" [%2]").arg(nameText(), ComErrorText(hr));
+    return hr;
+  }
+  EXCEPINFO info;
+  std::memset(&info, 0, sizeof info);
+  UINT argErr = 0;
+  DISPPARAMS dp = {nullptr, nullptr, 0, 0};
+  VARIANT scratch;  // the result nobody asked for
+  VARIANT* out = result ? result->Out() : &scratch;
+  if (!result) VariantInit(&scratch);
+  hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &dp, out, &info,
+                      &argErr);
+  if (FAILED(hr) && errorText) *errorText = FailureText(hr, &info, argErr, 0, 0);
+  if (!result) VariantClear(&scratch);
+  if (info.bstrSource) SysFreeString(info.bstrSource);
+  if (info.bstrDescription) SysFreeString(info.bstrDescription);
+  if (info.bstrHelpFile) SysFreeString(info.bstrHelpFile);
+  return hr;
+}
 }  // namespace
 
 HRESULT DispatchInvoke(IDispatch* object, const QString& name, WORD flags,
@@ -133,6 +166,9 @@ HRESULT DispatchInvoke(IDispatch* object, const QString& name, WORD flags,
 
 HRESULT DispatchGet(IDispatch* object, const QString& name, TOleVariant* result,
                     const QList<TOleVariant>& args, QString* errorText) {
+  if (args.isEmpty())
+    return GetWithoutArgs(object, reinterpret_cast<const OLECHAR*>(name.utf16()), [&] { return name; }, result,
+                          errorText);
   return DispatchInvoke(object, name, DISPATCH_METHOD | DISPATCH_PROPERTYGET, args, result, errorText);
 }
 
@@ -147,8 +183,9 @@ HRESULT DispatchGet(IDispatch* object, const char* name, TOleVariant* result,
     wide[i] = OLECHAR(c);
     if (c == 0) break;
   }
-  return InvokeByName(object, wide, [&] { return QString::fromUtf8(name); },
-                      DISPATCH_METHOD | DISPATCH_PROPERTYGET, args, result, errorText, {});
+  const auto nameText = [&] { return QString::fromUtf8(name); };
+  if (args.isEmpty()) return GetWithoutArgs(object, wide, nameText, result, errorText);
+  return InvokeByName(object, wide, nameText, DISPATCH_METHOD | DISPATCH_PROPERTYGET, args, result, errorText, {});
 }
 
 HRESULT DispatchPut(IDispatch* object, const QString& name, const TOleVariant& value,

@@ -304,6 +304,30 @@ TEST_F(QzDirect, AClientWithoutQtGetsTheApplicationObjectOnFirstNeed) {
   EXPECT_EQ(p.exitCode(), 0);
 }
 
+// Without a progress form a read of many tables lets the client's events run every few
+// milliseconds, not after every table: a timer of the client's runs while the tables are read,
+// but far less often than there are tables.
+TEST_F(QzDirect, WithoutAFormTheReadLetsTheClientsEventsRunEveryFewMilliseconds) {
+  RegisterQzLibrary();
+  QStringList tables;
+  for (int i = 0; i < 400; ++i) tables << QStringLiteral("CREATE TABLE t%1 (a INT, b TEXT)").arg(i);
+  const QString file = SqliteFile(Dir, "many.db", tables);
+  QProcess p;
+  p.start(PLAIN_CLIENT, {file, "--core"});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split('\n');
+  ASSERT_EQ(lines.size(), 2) << lines.join('|').toStdString();
+  EXPECT_EQ(lines[0], "tables 400 app QCoreApplication");
+  const QStringList facts = lines[1].split(' ');
+  ASSERT_EQ(facts.size(), 4);
+  const int ticks = facts[1].toInt();
+  const int ms = facts[3].toInt();
+  // Once before the first table, then at most every 5 ms (after each table it would be 800
+  // more); a read that lasts a while runs it in between.
+  EXPECT_LE(ticks, 2 + ms / 5) << ms << " ms";
+  if (ms >= 15) EXPECT_GE(ticks, 2) << ms << " ms";
+}
+
 // ---- servers ---------------------------------------------------------------------------------
 
 class QzServers : public ::testing::TestWithParam<TServerCase> {};

@@ -161,6 +161,74 @@ TEST_F(ComServerTest, DispatchGetTakesItsNameInUtf8) {
   EXPECT_EQ(name.ToString(), QStringLiteral("abc"));
 }
 
+// An IDispatch that answers by script: one member "Get" (id 7) whose Invoke returns Outcome,
+// with the exception facts or the thread's error information a failure carries; it records
+// what it was called with and counts the references its object results hold.
+class TScriptedDispatch : public IDispatch {
+public:
+  enum { kText, kObject, kException, kErrorInfo } Outcome = kText;
+  WORD Flags = 0;
+  UINT Args = 99;
+  ULONG Refs = 1;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++Refs; }
+  ULONG STDMETHODCALLTYPE Release() override { return --Refs; }
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+    ids[0] = count == 1 && QString::fromUtf16(names[0]) == QStringLiteral("Get") ? 7 : DISPID_UNKNOWN;
+    return ids[0] == 7 ? S_OK : DISP_E_UNKNOWNNAME;
+  }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD flags, DISPPARAMS* dp, VARIANT* result,
+                                   EXCEPINFO* info, UINT*) override {
+    Flags = flags;
+    Args = dp ? dp->cArgs : 99;
+    switch (Outcome) {
+      case kText: TOleVariant(QStringLiteral("text")).Detach(result); return S_OK;
+      case kObject: TOleVariant(static_cast<IDispatch*>(this)).Detach(result); return S_OK;
+      case kException:
+        info->bstrSource = SysAllocQString(QStringLiteral("scripted"));
+        info->bstrDescription = SysAllocQString(QStringLiteral("it broke"));
+        info->scode = E_FAIL;
+        return DISP_E_EXCEPTION;
+      case kErrorInfo: ComSetErrorInfo(QStringLiteral("no luck"), QStringLiteral("scripted"), IID_IDispatch); return E_ABORT;
+    }
+    return E_UNEXPECTED;
+  }
+};
+
+// A get without arguments takes a path of its own: it answers as the general call does (code,
+// value, failure text), passes no arguments as a property get or method, and a result nobody
+// asked for is released.
+TEST(ComClient, AGetWithoutArgumentsAnswersAsTheGeneralCall) {
+  TScriptedDispatch d;
+  for (const auto outcome : {TScriptedDispatch::kText, TScriptedDispatch::kObject, TScriptedDispatch::kException,
+                             TScriptedDispatch::kErrorInfo}) {
+    for (const char* name : {"Get", "Nope"}) {
+      SCOPED_TRACE(testing::Message() << "outcome " << int(outcome) << ", " << name);
+      d.Outcome = outcome;
+      TOleVariant viaGet(7), viaInvoke(7);
+      QString getText, invokeText;
+      const HRESULT hr = DispatchGet(&d, name, &viaGet, {}, &getText);
+      EXPECT_EQ(hr, DispatchInvoke(&d, QString::fromUtf8(name), DISPATCH_METHOD | DISPATCH_PROPERTYGET, {},
+                                   &viaInvoke, &invokeText));
+      EXPECT_EQ(getText, invokeText);
+      EXPECT_EQ(viaGet.vt, viaInvoke.vt);
+      EXPECT_EQ(viaGet.DisplayText(), viaInvoke.DisplayText());
+      if (SUCCEEDED(hr)) {
+        EXPECT_EQ(d.Flags, DISPATCH_METHOD | DISPATCH_PROPERTYGET);
+        EXPECT_EQ(d.Args, 0u);
+      }
+    }
+  }
+  d.Outcome = TScriptedDispatch::kObject;
+  EXPECT_EQ(DispatchGet(&d, QStringLiteral("Get"), nullptr), S_OK);
+  EXPECT_EQ(d.Refs, 1u);
+  QString text;
+  EXPECT_EQ(DispatchGet(nullptr, "Get", nullptr, {}, &text), E_POINTER);
+  EXPECT_EQ(text, QStringLiteral("No object"));
+}
+
 // Names are found through an ordered index: declared in any order and letter case, the first
 // declared of a name wins, and a name that sorts between two members or is a prefix of one is
 // none.
