@@ -109,6 +109,13 @@ function selected(field, d) {
   return `${value} AS ${d.q(field.prop)}`;
 }
 
+// Most fields allow any value: they share one empty list.
+const ANY_VALUE = [];
+function allowedValues(f) {
+  const values = f.texts('AllowedValues');
+  return values.length ? values : ANY_VALUE;
+}
+
 function buildField(f, scope, d) {
   const type = fieldType(f, d);
   const autoIncrement = f.bool('AutoIncrement', false);
@@ -129,7 +136,7 @@ function buildField(f, scope, d) {
     dbHasDefault: f.bool('DbHasDefault', false),
     dbDefault: f.text('DbDefault', ''),
     // The values an ENUM or SET (MySQL, MariaDB) or an enum (PostgreSQL) allows; a SET several.
-    allowedValues: f.texts('AllowedValues'),
+    allowedValues: allowedValues(f),
     allowsSeveral: f.bool('AllowsSeveral', false),
     notNull: f.bool('NotNull', false),
     primaryKey: f.bool('PrimaryKey', false),

@@ -4,6 +4,7 @@
 // what they post, and how the list and view pages show each value (by its view tag). An array
 // column is one text area holding its elements one per line; a SET column a select of several.
 const { GenerationError } = require('../reader');
+const { shared } = require('../shared');
 
 // The validation formats by code: the pattern a value must match whole (the same in .NET and
 // in JavaScript), and the phrase of its message. RANGE and REGEX take their settings; a code
@@ -185,6 +186,7 @@ function editControl(field) {
   return 'text';
 }
 
+const TAGS = new Map(), CHECKS = new Map(), VIEWS = new Map();
 function field(field, f) {
   field.control = editControl(field);
   // A column of text: a value PostgreSQL holds as another type (uuid, json, ...) has the size of
@@ -213,6 +215,7 @@ function field(field, f) {
     dropdownHeight: Math.min(99999, Math.max(0, f.num('DropdownHeight', 0))),
   };
   if (!Number.isFinite(field.tag.maxLength)) field.tag.maxLength = 0;
+  field.tag = shared(TAGS, field.tag);
   field.scale = f.num('Scale', 0);
   if (field.control === 'file') {
     const folder = f.text('UploadFolder');
@@ -232,8 +235,10 @@ function field(field, f) {
     };
     if (!field.upload.multiple) field.upload.maxCount = 1;
   }
-  field.check = validation(field, f);
+  field.check = shared(CHECKS, validation(field, f));
   field.show = viewTag(field, f);
+  // object() gives a view its href and tooltip fields: one that names none gets null for both.
+  if (!field.show.hrefField && !field.show.tooltipField) field.show = shared(VIEWS, field.show);
   // The developer's own code: the handler object of the client events (a script in a Razor
   // page, so no text in it may end the script element, and "@" is no Razor code), and the
   // custom tags (Razor) that replace the default control and the default view.

@@ -4,6 +4,8 @@
 // values to a detail report, and dashboards of reports and charts. A report is an object of the
 // site over its source object's rows, with its own fields, rights and page.
 
+const { shared } = require('../shared');
+
 const FUNCTIONS = ['SUM', 'AVG', 'MIN', 'MAX', 'COUNT'];
 const SUMMARY_FLAGS = [['SUM', 'SummarySum'], ['AVG', 'SummaryAvg'], ['MIN', 'SummaryMin'], ['MAX', 'SummaryMax'], ['COUNT', 'SummaryCount']];
 // What a field's summary holds: its flags, then whether empty values are left out.
@@ -153,24 +155,26 @@ function crosstabReport(obj, o, warn) {
   };
 }
 
+const INTERVALS = new Map(), SUMMARIES = new Map(), CROSSTABS = new Map(), DRILLS = new Map();
 function field(field, f) {
   field.groupSeq = Math.trunc(f.num('GroupSeq', 0)) || 0;
   field.showSummary = f.bool('ShowSummary', false);
-  field.interval = { code: f.text('GroupingInterval').trim().toLowerCase(), size: Math.trunc(f.num('GroupingIntervalSize', 0)) || 0 };
-  field.summary = {};
-  for (const key of SUMMARY_KEYS) field.summary[key] = f.bool(key, false);
-  field.crosstab = {
+  field.interval = shared(INTERVALS, { code: f.text('GroupingInterval').trim().toLowerCase(), size: Math.trunc(f.num('GroupingIntervalSize', 0)) || 0 });
+  const summary = {};
+  for (const key of SUMMARY_KEYS) summary[key] = f.bool(key, false);
+  field.summary = shared(SUMMARIES, summary);
+  field.crosstab = shared(CROSSTABS, {
     row: Math.trunc(f.num('CrosstabRowId', 0)) || 0,
     column: Math.trunc(f.num('CrosstabColumnId', 0)) || 0,
     interval: f.text('CrosstabColumnInterval').trim().toLowerCase(),
     yearSelect: f.bool('YearSelect', false),
-  };
-  field.drill = {
+  });
+  field.drill = shared(DRILLS, {
     report: f.text('DetailReport').trim(),
     sources: parts(f.text('DrilldownSourceFields')),
     targets: parts(f.text('DrilldownTargetFields')),
     parameter: f.bool('DrilldownParameter', false),
-  };
+  });
 }
 
 function object(obj, o, ctx) {

@@ -34,12 +34,16 @@ function operator(text, list, dflt) {
   return list.includes(op) ? op : dflt;
 }
 
+const LISTS = new Map();
 function field(field, f) {
   field.search = f.bool('Search', false);
   field.extendedSearch = f.bool('ExtendedSearch', false);
   field.allowSort = f.bool('AllowSort', false);
   field.lookupText = Boolean(f.text('LinkTable') && f.text('LinkFld') && f.text('LinkDispFld'));
-  const list = operators(field);
+  // A field's operators are one of a few lists, kept once each.
+  const kind = `${field.type === 'bool'}${field.isString || field.isArray || (field.lookupText && field.allowSort)}${!field.notNull}`;
+  let list = LISTS.get(kind);
+  if (!list) LISTS.set(kind, (list = operators(field)));
   field.searchOperators = list;
   field.searchOperator = operator(f.text('SearchOperator', '='), list, '=');
   // The second operator never takes BETWEEN: that one uses both values.
