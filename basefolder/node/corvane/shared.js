@@ -4,11 +4,16 @@
 // that a site of 60,000 fields does not hold (and first touch the memory of) 60,000 copies.
 // Only objects of texts, numbers, true/false, null and lists of texts are shared; one holding
 // anything else is kept as it is. Nothing writes to a shared object after it is made.
+//
+// The objects of one cache are all made alike (one literal: the same members in the same
+// order), so a cache compares the members of its first object only.
+
+// The text that tells apart objects of one cache by their values, or null for one that is not
+// shared.
 function keyOf(obj) {
   let key = '';
   for (const k in obj) {
     const v = obj[k];
-    key += k;
     switch (typeof v) {
       case 'string': key += '\u0001' + v.length + ':' + v; break;
       case 'number': key += Object.is(v, -0) ? '\u0002-0' : '\u0002' + v; break;
@@ -28,14 +33,40 @@ function keyOf(obj) {
   return key;
 }
 
-// The shared object with the values of obj, from this kind's cache (obj itself when new).
-function shared(cache, obj) {
-  const key = keyOf(obj);
-  if (key === null) return obj;
-  const known = cache.get(key);
-  if (known) return known;
-  cache.set(key, obj);
-  return obj;
+// Whether a value of a shared object (x) and one of another (y) are the same.
+function sameValue(x, y) {
+  if (x === y) return x !== 0 || Object.is(x, y);
+  if (!Array.isArray(x) || !Array.isArray(y) || x.length !== y.length) return false;
+  for (let i = 0; i < x.length; i++) if (x[i] !== y[i]) return false;
+  return true;
 }
 
-module.exports = { shared };
+// A function that compares two objects by the members named, one after the other.
+function comparer(names) {
+  const body = names.map(n => `same(a[${JSON.stringify(n)}], b[${JSON.stringify(n)}])`).join(' && ') || 'true';
+  return new Function('same', `return (a, b) => ${body};`)(sameValue);
+}
+
+// A cache of shared objects: by their values, and the few last asked for, which most fields
+// share and which are compared member by member before any key is made.
+const RECENT = 4;
+function cache() {
+  return { recent: [], known: new Map(), same: null };
+}
+
+// The shared object of the cache with the values of obj (obj itself when new).
+function shared(cache, obj) {
+  const { recent } = cache;
+  if (!cache.same) cache.same = comparer(Object.keys(obj));
+  const same = cache.same;
+  for (let i = 0; i < recent.length; i++) if (same(recent[i], obj)) return recent[i];
+  const key = keyOf(obj);
+  if (key === null) return obj;
+  let known = cache.known.get(key);
+  if (!known) cache.known.set(key, (known = obj));
+  if (recent.length === RECENT) recent.pop();
+  recent.unshift(known);
+  return known;
+}
+
+module.exports = { shared, cache };

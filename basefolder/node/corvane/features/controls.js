@@ -4,7 +4,7 @@
 // what they post, and how the list and view pages show each value (by its view tag). An array
 // column is one text area holding its elements one per line; a SET column a select of several.
 const { GenerationError } = require('../reader');
-const { shared } = require('../shared');
+const { shared, cache } = require('../shared');
 
 // The validation formats by code: the pattern a value must match whole (the same in .NET and
 // in JavaScript), and the phrase of its message. RANGE and REGEX take their settings; a code
@@ -92,7 +92,8 @@ function validation(field, f) {
     message: f.text('ErrorMsg'),
     duplicate: f.bool('CheckDuplicate', false) && !field.isBinary,
   };
-  if (!code) return check;
+  // Only a check without a format is shared: one with a format has more members.
+  if (!code) return shared(CHECKS, check);
   const upper = code.toUpperCase();
   if (FORMATS[upper]) {
     check.format = upper;
@@ -186,7 +187,7 @@ function editControl(field) {
   return 'text';
 }
 
-const TAGS = new Map(), CHECKS = new Map(), VIEWS = new Map();
+const TAGS = cache(), CHECKS = cache(), VIEWS = cache();
 function field(field, f) {
   field.control = editControl(field);
   // A column of text: a value PostgreSQL holds as another type (uuid, json, ...) has the size of
@@ -235,7 +236,7 @@ function field(field, f) {
     };
     if (!field.upload.multiple) field.upload.maxCount = 1;
   }
-  field.check = shared(CHECKS, validation(field, f));
+  field.check = validation(field, f);
   field.show = viewTag(field, f);
   // object() gives a view its href and tooltip fields: one that names none gets null for both.
   if (!field.show.hrefField && !field.show.tooltipField) field.show = shared(VIEWS, field.show);

@@ -4,7 +4,7 @@
 // values to a detail report, and dashboards of reports and charts. A report is an object of the
 // site over its source object's rows, with its own fields, rights and page.
 
-const { shared } = require('../shared');
+const { shared, cache } = require('../shared');
 
 const FUNCTIONS = ['SUM', 'AVG', 'MIN', 'MAX', 'COUNT'];
 const SUMMARY_FLAGS = [['SUM', 'SummarySum'], ['AVG', 'SummaryAvg'], ['MIN', 'SummaryMin'], ['MAX', 'SummaryMax'], ['COUNT', 'SummaryCount']];
@@ -155,7 +155,7 @@ function crosstabReport(obj, o, warn) {
   };
 }
 
-const INTERVALS = new Map(), SUMMARIES = new Map(), CROSSTABS = new Map(), DRILLS = new Map();
+const INTERVALS = cache(), SUMMARIES = cache(), CROSSTABS = cache(), DRILLS = cache();
 function field(field, f) {
   field.groupSeq = Math.trunc(f.num('GroupSeq', 0)) || 0;
   field.showSummary = f.bool('ShowSummary', false);
