@@ -58,4 +58,60 @@ TEST(GeneratorControls, RefusesUnsafeFieldSettingsNamingTheMember) {
   }
 }
 
+// Fields whose settings are alike down to one value each keep their own: a field's size, its
+// view's style and its required check reach its own control, also beside a field with the
+// very same settings as another.
+TEST(GeneratorControls, FieldsThatDifferInOneSettingKeepTheirOwn) {
+  QTemporaryDir dir;
+  const QString script = dir.path() + "/script.json";
+  WriteScript("sqlite-demo.json",
+              {{"OUT", dir.path() + "/site"}, {"DB", dir.path() + "/demo.db"}, {"TEMPLATE", TemplateFolder()},
+               {"BASE", testsupport::SourceDir() + "/basefolder"}},
+              script);
+  QJsonObject s = QJsonDocument::fromJson(testsupport::ReadAll(script)).object();
+  QJsonArray objects = s["objects"].toArray();
+  QJsonObject customers = objects[1].toObject();
+  QJsonArray fields = customers["Fields"].toArray();
+  struct Setting {
+    int index;
+    const char* prop;
+    int size;
+    bool bold, required;
+  } settings[] = {{1, "Company", 30, true, false}, {2, "Contact", 31, false, false}, {3, "City", 30, true, true}};
+  for (const Setting& c : settings) {
+    QJsonObject f = fields[c.index].toObject();
+    ASSERT_EQ(f["FieldName"].toString().toLower(), QString(c.prop).toLower());
+    f["Size"] = 40;
+    f["InputTagSize"] = c.size;
+    f["Bold"] = c.bold;
+    f["ValidateRequired"] = c.required;
+    fields[c.index] = f;
+  }
+  customers["Fields"] = fields;
+  objects[1] = customers;
+  s["objects"] = objects;
+  testsupport::WriteAll(script, QJsonDocument(s).toJson());
+  const Outcome r = Generate(script);
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+
+  const QString form = QString::fromUtf8(testsupport::ReadAll(dir.path() + "/site/Pages/Customers/Create.cshtml"));
+  const QString tags = QString::fromUtf8(testsupport::ReadAll(dir.path() + "/site/Data/CustomersTags.cs"));
+  const auto lineOf = [](const QString& text, const QString& start) {
+    const qsizetype at = text.indexOf(start);
+    return at < 0 ? QString() : text.mid(at, text.indexOf('\n', at) - at);
+  };
+  for (const Setting& c : settings) {
+    SCOPED_TRACE(c.prop);
+    const QString input = lineOf(form, QStringLiteral("<input asp-for=\"Item.%1\"").arg(c.prop));
+    EXPECT_TRUE(input.contains(QStringLiteral(" size=\"%1\"").arg(c.size))) << input.toStdString();
+    const QString label = lineOf(form, QStringLiteral("<label asp-for=\"Item.%1\"").arg(c.prop));
+    // Company's column is NOT NULL: required whatever its check says.
+    EXPECT_EQ(label.contains("class=\"required\""), c.required || c.index == 1) << label.toStdString();
+    const qsizetype view = tags.indexOf(QStringLiteral("ViewTag %1 = new()").arg(c.prop));
+    ASSERT_GE(view, 0);
+    const QString style = lineOf(tags.mid(view), "Style = ");
+    EXPECT_EQ(style.startsWith("Style = \"font-weight:bold\""), c.bold) << style.toStdString();
+  }
+}
+
 }  // namespace
