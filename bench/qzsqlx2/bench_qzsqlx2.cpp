@@ -133,6 +133,10 @@ double LibrarySeconds(const QString& kind, const QString& host, const QString& d
 void Report(const char* what, const QString& kind, const QString& host, const QString& db, const QString& user,
             const QString& password, int port) {
   int engineFields = 0, libraryFields = 0;
+  // The first read of a database just made pays the server's cold state (PostgreSQL sets the
+  // hint bits of every new catalog row as it first reads it): one untimed read first, so that
+  // the engine and the library both find the server as a second reader does.
+  EngineSeconds(kind, host, db, user, password, port, &engineFields);
   const double engine = EngineSeconds(kind, host, db, user, password, port, &engineFields);
   const double library = LibrarySeconds(kind, host, db, user, password, port, &libraryFields);
   std::printf("%-10s qzSQL (late bound): %.3f s (%d fields)   engine: %.3f s (%d fields)   ratio: %.2f\n", what,

@@ -158,6 +158,15 @@ double DumpSeconds(const QString& program, const QStringList& args, const QStrin
   return timer.nsecsElapsed() / 1e9;
 }
 
+// The first read of a database just made pays the server's cold state (PostgreSQL sets the hint
+// bits of every new catalog row as it first reads it): one untimed read first, so that the
+// engine and the dump, which come after it in turn, both find the server as a second reader does.
+void WarmUp(const QString& serverType, const TFacts& f, const QString& name) {
+  int fields = 0;
+  std::printf("%-10s first read (warming the server, not counted): %.3f s\n", qPrintable(serverType),
+              EngineSeconds(serverType, f, name, &fields));
+}
+
 void Report(const char* what, const char* peer, double engine, double dump, int fields) {
   std::printf("%-10s engine: %.3f s (%d fields)   %s: %.3f s   ratio: %.2f\n", what, engine,
               fields, peer, dump, dump > 0 ? engine / dump : 0.0);
@@ -174,6 +183,7 @@ void RunPostgreSQL() {
   if (given.isEmpty() && !AdminExec("QPSQL", f, "CREATE DATABASE " + name)) return;
   if (!given.isEmpty() || Populate("QPSQL", f, name)) {
     int fields = 0;
+    WarmUp("PostgreSQL", f, name);
     const double engine = EngineSeconds("PostgreSQL", f, name, &fields);
     const double dump = DumpSeconds("pg_dump",
                                     {"--schema-only", "-h", f.host, "-p", QString::number(f.port),
@@ -195,6 +205,7 @@ void RunMariaDB() {
   if (given.isEmpty() && !AdminExec("QMYSQL", f, "CREATE DATABASE " + name)) return;
   if (!given.isEmpty() || Populate("QMYSQL", f, name)) {
     int fields = 0;
+    WarmUp("MySQL", f, name);
     const double engine = EngineSeconds("MySQL", f, name, &fields);
     const double dump = DumpSeconds("mysqldump",
                                     {"--no-data", "-h", f.host, "-P", QString::number(f.port),
