@@ -265,6 +265,7 @@ struct TExtras {
 // tables of twenty fields write a few members each instead of every property.
 void PutObject(std::string& AOut, const TModelObject& AObject, unsigned AMask, TExtras& AExtras,
                const char* const* AExtraNames) {
+  static const std::string NullText = "null";
   const std::vector<TPropInfo>& Infos = InfoOf(AObject.Kind());
   const std::vector<json>& Defaults = DefaultsOf(AObject.Kind());
   AOut += '{';
@@ -273,17 +274,22 @@ void PutObject(std::string& AOut, const TModelObject& AObject, unsigned AMask, T
     const TPropInfo& Info = Infos[I];
     if (Info.Secret) continue;
     const bool Applies = Info.AppliesTo & AMask;
+    // Most properties are left out, known without their value: not applying (null) or unset.
+    const std::string* Fixed = nullptr;
+    if (!Applies) {
+      if (!Info.NullDiffers) continue;
+      Fixed = &NullText;
+    } else if (!AObject.IsSet(int(I))) {
+      if (Info.ForTables || Info.UnsetText.empty()) continue;
+      Fixed = &Info.UnsetText;
+    }
     const size_t Start = AOut.size();
     if (!First) AOut += ',';
     AOut += Info.Key;
     const size_t ValueStart = AOut.size();
     bool Changed = true;
-    if (!Applies) {
-      Changed = Info.NullDiffers;
-      AOut += "null";
-    } else if (!AObject.IsSet(int(I))) {
-      Changed = !Info.ForTables && !Info.UnsetText.empty();
-      AOut += Info.UnsetText;
+    if (Fixed) {
+      AOut += *Fixed;
     } else {
       const QVariant V = AObject.Value(int(I));
       const json& D = Defaults[I];
@@ -293,14 +299,16 @@ void PutObject(std::string& AOut, const TModelObject& AObject, unsigned AMask, T
       } else {
         switch (Info.Type) {
           case PmBool: {
-            const bool B = V.toBool();
+            const bool B = V.typeId() == QMetaType::Bool ? *static_cast<const bool*>(V.constData()) : V.toBool();
             Changed = json(B) != D;
             PutBool(AOut, B);
             break;
           }
           case PmInt:
           case PmInt64: {
-            const long long N = V.toLongLong();
+            const long long N = V.typeId() == QMetaType::Int        ? *static_cast<const int*>(V.constData())
+                                : V.typeId() == QMetaType::LongLong ? *static_cast<const qlonglong*>(V.constData())
+                                                                    : V.toLongLong();
             Changed = json(N) != D;
             PutInt(AOut, N);
             break;
