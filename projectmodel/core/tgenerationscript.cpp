@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <sys/mman.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -748,6 +749,18 @@ json Extensions(const TModelProject& AProject, const QString& ABaseFolder, QStri
   return A;
 }
 
+bool ToWrite(const TModelTable& ATable) { return ATable.Bool(TblP_Generate) && fileplan::HasPages(ATable); }
+
+// Makes room for ASize bytes of text. The room is fresh memory, which is slow to touch page by
+// page on a virtual machine: it is asked for in huge pages, a few faults instead of thousands.
+void Reserve(QByteArray& AText, qsizetype ASize) {
+  AText.reserve(ASize);
+  constexpr std::uintptr_t Huge = std::uintptr_t(2) << 20;
+  const std::uintptr_t Begin = (reinterpret_cast<std::uintptr_t>(AText.constData() + AText.size()) + Huge - 1) & ~(Huge - 1);
+  const std::uintptr_t End = reinterpret_cast<std::uintptr_t>(AText.constData() + AText.capacity()) & ~(Huge - 1);
+  if (End > Begin) ::madvise(reinterpret_cast<void*>(Begin), End - Begin, MADV_HUGEPAGE);
+}
+
 }  // namespace
 
 QString TGenerationScript::DatabaseKind(const TModelObject& ADatabase) {
@@ -919,8 +932,10 @@ QByteArray TGenerationScript::Build(const TModelProject& AProject, const TPaths&
   bool First = true;
   TObjectScratch Scratch;
   if (D) {
-    for (const auto& T : D->Tables().Items()) {
-      if (!T->Bool(TblP_Generate) || !fileplan::HasPages(*T)) continue;
+    const auto& Tables = D->Tables().Items();
+    qsizetype Left = std::count_if(Tables.begin(), Tables.end(), [](const auto& T) { return ToWrite(*T); });
+    for (const auto& T : Tables) {
+      if (!ToWrite(*T)) continue;
       if (AProgress && !AProgress(QStringLiteral("Writing %1...").arg(T->Name()))) {
         AStopped = true;
         return QByteArray();
@@ -929,6 +944,10 @@ QByteArray TGenerationScript::Build(const TModelProject& AProject, const TPaths&
       if (!First) Part += ',';
       First = false;
       PutTable(Part, *T, AGenAll, AProject, Scratch);
+      // Room for all objects once the first shows their size, so that the text is not moved as
+      // it grows.
+      if (Left-- > 1 && Text.capacity() - Text.size() < qsizetype(Part.size()))
+        Reserve(Text, Text.size() + qsizetype(Part.size()) * (Left + 1) * 5 / 4 + (1 << 20));
       Text.append(Part.data(), qsizetype(Part.size()));
     }
   }
