@@ -261,29 +261,69 @@ struct TExtras {
   }
 };
 
+const std::string NullText = "null";
+
+// A property an object may write: Fixed, the text it writes without a look at its value (null
+// where it does not apply), else its value is written when it differs from the default.
+struct TStep {
+  int Index;
+  const std::string* Fixed;
+  bool Always;  // written whatever the object holds: it does not apply
+};
+
+// The properties an object of a kind and kind mask may write, in order: the others are left
+// out whatever the object holds.
+std::vector<TStep> StepsOf(TModelKind AKind, unsigned AMask) {
+  std::vector<TStep> R;
+  const std::vector<TPropInfo>& Infos = InfoOf(AKind);
+  for (size_t I = 0; I < Infos.size(); ++I) {
+    const TPropInfo& Info = Infos[I];
+    if (Info.Secret) continue;
+    if (!(Info.AppliesTo & AMask)) {
+      if (Info.NullDiffers) R.push_back({int(I), &NullText, true});
+      continue;
+    }
+    // Unset, a property of tables holds the default the defaults hold; another holds its own.
+    R.push_back({int(I), Info.ForTables || Info.UnsetText.empty() ? nullptr : &Info.UnsetText, false});
+  }
+  return R;
+}
+
+// The working texts and lists of the objects, kept from one object to the next.
+struct TObjectScratch {
+  TExtras Object, Field;
+  std::vector<std::pair<std::pair<TModelKind, unsigned>, std::vector<TStep>>> Steps;
+  std::vector<TStep> Written;
+
+  const std::vector<TStep>& StepsFor(TModelKind AKind, unsigned AMask) {
+    for (const auto& [Key, List] : Steps)
+      if (Key.first == AKind && Key.second == AMask) return List;
+    Steps.push_back({{AKind, AMask}, StepsOf(AKind, AMask)});
+    return Steps.back().second;
+  }
+};
+
 // The object's JSON: the properties whose value is not the script's default for them (AMask is
 // the kind mask of the object, of the field's object), then the extra members. A thousand
 // tables of twenty fields write a few members each instead of every property.
 void PutObject(std::string& AOut, const TModelObject& AObject, unsigned AMask, TExtras& AExtras,
-               const char* const* AExtraNames) {
-  static const std::string NullText = "null";
+               const char* const* AExtraNames, TObjectScratch& AScratch) {
   const std::vector<TPropInfo>& Infos = InfoOf(AObject.Kind());
   const std::vector<json>& Defaults = DefaultsOf(AObject.Kind());
+  // The properties to write or to look at, found first: most are unset and left out.
+  std::vector<TStep>& Written = AScratch.Written;
+  Written.clear();
+  for (const TStep& S : AScratch.StepsFor(AObject.Kind(), AMask)) {
+    if (S.Always) Written.push_back(S);
+    else if (AObject.IsSet(S.Index)) Written.push_back({S.Index, nullptr, false});
+    else if (S.Fixed) Written.push_back(S);
+  }
   AOut += '{';
   bool First = true;
-  for (size_t I = 0; I < Infos.size(); ++I) {
+  for (const TStep& S : Written) {
+    const size_t I = size_t(S.Index);
     const TPropInfo& Info = Infos[I];
-    if (Info.Secret) continue;
-    const bool Applies = Info.AppliesTo & AMask;
-    // Most properties are left out, known without their value: not applying (null) or unset.
-    const std::string* Fixed = nullptr;
-    if (!Applies) {
-      if (!Info.NullDiffers) continue;
-      Fixed = &NullText;
-    } else if (!AObject.IsSet(int(I))) {
-      if (Info.ForTables || Info.UnsetText.empty()) continue;
-      Fixed = &Info.UnsetText;
-    }
+    const std::string* Fixed = S.Fixed;
     const size_t Start = AOut.size();
     if (!First) AOut += ',';
     AOut += Info.Key;
@@ -381,11 +421,6 @@ void PutFiles(std::string& AOut, bool& AFirst, const TModelFileList& AList, bool
   }
 }
 
-// The working texts of the objects, kept from one object to the next.
-struct TObjectScratch {
-  TExtras Object, Field;
-};
-
 // The members a field gets besides its properties (their texts in AExtras).
 void FieldExtrasOf(const TModelField& AField, bool ATableColumn, TExtras& AExtras) {
   AExtras.Clear();
@@ -453,7 +488,7 @@ void PutTable(std::string& AOut, const TModelTable& ATable, bool AGenAll, const 
     First = false;
     FieldExtrasOf(*F, TableColumns, AScratch.Field);
     if (Code) FieldCode(AScratch.Field, AProject, Language, ATable.Name(), F->Name());
-    PutObject(Fields, *F, Mask, AScratch.Field, FieldExtras);
+    PutObject(Fields, *F, Mask, AScratch.Field, FieldExtras, AScratch);
   }
   Fields += ']';
 
@@ -484,7 +519,7 @@ void PutTable(std::string& AOut, const TModelTable& ATable, bool AGenAll, const 
   }
   X.Text[6] += ']';
   for (bool& S : X.Set) S = true;
-  PutObject(AOut, ATable, Mask, X, ObjectExtras);
+  PutObject(AOut, ATable, Mask, X, ObjectExtras, AScratch);
 }
 
 // A value of a connection string, quoted as the ADO.NET connection string builders read it.
