@@ -153,6 +153,7 @@ json DefaultsJson(TModelKind AKind) {
 
 std::string DumpText(const json& AValue) { return AValue.dump(-1, ' ', false, json::error_handler_t::replace); }
 
+// An ASCII character that dump escapes: its short escape, else \u00xx in lower case.
 void PutEscaped(std::string& AOut, char16_t C) {
   static const char Hex[] = "0123456789abcdef";
   switch (C) {
