@@ -53,32 +53,32 @@ bool HasPages(const TModelTable& ATable) {
 QVector<TPlannedFile> ObjectFiles(const TModelTable& ATable) {
   QVector<TPlannedFile> R;
   if (!HasPages(ATable)) return R;
+  // The pages' texts are made once: every object of a project is planned before each run.
   if (IsType(ATable, "REPORT")) {
-    R << Page("report", "Report.cshtml", "Report page");
+    static const TPlannedFile Report = Page("report", "Report.cshtml", "Report page");
+    R << Report;
     return R;
   }
   // Each page with the setting that turns it on (none: always) and what it needs of the object.
   // Without a key a record can be added but not found again to be viewed, edited or deleted.
   struct TObjectPage {
-    const char* Id;
-    const char* Name;
-    const char* Remark;
+    TPlannedFile File;
     int Setting;
     bool NeedsKey, Writes;
   };
   static const TObjectPage Pages[] = {
-      {"list", "Index.cshtml", "List page", -1, false, false},
-      {"view", "Details.cshtml", "View page", TblP_View, true, false},
-      {"add", "Create.cshtml", "Add page", TblP_Add, false, true},
-      {"edit", "Edit.cshtml", "Edit page", TblP_Edit, true, true},
-      {"delete", "Delete.cshtml", "Delete page", TblP_Delete, true, true},
-      {"search", "Search.cshtml", "Advanced search page", TblP_AdvancedSearch, false, false},
+      {Page("list", "Index.cshtml", "List page"), -1, false, false},
+      {Page("view", "Details.cshtml", "View page"), TblP_View, true, false},
+      {Page("add", "Create.cshtml", "Add page"), TblP_Add, false, true},
+      {Page("edit", "Edit.cshtml", "Edit page"), TblP_Edit, true, true},
+      {Page("delete", "Delete.cshtml", "Delete page"), TblP_Delete, true, true},
+      {Page("search", "Search.cshtml", "Advanced search page"), TblP_AdvancedSearch, false, false},
   };
   const bool Keyed = !KeyFields(ATable).isEmpty();
   const bool Writable = IsType(ATable, "TABLE") || IsType(ATable, "LINKTABLE");
   for (const TObjectPage& P : Pages)
     if ((P.Setting < 0 || ATable.Bool(P.Setting)) && (Keyed || !P.NeedsKey) && (Writable || !P.Writes))
-      R << Page(P.Id, P.Name, P.Remark);
+      R << P.File;
   return R;
 }
 

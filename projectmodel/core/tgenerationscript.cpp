@@ -1,6 +1,8 @@
 #include "projectmodel/core/tgenerationscript.h"
 
 #include <algorithm>
+#include <charconv>
+#include <sys/mman.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -145,25 +147,251 @@ json DefaultsJson(TModelKind AKind) {
   return J;
 }
 
-// The properties of an object or a field whose value is not the script's default for them; AMask
-// is the kind mask of the object (of the field's object). A thousand tables of twenty fields
-// write a few members each instead of every property.
-json ChangedProps(const TModelObject& AObject, unsigned AMask) {
-  json J = json::object();
-  const TModelPropTable& P = AObject.Props();
-  const std::vector<std::string>& Names = NamesOf(P);
-  const std::vector<json>& Defaults = DefaultsOf(P.Kind());
-  auto& Members = J.get_ref<json::object_t&>();
-  for (int I = 0; I < P.Count(); ++I) {
-    const TModelPropDef& Def = P.At(I);
-    if (Def.Flags & PmSecret) continue;
-    const bool Applies = Def.AppliesTo & AMask;
-    // Unset, it is the default, which the defaults hold wherever the property applies to tables.
-    if (Applies && !AObject.IsSet(I) && (Def.AppliesTo & PmTable)) continue;
-    json V = Applies ? TypedValue(Def.Type, AObject.Value(I)) : json();
-    if (V != Defaults[size_t(I)]) Members.emplace_back(Names[size_t(I)], std::move(V));
+// The objects are nearly all of a large project's script, so they are written as text
+// directly, member by member, in the order and form the JSON values above dump in: no tree of
+// each object is built, dumped and freed, and no text per property is made.
+
+std::string DumpText(const json& AValue) { return AValue.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+// An ASCII character that dump escapes: its short escape, else \u00xx in lower case.
+void PutEscaped(std::string& AOut, char16_t C) {
+  static const char Hex[] = "0123456789abcdef";
+  switch (C) {
+    case '"': AOut += "\\\""; break;
+    case '\\': AOut += "\\\\"; break;
+    case '\b': AOut += "\\b"; break;
+    case '\t': AOut += "\\t"; break;
+    case '\n': AOut += "\\n"; break;
+    case '\f': AOut += "\\f"; break;
+    case '\r': AOut += "\\r"; break;
+    default:
+      AOut += "\\u00";
+      AOut += Hex[C >> 4];
+      AOut += Hex[C & 15];
   }
-  return J;
+}
+
+// A text as a JSON string. Plain ASCII is escaped here as dump escapes it; any other text goes
+// through dump itself, so that its UTF-8 is the same.
+void PutString(std::string& AOut, const QString& AText) {
+  const size_t Start = AOut.size();
+  AOut += '"';
+  const char16_t* P = reinterpret_cast<const char16_t*>(AText.constData());
+  for (const char16_t* E = P + AText.size(); P != E; ++P) {
+    const char16_t C = *P;
+    if (C >= 0x80) {
+      AOut.resize(Start);
+      AOut += DumpText(Utf8(AText));
+      return;
+    }
+    if (C >= 0x20 && C != '"' && C != '\\') AOut += char(C);
+    else PutEscaped(AOut, C);
+  }
+  AOut += '"';
+}
+
+void PutInt(std::string& AOut, long long AValue) {
+  char Buffer[24];
+  AOut.append(Buffer, size_t(std::to_chars(Buffer, Buffer + sizeof Buffer, AValue).ptr - Buffer));
+}
+
+void PutBool(std::string& AOut, bool AValue) { AOut += AValue ? "true" : "false"; }
+
+// Whether the UTF-8 of AText is AUtf8, without making it for an ASCII text.
+bool SameText(const QString& AText, const std::string& AUtf8) {
+  if (size_t(AText.size()) > AUtf8.size()) return false;
+  for (qsizetype I = 0; I < AText.size(); ++I) {
+    const char16_t C = AText.at(I).unicode();
+    if (C >= 0x80) return Utf8(AText) == AUtf8;
+    if (char(C) != AUtf8[size_t(I)]) return false;
+  }
+  return size_t(AText.size()) == AUtf8.size();
+}
+
+// What ChangedProps needs of each property of a kind, made once.
+struct TPropInfo {
+  bool Secret;
+  bool ForTables;    // applies to tables: unset, it is the default the defaults hold
+  bool NullDiffers;  // null is not the default
+  unsigned AppliesTo;
+  TModelType Type;
+  int Extra;             // the member of the object of this name written over it, or -1
+  std::string Key;       // "name":
+  std::string UnsetText; // the value of an unset property that is no table's, "" for null
+};
+
+// The members an object or a field gets besides its properties, by name, in the order they are
+// set; one of a property's name takes the property's place, as a JSON object's member does.
+const char* const FieldExtras[] = {"AutoIncrement", "ReadOnly",         "DbFilled",        "AllowedValues",
+                                   "ClientEvents",  "EditTemplateCode", "ViewTemplateCode"};
+const char* const ObjectExtras[] = {"Kind", "Updatable", "KeyFields", "Fields", "Files", "Charts", "DashboardItems"};
+constexpr int ExtraCount = 7;
+
+const std::vector<TPropInfo>& InfoOf(TModelKind AKind) {
+  static const auto Infos = [] {
+    std::vector<std::vector<TPropInfo>> R(PmkCount);
+    for (const TModelKind K : {PmkTable, PmkField}) {
+      const TModelPropTable& P = TModelPropTable::Of(K);
+      const std::vector<json>& Defaults = DefaultsOf(K);
+      const char* const* Extras = K == PmkField ? FieldExtras : ObjectExtras;
+      for (int I = 0; I < P.Count(); ++I) {
+        const TModelPropDef& Def = P.At(I);
+        TPropInfo Info{bool(Def.Flags & PmSecret), bool(Def.AppliesTo & PmTable), !Defaults[size_t(I)].is_null(),
+                       Def.AppliesTo, Def.Type, -1, DumpText(json(NamesOf(P)[size_t(I)])) + ':', std::string()};
+        for (int E = 0; E < ExtraCount; ++E)
+          if (NamesOf(P)[size_t(I)] == Extras[E]) Info.Extra = E;
+        if (const json V = TypedValue(Def.Type, P.DefaultValue(I)); !V.is_null()) Info.UnsetText = DumpText(V);
+        R[size_t(K)].push_back(std::move(Info));
+      }
+    }
+    return R;
+  }();
+  return Infos[size_t(AKind)];
+}
+
+// The extra members of one object or field: their texts, which are set, which were written.
+struct TExtras {
+  std::string Text[ExtraCount];
+  bool Set[ExtraCount] = {};
+  bool Written[ExtraCount] = {};
+  void Clear() {
+    for (int E = 0; E < ExtraCount; ++E) {
+      Text[E].clear();
+      Set[E] = Written[E] = false;
+    }
+  }
+};
+
+const std::string NullText = "null";
+
+// A property an object may write: Fixed, the text it writes without a look at its value (null
+// where it does not apply), else its value is written when it differs from the default.
+struct TStep {
+  int Index;
+  const std::string* Fixed;
+  bool Always;  // written whatever the object holds: it does not apply
+};
+
+// The properties an object of a kind and kind mask may write, in order: the others are left
+// out whatever the object holds.
+std::vector<TStep> StepsOf(TModelKind AKind, unsigned AMask) {
+  std::vector<TStep> R;
+  const std::vector<TPropInfo>& Infos = InfoOf(AKind);
+  for (size_t I = 0; I < Infos.size(); ++I) {
+    const TPropInfo& Info = Infos[I];
+    if (Info.Secret) continue;
+    if (!(Info.AppliesTo & AMask)) {
+      if (Info.NullDiffers) R.push_back({int(I), &NullText, true});
+      continue;
+    }
+    // Unset, a property of tables holds the default the defaults hold; another holds its own.
+    R.push_back({int(I), Info.ForTables || Info.UnsetText.empty() ? nullptr : &Info.UnsetText, false});
+  }
+  return R;
+}
+
+// The working texts and lists of the objects, kept from one object to the next.
+struct TObjectScratch {
+  TExtras Object, Field;
+  std::vector<std::pair<std::pair<TModelKind, unsigned>, std::vector<TStep>>> Steps;
+  std::vector<TStep> Written;
+
+  const std::vector<TStep>& StepsFor(TModelKind AKind, unsigned AMask) {
+    for (const auto& [Key, List] : Steps)
+      if (Key.first == AKind && Key.second == AMask) return List;
+    Steps.push_back({{AKind, AMask}, StepsOf(AKind, AMask)});
+    return Steps.back().second;
+  }
+};
+
+// The object's JSON: the properties whose value is not the script's default for them (AMask is
+// the kind mask of the object, of the field's object), then the extra members. A thousand
+// tables of twenty fields write a few members each instead of every property.
+void PutObject(std::string& AOut, const TModelObject& AObject, unsigned AMask, TExtras& AExtras,
+               const char* const* AExtraNames, TObjectScratch& AScratch) {
+  const std::vector<TPropInfo>& Infos = InfoOf(AObject.Kind());
+  const std::vector<json>& Defaults = DefaultsOf(AObject.Kind());
+  // The properties to write or to look at, found first: most are unset and left out.
+  std::vector<TStep>& Written = AScratch.Written;
+  Written.clear();
+  for (const TStep& S : AScratch.StepsFor(AObject.Kind(), AMask)) {
+    if (S.Always) Written.push_back(S);
+    else if (AObject.IsSet(S.Index)) Written.push_back({S.Index, nullptr, false});
+    else if (S.Fixed) Written.push_back(S);
+  }
+  AOut += '{';
+  bool First = true;
+  for (const TStep& S : Written) {
+    const size_t I = size_t(S.Index);
+    const TPropInfo& Info = Infos[I];
+    const std::string* Fixed = S.Fixed;
+    const size_t Start = AOut.size();
+    if (!First) AOut += ',';
+    AOut += Info.Key;
+    const size_t ValueStart = AOut.size();
+    bool Changed = true;
+    if (Fixed) {
+      AOut += *Fixed;
+    } else {
+      const QVariant V = AObject.Value(int(I));
+      const json& D = Defaults[I];
+      if (!V.isValid() || PmIsNull(V)) {
+        Changed = !D.is_null();
+        AOut += "null";
+      } else {
+        switch (Info.Type) {
+          case PmBool: {
+            const bool B = V.typeId() == QMetaType::Bool ? *static_cast<const bool*>(V.constData()) : V.toBool();
+            Changed = json(B) != D;
+            PutBool(AOut, B);
+            break;
+          }
+          case PmInt:
+          case PmInt64: {
+            const long long N = V.typeId() == QMetaType::Int        ? *static_cast<const int*>(V.constData())
+                                : V.typeId() == QMetaType::LongLong ? *static_cast<const qlonglong*>(V.constData())
+                                                                    : V.toLongLong();
+            Changed = json(N) != D;
+            PutInt(AOut, N);
+            break;
+          }
+          case PmText: {
+            const QString S = V.toString();
+            Changed = !D.is_string() || !SameText(S, D.get_ref<const std::string&>());
+            if (Changed) PutString(AOut, S);
+            break;
+          }
+          case PmFloat:
+          case PmVariant: {
+            const json J = Info.Type == PmFloat ? json(V.toDouble()) : VariantValue(V);
+            Changed = J != D;
+            if (Changed) AOut += DumpText(J);
+            break;
+          }
+        }
+      }
+    }
+    if (!Changed) {
+      AOut.resize(Start);
+      continue;
+    }
+    First = false;
+    if (Info.Extra >= 0 && AExtras.Set[Info.Extra]) {
+      AOut.resize(ValueStart);
+      AOut += AExtras.Text[Info.Extra];
+      AExtras.Written[Info.Extra] = true;
+    }
+  }
+  for (int E = 0; E < ExtraCount; ++E) {
+    if (!AExtras.Set[E] || AExtras.Written[E]) continue;
+    if (!First) AOut += ',';
+    First = false;
+    AOut += '"';
+    AOut += AExtraNames[E];
+    AOut += "\":";
+    AOut += AExtras.Text[E];
+  }
+  AOut += '}';
 }
 
 json Files(const TModelFileList& AList, bool AGenAll) {
@@ -175,70 +403,124 @@ json Files(const TModelFileList& AList, bool AGenAll) {
   return A;
 }
 
-json Field(const TModelField& AField, unsigned AMask, bool ATableColumn) {
-  json J = ChangedProps(AField, AMask);
+// The elements of Files(AList), each with the chart's name when AChart is given.
+void PutFiles(std::string& AOut, bool& AFirst, const TModelFileList& AList, bool AGenAll, const QString* AChart) {
+  for (const auto& F : AList.Items()) {
+    if (!AFirst) AOut += ',';
+    AFirst = false;
+    AOut += "{\"FileId\":";
+    PutString(AOut, F->Text(FilP_FileId));
+    AOut += ",\"Name\":";
+    PutString(AOut, F->Text(FilP_FileName));
+    AOut += ",\"Flags\":";
+    PutInt(AOut, fileplan::Flags(*F, AGenAll));
+    if (AChart) {
+      AOut += ",\"Chart\":";
+      PutString(AOut, *AChart);
+    }
+    AOut += '}';
+  }
+}
+
+// The members a field gets besides its properties (their texts in AExtras).
+void FieldExtrasOf(const TModelField& AField, bool ATableColumn, TExtras& AExtras) {
+  AExtras.Clear();
   const int Flags = AField.Int(FldP_Flags);
   // The database does not take a value for the column: it fills it itself (auto-increment,
   // identity, computed) or the column is no column of a table.
   const bool DbReadOnly = !(Flags & (adFldUpdatable | adFldUnknownUpdatable));
   const bool DbFilled = DbReadOnly && ATableColumn && !AField.Bool(FldP_IsExpression);
-  J["AutoIncrement"] = DbFilled && AField.Bool(FldP_PrimaryKey) && IsIntegerType(AField.Int(FldP_FieldType));
-  J["ReadOnly"] = AField.Bool(FldP_ReadOnly) || DbReadOnly;
-  J["DbFilled"] = DbFilled;
+  PutBool(AExtras.Text[0], DbFilled && AField.Bool(FldP_PrimaryKey) && IsIntegerType(AField.Int(FldP_FieldType)));
+  PutBool(AExtras.Text[1], AField.Bool(FldP_ReadOnly) || DbReadOnly);
+  PutBool(AExtras.Text[2], DbFilled);
   // Kept as JSON text; the script carries the list itself.
   const QString Allowed = AField.Text(FldP_AllowedValues);
-  json Values = Allowed.isEmpty() ? json() : json::parse(Utf8(Allowed), nullptr, false);
-  J["AllowedValues"] = Values.is_array() ? std::move(Values) : json::array();
-  return J;
+  if (Allowed.isEmpty() || Allowed == QLatin1String("[]")) {
+    AExtras.Text[3] = "[]";
+  } else {
+    const json Values = json::parse(Utf8(Allowed), nullptr, false);
+    AExtras.Text[3] = Values.is_array() ? DumpText(Values) : std::string("[]");
+  }
+  AExtras.Set[0] = AExtras.Set[1] = AExtras.Set[2] = AExtras.Set[3] = true;
 }
 
 // The code the project keeps for a field beside its properties: the handler object of its
 // client events and the code of its custom edit and view tags, each only when there is one.
-void FieldCode(json& AJson, const TModelProject& AProject, const QString& ATable, const QString& AField) {
-  if (AProject.Scripts().empty()) return;
-  const QString Language = AProject.Text(PrjP_ServerCodeLanguage);
-  const std::pair<const char*, QStringList> Codes[] = {
-      {"ClientEvents", {"Client", "Field", "Events", "JavaScript", "", ATable, AField}},
-      {"EditTemplateCode", {"Template", "Field", "EditTemplate", Language, "", ATable, AField}},
-      {"ViewTemplateCode", {"Template", "Field", "ViewTemplate", Language, "", ATable, AField}},
+void FieldCode(TExtras& AExtras, const TModelProject& AProject, const QString& ALanguage, const QString& ATable,
+               const QString& AField) {
+  const QStringList Codes[] = {
+      {"Client", "Field", "Events", "JavaScript", "", ATable, AField},
+      {"Template", "Field", "EditTemplate", ALanguage, "", ATable, AField},
+      {"Template", "Field", "ViewTemplate", ALanguage, "", ATable, AField},
   };
-  for (const auto& [Name, Key] : Codes)
-    if (AProject.HasCustomScript(Key)) AJson[Name] = Utf8(AProject.CustomScriptItem(Key)->Code());
+  for (int I = 0; I < 3; ++I)
+    if (AProject.HasCustomScript(Codes[I])) {
+      AExtras.Text[4 + I] = DumpText(Utf8(AProject.CustomScriptItem(Codes[I])->Code()));
+      AExtras.Set[4 + I] = true;
+    }
 }
 
-json Object(const TModelTable& ATable, bool AGenAll, const TModelProject& AProject) {
+void PutTable(std::string& AOut, const TModelTable& ATable, bool AGenAll, const TModelProject& AProject,
+              TObjectScratch& AScratch) {
   // The kind mask of the table and of each of its fields, which is the table's.
   const unsigned Mask = ATable.KindMask();
-  json J = ChangedProps(ATable, Mask);
-  J["Kind"] = Utf8(ATable.TableType().toLower());
-  J["Updatable"] = fileplan::Updatable(ATable);
-  json Keys = json::array();
-  for (const QString& K : fileplan::KeyFields(ATable)) Keys.push_back(Utf8(K));
-  J["KeyFields"] = std::move(Keys);
+  TExtras& X = AScratch.Object;
+  X.Clear();
+  PutString(X.Text[0], ATable.TableType().toLower());
   const bool TableColumns = ATable.TableType().compare(QLatin1String("TABLE"), Qt::CaseInsensitive) == 0 ||
                             ATable.TableType().compare(QLatin1String("LINKTABLE"), Qt::CaseInsensitive) == 0;
-  json Fields = json::array();
-  for (const auto& F : ATable.Fields().Items()) {
-    json FieldJson = Field(*F, Mask, TableColumns);
-    FieldCode(FieldJson, AProject, ATable.Name(), F->Name());
-    Fields.push_back(std::move(FieldJson));
+  // fileplan::Updatable: a table (or a linked one) with key fields.
+  const QStringList Keys = fileplan::KeyFields(ATable);
+  PutBool(X.Text[1], TableColumns && !Keys.isEmpty());
+  X.Text[2] += '[';
+  for (qsizetype I = 0; I < Keys.size(); ++I) {
+    if (I > 0) X.Text[2] += ',';
+    PutString(X.Text[2], Keys[I]);
   }
-  J["Fields"] = std::move(Fields);
-  json F = Files(ATable.FileList(), AGenAll);
-  for (const auto& C : ATable.Charts().Items())
-    for (json E : Files(C->FileList(), AGenAll)) {
-      E["Chart"] = Utf8(C->Name());
-      F.push_back(std::move(E));
-    }
-  J["Files"] = std::move(F);
+  X.Text[2] += ']';
+
+  std::string& Fields = X.Text[3];
+  Fields += '[';
+  const bool Code = !AProject.Scripts().empty();
+  const QString Language = Code ? AProject.Text(PrjP_ServerCodeLanguage) : QString();
+  bool First = true;
+  for (const auto& F : ATable.Fields().Items()) {
+    if (!First) Fields += ',';
+    First = false;
+    FieldExtrasOf(*F, TableColumns, AScratch.Field);
+    if (Code) FieldCode(AScratch.Field, AProject, Language, ATable.Name(), F->Name());
+    PutObject(Fields, *F, Mask, AScratch.Field, FieldExtras, AScratch);
+  }
+  Fields += ']';
+
+  std::string& Files = X.Text[4];
+  Files += '[';
+  First = true;
+  PutFiles(Files, First, ATable.FileList(), AGenAll, nullptr);
+  for (const auto& C : ATable.Charts().Items()) {
+    const QString Chart = C->Name();
+    PutFiles(Files, First, C->FileList(), AGenAll, &Chart);
+  }
+  Files += ']';
   // A report's charts and a dashboard's items with their settings, as the site draws them.
-  json Charts = json::array();
-  for (const auto& C : ATable.Charts().Items()) Charts.push_back(Props(*C));
-  J["Charts"] = std::move(Charts);
-  json Items = json::array();
-  for (const auto& I : ATable.DashboardItems()) Items.push_back(Props(*I));
-  J["DashboardItems"] = std::move(Items);
-  return J;
+  X.Text[5] += '[';
+  First = true;
+  for (const auto& C : ATable.Charts().Items()) {
+    if (!First) X.Text[5] += ',';
+    First = false;
+    X.Text[5] += DumpText(Props(*C));
+  }
+  X.Text[5] += ']';
+  X.Text[6] += '[';
+  First = true;
+  for (const auto& I : ATable.DashboardItems()) {
+    if (!First) X.Text[6] += ',';
+    First = false;
+    X.Text[6] += DumpText(Props(*I));
+  }
+  X.Text[6] += ']';
+  for (bool& S : X.Set) S = true;
+  PutObject(AOut, ATable, Mask, X, ObjectExtras, AScratch);
 }
 
 // A value of a connection string, quoted as the ADO.NET connection string builders read it.
@@ -503,6 +785,18 @@ json Extensions(const TModelProject& AProject, const QString& ABaseFolder, QStri
   return A;
 }
 
+bool ToWrite(const TModelTable& ATable) { return ATable.Bool(TblP_Generate) && fileplan::HasPages(ATable); }
+
+// Makes room for ASize bytes of text. The room is fresh memory, which is slow to touch page by
+// page on a virtual machine: it is asked for in huge pages, a few faults instead of thousands.
+void Reserve(QByteArray& AText, qsizetype ASize) {
+  AText.reserve(ASize);
+  constexpr std::uintptr_t Huge = std::uintptr_t(2) << 20;
+  const std::uintptr_t Begin = (reinterpret_cast<std::uintptr_t>(AText.constData() + AText.size()) + Huge - 1) & ~(Huge - 1);
+  const std::uintptr_t End = reinterpret_cast<std::uintptr_t>(AText.constData() + AText.capacity()) & ~(Huge - 1);
+  if (End > Begin) ::madvise(reinterpret_cast<void*>(Begin), End - Begin, MADV_HUGEPAGE);
+}
+
 }  // namespace
 
 QString TGenerationScript::DatabaseKind(const TModelObject& ADatabase) {
@@ -588,9 +882,15 @@ QByteArray TGenerationScript::Build(const TModelProject& AProject, const TPaths&
                                     const std::function<bool(const QString&)>& AProgress, bool& AStopped) {
   AStopped = false;
   // One object at a time: the text of a project of a thousand tables grows without its whole
-  // tree in memory. Compact, as JSON readers take it; members in the documented order.
-  std::string Text = "{";
-  const auto Dump = [&](const json& AValue) { Text += AValue.dump(-1, ' ', false, json::error_handler_t::replace); };
+  // tree in memory. Compact, as JSON readers take it; members in the documented order. The
+  // text grows in place (a QByteArray is reallocated, not copied, as it grows) and is returned
+  // as it is.
+  QByteArray Text("{");
+  std::string Part;
+  const auto Dump = [&](const json& AValue) {
+    Part = DumpText(AValue);
+    Text.append(Part.data(), qsizetype(Part.size()));
+  };
   const auto Member = [&](const char* AName, const json& AValue) {
     if (Text.size() > 1) Text += ',';
     Dump(json(AName));
@@ -666,16 +966,25 @@ QByteArray TGenerationScript::Build(const TModelProject& AProject, const TPaths&
   Member("defaults", {{"object", DefaultsJson(PmkTable)}, {"field", DefaultsJson(PmkField)}});
   Text += ",\"objects\":[";
   bool First = true;
+  TObjectScratch Scratch;
   if (D) {
-    for (const auto& T : D->Tables().Items()) {
-      if (!T->Bool(TblP_Generate) || !fileplan::HasPages(*T)) continue;
+    const auto& Tables = D->Tables().Items();
+    qsizetype Left = std::count_if(Tables.begin(), Tables.end(), [](const auto& T) { return ToWrite(*T); });
+    for (const auto& T : Tables) {
+      if (!ToWrite(*T)) continue;
       if (AProgress && !AProgress(QStringLiteral("Writing %1...").arg(T->Name()))) {
         AStopped = true;
         return QByteArray();
       }
-      if (!First) Text += ',';
+      Part.clear();
+      if (!First) Part += ',';
       First = false;
-      Dump(Object(*T, AGenAll, AProject));
+      PutTable(Part, *T, AGenAll, AProject, Scratch);
+      // Room for all objects once the first shows their size, so that the text is not moved as
+      // it grows.
+      if (Left-- > 1 && Text.capacity() - Text.size() < qsizetype(Part.size()))
+        Reserve(Text, Text.size() + qsizetype(Part.size()) * (Left + 1) * 5 / 4 + (1 << 20));
+      Text.append(Part.data(), qsizetype(Part.size()));
     }
   }
   Text += ']';
@@ -708,5 +1017,5 @@ QByteArray TGenerationScript::Build(const TModelProject& AProject, const TPaths&
       return QByteArray();
     }
   Text += "}\n";
-  return QByteArray(Text.data(), qsizetype(Text.size()));
+  return Text;
 }

@@ -513,6 +513,86 @@ TEST_F(PmGeneration, AwkwardSqliteNamesKeysAndColumnsTheDatabaseFills) {
   EXPECT_TRUE(pmtest::ReadAll(ScriptPath).contains("Straße View"));
 }
 
+// The objects are written as text: it is the text their JSON dumps as (escapes, numbers, no
+// spaces), and a member of a property's name (ReadOnly, AllowedValues, KeyFields) stands in the
+// property's place, before the members that are no property.
+TEST_F(PmGeneration, ObjectsAreWrittenAsTheirJsonDumpsWithMembersInPropertyOrder) {
+  OpenSqlite({"CREATE TABLE t (id INTEGER PRIMARY KEY, a TEXT, b TEXT, c REAL)", "CREATE VIEW v AS SELECT id, a FROM t"});
+  const auto D = M.Project()->Database();
+  const auto T = D->Tables().Find("t");
+  ASSERT_TRUE(T);
+  const QString Texts[] = {
+      QString("quote \" backslash \\ slash / tab \t nl \n cr \r bs \b ff \f ctl \x01\x1f del \x7f end"),
+      QString("nul ") + QChar(0) + QString(" inside"),
+      QString::fromUtf8("Größe € 😀 \x02"),
+  };
+  T->Store(TblP_Caption, Texts[0]);
+  T->Store(TblP_KeyFields, "id");
+  T->Fields().Find("a")->Store(FldP_Caption, Texts[1]);
+  T->Fields().Find("b")->Store(FldP_Caption, Texts[2]);
+  T->Fields().Find("a")->Store(FldP_ReadOnly, true);
+  T->Fields().Find("b")->Store(FldP_AllowedValues, QString("[ \"x\" , 1.50, true ]"));
+  T->Fields().Find("c")->Store(FldP_AllowedValues, QString("no list"));
+  ASSERT_TRUE(T->AddChart(QString::fromUtf8("Sales \"ä\"")));
+  const json S = Generate();
+  ASSERT_TRUE(S.is_object());
+  const QByteArray Text = pmtest::ReadAll(ScriptPath);
+  const json Raw = ParseFile(ScriptPath);
+  EXPECT_EQ(Text.toStdString(), Raw.dump(-1, ' ', false) + "\n");
+
+  const json& O = Named(Raw.at("objects"), "TableName", "t");
+  EXPECT_EQ(QString::fromStdString(O.at("Caption").get<std::string>()), Texts[0]);
+  EXPECT_EQ(O.at("KeyFields"), json::array({"id"}));
+  const json& A = Named(O.at("Fields"), "FieldName", "a");
+  const json& B = Named(O.at("Fields"), "FieldName", "b");
+  EXPECT_EQ(QString::fromStdString(A.at("Caption").get<std::string>()), Texts[1]);
+  EXPECT_EQ(QString::fromStdString(B.at("Caption").get<std::string>()), Texts[2]);
+  EXPECT_EQ(A.at("ReadOnly"), true);
+  EXPECT_EQ(B.at("AllowedValues"), json::parse("[\"x\",1.5,true]"));
+  EXPECT_EQ(Named(O.at("Fields"), "FieldName", "c").at("AllowedValues"), json::array());
+  EXPECT_EQ(O.at("Files").back().at("Chart"), "Sales \"ä\"");
+  EXPECT_EQ(O.at("Charts").size(), 1u);
+
+  // A member of a property's name stands in the property's place when the property is written
+  // (it differs from the default), else it comes with the members that are no property.
+  const auto Position = [](const json& AObject, const char* AKey) {
+    int I = 0;
+    for (const auto& [Key, Value] : AObject.items()) {
+      if (Key == AKey) return I;
+      ++I;
+    }
+    return -1;
+  };
+  EXPECT_LT(Position(O, "KeyFields"), Position(O, "Kind"));
+  EXPECT_LT(Position(A, "ReadOnly"), Position(A, "AutoIncrement"));
+  EXPECT_LT(Position(B, "AllowedValues"), Position(B, "AutoIncrement"));
+  const json& Id = Named(O.at("Fields"), "FieldName", "id");
+  EXPECT_GT(Position(Id, "ReadOnly"), Position(Id, "AutoIncrement"));
+  EXPECT_EQ(Id.at("ReadOnly"), true);
+  // The other property members in the property table's order, each before every other member.
+  const QStringList Replaced = {"KeyFields", "ReadOnly", "AllowedValues"};
+  const auto ExpectOrder = [&](const TModelPropTable& AProps, const json& AObject, const std::string& AName) {
+    int Last = -1;
+    bool Others = false;
+    for (const auto& [Key, Value] : AObject.items()) {
+      const int I = AProps.IndexOfNameOrKey(QString::fromStdString(Key));
+      if (Replaced.contains(QString::fromStdString(Key))) continue;
+      if (I < 0 || AProps.Name(I).toStdString() != Key) {
+        Others = true;
+        continue;
+      }
+      EXPECT_FALSE(Others) << AName << ": " << Key << " after a member that is no property";
+      EXPECT_GT(I, Last) << AName << ": " << Key;
+      Last = I;
+    }
+  };
+  for (const auto& Object : Raw.at("objects")) {
+    const std::string Name = Object.at("TableName").get<std::string>();
+    ExpectOrder(TModelPropTable::Of(PmkTable), Object, Name);
+    for (const auto& F : Object.at("Fields")) ExpectOrder(TModelPropTable::Of(PmkField), F, Name + "." + F.at("FieldName").get<std::string>());
+  }
+}
+
 // Objects and fields write only what differs from the script's defaults; read with them, each
 // holds every property's value (null where it does not apply), whatever the object's kind.
 TEST_F(PmGeneration, ObjectsAndFieldsWriteWhatDiffersFromTheDefaults) {
