@@ -981,9 +981,12 @@ QByteArray TGenerationScript::Build(const TModelProject& AProject, const TPaths&
       First = false;
       PutTable(Part, *T, AGenAll, AProject, Scratch);
       // Room for all objects once the first shows their size, so that the text is not moved as
-      // it grows.
-      if (Left-- > 1 && Text.capacity() - Text.size() < qsizetype(Part.size()))
-        Reserve(Text, Text.size() + qsizetype(Part.size()) * (Left + 1) * 5 / 4 + (1 << 20));
+      // it grows; one large object among small ones asks for at most twice the room there is
+      // (and 64 MB), as the text's own growth would.
+      if (Left-- > 1 && Text.capacity() - Text.size() < qsizetype(Part.size())) {
+        const qsizetype Wanted = Text.size() + qsizetype(Part.size()) * (Left + 1) * 5 / 4 + (1 << 20);
+        Reserve(Text, std::min(Wanted, 2 * Text.capacity() + (qsizetype(64) << 20)));
+      }
       Text.append(Part.data(), qsizetype(Part.size()));
     }
   }
