@@ -13,13 +13,19 @@ namespace {
 
 using namespace sitetest;
 
-TEST(GeneratorControls, RefusesUnsafeFieldSettingsNamingTheMember) {
-  QTemporaryDir dir;
-  const QString script = dir.path() + "/script.json";
+// The demo's generation script in the folder, its site to go to the folder's "site".
+QString DemoScript(const QTemporaryDir& ADir) {
+  const QString script = ADir.path() + "/script.json";
   WriteScript("sqlite-demo.json",
-              {{"OUT", dir.path() + "/site"}, {"DB", dir.path() + "/demo.db"}, {"TEMPLATE", TemplateFolder()},
+              {{"OUT", ADir.path() + "/site"}, {"DB", ADir.path() + "/demo.db"}, {"TEMPLATE", TemplateFolder()},
                {"BASE", testsupport::SourceDir() + "/basefolder"}},
               script);
+  return script;
+}
+
+TEST(GeneratorControls, RefusesUnsafeFieldSettingsNamingTheMember) {
+  QTemporaryDir dir;
+  const QString script = DemoScript(dir);
   const QJsonObject demo = QJsonDocument::fromJson(testsupport::ReadAll(script)).object();
   struct Case {
     QJsonObject settings;
@@ -63,11 +69,7 @@ TEST(GeneratorControls, RefusesUnsafeFieldSettingsNamingTheMember) {
 // very same settings as another.
 TEST(GeneratorControls, FieldsThatDifferInOneSettingKeepTheirOwn) {
   QTemporaryDir dir;
-  const QString script = dir.path() + "/script.json";
-  WriteScript("sqlite-demo.json",
-              {{"OUT", dir.path() + "/site"}, {"DB", dir.path() + "/demo.db"}, {"TEMPLATE", TemplateFolder()},
-               {"BASE", testsupport::SourceDir() + "/basefolder"}},
-              script);
+  const QString script = DemoScript(dir);
   QJsonObject s = QJsonDocument::fromJson(testsupport::ReadAll(script)).object();
   QJsonArray objects = s["objects"].toArray();
   QJsonObject customers = objects[1].toObject();
