@@ -40,6 +40,13 @@ QString FailureText(HRESULT hr, EXCEPINFO* info, UINT argErr, size_t named, size
   return text;
 }
 
+// The texts a failed call left in its exception facts.
+void FreeExcepInfo(EXCEPINFO& info) {
+  if (info.bstrSource) SysFreeString(info.bstrSource);
+  if (info.bstrDescription) SysFreeString(info.bstrDescription);
+  if (info.bstrHelpFile) SysFreeString(info.bstrHelpFile);
+}
+
 // args in natural order; namedIds/namedValues (namedCount of them) are the named arguments.
 HRESULT InvokeIds(IDispatch* object, DISPID id, WORD flags, const QList<TOleVariant>& args,
                   const DISPID* namedIds, const VARIANT* const* namedValues, size_t namedCount,
@@ -75,9 +82,7 @@ HRESULT InvokeIds(IDispatch* object, DISPID id, WORD flags, const QList<TOleVari
                                     inPlace ? result->Out() : value.Out(), &info, &argErr);
   if (FAILED(hr) && errorText) *errorText = FailureText(hr, &info, argErr, ids.size(), rg.size());
   if (result && !inPlace) *result = std::move(value);
-  if (info.bstrSource) SysFreeString(info.bstrSource);
-  if (info.bstrDescription) SysFreeString(info.bstrDescription);
-  if (info.bstrHelpFile) SysFreeString(info.bstrHelpFile);
+  FreeExcepInfo(info);
   return hr;
 }
 }  // namespace
@@ -150,9 +155,7 @@ HRESULT GetWithoutArgs(IDispatch* object, const OLECHAR* name, const TNameText& 
                       &argErr);
   if (FAILED(hr) && errorText) *errorText = FailureText(hr, &info, argErr, 0, 0);
   if (!result) VariantClear(&scratch);
-  if (info.bstrSource) SysFreeString(info.bstrSource);
-  if (info.bstrDescription) SysFreeString(info.bstrDescription);
-  if (info.bstrHelpFile) SysFreeString(info.bstrHelpFile);
+  FreeExcepInfo(info);
   return hr;
 }
 }  // namespace
