@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "bench/benchmedian.h"
 #include "libs/descriptors/qztheme.h"
 #include "program/core/tcssbuild.h"
 #include "libs/platform/com/comapi.h"
@@ -19,11 +20,6 @@
 #include "projectmodel/api/cotzk.h"
 
 namespace {
-
-double Median(QList<double> AValues) {
-  std::sort(AValues.begin(), AValues.end());
-  return AValues[AValues.size() / 2];
-}
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 // Reads 1,000 tables (or the count given) of 20 columns through the schema library's qzSQL by late binding (every
 // table, every field, every property through IDispatch), beside the schema engine's read of the
-// same database in the same run, and prints both times and their ratio (library / engine; the
-// goal is <= 1.2). SQLite always; PostgreSQL when its server facts are set (CORVANE_TEST_PG_*).
+// same database in the same run, and prints both sides' medians of three reads and their ratio
+// (library / engine; the goal is <= 1.2). SQLite always; PostgreSQL when its server facts are set (CORVANE_TEST_PG_*).
 // The library is registered into a registry folder of the run's own.
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -13,6 +13,7 @@
 #include <ctime>
 #include <dlfcn.h>
 
+#include "bench/benchmedian.h"
 #include "bench/benchscale.h"
 #include "libs/platform/com/com.h"
 #include "libs/platform/com/comserver.h"
@@ -137,11 +138,27 @@ void Report(const char* what, const QString& kind, const QString& host, const QS
   // hint bits of every new catalog row as it first reads it): one untimed read first, so that
   // the engine and the library both find the server as a second reader does.
   EngineSeconds(kind, host, db, user, password, port, &engineFields);
-  const double engine = EngineSeconds(kind, host, db, user, password, port, &engineFields);
-  const double library = LibrarySeconds(kind, host, db, user, password, port, &libraryFields);
-  std::printf("%-10s qzSQL (late bound): %.3f s (%d fields)   engine: %.3f s (%d fields)   ratio: %.2f\n", what,
-              library, libraryFields, engine, engineFields, engine > 0 ? library / engine : 0.0);
-  std::printf("  library:%s\n  engine: %s\n", qPrintable(LibraryPhases.Text), qPrintable(EnginePhases.Text));
+  // A server's time for one and the same read swings by a third from read to read: each side
+  // reads kRounds times, the two taking turns at going first, and the medians are compared.
+  constexpr int kRounds = 3;
+  QList<double> engine, library;
+  QStringList engineText, libraryText;
+  for (int round = 0; round < kRounds; ++round) {
+    const auto engineRead = [&] {
+      engine << EngineSeconds(kind, host, db, user, password, port, &engineFields);
+      engineText << EnginePhases.Text;
+    };
+    if (round % 2 == 0) engineRead();
+    library << LibrarySeconds(kind, host, db, user, password, port, &libraryFields);
+    libraryText << LibraryPhases.Text;
+    if (round % 2 == 1) engineRead();
+  }
+  const double e = Median(engine), l = Median(library);
+  std::printf("%-10s qzSQL (late bound): %.3f s (%d fields)   engine: %.3f s (%d fields)   ratio: %.2f\n", what, l,
+              libraryFields, e, engineFields, e > 0 ? l / e : 0.0);
+  for (int round = 0; round < kRounds; ++round)
+    std::printf("  round %d: library %.3f s:%s\n           engine  %.3f s:%s\n", round + 1, library[round],
+                qPrintable(libraryText[round]), engine[round], qPrintable(engineText[round]));
 }
 
 }  // namespace

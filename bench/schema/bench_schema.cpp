@@ -4,11 +4,10 @@
 // Server facts come from the test environment (CORVANE_TEST_PG_*, CORVANE_TEST_MYSQL_*).
 // CORVANE_BENCH_PG_DATABASE / CORVANE_BENCH_MYSQL_DATABASE name a database made before (by an
 // earlier run's schema) to read instead, so that profiling a read need not build one each time.
-// CORVANE_BENCH_MYSQL_DUMP names a file that gets every member of every field MariaDB's read
-// gave, so that a change to the reader can be checked against the read before it.
+// schema_dump writes every member of every field of such a database's read, so that a change to
+// the reader can be checked against the read before it.
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -104,26 +103,6 @@ bool AdminExec(const QString& driver, const TFacts& f, const QString& sql) {
   return ok;
 }
 
-// Every member of every field, a line per field.
-void DumpTables(const std::vector<TSchemaTable>& tables, const QString& path) {
-  QFile out(path);
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-  for (const TSchemaTable& t : tables) {
-    out.write(QStringList{t.Name, t.TableType, t.PKField}.join(" | ").toUtf8() + "\n");
-    for (const TSchemaField& f : t.Fields) {
-      const QStringList cells{f.Name, QString::number(f.Size), QString::number(f.Scale), QString::number(f.Required),
-                              QString::number(f.Unique), QString::number(f.AutoIncrement),
-                              QString::number(f.ADODataType), QString::number(f.ADOAttributes),
-                              QString::number(f.ReadOnly), QString::number(f.NativeDataType),
-                              f.DefaultValue.isValid() ? f.DefaultValue.toString() : "<empty>", f.FieldTagValues,
-                              f.AllowedValues.join(','), QString::number(f.AllowsSeveral),
-                              QString::number(f.Generated), QString::number(f.DbHasDefault), f.DbDefault,
-                              f.DataTypeName, QString::number(f.IsPrimaryKey), QString::number(f.Zerofill)};
-      out.write("  " + cells.join(" | ").toUtf8() + "\n");
-    }
-  }
-}
-
 double EngineSeconds(const QString& serverType, const TFacts& f, const QString& name, int* fields) {
   QElapsedTimer timer;
   timer.start();
@@ -135,8 +114,6 @@ double EngineSeconds(const QString& serverType, const TFacts& f, const QString& 
   const double s = timer.nsecsElapsed() / 1e9;
   *fields = 0;
   for (const auto& t : tables) *fields += int(t.Fields.size());
-  const QString dump = qEnvironmentVariable("CORVANE_BENCH_MYSQL_DUMP");
-  if (serverType == "MySQL" && !dump.isEmpty()) DumpTables(tables, dump);
   if (!e.Error().isEmpty()) std::printf("  engine error: %s\n", qPrintable(e.Error()));
   return s;
 }

@@ -1,8 +1,10 @@
-// Writes every member of every field of a whole PostgreSQL schema read, one line per field, so
-// that the reads of two builds of the engine can be compared with diff:
-//   schema_dump DATABASE [SCHEMA] > read.txt
-// SCHEMA is the engine's schema filter ("public" when left out; "-" for every schema). Server
-// facts come from the test environment (CORVANE_TEST_PG_*).
+// Writes every member of every field of a whole PostgreSQL or MariaDB schema read, one line per
+// field, so that the reads of two builds of the engine can be compared with diff:
+//   schema_dump [--mysql] DATABASE [SCHEMA] > read.txt
+// SCHEMA is the engine's PostgreSQL schema filter ("public" when left out; "-" for every
+// schema). Server facts come from the test environment (CORVANE_TEST_PG_* or
+// CORVANE_TEST_MYSQL_*).
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QStringList>
 #include <cstdio>
@@ -28,17 +30,22 @@ QString Line(const TSchemaField& f) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  const bool mysql = argc > 1 && QByteArray(argv[1]) == "--mysql";
+  if (mysql) {
+    --argc;
+    ++argv;
+  }
   if (argc < 2) {
-    std::fprintf(stderr, "usage: schema_dump DATABASE [SCHEMA|-]\n");
+    std::fprintf(stderr, "usage: schema_dump [--mysql] DATABASE [SCHEMA|-]\n");
     return 2;
   }
   const QString schema = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("public");
+  const char* const env = mysql ? "CORVANE_TEST_MYSQL_" : "CORVANE_TEST_PG_";
+  const auto fact = [&](const char* name) { return qEnvironmentVariable((QByteArray(env) + name).constData()); };
   TSchemaEngine e;
-  e.SetServerType("PostgreSQL");
-  e.Schema = schema == "-" ? QString() : schema;
-  e.LoadDb(qEnvironmentVariable("CORVANE_TEST_PG_HOST"), QString::fromLocal8Bit(argv[1]),
-           qEnvironmentVariable("CORVANE_TEST_PG_USER"), qEnvironmentVariable("CORVANE_TEST_PG_PASSWORD"),
-           qEnvironmentVariable("CORVANE_TEST_PG_PORT").toInt());
+  e.SetServerType(mysql ? "MySQL" : "PostgreSQL");
+  if (!mysql) e.Schema = schema == "-" ? QString() : schema;
+  e.LoadDb(fact("HOST"), QString::fromLocal8Bit(argv[1]), fact("USER"), fact("PASSWORD"), fact("PORT").toInt());
   if (!e.Error().isEmpty()) {
     std::fprintf(stderr, "%s\n", qPrintable(e.Error()));
     return 1;

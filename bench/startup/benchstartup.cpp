@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "bench/benchmedian.h"
 #include "program/shell/mainform.h"
 #include "libs/platform/com/comapi.h"
 #include "libs/platform/registry/tsettingsstore.h"
@@ -73,11 +74,6 @@ TRun Spawn(const QString& AExe, const QStringList& AArgs, const QProcessEnvironm
   p.waitForFinished(10000);
   run.Line = run.Line.trimmed();
   return run;
-}
-
-double Median(QList<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.isEmpty() ? 0 : v.at(v.size() / 2);
 }
 
 }  // namespace

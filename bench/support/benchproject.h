@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "bench/benchmedian.h"
 #include "libs/platform/com/comapi.h"
 #include "program/core/tappstate.h"
 #include "projectmodel/api/cotzk.h"
@@ -46,7 +47,3 @@ inline void UseBenchFolder(const QString& AFolder) {
   qputenv("CORVANE_REGISTRY_DIR", AFolder.toUtf8());
 }
 
-inline double Median(QList<double> AValues) {
-  std::sort(AValues.begin(), AValues.end());
-  return AValues.at(AValues.size() / 2);
-}

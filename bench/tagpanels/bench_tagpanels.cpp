@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "bench/benchmedian.h"
 #include "libs/platform/com/comapi.h"
 #include "libs/ui/tscripteddialogservice.h"
 #include "program/core/tappstate.h"
@@ -47,11 +48,6 @@ double ThreadMs() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double Median(QList<double> AValues) {
-  std::sort(AValues.begin(), AValues.end());
-  return AValues.at(AValues.size() / 2);
 }
 
 // What the pages read of a field, read directly.
