@@ -1,6 +1,6 @@
 // Reads every field of 1,000 tables (or the count given) of 20 columns with the schema engine, on PostgreSQL and
 // on MariaDB, beside pg_dump --schema-only and mysqldump --no-data of the same database in
-// the same run, and prints both times and their ratio (engine / dump; the goal is <= 1.0).
+// the same run, and prints the medians of three reads a side and their ratio (engine / dump).
 // Server facts come from the test environment (CORVANE_TEST_PG_*, CORVANE_TEST_MYSQL_*).
 // CORVANE_BENCH_PG_DATABASE / CORVANE_BENCH_MYSQL_DATABASE name a database made before (by an
 // earlier run's schema) to read instead, so that profiling a read need not build one each time.
@@ -13,7 +13,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cstdio>
+#include <functional>
 
+#include "bench/benchmedian.h"
 #include "bench/benchscale.h"
 #include "libs/schemaengine/tschemaengine.h"
 
@@ -149,6 +151,26 @@ void Report(const char* what, const char* peer, double engine, double dump, int 
               fields, peer, dump, dump > 0 ? engine / dump : 0.0);
 }
 
+// The server's own work (its autovacuum of the catalog a new schema has just grown, above all)
+// lands on whichever read it meets: each side reads kRounds times, the two taking turns at going
+// first, and their medians are compared. Prints every round under the medians.
+void Compare(const char* what, const char* peer, const std::function<double(int*)>& engineRead,
+             const std::function<double()>& dumpRead) {
+  constexpr int kRounds = 3;
+  QList<double> engine, dump;
+  int fields = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    if (round % 2 == 0) engine << engineRead(&fields);
+    dump << dumpRead();
+    if (round % 2 == 1) engine << engineRead(&fields);
+  }
+  Report(what, peer, Median(engine), Median(dump), fields);
+  QString rounds;
+  for (int round = 0; round < kRounds; ++round)
+    rounds += QStringLiteral("  %1 / %2 s").arg(engine[round], 0, 'f', 3).arg(dump[round], 0, 'f', 3);
+  std::printf("  rounds (engine / dump):%s\n", qPrintable(rounds));
+}
+
 void RunPostgreSQL() {
   const TFacts f = Facts("CORVANE_TEST_PG");
   if (!f.ok) {
@@ -159,14 +181,15 @@ void RunPostgreSQL() {
   const QString name = given.isEmpty() ? QStringLiteral("corv_bench_%1").arg(QCoreApplication::applicationPid()) : given;
   if (given.isEmpty() && !AdminExec("QPSQL", f, "CREATE DATABASE " + name)) return;
   if (!given.isEmpty() || Populate("QPSQL", f, name)) {
-    int fields = 0;
     WarmUp("PostgreSQL", f, name);
-    const double engine = EngineSeconds("PostgreSQL", f, name, &fields);
-    const double dump = DumpSeconds("pg_dump",
-                                    {"--schema-only", "-h", f.host, "-p", QString::number(f.port),
-                                     "-U", f.user, "-d", name},
-                                    "PGPASSWORD", f.password);
-    Report("PostgreSQL", "pg_dump --schema-only", engine, dump, fields);
+    Compare(
+        "PostgreSQL", "pg_dump --schema-only",
+        [&](int* fields) { return EngineSeconds("PostgreSQL", f, name, fields); },
+        [&] {
+          return DumpSeconds("pg_dump",
+                             {"--schema-only", "-h", f.host, "-p", QString::number(f.port), "-U", f.user, "-d", name},
+                             "PGPASSWORD", f.password);
+        });
   }
   if (given.isEmpty()) AdminExec("QPSQL", f, "DROP DATABASE " + name + " WITH (FORCE)");
 }
@@ -181,14 +204,13 @@ void RunMariaDB() {
   const QString name = given.isEmpty() ? QStringLiteral("corv_bench_%1").arg(QCoreApplication::applicationPid()) : given;
   if (given.isEmpty() && !AdminExec("QMYSQL", f, "CREATE DATABASE " + name)) return;
   if (!given.isEmpty() || Populate("QMYSQL", f, name)) {
-    int fields = 0;
     WarmUp("MySQL", f, name);
-    const double engine = EngineSeconds("MySQL", f, name, &fields);
-    const double dump = DumpSeconds("mysqldump",
-                                    {"--no-data", "-h", f.host, "-P", QString::number(f.port),
-                                     "-u", f.user, name},
-                                    "MYSQL_PWD", f.password);
-    Report("MariaDB", "mysqldump --no-data", engine, dump, fields);
+    Compare(
+        "MariaDB", "mysqldump --no-data", [&](int* fields) { return EngineSeconds("MySQL", f, name, fields); },
+        [&] {
+          return DumpSeconds("mysqldump", {"--no-data", "-h", f.host, "-P", QString::number(f.port), "-u", f.user, name},
+                             "MYSQL_PWD", f.password);
+        });
   }
   if (given.isEmpty()) AdminExec("QMYSQL", f, "DROP DATABASE " + name);
 }
