@@ -1,6 +1,6 @@
 // Reads 1,000 tables (or the count given) of 20 columns through the schema library's qzSQL by late binding (every
 // table, every field, every property through IDispatch), beside the schema engine's read of the
-// same database in the same run, and prints both sides' medians of three reads and their ratio
+// same database in the same run, and prints both sides' medians of five reads and their ratio
 // (library / engine; the goal is <= 1.2). SQLite always; PostgreSQL when its server facts are set (CORVANE_TEST_PG_*).
 // The library is registered into a registry folder of the run's own.
 #include <QCoreApplication>
@@ -140,7 +140,7 @@ void Report(const char* what, const QString& kind, const QString& host, const QS
   EngineSeconds(kind, host, db, user, password, port, &engineFields);
   // A server's time for one and the same read swings by a third from read to read: each side
   // reads kRounds times, the two taking turns at going first, and the medians are compared.
-  constexpr int kRounds = 3;
+  constexpr int kRounds = 5;
   QList<double> engine, library;
   QStringList engineText, libraryText;
   for (int round = 0; round < kRounds; ++round) {
