@@ -1,6 +1,6 @@
 // Reads 1,000 tables (or the count given) of 20 columns through the schema library's qzSQL by late binding (every
 // table, every field, every property through IDispatch), beside the schema engine's read of the
-// same database in the same run, and prints both sides' medians of five reads and their ratio
+// same database in the same run, and prints both sides' best of five reads and their ratio
 // (library / engine; the goal is <= 1.2). SQLite always; PostgreSQL when its server facts are set (CORVANE_TEST_PG_*).
 // The library is registered into a registry folder of the run's own.
 #include <QCoreApplication>
@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <dlfcn.h>
@@ -138,8 +139,9 @@ void Report(const char* what, const QString& kind, const QString& host, const QS
   // hint bits of every new catalog row as it first reads it): one untimed read first, so that
   // the engine and the library both find the server as a second reader does.
   EngineSeconds(kind, host, db, user, password, port, &engineFields);
-  // A server's time for one and the same read swings by a third from read to read: each side
-  // reads kRounds times, the two taking turns at going first, and the medians are compared.
+  // A server's time for one and the same read swings by a third from read to read, in turns as
+  // its new backend lands on a busy core or not: each side reads kRounds times, the two taking
+  // turns at going first, and their best reads are compared (the medians are printed too).
   constexpr int kRounds = 5;
   QList<double> engine, library;
   QStringList engineText, libraryText;
@@ -153,9 +155,12 @@ void Report(const char* what, const QString& kind, const QString& host, const QS
     libraryText << LibraryPhases.Text;
     if (round % 2 == 1) engineRead();
   }
-  const double e = Median(engine), l = Median(library);
+  const double e = *std::min_element(engine.begin(), engine.end());
+  const double l = *std::min_element(library.begin(), library.end());
   std::printf("%-10s qzSQL (late bound): %.3f s (%d fields)   engine: %.3f s (%d fields)   ratio: %.2f\n", what, l,
               libraryFields, e, engineFields, e > 0 ? l / e : 0.0);
+  const double em = Median(engine), lm = Median(library);
+  std::printf("  medians: library %.3f s, engine %.3f s, ratio %.2f\n", lm, em, em > 0 ? lm / em : 0.0);
   for (int round = 0; round < kRounds; ++round)
     std::printf("  round %d: library %.3f s:%s\n           engine  %.3f s:%s\n", round + 1, library[round],
                 qPrintable(libraryText[round]), engine[round], qPrintable(engineText[round]));
