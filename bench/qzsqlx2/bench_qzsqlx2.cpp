@@ -145,16 +145,16 @@ void Report(const char* what, const QString& kind, const QString& host, const QS
   constexpr int kRounds = 5;
   QList<double> engine, library;
   QStringList engineText, libraryText;
-  for (int round = 0; round < kRounds; ++round) {
-    const auto engineRead = [&] {
-      engine << EngineSeconds(kind, host, db, user, password, port, &engineFields);
-      engineText << EnginePhases.Text;
-    };
-    if (round % 2 == 0) engineRead();
-    library << LibrarySeconds(kind, host, db, user, password, port, &libraryFields);
-    libraryText << LibraryPhases.Text;
-    if (round % 2 == 1) engineRead();
-  }
+  TakeTurns(
+      kRounds,
+      [&] {
+        engine << EngineSeconds(kind, host, db, user, password, port, &engineFields);
+        engineText << EnginePhases.Text;
+      },
+      [&] {
+        library << LibrarySeconds(kind, host, db, user, password, port, &libraryFields);
+        libraryText << LibraryPhases.Text;
+      });
   const double e = *std::min_element(engine.begin(), engine.end());
   const double l = *std::min_element(library.begin(), library.end());
   std::printf("%-10s qzSQL (late bound): %.3f s (%d fields)   engine: %.3f s (%d fields)   ratio: %.2f\n", what, l,

@@ -159,11 +159,7 @@ void Compare(const char* what, const char* peer, const std::function<double(int*
   constexpr int kRounds = 3;
   QList<double> engine, dump;
   int fields = 0;
-  for (int round = 0; round < kRounds; ++round) {
-    if (round % 2 == 0) engine << engineRead(&fields);
-    dump << dumpRead();
-    if (round % 2 == 1) engine << engineRead(&fields);
-  }
+  TakeTurns(kRounds, [&] { engine << engineRead(&fields); }, [&] { dump << dumpRead(); });
   Report(what, peer, Median(engine), Median(dump), fields);
   QString rounds;
   for (int round = 0; round < kRounds; ++round)
