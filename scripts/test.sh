@@ -1,5 +1,6 @@
 #!/bin/bash
-# Installs what is needed, builds everything and runs every test against real servers.
+# Installs what is needed, builds everything and runs every test against real servers; any
+# arguments go to ctest (scripts/test.sh -R Lookup runs only the tests whose names match).
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${CORVANE_BUILD_DIR:-$top/build}
@@ -26,4 +27,4 @@ export QT_QPA_PLATFORM=offscreen
 # The generated sites' NuGet packages: fetched once into the build tree and kept for later runs.
 export NUGET_PACKAGES=${NUGET_PACKAGES:-$build/nuget-cache}
 export DOTNET_CLI_TELEMETRY_OPTOUT=1 DOTNET_NOLOGO=1
-cd "$build" && ctest --output-on-failure --no-tests=error -j "${CORVANE_JOBS:-$(nproc)}" --timeout 900
+cd "$build" && ctest --output-on-failure --no-tests=error -j "${CORVANE_JOBS:-$(nproc)}" --timeout 900 "$@"
