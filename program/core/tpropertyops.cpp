@@ -89,33 +89,27 @@ bool HasMultiUpdateField(const TZKTable& ATable) {
 }
 
 namespace {
-// The page number of each field, as the page count and the multi-page test both read it: a
-// negative number, or one above the number of fields, counts as 0.
+// The stored page number of each field, read by position (the current field stays).
 QList<int> FieldPages(const TZKTable& ATable) {
   TZKFields fields = ATable ? ATable.Fields() : TZKFields();
-  const int count = fields ? fields.Count() : 0;
   QList<int> pages;
-  for (int i = 1; i <= count; ++i) {
-    TZKField field = fields.ItemByIndex(i);
-    if (!field) continue;
-    const int page = field.PageNo();
-    pages << (page < 0 || page > count ? 0 : page);
-  }
+  for (int i = 1, count = fields ? fields.Count() : 0; i <= count; ++i)
+    if (TZKField field = fields.ItemByIndex(i)) pages << field.PageNo();
   return pages;
 }
 }  // namespace
 
 int GetPageCount(const TZKTable& ATable) {
+  const QList<int> stored = FieldPages(ATable);
+  // A negative number, or one above the number of fields, counts as 0.
   int pages = 0;
-  for (int page : FieldPages(ATable)) pages = std::max(pages, page);
+  for (int page : stored) pages = std::max(pages, page < 0 || page > stored.size() ? 0 : page);
   return pages;
 }
 
 bool IsMultiPage(const TZKTable& ATable) {
-  // A field without a page of its own (0) is on the first page.
-  QSet<int> pages;
-  for (int page : FieldPages(ATable)) pages << std::max(page, 1);
-  return pages.size() > 1;
+  const QList<int> stored = FieldPages(ATable);
+  return QSet<int>(stored.begin(), stored.end()).size() > 1;
 }
 
 QString FormatPageLabels(const QStringList& ALabels) {

@@ -24,8 +24,7 @@ bool HasMultiUpdateField(const TZKTable& ATable);
 
 // The highest page number of the fields (a negative one or one above the field count is 0).
 int GetPageCount(const TZKTable& ATable);
-// More than one page among the fields, their numbers read as GetPageCount reads them (a field
-// of page 0 on the first page).
+// More than one distinct page number among the fields, as stored (0 and negatives included).
 bool IsMultiPage(const TZKTable& ATable);
 // Page labels: "|"-separated, a label with a blank, "|", a quote or a control character in
 // quotes (inner quotes doubled); reading also splits at unquoted blanks.
