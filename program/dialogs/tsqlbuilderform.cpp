@@ -4,6 +4,7 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSplitter>
@@ -14,6 +15,7 @@
 
 #include "libs/ui/tdialogservice.h"
 #include "program/core/tappstate.h"
+#include "program/core/tpropertyops.h"
 #include "program/dialogs/tfrmcreatetable.h"
 
 TSQLBuilderForm::TSQLBuilderForm(TAppState& AState, QWidget* AParent) : QDialog(AParent), FState(AState) {
@@ -62,6 +64,7 @@ bool TSQLBuilderForm::EditFilter(TAppState& AState, const TZKTable& ATable, QWid
   form.mmWhere()->setPlainText(ATable.Filter());
   if (DialogService().ExecDialog(form) != QDialog::Accepted) return false;
   ATable.SetFilter(form.mmWhere()->toPlainText().trimmed());
+  ShowExpressionNote(AState, ATable.Filter(), 19);
   return true;
 }
 
@@ -73,10 +76,10 @@ void TSQLBuilderForm::done(int AResult) {
 QString TSQLBuilderForm::DroppedText(const QString& AFieldName, const QString& AQuoteStart, const QString& AQuoteEnd,
                                      bool AAtStart, const QString& ALanguage) {
   const QString quoted = TfrmCreateTable::QuoteName(AFieldName, AQuoteStart, AQuoteEnd);
-  const bool csharp = ALanguage.compare("C#", Qt::CaseInsensitive) == 0;
-  // The filter is the inside of a double-quoted string: the name is escaped to stay in it.
-  QString text = csharp ? QString(quoted).replace("\\", "\\\\").replace("\"", "\\\"") : QString(quoted).replace("\"", "\"\"");
-  return AAtStart ? '"' + text + '"' : text;
+  if (!AAtStart) return quoted;
+  // At the very start the name opens the double-quoted string the filter is the text of.
+  if (ALanguage.compare("C#", Qt::CaseInsensitive) == 0) return '"' + QString(quoted).replace("\"", "\\\"") + '"';
+  return '"' + QString(quoted).replace("\"", "\"\"") + '"';
 }
 
 void TSQLBuilderForm::FormShow() {
@@ -110,10 +113,14 @@ void TSQLBuilderForm::DropField(const QString& AFieldName, int APos) {
   FState.DbKind.GetSQLQuote(start, end);
   const QString language = FState.Project ? FState.Project.ServerCodeLanguage() : QString("C#");
   QTextCursor cursor = FWhere->textCursor();
-  // Without a position under the mouse the field goes where the caret is, never over the filter.
-  if (APos >= 0) cursor.setPosition(std::min<int>(APos, FWhere->document()->characterCount() - 1));
-  cursor.clearSelection();
-  cursor.insertText(DroppedText(AFieldName, start, end, cursor.position() == 0, language));
+  if (APos < 0) {
+    // No position under the mouse: the field replaces the whole filter.
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(DroppedText(AFieldName, start, end, false, language));
+  } else {
+    cursor.setPosition(std::min<int>(APos, FWhere->document()->characterCount() - 1));
+    cursor.insertText(DroppedText(AFieldName, start, end, cursor.position() == 0, language));
+  }
   FWhere->setTextCursor(cursor);
 }
 
@@ -143,6 +150,14 @@ bool TSQLBuilderForm::eventFilter(QObject* AWatched, QEvent* AEvent) {
         if (item->parent()) DropField(item->text(0), FWhere->cursorForPosition(e->position().toPoint()).position());
     e->acceptProposedAction();
     return true;
+  }
+  // Enter does not break the filter's line: it goes to the dialog (its default button).
+  if (AWatched == FWhere && AEvent->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(AEvent);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      keyPressEvent(key);
+      return true;
+    }
   }
   return QDialog::eventFilter(AWatched, AEvent);
 }

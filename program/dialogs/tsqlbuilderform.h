@@ -19,7 +19,8 @@ class TSQLBuilderForm : public QDialog {
   Q_OBJECT
  public:
   explicit TSQLBuilderForm(TAppState& AState, QWidget* AParent = nullptr);
-  // Edits an object's filter in the dialog; on OK stores the trimmed text and answers true.
+  // Edits an object's filter in the dialog; on OK stores the trimmed text, shows the note on
+  // what a filter must be (when it is not empty) and answers true.
   static bool EditFilter(TAppState& AState, const TZKTable& ATable, QWidget* AParent);
 
   // The table whose fields are listed; set before the dialog is shown.
@@ -31,13 +32,13 @@ class TSQLBuilderForm : public QDialog {
 
   // Fills the field tree (FormShow): the table as the root, its available fields below.
   void FormShow();
-  // A field dropped on the filter at character APos; -1 (no position under the mouse) inserts
-  // at the caret. The root (the table) inserts nothing.
+  // A field dropped on the filter at character APos; -1 (no position under the mouse)
+  // replaces the whole filter. The root (the table) inserts nothing.
   void DropField(const QString& AFieldName, int APos);
 
   // What a dropped field inserts: its name between the database's quotes (a closing quote
-  // inside doubled), escaped for the double-quoted string it lands in; at the very start of
-  // the filter it is made that string's opening part, a string literal of its own.
+  // inside doubled); at the very start of the filter it is made a string literal of the
+  // site's language (C#: inner double quotes escaped by a backslash; else doubled).
   static QString DroppedText(const QString& AFieldName, const QString& AQuoteStart, const QString& AQuoteEnd,
                              bool AAtStart, const QString& ALanguage);
 
