@@ -107,6 +107,12 @@ void TMainForm::BuildWindow() {
   auto* tableTab = new TTableTab(FState, FGridPage->TablePage());
   (new QVBoxLayout(FGridPage->TablePage()))->addWidget(tableTab);
   FGridPage->OnLoadTableOptions = [tableTab] { tableTab->LoadTableOptions(); };
+  tableTab->ShowPropertyEditor = [this](int AId) { ShowPropertyEditor(AId); };
+  tableTab->ObjectChanged = [this](const QString& AName) {
+    FGridPage->RefreshObjectRows(AName);
+    FObjectTree->UpdateGenerateStates(AName);
+  };
+  FTableTab = tableTab;
   tableTab->LoadMasterDetail = [this](bool APlain) {
     FMasterDetail->Load();
     FMasterDetail->setEnabled(APlain);

@@ -28,6 +28,7 @@ class TDatabaseTab;
 class TfrmSetting;
 class TEditTagDock;
 class TGenerateTab;
+class TTableTab;
 class TGridPage;
 class TCodeTab;
 class THtmlTab;
@@ -130,6 +131,10 @@ class TMainForm : public QMainWindow {
   void dpEditTagClose();
   void dxBarBtnViewTagClick();
   void dxBarBtnEditTagClick();
+  // The Table tab's page options shown or hidden.
+  void dxBarBtnTableSpecificClick();
+  // The Edit Tag panel on the current field's report settings.
+  void dxBarBtnReportFieldSettingsClick();
   bool dxBarManager1Docking(const QString& ABarName) const;
   void ViewMenuPopup();
   void HelpContentsItemClick();
@@ -300,6 +305,7 @@ class TMainForm : public QMainWindow {
   QTabWidget* pcSettings = nullptr;    // Database, ASP.NET, HTML, Security, Generate, spare
   QWidget* tabSpare = nullptr;
   TGridPage* FGridPage = nullptr;
+  TTableTab* FTableTab = nullptr;
   TCodeTab* FCodeTab = nullptr;
   TDatabaseTab* FDatabaseTab = nullptr;
   TOptionsTab* FOptionsTab = nullptr;

@@ -11,6 +11,7 @@
 #include "program/core/approutines.h"
 #include "program/panels/html/thtmltab.h"
 #include "program/shell/mainform.h"
+#include "program/panels/table/ttabletab.h"
 #include "program/panels/options/toptionstab.h"
 #include "program/panels/database/tdatabasetab.h"
 #include "program/panels/database/tobjecttreedock.h"
@@ -109,6 +110,7 @@ void TMainForm::FormCreate() {
   // The View Tag and Edit Tag buttons are down while their panels are shown.
   Action(actViewTag)->setChecked(!FViewTag->isHidden());
   Action(actEditTag)->setChecked(!FEditTag->isHidden());
+  Action(actTableSpecific)->setChecked(FTableTab->OptionsShown());
   for (TActionId id : {actViewTag, actEditTag, actTableSpecific, actMasterDetail, actReportFieldSettings,
                        actXmlSettings, actRelationships})
     Action(id)->setEnabled(false);

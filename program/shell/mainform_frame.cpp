@@ -10,6 +10,7 @@
 #include "program/core/approutines.h"
 #include "program/panels/html/thtmltab.h"
 #include "program/shell/mainform.h"
+#include "program/panels/table/ttabletab.h"
 #include "libs/ui/tamcustomaboutdialog.h"
 #include "program/panels/options/toptionstab.h"
 #include "program/panels/database/tdatabasetab.h"
@@ -205,6 +206,7 @@ void TMainForm::PageControl1Change() {
   const bool fields = grid && FGridPage->CurrentTab() == TGridPage::gtFields;
   Action(actViewTag)->setEnabled(fields);
   Action(actEditTag)->setEnabled(fields);
+  Action(actTableSpecific)->setEnabled(grid && FGridPage->CurrentTab() == TGridPage::gtTable);
   if (grid && FGridPage->CurrentTab() == TGridPage::gtCharts)
     if (TZKTable table = FState.Current.GetCurrentTable()) LoadCharts(table);
 }
@@ -248,6 +250,15 @@ void TMainForm::dxBarBtnViewTagClick() {
 void TMainForm::dxBarBtnEditTagClick() {
   FEditTag->setVisible(Action(actEditTag)->isChecked());
   ShowTagOptionPanels();
+}
+
+void TMainForm::dxBarBtnTableSpecificClick() { FTableTab->SetOptionsShown(Action(actTableSpecific)->isChecked()); }
+
+void TMainForm::dxBarBtnReportFieldSettingsClick() {
+  Action(actEditTag)->setChecked(true);
+  dxBarBtnEditTagClick();
+  FEditTag->raise();
+  FEditTag->FocusReportFieldSettings();
 }
 
 bool TMainForm::dxBarManager1Docking(const QString& ABarName) const {

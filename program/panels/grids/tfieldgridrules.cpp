@@ -280,8 +280,10 @@ void TFieldGridRules::FillRow(TTreeGridNode* ARow, const TZKTable& ATable, const
 }
 
 void TFieldGridRules::Toggle(const TZKField& AField, TTreeGridNode* ARow, int AColumn) {
-  // An empty cell does not apply to this field: a click leaves it alone.
-  if (ARow->Text(AColumn).isEmpty()) return;
+  // An empty search cell does not apply to this field (a crosstab's value field): a click
+  // leaves it alone. Any other cell that does not read "False" is switched off.
+  if (ARow->Text(AColumn).isEmpty() && (AColumn == colSearch || AColumn == colQuickSearch || AColumn == colExtendedSearch))
+    return;
   const bool on = ARow->Text(AColumn) == QLatin1String("False");
   AField.SetProperty(FieldColumnProperty(AColumn), on);
   FGrid->SetCell(ARow, AColumn, BoolToText(on));
@@ -302,7 +304,6 @@ void TFieldGridRules::CellClicked(TTreeGridNode* ARow, int AColumn) {
         return;
       }
       const QString name = field.FieldName();
-      if (ARow->Text(AColumn).isEmpty()) return;  // a type that cannot be a key here
       if (ARow->Text(AColumn) == QLatin1String("False")) {
         S.ShowAgainMessage(2, mtWarning, "Please make sure the primary key is unique.");
         AddKeyField(table, name);

@@ -180,14 +180,25 @@ TGridPage::TGridPage(TAppState& AState, QWidget* AParent)
   });
   connect(tlTables, &TTreeGrid::RowsDropped, this, Guarded([this] { tlTablesEndDrag(); }));
   connect(tlFields, &TTreeGrid::CellClicked, this, [this](TTreeGridNode* ARow, int AColumn) {
-    RunHandler([&] { FFieldRules.CellClicked(ARow, AColumn); });
+    RunHandler([&] {
+      FFieldRules.CellClicked(ARow, AColumn);
+      // The report settings rows of the field depend on its extended search.
+      if (AColumn == colExtendedSearch) TagsChanged(ARow);
+    });
   });
   connect(&FFields, &TTreeGridModel::CellEdited, this, [this](TTreeGridNode* ARow, int AColumn, const QString& AText) {
-    RunHandler([&] { FFieldRules.EditValueChanged(ARow, AColumn, AText); });
+    RunHandler([&] {
+      FFieldRules.EditValueChanged(ARow, AColumn, AText);
+      if (AColumn == colEditTag || AColumn == colViewTag) TagsChanged(ARow);
+    });
   });
   connect(tlFields, &TTreeGrid::ListCloseUp, this, [this](TTreeGridNode* ARow, int AColumn, const QString& AText) {
     // The Edit Tag's choice was checked when the value was written.
-    if (AColumn != colEditTag) RunHandler([&] { FFieldRules.ListCloseUp(ARow, AColumn, AText); });
+    if (AColumn == colEditTag) return;
+    RunHandler([&] {
+      FFieldRules.ListCloseUp(ARow, AColumn, AText);
+      if (AColumn == colViewTag) TagsChanged(ARow);
+    });
   });
   connect(tlFields, &TTreeGrid::EditorClosed, this, [this](TTreeGridNode* ARow, int AColumn) {
     RunHandler([&] { FFieldRules.Edited(ARow, AColumn); });
@@ -391,6 +402,37 @@ void TGridPage::FillFieldGrid(const QString& ATableName, bool AClearFirst) {
     if (TZKTable table = FState.Current.GetCurrentTable()) LoadCharts(table);
 }
 
+void TGridPage::RefreshObjectRows(const QString& AName) {
+  TZKDatabase db = FState.LoadedDatabase();
+  if (!db) return;
+  FState.Current.SetBookmark();
+  auto back = qScopeGuard([this] { FState.Current.GotoBookmark(); });
+  if (AName.isEmpty()) {
+    FTableRules.RefreshAllRows();
+    return;
+  }
+  const TZKTable table = db.Tables().Item(AName);
+  const int folder = table ? ObjectFolder(table) : -1;
+  TTreeGridNode* row = folder >= 0 ? FindObjectRow(&FTables, FolderCaption(folder), AName) : nullptr;
+  if (!row) return;
+  QString quoteStart, quoteEnd;
+  FState.DbKind.GetSQLQuote(quoteStart, quoteEnd);
+  WriteObjectRow(&FTables, row, table, GetTableSortClause(table, quoteStart, quoteEnd), false);
+  UpdateAllFolderRows(&FTables);
+}
+
+void TGridPage::RefreshSearchOperators() {
+  const TZKField field = FState.Current.GetCurrentField();
+  if (!field) return;
+  const TSearchOperators operators = LoadSearchOperators(field);
+  FFields.SetColumnItems(colSearchOperator, operators.Operator);
+  FFields.SetColumnItems(colSearchOperator2, operators.Operator2);
+  TTreeGridNode* row = tlFields->FocusedNode();
+  if (!row || row->Text(colFieldName) != field.FieldName()) return;
+  FFields.SetCell(row, colSearchOperator, field.SearchOperator());
+  FFields.SetCell(row, colSearchOperator2, field.SearchOperator2());
+}
+
 void TGridPage::RefreshEditTagColumn() {
   TZKTable table = FState.Current.GetCurrentTable();
   if (!table) return;
@@ -515,6 +557,12 @@ void TGridPage::tlFieldsEndDrag() {
   if (FTree) FTree->SetTreeUpdating(false);
   if (TTreeGridNode* focused = tlFields->FocusedNode()) tlFieldsFocusedNodeChanged(focused);
   if (FTree) FTree->UpdateTreeViewOrder("FIELD");
+}
+
+// The tag panels follow the kinds now in the row (of the current field) at once.
+void TGridPage::TagsChanged(TTreeGridNode* ARow) {
+  if (!ARow || ARow != tlFields->FocusedNode()) return;
+  emit FieldTagsChanged(ARow->Text(colEditTag), ARow->Text(colViewTag), ARow->Text(colDataType), ARow->Text(colEdit));
 }
 
 void TGridPage::ShowPropertyEditor(int AId) { emit PropertyEditorRequested(AId); }

@@ -66,6 +66,12 @@ class TGridPage : public QWidget, public TObjectTreeGrids {
   QMenu* FieldRowMenu() const { return FieldGridMultiSelectPopupMenu; }
   // The multi-language property editor on property AId (the main window opens it).
   void ShowPropertyEditor(int AId);
+  // The table grid's row of an object from the project again (empty name: every row), its
+  // folder's cells recomputed.
+  void RefreshObjectRows(const QString& AName);
+  // The operator lists of the current field again, and its row's operator cells from the
+  // field (its lookup's sort setting changed what it offers).
+  void RefreshSearchOperators();
   // The field grid's Edit Tag cells from the project ("NO" shows as empty).
   void RefreshEditTagColumn();
   // The focused field row's Edit Tag or View Tag cell (a tag panel wrote the kind).
@@ -128,8 +134,12 @@ class TGridPage : public QWidget, public TObjectTreeGrids {
   // Another field row got the focus: its Edit Tag, View Tag, Data Type and Edit cells, which
   // the tag panels' toolbars follow.
   void FieldRowFocused(const QString& AEditTag, const QString& AViewTag, const QString& ADataType, const QString& AEdit);
+  // The focused row's Edit Tag or View Tag was chosen in the grid, or its Ext. Search toggled:
+  // the tag panels are rebuilt from its cells as for a focus.
+  void FieldTagsChanged(const QString& AEditTag, const QString& AViewTag, const QString& ADataType, const QString& AEdit);
 
  private:
+  void TagsChanged(TTreeGridNode* ARow);
   TAppState& FState;
   QTabWidget* pcGrid;
   QWidget* tabTables;

@@ -39,6 +39,8 @@ const QList<TCategoryDef>& TableRows() {
         {"vgrTblCaption", "Caption", ekButtonText},
         {"vgrTblFilter", "Filter", ekButtonText},
         {"vgrTableSort", "Sort", ekButtonText},
+        {"vgrOutputFolder", "Output folder", ekText},
+        {"vgrIncludeFiles", "Include common files"},
         {"vgrTblDefault", "Default"}}},
       {"catList", "List Page",
        {{"vgrTblInlineAdd", "Inline Add"},
@@ -48,7 +50,21 @@ const QList<TCategoryDef>& TableRows() {
         {"vgrTblGridEdit", "Grid Edit"},
         {"vgrTblImport", "Import"},
         {"vgrTblShowBlankListPage", "Requires search criteria"},
-        {"vgrTblDisplayRowCount", "Sequence number"}}},
+        {"vgrTblDisplayRowCount", "Sequence number"},
+        {"vgrTblDetailAdd", "Master/Detail Add (as Detail)"},
+        {"vgrTblDetailEdit", "Master/Detail Edit (as Detail)"},
+        {"vgrTblDetailView", "Master/Detail View (as Detail)"},
+        {"vgrTblShowMultipleDetails", "Multiple detail tables"},
+        {"vgrTblDetailShowCount", "Detail record count"}}},
+      {"catSearch", "Search",
+       {{"vgrTblBasicSearch", "Quick"},
+        {"vgrTblBasicSearchDefault", "Default value (Quick)", ekText},
+        {"vgrBasicSearchType", "Default search type (Quick)", ekList},
+        {"vgrTblExtendedBasicSearch", "Extended"},
+        {"vgrTblExtSearchFldPerRow", "Fields per row (Extended)", ekSpin},
+        {"vgrTblSearch", "Advanced"},
+        {"vgrTblModalSearch", "Modal dialog (Advanced) "},
+        {"vgrTblSearchHighlight", "Highlight"}}},
       {"catView", "View Page", {{"vgrTblView", "View"}, {"vgrTblModalView", "Modal dialog"}}},
       {"catAdd", "Add Page",
        {{"vgrTblAdd", "Add"},
@@ -65,21 +81,48 @@ const QList<TCategoryDef>& TableRows() {
         {"vgrTblModalEdit", "Modal dialog"}}},
       {"catMultiUpdate", "Multi-Update Page",
        {{"vgrTblMultiUpdate", "Multi-Update"}, {"vgrTblMultiUpdateConfirm", "Confirm"}, {"vgrTblModalUpdate", "Modal dialog"}}},
+      {"catAuditTrail", "Audit Trail", {{"vgrTblAuditTrail", "Audit Trail"}}},
+      {"catEmail", "Email Notification",
+       {{"vgrTblSendMailOnAdd", "On Add"}, {"vgrTblSendMailOnEdit", "On Edit"}, {"vgrTblSendMailOnDelete", "On Delete"}}},
       {"catMultiPage", "Multi-Page",
        {{"vgrTblMultiPageType", "Multi-Page Type", ekList},
         {"vgrMultiPageLabels", "Page labels", ekButtonText},
         {"vgrTblMultiPageAdd", "Add page"},
         {"vgrTblMultiPageEdit", "Edit page"},
         {"vgrTblMultiPageView", "View page"},
+        {"vgrRegisterMultiPage", "Registration page"},
         {"vgrTblMultiPageSearch", "Search page"}}},
       {"catReturn", "Return Pages",
        {{"vgrReturnOnAdd", "After add", ekEditList},
         {"vgrReturnOnEdit", "After edit", ekEditList},
         {"vgrReturnOnGridAdd", "After Grid-Add", ekEditList},
-        {"vgrReturnOnGridEdit", "After Grid-Edit", ekEditList}}},
+        {"vgrReturnOnGridEdit", "After Grid-Edit", ekEditList},
+        {"vgrReturnOnRegister", "After registration", ekEditList}}},
+      {"catReport", "Report Settings",
+       {{"vgrTblExportPageBreakCount", "Export page size", ekSpin},
+        {"vgrTblShowReport", "Show report"},
+        {"vgrTblRptShowDetails", "Include details"},
+        {"vgrTblRowSum", "Include row sums"},
+        {"vgrTblRptShowPageTotal", "Show page summary"},
+        {"vgrTblRptShowGrandTotal", "Show grand summary"},
+        {"vgrTblRptShowSummaryView", "Show compact summary view"},
+        {"vgrShowCompactSummaryFooter", "Show compact summary footer"},
+        {"vgrShowGroupHeaderAsRow", "Show grouping levels as rows"},
+        {"vgrTblGenReport", "Generate report by HTTP GET/POST"}}},
   };
   return rows;
 }
+
+// Rows that hold a property outside the "vgrTbl" keys: row name and the object's property.
+const QList<QPair<QString, QString>>& PropertyRows() {
+  static const QList<QPair<QString, QString>> rows = {{"vgrOutputFolder", "OutputFolder"},
+                                                      {"vgrIncludeFiles", "IncludeCommonFiles"},
+                                                      {"vgrShowCompactSummaryFooter", "ShowCompactSummaryFooter"},
+                                                      {"vgrShowGroupHeaderAsRow", "ShowGroupHeaderAsRow"}};
+  return rows;
+}
+
+const QStringList kSearchTypes = {"Any word", "All words", "Exact match"};
 
 // The return-page rows and the object's properties they hold, as codes.
 const QList<QPair<QString, QString>>& ReturnRows() {
@@ -133,6 +176,8 @@ const QList<TOptionDef>& OptionRows() {
       {"View Page", "vgrViewPagePager", "Paging section", ekCheck, "ViewPagePager"},
       {"View Page", "vgrViewPageExport", "Export", ekCheck, "ViewPageExport"},
       {"Edit Page", "vgrEditPagePager", "Paging section", ekCheck, "EditPagePager"},
+      {"Reports", "vgrGroupPerPage", "Groups per page", ekSpin, "GroupPerPage"},
+      {"Reports", "vgrGroupPageSizes", "Page sizes", ekText, "GroupPageSizes"},
   };
   return rows;
 }
@@ -141,6 +186,14 @@ const TOptionDef* OptionOf(const QString& ARow) {
   for (const TOptionDef& d : OptionRows())
     if (ARow == d.Name) return &d;
   return nullptr;
+}
+
+// Moves a row under a category at a place (-1: the end) unless it stands there already: a
+// move lays every row of the grid out again.
+void PlaceRow(TPropertyRow* ARow, TPropertyRow* ACategory, int AIndex = -1) {
+  const int last = int(ACategory->Children().size()) - 1;
+  if (ARow->Parent() == ACategory && ARow->Index() == (AIndex < 0 ? last : AIndex)) return;
+  ARow->MoveTo(ACategory, AIndex);
 }
 
 }  // namespace
@@ -164,12 +217,22 @@ void TTableTab::MakeContent() {
   FOptions->OnEditing = FTable->OnEditing;
   connect(FTable, &TPropertyGrid::EditValueChanged, this, &TTableTab::vgTableEditValueChanged);
   connect(FOptions, &TPropertyGrid::EditValueChanged, this, &TTableTab::vgTableOptionsEditValueChanged);
-  connect(FTable, &TPropertyGrid::ButtonClicked, this, [this](TPropertyRow* ARow, int) {
+  connect(FTable, &TPropertyGrid::ButtonClicked, this, [this](TPropertyRow* ARow, int AButton) {
     if (ARow->Name() == "vgrTblFilter") EditFilter();
     else if (ARow->Name() == "vgrTableSort") EditSort();
-    else if (ARow->Name() == "vgrMultiPageLabels") EditPageLabels();
+    else if (ARow->Name() == "vgrTblCaption") {
+      if (ShowPropertyEditor) ShowPropertyEditor(1);
+    } else if (ARow->Name() == "vgrMultiPageLabels") {
+      // The second button: the page names in the multi-language property editor.
+      if (AButton == 1) {
+        if (ShowPropertyEditor) ShowPropertyEditor(15);
+      } else {
+        EditPageLabels();
+      }
+    }
   });
   ShowMadeContent(this, {FTable, FOptions});
+  FOptions->setVisible(FOptionsShown);
 }
 
 void TTableTab::BuildTableRows() {
@@ -180,12 +243,24 @@ void TTableTab::BuildTableRows() {
       if (r.Kind == ekButtonText) row->SetButtonCount(1);
     }
   }
-  FTable->RowByName("vgrTableName")->SetReadOnly(true);
-  FTable->RowByName("vgrTableSort")->SetReadOnly(true);
-  FTable->RowByName("vgrMultiPageLabels")->SetReadOnly(true);
-  FTable->RowByName("vgrTblMultiPageType")->SetItems({"Tabs", "Pills", "Accordion"});
-  for (const auto& [row, property] : ReturnRows())
-    FTable->RowByName(row)->SetItems(FState.ReturnPageChoices.value(FTable->RowByName(row)->Caption()));
+  const auto row = [this](const char* AName) { return FTable->RowByName(AName); };
+  row("vgrTableName")->SetReadOnly(true);
+  row("vgrTableSort")->SetReadOnly(true);
+  row("vgrMultiPageLabels")->SetReadOnly(true);
+  row("vgrMultiPageLabels")->SetButtonCount(2);
+  row("vgrTblMultiPageType")->SetItems({"Tabs", "Pills", "Accordion"});
+  row("vgrBasicSearchType")->SetItems(kSearchTypes);
+  // Fields per row is stored as a number whatever the editor gives.
+  row("vgrTblExtSearchFldPerRow")->SetTag(1);
+  row("vgrTblExtSearchFldPerRow")->SetMin(0);
+  row("vgrTblExportPageBreakCount")->SetMin(0);
+  row("vgrTblDetailAdd")->SetHint(tr("Enable Grid Add in Master/Detail Add (as the detail table)"));
+  row("vgrTblDetailEdit")->SetHint(tr("Enable Grid Edit in Master/Detail Edit (as the detail table)"));
+  for (const auto& [name, property] : ReturnRows())
+    row(name.toLatin1().constData())->SetItems(FState.ReturnPageChoices.value(FTable->RowByName(name)->Caption()));
+  row("vgrReturnOnRegister")->SetItems(FState.ReturnPageChoices.value(row("vgrReturnOnAdd")->Caption()));
+  row("vgrOutputFolder")->SetVisible(false);
+  row("vgrTblGenReport")->SetVisible(false);
 }
 
 void TTableTab::BuildOptionRows() {
@@ -195,9 +270,21 @@ void TTableTab::BuildOptionRows() {
     if (!category || !category->IsCategory()) category = FOptions->AddCategory({}, tr(d.Category));
     FOptions->AddRow(d.Name, tr(d.Caption), d.Kind, category);
   }
-  FOptions->RowByName("vgrPagerStyle")->SetItems(kPagerStyles);
-  FOptions->RowByName("vgrSortType")->SetItems(kSortTypes);
-  FOptions->RowByName("vgrMultiColumn")->SetItems({"0", "1", "2", "3", "4", "6", "12"});
+  const auto row = [this](const char* AName) { return FOptions->RowByName(AName); };
+  row("vgrPagerStyle")->SetItems(kPagerStyles);
+  row("vgrSortType")->SetItems(kSortTypes);
+  row("vgrMultiColumn")->SetItems({"0", "1", "2", "3", "4", "6", "12"});
+  row("vgrPageSizes")->SetHint(tr("Specify the selectable page sizes as comma separated values (e.g. 10,20,50,100)"));
+  row("vgrMultiDelete")->SetHint(tr("Delete multiple records at one time"));
+  row("vgrMultiColumn")->SetHint(tr("Show multiple records per row"));
+  row("vgrViewPagePager")->SetHint(tr("Enable paging section in View page"));
+  row("vgrViewPageExport")->SetHint(tr("Enable export in View page"));
+}
+
+TPropertyRow* TTableTab::OptionCategory(const char* ACaption) const {
+  for (TPropertyRow* row : FOptions->TopRows())
+    if (row->IsCategory() && row->Caption() == tr(ACaption)) return row;
+  return nullptr;
 }
 
 void TTableTab::EnableOptionCategories(bool AEnabled) {
@@ -208,6 +295,11 @@ void TTableTab::EnableOptionCategories(bool AEnabled) {
     }
 }
 
+void TTableTab::SetOptionsShown(bool AShown) {
+  FOptionsShown = AShown;
+  if (FOptions) FOptions->setVisible(AShown);
+}
+
 void TTableTab::LoadTableOptions() {
   const TZKTable t = FState.Current.GetCurrentTable();
   if (!t) return;
@@ -215,42 +307,98 @@ void TTableTab::LoadTableOptions() {
   FLoading = true;
   auto done = qScopeGuard([this] { FLoading = false; });
   const bool report = t.TableType().compare("REPORT", Qt::CaseInsensitive) == 0;
-  const bool plain = !IsDashboardReport(t) && !IsCrosstabReport(t) && !IsSummaryReport(t) && !IsCustomReport(t);
-  FTable->BeginUpdate();
-  for (TPropertyRow* row : FTable->Rows()) {
-    if (row->IsCategory()) {
-      row->SetVisible(row->Name() == "catGeneral" || !report);
-      continue;
-    }
-    const QString key = KeyOf(row->Name());
-    if (!key.isEmpty()) row->SetValue(t.GetProperty(key));
+  const bool dashboard = IsDashboardReport(t), custom = IsCustomReport(t);
+  const bool summary = IsSummaryReport(t), crosstab = IsCrosstabReport(t);
+  const bool plain = !dashboard && !crosstab && !summary && !custom;
+  const auto row = [this](const char* AName) { return FTable->RowByName(AName); };
+  const auto category = [this](const char* AName) { return FTable->RowByName(AName); };
+
+  // The export types and where Sort type and Export type stand (the page options' first step).
+  TPropertyRow* sortType = FOptions->RowByName("vgrSortType");
+  TPropertyRow* exportType = FOptions->RowByName("vgrExportType");
+  if (plain) {
+    TPropertyRow* list = OptionCategory("List Page");
+    PlaceRow(sortType, list, FOptions->RowByName("vgrMultiDelete")->Index() + 1);
+    PlaceRow(exportType, list);
+  } else if (summary || crosstab) {
+    PlaceRow(sortType, OptionCategory("Reports"));
+    PlaceRow(exportType, OptionCategory("Reports"));
   }
-  FTable->RowByName("vgrTableName")->SetValue(t.TableName());
+  exportType->SetItems(plain ? kExportTypes : kExportTypes.mid(0, 2));
+
+  FTable->BeginUpdate();
+  // Beside Name, Generate, Caption and Default nothing applies to a dashboard or custom file.
+  for (TPropertyRow* r : FTable->Rows())
+    if (!r->IsCategory() && !QStringList{"vgrTableName", "vgrTblGen", "vgrTblCaption", "vgrTblDefault"}.contains(r->Name()))
+      r->SetVisible(!dashboard && !custom);
+  const QString security = FState.Project.SecurityTable();
+  const bool userTable = !security.isEmpty() && security == t.TableName();
+  row("vgrRegisterMultiPage")->SetVisible(userTable && !dashboard && !custom);
+  row("vgrReturnOnRegister")->SetVisible(userTable && !dashboard && !custom);
+  row("vgrTableName")->SetValue(t.TableName());
   QString quoteStart, quoteEnd;
   FState.DbKind.GetSQLQuote(quoteStart, quoteEnd);
-  FTable->RowByName("vgrTableSort")->SetValue(GetTableSortClause(t, quoteStart, quoteEnd));
-  FTable->RowByName("vgrTblFilter")->SetVisible(!report);
+  row("vgrTableSort")->SetValue(GetTableSortClause(t, quoteStart, quoteEnd));
+  for (TPropertyRow* r : FTable->Rows()) {
+    if (r->IsCategory()) {
+      r->SetVisible(r->Name() == "catGeneral" || !report);
+      continue;
+    }
+    const QString key = KeyOf(r->Name());
+    if (!key.isEmpty()) r->SetValue(t.GetProperty(key));
+  }
+  row("vgrTblFilter")->SetVisible(!report);
+  row("vgrTableSort")->SetVisible(t.TableType() != "CUSTOMVIEW" && !custom && !dashboard);
+  row("vgrOutputFolder")->SetVisible(false);
+  row("vgrIncludeFiles")->SetVisible(t.ReportType() == "custom");
+  row("vgrIncludeFiles")->SetCaption(tr("Use layout"));
+
+  // Search: not for dashboards and custom files; the quick and advanced search of plain objects only.
+  TPropertyRow* search = category("catSearch");
+  search->SetVisible(!dashboard && !custom);
+  if (search->Visible())
+    for (const char* name : {"vgrTblBasicSearch", "vgrTblBasicSearchDefault", "vgrBasicSearchType", "vgrTblSearch",
+                             "vgrTblSearchHighlight", "vgrTblModalSearch"})
+      row(name)->SetVisible(plain);
+
+  // Requires search criteria belongs to the report settings of a report.
+  TPropertyRow* criteria = row("vgrTblShowBlankListPage");
+  if (summary || crosstab) PlaceRow(criteria, category("catReport"), 0);
+  else PlaceRow(criteria, category("catList"), row("vgrTblImport")->Index() + 1);
+  category("catReport")->SetVisible(summary || crosstab);
+  row("vgrTblRptShowDetails")->SetVisible(summary);
+  row("vgrTblRptShowSummaryView")->SetVisible(summary);
+  row("vgrTblRowSum")->SetVisible(crosstab);
+  row("vgrTblGenReport")->SetVisible(false);
+
+  for (const auto& [name, property] : PropertyRows()) FTable->RowByName(name)->SetValue(t.GetProperty(property));
   const QStringList labels = PageLabels(t);
-  FTable->RowByName("vgrMultiPageLabels")->SetValue(labels.size() < 2 ? QString() : labels.join(','));
-  for (const auto& [row, property] : ReturnRows())
-    FTable->RowByName(row)->SetValue(ReturnPageText(t.GetProperty(property).toString()));
+  row("vgrMultiPageLabels")->SetValue(labels.size() < 2 ? QString() : labels.join(','));
+  for (const auto& [name, property] : ReturnRows())
+    FTable->RowByName(name)->SetValue(ReturnPageText(t.GetProperty(property).toString()));
+  row("vgrReturnOnRegister")->SetValue(ReturnPageText(FState.Project.ReturnOnRegister()));
+  row("vgrRegisterMultiPage")->SetValue(FState.Project.RegisterMultiPage());
+  const QString searchType = t.SearchType();
+  row("vgrBasicSearchType")->SetValue(searchType == "OR" ? kSearchTypes[0] : searchType == "AND" ? kSearchTypes[1] : kSearchTypes[2]);
   FTable->EndUpdate();
 
   FOptions->BeginUpdate();
-  FOptions->setEnabled(plain || (!IsDashboardReport(t) && !IsCustomReport(t)));
+  FOptions->setEnabled(!dashboard && !custom);
+  for (const char* name : {"Paging", "Export"}) OptionCategory(name)->SetVisible(!dashboard && !custom);
+  for (const char* name : {"List Page", "View Page", "Edit Page"}) OptionCategory(name)->SetVisible(plain);
+  OptionCategory("Reports")->SetVisible(summary || crosstab);
+  for (const char* name : {"vgrExportCSV", "vgrExportXML", "vgrExportHTML"}) FOptions->RowByName(name)->SetVisible(plain);
   for (const TOptionDef& d : OptionRows()) {
-    TPropertyRow* row = FOptions->RowByName(d.Name);
+    TPropertyRow* r = FOptions->RowByName(d.Name);
     const QVariant v = t.GetProperty(d.Property);
-    if (row->Name() == "vgrPagerStyle") row->SetValue(kPagerStyles.value(v.toInt() - 1));
-    else if (row->Name() == "vgrSortType") row->SetValue(v.toInt() == 0 ? kSortTypes[0] : v.toInt() == 2 ? kSortTypes[2] : kSortTypes[1]);
-    else if (row->Name() == "vgrMultiColumn") row->SetValue(QString::number(v.toInt()));
-    else if (row->Name() == "vgrExportType") row->SetValue(kExportTypes.value(int(kExportCodes.indexOf(v.toString()))));
-    else if (report && (row->Name() == "vgrExportHTML" || row->Name() == "vgrExportXML" || row->Name() == "vgrExportCSV"))
-      row->SetValue(QVariant());
-    else row->SetValue(v);
+    if (r->Name() == "vgrPagerStyle") r->SetValue(kPagerStyles.value(v.toInt() - 1));
+    else if (r->Name() == "vgrSortType") r->SetValue(v.toInt() == 0 ? kSortTypes[0] : v.toInt() == 2 ? kSortTypes[2] : kSortTypes[1]);
+    else if (r->Name() == "vgrMultiColumn") r->SetValue(QString::number(v.toInt()));
+    else if (r->Name() == "vgrExportType") r->SetValue(kExportTypes.value(int(kExportCodes.indexOf(v.toString()))));
+    else if (report && (r->Name() == "vgrExportHTML" || r->Name() == "vgrExportXML" || r->Name() == "vgrExportCSV"))
+      r->SetValue(QVariant());
+    else r->SetValue(v);
   }
-  // "Selected records" only for a plain object.
-  FOptions->RowByName("vgrExportType")->SetItems(plain ? kExportTypes : kExportTypes.mid(0, 2));
   const bool global = t.UseGlobalTableOptions();
   FOptions->RowByName("vgrUseGlobal")->SetValue(global);
   EnableOptionCategories(!global);
@@ -263,19 +411,44 @@ void TTableTab::vgTableEditValueChanged(TPropertyRow* ARow) {
   const TZKTable t = FState.Current.GetCurrentTable();
   if (FLoading || !t || !ARow) return;
   const QString name = ARow->Name();
+  // The tree's pictures and the table grid's row show what the edit changed.
+  auto shown = qScopeGuard([&] {
+    if (ObjectChanged) ObjectChanged(t.TableName());
+  });
   for (const auto& [row, property] : ReturnRows())
     if (name == row) {
       t.SetProperty(property, ReturnPageCode(ARow->Text()));
       return;
     }
+  for (const auto& [row, property] : PropertyRows())
+    if (name == row) {
+      t.SetProperty(property, ARow->Value());
+      return;
+    }
+  if (name == "vgrReturnOnRegister") {
+    FState.Project.SetReturnOnRegister(ReturnPageCode(ARow->Text()));
+    return;
+  }
+  if (name == "vgrRegisterMultiPage") {
+    FState.Project.SetRegisterMultiPage(ARow->Value().toBool());
+    return;
+  }
+  if (name == "vgrBasicSearchType") {
+    const QString text = ARow->Text();
+    t.SetSearchType(text.startsWith("Any") ? "OR" : text.startsWith("All") ? "AND" : QString());
+    return;
+  }
   const QString key = KeyOf(name);
   if (key.isEmpty()) return;
   if (name == "vgrTblDefault" && ARow->Value().toBool()) {
-    // The current object stays current: the others are cleared by position.
+    // The current object stays current: the others are cleared by position; every row of
+    // the table grid shows its Default again.
     MakeDefaultObject(FState.LoadedDatabase(), t);
+    shown.dismiss();
+    if (ObjectChanged) ObjectChanged(QString());
     return;
   }
-  t.SetProperty(key, ARow->Value());
+  t.SetProperty(key, ARow->Tag() == 1 ? QVariant(ARow->Text().trimmed().toInt()) : ARow->Value());
 }
 
 void TTableTab::vgTableOptionsEditValueChanged(TPropertyRow* ARow) {
@@ -296,11 +469,13 @@ void TTableTab::vgTableOptionsEditValueChanged(TPropertyRow* ARow) {
   if (!d) return;
   const QString text = ARow->Text();
   if (name == "vgrPageSizes") t.SetPageSizes(StoredPageSizes(text));
+  else if (name == "vgrGroupPageSizes") t.SetGroupPageSizes(StoredPageSizes(text));
   else if (name == "vgrPagerStyle") {
     if (const int i = int(kPagerStyles.indexOf(text)); i >= 0) t.SetPagerStyle(i + 1);
   } else if (name == "vgrSortType") t.SetSortType(text == kSortTypes[0] ? 0 : text == kSortTypes[2] ? 2 : 1);
   else if (name == "vgrMultiColumn") t.SetMultiColumn(text.toInt());
   else if (name == "vgrRecPerPage") t.SetRecPerPage(ARow->Value().toInt());
+  else if (name == "vgrGroupPerPage") t.SetGroupPerPage(ARow->Value().toInt());
   else if (name == "vgrExportType") {
     const int i = int(kExportTypes.indexOf(text));
     if (i == 2 && !HasKeyFields(t)) {
@@ -314,6 +489,10 @@ void TTableTab::vgTableOptionsEditValueChanged(TPropertyRow* ARow) {
     t.SetProperty(d->Property, ARow->Value());
     if (name == "vgrExportPrint" && t.TableType().compare("REPORT", Qt::CaseInsensitive) == 0)
       t.SetExportHTML(ARow->Value().toBool());
+    if (name == "vgrExportPDF" && ARow->Value().toBool())
+      FState.ShowAgainMessage(41, mtWarning,
+                              tr("Note that this feature requires PDF Export extension, click Tools->Extensions from the main "
+                                 "menu to enable."));
   }
 }
 

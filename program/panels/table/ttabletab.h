@@ -22,6 +22,14 @@ class TTableTab : public TMadeOnUse<QWidget> {
   // The Master/Detail list of the current object, which the main window's dock shows; APlain
   // (no report of a kind) says whether its grid and commands are enabled.
   std::function<void(bool APlain)> LoadMasterDetail;
+  // The multi-language property editor on a property (the Caption and Page labels buttons).
+  std::function<void(int AId)> ShowPropertyEditor;
+  // An edit changed the object of this name (empty: every object): the object tree's
+  // pictures and the table grid's rows show it.
+  std::function<void(const QString& AName)> ObjectChanged;
+  // The "Table-specific Options" panel shown or hidden (the toolbar's command).
+  void SetOptionsShown(bool AShown);
+  bool OptionsShown() const { return FOptionsShown; }
 
   // The grids are made when the tab is first shown or reached through one of its functions.
   TPropertyGrid* vgTable() const { return Reached(FTable); }
@@ -41,9 +49,11 @@ class TTableTab : public TMadeOnUse<QWidget> {
   void BuildTableRows();
   void BuildOptionRows();
   void EnableOptionCategories(bool AEnabled);
+  TPropertyRow* OptionCategory(const char* ACaption) const;
 
   TAppState& FState;
   TPropertyGrid* FTable = nullptr;
   TPropertyGrid* FOptions = nullptr;
   bool FLoading = false;
+  bool FOptionsShown = true;
 };

@@ -157,6 +157,19 @@ TEST_F(FieldGridTest, PrimaryKeyFollowsTheKeyList) {
   Click("blob", colPrimaryKey);
   EXPECT_EQ(Messages->Take(), QStringList{"This field should not be used as primary key."});
   EXPECT_FALSE(Field("orders", "blob").PrimaryKey());
+  // A key-capable row whose cell reads neither "True" nor "False" takes the removal branch, and
+  // a simple column's empty cell is switched off.
+  orders.SetKeyFields("id");
+  Page->FieldModel().SetCell(FieldRow("id"), colPrimaryKey, "");
+  Click("id", colPrimaryKey);
+  EXPECT_EQ(Messages->Take(), QStringList{"If no primary key is defined, only add/list/search page will be generated."});
+  EXPECT_EQ(orders.KeyFields(), "");
+  EXPECT_EQ(FieldRow("id")->Text(colPrimaryKey), "False");
+  Field("orders", "customer").SetView(true);
+  Page->FieldModel().SetCell(FieldRow("customer"), colView, "");
+  Click("customer", colView);
+  EXPECT_FALSE(Field("orders", "customer").View());
+  EXPECT_EQ(FieldRow("customer")->Text(colView), "False");
 }
 
 TEST_F(FieldGridTest, TogglesRefusalsAndWarnings) {

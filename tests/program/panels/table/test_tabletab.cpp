@@ -2,6 +2,7 @@
 // written to the project, the filter editor's drop and the multi-page dialog.
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "libs/ui/tpropertygrid.h"
@@ -11,6 +12,7 @@
 #include "program/dialogs/tsqlbuilderform.h"
 #include "program/panels/table/ttabletab.h"
 #include "support/appfixture.h"
+#include "support/shownmessages.h"
 
 namespace {
 
@@ -143,7 +145,7 @@ TEST_F(TableTabTest, UseGlobalSettingsCopiesTheGlobalOnesWhenAskedAndKeyLessTabl
   State->MessageBoxDlg = nullptr;
 }
 
-TEST_F(TableTabTest, TheFilterEditorInsertsADroppedFieldQuotedAndEscapedAtTheCaret) {
+TEST_F(TableTabTest, TheFilterEditorInsertsADroppedFieldQuotedAndMakesItAStringOnlyAtTheStart) {
   struct Case {
     const char* name;
     const char* start;
@@ -154,9 +156,13 @@ TEST_F(TableTabTest, TheFilterEditorInsertsADroppedFieldQuotedAndEscapedAtTheCar
   } cases[] = {
       {"state", "`", "`", false, "C#", "`state`"},
       {"a]b", "[", "]", false, "C#", "[a]]b]"},
-      {"say \"hi\"", "\"", "\"", false, "C#", R"(\"say \"\"hi\"\"\")"},
-      {"back\\slash", "`", "`", false, "C#", R"(`back\\slash`)"},
+      // Inside the filter nothing is escaped: the user writes the string around it.
+      {"say \"hi\"", "\"", "\"", false, "C#", R"("say ""hi""")"},
+      {"back\\slash", "`", "`", false, "C#", R"(`back\slash`)"},
+      // At the very start the name opens the string: its quotes escaped for the language, a
+      // backslash left as it is.
       {"state", "\"", "\"", true, "C#", R"("\"state\"")"},
+      {"back\\slash", "`", "`", true, "C#", R"("`back\slash`")"},
       {"state", "\"", "\"", true, "VB", R"("""state""")"},
   };
   for (const Case& c : cases)
@@ -171,15 +177,23 @@ TEST_F(TableTabTest, TheFilterEditorInsertsADroppedFieldQuotedAndEscapedAtTheCar
   QStringList fields;
   for (int i = 0; i < root->childCount(); ++i) fields << root->child(i)->text(0);
   EXPECT_EQ(fields, (QStringList{"id", "title", "state"}));
-  // No position under the mouse: the field goes in at the caret, the filter stays.
+  // Dropped inside the filter: quoted only; at its start: the string's opening part.
   form.mmWhere()->setPlainText("\" = 'open'\"");
-  QTextCursor caret = form.mmWhere()->textCursor();
-  caret.setPosition(1);
-  form.mmWhere()->setTextCursor(caret);
-  form.DropField("state", -1);
-  EXPECT_EQ(form.mmWhere()->toPlainText(), R"("\"state\" = 'open'")");
+  form.DropField("state", 1);
+  EXPECT_EQ(form.mmWhere()->toPlainText(), R"(""state" = 'open'")");
+  EXPECT_EQ(form.mmWhere()->textCursor().position(), 8) << "the caret right after the field";
+  form.mmWhere()->setPlainText(" = 'open'\"");
+  form.DropField("state", 0);
+  EXPECT_EQ(form.mmWhere()->toPlainText(), R"("\"state\"" = 'open'")");
+  // No position under the mouse: the field replaces the filter.
+  form.DropField("title", -1);
+  EXPECT_EQ(form.mmWhere()->toPlainText(), R"("title")");
   form.DropField("", 0);
-  EXPECT_EQ(form.mmWhere()->toPlainText(), R"("\"state\" = 'open'")") << "the table itself inserts nothing";
+  EXPECT_EQ(form.mmWhere()->toPlainText(), R"("title")") << "the table itself inserts nothing";
+  // Enter does not break the line.
+  form.mmWhere()->setFocus();
+  QTest::keyClick(form.mmWhere(), Qt::Key_Return);
+  EXPECT_EQ(form.mmWhere()->toPlainText(), R"("title")");
   // From the Filter row: the text on OK, trimmed, is the object's filter; Cancel keeps it.
   TTableTab tab(*State, nullptr);
   tab.LoadTableOptions();
@@ -200,15 +214,16 @@ TEST_F(TableTabTest, TheFilterEditorInsertsADroppedFieldQuotedAndEscapedAtTheCar
   EXPECT_EQ(form.tlWhereFlds()->topLevelItemCount(), 0);
 }
 
-TEST_F(TableTabTest, PageCountAndMultiPageReadPageNumbersByOneRuleAndTheLabelsRoundTrip) {
+TEST_F(TableTabTest, PageCountClampsThePageNumbersMultiPageTakesThemAsStoredAndTheLabelsRoundTrip) {
   TZKTable tasks = Current("tasks");
   const TZKFields fields = tasks.Fields();
   struct Case {
     QList<int> pages;  // of id, title, state
     int count;
     bool multi;
-  } cases[] = {{{1, 1, 1}, 1, false}, {{1, 2, 2}, 2, true}, {{1, 7, 1}, 1, false},
-               {{-1, 0, 0}, 0, false}, {{2, 9, 2}, 2, true}, {{3, 3, 3}, 3, false}};
+  } cases[] = {{{1, 1, 1}, 1, false}, {{1, 2, 2}, 2, true}, {{1, 7, 1}, 1, true},  {{-1, 0, 0}, 0, true},
+               {{2, 9, 2}, 2, true},   {{3, 3, 3}, 3, false}, {{0, 0, 0}, 0, false}, {{-2, -2, -2}, 0, false},
+               {{0, 1, 1}, 1, true}};
   for (const Case& c : cases) {
     for (int i = 0; i < 3; ++i) fields.ItemByIndex(i + 1).SetPageNo(c.pages[i]);
     EXPECT_EQ(GetPageCount(tasks), c.count) << c.pages[0] << c.pages[1] << c.pages[2];
@@ -252,4 +267,179 @@ TEST_F(TableTabTest, LoadsTheMasterDetailListLastAndEnablesItForAPlainObjectOnly
     tab.LoadTableOptions();
   }
   EXPECT_EQ(loads, (QStringList{"orders plain", "sales report"}));
+}
+
+namespace {
+
+// A row is seen when it and its category are shown.
+bool Seen(TPropertyGrid* AGrid, const char* AName) {
+  TPropertyRow* row = AGrid->RowByName(AName);
+  EXPECT_TRUE(row) << AName;
+  return row && row->Visible() && (!row->Parent() || row->Parent()->Visible());
+}
+
+// The project of every kind of object: the Table tab shows each its rows.
+class TableTabKindsTest : public TableTabTest {
+ protected:
+  void SetUp() override {
+    TAppFixture::SetUp();
+    QByteArray xml = testsupport::ProjectXml(
+        "Kinds", {"users:TABLE=id:3:0:4:pk,name:202:40", "orders:TABLE=id:3:0:4:pk", "totals:VIEW=n:3",
+                  "picked:CUSTOMVIEW=a:3", "sales:REPORT=region:202:20", "matrix:REPORT=region:202:20",
+                  "board:REPORT=", "letter:REPORT="});
+    for (const auto& [name, type] : {std::pair{"sales", "summary"}, {"matrix", "crosstab"}, {"board", "dashboard"}, {"letter", "custom"}})
+      xml.replace(QString(R"(TableName="%1" TableType="REPORT")").arg(name).toUtf8(),
+                  QString(R"(TableName="%1" TableType="REPORT" ReportType="%2")").arg(name, type).toUtf8());
+    OpenInComponent(ProjectsFile("Kinds.vnx", xml));
+    ASSERT_TRUE(State->Project);
+    State->ObjectNames.Clear();
+    for (const char* name : {"users", "orders", "totals", "picked", "sales", "matrix", "board", "letter"}) State->ObjectNames.Add(name, 0);
+    State->Project.SetSecurityTable("users");
+    Tab = std::make_unique<TTableTab>(*State, nullptr);
+  }
+  void Load(const char* AName) {
+    State->Project.Database().Tables().SetCurrent(AName);
+    Tab->LoadTableOptions();
+  }
+  std::unique_ptr<TTableTab> Tab;
+};
+
+}  // namespace
+
+TEST_F(TableTabKindsTest, EveryRowIsThereAndShownForTheKindsItAppliesTo) {
+  const char* const always[] = {"vgrTableName", "vgrTblGen", "vgrTblCaption", "vgrTblDefault"};
+  const char* const plainOnly[] = {
+      "vgrTblFilter", "vgrTblDetailAdd", "vgrTblDetailEdit", "vgrTblDetailView", "vgrTblShowMultipleDetails",
+      "vgrTblDetailShowCount", "vgrTblBasicSearch", "vgrTblBasicSearchDefault", "vgrBasicSearchType", "vgrTblSearch",
+      "vgrTblModalSearch", "vgrTblSearchHighlight", "vgrTblAuditTrail", "vgrTblSendMailOnAdd", "vgrTblSendMailOnEdit",
+      "vgrTblSendMailOnDelete", "vgrTblMultiPageType", "vgrMultiPageLabels", "vgrReturnOnAdd", "vgrReturnOnGridEdit"};
+  const char* const searchRows[] = {"vgrTblExtendedBasicSearch", "vgrTblExtSearchFldPerRow"};
+  const char* const reportRows[] = {"vgrTblExportPageBreakCount", "vgrTblShowReport", "vgrTblRptShowPageTotal",
+                                    "vgrTblRptShowGrandTotal", "vgrShowCompactSummaryFooter", "vgrShowGroupHeaderAsRow"};
+  TPropertyGrid* g = nullptr;
+  struct Kind {
+    const char* name;
+    bool plain, search, report, summary, crosstab, sort, layout, registration;
+  } kinds[] = {
+      {"users", true, true, false, false, false, true, false, true},
+      {"orders", true, true, false, false, false, true, false, false},
+      {"totals", true, true, false, false, false, true, false, false},
+      {"picked", true, true, false, false, false, false, false, false},
+      {"sales", false, true, true, true, false, true, false, false},
+      {"matrix", false, true, true, false, true, true, false, false},
+      {"board", false, false, false, false, false, false, false, false},
+      {"letter", false, false, false, false, false, false, true, false},
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    Load(k.name);
+    g = Tab->vgTable();
+    for (const char* row : always) EXPECT_TRUE(Seen(g, row)) << row;
+    for (const char* row : plainOnly) EXPECT_EQ(Seen(g, row), k.plain) << row;
+    for (const char* row : searchRows) EXPECT_EQ(Seen(g, row), k.search) << row;
+    for (const char* row : reportRows) EXPECT_EQ(Seen(g, row), k.report) << row;
+    EXPECT_EQ(Seen(g, "vgrTblRptShowDetails"), k.summary);
+    EXPECT_EQ(Seen(g, "vgrTblRptShowSummaryView"), k.summary);
+    EXPECT_EQ(Seen(g, "vgrTblRowSum"), k.crosstab);
+    EXPECT_EQ(Seen(g, "vgrTableSort"), k.sort);
+    EXPECT_EQ(Seen(g, "vgrIncludeFiles"), k.layout);
+    EXPECT_EQ(Seen(g, "vgrRegisterMultiPage"), k.registration);
+    EXPECT_EQ(Seen(g, "vgrReturnOnRegister"), k.registration);
+    // Requires search criteria goes with the report settings of a report.
+    EXPECT_EQ(Seen(g, "vgrTblShowBlankListPage"), k.plain || k.report);
+    EXPECT_EQ(g->RowByName("vgrTblShowBlankListPage")->Parent()->Name(), k.report ? "catReport" : "catList");
+    // Present, and never shown.
+    EXPECT_FALSE(Seen(g, "vgrOutputFolder"));
+    EXPECT_FALSE(Seen(g, "vgrTblGenReport"));
+    // The page options: the report paging for reports, the list, view and edit pages for plain objects.
+    TPropertyGrid* o = Tab->vgTableOptions();
+    EXPECT_EQ(Seen(o, "vgrGroupPerPage"), k.report);
+    EXPECT_EQ(Seen(o, "vgrGroupPageSizes"), k.report);
+    EXPECT_EQ(Seen(o, "vgrRecPerPage"), k.plain);
+    EXPECT_EQ(Seen(o, "vgrExportCSV"), k.plain);
+    EXPECT_EQ(Seen(o, "vgrExportPrint"), k.plain || k.report);
+    if (k.plain || k.report) {
+      EXPECT_EQ(o->RowByName("vgrSortType")->Parent()->Caption(), k.report ? "Reports" : "List Page");
+      EXPECT_EQ(o->RowByName("vgrExportType")->Parent()->Caption(), k.report ? "Reports" : "List Page");
+    }
+  }
+  Load("letter");
+  EXPECT_EQ(Tab->vgTable()->RowByName("vgrIncludeFiles")->Caption(), "Use layout");
+  EXPECT_EQ(Tab->vgTable()->RowByName("vgrTblDetailView")->Caption(), "Master/Detail View (as Detail)");
+}
+
+TEST_F(TableTabKindsTest, TheNewRowsStoreTheirPropertiesAndTellWhatChanged) {
+  QStringList changed;
+  Tab->ObjectChanged = [&](const QString& AName) { changed << AName; };
+  Load("users");
+  TPropertyGrid* g = Tab->vgTable();
+  const TZKTable users = State->Project.Database().Tables().Item("users");
+  ASSERT_EQ(g->RowByName("vgrBasicSearchType")->Text(), "Exact match");
+  Post(g, "vgrBasicSearchType", "All words");
+  EXPECT_EQ(users.SearchType(), "AND");
+  Post(g, "vgrBasicSearchType", "Exact match");
+  EXPECT_EQ(users.SearchType(), "");
+  Post(g, "vgrTblExtSearchFldPerRow", 3);
+  EXPECT_EQ(users.SearchFieldsPerRow(), 3);
+  Post(g, "vgrTblDetailView", true);
+  Post(g, "vgrTblSendMailOnEdit", true);
+  Post(g, "vgrTblAuditTrail", true);
+  EXPECT_TRUE(users.DetailView());
+  EXPECT_TRUE(users.EmailOnEdit());
+  EXPECT_TRUE(users.AuditTrail());
+  Post(g, "vgrRegisterMultiPage", true);
+  Post(g, "vgrReturnOnRegister", "View Page");
+  EXPECT_TRUE(State->Project.RegisterMultiPage());
+  EXPECT_EQ(State->Project.ReturnOnRegister(), "_VIEW");
+  Post(g, "vgrTblGen", false);
+  EXPECT_FALSE(users.Generate());
+  EXPECT_EQ(changed.last(), "users") << "the tree and the table grid show each edit";
+  Post(g, "vgrTblDefault", true);
+  EXPECT_EQ(changed.last(), "") << "every object's Default may have changed";
+  Load("users");
+  EXPECT_EQ(g->RowByName("vgrReturnOnRegister")->Text(), "View Page");
+  EXPECT_TRUE(g->RowByName("vgrRegisterMultiPage")->Value().toBool());
+  EXPECT_EQ(g->RowByName("vgrTblExtSearchFldPerRow")->Value().toInt(), 3);
+
+  // A report's own rows, and the page options' report paging.
+  Load("sales");
+  const TZKTable sales = State->Project.Database().Tables().Item("sales");
+  Post(g, "vgrShowGroupHeaderAsRow", true);
+  Post(g, "vgrShowCompactSummaryFooter", true);
+  Post(g, "vgrTblRptShowGrandTotal", true);
+  EXPECT_TRUE(sales.ShowGroupHeaderAsRow());
+  EXPECT_TRUE(sales.ShowCompactSummaryFooter());
+  EXPECT_TRUE(sales.GrandSummary());
+  sales.SetUseGlobalTableOptions(false);
+  Load("sales");
+  Post(Tab->vgTableOptions(), "vgrGroupPerPage", 7);
+  Post(Tab->vgTableOptions(), "vgrGroupPageSizes", "5, 10");
+  EXPECT_EQ(sales.GroupPerPage(), 7);
+  EXPECT_EQ(sales.GroupPageSizes(), "5,10");
+  Load("letter");
+  Post(g, "vgrIncludeFiles", false);
+  EXPECT_FALSE(State->Project.Database().Tables().Item("letter").IncludeCommonFiles());
+}
+
+TEST_F(TableTabKindsTest, TheButtonsOpenTheirEditorsAndPdfWarns) {
+  QList<int> asked;
+  Tab->ShowPropertyEditor = [&](int AId) { asked << AId; };
+  Load("orders");
+  emit Tab->vgTable()->ButtonClicked(Tab->vgTable()->RowByName("vgrTblCaption"), 0);
+  emit Tab->vgTable()->ButtonClicked(Tab->vgTable()->RowByName("vgrMultiPageLabels"), 1);
+  EXPECT_EQ(asked, (QList<int>{1, 15}));
+  EXPECT_EQ(Tab->vgTable()->RowByName("vgrMultiPageLabels")->ButtonCount(), 2);
+  // The PDF row warns once it is ticked, while its message is still wanted.
+  TqzMessageBoxDlg box;
+  State->MessageBoxDlg = &box;
+  TShownMessages messages(*Dialogs);
+  State->Project.Database().Tables().Item("orders").SetUseGlobalTableOptions(false);
+  Load("orders");
+  Post(Tab->vgTableOptions(), "vgrExportPDF", true);
+  EXPECT_EQ(messages.Take(), QStringList{"Note that this feature requires PDF Export extension, click Tools->Extensions from the "
+                                         "main menu to enable."});
+  Post(Tab->vgTableOptions(), "vgrExportPDF", false);
+  EXPECT_EQ(messages.Take(), QStringList{});
+  EXPECT_FALSE(State->Project.Database().Tables().Item("orders").ExportPDF());
+  State->MessageBoxDlg = nullptr;
 }
