@@ -7,9 +7,13 @@
 #include "projectmodel/api/tzkfields.h"
 #include "projectmodel/api/tzktables.h"
 
+const QString kLookupFilterWarning = QStringLiteral("Allow Search/Sort does not support lookup table filter.");
+const QString kLookupAddFilterNote = QStringLiteral(
+    "If you use filter for the lookup table, make sure the new option added by user will not be excluded by the filter.");
+
 namespace {
 
-const QString kFilterWarning = QStringLiteral("Allow Search/Sort does not support lookup table filter.");
+const QString& kFilterWarning = kLookupFilterWarning;
 
 bool Same(const QString& A, const QString& B) { return A.compare(B, Qt::CaseInsensitive) == 0; }
 
@@ -60,32 +64,22 @@ TSearchOperators LoadSearchOperators(const TZKField& AField) {
   return R;
 }
 
-void SetLookupTable(const TZKField& AField, const QString& ATable) {
-  const QString old = AField.LinkTable();
-  AField.SetLinkTable(ATable);
-  if (Same(old, ATable)) return;
-  AField.SetLinkFld(QString());
-  for (int i = 1; i <= 4; ++i) SetLookupText(AField, DisplayFieldProperty(i), QString());
-  for (int i = 1; i <= 4; ++i) SetLookupText(AField, FilterFieldProperty(i), QString());
-  SetLookupText(AField, "LinkOrderFld", QString());
-  SetLookupText(AField, "LinkFilter", QString());
-  AField.SetAutoFillSourceFields(QString());
-  AField.SetAutoFillTargetFields(QString());
-}
-
-QString LinkFieldWarning(const TZKDatabase& ADatabase, const TZKField& AField, const QString& ALinkField) {
-  if (ALinkField.isEmpty()) return {};
-  const TZKTable lookup = ADatabase.Tables().Item(AField.LinkTable());
-  if (!lookup) return QStringLiteral("The lookup table \"%1\" is not in the project.").arg(AField.LinkTable());
-  const TZKField link = lookup.Fields().Item(ALinkField);
-  if (!link) return QStringLiteral("The lookup table \"%1\" has no field \"%2\".").arg(AField.LinkTable(), ALinkField);
+TLinkFieldCheck CheckLinkField(const TZKDatabase& ADatabase, const TZKField& AField, const QString& ALinkField) {
+  TLinkFieldCheck R;
+  if (ALinkField.isEmpty() || !ADatabase) return R;
+  const TZKTable lookup = ADatabase.Table(AField.LinkTable());
+  const TZKField link = lookup ? lookup.Fields().Item(ALinkField) : TZKField();
+  if (!link) return R;
+  const QString tag = AField.EditTag().toUpper();
+  R.Exempt = tag == "CHECKBOX" || (tag == "SELECT" && LookupBool(AField, "SelectMulti"));
+  R.MultipleLink = LookupBool(link, "SelectMulti");
   const int a = AField.FieldType(), b = link.FieldType();
-  if ((InTextTypes(a) && InTextTypes(b)) || (InNumericTypes(a) && InNumericTypes(b)) || a == b) return {};
-  if (AField.EditTag() == "CHECKBOX") return {};
-  return QStringLiteral(
-             "Data types not matching. Data type of current field is %1 but that of the selected \"link field\"\r\nis "
-             "%2. Lookup may not work properly.")
-      .arg(TCurrentObjects::DataTypeToText(a), TCurrentObjects::DataTypeToText(b));
+  if ((InTextTypes(a) && InTextTypes(b)) || (InNumericTypes(a) && InNumericTypes(b)) || a == b) return R;
+  R.Mismatch = QStringLiteral(
+                   "Data types not matching. Data type of current field is %1 but that of the selected \"link field\"\r\nis "
+                   "%2. Lookup may not work properly.")
+                   .arg(TCurrentObjects::DataTypeToText(a), TCurrentObjects::DataTypeToText(b));
+  return R;
 }
 
 QStringList SetAllowSort(const TZKField& AField, const QString& AText) {
@@ -125,9 +119,7 @@ QStringList SetAllowAdd(const TZKDatabase& ADatabase, const TZKField& AField, co
       const TZKField f = fields.ItemByIndex(i);
       if (IsUpdatableAttr(f.Flags()) && Contains(offered, f.FieldName())) f.SetProperty("AllowAddEdit", true);
     }
-    if (HasFilter(AField))
-      info << QStringLiteral("If you use filter for the lookup table, make sure the new option added by user will not be "
-                             "excluded by the filter.");
+    if (HasFilter(AField)) info << kLookupAddFilterNote;
   }
   AField.SetProperty("AllowAdd", true);
   return info;
@@ -159,28 +151,16 @@ bool SaveChildFields(const TZKTable& ATable, const QString& AParent, const QList
   AError.clear();
   AWarnings.clear();
   const TZKFields fields = ATable.Fields();
-  QSet<QString> named;
-  for (const TChildField& c : ARecords) {
-    if (c.Field.isEmpty()) continue;
-    if (!fields.Item(c.Field)) {
-      AError = QStringLiteral("The table has no field \"%1\"; no child field was saved.").arg(c.Field);
-      return false;
-    }
-    if (Same(c.Field, AParent)) {
-      AError = QStringLiteral("The field \"%1\" cannot be a child of itself; no child field was saved.").arg(c.Field);
-      return false;
-    }
-    if (named.contains(c.Field.toLower())) {
-      AError = QStringLiteral("The field \"%1\" is listed twice; no child field was saved.").arg(c.Field);
-      return false;
-    }
-    named.insert(c.Field.toLower());
-  }
   QStringList former;
   for (const TChildField& c : LoadChildFields(ATable, AParent)) former << c.Field;
   for (const TChildField& c : ARecords) {
     if (c.Field.isEmpty()) continue;
     const TZKField f = fields.Item(c.Field);
+    if (!f) {
+      // What came before is written; this record, the ones after it and the unlinking are not.
+      AError = QStringLiteral("The table has no field \"%1\"; it and the child fields after it were not saved.").arg(c.Field);
+      return false;
+    }
     f.SetEditTag(c.EditTag);
     f.SetLinkTable(c.LookupTable);
     f.SetLinkFld(c.LinkField);
@@ -190,13 +170,12 @@ bool SaveChildFields(const TZKTable& ATable, const QString& AParent, const QList
       if (Same(LookupText(f, ParentFieldProperty(s)), AParent)) slot = s;
     for (int s = 1; s <= 4 && !slot; ++s)
       if (LookupText(f, ParentFieldProperty(s)).isEmpty()) slot = s;
-    if (!slot) {
-      AWarnings << QStringLiteral("The field \"%1\" has no free parent slot: it is not linked to \"%2\".")
-                       .arg(c.Field, AParent);
-      continue;
+    if (slot) {
+      SetLookupText(f, ParentFieldProperty(slot), AParent);
+      SetLookupText(f, FilterFieldProperty(slot), c.FilterField);
+    } else {
+      AWarnings << QStringLiteral("The field \"%1\" has no free parent slot: it is not linked to \"%2\".").arg(c.Field, AParent);
     }
-    SetLookupText(f, ParentFieldProperty(slot), AParent);
-    SetLookupText(f, FilterFieldProperty(slot), c.FilterField);
     f.SetIsChildField(true);
     former.removeIf([&](const QString& AName) { return Same(AName, c.Field); });
   }

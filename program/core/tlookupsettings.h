@@ -29,14 +29,21 @@ struct TSearchOperators {
 // type that search does not support.
 TSearchOperators LoadSearchOperators(const TZKField& AField);
 
-// Stores the lookup table; a different table clears what named the old one's columns (link,
-// display, order, filter fields and the auto-fill sources), so that no setting names a column
-// the new table may lack.
-void SetLookupTable(const TZKField& AField, const QString& ATable);
+// The entry check of a link field of the lookup table: Mismatch is the warning when its type
+// does not match the field's (text with text, number with number, or the same code); Exempt
+// when the current field is a multiple SELECT or a CHECKBOX (which store lists); MultipleLink
+// when the link field itself allows multiple selection. Nothing when either is not found.
+struct TLinkFieldCheck {
+  QString Mismatch;
+  bool Exempt = false;
+  bool MultipleLink = false;
+};
+TLinkFieldCheck CheckLinkField(const TZKDatabase& ADatabase, const TZKField& AField, const QString& ALinkField);
 
-// The warning for a link field whose type does not match the field's ("" when none); a lookup
-// table that is not in the project is said so.
-QString LinkFieldWarning(const TZKDatabase& ADatabase, const TZKField& AField, const QString& ALinkField);
+// The texts of the show-again messages the panel shows by id: 37 (a sort/search setting with
+// a lookup filter) and 25 (allow add with a lookup filter).
+extern const QString kLookupFilterWarning;
+extern const QString kLookupAddFilterNote;
 
 // "Allow sort/search" and "Text input for search": store the check box text ("True" or not) and
 // answer the warnings to show.
@@ -55,10 +62,11 @@ struct TChildField {
 };
 // The children of AParent in ATable (fields with AParent in a parent slot), in field order.
 QList<TChildField> LoadChildFields(const TZKTable& ATable, const QString& AParent);
-// Writes the children (records with an empty Field are skipped) and unlinks the former ones
-// that are not among them. All records are checked first: an unknown field, the parent itself
-// or a field named twice writes nothing and answers the error in AError. A child whose four
-// parent slots all hold other parents keeps them, is not linked and is named in AWarnings.
+// Writes the children in order (records with an empty Field are skipped), marks each as a
+// child, then unlinks the former ones that are not among them. A record naming a field the
+// table lacks stops the write there (the records before it stay written, the unlinking is not
+// done) and answers false with the error in AError. A child whose four parent slots all hold
+// other parents keeps them (not linked, named in AWarnings) and its other settings are stored.
 bool SaveChildFields(const TZKTable& ATable, const QString& AParent, const QList<TChildField>& ARecords,
                      QString& AError, QStringList& AWarnings);
 

@@ -14,14 +14,24 @@ void TMainForm::WireTagDocks() {
           [this](const QString& AEdit, const QString& AView, const QString& AType, const QString& AEditCell) {
             RunHandler([&] { UpdateTagToolbars(AEdit, AView, AType, AEditCell); });
           });
+  connect(FGridPage, &TGridPage::FieldTagsChanged, this,
+          [this](const QString& AEdit, const QString& AView, const QString& AType, const QString& AEditCell) {
+            RunHandler([&] { UpdateTagToolbars(AEdit, AView, AType, AEditCell); });
+          });
   connect(FEditTag, &TEditTagDock::EditTagWritten, this, [this](const QString& AKind) { FGridPage->SetFocusedFieldTag(true, AKind); });
   connect(FViewTag, &TViewTagDock::ViewTagWritten, this, [this](const QString& AKind) { FGridPage->SetFocusedFieldTag(false, AKind); });
   connect(FEditTag, &TEditTagDock::OptionPanelsChanged, this, Guarded([this] { ShowTagOptionPanels(); }));
+  connect(FLookupTable, &TLookupTableDock::SearchOperatorsChanged, this, Guarded([this] { FGridPage->RefreshSearchOperators(); }));
+  connect(FLookupTable, &TLookupTableDock::PropertyEditorRequested, this,
+          [this](int AId) { RunHandler([&] { ShowPropertyEditor(AId); }); });
   connect(FLookupTable, &TLookupTableDock::EditTagColumnChanged, this, Guarded([this] { RefreshEditTagColumn(); }));
   connect(FEditTag, &TEditTagDock::ClientEventsRequested, this, Guarded([this] { EditClientEvents(); }));
   connect(FEditTag, &TEditTagDock::OptionTemplateRequested, this,
           [this](const QString& ATemplate) { RunHandler([&] { EditOptionTemplate(ATemplate); }); });
   connect(FEditTag, &TEditTagDock::CustomEditTagRequested, this, [this](int AButton) { RunHandler([&] { EditCustomTag(false, AButton); }); });
+  connect(FEditTag, &TEditTagDock::PropertyEditorRequested, this, [this](int AId) { RunHandler([&] { ShowPropertyEditor(AId); }); });
+  connect(FViewTag, &TViewTagDock::PropertyEditorRequested, this, [this](int AId) { RunHandler([&] { ShowPropertyEditor(AId); }); });
+  connect(FViewTag, &TViewTagDock::FormatChanged, this, Guarded([this] { FEditTag->ShowDateTimePickerRow(); }));
   connect(FViewTag, &TViewTagDock::CustomViewTagRequested, this, [this](int AButton) { RunHandler([&] { EditCustomTag(true, AButton); }); });
 }
 

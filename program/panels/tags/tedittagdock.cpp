@@ -13,7 +13,10 @@
 #include "libs/ui/tpropertygrid.h"
 #include "program/core/approutines.h"
 #include "program/core/fieldpredicates.h"
+#include "program/core/objectkinds.h"
 #include "program/core/tappstate.h"
+#include "program/core/tpropertyops.h"
+#include "program/core/treportfieldsettings.h"
 #include "program/panels/tags/ttagcode.h"
 #include "program/panels/tags/ttagrows.h"
 
@@ -77,7 +80,48 @@ const TTagRowDef kRows[] = {
     {"vgrMin", "Min", rkText, "Min"},
     {"vgrMax", "Max", rkText, "Max"},
     {"vgrEditTemplate", "Custom Edit Tag", rkText, "EditTemplate"},
+    {"vgrFldReportSettings", "Report Settings", rkCategory, ""},
+    {"vgrGroupingInterval", "Grouping interval", rkList, ""},
+    {"vgrDelimiterSeparatedValues", "Delimiter separated values", rkCheck, ""},
+    {"vgrRelDays", "Relative days", rkCheck, ""},
+    {"vgrRelDayPeriods", "Relative day periods", rkCheck, ""},
+    {"vgrRelWeeks", "Relative weeks", rkCheck, ""},
+    {"vgrRelMonths", "Relative months", rkCheck, ""},
+    {"vgrRelYears", "Relative years", rkCheck, ""},
+    {"vgrPastFuture", "Past/Future", rkCheck, ""},
+    {"vgrDateInterval", "Date interval", rkList, ""},
+    {"vgrDefaultYear", "Default year", rkText, ""},
+    {"vgrDefaultQuarter", "Default quarter", rkText, ""},
+    {"vgrDefaultMonth", "Default month", rkText, ""},
+    {"vgrDefaultDay", "Default day", rkText, ""},
 };
+
+// The relative-date rows and the filter names they hold in DateFilters.
+const std::pair<const char*, const char*> kRelativeRows[] = {
+    {"vgrRelDays", "Relative Days"},     {"vgrRelDayPeriods", "Relative Day Periods"},
+    {"vgrRelWeeks", "Relative Weeks"},   {"vgrRelMonths", "Relative Months"},
+    {"vgrRelYears", "Relative Years"},   {"vgrPastFuture", "Past / Future"},
+};
+
+// The default rows under Date interval: row, the field's property, the note after editing.
+struct TDefaultRow {
+  const char* Name;
+  const char* Property;
+  int Note;
+};
+const TDefaultRow kDefaultRows[] = {{"vgrDefaultYear", "DefaultYear", 7},
+                                    {"vgrDefaultQuarter", "DefaultQuarter", 8},
+                                    {"vgrDefaultMonth", "DefaultMonth", 9},
+                                    {"vgrDefaultDay", "DefaultDay", 12}};
+
+// The rows of the report settings, which LoadReportFieldSettings shows on every page.
+bool IsReportRow(const QString& AName) {
+  static const QSet<QString> Names = {"vgrFldReportSettings", "vgrGroupingInterval", "vgrDelimiterSeparatedValues",
+                                      "vgrRelDays", "vgrRelDayPeriods", "vgrRelWeeks", "vgrRelMonths", "vgrRelYears",
+                                      "vgrPastFuture", "vgrDateInterval", "vgrDefaultYear", "vgrDefaultQuarter",
+                                      "vgrDefaultMonth", "vgrDefaultDay"};
+  return Names.contains(AName);
+}
 
 const char* const kValidationRows[] = {"vgrValidate", "vgrValidateRequired", "vgrPopupCalendar", "vgrCheckDuplicate", "vgrServerValidateArgs",
                                        "vgrClientValidateArgs", "vgrErrorMsg", "vgrMin", "vgrMax"};
@@ -197,6 +241,7 @@ void TEditTagDock::MakeContent() {
     if (R->Name() == QLatin1String("vgrEvents")) emit ClientEventsRequested();
     if (R->Name() == QLatin1String("vgrOptionTemplate")) emit OptionTemplateRequested(R->Text());
     if (R->Name() == QLatin1String("vgrEditTemplate")) emit CustomEditTagRequested(AButton);
+    if (R->Name() == QLatin1String("vgrErrorMsg")) emit PropertyEditorRequested(4);
   });
   connect(vgEditTag, &TPropertyGrid::FocusedRowChanged, this,
           [this](TPropertyRow* R, TPropertyRow*) { RunHandler([&] { FillFieldList(R); }); });
@@ -311,6 +356,9 @@ void TEditTagDock::BuildRows() {
   // Button 0 the template's custom tags, button 1 hand-written HTML.
   Row("vgrEditTemplate")->SetKind(ekButtonText);
   Row("vgrEditTemplate")->SetButtonCount(2);
+  // The error message in the languages of the site.
+  Row("vgrErrorMsg")->SetKind(ekButtonText);
+  Row("vgrErrorMsg")->SetButtonCount(1);
   const std::pair<const char*, const char*> Hints[] = {
       {"vgrSelectSize", QT_TR_NOOP("Number of visible rows")},
       {"vgrSelectMulti", QT_TR_NOOP("Allow multiple selections")},
@@ -446,7 +494,9 @@ void TEditTagDock::ReShowTab() {
   const int Type = Field ? Field.FieldType() : 0;
   QStringList Rows = PageRows(Kind, Field, Type);
   if (!Kind.isEmpty() && Kind != "HIDDEN") Rows += ValidationRows(Kind, Field, Type);
+  Rows += ReportFieldRows(Kind, Field);
   ShowRows(Rows, Field);
+  LoadReportFieldSettings();
   Grid()->setVisible(!Kind.isEmpty());
   lbEditTagNA->setVisible(Kind.isEmpty());
   emit OptionPanelsChanged();
@@ -483,7 +533,12 @@ void TEditTagDock::ValidateChanged(bool ABuiltIn) {
 void TEditTagDock::EditValueChanged(TPropertyRow* ARow) {
   const TZKField Field = FState.Current.GetCurrentField();
   const TTagRowDef* D = RowDef(ARow->Name());
-  if (!Field || !D || !*D->Property || !Grid()->Editing()) return;
+  if (!Field || !D || !Grid()->Editing()) return;
+  if (IsReportRow(ARow->Name())) {
+    StoreReportFieldSetting(ARow, Field);
+    return;
+  }
+  if (!*D->Property) return;
   const QString Name = ARow->Name();
   const QVariant V = ARow->Value();
   if (Name == "vgrHiddenValue") return;  // stored when editing ends
@@ -496,7 +551,9 @@ void TEditTagDock::EditValueChanged(TPropertyRow* ARow) {
   }
   if (Name == "vgrLinkTable") {
     Field.SetProperty("LookupSource", V.toBool() ? "Table" : "Values");
-    emit OptionPanelsChanged();
+    // The page again (it says which option panel goes with it), the focus back on the row.
+    ReShowTab();
+    FocusRowSoon(Grid(), ARow);
     return;
   }
   if (Name == "vgrValidate") {
@@ -528,7 +585,18 @@ void TEditTagDock::EditValueChanged(TPropertyRow* ARow) {
 }
 
 void TEditTagDock::Edited(TPropertyRow* ARow) {
-  if (ARow->Name() != QLatin1String("vgrHiddenValue")) return;
+  const QString RowName = ARow->Name();
+  // The settings the site's code takes as expressions: a note on what they must be.
+  const std::pair<const char*, int> Notes[] = {{"vgrUploadFolder", 34},        {"vgrEditCustomAttributes", 35},
+                                               {"vgrServerValidateArgs", 38},  {"vgrClientValidateArgs", 39},
+                                               {"vgrDefaultYear", 7},          {"vgrDefaultQuarter", 8},
+                                               {"vgrDefaultMonth", 9},         {"vgrDefaultDay", 12}};
+  for (const auto& [Row, Id] : Notes)
+    if (RowName == QLatin1String(Row)) {
+      ShowExpressionNote(FState, ARow->Text(), Id);
+      return;
+    }
+  if (RowName != QLatin1String("vgrHiddenValue")) return;
   const TZKTable Table = FState.Current.GetCurrentTable();
   const TZKField Field = FState.Current.GetCurrentField();
   if (!Table || !Field) return;
@@ -538,6 +606,7 @@ void TEditTagDock::Edited(TPropertyRow* ARow) {
                        IsDetailField(FState.Project, Table.TableName(), Name);
   if (!Refused) {
     Field.SetProperty("HiddenValue", ARow->Text());
+    ShowExpressionNote(FState, ARow->Text(), 11);
     return;
   }
   ARow->SetValue(QString());
@@ -545,4 +614,98 @@ void TEditTagDock::Edited(TPropertyRow* ARow) {
                 "attribute contains the field value. Custom value is used to update the field with another value,\r\n"
                 "but it cannot be used with Read-only fields, User ID fields and Detail fields (Foreign key fields)."),
              mtError, mbOK);
+}
+
+// What the report (summary or crosstab) a field belongs to asks of its report rows.
+struct TReportFieldFacts {
+  bool Report = false;          // a summary or crosstab report, the kind's page not a password or file
+  bool Summary = false;         // ReportType "summary"
+  bool CrosstabColumn = false;  // the crosstab's column field
+  bool Applies = false;         // the date rows apply
+};
+
+static TReportFieldFacts ReportFacts(const TZKTable& ATable, const TZKField& AField, const QString& AKind) {
+  TReportFieldFacts F;
+  if (!ATable || !AField) return F;
+  const QString Kind = AKind.toUpper();
+  F.Report = (IsSummaryReport(ATable) || IsCrosstabReport(ATable)) && Kind != "PASSWORD" && Kind != "FILE";
+  F.Summary = ATable.ReportType() == QLatin1String("summary");
+  F.CrosstabColumn = IsCrosstabReport(ATable) && AField.CrosstabColumnId() == 1;
+  F.Applies = InDateTimeTypes(AField.FieldType()) && (AField.Search() || AField.ExtendedSearch()) &&
+              (ATable.ReportType() != QLatin1String("crosstab") || IsCrosstabField(ATable, AField));
+  return F;
+}
+
+QStringList TEditTagDock::ReportFieldRows(const QString& AKind, const TZKField& AField) const {
+  const TReportFieldFacts F = ReportFacts(FState.Current.GetCurrentTable(), AField, AKind);
+  if (!F.Report) return {};
+  QStringList Rows;
+  if (AField.GroupSeq() > 0) Rows << "vgrGroupingInterval";
+  if (AField.Search() || AField.ExtendedSearch()) Rows << "vgrDelimiterSeparatedValues";
+  if (F.Applies) {
+    for (const auto& [Row, Filter] : kRelativeRows) Rows << Row;
+    Rows << "vgrDateInterval";
+    const TDateIntervalRows Defaults = DateIntervalRows(AField.DateInterval());
+    const bool Shown[] = {Defaults.Year, Defaults.Quarter, Defaults.Month, Defaults.Day};
+    for (int I = 0; I < 4; ++I)
+      if (Shown[I]) Rows << kDefaultRows[I].Name;
+  }
+  if (!Rows.isEmpty()) Rows.prepend("vgrFldReportSettings");
+  return Rows;
+}
+
+void TEditTagDock::LoadReportFieldSettings() {
+  const TZKTable Table = FState.Current.GetCurrentTable();
+  const TZKField Field = FState.Current.GetCurrentField();
+  const TReportFieldFacts F = ReportFacts(Table, Field, GetTagToolbarKind());
+  // The rows ReportFieldRows named are shown; the others stay hidden.
+  if (!F.Report) return;
+  TPropertyRow* Grouping = Grid()->RowByName("vgrGroupingInterval");
+  Grouping->SetItems(GroupingItems(Field.FieldType(), F.Summary, F.CrosstabColumn));
+  if (const QString Item = GroupingItem(Field, F.Summary, F.CrosstabColumn); !Item.isEmpty()) ShowValue(Grouping, Item);
+  ShowValue(Grid()->RowByName("vgrDelimiterSeparatedValues"), Field.DelimiterSeparatedValues());
+  if (F.Applies)
+    for (const auto& [Row, Filter] : kRelativeRows) ShowValue(Grid()->RowByName(Row), HasDateFilter(Field, Filter));
+  TPropertyRow* Interval = Grid()->RowByName("vgrDateInterval");
+  Interval->SetItems({QString(), "Year", "Quarter", "Month", "Day"});
+  ShowValue(Interval, Field.DateInterval());
+  for (const TDefaultRow& D : kDefaultRows) ShowValue(Grid()->RowByName(D.Name), Field.GetProperty(D.Property).toString());
+}
+
+void TEditTagDock::StoreReportFieldSetting(TPropertyRow* ARow, const TZKField& AField) {
+  const QString Name = ARow->Name();
+  if (Name == "vgrGroupingInterval") {
+    StoreGrouping(AField, ARow->Text(), ReportFacts(FState.Current.GetCurrentTable(), AField, GetTagToolbarKind()).CrosstabColumn);
+  } else if (Name == "vgrDelimiterSeparatedValues") {
+    AField.SetDelimiterSeparatedValues(ARow->Value().toBool());
+  } else if (Name == "vgrDateInterval") {
+    AField.SetDateInterval(ARow->Text());
+    // The defaults that belong to the interval picked.
+    const TDateIntervalRows Defaults = DateIntervalRows(ARow->Text());
+    const bool Shown[] = {Defaults.Year, Defaults.Quarter, Defaults.Month, Defaults.Day};
+    for (int I = 0; I < 4; ++I) ShowRow(Grid()->RowByName(kDefaultRows[I].Name), Shown[I]);
+  } else {
+    for (const auto& [Row, Filter] : kRelativeRows)
+      if (Name == QLatin1String(Row)) {
+        SetDateFilter(AField, Filter, ARow->Value().toBool());
+        return;
+      }
+    for (const TDefaultRow& D : kDefaultRows)
+      if (Name == QLatin1String(D.Name)) AField.SetProperty(D.Property, ARow->Text());
+  }
+}
+
+void TEditTagDock::ShowDateTimePickerRow() {
+  if (!IsMade()) return;
+  const QString Kind = GetTagToolbarKind().toUpper();
+  const TZKField Field = FState.Current.GetCurrentField();
+  TPropertyRow* Row = Grid()->RowByName("vgrPopupCalendar");
+  const bool Shown = Field && !Kind.isEmpty() && Kind != "HIDDEN" && ShowDateTimePicker(Field);
+  ShowRow(Row, Shown);
+  if (Shown) Load(Row, Field);
+}
+
+void TEditTagDock::FocusReportFieldSettings() {
+  TPropertyRow* Category = Grid()->RowByName("vgrFldReportSettings");
+  if (Category->Visible()) Grid()->SetFocusedRow(Category);
 }

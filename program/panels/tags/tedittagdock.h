@@ -42,6 +42,14 @@ class TEditTagDock : public TMadeOnUse<TPanelDock> {
   void EditTagBtnChange(const QString& ACaption);
   // Shows the page of the kind that is down (the grid hidden, and the label shown, without one).
   void ReShowTab();
+  // The report settings rows of a summary or crosstab report's field, loaded (the page of the
+  // kind that is down has shown the ones that apply).
+  void LoadReportFieldSettings();
+  // The "Use date/time picker" row shown exactly when it applies to the current field (its
+  // view format changed).
+  void ShowDateTimePickerRow();
+  // The Report Settings rows get the focus when they are shown.
+  void FocusReportFieldSettings();
   // The Validate row changed: shows the rows its choice needs (built-in: ABuiltIn).
   void ValidateChanged(bool ABuiltIn);
 
@@ -76,6 +84,8 @@ class TEditTagDock : public TMadeOnUse<TPanelDock> {
   void OptionTemplateRequested(const QString& ATemplate);
   // A "Custom Edit Tag" button: 0 the extensions dialog, 1 the HTML editor.
   void CustomEditTagRequested(int AButton);
+  // The multi-language property editor on property AId (the Error message row's button).
+  void PropertyEditorRequested(int AId);
 
  protected:
   // The panel's own show makes nothing: the grid starts hidden.
@@ -90,6 +100,9 @@ class TEditTagDock : public TMadeOnUse<TPanelDock> {
   // read it).
   QStringList ValidationRows(const QString& AType, const TZKField& AField, int AFieldType = -1) const;
   void TabValidateShow(const TZKField& AField);
+  // The report settings rows that apply to the field on the kind's page (none outside reports).
+  QStringList ReportFieldRows(const QString& AKind, const TZKField& AField) const;
+  void StoreReportFieldSetting(TPropertyRow* ARow, const TZKField& AField);
   void Load(TPropertyRow* ARow, const TZKField& AField);
   void EditValueChanged(TPropertyRow* ARow);
   void Edited(TPropertyRow* ARow);

@@ -1,5 +1,6 @@
 #include "program/panels/tags/tlookuptabledock.h"
 
+#include <QPlainTextEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -17,6 +18,8 @@
 #include "program/core/loadedobjects.h"
 #include "program/core/tappstate.h"
 #include "program/core/tlookupsettings.h"
+#include "program/core/tpropertyops.h"
+#include "program/dialogs/tsqlbuilderform.h"
 #include "projectmodel/api/tzkdatabase.h"
 #include "projectmodel/api/tzkfield.h"
 #include "projectmodel/api/tzkproject.h"
@@ -75,7 +78,9 @@ void TLookupTableDock::MakeContent() {
   list("vgrLinkTableName", tr("Table name"));
   list("vgrLinkFld", tr("Link field"));
   TPropertyRow* display = g.AddCategory("vgrDisplayFields", tr("Display Fields"));
-  for (int i = 1; i <= 4; ++i) list(qPrintable("vgrLinkDispFld" + QString::number(i)), tr("Display field #%1").arg(i), display);
+  // Each display field's button: its caption in the languages of the site.
+  for (int i = 1; i <= 4; ++i)
+    list(qPrintable("vgrLinkDispFld" + QString::number(i)), tr("Display field #%1").arg(i), display)->SetButtonCount(1);
   for (int i = 1; i <= 4; ++i) {
     TPropertyRow* pair = g.AddCategory("vgrParentFilterFld" + QString::number(i), tr("Parent/Filter #%1").arg(i));
     list(qPrintable("vgrParentTbl" + QString::number(i)), tr("Parent table"), pair);
@@ -85,19 +90,30 @@ void TLookupTableDock::MakeContent() {
   }
   list("vgrLinkOrderFld", tr("Order by"));
   list("vgrLinkOrderType", tr("ASC/DESC"))->SetItems({QString(), "ASC", "DESC"});
-  g.AddRow("vgrLinkFilter", tr("Filter"), ekText)->SetClearOnDelete(true);
+  TPropertyRow* filterRow = g.AddRow("vgrLinkFilter", tr("Filter"), ekButtonText);
+  filterRow->SetClearOnDelete(true);
+  filterRow->SetButtonCount(1);
   const auto check = [&](const char* AName, const QString& ACaption) {
     TPropertyRow* r = g.AddRow(AName, ACaption, ekCheck);
     r->SetCheckValues("True", "False");
     return r;
   };
   check("vgrLinkDistinct", tr("Distinct"));
-  check("vgrAutoFill", tr("Auto fill"));
-  check("vgrAllowAdd", tr("Allow add"));
+  // The buttons of these two open their dialogs: the fields the lookup's add form offers, and
+  // the auto-fill pairs.
+  check("vgrAutoFill", tr("Auto fill"))->SetButtonCount(1);
+  check("vgrAllowAdd", tr("Allow add"))->SetButtonCount(1);
   check("vgrAllowSort", tr("Allow sort/search"));
   check("vgrAllowSearch", tr("Text input for search"));
   connect(vgLookupTable, &TPropertyGrid::EditValueChanged, this,
           [this](TPropertyRow* ARow) { RunHandler([&] { vgLookupTableEditValueChanged(ARow); }); });
+  connect(vgLookupTable, &TPropertyGrid::ButtonClicked, this, [this](TPropertyRow* ARow, int) {
+    RunHandler([&] { RowButtonClicked(ARow); });
+  });
+  vgLookupTable->OnValidate = [this](TPropertyRow* ARow, const QVariant& AValue, QString&) {
+    RunHandler([&] { CheckEntry(ARow, AValue.toString()); });
+    return true;  // the checks only warn
+  };
   connect(vgLookupTable, &TPropertyGrid::FocusedRowChanged, this,
           [this](TPropertyRow* ARow, TPropertyRow*) { RunHandler([&] { vgLookupTableItemChanged(ARow); }); });
   layout->addWidget(bar);
@@ -139,7 +155,8 @@ void TLookupTableDock::LoadLookupTable() {
 
 // Sort/search: hidden for check boxes and multiple selects; grayed (no value) while a filter is set.
 void TLookupTableDock::ShowSortSearch(const TZKField& AField) {
-  const bool hidden = AField.EditTag() == "CHECKBOX";
+  const QString tag = AField.EditTag().toUpper();
+  const bool hidden = tag == "CHECKBOX" || (tag == "SELECT" && LookupBool(AField, "SelectMulti"));
   const bool filtered = !LookupText(AField, "LinkFilter").trimmed().isEmpty();
   for (const char* name : {"vgrAllowSort", "vgrAllowSearch"}) {
     TPropertyRow* r = vgLookupTable->RowByName(name);
@@ -156,25 +173,80 @@ void TLookupTableDock::vgLookupTableEditValueChanged(TPropertyRow* ARow) {
   if (!field || !ARow) return;
   const QString name = ARow->Name(), text = ARow->Text();
   if (name == "vgrLinkTableName") {
-    SetLookupTable(field, text);
-    LoadLookupTable();
+    // Only the table: the other rows keep what they hold.
+    field.SetLinkTable(text);
   } else if (name == "vgrLinkDistinct") {
     field.SetProperty("LinkDistinct", text == "True");
   } else if (name == "vgrAllowAdd") {
-    ShowMessages(SetAllowAdd(FState.Project.Database(), field, text), true);
+    ShowMessages(SetAllowAdd(FState.Project.Database(), field, text));
   } else if (name == "vgrAutoFill") {
     field.SetProperty("AutoFill", text.compare("True", Qt::CaseInsensitive) == 0);
   } else if (name == "vgrAllowSort") {
     ShowMessages(SetAllowSort(field, text));
+    // The field grid's operators follow what the field now offers.
+    emit SearchOperatorsChanged();
   } else if (name == "vgrAllowSearch") {
     ShowMessages(SetAllowSearch(field, text));
   } else {
     for (const TTextRow& r : kTextRows)
       if (name == r.Row) SetLookupText(field, r.Property, text);
-    if (name == "vgrLinkFld") ShowMessages({LinkFieldWarning(FState.Project.Database(), field, text)});
     if (name == "vgrLinkFilter") ShowSortSearch(field);
   }
   UpdateChildLookupButton(field);
+}
+
+// The entry checks of the link field and the parent fields: they warn, the entry stands.
+void TLookupTableDock::CheckEntry(TPropertyRow* ARow, const QString& AText) {
+  const QString name = ARow->Name();
+  const TZKField field = FState.Current.GetCurrentField();
+  const TZKTable table = FState.Current.GetCurrentTable();
+  if (!field || !table) return;
+  if (name == "vgrLinkFld") {
+    if (AText.isEmpty()) return;
+    FState.Current.SetBookmark();
+    auto back = qScopeGuard([this] { FState.Current.GotoBookmark(); });
+    const TLinkFieldCheck check = CheckLinkField(FState.LoadedDatabase(), field, AText);
+    if (!check.Mismatch.isEmpty() && FState.ShowAgainFlags[9] && !check.Exempt) {
+      FState.ShowAgainMessage(9, mtWarning, check.Mismatch);
+      return;
+    }
+    if (check.MultipleLink) WarningBox(tr("Fields allowing multiple selection should not be used as Link Field."));
+  } else if (name.startsWith("vgrParentFld")) {
+    QString parent = vgLookupTable->RowByName(QString(name).replace("Fld", "Tbl"))->Text();
+    if (parent.isEmpty()) parent = table.TableName();
+    QStringList lookups;
+    FState.Current.GetFld2(parent, lookups);
+    if (!lookups.contains(AText))
+      FState.ShowAgainMessage(12, mtWarning,
+                              tr("The selected parent field '%1' has not been properly setup. Please make sure that the parent "
+                                 "field uses\r\nlookup table. If it uses 'TEXT' Edit Tag, also make sure that 'Force selection' is "
+                                 "enabled.")
+                                  .arg(AText));
+  }
+}
+
+void TLookupTableDock::RowButtonClicked(TPropertyRow* ARow) {
+  const QString name = ARow->Name();
+  if (name == "vgrAllowAdd") vgrAllowAddEditPropertiesButtonClick();
+  else if (name == "vgrAutoFill") vgrAutoFillEditPropertiesButtonClick();
+  else if (name == "vgrLinkFilter") vgrLinkFilterEditPropertiesButtonClick();
+  else if (name.startsWith("vgrLinkDispFld")) emit PropertyEditorRequested(15 + name.right(1).toInt());
+}
+
+void TLookupTableDock::vgrLinkFilterEditPropertiesButtonClick() {
+  Made();
+  const TZKField field = FState.Current.GetCurrentField();
+  if (!field || !FState.LoadedDatabase()) return;
+  TSQLBuilderForm form(FState, this);
+  form.FTableName = vgLookupTable->RowByName("vgrLinkTableName")->Text();
+  TPropertyRow* row = vgLookupTable->RowByName("vgrLinkFilter");
+  form.mmWhere()->setPlainText(row->Text());
+  if (DialogService().ExecDialog(form) != QDialog::Accepted) return;
+  const QString text = form.mmWhere()->toPlainText().trimmed();
+  // Through the row, so its write-back stores it (and the sort/search rows follow).
+  vgLookupTable->PostValue(row, text);
+  SetLookupText(field, "LinkFilter", text);
+  ShowExpressionNote(FState, text, 19);
 }
 
 void TLookupTableDock::vgLookupTableItemChanged(TPropertyRow* ARow) {
@@ -217,9 +289,13 @@ void TLookupTableDock::UpdateChildLookupButton(const TZKField& AField) {
                                      !AField.LinkDispFld().isEmpty());
 }
 
-void TLookupTableDock::ShowMessages(const QStringList& ATexts, bool AInformation) {
-  for (const QString& text : ATexts)
-    if (!text.isEmpty()) AInformation ? InformationBox(text) : WarningBox(text);
+void TLookupTableDock::ShowMessages(const QStringList& ATexts) {
+  for (const QString& text : ATexts) {
+    if (text.isEmpty()) continue;
+    if (text == kLookupFilterWarning) FState.ShowAgainMessage(37, mtWarning, text);
+    else if (text == kLookupAddFilterNote) FState.ShowAgainMessage(25, mtInformation, text);
+    else WarningBox(text);
+  }
 }
 
 void TLookupTableDock::dxBarBtnLookupAdvancedClick() {
@@ -239,7 +315,7 @@ void TLookupTableDock::dxBarBtnLookupAdvancedClick() {
   QList<TChildField> records = LoadChildFields(table, parentName);
   while (records.size() < candidates.size()) records << TChildField();
   dialog.SetItems(TfrmChildField::rField, QStringList{QString()} + candidates);
-  dialog.SetItems(TfrmChildField::rEditTag, {QString(), "TEXT", "RADIO", "CHECKBOX", "SELECT"});
+  dialog.SetItems(TfrmChildField::rEditTag, {"TEXT", "RADIO", "CHECKBOX", "SELECT"});
   QStringList objects{QString()};
   for (int i = 0; i < FState.ObjectNames.Count(); ++i) objects << FState.ObjectNames.Name(i);
   dialog.SetItems(TfrmChildField::rLookupTable, objects);
@@ -254,10 +330,7 @@ void TLookupTableDock::dxBarBtnLookupAdvancedClick() {
   auto back = qScopeGuard([this] { FState.Current.GotoBookmark(); });
   QString error;
   QStringList warnings;
-  if (!SaveChildFields(table, parentName, dialog.Records(), error, warnings)) {
-    ErrorBox(error);
-    return;
-  }
+  if (!SaveChildFields(table, parentName, dialog.Records(), error, warnings)) ErrorBox(error);
   ShowMessages(warnings);
 }
 

@@ -31,6 +31,8 @@ class TLookupTableDock : public TMadeOnUse<TPanelDock> {
   void vgrAllowAddEditPropertiesButtonClick();
   // "Select Fields to Auto-Fill": the target and source field pairs of the current field.
   void vgrAutoFillEditPropertiesButtonClick();
+  // The Filter row's button: the filter editor on the lookup table and the row's filter.
+  void vgrLinkFilterEditPropertiesButtonClick();
 
   // The grid and its buttons are made when the panel is first shown or reached through one
   // of its functions.
@@ -42,10 +44,19 @@ class TLookupTableDock : public TMadeOnUse<TPanelDock> {
  signals:
   // The children's edit tags may have changed (the field grid shows them again).
   void EditTagColumnChanged();
+  // Allow sort/search changed what the field's operators may be: the field grid's operator
+  // lists and cells follow.
+  void SearchOperatorsChanged();
+  // The multi-language property editor on property AId (the display fields' buttons, 16-19).
+  void PropertyEditorRequested(int AId);
 
  private:
   void MakeContent() override;
-  void ShowMessages(const QStringList& ATexts, bool AInformation = false);
+  // Shows the rules' messages: the two lookup-filter notes as show-again messages (37, 25),
+  // any other as a warning box.
+  void ShowMessages(const QStringList& ATexts);
+  void CheckEntry(TPropertyRow* ARow, const QString& AText);
+  void RowButtonClicked(TPropertyRow* ARow);
   void ShowSortSearch(const TZKField& AField);
 
   TAppState& FState;

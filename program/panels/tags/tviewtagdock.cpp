@@ -11,6 +11,7 @@
 #include "libs/ui/tpropertygrid.h"
 #include "program/core/fieldpredicates.h"
 #include "program/core/tappstate.h"
+#include "program/core/tpropertyops.h"
 #include "program/panels/tags/ttagrows.h"
 
 namespace {
@@ -101,8 +102,16 @@ void TViewTagDock::MakeContent() {
   // Button 0 the template's custom tags, button 1 hand-written HTML.
   vgViewTag->RowByName("vgrViewTemplate")->SetKind(ekButtonText);
   vgViewTag->RowByName("vgrViewTemplate")->SetButtonCount(2);
+  // The image's alternative text in the languages of the site.
+  vgViewTag->RowByName("vgrAlt")->SetKind(ekButtonText);
+  vgViewTag->RowByName("vgrAlt")->SetButtonCount(1);
   connect(vgViewTag, &TPropertyGrid::ButtonClicked, this, [this](TPropertyRow* R, int AButton) {
-    if (R->Name() == QLatin1String("vgrViewTemplate") && FState.Current.GetCurrentField()) emit CustomViewTagRequested(AButton);
+    if (!FState.Current.GetCurrentField()) return;
+    if (R->Name() == QLatin1String("vgrViewTemplate")) emit CustomViewTagRequested(AButton);
+    if (R->Name() == QLatin1String("vgrAlt")) emit PropertyEditorRequested(5);
+  });
+  connect(vgViewTag, &TPropertyGrid::Edited, this, [this](TPropertyRow* R) {
+    if (R->Name() == QLatin1String("vgrViewCustomAttributes")) RunHandler([&] { ShowExpressionNote(FState, R->Text(), 36); });
   });
   connect(vgViewTag, &TPropertyGrid::EditValueChanged, this, [this](TPropertyRow* R) { RunHandler([&] { EditValueChanged(R); }); });
   connect(vgViewTag, &TPropertyGrid::FocusedRowChanged, this, [this](TPropertyRow* R, TPropertyRow*) {
@@ -271,6 +280,7 @@ void TViewTagDock::EditValueChanged(TPropertyRow* ARow) {
   } else if (Name == "vgrFormat") {
     Field.SetProperty("Format", V.toString());
     ShowFormatRows(V.toString(), Field);
+    emit FormatChanged();
   } else if (Name == "vgrDTNamedFormat") {
     Field.SetProperty("DTNamedFormat", DateFormatKey(V.toString()));
   } else if (D->Kind == rkCheck3) {

@@ -46,6 +46,10 @@ class TViewTagDock : public TMadeOnUse<TPanelDock> {
   void ViewTagWritten(const QString& AKind);
   // A "Custom View Tag" button: 0 the extensions dialog, 1 the HTML editor.
   void CustomViewTagRequested(int AButton);
+  // The multi-language property editor on property AId (the Alt row's button).
+  void PropertyEditorRequested(int AId);
+  // The field's Format was written: the Edit Tag panel's date/time picker row follows it.
+  void FormatChanged();
 
  protected:
   // Behind another panel's tab the dock is shown off the screen: the grid is made when the

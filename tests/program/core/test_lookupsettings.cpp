@@ -91,37 +91,30 @@ TEST_F(LookupSettingsTest, SortAndSearchSettingsWarnOfAFilterAndOfSortingOff) {
   EXPECT_FALSE(LookupBool(f, "AllowSearch"));
 }
 
-TEST_F(LookupSettingsTest, AnotherLookupTableClearsTheColumnsOfTheOldOne) {
-  const TZKField f = Visit("city");
-  LookUp("city", "regions", "region_id", "name");
-  SetLookupText(f, "LinkDispFld3", "short");
-  SetLookupText(f, "FilterFld2", "name");
-  SetLookupText(f, "LinkOrderFld", "short");
-  SetLookupText(f, "LinkFilter", "short <> ''");
-  SetLookupText(f, "ParentFld2", "region");
-  StoreAutoFillPairs(f, {{"note", "name"}});
-  SetLookupTable(f, "REGIONS");  // the same table in other letters keeps everything
-  EXPECT_EQ(f.LinkFld(), "region_id");
-  SetLookupTable(f, "cities");
-  EXPECT_EQ(f.LinkTable(), "cities");
-  for (const char* p : {"LinkFld", "LinkDispFld", "LinkDispFld3", "FilterFld2", "LinkOrderFld", "LinkFilter",
-                        "AutoFillSourceFields", "AutoFillTargetFields"})
-    EXPECT_EQ(LookupText(f, p), "") << p;
-  EXPECT_EQ(LookupText(f, "ParentFld2"), "region") << "the parent is a field of this table";
-}
-
 TEST_F(LookupSettingsTest, TheLinkFieldCheckComparesTypesOfATableThatExists) {
   const TZKField f = Visit("big");
   f.SetLinkTable("regions");
-  EXPECT_EQ(LinkFieldWarning(Db(), f, "region_id"), "") << "both numeric";
-  EXPECT_EQ(LinkFieldWarning(Db(), f, "name"),
+  EXPECT_EQ(CheckLinkField(Db(), f, "region_id").Mismatch, "") << "both numeric";
+  TLinkFieldCheck check = CheckLinkField(Db(), f, "name");
+  EXPECT_EQ(check.Mismatch,
             "Data types not matching. Data type of current field is adBigInt but that of the selected \"link "
             "field\"\r\nis adVarWChar. Lookup may not work properly.");
+  EXPECT_FALSE(check.Exempt);
+  EXPECT_FALSE(check.MultipleLink);
+  // A check box or a multiple select stores a list: exempt from the type check.
   f.SetEditTag("CHECKBOX");
-  EXPECT_EQ(LinkFieldWarning(Db(), f, "name"), "");
-  EXPECT_EQ(LinkFieldWarning(Db(), f, "gone"), "The lookup table \"regions\" has no field \"gone\".");
+  EXPECT_TRUE(CheckLinkField(Db(), f, "name").Exempt);
+  f.SetEditTag("SELECT");
+  EXPECT_FALSE(CheckLinkField(Db(), f, "name").Exempt);
+  f.SetProperty("SelectMulti", true);
+  EXPECT_TRUE(CheckLinkField(Db(), f, "name").Exempt);
+  // A link field that allows multiple selection itself.
+  Table("regions").Fields().Item("name").SetProperty("SelectMulti", true);
+  EXPECT_TRUE(CheckLinkField(Db(), f, "name").MultipleLink);
+  // A field or a table that is not there: nothing to say.
+  EXPECT_EQ(CheckLinkField(Db(), f, "gone").Mismatch, "");
   f.SetLinkTable("nowhere");
-  EXPECT_EQ(LinkFieldWarning(Db(), f, "region_id"), "The lookup table \"nowhere\" is not in the project.");
+  EXPECT_EQ(CheckLinkField(Db(), f, "region_id").Mismatch, "");
 }
 
 TEST_F(LookupSettingsTest, AllowAddOffersTheUpdatableDisplayAndFilterFieldsOfTheLookupTable) {
@@ -148,7 +141,7 @@ TEST_F(LookupSettingsTest, AllowAddOffersTheUpdatableDisplayAndFilterFieldsOfThe
   EXPECT_TRUE(LookupBool(Visit("city"), "AllowAdd"));
 }
 
-TEST_F(LookupSettingsTest, ChildFieldsAreCheckedFirstThenWrittenIntoTheirParentSlots) {
+TEST_F(LookupSettingsTest, ChildFieldsAreWrittenInOrderIntoTheirParentSlotsUntilAnUnknownOne) {
   const TZKTable visits = Table("visits");
   TChildField city;
   city.Field = "city";
@@ -162,24 +155,6 @@ TEST_F(LookupSettingsTest, ChildFieldsAreCheckedFirstThenWrittenIntoTheirParentS
   SetLookupText(Visit("city"), "FilterFld1", "name");
   QString error;
   QStringList warnings;
-
-  TChildField unknown = city;
-  unknown.Field = "nowhere";
-  struct Refused {
-    QList<TChildField> records;
-    const char* error;
-  } refused[] = {
-      {{city, unknown}, "The table has no field \"nowhere\"; no child field was saved."},
-      {{city, [&] { TChildField c = city; c.Field = "Region"; return c; }()},
-       "The field \"Region\" cannot be a child of itself; no child field was saved."},
-      {{city, city}, "The field \"city\" is listed twice; no child field was saved."},
-  };
-  for (const Refused& r : refused) {
-    EXPECT_FALSE(SaveChildFields(visits, "region", r.records, error, warnings));
-    EXPECT_EQ(error, r.error);
-    EXPECT_EQ(Visit("city").EditTag(), "TEXT") << "nothing written";
-    EXPECT_EQ(LookupText(Visit("city"), "ParentFld2"), "");
-  }
 
   ASSERT_TRUE(SaveChildFields(visits, "region", {city}, error, warnings)) << error.toStdString();
   EXPECT_TRUE(warnings.isEmpty());
@@ -196,14 +171,30 @@ TEST_F(LookupSettingsTest, ChildFieldsAreCheckedFirstThenWrittenIntoTheirParentS
   EXPECT_EQ(loaded[0].FilterField, "region_id");
   EXPECT_EQ(loaded[0].DisplayFields[0], "name");
 
-  // A field whose four slots hold other parents is not linked, and said so.
+  // A field whose four slots hold other parents keeps them, is said so, and is still a child
+  // with its other settings stored.
   TChildField full = city;
   full.Field = "code";
   for (int s = 1; s <= 4; ++s) SetLookupText(Visit("code"), ParentFieldProperty(s), "p" + QString::number(s));
   ASSERT_TRUE(SaveChildFields(visits, "region", {city, full}, error, warnings));
   EXPECT_EQ(warnings, QStringList{"The field \"code\" has no free parent slot: it is not linked to \"region\"."});
-  EXPECT_FALSE(Visit("code").IsChildField());
+  EXPECT_TRUE(Visit("code").IsChildField());
   EXPECT_EQ(Visit("code").LinkTable(), "cities") << "its other settings are stored";
+  for (int s = 1; s <= 4; ++s) EXPECT_EQ(LookupText(Visit("code"), ParentFieldProperty(s)), "p" + QString::number(s));
+
+  // An unknown field stops the write there: the record before it is written, the one after
+  // it and the unlinking of the left-out child (city) are not.
+  TChildField unknown = city;
+  unknown.Field = "nowhere";
+  TChildField note = city;
+  note.Field = "note";
+  TChildField code = full;
+  code.EditTag = "RADIO";
+  EXPECT_FALSE(SaveChildFields(visits, "region", {code, unknown, note}, error, warnings));
+  EXPECT_EQ(error, "The table has no field \"nowhere\"; it and the child fields after it were not saved.");
+  EXPECT_EQ(Visit("code").EditTag(), "RADIO");
+  EXPECT_EQ(LookupText(Visit("note"), "ParentFld1"), "") << "after the unknown field";
+  EXPECT_EQ(LookupText(Visit("city"), "ParentFld2"), "region") << "not unlinked";
 
   // A child left out is unlinked from this parent only.
   ASSERT_TRUE(SaveChildFields(visits, "region", {}, error, warnings));

@@ -22,6 +22,12 @@
 #include "support/appfixture.h"
 #include "support/testsupport.h"
 #include "support/shownmessages.h"
+#include "libs/ui/tqzmessageboxdlg.h"
+#include "program/dialogs/tsqlbuilderform.h"
+#include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <optional>
+#include <tuple>
 
 namespace {
 
@@ -114,6 +120,9 @@ TEST_F(LookupDocksTest, TheLookupPanelShowsAndStoresTheCurrentFieldsLookup) {
   EXPECT_EQ(g.RowByName("vgrAllowSort")->Text(), "False");
 
   // A filter grays the sort/search boxes; ticking one still stores it, with the warning.
+  TqzMessageBoxDlg box;
+  State->MessageBoxDlg = &box;
+  auto noBox = qScopeGuard([this] { State->MessageBoxDlg = nullptr; });
   TShownMessages shown(*Dialogs);
   ASSERT_TRUE(g.PostValue(g.RowByName("vgrLinkFilter"), "name <> ''"));
   EXPECT_EQ(LookupText(region, "LinkFilter"), "name <> ''");
@@ -122,12 +131,14 @@ TEST_F(LookupDocksTest, TheLookupPanelShowsAndStoresTheCurrentFieldsLookup) {
   EXPECT_TRUE(LookupBool(region, "AllowSort"));
   EXPECT_EQ(shown.Take(), QStringList{"Allow Search/Sort does not support lookup table filter."});
 
-  // Another lookup table: the old one's columns go, and the child command with them.
+  // Another lookup table is stored alone: every other row keeps what it holds.
   ASSERT_TRUE(g.PostValue(g.RowByName("vgrLinkTableName"), "visits"));
-  EXPECT_EQ(region.LinkFld(), "");
-  EXPECT_EQ(LookupText(region, "FilterFld2"), "");
-  EXPECT_EQ(g.RowByName("vgrLinkDispFld1")->Text(), "");
-  EXPECT_FALSE(dock.ChildLookupAction()->isEnabled());
+  EXPECT_EQ(region.LinkTable(), "visits");
+  EXPECT_EQ(region.LinkFld(), "region_id");
+  EXPECT_EQ(LookupText(region, "FilterFld2"), "name");
+  EXPECT_EQ(LookupText(region, "LinkFilter"), "name <> ''");
+  EXPECT_EQ(g.RowByName("vgrLinkDispFld1")->Text(), "name");
+  EXPECT_TRUE(dock.ChildLookupAction()->isEnabled());
 }
 
 namespace {
@@ -280,4 +291,111 @@ TEST_F(LookupDocksTest, AutoFillAndFieldsToAddAskForAProperLookupFirst) {
   EXPECT_TRUE(LookupBool(regions.Item("name"), "AllowAddEdit"));
   EXPECT_FALSE(LookupBool(regions.Item("region_id"), "AllowAddEdit"));
   EXPECT_EQ(State->Current.GetCurrentTable().TableName(), "visits");
+}
+
+TEST_F(LookupDocksTest, TheFilterEditorStoresTheLookupFilterAndTheRowsButtonsOpenTheirEditors) {
+  const TZKField region = RegionLookup(*this, Current("region"));
+  TqzMessageBoxDlg box;
+  State->MessageBoxDlg = &box;
+  auto noBox = qScopeGuard([this] { State->MessageBoxDlg = nullptr; });
+  TLookupTableDock dock(*State, nullptr);
+  dock.LoadLookupTable();
+  TPropertyGrid& g = *dock.Grid();
+  // The Filter button: the editor on the lookup table; OK stores the trimmed text and notes it.
+  for (const bool ok : {false, true}) {
+    QString table;
+    Dialogs->AnswerDialog([&, ok](QDialog& ADialog) {
+      auto* form = qobject_cast<TSQLBuilderForm*>(&ADialog);
+      EXPECT_NE(form, nullptr);
+      if (!form) return int(QDialog::Rejected);
+      table = form->FTableName;
+      form->mmWhere()->setPlainText("  \"name <> ''\"  ");
+      return int(ok ? QDialog::Accepted : QDialog::Rejected);
+    });
+    std::optional<TShownMessages> shown;
+    if (ok) shown.emplace(*Dialogs, 1);
+    emit g.ButtonClicked(g.RowByName("vgrLinkFilter"), 0);
+    EXPECT_EQ(table, "regions");
+    EXPECT_EQ(LookupText(region, "LinkFilter"), ok ? "\"name <> ''\"" : "");
+    EXPECT_EQ(g.RowByName("vgrLinkFilter")->Text(), ok ? "\"name <> ''\"" : "");
+    if (ok)
+      EXPECT_EQ(shown->Take(), QStringList{"Make sure that 'Filter' is a valid C# expression. If it is a string, it must be "
+                                           "double-quoted."});
+  }
+  EXPECT_TRUE(g.RowByName("vgrAllowSort")->IsNull()) << "the sort/search rows follow the stored filter";
+  // The display fields' buttons: their captions in the property editor (16 to 19).
+  QSignalSpy editor(&dock, &TLookupTableDock::PropertyEditorRequested);
+  for (int i = 1; i <= 4; ++i) emit g.ButtonClicked(g.RowByName(QString("vgrLinkDispFld%1").arg(i)), 0);
+  ASSERT_EQ(editor.count(), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(editor.at(i).at(0).toInt(), 16 + i);
+  // The Allow add and Auto fill rows carry the buttons of their dialogs.
+  EXPECT_EQ(g.RowByName("vgrAllowAdd")->ButtonCount(), 1);
+  EXPECT_EQ(g.RowByName("vgrAutoFill")->ButtonCount(), 1);
+  QStringList titles;
+  for (int i = 0; i < 2; ++i)
+    Dialogs->AnswerDialog([&](QDialog& ADialog) {
+      titles << ADialog.windowTitle();
+      return int(QDialog::Rejected);
+    });
+  emit g.ButtonClicked(g.RowByName("vgrAllowAdd"), 0);
+  emit g.ButtonClicked(g.RowByName("vgrAutoFill"), 0);
+  EXPECT_EQ(titles.value(0), "Select Fields to Add");
+  EXPECT_EQ(titles.size(), 2);
+  // With a filter, Allow add tells that a new option may be filtered out (once asked not again).
+  TShownMessages shown(*Dialogs);
+  ASSERT_TRUE(g.PostValue(g.RowByName("vgrAllowAdd"), "True"));
+  EXPECT_EQ(shown.Take(), QStringList{"If you use filter for the lookup table, make sure the new option added by user will "
+                                      "not be excluded by the filter."});
+  State->ShowAgainFlags[25] = false;
+  ASSERT_TRUE(g.PostValue(g.RowByName("vgrAllowAdd"), "False"));
+  ASSERT_TRUE(g.PostValue(g.RowByName("vgrAllowAdd"), "True"));
+  EXPECT_EQ(shown.Take(), QStringList{});
+}
+
+TEST_F(LookupDocksTest, TheEntryChecksWarnOfTheLinkAndParentFieldsAndSortFollowsTheOperators) {
+  const TZKField region = RegionLookup(*this, Current("region"));
+  TqzMessageBoxDlg box;
+  State->MessageBoxDlg = &box;
+  auto noBox = qScopeGuard([this] { State->MessageBoxDlg = nullptr; });
+  TLookupTableDock dock(*State, nullptr);
+  dock.LoadLookupTable();
+  TPropertyGrid& g = *dock.Grid();
+  TShownMessages shown(*Dialogs);
+  const QString mismatch = "Data types not matching. Data type of current field is adInteger but that of the selected "
+                           "\"link field\"\r\nis adVarWChar. Lookup may not work properly.";
+  ASSERT_TRUE(g.PostValue(g.RowByName("vgrLinkFld"), "region_id"));
+  EXPECT_EQ(shown.Take(), QStringList{});
+  ASSERT_TRUE(g.PostValue(g.RowByName("vgrLinkFld"), "name"));
+  EXPECT_EQ(shown.Take(), QStringList{mismatch}) << "the entry stands, with the warning";
+  EXPECT_EQ(region.LinkFld(), "name");
+  // A link field allowing several values is warned of; with message 9 declined, only that.
+  Tables().Item("regions").Fields().Item("name").SetProperty("SelectMulti", true);
+  State->ShowAgainFlags[9] = false;
+  ASSERT_TRUE(g.PostValue(g.RowByName("vgrLinkFld"), "region_id"));
+  ASSERT_TRUE(g.PostValue(g.RowByName("vgrLinkFld"), "name"));
+  EXPECT_EQ(shown.Take(), QStringList{"Fields allowing multiple selection should not be used as Link Field."});
+  // A parent field that is no lookup field.
+  ASSERT_TRUE(g.PostValue(g.RowByName("vgrParentFld1"), "note"));
+  EXPECT_EQ(shown.Take(), QStringList{"The selected parent field 'note' has not been properly setup. Please make sure that the "
+                                      "parent field uses\r\nlookup table. If it uses 'TEXT' Edit Tag, also make sure that "
+                                      "'Force selection' is enabled."});
+  EXPECT_EQ(LookupText(region, "ParentFld1"), "note");
+  ASSERT_TRUE(g.PostValue(g.RowByName("vgrParentFld1"), "region"));
+  EXPECT_EQ(shown.Take(), QStringList{}) << "a lookup field of the table";
+  // Sort/search: the field grid is told, and the operator falls back where it is gone.
+  region.SetLinkFld("region_id");
+  region.SetSearchOperator("LIKE");
+  QSignalSpy operators(&dock, &TLookupTableDock::SearchOperatorsChanged);
+  ASSERT_TRUE(g.PostValue(g.RowByName("vgrAllowSort"), "True"));
+  ASSERT_TRUE(g.PostValue(g.RowByName("vgrAllowSort"), "False"));
+  EXPECT_EQ(operators.count(), 2);
+  EXPECT_EQ(region.SearchOperator(), "=");
+  // A multiple select or a check box shows no sort/search rows.
+  for (const auto& [tag, multi, shownRows] : {std::tuple{"SELECT", true, false}, {"SELECT", false, true}, {"CHECKBOX", false, false}}) {
+    region.SetEditTag(tag);
+    region.SetProperty("SelectMulti", multi);
+    dock.LoadLookupTable();
+    EXPECT_EQ(g.RowByName("vgrAllowSort")->Visible(), shownRows) << tag << multi;
+    EXPECT_EQ(g.RowByName("vgrAllowSearch")->Visible(), shownRows) << tag << multi;
+  }
 }

@@ -18,7 +18,9 @@
 #include "program/panels/tags/ttagcode.h"
 #include "program/panels/tags/ttagdocks.h"
 #include "projectmodel/api/tzkscriptkey.h"
+#include "libs/ui/tqzmessageboxdlg.h"
 #include "support/appfixture.h"
+#include "support/shownmessages.h"
 
 namespace {
 using TagDocksTest = TAppFixture;
@@ -504,6 +506,145 @@ TEST_F(EditTagDockTest, TheOptionTemplateAndTheOptionPanelsFollowTheField) {
   State->Project.Database().Table("bare");
   emit Dock->Grid()->ButtonClicked(Row("vgrOptionTemplate"), 0);
   EXPECT_EQ(Asked.count(), 1);
+}
+
+// The report settings rows at the end of the Edit Tag page, on a summary and a crosstab report.
+class ReportFieldRowsTest : public EditTagDockTest {
+ protected:
+  void SetUp() override {
+    EditTagDockTest::SetUp();
+    QByteArray Xml = testsupport::ProjectXml("Reports", {"sales:REPORT=region:202:50:4,amount:3:0:4,day:135:0:4,code:200:10:4",
+                                                         "matrix:REPORT=region:202:50:4,day:135:0:4,other:135:0:4",
+                                                         "plain:TABLE=day:135:0:4"});
+    Xml.replace(R"(TableName="sales" TableType="REPORT")", R"(TableName="sales" TableType="REPORT" ReportType="summary")");
+    Xml.replace(R"(TableName="matrix" TableType="REPORT")", R"(TableName="matrix" TableType="REPORT" ReportType="crosstab")");
+    OpenInComponent(ProjectsFile("Reports.vnx", Xml));
+    Dock = std::make_unique<TEditTagDock>(*State, nullptr);
+    Box = std::make_unique<TqzMessageBoxDlg>();
+    State->MessageBoxDlg = Box.get();
+    Messages = std::make_unique<TShownMessages>(*Dialogs);
+  }
+  void TearDown() override {
+    State->MessageBoxDlg = nullptr;
+    EditTagDockTest::TearDown();
+  }
+  // Makes the report's field current and shows its page of AKind.
+  TZKField Show(const QString& ATable, const QString& AField, const char* AKind = "Text") {
+    const TZKTables Tables = State->Project.Database().Tables();
+    Tables.SetCurrent(ATable);
+    Tables.Item(ATable).Fields().SetCurrent(AField);
+    Choose(AKind);
+    return State->Current.GetCurrentField();
+  }
+  QStringList ReportRows() const {
+    QStringList R;
+    bool In = false;
+    for (TPropertyRow* Row : Dock->Grid()->Rows()) {
+      In = In || Row->Name() == QLatin1String("vgrFldReportSettings");
+      if (In && Row->Visible()) R << Row->Name();
+    }
+    return R;
+  }
+  std::unique_ptr<TqzMessageBoxDlg> Box;
+  std::unique_ptr<TShownMessages> Messages;
+};
+
+TEST_F(ReportFieldRowsTest, GroupingIntervalsListByTypeStoreTheirCodesAndLoadAgain) {
+  struct Case {
+    const char* field;
+    QStringList items;
+    const char* chosen;
+    const char* code;
+    qint64 size;
+  } cases[] = {
+      {"region", {"Normal", "1st Letter", "2 Initial Letters", "3 Initial Letters", "4 Initial Letters", "5 Initial Letters"},
+       "3 Initial Letters", "f", 3},
+      {"amount", {"Normal", "10s", "50s", "100s", "500s", "1000s", "5000s", "10000s"}, "500s", "i", 500},
+      {"day", {"Normal", "Year", "Quarter", "Month", "Week", "Day", "Hour", "Minute"}, "Week", "w", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    State->Project.Database().Table("sales").Fields().Item(c.field).SetGroupSeq(1);
+    TZKField F = Show("sales", c.field);
+    EXPECT_EQ(ReportRows(), (QStringList{"vgrFldReportSettings", "vgrGroupingInterval"}));
+    EXPECT_EQ(Row("vgrGroupingInterval")->Items(), c.items);
+    EXPECT_EQ(Row("vgrGroupingInterval")->Text(), "Normal");
+    Type("vgrGroupingInterval", c.chosen);
+    EXPECT_EQ(F.GroupingInterval(), c.code);
+    EXPECT_EQ(F.GroupingIntervalSize(), c.size);
+    Show("sales", "code");
+    Show("sales", c.field);
+    EXPECT_EQ(Row("vgrGroupingInterval")->Text(), c.chosen) << "loaded again";
+  }
+  // "Normal" stores "n"; a text size the list lacks leaves the row as it was.
+  TZKField Region = Show("sales", "region");
+  Type("vgrGroupingInterval", "Normal");
+  EXPECT_EQ(Region.GroupingInterval(), "n");
+  Region.SetGroupingInterval("f");
+  Region.SetGroupingIntervalSize(9);
+  Show("sales", "region");
+  EXPECT_EQ(Row("vgrGroupingInterval")->Text(), "Normal");
+  // A field that does not group the report has no grouping row, and with nothing else no category.
+  Show("sales", "code");
+  EXPECT_EQ(ReportRows(), QStringList{});
+  // Not on a password or file page, nor outside the reports.
+  State->Project.Database().Table("sales").Fields().Item("day").SetSearch(true);
+  Show("sales", "day", "Password");
+  EXPECT_EQ(ReportRows(), QStringList{});
+  State->Project.Database().Table("plain").Fields().Item("day").SetSearch(true);
+  Show("plain", "day");
+  EXPECT_EQ(ReportRows(), QStringList{});
+}
+
+TEST_F(ReportFieldRowsTest, ADateFieldsSearchAidsStoreTheirFiltersAndTheIntervalShowsItsDefaults) {
+  State->Project.Database().Table("sales").Fields().Item("day").SetExtendedSearch(true);
+  TZKField Day = Show("sales", "day");
+  EXPECT_EQ(ReportRows(), (QStringList{"vgrFldReportSettings", "vgrDelimiterSeparatedValues", "vgrRelDays", "vgrRelDayPeriods",
+                                       "vgrRelWeeks", "vgrRelMonths", "vgrRelYears", "vgrPastFuture", "vgrDateInterval"}));
+  Type("vgrPastFuture", true);
+  Type("vgrRelDays", true);
+  EXPECT_EQ(Day.DateFilters(), R"("Past / Future","Relative Days")");
+  Type("vgrPastFuture", false);
+  EXPECT_EQ(Day.DateFilters(), R"("Relative Days")");
+  Type("vgrDelimiterSeparatedValues", true);
+  EXPECT_TRUE(Day.DelimiterSeparatedValues());
+  struct Case {
+    const char* interval;
+    QStringList defaults;
+  } cases[] = {{"Month", {"vgrDefaultYear", "vgrDefaultMonth"}},
+               {"Day", {"vgrDefaultYear", "vgrDefaultMonth", "vgrDefaultDay"}},
+               {"Quarter", {"vgrDefaultYear", "vgrDefaultQuarter"}},
+               {"", {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.interval);
+    Type("vgrDateInterval", c.interval);
+    EXPECT_EQ(Day.DateInterval(), c.interval);
+    EXPECT_EQ(ReportRows().mid(9), c.defaults);
+  }
+  // The defaults are C# expressions: each says so after editing, and loads again.
+  Type("vgrDateInterval", "Day");
+  Messages->Take();
+  const std::pair<const char*, const char*> Defaults[] = {
+      {"vgrDefaultYear", "Default year"}, {"vgrDefaultMonth", "Default month"}, {"vgrDefaultDay", "Default day"}};
+  for (const auto& [Name, Caption] : Defaults) {
+    Type(Name, "DateTime.Today.Year");
+    EXPECT_EQ(Messages->Take(),
+              QStringList{QString("Make sure that '%1' is a valid C# expression. If it is a string, it must be double-quoted.").arg(Caption)});
+  }
+  EXPECT_EQ(Day.DefaultMonth(), "DateTime.Today.Year");
+  Show("sales", "code");
+  Show("sales", "day");
+  EXPECT_TRUE(Row("vgrRelDays")->Value().toBool());
+  EXPECT_FALSE(Row("vgrPastFuture")->Value().toBool());
+  EXPECT_EQ(Row("vgrDateInterval")->Text(), "Day");
+  EXPECT_EQ(Row("vgrDefaultYear")->Text(), "DateTime.Today.Year");
+  // On a crosstab only for a field the crosstab uses.
+  State->Project.Database().Table("matrix").Fields().Item("other").SetSearch(true);
+  Show("matrix", "other");
+  EXPECT_EQ(ReportRows(), (QStringList{"vgrFldReportSettings", "vgrDelimiterSeparatedValues"}));
+  State->Project.Database().Table("matrix").Fields().Item("other").SetCrosstabColumnId(1);
+  Show("matrix", "other");
+  EXPECT_TRUE(ReportRows().contains("vgrRelDays"));
 }
 
 }  // namespace
