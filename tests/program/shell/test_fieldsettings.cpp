@@ -5,6 +5,7 @@
 
 #include "apptest.h"
 #include "libs/ui/tpropertygrid.h"
+#include "libs/ui/tpropgrideditor.h"
 #include "libs/ui/ttreegrid.h"
 #include "program/panels/database/tobjecttreedock.h"
 #include "program/panels/grids/tgridpage.h"
@@ -49,10 +50,29 @@ TEST_F(FieldSettingsTest, AKindChosenInTheFieldGridShowsItsPageAtOnce) {
   Edit("customer", colEditTag, "TEXTAREA");
   EXPECT_EQ(edit->GetTagToolbarKind(), "TextArea");
   EXPECT_TRUE(edit->Grid()->RowByName("vgrTACols")->Visible());
+  // The view format decides whether the edit page offers a date/time picker.
+  Edit("customer", colEditTag, "TEXT");
+  Edit("customer", colViewTag, "FORMATTED TEXT");
+  ASSERT_FALSE(edit->Grid()->RowByName("vgrPopupCalendar")->Visible());
+  TPropertyGrid* viewGrid = view->Grid();
+  ASSERT_TRUE(viewGrid->SetFocusedRow(viewGrid->RowByName("vgrFormat")));
+  ASSERT_TRUE(viewGrid->Editor());
+  viewGrid->Editor()->Post("Date/Time", true);
+  EXPECT_EQ(State->Current.GetCurrentField().GetProperty("Format").toString(), "Date/Time");
+  EXPECT_TRUE(edit->Grid()->RowByName("vgrPopupCalendar")->Visible());
+  ASSERT_TRUE(viewGrid->SetFocusedRow(viewGrid->RowByName("vgrFormat")));
+  viewGrid->Editor()->Post("None", true);
+  EXPECT_FALSE(edit->Grid()->RowByName("vgrPopupCalendar")->Visible());
+  // The Error message and Alt buttons: the multi-language property editor on their property.
+  State->Project.SetMultiLanguage(true);
+  emit edit->Grid()->ButtonClicked(edit->Grid()->RowByName("vgrErrorMsg"), 0);
+  EXPECT_EQ(Dialogs->Prompts().last().Caption, "Multi-Language Property Editor (Field Error Message)");
   Edit("customer", colViewTag, "IMAGE");
   EXPECT_EQ(State->Current.GetCurrentField().ViewTag(), "IMAGE");
   EXPECT_EQ(view->GetTagToolbarKind(), "Image");
   EXPECT_TRUE(view->Grid()->RowByName("vgrAlt")->Visible());
+  emit view->Grid()->ButtonClicked(view->Grid()->RowByName("vgrAlt"), 0);
+  EXPECT_EQ(Dialogs->Prompts().last().Caption, "Multi-Language Property Editor (Field Image Tag Alt)");
 }
 
 TEST_F(FieldSettingsTest, ATableTabEditShowsInTheTreeAndTheTableGrid) {

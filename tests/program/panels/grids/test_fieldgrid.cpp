@@ -128,6 +128,12 @@ TEST_F(FieldGridTest, ReportModeForSummaryReportsAndTabsByKind) {
   Click("amount", colSearch);
   EXPECT_TRUE(Field("sales", "amount").Search());
   EXPECT_EQ(FieldRow("amount")->Text(colSearch), "");
+  // Ext. Search decides the field's report settings rows: the tag panels are rebuilt.
+  QSignalSpy rebuilt(Page.get(), &TGridPage::FieldTagsChanged);
+  Page->FieldGrid()->FocusNode(FieldRow("region"), colExtendedSearch);
+  emit Page->FieldGrid()->CellClicked(FieldRow("region"), colExtendedSearch);
+  ASSERT_EQ(rebuilt.count(), 1);
+  EXPECT_EQ(rebuilt.at(0).at(2).toString(), FieldRow("region")->Text(colDataType));
   EXPECT_FALSE(Page->FieldRules().SetAllEnabled(colList));
   EXPECT_TRUE(Page->FieldRules().SetAllEnabled(colView));
   EXPECT_FALSE(Page->FieldRules().SetAllEnabled(colCaption));
