@@ -14,6 +14,7 @@
 #include <QScopeGuard>
 
 #include "libs/ui/tdialogservice.h"
+#include "libs/ui/ticontable.h"
 #include "program/core/tappstate.h"
 #include "program/core/tpropertyops.h"
 #include "program/dialogs/tfrmcreatetable.h"
@@ -92,10 +93,14 @@ void TSQLBuilderForm::FormShow() {
   auto* root = new QTreeWidgetItem(FFields, {FTableName});
   root->setFlags(root->flags() & ~Qt::ItemIsDragEnabled);
   if (table) {
+    const QString type = table.TableType();
+    if (type == "TABLE") root->setIcon(0, ProgramIcon(picTable));
+    else if (type == "VIEW") root->setIcon(0, ProgramIcon(picView));
     const TZKFields fields = table.Fields();
     for (int i = 1, n = fields ? fields.Count() : 0; i <= n; ++i) {
       const TZKField field = fields.ItemByIndex(i);
-      if (field && field.Available()) new QTreeWidgetItem(root, {field.FieldName()});
+      if (field && field.Available())
+        (new QTreeWidgetItem(root, {field.FieldName()}))->setIcon(0, ProgramIcon(picField));
     }
   }
   FFields->expandAll();

@@ -177,6 +177,8 @@ TEST_F(TableTabTest, TheFilterEditorInsertsADroppedFieldQuotedAndMakesItAStringO
   QStringList fields;
   for (int i = 0; i < root->childCount(); ++i) fields << root->child(i)->text(0);
   EXPECT_EQ(fields, (QStringList{"id", "title", "state"}));
+  EXPECT_FALSE(root->icon(0).isNull()) << "the table's picture";
+  EXPECT_FALSE(root->child(0)->icon(0).isNull()) << "a field's picture";
   // Dropped inside the filter: quoted only; at its start: the string's opening part.
   form.mmWhere()->setPlainText("\" = 'open'\"");
   form.DropField("state", 1);
