@@ -25,7 +25,6 @@
 #include "libs/ui/tqzmessageboxdlg.h"
 #include "program/dialogs/tsqlbuilderform.h"
 #include <QPlainTextEdit>
-#include <QScopeGuard>
 #include <optional>
 #include <tuple>
 
@@ -40,6 +39,12 @@ class LookupDocksTest : public TAppFixture {
     for (const char* Name : {"visits", "regions"}) State->ObjectNames.Add(Name, 1);
     Tables().SetCurrent("visits");
   }
+  void TearDown() override {
+    State->MessageBoxDlg = nullptr;
+    TAppFixture::TearDown();
+  }
+  // Message boxes of the show-again kind go through the fixture's box until the test ends.
+  void UseMessageBox() { State->MessageBoxDlg = &Box; }
   TZKTables Tables() const { return State->Project.Database().Tables(); }
   TZKField Current(const QString& AField) const {
     Tables().Item("visits").Fields().SetCurrent(AField);
@@ -51,6 +56,7 @@ class LookupDocksTest : public TAppFixture {
       rows << ADock.List()->topLevelItem(i)->text(0) + "=" + ADock.List()->topLevelItem(i)->text(1);
     return rows;
   }
+  TqzMessageBoxDlg Box;
 };
 
 }  // namespace
@@ -120,9 +126,7 @@ TEST_F(LookupDocksTest, TheLookupPanelShowsAndStoresTheCurrentFieldsLookup) {
   EXPECT_EQ(g.RowByName("vgrAllowSort")->Text(), "False");
 
   // A filter grays the sort/search boxes; ticking one still stores it, with the warning.
-  TqzMessageBoxDlg box;
-  State->MessageBoxDlg = &box;
-  auto noBox = qScopeGuard([this] { State->MessageBoxDlg = nullptr; });
+  UseMessageBox();
   TShownMessages shown(*Dialogs);
   ASSERT_TRUE(g.PostValue(g.RowByName("vgrLinkFilter"), "name <> ''"));
   EXPECT_EQ(LookupText(region, "LinkFilter"), "name <> ''");
@@ -295,9 +299,7 @@ TEST_F(LookupDocksTest, AutoFillAndFieldsToAddAskForAProperLookupFirst) {
 
 TEST_F(LookupDocksTest, TheFilterEditorStoresTheLookupFilterAndTheRowsButtonsOpenTheirEditors) {
   const TZKField region = RegionLookup(*this, Current("region"));
-  TqzMessageBoxDlg box;
-  State->MessageBoxDlg = &box;
-  auto noBox = qScopeGuard([this] { State->MessageBoxDlg = nullptr; });
+  UseMessageBox();
   TLookupTableDock dock(*State, nullptr);
   dock.LoadLookupTable();
   TPropertyGrid& g = *dock.Grid();
@@ -354,9 +356,7 @@ TEST_F(LookupDocksTest, TheFilterEditorStoresTheLookupFilterAndTheRowsButtonsOpe
 
 TEST_F(LookupDocksTest, TheEntryChecksWarnOfTheLinkAndParentFieldsAndSortFollowsTheOperators) {
   const TZKField region = RegionLookup(*this, Current("region"));
-  TqzMessageBoxDlg box;
-  State->MessageBoxDlg = &box;
-  auto noBox = qScopeGuard([this] { State->MessageBoxDlg = nullptr; });
+  UseMessageBox();
   TLookupTableDock dock(*State, nullptr);
   dock.LoadLookupTable();
   TPropertyGrid& g = *dock.Grid();
