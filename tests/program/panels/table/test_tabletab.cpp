@@ -2,6 +2,7 @@
 // written to the project, the filter editor's drop and the multi-page dialog.
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -196,7 +197,10 @@ TEST_F(TableTabTest, TheFilterEditorInsertsADroppedFieldQuotedAndMakesItAStringO
   form.mmWhere()->setFocus();
   QTest::keyClick(form.mmWhere(), Qt::Key_Return);
   EXPECT_EQ(form.mmWhere()->toPlainText(), R"("title")");
-  // From the Filter row: the text on OK, trimmed, is the object's filter; Cancel keeps it.
+  // From the Filter row: the text on OK, trimmed, is the object's filter, with the note; Cancel keeps it.
+  TqzMessageBoxDlg box;
+  State->MessageBoxDlg = &box;
+  auto noBox = qScopeGuard([this] { State->MessageBoxDlg = nullptr; });
   TTableTab tab(*State, nullptr);
   tab.LoadTableOptions();
   for (const bool ok : {true, false}) {
@@ -206,7 +210,11 @@ TEST_F(TableTabTest, TheFilterEditorInsertsADroppedFieldQuotedAndMakesItAStringO
       if (dlg) dlg->mmWhere()->setPlainText(ok ? "  \"state = 'open'\"  " : "\"discarded\"");
       return int(ok ? QDialog::Accepted : QDialog::Rejected);
     });
+    TShownMessages shown(*Dialogs, ok ? 1 : 0);
     tab.EditFilter();
+    EXPECT_EQ(shown.Take(), ok ? QStringList{"Make sure that 'Filter' is a valid C# expression. If it is a string, it must be "
+                                             "double-quoted."}
+                               : QStringList{}) << "the note follows OK only";
     EXPECT_EQ(State->LoadedDatabase().Tables().Item("tasks").Filter(), "\"state = 'open'\"");
     EXPECT_EQ(tab.vgTable()->RowByName("vgrTblFilter")->Text(), "\"state = 'open'\"");
   }
