@@ -149,6 +149,28 @@ TEST_F(CommandsTest, NoEnabledCommandIsSilentInAnyProjectState) {
   check("a view current");
 }
 
+// A button or menu item the user sees stands for work: the commands that have none here
+// (XML Settings, Relationships, Composer and the hidden report buttons) are on no bar or menu
+// a user sees.
+TEST_F(CommandsTest, NoVisibleBarOrMenuHoldsACommandWithoutWork) {
+  TMainForm& form = Create();
+  form.show();
+  QCoreApplication::processEvents();
+  QStringList idle;
+  for (QAction* action : Reachable()) {
+    TActionId id;
+    if (!form.Commands().IdOf(action, id) || form.Commands().HasHandler(id)) continue;
+    if (id == actTableSpecific) continue;  // its dialog comes with the table-specific options
+    idle << action->objectName();
+  }
+  EXPECT_EQ(idle, QStringList());
+  EXPECT_EQ(Find<QToolBar>("Value"), nullptr);
+  for (TActionId id : {actXmlSettings, actRelationships, actComposer, actReportSettings, actReportColors, actCompatibility,
+                       actPackageManager})
+    EXPECT_TRUE(form.Action(id)->associatedObjects().isEmpty() || !form.Action(id)->isVisible())
+        << form.Action(id)->objectName().toStdString();
+}
+
 TEST_F(CommandsTest, ADoubleClickRunsEditReportAndACommandWithoutWorkNeverRuns) {
   TMainForm& form = Create();
   // A command asked for by id runs only when its handler is there and allowed.

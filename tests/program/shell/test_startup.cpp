@@ -241,7 +241,7 @@ TEST_F(AppTest, WithoutTheComponentTheWindowOpensAndNoUpdateCheckStarts) {
 
 TEST_F(AppTest, ToolbarsSideBySideOnFirstStartThenStoredLayout) {
   EXPECT_FALSE(HasToolbarLayout());
-  const QList<QStringList> rows = {{"Main"}, {"Project", "Settings", "Options"}, {"EditTag", "ViewAs", "Value"}};
+  const QList<QStringList> rows = {{"Main"}, {"Project", "Settings", "Options"}, {"EditTag", "ViewAs"}};
   {
     TMainForm& form = Create();
     EXPECT_TRUE(form.ToolbarsArranged());
