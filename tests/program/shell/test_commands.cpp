@@ -164,7 +164,7 @@ TEST_F(CommandsTest, NoVisibleBarOrMenuHoldsACommandWithoutWork) {
     idle << action->objectName();
   }
   EXPECT_EQ(idle, QStringList());
-  EXPECT_EQ(Find<QToolBar>("Value"), nullptr);
+  EXPECT_EQ(form.findChild<QToolBar*>("Value"), nullptr);
   for (TActionId id : {actXmlSettings, actRelationships, actComposer, actReportSettings, actReportColors, actCompatibility,
                        actPackageManager})
     EXPECT_TRUE(form.Action(id)->associatedObjects().isEmpty() || !form.Action(id)->isVisible())

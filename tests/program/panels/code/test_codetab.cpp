@@ -198,6 +198,7 @@ TEST_F(CodeTabTest, AnotherObjectOpensTheTreeDownWhileANodeHasOneChild) {
 
 // Without a database no leaf is drawn bold, stored code or not.
 TEST_F(CodeTabTest, NoLeafIsBoldWhileTheProjectHasNoDatabase) {
+  CreateComponent();
   ASSERT_TRUE(State->Model().NewProject("Empty"));
   State->FetchProject();
   State->BaseFolder = testsupport::SourceDir() + "/basefolder/";
