@@ -59,8 +59,8 @@ bool RunAndWait(const QString& AProgram, const QStringList& AArguments, QString&
 
 namespace {
 
-// Group "corvane" (when there is one), setgid and group-writable; false with the reason.
-bool Grant(const QString& APath, bool AIsDir, gid_t AGroup, bool AHasGroup, QString& AWhy) {
+// The users' group, setgid and group-writable; false with the reason.
+bool Grant(const QString& APath, bool AIsDir, gid_t AGroup, QString& AWhy) {
   const QByteArray Path = QFile::encodeName(APath);
   struct stat St {};
   if (lstat(Path.constData(), &St) != 0) {
@@ -68,7 +68,7 @@ bool Grant(const QString& APath, bool AIsDir, gid_t AGroup, bool AHasGroup, QStr
     return false;
   }
   if (S_ISLNK(St.st_mode)) return true;  // a link inside is left alone, never followed
-  if (AHasGroup && St.st_gid != AGroup && lchown(Path.constData(), uid_t(-1), AGroup) != 0) {
+  if (St.st_gid != AGroup && lchown(Path.constData(), uid_t(-1), AGroup) != 0) {
     AWhy = QString::fromLocal8Bit(strerror(errno));
     return false;
   }
@@ -81,14 +81,50 @@ bool Grant(const QString& APath, bool AIsDir, gid_t AGroup, bool AHasGroup, QStr
   return true;
 }
 
+bool FindGroup(const QString& AName, gid_t& AGid) {
+  const group* G = getgrnam(AName.toLocal8Bit().constData());
+  if (G) AGid = G->gr_gid;
+  return G != nullptr;
+}
+
 }  // namespace
+
+QString UsersGroup() {
+  const QString Name = qEnvironmentVariable("CORVANE_SETUP_GROUP");
+  return Name.isEmpty() ? QStringLiteral("corvane") : Name;
+}
+
+bool EnsureGroup(const QString& AName, unsigned& AGid, QString& AWhy) {
+  gid_t Gid = 0;
+  if (!FindGroup(AName, Gid)) {
+    QString Output;
+    int Exit = 0;
+    if (!RunAndWait(QStringLiteral("/usr/sbin/groupadd"), {QStringLiteral("--system"), QStringLiteral("--"), AName}, Output, Exit)) {
+      AWhy = QStringLiteral("/usr/sbin/groupadd cannot be started");
+      return false;
+    }
+    if (!FindGroup(AName, Gid)) {
+      AWhy = Output.isEmpty() ? QStringLiteral("groupadd ended with exit code %1").arg(Exit) : Output;
+      return false;
+    }
+  }
+  AGid = Gid;
+  return true;
+}
 
 void GrantFolderRights(const QString& AOwnFolder) {
   // The node program is Debian's own (/usr/bin/node), readable and runnable by everyone: it
   // needs no grant.
-  const group* G = getgrnam("corvane");
-  const bool HasGroup = G != nullptr;
-  const gid_t Group = G ? G->gr_gid : gid_t(-1);
+  const QString GroupName = UsersGroup();
+  unsigned Gid = 0;
+  QString Missing;
+  if (!EnsureGroup(GroupName, Gid, Missing)) {
+    Report(QStringLiteral("The group %1 does not exist and cannot be made (%2): the folders the program writes "
+                          "into are not granted to the program's users.")
+               .arg(GroupName, Missing));
+    return;
+  }
+  const gid_t Group = gid_t(Gid);
   const QString Base = GetBaseFolder(AOwnFolder);
   for (const QString& F : WritableFolders()) {
     // In the package the base folder stays read-only: each of these is a link to a folder
@@ -100,13 +136,13 @@ void GrantFolderRights(const QString& AOwnFolder) {
       continue;
     }
     QString Why;
-    bool Ok = Grant(Target, true, Group, HasGroup, Why);
+    bool Ok = Grant(Target, true, Group, Why);
     QDirIterator It(Target, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (Ok && It.hasNext()) {
       It.next();
       const QFileInfo I = It.fileInfo();
-      Ok = Grant(I.absoluteFilePath(), I.isDir() && !I.isSymLink(), Group, HasGroup, Why);
+      Ok = Grant(I.absoluteFilePath(), I.isDir() && !I.isSymLink(), Group, Why);
     }
     if (!Ok) Report(QStringLiteral("Cannot grant the rights on %1: %2").arg(Target, Why));
   }

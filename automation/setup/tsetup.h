@@ -29,8 +29,16 @@ bool RunAndWait(const QString& AProgram, const QStringList& AArguments, QString&
 // The two entry points, from a given library folder (tests install into a folder of their own).
 void Install(const QString& AOwnFolder);
 void Uninstall(const QString& AOwnFolder);
-// Each writable folder (the target of its link in the base folder) made group "corvane"
-// (when that group exists), setgid and group-writable, all the way down.
+// The group of the program's users: "corvane". The environment variable CORVANE_SETUP_GROUP
+// names another one; it is there for the tests, which install into folders of their own and
+// must not make or use the machine's group.
+QString UsersGroup();
+// The group's id, the group made (groupadd --system) when there is none; false with the
+// reason when it neither exists nor can be made.
+bool EnsureGroup(const QString& AName, unsigned& AGid, QString& AWhy);
+// Each writable folder (the target of its link in the base folder) made the users' group's,
+// setgid and group-writable, all the way down. Without that group (none, and none could be
+// made) nothing is granted: the folders are not opened to whatever group happens to own them.
 void GrantFolderRights(const QString& AOwnFolder);
 
 }  // namespace corvsetup

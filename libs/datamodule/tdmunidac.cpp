@@ -127,7 +127,8 @@ QString OdbcValue(const QString& v) {
 }
 
 // The port of a server connection (-1: the driver's default), and how messages name its
-// database. A malformed port is refused, as is an HTTP tunnel (no driver here has one).
+// database. A malformed port is refused, as is a driver's HTTP tunnel: libpq and MariaDB
+// Connector/C have none, and the tunnel protocols of other drivers are their makers' own.
 int ServerPort(const char* Kind, int DefaultPort, const QString& Server, const QString& Port,
                const QString& Database, const QString& HttpUrl, QString* What) {
   bool portOk = true;
@@ -140,7 +141,10 @@ int ServerPort(const char* Kind, int DefaultPort, const QString& Server, const Q
   }
   if (!HttpUrl.isEmpty()) {
     throw EDatabaseError(
-        QStringLiteral("Cannot open the %1: HTTP tunnelling is not available").arg(*What));
+        QStringLiteral("Cannot open the %1: a database driver's own HTTP tunnel is not available here (the "
+                       "MySQL and PostgreSQL client libraries connect only directly); connect directly, or through "
+                       "a tunnel script")
+            .arg(*What));
   }
   return port;
 }

@@ -18,8 +18,10 @@ class TdmUniDac {
   TdmUniDac(const TdmUniDac&) = delete;
   TdmUniDac& operator=(const TdmUniDac&) = delete;
 
-  // Address of an HTTP tunnel for MySQL and PostgreSQL; this module has no tunnelling driver,
-  // so Open refuses such a connection with a clear error.
+  // Address of a database driver's own HTTP tunnel for MySQL and PostgreSQL (the schema
+  // library sets it when a URL answers its probe as one). The client libraries under QtSql
+  // have no such tunnel, so Open refuses it with a clear error; the schema library's tunnel
+  // script (its URL method) is the way through HTTP.
   QString HttpUrl;
 
   // Closes everything, then connects "UniConnection1" for ProviderName ("PostgreSQL",

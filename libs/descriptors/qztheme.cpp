@@ -69,7 +69,7 @@ IXMLThemeType LoadTheme(const QString& fileName) {
 }
 
 IXMLThemeType CreateThemeDocument() {
-  auto document = std::make_shared<QDomDocument>();
+  auto document = std::make_shared<TXMLDocument>();
   return BindXmlRoot<TXMLThemeType>(document, QStringLiteral("theme"));
 }
 

@@ -64,7 +64,7 @@ bool ReadInteger(const QString& text, qint32& value) {
 
 TXMLDocumentRef ParseXmlBytes(const QByteArray& bytes, const QString& sourceName) {
   CheckXmlText(bytes, sourceName);
-  auto document = std::make_shared<QDomDocument>();
+  auto document = std::make_shared<TXMLDocument>();
   QString message;
   int line = 0;
   int column = 0;
@@ -139,6 +139,7 @@ QString TXMLNode::Text() const {
 void TXMLNode::SetText(const QString& value) {
   while (!FElement.firstChild().isNull()) FElement.removeChild(FElement.firstChild());
   FElement.appendChild(FDocument->createTextNode(value));
+  FDocument->Changed();
 }
 
 QString TXMLNode::XML() const {
@@ -192,6 +193,7 @@ QDomElement TXMLNode::ChildElement(const QString& name) {
   if (created.isNull())
     throw EXMLDocError(QStringLiteral("Node \"%1\" not found").arg(name));
   FElement.appendChild(created);
+  FDocument->Changed();
   return created;
 }
 
@@ -201,43 +203,54 @@ TXMLNodeCollection::TXMLNodeCollection(TXMLDocumentRef document, const QDomEleme
                                        const QString& itemTag)
     : TXMLNode(std::move(document), element), FItemTag(itemTag) {}
 
-int TXMLNodeCollection::Count() const {
-  int count = 0;
+const std::vector<QDomElement>& TXMLNodeCollection::Items() const {
+  if (FListed && FListedAt == FDocument->Changes()) return FItems;
+  FItems.clear();
   for (QDomElement child = FElement.firstChildElement(); !child.isNull();
        child = child.nextSiblingElement()) {
-    if (child.tagName() == FItemTag) ++count;
+    if (child.tagName() == FItemTag) FItems.push_back(child);
   }
-  return count;
+  FListedAt = FDocument->Changes();
+  FListed = true;
+  return FItems;
 }
 
+int TXMLNodeCollection::Count() const { return int(Items().size()); }
+
 QDomElement TXMLNodeCollection::ItemElement(int index) const {
-  if (index >= 0) {
-    int position = 0;
-    for (QDomElement child = FElement.firstChildElement(); !child.isNull();
-         child = child.nextSiblingElement()) {
-      if (child.tagName() != FItemTag) continue;
-      if (position == index) return child;
-      ++position;
-    }
-  }
-  throw EListError(index);
+  const std::vector<QDomElement>& items = Items();
+  if (index < 0 || index >= int(items.size())) throw EListError(index);
+  return items[std::size_t(index)];
 }
 
 void TXMLNodeCollection::Clear() {
-  while (Count() > 0) Delete(0);
+  for (const QDomElement& item : std::vector<QDomElement>(Items())) FElement.removeChild(item);
+  FDocument->Changed();
 }
 
-void TXMLNodeCollection::Delete(int index) { FElement.removeChild(ItemElement(index)); }
+void TXMLNodeCollection::Delete(int index) {
+  FElement.removeChild(ItemElement(index));
+  FDocument->Changed();
+}
 
 void TXMLNodeCollection::Remove(const TXMLNode& item) {
   QDomElement element = item.DOMElement();
-  if (element.parentNode() == FElement && element.tagName() == FItemTag)
+  if (element.parentNode() == FElement && element.tagName() == FItemTag) {
     FElement.removeChild(element);
+    FDocument->Changed();
+  }
 }
 
 QDomElement TXMLNodeCollection::AddItemElement() {
+  // Appending keeps a current list current: the new item is its last.
+  const bool current = FListed && FListedAt == FDocument->Changes();
   QDomElement item = FDocument->createElement(FItemTag);
   FElement.appendChild(item);
+  FDocument->Changed();
+  if (current) {
+    FItems.push_back(item);
+    FListedAt = FDocument->Changes();
+  }
   return item;
 }
 
@@ -249,5 +262,6 @@ QDomElement TXMLNodeCollection::InsertItemElement(int index) {
     FElement.appendChild(item);
   else
     FElement.insertBefore(item, children.at(index));
+  FDocument->Changed();
   return item;
 }

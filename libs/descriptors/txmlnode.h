@@ -10,7 +10,23 @@
 
 #include "libs/descriptors/xmlerrors.h"
 
-using TXMLDocumentRef = std::shared_ptr<QDomDocument>;
+#include <vector>
+
+// A descriptor document. It counts the changes of its element structure made through the
+// bindings, so that a collection can keep the positions of its items between two changes
+// instead of walking its children on every index. The bindings are the only writers of a
+// bound document's structure; a change made on its DOM elements directly is not counted.
+class TXMLDocument : public QDomDocument {
+ public:
+  using QDomDocument::QDomDocument;
+  quint64 Changes() const { return FChanges; }
+  void Changed() { ++FChanges; }
+
+ private:
+  quint64 FChanges = 0;
+};
+
+using TXMLDocumentRef = std::shared_ptr<TXMLDocument>;
 
 // Parses a descriptor file. Raises EDOMParseError naming the file when it cannot be read, is
 // not well-formed, carries a document type declaration (DTDs and entity declarations are
@@ -72,6 +88,8 @@ class TXMLNodeCollection : public TXMLNode {
   TXMLNodeCollection(TXMLDocumentRef document, const QDomElement& element, const QString& itemTag);
 
   QString ItemTag() const { return FItemTag; }
+  // Both take constant time while the document's structure stays unchanged: the items are
+  // listed once after each change.
   int Count() const;
   void Clear();
   void Delete(int index);
@@ -99,7 +117,13 @@ class TXMLNodeCollection : public TXMLNode {
   }
 
  private:
+  // Lists the items again when the document changed since they were listed.
+  const std::vector<QDomElement>& Items() const;
+
   QString FItemTag;
+  mutable std::vector<QDomElement> FItems;
+  mutable quint64 FListedAt = 0;
+  mutable bool FListed = false;
 };
 
 // Binds the document element as the root accessor T: a document without one gets a new
@@ -110,6 +134,7 @@ std::shared_ptr<T> BindXmlRoot(TXMLDocumentRef document, const QString& tag) {
   if (root.isNull()) {
     root = document->createElement(tag);
     document->appendChild(root);
+    document->Changed();
   }
   if (root.tagName() != tag) throw EIntfCastError();
   return std::make_shared<T>(document, root);

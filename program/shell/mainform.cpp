@@ -241,7 +241,8 @@ void TMainForm::BuildMenus() {
   ToolsMenu->addSeparator();
   add(ToolsMenu, {actScriptsStylesheets});
   ToolsMenu->addSeparator();
-  add(ToolsMenu, {actComposer, actNuGetPackages});
+  // Composer has no work here: it stands in no menu.
+  add(ToolsMenu, {actNuGetPackages});
   Action(actComposer)->setVisible(false);
   connect(ToolsMenu, &QMenu::aboutToShow, this, Guarded([this] { ToolsMenuPopup(); }));
 
@@ -272,7 +273,8 @@ void TMainForm::BuildToolbars() {
           {actCodeGeneral, actScriptListOption, actEmailSettings, actHTMLGeneral, actStyles, actTheme});
   makeBar("EditTag", tr("Edit Tag"), 2, {actViewTag, actEditTag});
   makeBar("ViewAs", tr("View As"), 2, {actTableSpecific, actMasterDetail});
-  makeBar("Value", tr("Value"), 2, {actRelationships, actXmlSettings});
+  // XML Settings and Relationships have no work in this program: they stand on no bar (their
+  // bar "Value" held only them).
   for (int row = 0; row < 3; ++row) {
     if (row > 0) addToolBarBreak(Qt::TopToolBarArea);
     for (QToolBar* bar : FToolbarRows[row]) addToolBar(Qt::TopToolBarArea, bar);

@@ -110,16 +110,24 @@ bool TModel::Save(const QString& AFileName) {
     return FState->Fail(QStringLiteral("Cannot save %1: %2").arg(AFileName, Error));
   const QString Path = QFileInfo(AFileName).absoluteFilePath();
   // The passwords go first: a save stopped after them leaves the earlier file beside passwords
-  // bound to where it points, never a newer file beside the earlier passwords.
-  if (!WriteSecrets(*FProject, Path, Error))
-    return FState->Fail(QStringLiteral("Cannot save %1: its passwords cannot be stored: %2").arg(AFileName, Error));
+  // bound to where it points, never a newer file beside the earlier passwords. A save that
+  // fails puts the earlier passwords back.
+  const auto Stored = FStoredSecrets;
+  QVector<TSecretBackup> Previous;
+  const auto Failed = [&](const QString& AMessage) {
+    RestoreSecrets(Previous, Error);
+    FStoredSecrets = Stored;
+    return FState->Fail(AMessage.arg(AFileName, Error));
+  };
+  if (!WriteSecrets(*FProject, Path, Error, Previous))
+    return Failed(QStringLiteral("Cannot save %1: its passwords cannot be stored: %2"));
   // The version replaced goes into the history once the new one is written (a failed save
   // adds none); a history that cannot be written does not stop the save.
   QByteArray Old;
   bool HadOld = false;
   const bool OldRead = TProjectBackups::ReadCurrent(AFileName, Old, HadOld, Error);
   if (!OldRead) FState->LastWarning = Error;
-  if (!TAtomicFile::Write(AFileName, Data, Error)) return FState->Fail(QStringLiteral("Cannot save %1: %2").arg(AFileName, Error));
+  if (!TAtomicFile::Write(AFileName, Data, Error)) return Failed(QStringLiteral("Cannot save %1: %2"));
   if (OldRead && HadOld && !TProjectBackups::Keep(AFileName, Old, BackupLimit(), Error)) FState->LastWarning = Error;
   FFileName = Path;
   FState->Modified = false;
@@ -534,10 +542,16 @@ QVector<QPair<QString, QString>> TModel::Secrets(const TModelProject& AProject) 
   return Result;
 }
 
-bool TModel::WriteSecrets(const TModelProject& AProject, const QString& AFileName, QString& AError) {
+bool TModel::WriteSecrets(const TModelProject& AProject, const QString& AFileName, QString& AError,
+                          QVector<TSecretBackup>& APrevious) {
   for (const auto& S : SecretSlots(AProject, SecretsWrite, AFileName)) {
-    if (!TSecretStore::Write(S.Binding, S.Object->Text(S.Index), AError)) return false;
-    FStoredSecrets.insert(S.Binding.Slot, {S.Binding.Key(), S.Object->Text(S.Index)});
+    QString ReadError;
+    const QString Before = TSecretStore::Read(S.Binding, &ReadError);
+    const QString Value = S.Object->Text(S.Index);
+    // An entry that could not be read is not put back: nothing known would replace it.
+    if (!TSecretStore::Write(S.Binding, Value, AError)) return false;
+    if (ReadError.isEmpty() && Before != Value) APrevious.append({S.Binding, Before});
+    FStoredSecrets.insert(S.Binding.Slot, {S.Binding.Key(), Value});
   }
   // Entries of the earlier store dropped on opening that could not be removed then.
   while (!FUnboundSecrets.isEmpty()) {
@@ -545,6 +559,13 @@ bool TModel::WriteSecrets(const TModelProject& AProject, const QString& AFileNam
     FUnboundSecrets.removeFirst();
   }
   return true;
+}
+
+void TModel::RestoreSecrets(const QVector<TSecretBackup>& APrevious, QString& AError) {
+  QString Error;
+  for (auto It = APrevious.crbegin(); It != APrevious.crend(); ++It)
+    if (!TSecretStore::Write(It->Binding, It->Value, Error))
+      AError += QStringLiteral("; the passwords stored before cannot be put back: ") + Error;
 }
 
 QString TModel::ReadSecrets(TModelProject& AProject, const QString& AFileName) {

@@ -232,7 +232,16 @@ class TModel {
   void DropDatabase();
   // AFileName: the project file written or read, absolute. Reading answers the warning to give
   // (the store could not be read, earlier entries were dropped), empty when none.
-  bool WriteSecrets(const TModelProject& AProject, const QString& AFileName, QString& AError);
+  // APrevious gets what the store held under each entry written, for RestoreSecrets.
+  struct TSecretBackup {
+    TSecretBinding Binding;
+    QString Value;
+  };
+  bool WriteSecrets(const TModelProject& AProject, const QString& AFileName, QString& AError,
+                    QVector<TSecretBackup>& APrevious);
+  // Puts back what a save wrote before its project file failed: the store again holds what
+  // the file on disk stands for. What cannot be put back is added to AError.
+  void RestoreSecrets(const QVector<TSecretBackup>& APrevious, QString& AError);
   QString ReadSecrets(TModelProject& AProject, const QString& AFileName);
   // The checks both generation steps make; false with LastError. AOutputFolder: the project
   // folder, absolute, "/" separated. With ARequired the template and the folder must be set.

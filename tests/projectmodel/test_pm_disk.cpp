@@ -107,6 +107,45 @@ TEST_F(PmDisk, ASaveThatFailsOnANearlyFullDiskAddsNoHistoryCopy) {
   EXPECT_EQ(ReadAll(Fs.Path() + "/History/" + Kept.first()), Old);
 }
 
+// The passwords are written before the file; when the file then cannot be written, the store
+// holds again what the file on disk stands for.
+TEST_F(PmDisk, ASaveWhoseFileFailsPutsTheEarlierPasswordsBack) {
+  testsupport::SmallFileSystem Fs(96);
+  REQUIRE_SMALL_FILE_SYSTEM(Fs);
+  TModel M;
+  pmtest::BuildTables(M, {"Orders"}, 1);
+  M.Project()->Store(PrjP_AdminLogin, QStringLiteral("admin"));
+  M.Project()->Database()->Store(DbP_DbPWD, QStringLiteral("first-s3cret"));
+  const QString File = Fs.Path() + "/shop.vnx";
+  ASSERT_TRUE(M.Save(File)) << M.LastError().toStdString();
+  const QByteArray Old = ReadAll(File);
+  const QByteArray OldSecrets = ReadAll(TSecretStore::FilePath());
+  ASSERT_TRUE(OldSecrets.contains("first-s3cret"));
+  M.Project()->Database()->Store(DbP_DbPWD, QStringLiteral("second-s3cret"));
+  M.Project()->Store(PrjP_AdminPassword, QStringLiteral("new-admin-pw"));  // none stored before
+  Fs.Fill();
+
+  EXPECT_FALSE(M.Save(File));
+  EXPECT_TRUE(M.LastError().contains(kFull)) << M.LastError().toStdString();
+  EXPECT_EQ(ReadAll(File), Old);
+  EXPECT_EQ(ReadAll(TSecretStore::FilePath()), OldSecrets);
+  TModel Again;
+  ASSERT_TRUE(Again.Open(File, false)) << Again.LastError().toStdString();
+  EXPECT_EQ(Again.Project()->Database()->Text(DbP_DbPWD), "first-s3cret");
+  EXPECT_EQ(Again.Project()->Text(PrjP_AdminPassword), "");
+
+  // A file that cannot be made at all (its folder is a file) fails the same way; with room
+  // again the new passwords are kept.
+  EXPECT_FALSE(M.Save(File + "/inside.vnx"));
+  EXPECT_EQ(ReadAll(TSecretStore::FilePath()), OldSecrets);
+  QFile::remove(Fs.Path() + "/filler");
+  ASSERT_TRUE(M.Save(File)) << M.LastError().toStdString();
+  TModel Third;
+  ASSERT_TRUE(Third.Open(File, false));
+  EXPECT_EQ(Third.Project()->Database()->Text(DbP_DbPWD), "second-s3cret");
+  EXPECT_EQ(Third.Project()->Text(PrjP_AdminPassword), "new-admin-pw");
+}
+
 TEST_F(PmDisk, TheSecretsFileOnAFullDiskKeepsEveryStoredPassword) {
   testsupport::SmallFileSystem Fs(64);
   REQUIRE_SMALL_FILE_SYSTEM(Fs);

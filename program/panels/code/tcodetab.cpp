@@ -65,11 +65,7 @@ TCodeTab::TCodeTab(TAppState& AState, QWidget* AParent)
           [this](QTreeWidgetItem* ANode) { RunHandler([&] { tvEventsChange(ANode); }); });
   connect(&FStore, &TCodeStore::StoreFailed, this, [this](const QString& AMessage) { Fail(AMessage); });
   // Another object becomes current: what was typed goes to the object it was typed for first.
-  connect(&FState, &TAppState::CurrentObjectChanged, this, Guarded([this] {
-            FlushCode();
-            RebuildTableScriptTree();
-            tvEventsChange(tvEvents->currentItem());
-          }));
+  connect(&FState, &TAppState::CurrentObjectChanged, this, Guarded([this] { ShowCurrentObjectsCode(); }));
   connect(&FState, &TAppState::ProjectChanged, this, [this] {
     FStore.Drop();
     FStore.SetProject(FState.Project);
@@ -284,6 +280,20 @@ void TCodeTab::RebuildTableScriptTree() {
   tvEvents->scrollToItem(tvEvents->currentItem());
 }
 
+void TCodeTab::ShowCurrentObjectsCode() {
+  FlushCode();
+  RebuildTableScriptTree();
+  // From the selected node down, as long as a node has a single child: a group of one set of
+  // one script opens on that script.
+  QTreeWidgetItem* Selected = tvEvents->currentItem();
+  QTreeWidgetItem* Node = Selected;
+  while (Node && Node->childCount() == 1) Node = Node->child(0);
+  if (Node == Selected)
+    tvEventsChange(Node);  // the same node: its code, now for the current object
+  else
+    tvEvents->setCurrentItem(Node);
+}
+
 void TCodeTab::AddGlobalCode(const QString& ACode) {
   const TCustomScript* S = SelectedScript();
   if (!S || !FState.Project) return;
@@ -311,6 +321,8 @@ void TCodeTab::ClearToDefault() {
 
 void TCodeTab::UpdateBold() {
   if (!FState.Project) return;
+  // Marks are drawn only while the project has a database.
+  const bool Marked = FState.ProjectModel && FState.ProjectModel.DatabaseCount() > 0;
   QList<QTreeWidgetItem*> Items;
   for (int I = 0; I < tvEvents->topLevelItemCount(); ++I) Items << tvEvents->topLevelItem(I);
   while (!Items.isEmpty()) {
@@ -321,7 +333,7 @@ void TCodeTab::UpdateBold() {
     // Every leaf by its own language: stored code that differs from its default.
     const TZKScriptKey Key = KeyOf(S);
     bool Bold = false;
-    if (FState.Project.HasCustomScript(Key)) {
+    if (Marked && FState.Project.HasCustomScript(Key)) {
       const QString Code = FState.Project.CustomScriptItem(Key).Code();
       Bold = !Code.trimmed().isEmpty() && WhiteSpaceFree(Code) != WhiteSpaceFree(DefaultCode(S));
     }

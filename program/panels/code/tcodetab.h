@@ -33,6 +33,10 @@ class TCodeTab : public TMadeOnUse<QWidget>, public TCodeTabLink {
 
   // The "Table" groups for the current object, when its kind differs from the last rebuild.
   void RebuildTableScriptTree();
+  // Another object became current: what was typed is stored, the "Table" groups rebuilt, and
+  // the tree walks down from the selected node while a node has one child, showing where it
+  // ends (the selected node's code again when it does not move).
+  void ShowCurrentObjectsCode();
   // Shows a node: a leaf's code (stored, else its default) in a writable editor; any other
   // node an empty, read-only editor.
   void tvEventsChange(QTreeWidgetItem* ANode);

@@ -133,7 +133,8 @@ TGridPage::TGridPage(TAppState& AState, QWidget* AParent)
   tabFields = AddPage(pcGrid, "tabFields", tr("Fields"), picField);
   tabTable = AddPage(pcGrid, "tabTable", tr("Table"), picTable);
   tabCharts = AddPage(pcGrid, "tabCharts", tr("Charts"), picCharts);
-  tabCode = AddPage(pcGrid, "tabCode", tr("Code"), picCode);
+  tabCode = AddPage(pcGrid, "tabCode", tr("Code (Server Events, Client Scripts and Custom Templates)"), picCode);
+  pcGrid->setTabToolTip(pcGrid->indexOf(tabCode), tr("Server Events, Client Scripts and Custom Templates"));
   tabUnsupported = new TUnsupportedPage(pcGrid, &FUnsupported);
   AddPage(pcGrid, "tabUnsupported", tr("Unsupported Fields"), picUnsupported, tabUnsupported);
   FTables.SetColumns(TableGridColumns(), TableGridBands());

@@ -423,7 +423,12 @@ TEST(QzTunnel, TheDriversOwnTunnelIsProbedFirst) {
   TTunnelScript tunnel(true, {"--probe", "<html>HTTPTunnel ready</html>"});
   for (const char* kind : {"MySQL", "PostgreSQL"}) {
     TComPtr<IqzSQL> s = Connect({kind, "h", "d", "u", "p", 0, "URL", tunnel.Url()});
-    EXPECT_TRUE(Error(s.Get()).endsWith("HTTP tunnelling is not available")) << Error(s.Get()).toStdString();
+    EXPECT_TRUE(Error(s.Get()).startsWith(QString("Cannot open the %1 database \"d\" on h").arg(kind))) << Error(s.Get()).toStdString();
+    EXPECT_TRUE(Error(s.Get()).endsWith(": a database driver's own HTTP tunnel is not available here (the MySQL and "
+                                        "PostgreSQL client libraries connect only directly); connect directly, or "
+                                        "through a tunnel script"))
+        << Error(s.Get()).toStdString();
+    EXPECT_FALSE(Error(s.Get()).contains(tunnel.Url())) << "the address is not repeated";
   }
   // Only the probes reached the address: no tunnel-script request.
   EXPECT_EQ(tunnel.Requests(), QStringList({"GET /tunnel.php", "GET /tunnel.php"}));

@@ -66,7 +66,32 @@ class SetupTree : public ::testing::Test {
     ASSERT_EQ(R.Exit, 0) << R.Output.toStdString();
     FSetup = Prefix + "/lib/corvane/corvsetup";
   }
-  TRun Step(const char* AStep) { return RunTool(FSetup, {QString::fromLatin1(AStep)}); }
+  // The steps hand the folders to a group that every machine has, never to the machine's own
+  // group of the program's users (which the tests must not make).
+  TRun Step(const char* AStep, const QString& AGroup = "daemon") {
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.insert("CORVANE_SETUP_GROUP", AGroup);
+    return RunTool(FSetup, {QString::fromLatin1(AStep)}, Env);
+  }
+  // Every entry below the writable folders: group-writable, folders setgid, of group AGid.
+  void ExpectGranted(gid_t AGid) {
+    for (const QString& F : kWritable) {
+      const QString Folder = StateFolder(Prefix, F);
+      EXPECT_EQ(ModeOf(Folder), 02775) << F.toStdString();
+      EXPECT_EQ(QFileInfo(Folder).groupId(), AGid) << F.toStdString();
+      QDirIterator It(Folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+      while (It.hasNext()) {
+        const QString P = It.next();
+        if (It.fileInfo().isSymLink()) continue;
+        const int Mode = ModeOf(P);
+        EXPECT_EQ(Mode & 0060, 0060) << P.toStdString();
+        if (It.fileInfo().isDir()) {
+          EXPECT_EQ(Mode & 02000, 02000) << P.toStdString();
+        }
+        EXPECT_EQ(It.fileInfo().groupId(), AGid) << P.toStdString();
+      }
+    }
+  }
 
   QTemporaryDir Dir;
   QString Prefix, FSetup;
@@ -87,24 +112,9 @@ TEST_F(SetupTree, InstallRegistersTheComponentAndGrantsTheWritableFoldersUninsta
   EXPECT_EQ(R.Exit, 0);
   EXPECT_EQ(R.Output, QString());
   EXPECT_EQ(Registered(), Prefix + "/lib/corvane/libcorvn17.so");
-  const group* G = getgrnam("corvane");
-  for (const QString& F : kWritable) {
-    const QString Folder = StateFolder(Prefix, F);
-    EXPECT_EQ(ModeOf(Folder), 02775) << F.toStdString();
-    QDirIterator It(Folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (It.hasNext()) {
-      const QString P = It.next();
-      if (It.fileInfo().isSymLink()) continue;
-      const int Mode = ModeOf(P);
-      EXPECT_EQ(Mode & 0060, 0060) << P.toStdString();
-      if (It.fileInfo().isDir()) {
-        EXPECT_EQ(Mode & 02000, 02000) << P.toStdString();
-      }
-      if (G) {
-        EXPECT_EQ(It.fileInfo().groupId(), G->gr_gid) << P.toStdString();
-      }
-    }
-  }
+  const group* G = getgrnam("daemon");
+  ASSERT_NE(G, nullptr);
+  ExpectGranted(G->gr_gid);
   EXPECT_EQ(ModeOf(Prefix + "/share/corvane/src"), 0755);  // the rest stays read-only
 
   // The component comes from the installed tree by its class id.
@@ -172,6 +182,45 @@ TEST_F(SetupTree, InstallSaysWhatItCannotFindOrStart) {
   EXPECT_EQ(R.Output, QString());
 }
 
+// Without the users' group Install makes it; when it cannot be made, nothing is opened to the
+// group that happens to own the folders, and Install says so.
+TEST_F(SetupTree, InstallMakesAMissingGroupOrGrantsNothing) {
+  const QString Languages = StateFolder(Prefix, "languages");
+  ASSERT_EQ(getgrnam("corv:no"), nullptr);
+  TRun R = Step("install", "corv:no");  // a name groupadd refuses
+  EXPECT_EQ(R.Exit, 0);
+  EXPECT_EQ(R.Output, "corvane setup: The group corv:no does not exist and cannot be made (groupadd: 'corv:no' is not a "
+                      "valid group name): the folders the program writes into are not granted to the program's users.\n");
+  EXPECT_EQ(getgrnam("corv:no"), nullptr);
+  for (const QString& F : kWritable) EXPECT_EQ(ModeOf(StateFolder(Prefix, F)), 0755) << F.toStdString();
+  EXPECT_EQ(ModeOf(Languages + "/english.xml") & 0020, 0);
+  EXPECT_EQ(Registered(), Prefix + "/lib/corvane/libcorvn17.so") << "the registration does not wait for the group";
+  EXPECT_EQ(Step("uninstall").Exit, 0);
+
+  // The group made: in a mount namespace of its own over a copy of /etc, so that the machine's
+  // groups stay as they are; the step runs with the group's own name.
+  if (RunTool("unshare", {"--mount", "true"}).Exit != 0) GTEST_SKIP() << "no mount namespace here";
+  const QString Etc = Dir.filePath("etc");
+  ASSERT_EQ(RunTool("cp", {"-a", "/etc", Etc}).Exit, 0);
+  ASSERT_TRUE(testsupport::ReadAll(Etc + "/group").indexOf("\ncorvane:") < 0 && !testsupport::ReadAll(Etc + "/group").startsWith("corvane:"))
+      << "this machine has the group already";
+  const QByteArray SystemGroups = testsupport::ReadAll("/etc/group");
+  QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+  Env.remove("CORVANE_SETUP_GROUP");
+  R = RunTool("unshare", {"--mount", "--propagation", "private", "--", "sh", "-c", "mount --bind \"$1\" /etc && exec \"$2\" install",
+                          "sh", Etc, FSetup},
+              Env);
+  EXPECT_EQ(R.Exit, 0);
+  EXPECT_EQ(R.Output, QString());
+  EXPECT_EQ(testsupport::ReadAll("/etc/group"), SystemGroups);
+  gid_t Made = gid_t(-1);
+  for (const QByteArray& Line : testsupport::ReadAll(Etc + "/group").split('\n'))
+    if (Line.startsWith("corvane:")) Made = gid_t(Line.split(':').value(2).toUInt());
+  ASSERT_NE(Made, gid_t(-1)) << "no group corvane in the namespace's /etc/group";
+  ExpectGranted(Made);
+  EXPECT_EQ(Step("uninstall").Exit, 0);
+}
+
 // The package, unpacked into a folder of its own: its install step registers the component
 // found there, and its program starts on the demo project.
 TEST(SetupPackage, TheUnpackedPackageInstallsAndItsProgramStartsOnTheDemo) {
@@ -208,7 +257,9 @@ TEST(SetupPackage, TheUnpackedPackageInstallsAndItsProgramStartsOnTheDemo) {
   EXPECT_TRUE(QFileInfo(Root + "/usr/share/corvane/languages").isSymLink());
   EXPECT_TRUE(QFileInfo::exists(Root + "/usr/share/corvane/languages/english.xml"));
 
-  R = RunTool(Root + "/usr/lib/corvane/corvsetup", {"install"});
+  QProcessEnvironment SetupEnv = QProcessEnvironment::systemEnvironment();
+  SetupEnv.insert("CORVANE_SETUP_GROUP", "daemon");  // not the machine's own group
+  R = RunTool(Root + "/usr/lib/corvane/corvsetup", {"install"}, SetupEnv);
   EXPECT_EQ(R.Output, QString());
   EXPECT_EQ(Registered(), Root + "/usr/lib/corvane/libcorvn17.so");
 

@@ -134,11 +134,11 @@ TEST(Bindings, TextWithDeclarationBindsLikeAFile) {
   EXPECT_EQ(root->Name(), QStringLiteral("T"));
   EXPECT_EQ(root->Section(0)->Setting(0)->Name(), QStringLiteral("Ä"));
   // An empty document gets its root.
-  EXPECT_EQ(GetQzsetting(std::make_shared<QDomDocument>())->NodeName(), QStringLiteral("qz-setting"));
+  EXPECT_EQ(GetQzsetting(std::make_shared<TXMLDocument>())->NodeName(), QStringLiteral("qz-setting"));
 }
 
 TEST(Bindings, AddAndInsertPlaceNewItems) {
-  const IXMLQzsettingType root = GetQzsetting(std::make_shared<QDomDocument>());
+  const IXMLQzsettingType root = GetQzsetting(std::make_shared<TXMLDocument>());
   root->Insert(0)->SetName(QStringLiteral("first"));
   ASSERT_EQ(root->Count(), 1);
   root->Add()->SetName(QStringLiteral("last"));
@@ -160,6 +160,53 @@ TEST(Bindings, AddAndInsertPlaceNewItems) {
   EXPECT_EQ(last.attribute(QStringLiteral("Name")), QStringLiteral("b"));
   EXPECT_EQ(base->Code()->Count(), 2);
   EXPECT_EQ(base->Customscripts()->Count(), 1);
+}
+
+// A collection reads its items in time linear in their number, and two accessors of one
+// element see each other's changes.
+TEST(Bindings, LongCollectionsReadLinearlyAndFollowChanges) {
+  constexpr int Phrases = 10000;
+  QByteArray text = "<qz-language id=\"en\">";
+  for (int i = 0; i < Phrases; ++i) {
+    text += "<phrase id=\"p" + QByteArray::number(i) + "\" value=\"v" + QByteArray::number(i) + "\"/>";
+    if (i % 1000 == 0) text += "<!-- a comment --><note/>";  // not items
+  }
+  text += "</qz-language>";
+  QTemporaryDir dir;
+  QFile file(dir.filePath(QStringLiteral("long.xml")));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(text);
+  file.close();
+
+  QElapsedTimer timer;
+  timer.start();
+  const IXMLQzlanguageType language = LoadQzlanguage(file.fileName());
+  int wrong = 0;
+  for (int i = 0; i < language->Count(); ++i) {
+    const IXMLPhraseType phrase = language->Phrase(i);
+    if (phrase->Id() != QStringLiteral("p%1").arg(i) || phrase->Value() != QStringLiteral("v%1").arg(i)) ++wrong;
+  }
+  // Walking the siblings from the first on every index takes seconds here.
+  EXPECT_LT(timer.elapsed(), 1500);
+  EXPECT_EQ(language->Count(), Phrases);
+  EXPECT_EQ(wrong, 0);
+
+  const IXMLQzlanguageType other = BindXmlRoot<TXMLQzlanguageType>(language->OwnerDocument(), QStringLiteral("qz-language"));
+  ASSERT_EQ(other->Count(), Phrases);
+  language->Add()->SetId(QStringLiteral("added"));
+  EXPECT_EQ(other->Count(), Phrases + 1);
+  EXPECT_EQ(other->Phrase(Phrases)->Id(), QStringLiteral("added"));
+  other->Insert(0)->SetId(QStringLiteral("inserted"));
+  EXPECT_EQ(language->Phrase(0)->Id(), QStringLiteral("inserted"));
+  EXPECT_EQ(language->Phrase(1)->Id(), QStringLiteral("p0"));
+  other->Delete(1);
+  language->Remove(*language->Phrase(0));
+  EXPECT_EQ(other->Phrase(0)->Id(), QStringLiteral("p1"));
+  EXPECT_EQ(other->Count(), Phrases);
+  EXPECT_THROW(other->Phrase(Phrases), EListError);
+  language->Clear();
+  EXPECT_EQ(other->Count(), 0);
+  EXPECT_EQ(language->OwnerDocument()->documentElement().elementsByTagName(QStringLiteral("note")).count(), 10);
 }
 
 TEST(Bindings, AccessorsKeepTheDocumentAlive) {

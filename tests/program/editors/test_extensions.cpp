@@ -558,4 +558,22 @@ TEST_F(ExtensionsTest, TheBaseFolderDescriptorsLoad) {
   EXPECT_TRUE(Dialogs->MessageTexts().isEmpty()) << Dialogs->MessageTexts().join("\n").toStdString();
 }
 
+// The base folder's custom view tags: listed in that mode with the code the field takes over.
+TEST_F(ExtensionsTest, TheBaseFolderShipsACustomViewTag) {
+  State->BaseFolder = testsupport::SourceDir() + "/basefolder/";
+  OpenInComponent(ShopProject());
+  TfrmExtension& D = Make("Custom View Tag");
+  D.SetSettings(R"({"id":"concealed","name":"Concealed"})");
+  Run(D, [&](TfrmExtension&) {
+    ASSERT_EQ(D.Entries().size(), 1);
+    const TExtensionEntry& e = D.Entries().first();
+    EXPECT_EQ(e.Name, "Concealed");
+    EXPECT_EQ(e.Code, R"(<span class="concealed" title="Not shown">&#8226;&#8226;&#8226;&#8226;&#8226;&#8226;</span>)");
+    EXPECT_EQ(D.EntryNode("Concealed")->Text(2), "True");
+    D.tvExt->FocusNode(D.EntryNode("Concealed"));
+    EXPECT_EQ(QJsonDocument::fromJson(D.Settings().toUtf8()).object().value("id").toString(), "concealed");
+  });
+  EXPECT_TRUE(Dialogs->MessageTexts().isEmpty()) << Dialogs->MessageTexts().join("\n").toStdString();
+}
+
 }  // namespace

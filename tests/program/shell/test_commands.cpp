@@ -7,13 +7,16 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QLineEdit>
 #include <QToolBar>
+#include <QtTest/QTest>
 
 #include "apptest.h"
 #include "libs/ui/tpropertygrid.h"
 #include "libs/ui/ttreegrid.h"
 #include "libs/ui/ttreegridmodel.h"
 #include "program/panels/database/tobjecttreedock.h"
+#include "program/panels/grids/tfieldgridrules.h"
 #include "program/panels/grids/tgridpage.h"
 #include "program/panels/options/toptionstab.h"
 #include "support/testsupport.h"
@@ -146,6 +149,28 @@ TEST_F(CommandsTest, NoEnabledCommandIsSilentInAnyProjectState) {
   check("a view current");
 }
 
+// A button or menu item the user sees stands for work: the commands that have none here
+// (XML Settings, Relationships, Composer and the hidden report buttons) are on no bar or menu
+// a user sees.
+TEST_F(CommandsTest, NoVisibleBarOrMenuHoldsACommandWithoutWork) {
+  TMainForm& form = Create();
+  form.show();
+  QCoreApplication::processEvents();
+  QStringList idle;
+  for (QAction* action : Reachable()) {
+    TActionId id;
+    if (!form.Commands().IdOf(action, id) || form.Commands().HasHandler(id)) continue;
+    if (id == actTableSpecific) continue;  // its dialog comes with the table-specific options
+    idle << action->objectName();
+  }
+  EXPECT_EQ(idle, QStringList());
+  EXPECT_EQ(form.findChild<QToolBar*>("Value"), nullptr);
+  for (TActionId id : {actXmlSettings, actRelationships, actComposer, actReportSettings, actReportColors, actCompatibility,
+                       actPackageManager})
+    EXPECT_TRUE(form.Action(id)->associatedObjects().isEmpty() || !form.Action(id)->isVisible())
+        << form.Action(id)->objectName().toStdString();
+}
+
 TEST_F(CommandsTest, ADoubleClickRunsEditReportAndACommandWithoutWorkNeverRuns) {
   TMainForm& form = Create();
   // A command asked for by id runs only when its handler is there and allowed.
@@ -159,6 +184,34 @@ TEST_F(CommandsTest, ADoubleClickRunsEditReportAndACommandWithoutWorkNeverRuns) 
   EXPECT_FALSE(form.Action(actComposer)->isEnabled());
   emit Find<TObjectTreeDock>()->CommandTriggered(actComposer);
   EXPECT_EQ(composed, 0);
+}
+
+// Save takes what an open cell editor holds: the editor is posted before the component writes.
+TEST_F(CommandsTest, SaveWritesWhatAnOpenGridCellEditorHolds) {
+  const QString copy = Temp.path() + "/demo.vnx";
+  ASSERT_TRUE(QFile::copy(testsupport::BinaryDir() + "/demo/demo.vnx", copy));
+  TMainForm& form = Create();
+  form.show();
+  form.OpenProjFile(copy, true);
+  ASSERT_EQ(State->ProjectModel.DatabaseCount(), 1);
+  SelectObject("Tables", "orders");
+  TTreeGrid* grid = Find<TGridPage>()->FieldGrid();
+  TTreeGridNode* row = grid->GridModel()->FindChild(grid->GridModel()->Root(), "notes", Qt::CaseSensitive);
+  ASSERT_NE(row, nullptr);
+  ASSERT_NE(State->Project.Database().Table("orders").Fields().Item("notes").ColumnWidth(), "137");
+  grid->FocusNode(row, colWidth);
+  grid->edit(grid->currentIndex());
+  auto* editor = grid->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  QTest::keyClicks(editor, "137");
+  ASSERT_TRUE(grid->Editing());
+  form.FileSave();
+  EXPECT_FALSE(grid->Editing());
+  TZK other = CoTZK::Create();
+  ASSERT_TRUE(other.Open(copy, true)) << other.LastError().toStdString();
+  EXPECT_EQ(other.Project().Database().Table("orders").Fields().Item("notes").ColumnWidth(), "137");
+  EXPECT_FALSE(State->ProjectModel.Modified());
 }
 
 TEST_F(CommandsTest, AFailedUploadFolderCheckFocusesTheUploadFolderRow) {

@@ -241,7 +241,7 @@ TEST_F(AppTest, WithoutTheComponentTheWindowOpensAndNoUpdateCheckStarts) {
 
 TEST_F(AppTest, ToolbarsSideBySideOnFirstStartThenStoredLayout) {
   EXPECT_FALSE(HasToolbarLayout());
-  const QList<QStringList> rows = {{"Main"}, {"Project", "Settings", "Options"}, {"EditTag", "ViewAs", "Value"}};
+  const QList<QStringList> rows = {{"Main"}, {"Project", "Settings", "Options"}, {"EditTag", "ViewAs"}};
   {
     TMainForm& form = Create();
     EXPECT_TRUE(form.ToolbarsArranged());
@@ -295,7 +295,7 @@ TEST_F(AppTest, TheFirstStartFitsElevenHundredPixelsWithEveryButtonPictured) {
   ASSERT_EQ(form.width(), 1100);
   // The main window's own bars (the panels' bars stand in their docks).
   const QList<QToolBar*> bars = form.findChildren<QToolBar*>(Qt::FindDirectChildrenOnly);
-  ASSERT_EQ(bars.size(), 7);
+  ASSERT_EQ(bars.size(), 6);
   int buttons = 0;
   for (QToolBar* bar : bars) {
     EXPECT_TRUE(bar->isVisible()) << bar->objectName().toStdString();
@@ -306,7 +306,7 @@ TEST_F(AppTest, TheFirstStartFitsElevenHundredPixelsWithEveryButtonPictured) {
       EXPECT_GE(action->property("ImageIndex").toInt(), 0) << action->objectName().toStdString();
     }
   }
-  EXPECT_EQ(buttons, 22);
+  EXPECT_EQ(buttons, 20);
   EXPECT_EQ(Overflowing(bars), QStringList());
   // The master/detail panel is shown with room for its list.
   auto* masterDetail = Find<TMasterDetailDock>();

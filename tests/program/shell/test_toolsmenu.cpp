@@ -56,7 +56,7 @@ TEST_F(ToolsMenuTest, EveryItemIsEnabledByItsRule) {
                                 "dxBarBtnLang", "dxBarBtnMultiLang", "-", "dxBarBtnExt", "dxBarBtnCustomSettings",
                                 "dxBarBtnLocale", "dxBarBtnCopyTableSettings", "dxBarBtnCopyFieldSettings",
                                 "dxBarBtnSortTables", "-", "dxBarBtnDeleteTemplateCache", "dxBarBtnUpdateTemplate",
-                                "-", "dxBarBtnMenuEditor", "-", "dxBarBtnScripts", "-", "dxBarBtnComposer",
+                                "-", "dxBarBtnMenuEditor", "-", "dxBarBtnScripts", "-",
                                 "dxBarBtnAddPackage"}));
   EXPECT_FALSE(Form->Action(actComposer)->isVisible());
 

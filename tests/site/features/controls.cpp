@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include "libs/descriptors/qzextension.h"
 #include "support/testsupport.h"
 #include "site/sitefixture.h"
 
@@ -88,8 +89,10 @@ void SetUpControls(const QString& kind, TModel& model) {
   Set(model, t, "extra", FldP_EditTemplate, R"({"id":"custom","name":"Custom"})");
   model.SetCodeTemplate({"Template", "Field", "EditTemplate", "C#", "", t, "extra"},
                         R"(<input name="Item.Extra" class="custom-edit" value="custom" />)");
-  Set(model, t, "extra", FldP_ViewTemplateEdit, R"({"id":"custom","name":"Custom"})");
-  model.SetCodeTemplate({"Template", "Field", "ViewTemplate", "C#", "", t, "extra"}, R"(<em class="custom-view">seen</em>)");
+  // The view tag the base folder ships, as the Custom View Tag dialog hands it to the field.
+  Set(model, t, "extra", FldP_ViewTemplateEdit, R"({"id":"concealed","name":"Concealed"})");
+  model.SetCodeTemplate({"Template", "Field", "ViewTemplate", "C#", "", t, "extra"},
+                        LoadQzextension(testsupport::SourceDir() + "/basefolder/customviewtags/concealed.xml")->Code());
   Set(model, "site_files", "doc", FldP_EditTag, "FILE");
   Set(model, "site_files", "doc", FldP_UploadFolder, kUploads);
   Set(model, "site_files", "doc", FldP_AllowedFileExt, "png,txt");
@@ -328,7 +331,8 @@ TEST_F(SiteSqlite, TheViewPageFormatsEachValue) {
   };
   for (const Case& c : cases) EXPECT_TRUE(h.contains(c.html)) << c.what << "\n" << h.toStdString();
   EXPECT_FALSE(h.contains("hidden!")) << "a password is never shown";
-  EXPECT_TRUE(h.contains(R"(<td><em class="custom-view">seen</em></td>)")) << "the custom view tag";
+  EXPECT_TRUE(h.contains(R"(<td><span class="concealed" title="Not shown">&#8226;&#8226;&#8226;&#8226;&#8226;&#8226;</span></td>)"))
+      << "the custom view tag";
   EXPECT_FALSE(h.contains("href=\"javascript")) << h.toStdString();
   r = http.Get(Url("/SiteControls/Details?k0=8"));
   EXPECT_TRUE(r.body.contains(R"(<a href="https://example.org/?a=1&amp;b=2" target="_blank">https://example.org/?a=1&amp;b=2</a>)"))

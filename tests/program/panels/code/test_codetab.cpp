@@ -177,6 +177,41 @@ TEST_F(CodeTabTest, LeavesWithStoredCodeAreBoldEachByItsOwnLanguage) {
   EXPECT_EQ(Stored(Key("orders")), "<none>");
 }
 
+// Another object made current: the tree opens down from the selected node while a node has a
+// single child; a node that does not move shows its code for the new object.
+TEST_F(CodeTabTest, AnotherObjectOpensTheTreeDownWhileANodeHasOneChild) {
+  OpenShop();
+  Tree->setCurrentItem(Leaf({"Custom Templates"}));  // one section of one set of two scripts
+  SetCurrent("customers");
+  EXPECT_EQ(Tree->currentItem(), Leaf({"Custom Templates", "Table-Specific", "List Page"}));
+  EXPECT_TRUE(Editor->isReadOnly());
+  Tree->setCurrentItem(Leaf({"Server Events"}));  // two sections: it stays
+  SetCurrent("orders");
+  EXPECT_EQ(Tree->currentItem(), Leaf({"Server Events"}));
+  State->Project.AddCustomScript(Key("customers"));
+  State->Project.CustomScriptItem(Key("customers")).SetCode("stored for customers");
+  Tree->setCurrentItem(Leaf(kRowUpdating));
+  SetCurrent("customers");
+  EXPECT_EQ(Tree->currentItem(), Leaf(kRowUpdating));
+  EXPECT_EQ(Editor->toPlainText(), "stored for customers");
+}
+
+// Without a database no leaf is drawn bold, stored code or not.
+TEST_F(CodeTabTest, NoLeafIsBoldWhileTheProjectHasNoDatabase) {
+  CreateComponent();
+  ASSERT_TRUE(State->Model().NewProject("Empty"));
+  State->FetchProject();
+  State->BaseFolder = testsupport::SourceDir() + "/basefolder/";
+  Tab->LoadCodeBase();
+  ASSERT_EQ(State->ProjectModel.DatabaseCount(), 0);
+  const QStringList global{"Server Events", "Global", "All Pages", "Global Code"};
+  Tree->setCurrentItem(Leaf(global));
+  Type("public static class Mine {}");
+  Tab->FlushCode();
+  EXPECT_EQ(Stored({"Server", "Global", "Global Code", "C#", "global", "", ""}), "public static class Mine {}");
+  EXPECT_FALSE(Leaf(global)->font(0).bold());
+}
+
 TEST_F(CodeTabTest, GlobalCodeFromTheRepositoryShowsInTheFamilysGlobalCodeLeaf) {
   OpenShop();
   Tree->setCurrentItem(Leaf({"Client Scripts", "Table-Specific", "List Page", "Startup Script"}));

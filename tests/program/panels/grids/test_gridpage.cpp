@@ -32,6 +32,8 @@ TEST_F(GridPageTest, TabsInTheirOrderAndThePageRestore) {
   QStringList names;
   for (int i = 0; i < Tabs->count(); ++i) names << Tabs->widget(i)->objectName();
   EXPECT_EQ(names, (QStringList{"tabTables", "tabFields", "tabTable", "tabCharts", "tabCode", "tabUnsupported"}));
+  EXPECT_EQ(Tabs->tabText(4), "Code (Server Events, Client Scripts and Custom Templates)");
+  EXPECT_EQ(Tabs->tabToolTip(4), "Server Events, Client Scripts and Custom Templates");
   EXPECT_EQ(Page->CurrentTab(), TGridPage::gtTables);
   QSignalSpy changed(Page.get(), &TGridPage::TabChanged);
   Tabs->setTabVisible(0, false);
