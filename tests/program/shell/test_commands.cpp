@@ -160,7 +160,6 @@ TEST_F(CommandsTest, NoVisibleBarOrMenuHoldsACommandWithoutWork) {
   for (QAction* action : Reachable()) {
     TActionId id;
     if (!form.Commands().IdOf(action, id) || form.Commands().HasHandler(id)) continue;
-    if (id == actTableSpecific) continue;  // its dialog comes with the table-specific options
     idle << action->objectName();
   }
   EXPECT_EQ(idle, QStringList());
