@@ -1,6 +1,9 @@
 #include "program/dialogs/tfrmcreatetable.h"
 
 #include <QDialogButtonBox>
+#include <QKeyEvent>
+#include <QStyledItemDelegate>
+#include <QTimer>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -35,6 +38,36 @@ QList<QDomElement> Children(const QDomElement& AParent, const QString& ATag) {
   return result;
 }
 
+// The name editor: Enter or Tab posts the name and, once the editor is closed, the next row of
+// the tree is edited (the last row keeps the focus).
+class TNameDelegate : public QStyledItemDelegate {
+ public:
+  TNameDelegate(QTreeWidget* ATree) : QStyledItemDelegate(ATree), FTree(ATree) {}
+
+ protected:
+  bool eventFilter(QObject* AObject, QEvent* AEvent) override {
+    if (AEvent->type() == QEvent::KeyPress) {
+      const int Key = static_cast<QKeyEvent*>(AEvent)->key();
+      if (Key == Qt::Key_Return || Key == Qt::Key_Enter || Key == Qt::Key_Tab) {
+        auto* Editor = static_cast<QWidget*>(AObject);
+        emit commitData(Editor);
+        emit closeEditor(Editor, QAbstractItemDelegate::NoHint);
+        QTimer::singleShot(0, FTree, [Tree = FTree] {
+          QTreeWidgetItem* Next = Tree->currentItem() ? Tree->itemBelow(Tree->currentItem()) : nullptr;
+          if (!Next) return;
+          Tree->setCurrentItem(Next, colName);
+          Tree->editItem(Next, colName);
+        });
+        return true;
+      }
+    }
+    return QStyledItemDelegate::eventFilter(AObject, AEvent);
+  }
+
+ private:
+  QTreeWidget* FTree;
+};
+
 }  // namespace
 
 TfrmCreateTable::TfrmCreateTable(TAppState& AState, QWidget* AParent) : QDialog(AParent), FState(AState) {
@@ -49,6 +82,7 @@ TfrmCreateTable::TfrmCreateTable(TAppState& AState, QWidget* AParent) : QDialog(
   FNames->setHeaderLabels({tr("Table/Field"), tr("Table/Field name"), tr("Id")});
   FNames->setColumnHidden(colId, true);
   FNames->setEditTriggers(QAbstractItemView::AllEditTriggers);
+  FNames->setItemDelegateForColumn(colName, new TNameDelegate(FNames));
   // Moving to a row starts editing its name.
   connect(FNames, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* AItem) {
     if (AItem && isVisible()) FNames->editItem(AItem, colName);

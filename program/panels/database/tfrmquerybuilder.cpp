@@ -474,9 +474,9 @@ void TfrmQueryBuilder::OKClick() {
   if (name.isEmpty()) return Refuse(QStringLiteral("Please enter name for the Custom View."));
   if (name.contains('"')) return Refuse(QStringLiteral("Custom View name must not contain non-alphanumeric characters."));
   SyncFromBuilder();
-  const bool unchanged = EditMode && name.compare(FStartName, Qt::CaseInsensitive) == 0;
-  if (!unchanged && S.ObjectNames.IndexOf(name) >= 0)
-    return Refuse("The name \"" + name + "\" already exists.");
+  // An edited object keeping its name (in any letter case) closes unchecked.
+  if (EditMode && name.compare(FStartName, Qt::CaseInsensitive) == 0) return accept();
+  if (S.ObjectNames.IndexOf(name) >= 0) return Refuse("The name \"" + name + "\" already exists.");
   QString sql = SQL();
   if (sql.isEmpty()) return Refuse(QStringLiteral("Please enter SELECT statement for the Custom View."));
   if (EditMode) {

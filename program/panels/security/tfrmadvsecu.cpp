@@ -306,10 +306,27 @@ void TfrmAdvSecu::ShowNodePage() {
   setWindowTitle(QStringLiteral("%1 - %2").arg(Title, Node->text(0)));
 }
 
+QStringList TfrmAdvSecu::ObjectsByKind() const {
+  // Tables, views, custom views, ... dashboards, each kind in the database's order; an object the
+  // name list does not know comes last.
+  QStringList Objects;
+  const QStringList All = Levels.Objects();
+  const auto KindOf = [this](const QString& AName) {
+    const int I = FState.ObjectNames.IndexOf(AName);
+    return I < 0 ? 0 : FState.ObjectNames.Kind(I);
+  };
+  for (int Kind = 1; Kind <= 9; ++Kind)
+    for (const QString& O : All)
+      if (KindOf(O) == Kind) Objects << O;
+  for (const QString& O : All)
+    if (!Objects.contains(O)) Objects << O;
+  return Objects;
+}
+
 void TfrmAdvSecu::FillUserIDGrid() {
   const TZKDatabase Db = FState.LoadedDatabase();
   UserIDGrid->setRowCount(0);
-  for (const QString& Name : Levels.Objects()) {
+  for (const QString& Name : ObjectsByKind()) {
     const TZKTable T = Db.Tables().Item(Name);
     // Custom files and dashboards have no rows of users.
     if (!T || T.ReportType().compare("custom", Qt::CaseInsensitive) == 0 || T.ReportType().compare("dashboard", Qt::CaseInsensitive) == 0)
@@ -960,7 +977,7 @@ void TfrmAdvSecu::FillGrid() {
   TableGrid->setRowCount(0);
   // A level is shown only while the user level field is chosen (Anonymous always).
   if (Level.isEmpty() || (Level != kAnonymousLevel && !HasLevelField())) return;
-  const QStringList Objects = Levels.Objects();
+  const QStringList Objects = ObjectsByKind();
   TableGrid->setRowCount(int(Objects.size()));
   for (int R = 0; R < Objects.size(); ++R) {
     TableGrid->setItem(R, 0, new QTableWidgetItem(Objects[R]));
@@ -999,8 +1016,8 @@ bool TfrmAdvSecu::ToggleCell(int ARow, int AColumn) {
     InformationBox(tr("Please select an user level first."));
     return false;
   }
-  if (AColumn < 1 || ARow < 0 || ARow >= TableGrid->rowCount() || ARow >= Levels.Objects().size()) return false;
-  const QString Object = Levels.Objects()[ARow];
+  if (AColumn < 1 || ARow < 0 || ARow >= TableGrid->rowCount()) return false;
+  const QString Object = TableGrid->item(ARow, 0)->text();
   const int Bit = Columns()[AColumn - 1].second;
   // A summary, crosstab or dashboard report has a list only.
   FState.Current.SetBookmark();

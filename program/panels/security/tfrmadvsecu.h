@@ -118,6 +118,7 @@ class TfrmAdvSecu : public QDialog {
   QWidget* BuildLoginOptions();
   QWidget* BuildDynamicLevels();
   void UpdateDynamic();
+  QStringList ObjectsByKind() const;
   void FillUserIDGrid();
   void StoreUserIDGrid();
   void LoadLoginOptions();

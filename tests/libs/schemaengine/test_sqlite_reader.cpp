@@ -239,7 +239,7 @@ TEST(SqliteColumnKinds, ReadsExpressionsGeneratedColumnsKeyOrderAndViews) {
   ExpectKeylessView(*v, "id");
 }
 
-TEST(SqliteColumnKinds, ExpressionsWithoutADeclaredTypeAreTextNotBinary) {
+TEST(SqliteColumnKinds, ExpressionsWithoutADeclaredTypeOrValuesAreTextNotBinaryACastIsItsType) {
   QTemporaryDir dir;
   const QString path = dir.filePath("kinds.db");
   ASSERT_EQ(MakeSqliteFile(path, "db/sqlite_column_kinds.sql"), "");
@@ -251,9 +251,10 @@ TEST(SqliteColumnKinds, ExpressionsWithoutADeclaredTypeAreTextNotBinary) {
                                     "FROM kinds k");
   ASSERT_TRUE(t) << e.Error().toStdString();
   EXPECT_EQ(t->Field("id")->ADODataType, adInteger);
+  // The table has no rows: an expression without a declared type has no value to tell its kind.
   EXPECT_EQ(t->Field("code")->ADODataType, adLongVarWChar) << "computed: any kind of value";
   EXPECT_EQ(t->Field("label")->ADODataType, adLongVarWChar);
-  EXPECT_EQ(t->Field("r")->ADODataType, adLongVarWChar) << "a cast declares no type either";
+  EXPECT_EQ(t->Field("r")->ADODataType, adDouble) << "a cast's result table declares its type";
 }
 
 TEST(SqliteFilled, ColumnsTheDatabaseFillsAreNotRequired) {

@@ -419,6 +419,24 @@ TEST_F(SqlEditorsTest, TheBuilderEditsALoadedStatementAndKeepsWhatItCannotShowOn
 
 // The view is made in the database before the model reads it: when the model refuses it, it is
 // dropped again, so that the next OK can make it anew.
+// Editing an object and keeping its name in another letter case closes without looking at the
+// name list or the statement.
+TEST_F(SqlEditorsTest, OkOnAnEditKeepingItsNameClosesUnchecked) {
+  OpenInComponent(ShopProject());
+  State->ObjectNames.Add("orders", 1);
+  const int objects = State->Project.Database().Tables().Count();
+  TfrmQueryBuilder qb(*State, nullptr);
+  qb.SetQBMode(qbCustomView);
+  qb.EditMode = true;
+  qb.SetName("orders");
+  qb.edName->setText("Orders");
+  qb.memSQL->setPlainText("");
+  qb.OKClick();
+  EXPECT_EQ(qb.result(), QDialog::Accepted);
+  EXPECT_TRUE(Dialogs->MessageTexts().isEmpty());
+  EXPECT_EQ(State->Project.Database().Tables().Count(), objects) << "nothing added";
+}
+
 TEST_F(SqlEditorsTest, AViewTheModelCannotAddIsDroppedAgain) {
   OpenInComponent(ShopProject());
   QStringList done;

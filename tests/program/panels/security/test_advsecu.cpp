@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
+#include <QTest>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,7 +48,12 @@ class AdvSecuTest : public TAppFixture {
   }
   TZKDatabase Db() const { return State->LoadedDatabase(); }
   TZKTable Table(const QString& AName) const { return Db().Tables().Item(AName); }
-  int Row(const TfrmAdvSecu& ADialog, const QString& AObject) const { return int(ADialog.Levels.Objects().indexOf(AObject)); }
+  // The permission grid's row of an object.
+  int Row(const TfrmAdvSecu& ADialog, const QString& AObject) const {
+    for (int r = 0; r < ADialog.TableGrid->rowCount(); ++r)
+      if (ADialog.TableGrid->item(r, 0)->text() == AObject) return r;
+    return -1;
+  }
 };
 
 }  // namespace
@@ -84,11 +91,19 @@ TEST_F(AdvSecuTest, AnOkWithoutEditsPutsDefaultFirstWithEveryLevelKeepingItsPerm
 }
 
 TEST_F(AdvSecuTest, TheGridTogglesTheSelectedLevelsRightsAndWarnsOfTheUserTableForACellAndSelectAll) {
+  State->ObjectNames.Add("empty", 1);
   TfrmAdvSecu dialog(*State);
   ASSERT_TRUE(dialog.Load());
   dialog.dxBarCbUserLevelField->setCurrentIndex(1);
   ASSERT_TRUE(dialog.SelectLevel("Default"));
   const int orders = Row(dialog, "orders"), customers = Row(dialog, "customers");
+  // By kind, each in the database's order: the tables (empty listed as one here), then the view.
+  EXPECT_EQ(orders, 0);
+  EXPECT_EQ(Row(dialog, "empty"), 1);
+  EXPECT_EQ(customers, 2);
+  ASSERT_EQ(dialog.UserIDGrid->rowCount(), 3) << "the User ID page lists them in the same order";
+  EXPECT_EQ(dialog.UserIDGrid->item(0, 0)->text(), "orders");
+  EXPECT_EQ(dialog.UserIDGrid->item(2, 0)->text(), "customers");
   EXPECT_EQ(dialog.TableGrid->item(orders, 4)->checkState(), Qt::Checked) << "List";
   EXPECT_EQ(dialog.TableGrid->item(orders, 7)->checkState(), Qt::Checked) << "View";
   EXPECT_TRUE(dialog.ToggleCell(orders, 5));  // Lookup
@@ -361,6 +376,21 @@ TEST_F(AdvSecuTest, MigrateCopiesTheLevelsAsTheDialogHoldsThemIntoTheNamedTables
   Dialogs->AnswerMessage(mrOK);
   dialog.done(QDialog::Accepted);
   EXPECT_EQ(Dialogs->MessageTexts().last(), "Please select Permission Field.");
+}
+
+TEST_F(AdvSecuTest, MigrateRefusesALinkedTableBeforeWritingAnything) {
+  OpenInComponent(ProjectsFile("Linked.vnx", testsupport::ProjectXml("Linked", {"users:TABLE=id:3:0:4:pk,level:3",
+                                                                               "remote:LINKTABLE=id:3,name:202:50"})));
+  State->Project.SetSecurityTable("users");
+  TfrmAdvSecu dialog(*State);
+  ASSERT_TRUE(dialog.Load());
+  dialog.chkUseDynamicUserLevel->setChecked(true);
+  const QStringList names{"remote", "id", "name", "perms", "tbl", "lvl", "p"};
+  for (int i = 0; i < names.size(); ++i) dialog.DynamicCombos()[i]->setCurrentText(names[i]);
+  Dialogs->AnswerMessage(mrYes);
+  Dialogs->AnswerMessage(mrOK);
+  EXPECT_FALSE(dialog.btnMigrateClick());
+  EXPECT_EQ(Dialogs->MessageTexts().last(), "Migrating data to Linked Table is not supported.");
 }
 
 TEST_F(AdvSecuTest, ALevelDroppedOntoAnotherMovesInFrontOfItAndTheUserIdGridStoresAllowViewAll) {
@@ -678,7 +708,23 @@ TEST_F(AdvSecuTest, TheCreateTableDialogRefusesANameWithABlankAndKeepsItOpenOnTh
     EXPECT_TRUE(shown.isVisible()) << "the dialog stays open";
     EXPECT_EQ(names->currentItem(), field);
     EXPECT_TRUE(names->viewport()->findChild<QLineEdit*>()) << "the name is open for editing";
-    field->setText(1, "Table_Name");
+    // Enter while editing posts the name and edits the next row; on the last row it stays.
+    const auto enter = [&](const QString& AText) {
+      QLineEdit* editor = nullptr;
+      for (QLineEdit* open : names->viewport()->findChildren<QLineEdit*>())
+        if (open->isVisible()) editor = open;
+      EXPECT_TRUE(editor);
+      if (!editor) return;
+      if (!AText.isEmpty()) editor->setText(AText);
+      QTest::keyClick(editor, Qt::Key_Return);
+      QCoreApplication::processEvents();
+    };
+    enter("Table_Name");
+    EXPECT_EQ(field->text(1), "Table_Name");
+    QTreeWidgetItem* last = names->topLevelItem(1)->child(2);
+    EXPECT_EQ(names->currentItem(), last);
+    enter(QString());
+    EXPECT_EQ(names->currentItem(), last) << "the last row keeps the focus";
     shown.accept();
     return shown.result();
   });
