@@ -50,6 +50,43 @@ TEST_F(UserLevelTablesTest, CreateTablesMakesThemAndMigrateRunsThreeTimesLeaving
     };
     ASSERT_TRUE(dialog.Load());
     ASSERT_TRUE(dialog.btnCreateTables->isEnabled());
+    State->Project.SetDynamicLoad(true);
+    const auto names = [](const QString& ALevels, const QString& APermissions) {
+      return [=](QDialog& d) {
+        auto* create = qobject_cast<TfrmCreateTable*>(&d);
+        if (!create) return int(QDialog::Rejected);
+        create->tlNames()->topLevelItem(0)->setText(1, ALevels);
+        create->tlNames()->topLevelItem(1)->setText(1, APermissions);
+        return int(QDialog::Accepted);
+      };
+    };
+    // Cancelled: nothing is made, nothing said.
+    Dialogs->AnswerDialog([](QDialog&) { return int(QDialog::Rejected); });
+    EXPECT_FALSE(dialog.btnCreateTablesClick());
+    EXPECT_TRUE(Dialogs->MessageTexts().isEmpty());
+    // The project cannot read the schema again: the tables stay made, the combos keep their names.
+    const auto sync = dialog.Synchronize;
+    dialog.Synchronize = [] { return false; };
+    Dialogs->AnswerDialog(names("Old_Levels", "Old_Permissions"));
+    Dialogs->AnswerMessage(mrOK);
+    EXPECT_FALSE(dialog.btnCreateTablesClick());
+    EXPECT_EQ(Dialogs->MessageTexts().size(), 1) << "the project's error is shown";
+    EXPECT_EQ(dialog.cbUserLevelTable->currentText(), "");
+    EXPECT_EQ(scratch.Rows("SELECT COUNT(*) FROM old_levels"), QStringList{"3"});
+    dialog.Synchronize = sync;
+    // The same tables again: the database refuses, its message is shown and nothing changes.
+    Dialogs->Clear();
+    Dialogs->AnswerDialog(names("Old_Levels", "Old_Permissions"));
+    Dialogs->AnswerMessage(mrOK);
+    EXPECT_FALSE(dialog.btnCreateTablesClick());
+    ASSERT_EQ(Dialogs->MessageTexts().size(), 1);
+    EXPECT_TRUE(Dialogs->MessageTexts().first().contains("old_levels", Qt::CaseInsensitive)) << Dialogs->MessageTexts().first().toStdString();
+    EXPECT_EQ(scratch.Rows("SELECT COUNT(*) FROM old_levels"), QStringList{"3"});
+    EXPECT_TRUE(State->Project.DynamicLoad()) << "restored after every try";
+    // The template names the key constraints: the tables go before they are made again.
+    EXPECT_EQ(scratch.Rows("DROP TABLE old_permissions"), QStringList());
+    EXPECT_EQ(scratch.Rows("DROP TABLE old_levels"), QStringList());
+    Dialogs->Clear();
     // The user renames the level table; the kind keeps it in lower case.
     QStringList rows;
     Dialogs->AnswerDialog([&](QDialog& d) {
@@ -69,6 +106,7 @@ TEST_F(UserLevelTablesTest, CreateTablesMakesThemAndMigrateRunsThreeTimesLeaving
     EXPECT_EQ(combos, (QStringList{"user_levels", "userlevelid", "userlevelname", "userlevelpermissions", "tablename", "userlevelid",
                                    "permission"}));
     EXPECT_TRUE(State->LoadedDatabase().IsLoaded("user_levels")) << "the project read the new tables";
+    EXPECT_TRUE(State->Project.DynamicLoad());
     EXPECT_EQ(scratch.Rows("SELECT userlevelid, userlevelname FROM user_levels ORDER BY userlevelid"),
               (QStringList{"-2|Anonymous", "-1|Administrator", "0|Default"}));
 

@@ -423,6 +423,13 @@ TEST_F(AdvSecuTest, CreateTablesIsRefusedOnAKindTheDefinitionsDoNotServe) {
   EXPECT_FALSE(dialog.btnCreateTablesClick());
   EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"Database type not supported."});
   EXPECT_EQ(Dialogs->Prompts().size(), 1) << "no create-table dialog";
+  EXPECT_FALSE(dialog.btnCreateTables->isHidden()) << "a kind the program knows shows it";
+  // A database of no kind the program knows: the button is not offered at all.
+  Db().SetServerType("Firebird");
+  Db().SetDbType("Firebird");
+  TfrmAdvSecu other(*State);
+  ASSERT_TRUE(other.Load());
+  EXPECT_TRUE(other.btnCreateTables->isHidden());
 }
 
 TEST_F(AdvSecuTest, OkMarksEveryDynamicLevelFieldRequiredInItsTableEvenWithStaticLevels) {
