@@ -1,5 +1,7 @@
-// SQLite: table lists and fields through the connection's sqlite3 handle. Custom views are
-// prepared and described, never run, so reading them changes nothing in the database.
+// SQLite: table lists and fields through the connection's sqlite3 handle. A custom view is
+// described from its prepared statement and from a temporary table made as its result (which
+// declares a type for most expressions); an expression that gets no type there takes the
+// storage class of its first value that is not null. Nothing of the database changes.
 #include <sqlite3.h>
 
 #include <QSet>
@@ -121,6 +123,52 @@ bool IsUniqueColumn(sqlite3* db, const QString& DbName, const QString& Table,
   return false;
 }
 
+// The declared types of a statement's result columns, by position, as SQLite gives them to a
+// temporary table made "AS" the statement (row-limited, so that it holds no rows); the table
+// is dropped again on every way out.
+QStringList ResultTableTypes(sqlite3* db, const QString& Name, const QString& LimitedSql, QChar Quote) {
+  const QString table = "temp." + QuoteName(Name, Quote);
+  {
+    TStmt create(db, "CREATE TEMP TABLE " + QuoteName(Name, Quote) + " AS " + LimitedSql, true);
+    create.Next();
+  }
+  QStringList types;
+  try {
+    TStmt info(db, "SELECT type FROM pragma_table_info(?1, 'temp') ORDER BY cid");
+    info.Bind(1, Name);
+    while (info.Next()) types << info.Text(0);
+  } catch (...) {
+    TStmt drop(db, "DROP TABLE " + table);
+    drop.Next();
+    throw;
+  }
+  TStmt drop(db, "DROP TABLE " + table);
+  drop.Next();
+  return types;
+}
+
+// The first storage class that is not null of each column asked for, read from the statement's
+// rows (at most kTypeRows of them): "INTEGER", "REAL", "TEXT" or "BLOB"; a column whose values
+// are all null is left out.
+constexpr int kTypeRows = 10000;
+QHash<int, QString> FirstValueClasses(sqlite3* db, const QString& Sql, QList<int> Columns) {
+  QHash<int, QString> classes;
+  TStmt rows(db, Sql, true);
+  for (int row = 0; !Columns.isEmpty() && row < kTypeRows && rows.Next(); ++row) {
+    for (qsizetype i = Columns.size() - 1; i >= 0; --i) {
+      const int c = Columns[i];
+      const int type = sqlite3_column_type(rows.Handle(), c);
+      if (type == SQLITE_NULL) continue;
+      classes.insert(c, type == SQLITE_INTEGER ? QStringLiteral("INTEGER")
+                        : type == SQLITE_FLOAT ? QStringLiteral("REAL")
+                        : type == SQLITE_TEXT  ? QStringLiteral("TEXT")
+                                               : QStringLiteral("BLOB"));
+      Columns.removeAt(i);
+    }
+  }
+  return classes;
+}
+
 }  // namespace
 
 // SQLite counts every change of its schema itself.
@@ -155,6 +203,10 @@ TSchemaTable GetSqliteTable(const TReadContext& C, const QString& AName, const Q
   if (custom && !sqlite3_stmt_readonly(q.Handle())) {
     throw EDatabaseError("A custom view must be one SELECT statement");
   }
+  // What SQLite declares for each result column of a custom view (q stays as prepared: the
+  // temporary table never stands in for a table the statement reads).
+  const QStringList resultTypes = custom ? ResultTableTypes(db, AName, sql, C.Quote) : QStringList();
+  QList<int> untyped;
   TSchemaTable table;
   table.Name = AName;
   table.TableType = custom ? "CUSTOMVIEW" : "TABLE";
@@ -212,12 +264,18 @@ TSchemaTable GetSqliteTable(const TReadContext& C, const QString& AName, const Q
     if (!f.ReadOnly) f.ADOAttributes |= adFldUpdatable;
     f.Required = notNull != 0;
     if (!f.Required) f.ADOAttributes |= adFldNullable;
+    // A custom view's expression: the type its result table declares.
+    if (custom && originTable.isEmpty() && declType.trimmed().isEmpty()) {
+      declType = resultTypes.value(i);
+      if (declType.trimmed().isEmpty()) untyped << i;
+    }
     std::tie(f.Size, f.Scale) = DeclaredSizeAndScale(declType);
     f.NativeDataType = SqliteAffinityCode(declType);
     f.DataTypeName = declType;
     TFieldType ft = SqliteDeclTypeToFieldType(declType);
-    // An expression of a view or custom view declares no type: its values may be of any kind,
-    // so it is text, which shows every value, not the BLOB a column without a type would be.
+    // An expression of a view or custom view without a declared type: its values may be of any
+    // kind, so it is text, which shows every value, not the BLOB a column without a type would
+    // be (a custom view's takes the class of its first value below).
     if (originTable.isEmpty() && declType.trimmed().isEmpty()) ft = ftWideMemo;
     if (f.AutoIncrement) ft = ftAutoInc;
     f.ADODataType = FieldTypeToAdoType(ft);
@@ -227,6 +285,16 @@ TSchemaTable GetSqliteTable(const TReadContext& C, const QString& AName, const Q
     if (!custom) f.IsPrimaryKey = pk != 0;
     f.Zerofill = false;
     table.Fields.push_back(std::move(f));
+  }
+  // Expressions SQLite declares nothing for: the storage class of their first value.
+  if (!untyped.isEmpty()) {
+    const QHash<int, QString> classes = FirstValueClasses(db, CustomViewStatement(ASQL, false), untyped);
+    for (auto c = classes.cbegin(); c != classes.cend(); ++c) {
+      TSchemaField& f = table.Fields[size_t(c.key())];
+      f.DataTypeName = c.value();
+      f.NativeDataType = SqliteAffinityCode(c.value());
+      f.ADODataType = FieldTypeToAdoType(SqliteDeclTypeToFieldType(c.value()));
+    }
   }
   // The key's own column order.
   for (const auto& k : keyOrder) keys << k.second;

@@ -8,21 +8,20 @@
 
 namespace {
 
-// The fixed levels and Default first when the stored list lacks it; the stored order kept.
+// The default list as the dialog shows it: Default first (moved there or added),
+// no fixed level; the order of the others kept.
 TUserPermits Prepared(TUserPermits AList) {
-  for (const QString& Fixed : {kAdministratorLevel, kAnonymousLevel})
-    for (int I; (I = TTableSecurity::IndexOf(AList, Fixed)) >= 0;) AList.removeAt(I);
-  if (const int D = TTableSecurity::IndexOf(AList, kDefaultLevel); D >= 0) AList[D].Name = kDefaultLevel;
-  else AList.prepend({kDefaultLevel, 0});
-  return AList;
+  for (int I; (I = TTableSecurity::IndexOf(AList, kAnonymousLevel)) >= 0;) AList.removeAt(I);
+  return TTableSecurity::PreparedDefaults(AList);
 }
 
 }  // namespace
 
 void TAdvancedSecurity::Fill(const QString& ADefaultText, const QList<TObjectLevels>& AObjects) {
-  TUserPermits Defaults;
+  TUserPermits Defaults, Stored;
   try {
-    Defaults = Prepared(TTableSecurity::Parse(ADefaultText));
+    Stored = TTableSecurity::Parse(ADefaultText);
+    Defaults = Prepared(Stored);
   } catch (const ECorvaneError& E) {
     throw ECorvaneError(QStringLiteral("The default user levels: %1").arg(E.Message()));
   }
@@ -45,7 +44,8 @@ void TAdvancedSecurity::Fill(const QString& ADefaultText, const QList<TObjectLev
   FDefaults = Defaults;
   FObjects = Objects;
   FOrder = Order;
-  FChanged = false;
+  // Default put first changes the ids: every text is stored again in the new order.
+  FChanged = !ADefaultText.isEmpty() && Defaults != Stored;
 }
 
 QStringList TAdvancedSecurity::Levels() const {
@@ -89,16 +89,6 @@ QString TAdvancedSecurity::AddLevel(const QString& AName, int APermit) {
   return {};
 }
 
-QString TAdvancedSecurity::CopyLevel(const QString& AFrom, const QString& AName) {
-  if (IndexOf(AFrom) < 0) return QStringLiteral("There is no user level \"%1\".").arg(AFrom);
-  if (QString P = NameProblem(AName); !P.isEmpty()) return P;
-  const QString Name = AName.trimmed();
-  FDefaults.append({Name, DefaultPermit(AFrom)});
-  for (auto I = FObjects.begin(); I != FObjects.end(); ++I) I->Levels.append({Name, Permit(I.key(), AFrom)});
-  FChanged = true;
-  return {};
-}
-
 QString TAdvancedSecurity::RenameLevel(const QString& AOld, const QString& ANew, bool AInPlace) {
   if (!IsOwn(AOld)) return QStringLiteral("Only the project's own user levels can be renamed.");
   if (QString P = NameProblem(ANew, AOld, AInPlace); !P.isEmpty()) return P;
@@ -112,7 +102,11 @@ QString TAdvancedSecurity::RenameLevel(const QString& AOld, const QString& ANew,
 
 QString TAdvancedSecurity::EditLevel(const QString& AOld, const QString& ANew, int APermit) {
   if (QString P = RenameLevel(AOld, ANew); !P.isEmpty()) return P;
-  FDefaults[IndexOf(ANew.trimmed())].Permit = APermit;
+  const QString Name = ANew.trimmed();
+  FDefaults[IndexOf(Name)].Permit = APermit;
+  for (TObject& O : FObjects)
+    if (const int I = TTableSecurity::IndexOf(O.Levels, Name); I >= 0) O.Levels[I].Permit = APermit;
+    else O.Levels.append({Name, APermit});
   return {};
 }
 

@@ -3,8 +3,10 @@
 // and the project's own, in their stored order), each object's permissions per level, and the
 // anonymous permissions. It is filled from the objects' stored texts all at once (a damaged
 // text refuses the fill, naming its object, so that nothing is written from it) and gives back
-// the texts to store. A level keeps its permissions on every object when it is renamed, edited or
-// moved; an OK without edits gives back every text as it was stored.
+// the texts to store. Default is the first level (a stored list with another level first is
+// put in that order, which changes the ids); a level keeps its permissions on every object when
+// it is renamed or moved, and an edited level gives every object its new default permissions.
+// An OK without edits gives back every text as it was stored.
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -34,11 +36,10 @@ class TAdvancedSecurity {
   // Why a name cannot be a new level's or a level's new name (AOld: its own old name, which
   // the check leaves out; renamed in place, a name takes no double quote either).
   QString NameProblem(const QString& AName, const QString& AOld = {}, bool AInPlace = false) const;
-  // Each answers the refusal's text, empty when done. A new level (or a copy) gets its default
-  // permissions on every object.
+  // Each answers the refusal's text, empty when done. A new level (a copy too, with the
+  // permissions its editor started from) gets its default permissions on every object.
   QString AddLevel(const QString& AName, int APermit);
-  QString CopyLevel(const QString& AFrom, const QString& AName);
-  // A new name and default permissions: the level keeps its permissions on every object.
+  // A new name and default permissions, which every object's entry of the level takes.
   QString EditLevel(const QString& AOld, const QString& ANew, int APermit);
   QString RenameLevel(const QString& AOld, const QString& ANew, bool AInPlace = false);
   // Only own levels can be deleted.

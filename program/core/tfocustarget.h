@@ -1,6 +1,6 @@
 #pragma once
-// The boxes a failed check of the generation run puts the user in front of; the panel that
-// holds one shows and focuses it.
+// The boxes a failed check puts the user in front of (of the generation run, of the Security
+// tab's Advanced command); the panel that holds one shows and focuses it.
 enum class TFocusTarget {
   UploadFolder,      // the options tab's upload folder row
   AdminLogin,        // the Security tab's boxes
@@ -9,4 +9,5 @@ enum class TFocusTarget {
   LoginNameField,
   LoginPasswordField,
   UserLevels,
+  FromEmail,         // the options tab's sender address on its Email Settings page
 };

@@ -14,7 +14,12 @@ TProjectConnection::TProjectConnection(TAppState& AState) : FDm(AState.dmUniDac.
     FOwn = std::make_unique<TdmUniDac>();
     FDm = FOwn.get();
   }
+  FDb = Open(AState, *FDm);
+}
+
+QSqlDatabase TProjectConnection::Open(TAppState& AState, TdmUniDac& ADm) {
   const TZKDatabase db = AState.LoadedDatabase();
+  if (!db) throw EDatabaseError(QStringLiteral("The project has no database."));
   const TdbType type = AState.DbKind.GetDbType();
   switch (type) {
     case dbMySQL:
@@ -25,21 +30,22 @@ TProjectConnection::TProjectConnection(TAppState& AState) : FDm(AState.dmUniDac.
                                : type == dbPostgreSQL ? QStringLiteral("PostgreSQL")
                                : type == dbOracle     ? QStringLiteral("Oracle")
                                                       : QStringLiteral("SQLite");
-      FDm->Open(provider, db.DbHost(), db.DbPort(), db.DbUID(), db.DbPWD(), type == dbSQLite ? db.DbPhyPath() : db.DbName(),
-                db.DbSchema());
-      FDb = FDm->UniConnection1();
-      break;
+      ADm.Open(provider, db.DbHost(), db.DbPort(), db.DbUID(), db.DbPWD(), type == dbSQLite ? db.DbPhyPath() : db.DbName(),
+               db.DbSchema());
+      return ADm.UniConnection1();
     }
-    case dbMSSQL:
-      FDm->Open(QStringLiteral("SQL Server"), db.DbHost(), db.DbPort(), db.DbUID(), db.DbPWD(), db.DbName());
-      FDb = FDm->UniConnection1();
-      AState.DbKind.ADOConnectionAfterConnect(FDb);
-      break;
-    default:
-      FDm->OpenAdo(db.DbConnStr());
-      FDb = FDm->ADOConnection1();
-      AState.DbKind.ADOConnectionAfterConnect(FDb);
-      break;
+    case dbMSSQL: {
+      ADm.Open(QStringLiteral("SQL Server"), db.DbHost(), db.DbPort(), db.DbUID(), db.DbPWD(), db.DbName());
+      QSqlDatabase Connection = ADm.UniConnection1();
+      AState.DbKind.ADOConnectionAfterConnect(Connection);
+      return Connection;
+    }
+    default: {
+      ADm.OpenAdo(db.DbConnStr());
+      QSqlDatabase Connection = ADm.ADOConnection1();
+      AState.DbKind.ADOConnectionAfterConnect(Connection);
+      return Connection;
+    }
   }
 }
 

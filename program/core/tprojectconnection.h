@@ -19,6 +19,10 @@ class TProjectConnection {
   TProjectConnection& operator=(const TProjectConnection&) = delete;
 
   QSqlDatabase Db() const { return FDb; }
+  // Opens the project's database on a data module by the database's kind (host, port, user,
+  // password, file or name and schema of the project) and answers its connection, which stays
+  // open with the module; raises EDatabaseError when it cannot connect.
+  static QSqlDatabase Open(TAppState& AState, TdmUniDac& ADm);
   // Runs each statement; raises ECorvaneError with the database's message at the first failure.
   void Run(const QStringList& AStatements) const;
 

@@ -27,7 +27,13 @@ QString Kind(const QVariant& AData) {
 }  // namespace
 
 TQueryBuilderModel::TQueryBuilderModel(TSqlDialect ADialect, QList<TQbObject> AObjects, QList<TQbRelation> ARelations)
-    : FDialect(ADialect), FObjects(std::move(AObjects)), FRelations(std::move(ARelations)) {}
+    : FDialect(ADialect), FObjects(std::move(AObjects)), FRelations(std::move(ARelations)) {
+  // A field dragged onto another source's field joins the two (an inner join, which the
+  // link's menu can change).
+  FCanvas.AcceptLink = [this](int ABeginBox, int ABeginLine, int AEndBox, int AEndLine) {
+    return CanJoin(ABeginBox, ABeginLine, AEndBox, AEndLine);
+  };
+}
 
 const TQbObject* TQueryBuilderModel::Find(const QStringList& AQualifier, const QString& ATable) const {
   for (const TQbObject& O : FObjects)
@@ -39,11 +45,43 @@ const TQbObject* TQueryBuilderModel::Find(const QStringList& AQualifier, const Q
 
 QString TQueryBuilderModel::Quoted(const QString& AName) const {
   static const QRegularExpression Plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-  // PostgreSQL and Oracle fold a plain name's case: one with capitals keeps them only quoted.
-  const bool Folds = FDialect == TSqlDialect::PostgreSql || FDialect == TSqlDialect::Oracle;
-  if (Plain.match(AName).hasMatch() && !(Folds && AName != AName.toLower())) return AName;
+  // PostgreSQL and Oracle fold a plain name's case: the builder quotes every name there.
+  const bool QuoteAll = FDialect == TSqlDialect::PostgreSql || FDialect == TSqlDialect::Oracle;
+  if (!QuoteAll && Plain.match(AName).hasMatch()) return AName;
   const QChar Open = SqlOpenQuote(FDialect), Close = SqlCloseQuote(FDialect);
   return Open + QString(AName).replace(Close, QString(Close) + Close) + Close;
+}
+
+QString TQueryBuilderModel::MetadataName(const QString& AName, TSqlDialect ADialect, const QString& AQuoteStart, const QString& AQuoteEnd) {
+  static const QRegularExpression Plain(QStringLiteral("^[A-Za-z0-9_]+$"));
+  const bool Folds = ADialect == TSqlDialect::PostgreSql || ADialect == TSqlDialect::Oracle;
+  if (Plain.match(AName).hasMatch() && !(Folds && AName != AName.toLower())) return AName;
+  QString Inner = AName;
+  if (!AQuoteEnd.isEmpty()) Inner.replace(AQuoteEnd, AQuoteEnd + AQuoteEnd);
+  return AQuoteStart + Inner + AQuoteEnd;
+}
+
+bool TQueryBuilderModel::CanJoin(int ABeginBox, int ABeginLine, int AEndBox, int AEndLine) const {
+  const TCanvasBox *Begin = FCanvas.Box(ABeginBox), *End = FCanvas.Box(AEndBox);
+  if (!Begin || !End || ABeginBox == AEndBox || ABeginLine < 0 || ABeginLine >= Begin->Lines.size() || AEndLine < 0 ||
+      AEndLine >= End->Lines.size())
+    return false;
+  // One link per pair of fields, whichever way it was drawn.
+  return !FCanvas.FindLink(ABeginBox, ABeginLine, AEndBox, AEndLine) && !FCanvas.FindLink(AEndBox, AEndLine, ABeginBox, ABeginLine);
+}
+
+bool TQueryBuilderModel::AddColumn(int ABox, int ALine) {
+  const TCanvasBox* B = FCanvas.Box(ABox);
+  if (!B || ALine < 0 || ALine >= B->Lines.size()) return false;
+  Columns.append({Quoted(AliasOf(ABox)) + '.' + Quoted(B->Lines[ALine]), QString(), true});
+  return true;
+}
+
+QStringList TQueryBuilderModel::FieldChoices() const {
+  QStringList R;
+  for (int Box : FCanvas.BoxIds())
+    for (const QString& Line : FCanvas.Box(Box)->Lines) R << Quoted(AliasOf(Box)) + '.' + Quoted(Line);
+  return R;
 }
 
 void TQueryBuilderModel::Clear() {

@@ -47,6 +47,11 @@ class TQueryBuilderModel {
 
   // A source added by hand: its box; joined automatically to the sources a relation links it to.
   int AddSource(const QString& ATable, const QString& AAlias = {});
+  // A field of a source's box into the select list, qualified by the source's alias (or name);
+  // false when the box has no such line.
+  bool AddColumn(int ABox, int ALine);
+  // Every field of every source as AddColumn would write it, for the column grid's choices.
+  QStringList FieldChoices() const;
   // A source's alias (empty for none); a new one renames the box and the statement's source.
   QString Alias(int ABox) const;
   void SetAlias(int ABox, const QString& AAlias);
@@ -58,9 +63,19 @@ class TQueryBuilderModel {
   bool Distinct = false;
   QString Where, GroupBy, Having, OrderBy;
 
+  // A name of a database object as the builder lists it (read back from the database): a name
+  // of letters, digits and "_" only is itself, any other one goes between the database's
+  // quotes (a closing quote inside doubled); for PostgreSQL and Oracle, which fold case, a name
+  // with capitals is quoted as well.
+  static QString MetadataName(const QString& AName, TSqlDialect ADialect, const QString& AQuoteStart, const QString& AQuoteEnd);
+  // A name as the builder writes it into the statement: PostgreSQL and Oracle quote every name;
+  // the other dialects only a name that is not a plain identifier.
+  QString Quoted(const QString& AName) const;
+
  private:
   const TQbObject* Find(const QStringList& AQualifier, const QString& ATable) const;
-  QString Quoted(const QString& AName) const;
+  // Whether a link may be drawn from a field of one source to a field of another.
+  bool CanJoin(int ABeginBox, int ABeginLine, int AEndBox, int AEndLine) const;
   QString SourceText(int ABox) const;
   QString AliasOf(int ABox) const;
 

@@ -1,5 +1,8 @@
 #include "program/core/treportsettings.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "libs/platform/text/listroutines.h"
 #include "libs/platform/text/textroutines.h"
 #include "program/core/fieldpredicates.h"
@@ -238,20 +241,17 @@ bool CrosstabOptionsApply(const TCrosstabValues& V, const TTypedNames& AAvailabl
   return false;
 }
 
-TCrosstabProblem CrosstabProblem(const TCrosstabValues& V, const TTypedNames& AAvailable, bool ANameTaken) {
-  const auto real = [&](const QString& AName) { return IndexOfName(AAvailable, AName) >= 0; };
-  if (V.ReportName.isEmpty()) return {"Please enter report name.", 0};
-  if (ANameTaken) return {'"' + V.ReportName + "\" already exists.", 0, true};
-  if (V.TableName.isEmpty()) return {"Please select table or view.", 0};
-  bool row = false;
-  for (const auto& R : V.Rows) row = row || real(R.Field);
-  if (!row) return {"Please select at least one field for row headings.", 1};
-  if (!real(V.ColumnField)) return {"Please select a field for column headings.", 2};
-  const TCrosstabValues::TValue* first = nullptr;
-  for (const auto& value : V.Values)
-    if (!first && real(value.Field)) first = &value;
-  if (!first) return {"Please select a field to summarize.", 3};
-  if (first->Function.isEmpty()) return {"Please select a summary value.", 3};
+TCrosstabProblem CrosstabProblem(const TCrosstabValues& V, bool ANameTaken) {
+  using C = TCrosstabControl;
+  const auto empty = [](const QString& AText) { return AText.trimmed().isEmpty(); };
+  if (V.ReportName.isEmpty()) return {"Please enter report name.", 0, false, C::Name};
+  if (ANameTaken) return {'"' + V.ReportName + "\" already exists.", 0, true, C::Name};
+  if (V.TableName.isEmpty()) return {"Please select table or view.", 0, false, C::Table};
+  if (std::all_of(std::begin(V.Rows), std::end(V.Rows), [&](const auto& R) { return empty(R.Field); }))
+    return {"Please select at least one field for row headings.", 1, false, C::FirstRow};
+  if (empty(V.ColumnField)) return {"Please select a field for column headings.", 2, false, C::Column};
+  if (empty(V.Values[0].Field)) return {"Please select a field to summarize.", 3, false, C::FirstValue};
+  if (empty(V.Values[0].Function)) return {"Please select a summary value.", 3, false, C::FirstFunction};
   return {};
 }
 

@@ -104,16 +104,18 @@ QStringList CrosstabFunctions(int AType);
 bool CrosstabIntervalApplies(const TCrosstabValues& AValues, const TTypedNames& AAvailable);
 bool CrosstabYearFilterApplies(const TCrosstabValues& AValues, const TTypedNames& AAvailable);
 bool CrosstabOptionsApply(const TCrosstabValues& AValues, const TTypedNames& AAvailable);
-// Why the dialog cannot close with these values: the message and the page (0 General, 1 Row
-// Headings, 2 Column Headings, 3 Value); an empty message when it can. ANameTaken: the report
-// name changed to that of another object. Names that are no field of the table count as
-// empty, since they would be stored as nothing.
+// Why the dialog cannot close with these values: the message, the page (0 General, 1 Row
+// Headings, 2 Column Headings, 3 Value) and the control to focus; an empty message when it
+// can. ANameTaken: the report name changed to that of another object. A box's typed text that
+// is no field of the table passes (it is skipped when the report is stored).
+enum class TCrosstabControl { Name, Table, FirstRow, Column, FirstValue, FirstFunction };
 struct TCrosstabProblem {
   QString Message;
   int Page = 0;
   bool Error = false;
+  TCrosstabControl Focus = TCrosstabControl::Name;
 };
-TCrosstabProblem CrosstabProblem(const TCrosstabValues& AValues, const TTypedNames& AAvailable, bool ANameTaken);
+TCrosstabProblem CrosstabProblem(const TCrosstabValues& AValues, bool ANameTaken);
 // The report's settings into the values (name, table and everything its fields hold).
 void LoadCrosstabReport(const TZKTable& AReport, TCrosstabValues& AValues);
 // The values written to the report; AReset first clears every field's crosstab settings.

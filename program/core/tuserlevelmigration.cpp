@@ -20,22 +20,31 @@ class TRun {
     return FStart + Inner + FEnd;
   }
 
-  int Exec(const QString& ASql, const QVariantList& AValues) {
+  QSqlQuery Exec(const QString& ASql, const QVariantList& AValues) {
     QSqlQuery Query(FDb);
+    Query.setForwardOnly(true);
     if (!Query.prepare(ASql)) Fail(Query);
     for (const QVariant& V : AValues) Query.addBindValue(V);
     if (!Query.exec()) Fail(Query);
-    return Query.numRowsAffected();
+    return Query;
   }
 
-  // Edits the row of a key, or adds it.
+  // Edits the rows of a key, or adds one. The row is looked for first: an UPDATE's count of
+  // affected rows is no answer (MySQL counts only the rows it changed), and the table may
+  // have no key that would refuse a second row.
   void Upsert(const QString& ATable, const QStringList& AKey, const QVariantList& AKeyValues, const QStringList& AOther,
               const QVariantList& AOtherValues) {
     QStringList Where, Set;
     for (const QString& K : AKey) Where << Q(K) + " = ?";
     for (const QString& O : AOther) Set << Q(O) + " = ?";
     const QString Condition = Where.join(" AND ");
-    if (Exec("UPDATE " + Q(ATable) + " SET " + Set.join(", ") + " WHERE " + Condition, AOtherValues + AKeyValues) > 0) return;
+    QSqlQuery Found = Exec("SELECT COUNT(*) FROM " + Q(ATable) + " WHERE " + Condition, AKeyValues);
+    const bool Exists = Found.next() && Found.value(0).toLongLong() > 0;
+    Found.finish();
+    if (Exists) {
+      Exec("UPDATE " + Q(ATable) + " SET " + Set.join(", ") + " WHERE " + Condition, AOtherValues + AKeyValues);
+      return;
+    }
     QStringList Columns;
     for (const QString& C : AKey + AOther) Columns << Q(C);
     Exec("INSERT INTO " + Q(ATable) + " (" + Columns.join(", ") + ") VALUES (" + QStringList(Columns.size(), "?").join(", ") + ")",
@@ -55,11 +64,12 @@ class TRun {
 
 QString TUserLevelMigration::Run(QSqlDatabase ADb, const TUserLevelTables& N, const TAdvancedSecurity& ALevels, const QString& AProjectId,
                                  const QString& AQuoteStart, const QString& AQuoteEnd) {
+  const QStringList Levels = ALevels.Levels();
+  const QStringList Objects = ALevels.Objects();
+  if (Objects.isEmpty()) return {};
   TRun R(ADb, AQuoteStart, AQuoteEnd);
   if (!ADb.transaction()) throw ECorvaneError(ADb.lastError().text());
   try {
-    const QStringList Levels = ALevels.Levels();
-    const QStringList Objects = ALevels.Objects();
     const auto Level = [&](int AId, const QString& AName) {
       R.Upsert(N.LevelTable, {N.LevelIdField}, {AId}, {N.LevelNameField}, {AName});
     };
@@ -67,24 +77,13 @@ QString TUserLevelMigration::Run(QSqlDatabase ADb, const TUserLevelTables& N, co
       R.Upsert(N.PermissionTable, {N.LevelField, N.TableNameField}, {AId, AProjectId + AObject}, {N.PermissionField}, {APermit});
     };
     Level(-2, kAnonymousLevel);
+    for (const QString& O : Objects) Permission(-2, O, ALevels.Anonymous(O));
     Level(-1, kAdministratorLevel);
     for (int Id = 0; Id < Levels.size(); ++Id) Level(Id, Levels[Id]);
-    int Permissions = 0;
-    for (const QString& O : Objects) {
-      Permission(-2, O, ALevels.Anonymous(O));
-      for (int Id = 0; Id < Levels.size(); ++Id) Permission(Id, O, ALevels.Permit(O, Levels[Id]));
-      Permissions += int(Levels.size()) + 1;
-    }
-    // The rows of levels that are gone: their ids are those past the last level.
-    int Stale = R.Exec("DELETE FROM " + R.Q(N.LevelTable) + " WHERE " + R.Q(N.LevelIdField) + " >= ?", {int(Levels.size())});
     for (const QString& O : Objects)
-      Stale += R.Exec("DELETE FROM " + R.Q(N.PermissionTable) + " WHERE " + R.Q(N.TableNameField) + " = ? AND " + R.Q(N.LevelField) + " >= ?",
-                      {AProjectId + O, int(Levels.size())});
+      for (int Id = 0; Id < Levels.size(); ++Id) Permission(Id, O, ALevels.Permit(O, Levels[Id]));
     if (!ADb.commit()) throw ECorvaneError(ADb.lastError().text());
-    return QStringLiteral("User Level permissions have been migrated successfully: %1 levels, %2 permissions, %3 rows of removed levels deleted.")
-        .arg(Levels.size() + 2)
-        .arg(Permissions)
-        .arg(Stale);
+    return QStringLiteral("User Level permissions have been migrated successfully.");
   } catch (...) {
     ADb.rollback();
     throw;

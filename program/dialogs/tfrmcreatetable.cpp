@@ -1,13 +1,19 @@
 #include "program/dialogs/tfrmcreatetable.h"
 
 #include <QDialogButtonBox>
+#include <QKeyEvent>
+#include <QStyledItemDelegate>
+#include <QTimer>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include "program/core/tappstate.h"
 #include "libs/platform/text/ecorvaneerror.h"
+#include "libs/ui/ticontable.h"
 
 namespace {
 
@@ -32,16 +38,55 @@ QList<QDomElement> Children(const QDomElement& AParent, const QString& ATag) {
   return result;
 }
 
+// The name editor: Enter or Tab posts the name and, once the editor is closed, the next row of
+// the tree is edited (the last row keeps the focus).
+class TNameDelegate : public QStyledItemDelegate {
+ public:
+  TNameDelegate(QTreeWidget* ATree) : QStyledItemDelegate(ATree), FTree(ATree) {}
+
+ protected:
+  bool eventFilter(QObject* AObject, QEvent* AEvent) override {
+    if (AEvent->type() == QEvent::KeyPress) {
+      const int Key = static_cast<QKeyEvent*>(AEvent)->key();
+      if (Key == Qt::Key_Return || Key == Qt::Key_Enter || Key == Qt::Key_Tab) {
+        auto* Editor = static_cast<QWidget*>(AObject);
+        emit commitData(Editor);
+        emit closeEditor(Editor, QAbstractItemDelegate::NoHint);
+        QTimer::singleShot(0, FTree, [Tree = FTree] {
+          QTreeWidgetItem* Next = Tree->currentItem() ? Tree->itemBelow(Tree->currentItem()) : nullptr;
+          if (!Next) return;
+          Tree->setCurrentItem(Next, colName);
+          Tree->editItem(Next, colName);
+        });
+        return true;
+      }
+    }
+    return QStyledItemDelegate::eventFilter(AObject, AEvent);
+  }
+
+ private:
+  QTreeWidget* FTree;
+};
+
 }  // namespace
 
 TfrmCreateTable::TfrmCreateTable(TAppState& AState, QWidget* AParent) : QDialog(AParent), FState(AState) {
   setWindowTitle(tr("Create Table"));
   auto* layout = new QVBoxLayout(this);
+  auto* hint = new QLabel(tr("Change the table/field names below if necessary, then click OK to create the table(s). "), this);
+  hint->setObjectName(QStringLiteral("lblHint"));
+  hint->setWordWrap(true);
+  layout->addWidget(hint);
   FNames = new QTreeWidget(this);
   FNames->setObjectName(QStringLiteral("tlNames"));
-  FNames->setHeaderLabels({tr("Description"), tr("Name"), tr("Id")});
+  FNames->setHeaderLabels({tr("Table/Field"), tr("Table/Field name"), tr("Id")});
   FNames->setColumnHidden(colId, true);
   FNames->setEditTriggers(QAbstractItemView::AllEditTriggers);
+  FNames->setItemDelegateForColumn(colName, new TNameDelegate(FNames));
+  // Moving to a row starts editing its name.
+  connect(FNames, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* AItem) {
+    if (AItem && isVisible()) FNames->editItem(AItem, colName);
+  });
   FNames->header()->setStretchLastSection(true);
   layout->addWidget(FNames);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -94,9 +139,11 @@ bool TfrmCreateTable::Execute() {
       s.Sql = e.firstChildElement(QStringLiteral("sql")).text();
       auto* row = new QTreeWidgetItem(FNames, {table.attribute("desc"), table.attribute("name"), s.TableId});
       row->setFlags(row->flags() | Qt::ItemIsEditable);
+      row->setIcon(colDesc, ProgramIcon(picTable));
       for (const QDomElement& f : Children(e, QStringLiteral("field"))) {
         auto* child = new QTreeWidgetItem(row, {f.attribute("desc"), f.attribute("name"), f.attribute("id")});
         child->setFlags(child->flags() | Qt::ItemIsEditable);
+        child->setIcon(colDesc, ProgramIcon(picField));
         s.FieldIdList << f.attribute(QStringLiteral("id"));
       }
       break;
@@ -104,6 +151,7 @@ bool TfrmCreateTable::Execute() {
   }
   FNames->expandAll();
   FNames->resizeColumnToContents(colDesc);
+  if (QTreeWidgetItem* first = FNames->topLevelItem(0)) FNames->setCurrentItem(first, colName);
   if (DialogService().ExecDialog(*this) != QDialog::Accepted) return false;
 
   const TdbType type = FState.DbKind.GetDbType();
@@ -114,6 +162,21 @@ bool TfrmCreateTable::Execute() {
       row->child(c)->setText(colName, FoldName(type, row->child(c)->text(colName)));
   }
   return true;
+}
+
+void TfrmCreateTable::done(int AResult) {
+  if (AResult == QDialog::Accepted) {
+    // A name with a blank cannot leave: it is focused and opened for editing.
+    for (QTreeWidgetItemIterator it(FNames); *it; ++it)
+      if ((*it)->text(colName).contains(u' ')) {
+        MessageDlg(tr("Table/Field names should not contain spaces."), mtWarning, mbOK);
+        FNames->setFocus();
+        FNames->setCurrentItem(*it, colName);
+        FNames->editItem(*it, colName);
+        return;
+      }
+  }
+  QDialog::done(AResult);
 }
 
 QString TfrmCreateTable::EditedName(int AIndex, int AChild) const {

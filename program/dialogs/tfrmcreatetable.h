@@ -35,6 +35,10 @@ class TfrmCreateTable : public QDialog {
   // The field ids of a statement, in file order.
   QStringList FieldIds(int AIndex) const;
 
+  // OK refuses a table or field name holding a blank ("Table/Field names should not contain
+  // spaces."), with that name focused and open for editing.
+  void done(int AResult) override;
+
   // The name list: one top row per loaded statement (column 0 desc, 1 name, 2 id) with one
   // child row per field.
   QTreeWidget* tlNames() const { return FNames; }

@@ -306,14 +306,27 @@ bool TfrmCrosstab::Execute() {
   return DialogService().ExecDialog(*this) == Accepted;
 }
 
+QWidget* TfrmCrosstab::FocusOf(TCrosstabControl AControl) const {
+  switch (AControl) {
+    case TCrosstabControl::Name: return edName;
+    case TCrosstabControl::Table: return cbTable;
+    case TCrosstabControl::FirstRow: return cbField[0];
+    case TCrosstabControl::Column: return cbField[kColumnBox];
+    case TCrosstabControl::FirstValue: return cbField[kFirstValueBox];
+    case TCrosstabControl::FirstFunction: return cbFunction[0];
+  }
+  return edName;
+}
+
 void TfrmCrosstab::done(int AResult) {
   if (AResult == Accepted) {
     const TCrosstabValues values = Values();
     const bool taken = values.ReportName != FStartName && S.ObjectNames.IndexOf(values.ReportName) >= 0;
-    const TCrosstabProblem problem = CrosstabProblem(values, FAvailable, taken);
+    const TCrosstabProblem problem = CrosstabProblem(values, taken);
     if (!problem.Message.isEmpty()) {
       pcCrosstab->setCurrentIndex(problem.Page);
       DialogService().MessageDlg(problem.Message, problem.Error ? mtError : mtWarning, mbOK);
+      if (QWidget* focus = FocusOf(problem.Focus); focus->isEnabled()) focus->setFocus();
       return;
     }
   }

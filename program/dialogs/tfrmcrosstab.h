@@ -57,7 +57,9 @@ class TfrmCrosstab : public QDialog {
   QCheckBox* chkGrandSummary;
   QCheckBox* chkPageSummary;
 
+  // OK's checks: the first that fails shows its page and message and focuses its control.
   void done(int AResult) override;
+  QWidget* FocusOf(TCrosstabControl AControl) const;
 
  private:
   void TableChanged(int AIndex);

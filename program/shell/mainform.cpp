@@ -134,6 +134,11 @@ void TMainForm::BuildWindow() {
   FHtmlTab->OnEditStylesheet = [this](const QString& AFileName) { EditStylesheetFile(AFileName); };
   pcSettings->addTab(FHtmlTab, tr("HTML"));
   FSecurityTab = new TSecurityTab(FState, pcSettings);
+  // The sender address the Advanced command asks for is on the options tab.
+  FSecurityTab->FocusControl = [this](TFocusTarget ATarget) {
+    ShowSettingsPage(FOptionsTab);
+    FOptionsTab->FocusTarget(ATarget);
+  };
   pcSettings->addTab(FSecurityTab, tr("Security"));
   FGenerateTab = new TGenerateTab(FState, pcSettings);
   pcSettings->addTab(FGenerateTab, tr("Generate"));

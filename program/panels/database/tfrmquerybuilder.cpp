@@ -10,6 +10,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QComboBox>
+#include <QStyledItemDelegate>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleOptionButton>
@@ -21,6 +24,7 @@
 #include <QTableWidget>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <tuple>
@@ -37,6 +41,7 @@
 #include "program/core/approutines.h"
 #include "libs/ui/thandlerguard.h"
 #include "libs/canvas/tcanvasscene.h"
+#include "program/core/tprojectconnection.h"
 #include "program/core/tquerybuildermodel.h"
 
 namespace {
@@ -83,6 +88,42 @@ bool SelectWithoutFrom(const QString& ASql, TqbType AType) {
     return false;
   }
 }
+
+// The builder's object tree: a drag carries the object's name (as the project has it) for the
+// canvas.
+class TObjectTree : public QTreeWidget {
+ public:
+  using QTreeWidget::QTreeWidget;
+
+ protected:
+  QMimeData* mimeData(const QList<QTreeWidgetItem*>& AItems) const override {
+    auto* M = new QMimeData;
+    if (!AItems.isEmpty() && AItems.first()->parent()) M->setData(TCanvasScene::MimeType(), AItems.first()->data(0, Qt::UserRole).toString().toUtf8());
+    return M;
+  }
+};
+
+// The expression cell of the column grid: the sources' fields to choose from, or any text.
+class TExpressionDelegate : public QStyledItemDelegate {
+ public:
+  TExpressionDelegate(std::function<QStringList()> AChoices, QObject* AParent) : QStyledItemDelegate(AParent), FChoices(std::move(AChoices)) {}
+  QWidget* createEditor(QWidget* AParent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+    auto* Box = new QComboBox(AParent);
+    Box->setEditable(true);
+    Box->addItem(QString());
+    Box->addItems(FChoices());
+    return Box;
+  }
+  void setEditorData(QWidget* AEditor, const QModelIndex& AIndex) const override {
+    static_cast<QComboBox*>(AEditor)->setCurrentText(AIndex.data().toString());
+  }
+  void setModelData(QWidget* AEditor, QAbstractItemModel* AModel, const QModelIndex& AIndex) const override {
+    AModel->setData(AIndex, static_cast<QComboBox*>(AEditor)->currentText());
+  }
+
+ private:
+  std::function<QStringList()> FChoices;
+};
 
 }  // namespace
 
@@ -147,22 +188,37 @@ TfrmQueryBuilder::TfrmQueryBuilder(TAppState& AState,
   tabBuilder = new QWidget(this);
   lblBuilder = new QLabel(tabBuilder);
   lblBuilder->setWordWrap(true);
-  tvObjects = new QTreeWidget(tabBuilder);
+  tvObjects = new TObjectTree(tabBuilder);
+  tvObjects->setObjectName(QStringLiteral("tvObjects"));
   tvObjects->setHeaderHidden(true);
+  tvObjects->setDragEnabled(true);
+  tvObjects->setDragDropMode(QAbstractItemView::DragOnly);
   connect(tvObjects, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* AItem) {
-    if (!AItem->parent() || !FBuilder) return;
-    FInStep = true;
-    FBuilder->AddSource(AItem->text(0));
+    if (AItem->parent()) AddObject(AItem->data(0, Qt::UserRole).toString());
   });
+  // The select list: a row per column and an empty last one where a new column is chosen.
   grdColumns = new QTableWidget(0, 3, tabBuilder);
+  grdColumns->setObjectName(QStringLiteral("grdColumns"));
   grdColumns->setHorizontalHeaderLabels({tr("Expression"), tr("Alias"), tr("Output")});
   grdColumns->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+  grdColumns->setItemDelegateForColumn(
+      0, new TExpressionDelegate([this] { return FBuilder ? FBuilder->FieldChoices() : QStringList(); }, grdColumns));
   connect(grdColumns, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* AItem) {
-    if (FWriting || !FBuilder || AItem->row() >= FBuilder->Columns.size()) return;
-    TQbColumn& column = FBuilder->Columns[AItem->row()];
-    if (AItem->column() == 0) column.Expression = AItem->text().trimmed();
-    else if (AItem->column() == 1) column.Alias = AItem->text().trimmed();
-    else column.Output = AItem->checkState() == Qt::Checked;
+    if (FWriting || !FBuilder) return;
+    const QString text = AItem->text().trimmed();
+    if (AItem->row() >= FBuilder->Columns.size()) {
+      // The empty last row: an expression chosen there is a new output column.
+      if (AItem->column() != 0 || text.isEmpty()) return;
+      FBuilder->Columns.append({text, QString(), true});
+    } else if (AItem->column() == 0 && text.isEmpty()) {
+      FBuilder->Columns.removeAt(AItem->row());
+    } else {
+      TQbColumn& column = FBuilder->Columns[AItem->row()];
+      if (AItem->column() == 0) column.Expression = text;
+      else if (AItem->column() == 1) column.Alias = text;
+      else column.Output = AItem->checkState() == Qt::Checked;
+    }
+    FInStep = true;
     WriteBuilderSql();
   });
   edAlias = new QLineEdit(tabBuilder);
@@ -250,6 +306,9 @@ TfrmQueryBuilder::TfrmQueryBuilder(TAppState& AState,
 
 void TfrmQueryBuilder::done(int AResult) {
   FPlacement->Save();
+  // The result's rows and their connection go with the editor.
+  ReleaseResult();
+  if (FDm) FDm->Close();
   QDialog::done(AResult);
 }
 
@@ -257,6 +316,20 @@ void TfrmQueryBuilder::done(int AResult) {
 TfrmQueryBuilder::~TfrmQueryBuilder() {
   delete FView;
   delete FScene;
+  ReleaseResult();
+}
+
+void TfrmQueryBuilder::ReleaseResult() {
+  // A query of no connection in place of the shown one: the model then holds nothing of a
+  // connection that closes after it.
+  FResult->setQuery(QSqlQuery(QSqlDatabase()));
+}
+
+void TfrmQueryBuilder::AddObject(const QString& AName, const QPointF* APosition) {
+  if (!FBuilder) return;
+  FInStep = true;
+  const int box = FBuilder->AddSource(AName);
+  if (box && APosition) FBuilder->Canvas().PlaceBox(box, *APosition);
 }
 
 QString TfrmQueryBuilder::ModeCaption() const {
@@ -336,7 +409,7 @@ void TfrmQueryBuilder::ClearClick() {
   memSQL->setPlainText(QString());
   FWriting = false;
   FSqlModified = false;
-  FResult->clear();
+  ReleaseResult();
   if (pcPages->currentWidget() == grdResult) pcPages->setCurrentWidget(tabBuilder);
   pcPages->setTabVisible(pcPages->indexOf(grdResult), false);
   lblBuilder->clear();
@@ -401,9 +474,9 @@ void TfrmQueryBuilder::OKClick() {
   if (name.isEmpty()) return Refuse(QStringLiteral("Please enter name for the Custom View."));
   if (name.contains('"')) return Refuse(QStringLiteral("Custom View name must not contain non-alphanumeric characters."));
   SyncFromBuilder();
-  const bool unchanged = EditMode && name.compare(FStartName, Qt::CaseInsensitive) == 0;
-  if (!unchanged && S.ObjectNames.IndexOf(name) >= 0)
-    return Refuse("The name \"" + name + "\" already exists.");
+  // An edited object keeping its name (in any letter case) closes unchecked.
+  if (EditMode && name.compare(FStartName, Qt::CaseInsensitive) == 0) return accept();
+  if (S.ObjectNames.IndexOf(name) >= 0) return Refuse("The name \"" + name + "\" already exists.");
   QString sql = SQL();
   if (sql.isEmpty()) return Refuse(QStringLiteral("Please enter SELECT statement for the Custom View."));
   if (EditMode) {
@@ -443,14 +516,28 @@ bool TfrmQueryBuilder::ExecuteClick() {
   if (!reads && MessageDlg(tr("This statement is not a SELECT statement and may change or delete data. Execute it?"),
                            mtConfirmation, mbYes | mbNo) != mrYes)
     return false;
-  if (!S.dmUniDac || !S.dmUniDac->Connected()) throw ECorvaneError(tr("The project's database is not connected."));
+  // MySQL, PostgreSQL, Oracle and SQLite: the project's database, opened for the run; the
+  // other kinds through the connection string the caller gave.
+  const TdbType kind = S.DbKind.GetDbType();
+  const bool project = kind == dbMySQL || kind == dbPostgreSQL || kind == dbOracle || kind == dbSQLite;
+  if (!project && ConnectionString.isEmpty()) return false;
   TCursorGuard cursor;
+  // The rows shown before go with their connection.
+  ReleaseResult();
+  if (!FDm) FDm = std::make_unique<TdmUniDac>();
+  QSqlDatabase connection;
+  if (project) {
+    connection = TProjectConnection::Open(S, *FDm);
+  } else {
+    FDm->OpenAdo(ConnectionString);
+    connection = FDm->ADOConnection1();
+  }
   // The model fetches the rows as the grid scrolls to them.
-  QSqlQuery query(S.dmUniDac->UniConnection1());
+  QSqlQuery query(connection);
   query.setForwardOnly(false);
-  if (!query.exec(sql)) throw ECorvaneError(query.lastError().text());
+  if (!query.exec(sql)) throw ECorvaneError(query.lastError().databaseText().isEmpty() ? query.lastError().text() : query.lastError().databaseText());
   if (!reads) {
-    InformationBox(QStringLiteral("SQL has been executed successfully."));
+    InformationBox(project ? QStringLiteral("SQL has been executed successfully.") : QStringLiteral("SQL executed."));
     return true;
   }
   FResult->setQuery(std::move(query));
@@ -469,6 +556,8 @@ void TfrmQueryBuilder::EnsureBuilder() {
   auto* tables = new QTreeWidgetItem(tvObjects, {tr("Tables")});
   auto* views = new QTreeWidgetItem(tvObjects, {tr("Views")});
   if (const TZKDatabase db = S.LoadedDatabase()) {
+    QString quoteStart = db.QuoteStart(), quoteEnd = db.QuoteEnd();
+    if (quoteStart.isEmpty()) S.DbKind.GetSQLQuote(quoteStart, quoteEnd);
     const TZKTables all = db.Tables();
     for (int i = 1; all && i <= all.Count(); ++i) {
       const TZKTable t = all.ItemByIndex(i);
@@ -482,7 +571,9 @@ void TfrmQueryBuilder::EnsureBuilder() {
         if (f) o.Fields.append({f.FieldName(), f.FieldTypeName(), f.Size(), f.PrimaryKey()});
       }
       objects << o;
-      new QTreeWidgetItem(type == QLatin1String("VIEW") ? views : tables, {t.TableName()});
+      auto* item = new QTreeWidgetItem(type == QLatin1String("VIEW") ? views : tables,
+                                       {TQueryBuilderModel::MetadataName(t.TableName(), DialectOf(QBType), quoteStart, quoteEnd)});
+      item->setData(0, Qt::UserRole, t.TableName());
     }
   }
   tvObjects->expandAll();
@@ -494,6 +585,13 @@ void TfrmQueryBuilder::EnsureBuilder() {
         relations.append({r.MasterTable(), r.MasterField(j), r.DetailTable(), r.DetailField(j)});
     }
   FBuilder = std::make_unique<TQueryBuilderModel>(DialectOf(QBType), objects, relations);
+  // A table dragged from the tree onto the canvas is added where it is dropped.
+  FBuilder->Canvas().AcceptDrop = [this](const QString& AName) {
+    for (QTreeWidgetItemIterator it(tvObjects); *it; ++it)
+      if ((*it)->parent() && (*it)->data(0, Qt::UserRole).toString() == AName) return true;
+    return false;
+  };
+  FBuilder->Canvas().OnDrop = [this](const QString& AName, const QPointF& APosition) { AddObject(AName, &APosition); };
   FScene = new TCanvasScene(&FBuilder->Canvas(), this);
   FView = new TCanvasView(FScene, tabBuilder);
   static_cast<QGridLayout*>(tabBuilder->layout())->addWidget(FView, 1, 1);
@@ -523,7 +621,7 @@ void TfrmQueryBuilder::WriteBuilderSql() {
 void TfrmQueryBuilder::FillBuilderControls() {
   FWriting = true;
   const QList<TQbColumn> columns = FBuilder ? FBuilder->Columns : QList<TQbColumn>();
-  grdColumns->setRowCount(int(columns.size()));
+  grdColumns->setRowCount(int(columns.size()) + (FBuilder ? 1 : 0));
   for (int i = 0; i < columns.size(); ++i) {
     grdColumns->setItem(i, 0, new QTableWidgetItem(columns[i].Expression));
     grdColumns->setItem(i, 1, new QTableWidgetItem(columns[i].Alias));
@@ -531,6 +629,16 @@ void TfrmQueryBuilder::FillBuilderControls() {
     output->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
     output->setCheckState(columns[i].Output ? Qt::Checked : Qt::Unchecked);
     grdColumns->setItem(i, 2, output);
+  }
+  if (FBuilder) {
+    const int last = int(columns.size());
+    grdColumns->setItem(last, 0, new QTableWidgetItem);
+    auto* alias = new QTableWidgetItem;
+    alias->setFlags(Qt::ItemIsEnabled);
+    grdColumns->setItem(last, 1, alias);
+    auto* output = new QTableWidgetItem;
+    output->setFlags(Qt::ItemIsEnabled);
+    grdColumns->setItem(last, 2, output);
   }
   edWhere->setText(FBuilder ? FBuilder->Where : QString());
   edGroupBy->setText(FBuilder ? FBuilder->GroupBy : QString());

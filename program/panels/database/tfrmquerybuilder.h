@@ -26,6 +26,8 @@ class TAppState;
 class TFormPlacement;
 class TCanvasScene;
 class TCanvasView;
+class TdmUniDac;
+class QPointF;
 class TQueryBuilderModel;
 
 enum TqbMode { qbView, qbCustomView, qbSQLEditor };
@@ -68,9 +70,10 @@ class TfrmQueryBuilder : public QDialog {
   void OKClick();
   // Every close keeps the editor's size and position.
   void done(int AResult) override;
-  // "Execute" (F9): runs the statement on the project's connection and shows its rows on the
-  // result page, fetched as they are scrolled to; anything but a reading SELECT asks first.
-  // False when nothing ran.
+  // "Execute" (F9): runs the statement and shows its rows on the result page, fetched as they
+  // are scrolled to; anything but a reading SELECT asks first. MySQL, PostgreSQL, Oracle and
+  // SQLite projects open the project's database for it, the other kinds the connection string
+  // (nothing runs without one). False when nothing ran.
   bool ExecuteClick();
   // "Clear": the builder, the SQL text and the result emptied.
   void ClearClick();
@@ -82,9 +85,11 @@ class TfrmQueryBuilder : public QDialog {
 
   QAction *actLoad, *actSave, *actClear, *actTables;
   QDialogButtonBox* btnButtons;
-  // The builder's objects ("Tables", "Views"): a double click adds one as a source.
+  // The builder's objects ("Tables", "Views"), listed by their names as the database reads
+  // them: a double click adds one as a source, and so does a drag onto the canvas.
   QTreeWidget* tvObjects;
-  // The builder's select list (expression, alias, output) and the clauses it keeps as written.
+  // The builder's select list (expression, alias, output; an expression chosen in the empty last
+  // row adds a column, one emptied removes it) and the clauses it keeps as written.
   QTableWidget* grdColumns;
   QLineEdit *edAlias, *edWhere, *edGroupBy, *edHaving, *edOrderBy;
 
@@ -105,6 +110,10 @@ class TfrmQueryBuilder : public QDialog {
 
  private:
   QString ModeCaption() const;
+  // The result page's rows gone, with everything they held of their connection.
+  void ReleaseResult();
+  // A project object as a new source of the builder (at APosition when given).
+  void AddObject(const QString& AName, const QPointF* APosition = nullptr);
   void EnsureBuilder();
   // The builder's statement onto the SQL page (as not modified), and its lists refilled.
   void WriteBuilderSql();
@@ -119,6 +128,8 @@ class TfrmQueryBuilder : public QDialog {
   std::function<bool(const QString&, QString&, QString&)> FDoView;
   std::unique_ptr<TFormPlacement> FPlacement;
   QSqlQueryModel* FResult;
+  // The connection the result page reads.
+  std::unique_ptr<TdmUniDac> FDm;
   std::unique_ptr<TQueryBuilderModel> FBuilder;
   TCanvasScene* FScene = nullptr;
   TCanvasView* FView = nullptr;

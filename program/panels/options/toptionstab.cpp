@@ -58,11 +58,12 @@ void TOptionsTab::MakeContent() {
 }
 
 bool TOptionsTab::FocusTarget(TFocusTarget ATarget) {
-  if (ATarget != TFocusTarget::UploadFolder) return false;
+  if (ATarget != TFocusTarget::UploadFolder && ATarget != TFocusTarget::FromEmail) return false;
   Made();
-  ShowPage(opGeneral);
-  TPropertyGrid* grid = FGrids[opGeneral];
-  TPropertyRow* row = grid->RowByName(QStringLiteral("edUploadPath"));
+  const TPage page = ATarget == TFocusTarget::FromEmail ? opEmail : opGeneral;
+  ShowPage(page);
+  TPropertyGrid* grid = FGrids[page];
+  TPropertyRow* row = grid->RowByName(ATarget == TFocusTarget::FromEmail ? QStringLiteral("edFromEmail") : QStringLiteral("edUploadPath"));
   if (!row || !row->Enabled() || !row->Visible()) return true;
   if (TPropertyRow* sheet = row->Parent()) sheet->SetExpanded(true);
   // With the focus in the grid, the row's editor takes it.

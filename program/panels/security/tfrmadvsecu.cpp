@@ -1,5 +1,7 @@
 #include "program/panels/security/tfrmadvsecu.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -24,7 +26,10 @@
 #include "libs/platform/registry/tsettingsstore.h"
 #include "libs/platform/text/listroutines.h"
 #include "libs/platform/text/ecorvaneerror.h"
+#include "libs/ui/tcursorguard.h"
 #include "libs/ui/tdialogservice.h"
+#include "libs/ui/thandlerguard.h"
+#include "program/core/approutines.h"
 #include "libs/ui/tfrmchecklist.h"
 #include "libs/ui/tqzmessageboxdlg.h"
 #include "program/core/fieldpredicates.h"
@@ -157,6 +162,19 @@ TfrmAdvSecu::TfrmAdvSecu(TAppState& AState, QWidget* AParent) : QDialog(AParent)
   BarBtnUserLevelDelete = Button("BarBtnUserLevelDelete", tr("Delete user level"), &TfrmAdvSecu::DeleteLevel);
   BarBtnUserLevelEdit = Button("BarBtnUserLevelEdit", tr("Edit user level"), &TfrmAdvSecu::EditLevel);
   BarBtnUserLevelCopy = Button("BarBtnUserLevelCopy", tr("Copy user level"), &TfrmAdvSecu::CopyLevel);
+  dxBarBtnSortAsc = Button("dxBarBtnSortAsc", tr("Sort ascending"), &TfrmAdvSecu::SortAscending);
+  dxBarBtnSortDesc = Button("dxBarBtnSortDesc", tr("Sort descending"), &TfrmAdvSecu::SortDescending);
+  // The tree's menu: the level commands, those of an own level only on one.
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName("PopupMenu1");
+  for (const auto& [Caption, Command] : {std::pair{"&Add user level", &TfrmAdvSecu::AddLevel}, std::pair{"&Delete user level", &TfrmAdvSecu::DeleteLevel},
+                                         std::pair{"&Edit user level", &TfrmAdvSecu::EditLevel}, std::pair{"&Copy user level", &TfrmAdvSecu::CopyLevel}})
+    connect(PopupMenu1->addAction(tr(Caption)), &QAction::triggered, this, Command);
+  TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(TreeView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& P) {
+    UpdateButtons();
+    PopupMenu1->exec(TreeView1->viewport()->mapToGlobal(P));
+  });
 
   connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] {
     ShowNodePage();
@@ -183,12 +201,19 @@ TfrmAdvSecu::TfrmAdvSecu(TAppState& AState, QWidget* AParent) : QDialog(AParent)
   dxBarCbUserIDField = FieldCombo("dxBarCbUserIDField");
   dxBarCbParentUserIDField = FieldCombo("dxBarCbParentUserIDField");
   dxBarCbUserLevelField = FieldCombo("dxBarCbUserLevelField");
+  // Without a user level field only Anonymous has permissions to set.
+  connect(dxBarCbUserLevelField, &QComboBox::currentIndexChanged, this, [this] {
+    UpdateLevelNodes();
+    UpdateButtons();
+    FillGrid();
+  });
   auto* Fields = new QFormLayout;
   Fields->addRow(tr("User ID Field"), dxBarCbUserIDField);
   Fields->addRow(tr("Parent User ID Field"), dxBarCbParentUserIDField);
   Fields->addRow(tr("User Level Field (Integer)"), dxBarCbUserLevelField);
   auto* Bar = new QHBoxLayout;
-  for (QToolButton* B : {BarBtnUserLevelAdd, BarBtnUserLevelDelete, BarBtnUserLevelEdit, BarBtnUserLevelCopy}) Bar->addWidget(B);
+  for (QToolButton* B : {BarBtnUserLevelAdd, BarBtnUserLevelDelete, BarBtnUserLevelEdit, BarBtnUserLevelCopy, dxBarBtnSortAsc, dxBarBtnSortDesc})
+    Bar->addWidget(B);
   Bar->addStretch();
   auto* Right = new QWidget(this);
   auto* R = new QVBoxLayout(Right);
@@ -210,9 +235,11 @@ TfrmAdvSecu::TfrmAdvSecu(TAppState& AState, QWidget* AParent) : QDialog(AParent)
   auto* Split = new QSplitter(this);
   Split->addWidget(TreeView1);
   Split->addWidget(PageControl);
-  auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
   connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(Buttons, &QDialogButtonBox::helpRequested, this,
+          Guarded([this] { OpenHelpFile(FState.BaseFolder, QStringLiteral("securitysetup.htm")); }));
   auto* L = new QVBoxLayout(this);
   L->addWidget(Split);
   L->addWidget(Buttons);
@@ -258,6 +285,7 @@ bool TfrmAdvSecu::Load() {
   const QStringList Dynamic{Db.UserLevelTable(),   Db.UserLevelIDFld(), Db.UserLevelNameFld(), Db.UserLevelPrivTable(),
                             Db.TableNameFld(),     Db.UserLevelFld(),   Db.UserLevelPrivFld()};
   for (int I = 0; I < Dynamic.size(); ++I) DynamicCombos()[I]->setCurrentText(Dynamic[I]);
+  btnCreateTables->setVisible(FState.DbKind.GetDbType() != dbOther);
   UpdateDynamic();
   FillUserIDGrid();
   pcUserLevels->setCurrentIndex(chkUseDynamicUserLevel->isChecked() ? 1 : 0);
@@ -278,10 +306,27 @@ void TfrmAdvSecu::ShowNodePage() {
   setWindowTitle(QStringLiteral("%1 - %2").arg(Title, Node->text(0)));
 }
 
+QStringList TfrmAdvSecu::ObjectsByKind() const {
+  // Tables, views, custom views, ... dashboards, each kind in the database's order; an object the
+  // name list does not know comes last.
+  QStringList Objects;
+  const QStringList All = Levels.Objects();
+  const auto KindOf = [this](const QString& AName) {
+    const int I = FState.ObjectNames.IndexOf(AName);
+    return I < 0 ? 0 : FState.ObjectNames.Kind(I);
+  };
+  for (int Kind = 1; Kind <= 9; ++Kind)
+    for (const QString& O : All)
+      if (KindOf(O) == Kind) Objects << O;
+  for (const QString& O : All)
+    if (!Objects.contains(O)) Objects << O;
+  return Objects;
+}
+
 void TfrmAdvSecu::FillUserIDGrid() {
   const TZKDatabase Db = FState.LoadedDatabase();
   UserIDGrid->setRowCount(0);
-  for (const QString& Name : Levels.Objects()) {
+  for (const QString& Name : ObjectsByKind()) {
     const TZKTable T = Db.Tables().Item(Name);
     // Custom files and dashboards have no rows of users.
     if (!T || T.ReportType().compare("custom", Qt::CaseInsensitive) == 0 || T.ReportType().compare("dashboard", Qt::CaseInsensitive) == 0)
@@ -378,11 +423,19 @@ void TfrmAdvSecu::Store() {
   const TZKTable UserTable = Db.Tables().Item(FState.Project.SecurityTable());
   if (!UserTable) return;
   UserTable.SetUserIDField(Chosen(dxBarCbUserIDField));
-  // The static levels are the user level field's values (dynamic levels come from their table).
-  if (Db.UseDynamicUserLevel() || Chosen(dxBarCbUserLevelField).isEmpty()) return;
+  // The user level field: a lookup on the level table with dynamic levels, else the static
+  // levels as its values.
+  if (Chosen(dxBarCbUserLevelField).isEmpty()) return;
   if (const TZKField Level = UserTable.Fields().Item(Chosen(dxBarCbUserLevelField))) {
-    Level.SetUserValues(Levels.UserValues());
-    Level.SetLookupSource(QStringLiteral("Values"));
+    if (Db.UseDynamicUserLevel()) {
+      Level.SetLookupSource(QStringLiteral("Table"));
+      Level.SetLinkTable(Db.UserLevelTable());
+      Level.SetLinkFld(Db.UserLevelIDFld());
+      Level.SetLinkDispFld(Db.UserLevelNameFld());
+    } else {
+      Level.SetUserValues(Levels.UserValues());
+      Level.SetLookupSource(QStringLiteral("Values"));
+    }
     Level.SetEditTag(QStringLiteral("SELECT"));
   }
 }
@@ -459,7 +512,7 @@ void TfrmAdvSecu::UpdateDynamic() {
     Complete = Complete && !C->currentText().trimmed().isEmpty();
   }
   btnMigrate->setEnabled(On && Complete);
-  btnCreateTables->setEnabled(On);
+  if (!btnCreateTables->isHidden()) btnCreateTables->setEnabled(On);
 }
 
 bool TfrmAdvSecu::btnCreateTablesClick() {
@@ -540,12 +593,15 @@ bool TfrmAdvSecu::btnMigrateClick() {
                                cbUserLevelPrivFld->currentText().trimmed()};
   QString Report;
   try {
+    const TCursorGuard Hourglass;
     const TProjectConnection Connection(FState);
     Report = TUserLevelMigration::Run(Connection.Db(), Names, Levels, FState.Project.ProjectId(), QuoteStart, QuoteEnd);
   } catch (const ECorvaneError& E) {
     ErrorBox(E.Message());
     return false;
   }
+  // Nothing to copy (a project without objects): nothing written, nothing said.
+  if (Report.isEmpty()) return false;
   InformationBox(Report);
   return true;
 }
@@ -554,45 +610,70 @@ QWidget* TfrmAdvSecu::BuildLoginOptions() {
   auto* Page = new QWidget;
   Page->setObjectName("tsUserLogin");
   auto* Form = new QFormLayout(Page);
+  // The rows under their headings, in this order.
+  const char* const Order[][2] = {
+      {"Login", "chkCheckLoginRetry"},          {"Login", "edMaxLoginRetry"},
+      {"Login", "edTimeWindow"},                {"Login", "chkNoConcurrentLogin"},
+      {"Login", "edConcurrentUserSessionCount"}, {"Login", "edConcurrentUserTimeout"},
+      {"Login", "chkLoginPageCaptcha"},         {"Login", "ModalLogin"},
+      {"Password", "chkMd5"},                   {"Password", "chkCaseSensitive"},
+      {"Password", "chkPwdExpiry"},             {"Password", "edPwdExpiryDays"},
+      {"User Registration Page", "chkRegPage"}, {"User Registration Page", "edFields"},
+      {"User Registration Page", "chkRegPageConfirm"}, {"User Registration Page", "chkRegPageEmail"},
+      {"User Registration Page", "chkRegPageActivate"}, {"User Registration Page", "chkLoginAfterRegister"},
+      {"User Registration Page", "chkRegPageCaptcha"}, {"User Registration Page", "ModalRegister"},
+      {"Change Password Page", "chkChgPwdPage"}, {"Change Password Page", "chkChgPwdEmail"},
+      {"Change Password Page", "chkChangePwdCaptcha"}, {"Change Password Page", "ModalChangePassword"},
+      {"Password Recovery Page", "chkPwdRecoveryPage"}, {"Password Recovery Page", "chkForgotPwdCaptcha"},
+      {"Password Recovery Page", "ModalForgotPassword"},
+      {"User Table Fields", "cbEmailField"},    {"User Table Fields", "cbActivatedField"},
+      {"User Table Fields", "cbProfileField"},
+      {"User Table List Page Options", "ResetConcurrentUser"}, {"User Table List Page Options", "ResetLoginRetry"},
+      {"User Table List Page Options", "SetPasswordExpired"}, {"User Table List Page Options", "ResendRegisterEmail"}};
   QString Group;
-  const auto Heading = [&](const QString& AGroup) {
-    if (AGroup == Group) return;
-    Group = AGroup;
-    auto* L = new QLabel("<b>" + tr(qPrintable(AGroup)) + "</b>", Page);
-    Form->addRow(L);
-  };
-  for (const TSwitchRow& R : SwitchRows()) {
-    Heading(R.Group);
-    auto* C = new QCheckBox(Page);
-    C->setObjectName(R.Name);
-    Form->addRow(tr(R.Caption), C);
-    if (QLatin1String(R.Name) != QLatin1String("chkRegPage")) continue;
-    // The registration page's fields follow its switch; they are picked, not typed.
-    auto* Row = new QWidget(Page);
-    auto* L = new QHBoxLayout(Row);
-    L->setContentsMargins(0, 0, 0, 0);
-    edFields = new QLineEdit(Row);
-    edFields->setObjectName("edFields");
-    edFields->setReadOnly(true);
-    auto* Pick = new QToolButton(Row);
-    Pick->setText(QStringLiteral("..."));
-    connect(Pick, &QToolButton::clicked, this, &TfrmAdvSecu::edFieldsEditPropertiesButtonClick);
-    L->addWidget(edFields);
-    L->addWidget(Pick);
-    Form->addRow(tr("Fields"), Row);
-  }
-  for (const TNumberRow& R : NumberRows()) {
-    Heading(R.Group);
-    auto* E = new QLineEdit(Page);
-    E->setObjectName(R.Name);
-    Form->addRow(tr(R.Caption), E);
-  }
-  Heading("User Table Fields");
-  for (const auto& F : kFieldRows) {
-    auto* C = new QComboBox(Page);
-    C->setObjectName(F[0]);
-    C->setEditable(true);
-    Form->addRow(tr(F[1]), C);
+  for (const auto& [GroupName, Name] : Order) {
+    if (Group != QLatin1String(GroupName)) {
+      Group = QLatin1String(GroupName);
+      auto* Heading = new QLabel("<b>" + tr(GroupName) + "</b>", Page);
+      Heading->setObjectName(QStringLiteral("heading ") + GroupName);
+      Form->addRow(Heading);
+    }
+    const QLatin1String Row(Name);
+    if (Row == QLatin1String("edFields")) {
+      // The registration page's fields are picked, not typed.
+      auto* Line = new QWidget(Page);
+      auto* L = new QHBoxLayout(Line);
+      L->setContentsMargins(0, 0, 0, 0);
+      edFields = new QLineEdit(Line);
+      edFields->setObjectName("edFields");
+      edFields->setReadOnly(true);
+      auto* Pick = new QToolButton(Line);
+      Pick->setText(QStringLiteral("..."));
+      connect(Pick, &QToolButton::clicked, this, &TfrmAdvSecu::edFieldsEditPropertiesButtonClick);
+      L->addWidget(edFields);
+      L->addWidget(Pick);
+      Form->addRow(tr("Fields"), Line);
+      continue;
+    }
+    for (const TSwitchRow& R : SwitchRows())
+      if (Row == QLatin1String(R.Name)) {
+        auto* C = new QCheckBox(Page);
+        C->setObjectName(R.Name);
+        Form->addRow(tr(R.Caption), C);
+      }
+    for (const TNumberRow& R : NumberRows())
+      if (Row == QLatin1String(R.Name)) {
+        auto* E = new QLineEdit(Page);
+        E->setObjectName(R.Name);
+        Form->addRow(tr(R.Caption), E);
+      }
+    for (const auto& F : kFieldRows)
+      if (Row == QLatin1String(F[0])) {
+        auto* C = new QComboBox(Page);
+        C->setObjectName(F[0]);
+        C->setEditable(true);
+        Form->addRow(tr(F[1]), C);
+      }
   }
   auto* Scroll = new QScrollArea;
   Scroll->setWidgetResizable(true);
@@ -828,6 +909,8 @@ void TfrmAdvSecu::BuildTree(const QString& ASelect) {
   }
   TreeView1->expandAll();
   FFilling = false;
+  UpdateLevelNodes();
+  if (FSorted) SortTree(FSort);
   TreeView1->setCurrentItem(Selected);
   UpdateButtons();
   FillGrid();
@@ -848,20 +931,53 @@ bool TfrmAdvSecu::SelectLevel(const QString& ALevel) {
   return false;
 }
 
+bool TfrmAdvSecu::HasLevelField() const { return dxBarCbUserLevelField->currentIndex() > 0; }
+
 void TfrmAdvSecu::UpdateButtons() {
   const QString Level = CurrentLevel();
-  const bool Own = !Level.isEmpty() && Level != kAnonymousLevel && Level != kAdministratorLevel && Level != kDefaultLevel;
+  const bool Add = HasLevelField();
+  const bool Own = Add && !Level.isEmpty() && Level != kAnonymousLevel && Level != kAdministratorLevel && Level != kDefaultLevel;
+  BarBtnUserLevelAdd->setEnabled(Add);
   BarBtnUserLevelDelete->setEnabled(Own);
   BarBtnUserLevelEdit->setEnabled(Own);
   BarBtnUserLevelCopy->setEnabled(Own);
+  const QList<QAction*> Menu = PopupMenu1->actions();
+  Menu[0]->setEnabled(Add);
+  for (int I = 1; I < Menu.size(); ++I) Menu[I]->setEnabled(Own);
+}
+
+void TfrmAdvSecu::UpdateLevelNodes() {
+  QTreeWidgetItem* Node = LevelsNode();
+  for (int I = 1; Node && I < Node->childCount(); ++I) Node->child(I)->setDisabled(!HasLevelField());
+}
+
+void TfrmAdvSecu::SortAscending() { SortTree(Qt::AscendingOrder); }
+void TfrmAdvSecu::SortDescending() { SortTree(Qt::DescendingOrder); }
+
+void TfrmAdvSecu::SortTree(Qt::SortOrder AOrder) {
+  FSort = AOrder;
+  FSorted = true;
+  QTreeWidgetItem* Current = TreeView1->currentItem();
+  QList<QTreeWidgetItem*> Top;
+  FFilling = true;
+  while (TreeView1->topLevelItemCount() > 0) Top << TreeView1->takeTopLevelItem(0);
+  std::stable_sort(Top.begin(), Top.end(), [AOrder](const QTreeWidgetItem* A, const QTreeWidgetItem* B) {
+    const int C = A->text(0).toLower().localeAwareCompare(B->text(0).toLower());
+    return AOrder == Qt::AscendingOrder ? C < 0 : C > 0;
+  });
+  TreeView1->addTopLevelItems(Top);
+  TreeView1->expandAll();
+  FFilling = false;
+  if (Current) TreeView1->setCurrentItem(Current);
 }
 
 void TfrmAdvSecu::FillGrid() {
   const QString Level = CurrentLevel();
   const QSignalBlocker B(TableGrid);
   TableGrid->setRowCount(0);
-  if (Level.isEmpty()) return;
-  const QStringList Objects = Levels.Objects();
+  // A level is shown only while the user level field is chosen (Anonymous always).
+  if (Level.isEmpty() || (Level != kAnonymousLevel && !HasLevelField())) return;
+  const QStringList Objects = ObjectsByKind();
   TableGrid->setRowCount(int(Objects.size()));
   for (int R = 0; R < Objects.size(); ++R) {
     TableGrid->setItem(R, 0, new QTableWidgetItem(Objects[R]));
@@ -900,9 +1016,18 @@ bool TfrmAdvSecu::ToggleCell(int ARow, int AColumn) {
     InformationBox(tr("Please select an user level first."));
     return false;
   }
-  if (AColumn < 1 || ARow < 0 || ARow >= Levels.Objects().size()) return false;
-  const QString Object = Levels.Objects()[ARow];
+  if (AColumn < 1 || ARow < 0 || ARow >= TableGrid->rowCount()) return false;
+  const QString Object = TableGrid->item(ARow, 0)->text();
   const int Bit = Columns()[AColumn - 1].second;
+  // A summary, crosstab or dashboard report has a list only.
+  FState.Current.SetBookmark();
+  const TZKTable T = FState.LoadedDatabase().Tables().Item(Object);
+  const bool Report = T && T.TableType().compare("REPORT", Qt::CaseInsensitive) == 0 && T.ReportType().compare("custom", Qt::CaseInsensitive) != 0;
+  FState.Current.GotoBookmark();
+  if (Report && Bit != urList) {
+    ErrorBox(tr("Use the 'List' column only for Reports."));
+    return false;
+  }
   const int Permit = Levels.Permit(Object, Level);
   const bool Grant = !(Permit & Bit);
   if (Grant && !Grants({Object}, Level)) return false;
@@ -914,8 +1039,8 @@ bool TfrmAdvSecu::ToggleCell(int ARow, int AColumn) {
 bool TfrmAdvSecu::SetColumn(int AColumn, bool AOn) {
   const QString Level = CurrentLevel();
   if (Level.isEmpty() || Level == kAdministratorLevel || AColumn < 1 || AColumn > Columns().size()) return false;
-  // "Select all" asks as a single grant does, for any level.
-  if (AOn && !Grants(Levels.Objects(), Level)) return false;
+  // "Select all" asks first for Anonymous only.
+  if (AOn && Level == kAnonymousLevel && !Grants(Levels.Objects(), Level)) return false;
   Levels.SetAll(Level, Columns()[AColumn - 1].second, AOn);
   FillGrid();
   return true;
@@ -938,8 +1063,9 @@ void TfrmAdvSecu::CopyLevel() {
   const QString From = CurrentLevel();
   QString Name;
   int Permit = Levels.DefaultPermit(From);
+  // The editor starts from the level's permissions; the copy gets what it gives back.
   if (From.isEmpty() || !RunEditor(Name, Permit, Levels.Levels())) return;
-  if (const QString P = Levels.CopyLevel(From, Name); !P.isEmpty()) return ErrorBox(P);
+  if (const QString P = Levels.AddLevel(Name, Permit); !P.isEmpty()) return ErrorBox(P);
   BuildTree(Name.trimmed());
 }
 

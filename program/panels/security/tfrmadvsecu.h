@@ -98,6 +98,14 @@ class TfrmAdvSecu : public QDialog {
   // Per table, view and report: its user ID field and "Allow View All".
   QTableWidget* UserIDGrid;
   QToolButton *BarBtnUserLevelAdd, *BarBtnUserLevelDelete, *BarBtnUserLevelEdit, *BarBtnUserLevelCopy;
+  // "Sort ascending" and "Sort descending": the tree's top-level nodes by their text, ignoring
+  // case (the levels keep their order).
+  QToolButton *dxBarBtnSortAsc, *dxBarBtnSortDesc;
+  void SortAscending();
+  void SortDescending();
+  // The tree's menu: "&Add user level", "&Delete user level", "&Edit user level", "&Copy user
+  // level", the last three only on an own level.
+  QMenu* PopupMenu1;
   TfrmUserLevel* UserLevelEditor;
   QComboBox *dxBarCbUserIDField, *dxBarCbParentUserIDField, *dxBarCbUserLevelField;
   QCheckBox* chkUseDynamicUserLevel;
@@ -110,12 +118,20 @@ class TfrmAdvSecu : public QDialog {
   QWidget* BuildLoginOptions();
   QWidget* BuildDynamicLevels();
   void UpdateDynamic();
+  QStringList ObjectsByKind() const;
   void FillUserIDGrid();
   void StoreUserIDGrid();
   void LoadLoginOptions();
   void StoreLoginOptions();
   void FillGrid();
   void UpdateButtons();
+  // Whether a user level field is chosen: without one, Add and every level but Anonymous are
+  // disabled.
+  bool HasLevelField() const;
+  void UpdateLevelNodes();
+  void SortTree(Qt::SortOrder AOrder);
+  bool FSorted = false;
+  Qt::SortOrder FSort = Qt::AscendingOrder;
   // A refusal of the login options' closing checks: its text and the row to focus (none for a
   // question answered Cancel, which refuses without a message).
   struct TLoginRefusal {

@@ -128,16 +128,7 @@ void TSecurityTab::MakeContent() {
     UpdateUserLevelButton();
   }));
   connect(chkAutoLogin, &QCheckBox::toggled, this, Writes([this] { FState.Project.SetAutoLogin(chkAutoLogin->isChecked()); }));
-  connect(btnUserLevel, &QPushButton::clicked, this, [this] {
-    if (!btnUserLevelClick()) return;
-    if (OnAdvanced) return OnAdvanced();
-    TfrmAdvSecu Dialog(FState, this);
-    Dialog.Execute();
-    // Whatever the dialog's outcome: mail the site sends needs a sender.
-    const TZKProject& P = FState.Project;
-    if ((P.RegPageEmail() || P.ChgPwdEmail() || P.PwdRecoveryPage()) && P.FromEmail().trimmed().isEmpty())
-      WarningBox(tr("Please enter sender email address."));
-  });
+  connect(btnUserLevel, &QPushButton::clicked, this, [this] { AdvancedCommand(); });
   ShowMadeContent(this, {page});
 }
 
@@ -192,6 +183,20 @@ bool TSecurityTab::btnUserLevelClick() {
   if (FState.Project.LoginPasswordField().isEmpty())
     return Refuse(tr("Please select the Password Field first."), cbSecuPasswordField);
   return true;
+}
+
+void TSecurityTab::AdvancedCommand() {
+  if (!btnUserLevelClick()) return;
+  {
+    TfrmAdvSecu Dialog(FState, this);
+    Dialog.Execute();
+  }
+  // Whatever the dialog's outcome: mail the site sends needs a sender.
+  const TZKProject& P = FState.Project;
+  if ((P.RegPageEmail() || P.ChgPwdEmail() || P.PwdRecoveryPage()) && P.FromEmail().trimmed().isEmpty()) {
+    if (FocusControl) FocusControl(TFocusTarget::FromEmail);
+    WarningBox(tr("Please enter sender email address."));
+  }
 }
 
 void TSecurityTab::FillTables() {

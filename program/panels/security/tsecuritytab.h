@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "libs/ui/tmadeonuse.h"
+#include "program/core/tfocustarget.h"
 
 class QCheckBox;
 class QComboBox;
@@ -25,8 +26,11 @@ class TSecurityTab : public TMadeOnUse<QWidget> {
   void UpdateUserLevelButton();
   // The checks of the Advanced command, in order; false after the first one that fails.
   bool btnUserLevelClick();
-  // Runs the Advanced Security dialog once the checks pass (set by the shell).
-  std::function<void()> OnAdvanced;
+  // The Advanced command: the checks, the Advanced Security dialog, and then, whatever its
+  // outcome, the sender address the site's mail needs (its box shown and focused first).
+  void AdvancedCommand();
+  // Shows and focuses a box of another tab (set by the main window).
+  std::function<void(TFocusTarget)> FocusControl;
 
   QCheckBox* chkSecuHardCode = nullptr;
   QLineEdit* EditSecuUserName = nullptr;

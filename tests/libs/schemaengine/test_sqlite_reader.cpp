@@ -100,6 +100,43 @@ TEST_F(SqliteReader, CustomViewIsDescribedWithoutChangingTheFile) {
   EXPECT_EQ(Digest(), before);
 }
 
+// A computed column of a custom view gets a type: the one SQLite declares for it in a table made
+// as the statement's result, else the storage class of its first value that is not null.
+TEST_F(SqliteReader, ACustomViewsExpressionsGetTheTypeTheirResultDeclaresOrTheirFirstValueHas) {
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "rows");
+    db.setDatabaseName(FPath);
+    ASSERT_TRUE(db.open());
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec("INSERT INTO orders (id, code, amount) VALUES (1, 'a', 2.5), (2, 'b', 4)"));
+    ASSERT_TRUE(q.exec("INSERT INTO lines (order_id, line_no, qty) VALUES (1, 1, 3)"));
+  }
+  QSqlDatabase::removeDatabase("rows");
+  const QString sql = "SELECT o.id, o.amount * l.qty AS total, l.qty * 3 AS triple, CAST(o.amount AS REAL) AS r, "
+                      "o.code || 'x' AS label, NULL AS nada, CASE WHEN o.id = 1 THEN NULL ELSE o.id * 1.5 END AS late, "
+                      "(SELECT COUNT(*) FROM lines) AS n FROM orders o LEFT JOIN lines l ON l.order_id = o.id";
+  // Named like a table the statement reads: the result table never stands in for it.
+  for (const char* name : {"cv", "cv", "orders"}) {
+    SCOPED_TRACE(name);
+    const auto v = FEngine.GetView(name, sql);
+    ASSERT_TRUE(v) << FEngine.Error().toStdString();
+    const struct {
+      const char* field;
+      int type;
+      const char* typeName;
+    } cases[] = {{"id", adInteger, "INTEGER"}, {"total", adDouble, "REAL"},   {"triple", adInteger, "INTEGER"},
+                 {"r", adDouble, "REAL"},      {"label", adLongVarWChar, "TEXT"}, {"nada", adLongVarWChar, ""},
+                 {"late", adDouble, "REAL"},   {"n", adInteger, "INTEGER"}};
+    for (const auto& c : cases) {
+      const TSchemaField* f = v->Field(c.field);
+      ASSERT_TRUE(f) << c.field;
+      EXPECT_EQ(f->ADODataType, c.type) << c.field;
+      EXPECT_EQ(f->DataTypeName, c.typeName) << c.field;
+    }
+    EXPECT_TRUE(v->Field("total")->ReadOnly);
+  }
+}
+
 TEST_F(SqliteReader, GetTableReadsEveryEntryWithProgress) {
   int lastPercent = 0;
   FEngine.OnProgress = [&](const QString&, int p) {
@@ -202,7 +239,7 @@ TEST(SqliteColumnKinds, ReadsExpressionsGeneratedColumnsKeyOrderAndViews) {
   ExpectKeylessView(*v, "id");
 }
 
-TEST(SqliteColumnKinds, ExpressionsWithoutADeclaredTypeAreTextNotBinary) {
+TEST(SqliteColumnKinds, ExpressionsWithoutADeclaredTypeOrValuesAreTextNotBinaryACastIsItsType) {
   QTemporaryDir dir;
   const QString path = dir.filePath("kinds.db");
   ASSERT_EQ(MakeSqliteFile(path, "db/sqlite_column_kinds.sql"), "");
@@ -214,9 +251,10 @@ TEST(SqliteColumnKinds, ExpressionsWithoutADeclaredTypeAreTextNotBinary) {
                                     "FROM kinds k");
   ASSERT_TRUE(t) << e.Error().toStdString();
   EXPECT_EQ(t->Field("id")->ADODataType, adInteger);
+  // The table has no rows: an expression without a declared type has no value to tell its kind.
   EXPECT_EQ(t->Field("code")->ADODataType, adLongVarWChar) << "computed: any kind of value";
   EXPECT_EQ(t->Field("label")->ADODataType, adLongVarWChar);
-  EXPECT_EQ(t->Field("r")->ADODataType, adLongVarWChar) << "a cast declares no type either";
+  EXPECT_EQ(t->Field("r")->ADODataType, adDouble) << "a cast's result table declares its type";
 }
 
 TEST(SqliteFilled, ColumnsTheDatabaseFillsAreNotRequired) {

@@ -17,16 +17,29 @@ TAdvancedSecurity Filled() {
 
 }  // namespace
 
-TEST(AdvancedSecurity, AnOkWithoutEditsStoresEveryTextAsItWas) {
+TEST(AdvancedSecurity, DefaultComesFirstAndAnOkWithoutEditsStoresEveryTextAsItWas) {
+  // Sales stored before Default: Default is put first, so the ids change and every text is
+  // stored in the new order, each level keeping its permissions.
   const TAdvancedSecurity S = Filled();
-  EXPECT_EQ(S.Levels(), (QStringList{"Sales", "Default"}));
-  EXPECT_EQ(S.DefaultText(), kDefaults);
-  EXPECT_EQ(S.Text("orders"), R"(0,"Default",8)");
-  EXPECT_EQ(S.Text("users"), "");
+  EXPECT_EQ(S.Levels(), (QStringList{"Default", "Sales"}));
+  EXPECT_EQ(S.DefaultText(), R"(0,"Default",8;1,"Sales",109)");
+  EXPECT_EQ(S.Text("customers"), R"(0,"Default",40;1,"Sales",111)");
+  EXPECT_EQ(S.Text("orders"), R"(0,"Default",8;1,"Sales",0)");
   EXPECT_EQ(S.Anonymous("customers"), 104);
   EXPECT_EQ(S.Permit("customers", "Administrator"), urAll);
   EXPECT_EQ(S.Permit("customers", "anonymous"), 104);
   EXPECT_EQ(S.Permit("orders", "Sales"), 0);
+
+  // Default already first (and an object without a text): every text as it was stored.
+  TAdvancedSecurity T;
+  T.Fill(R"(0,"Default",8;1,"Sales",109)", {{"orders", R"(0,"Default",8)", 0}, {"users", "", 0}});
+  EXPECT_EQ(T.DefaultText(), R"(0,"Default",8;1,"Sales",109)");
+  EXPECT_EQ(T.Text("orders"), R"(0,"Default",8)");
+  EXPECT_EQ(T.Text("users"), "");
+  // No Default stored: it is added first with no permissions.
+  T.Fill(R"(0,"Sales",1;1,"administrator",495)", {});
+  EXPECT_EQ(T.Levels(), (QStringList{"Default", "Sales"}));
+  EXPECT_EQ(T.DefaultText(), R"(0,"Default",0;1,"Sales",1)");
 }
 
 TEST(AdvancedSecurity, ADamagedTextRefusesTheFillNamingItsObjectAndKeepsWhatWasFilled) {
@@ -37,37 +50,38 @@ TEST(AdvancedSecurity, ADamagedTextRefusesTheFillNamingItsObjectAndKeepsWhatWasF
   } catch (const ECorvaneError& E) {
     EXPECT_TRUE(E.Message().startsWith("orders: The user level entry \"1,\"Sales\"\" is damaged")) << E.Message().toStdString();
   }
-  EXPECT_EQ(S.Text("customers"), R"(0,"Sales",111;1,"Default",40)");
+  EXPECT_EQ(S.Text("customers"), R"(0,"Default",40;1,"Sales",111)");
   EXPECT_THROW(S.Fill(R"(0,"Default",x)", {}), ECorvaneError);
-  EXPECT_EQ(S.Levels(), (QStringList{"Sales", "Default"}));
+  EXPECT_EQ(S.Levels(), (QStringList{"Default", "Sales"}));
 }
 
-TEST(AdvancedSecurity, RenamingEditingAndMovingALevelKeepItsPermissionsOnEveryObject) {
+TEST(AdvancedSecurity, EditingALevelGivesEveryObjectItsNewPermissionsRenamingAndMovingKeepThem) {
   TAdvancedSecurity S = Filled();
   EXPECT_EQ(S.EditLevel("Sales", " Field ", 40), "");
-  EXPECT_EQ(S.Levels(), (QStringList{"Field", "Default"}));
-  EXPECT_EQ(S.DefaultText(), R"(0,"Field",40;1,"Default",8)");
-  EXPECT_EQ(S.Text("customers"), R"(0,"Field",111;1,"Default",40)");
+  EXPECT_EQ(S.Levels(), (QStringList{"Default", "Field"}));
+  EXPECT_EQ(S.DefaultText(), R"(0,"Default",8;1,"Field",40)");
+  EXPECT_EQ(S.Text("customers"), R"(0,"Default",40;1,"Field",40)");
+  EXPECT_EQ(S.Text("orders"), R"(0,"Default",8;1,"Field",40)") << "an object that had no entry of it gets one";
+  S.SetPermit("customers", "Field", 111);
   EXPECT_EQ(S.RenameLevel("Field", "FIELD"), "") << "its own name in other letters";
-  // Dragged behind Default: the ids follow the new order, the permissions stay with the level.
-  EXPECT_TRUE(S.MoveLevel("FIELD", ""));
-  EXPECT_EQ(S.Text("customers"), R"(0,"Default",40;1,"FIELD",111)");
-  EXPECT_EQ(S.Text("orders"), R"(0,"Default",8;1,"FIELD",0)");
-  EXPECT_EQ(S.UserValues(), "\"-2\",\"Anonymous\"\r\n\"-1\",\"Administrator\"\r\n\"0\",\"Default\"\r\n\"1\",\"FIELD\"\r\n");
+  // Dragged in front of Default: the ids follow the new order, the permissions stay with the level.
+  EXPECT_TRUE(S.MoveLevel("FIELD", "Default"));
+  EXPECT_EQ(S.Text("customers"), R"(0,"FIELD",111;1,"Default",40)");
+  EXPECT_EQ(S.Text("orders"), R"(0,"FIELD",40;1,"Default",8)");
+  EXPECT_EQ(S.UserValues(), "\"-2\",\"Anonymous\"\r\n\"-1\",\"Administrator\"\r\n\"0\",\"FIELD\"\r\n\"1\",\"Default\"\r\n");
   EXPECT_FALSE(S.MoveLevel("Administrator", "Default"));
 }
 
-TEST(AdvancedSecurity, AddsCopiesAndDeletesOwnLevelsOnly) {
+TEST(AdvancedSecurity, AddsAndDeletesOwnLevelsOnly) {
   TAdvancedSecurity S = Filled();
   EXPECT_EQ(S.AddLevel("Guests", urList | urView), "");
   EXPECT_EQ(S.Permit("orders", "Guests"), 40);
-  EXPECT_EQ(S.CopyLevel("Sales", "Sales 2"), "");
-  EXPECT_EQ(S.Permit("customers", "Sales 2"), 111);
-  EXPECT_EQ(S.DefaultPermit("Sales 2"), 109);
+  EXPECT_EQ(S.Permit("customers", "Guests"), 40);
+  EXPECT_EQ(S.DefaultPermit("Guests"), 40);
   EXPECT_EQ(S.DeleteLevel("Default"), "Only the project's own user levels can be deleted.");
   EXPECT_EQ(S.DeleteLevel("Sales"), "");
-  EXPECT_EQ(S.Levels(), (QStringList{"Default", "Guests", "Sales 2"}));
-  EXPECT_EQ(S.Text("customers"), R"(0,"Default",40;1,"Guests",40;2,"Sales 2",111)");
+  EXPECT_EQ(S.Levels(), (QStringList{"Default", "Guests"}));
+  EXPECT_EQ(S.Text("customers"), R"(0,"Default",40;1,"Guests",40)");
   EXPECT_EQ(S.RenameLevel("Default", "Base"), "Only the project's own user levels can be renamed.");
 }
 
@@ -92,10 +106,10 @@ TEST(AdvancedSecurity, RefusesNamesNoLevelCanHave) {
   EXPECT_EQ(S.RenameLevel("Sales", "anonymous"), "User level \"anonymous\" already exists.");
   // Renamed in place a name takes no double quote; the level editor's names may hold one.
   EXPECT_EQ(S.RenameLevel("Sales", "say \"hi\"", true), "Please use alphanumeric characters only.");
-  EXPECT_EQ(S.Levels(), (QStringList{"Sales", "Default"}));
-  EXPECT_EQ(S.DefaultText(), kDefaults) << "a refusal changes nothing";
+  EXPECT_EQ(S.Levels(), (QStringList{"Default", "Sales"}));
+  EXPECT_EQ(S.DefaultText(), R"(0,"Default",8;1,"Sales",109)") << "a refusal changes nothing";
   EXPECT_EQ(S.AddLevel("say \"hi\"", 8), "");
-  EXPECT_EQ(S.Levels(), (QStringList{"Sales", "Default", "say \"hi\""}));
+  EXPECT_EQ(S.Levels(), (QStringList{"Default", "Sales", "say \"hi\""}));
 }
 
 TEST(AdvancedSecurity, GrantingOnTheUserTableWarnsForACellAndForSelectAll) {

@@ -25,12 +25,20 @@ TEST(QueryBuilderModel, AJoinAnAliasAndGroupByRoundTripThroughTheBuilder) {
   ASSERT_EQ(M.Columns.size(), 3);
   EXPECT_EQ(M.Columns[1].Alias, "customer");
   EXPECT_EQ(M.GroupBy, "o.id, c.name");
-  EXPECT_EQ(M.Sql().toStdString(), Sql.toStdString());
-  // A column taken out of the output, a quoted name in the dialect's quotes.
+  // PostgreSQL: every name the builder writes is quoted; the expressions stay as written.
+  EXPECT_EQ(M.Sql().toStdString(), "SELECT o.id, c.name AS \"customer\", COUNT(*) AS \"n\" FROM \"orders\" \"o\" "
+                                   "LEFT JOIN \"customers\" \"c\" ON \"o\".\"customer\" = \"c\".\"id\" WHERE o.total > 10 "
+                                   "GROUP BY o.id, c.name HAVING COUNT(*) > 1 ORDER BY n DESC");
+  // A column taken out of the output, a source added without a join.
   M.Columns[2].Output = false;
   M.AddSource("order lines");
-  EXPECT_EQ(M.Sql().toStdString(), "SELECT o.id, c.name AS customer FROM orders o LEFT JOIN customers c ON o.customer = c.id, "
-                     "sales.\"order lines\" WHERE o.total > 10 GROUP BY o.id, c.name HAVING COUNT(*) > 1 ORDER BY n DESC");
+  EXPECT_EQ(M.Sql().toStdString(), "SELECT o.id, c.name AS \"customer\" FROM \"orders\" \"o\" LEFT JOIN \"customers\" \"c\" "
+                                   "ON \"o\".\"customer\" = \"c\".\"id\", \"sales\".\"order lines\" WHERE o.total > 10 "
+                                   "GROUP BY o.id, c.name HAVING COUNT(*) > 1 ORDER BY n DESC");
+  // The same statement in MySQL comes back as it was written.
+  TQueryBuilderModel My(TSqlDialect::MySql, Shop());
+  EXPECT_TRUE(My.Load(Sql).isEmpty());
+  EXPECT_EQ(My.Sql().toStdString(), Sql.toStdString());
 }
 
 TEST(QueryBuilderModel, AnUnknownTableIsAnErrorAtItsPlaceAndACompoundStaysOnTheSqlPage) {
@@ -52,15 +60,55 @@ TEST(QueryBuilderModel, AnUnknownTableIsAnErrorAtItsPlaceAndACompoundStaysOnTheS
   EXPECT_EQ(M.Sql().toStdString(), "SELECT *");
 }
 
-TEST(QueryBuilderModel, CapitalsInANameAreQuotedWhereTheDialectFoldsCase) {
-  const QList<TQbObject> Objects = {{"", "Orders", {{"Id", "int", 4, true}}}};
-  for (const auto& [Dialect, Expected] : {std::pair{TSqlDialect::PostgreSql, "SELECT * FROM \"Orders\""},
-                                          std::pair{TSqlDialect::Oracle, "SELECT * FROM \"Orders\""},
-                                          std::pair{TSqlDialect::MySql, "SELECT * FROM Orders"}}) {
+// Two rules: the statement the builder writes quotes every name in PostgreSQL and Oracle (and
+// only names that need it elsewhere); the names the builder lists from the database are quoted
+// only when they are not plain, or, where the database folds case, hold capitals.
+TEST(QueryBuilderModel, TheStatementAndTheListedNamesEachFollowTheirQuotingRule) {
+  const QList<TQbObject> Objects = {{"", "Orders", {{"Id", "int", 4, true}}}, {"", "lines", {{"qty", "int", 4, false}}}};
+  for (const auto& [Dialect, Expected] :
+       {std::pair{TSqlDialect::PostgreSql, "SELECT \"Orders\".\"Id\", \"lines\".\"qty\" FROM \"Orders\", \"lines\""},
+        std::pair{TSqlDialect::Oracle, "SELECT \"Orders\".\"Id\", \"lines\".\"qty\" FROM \"Orders\", \"lines\""},
+        std::pair{TSqlDialect::MySql, "SELECT Orders.Id, lines.qty FROM Orders, lines"},
+        std::pair{TSqlDialect::Sqlite, "SELECT Orders.Id, lines.qty FROM Orders, lines"}}) {
+    SCOPED_TRACE(int(Dialect));
     TQueryBuilderModel M(Dialect, Objects);
-    M.AddSource("orders");
+    const int Orders = M.AddSource("orders"), Lines = M.AddSource("lines");
+    EXPECT_TRUE(M.AddColumn(Orders, 0));
+    EXPECT_TRUE(M.AddColumn(Lines, 0));
+    EXPECT_FALSE(M.AddColumn(Lines, 1)) << "no such field";
     EXPECT_EQ(M.Sql().toStdString(), Expected);
   }
+  const struct {
+    TSqlDialect dialect;
+    const char *name, *listed;
+  } names[] = {{TSqlDialect::PostgreSql, "orders", "orders"},          {TSqlDialect::PostgreSql, "Orders", "\"Orders\""},
+               {TSqlDialect::Oracle, "ORDERS", "\"ORDERS\""},           {TSqlDialect::MySql, "Orders", "Orders"},
+               {TSqlDialect::MySql, "order lines", "`order lines`"},    {TSqlDialect::Sqlite, "2024_sales", "2024_sales"},
+               {TSqlDialect::SqlServer, "a]b", "[a]]b]"}};
+  for (const auto& n : names) {
+    const bool brackets = n.dialect == TSqlDialect::SqlServer, backticks = n.dialect == TSqlDialect::MySql;
+    const QString open = brackets ? "[" : backticks ? "`" : "\"", close = brackets ? "]" : backticks ? "`" : "\"";
+    EXPECT_EQ(TQueryBuilderModel::MetadataName(n.name, n.dialect, open, close).toStdString(), n.listed) << n.name;
+  }
+}
+
+// A field dragged onto a field of another source joins them; the same pair twice, a source
+// with itself or a line that is not there is refused.
+TEST(QueryBuilderModel, DraggingAFieldOntoAnotherSourcesFieldJoinsThem) {
+  TQueryBuilderModel M(TSqlDialect::Sqlite, Shop());
+  const int Orders = M.AddSource("orders"), Customers = M.AddSource("customers");
+  TCanvasModel& C = M.Canvas();
+  C.SelectBox(Orders, C.LineOf(Orders, "customer"));
+  EXPECT_FALSE(C.CanLinkTo(Orders, 0)) << "a source with itself";
+  EXPECT_FALSE(C.CanLinkTo(Customers, 7));
+  ASSERT_TRUE(C.DropLink(Customers, C.LineOf(Customers, "id")));
+  C.SelectBox(Customers, C.LineOf(Customers, "id"));
+  EXPECT_FALSE(C.CanLinkTo(Orders, C.LineOf(Orders, "customer"))) << "the same pair the other way";
+  M.AddColumn(Orders, C.LineOf(Orders, "total"));
+  M.AddColumn(Customers, C.LineOf(Customers, "name"));
+  EXPECT_EQ(M.FieldChoices(), (QStringList{"orders.id", "orders.customer", "orders.total", "customers.id", "customers.name"}));
+  EXPECT_EQ(M.Sql().toStdString(),
+            "SELECT orders.total, customers.name FROM orders INNER JOIN customers ON orders.customer = customers.id");
 }
 
 TEST(QueryBuilderModel, RelationsJoinAnAddedSourceAutomatically) {

@@ -1,4 +1,6 @@
-// The static user levels copied into the user level tables of a real SQLite database.
+// The static user levels copied into the user level tables of real databases: SQLite and the
+// test servers' PostgreSQL and MariaDB, on tables with the keys "Create tables" makes and on
+// tables without any key.
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -12,112 +14,139 @@
 
 namespace {
 
-class UserLevelMigration : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Db = QSqlDatabase::addDatabase("QSQLITE", "migration");
-    Db.setDatabaseName(Dir.filePath("levels.db"));
-    ASSERT_TRUE(Db.open());
-    // A table name with a quote inside: every name goes in quoted.
-    Exec(R"(CREATE TABLE "user""levels" (id INTEGER PRIMARY KEY, name TEXT NOT NULL))");
-    Exec(R"(CREATE TABLE perms (tbl TEXT NOT NULL, lvl INTEGER NOT NULL, p INTEGER NOT NULL, PRIMARY KEY (tbl, lvl)))");
-    Levels.Fill(R"(0,"Default",8;1,"Sales",109)", {{"orders", R"(0,"Default",40;1,"Sales",111)", 8}, {"it's", "", 0}});
+struct Kind {
+  const char *driver, *what, *quote;
+  testsupport::ServerFacts facts;  // not used for SQLite
+};
+
+// A connection of its own to one kind's database, with the two tables made afresh; every name
+// holds the kind's closing quote, so that only quoted names work.
+class Tables {
+ public:
+  Tables(const Kind& AKind, bool AKeys, const QString& AFile) : FKind(AKind), FQuote(AKind.quote) {
+    Db = QSqlDatabase::addDatabase(AKind.driver, "migration");
+    if (QLatin1String(AKind.driver) == QLatin1String("QSQLITE")) {
+      Db.setDatabaseName(AFile);
+    } else {
+      Db.setHostName(AKind.facts.host);
+      Db.setPort(AKind.facts.port);
+      Db.setUserName(AKind.facts.user);
+      Db.setPassword(AKind.facts.password);
+      Db.setDatabaseName(AKind.facts.database);
+    }
+    Open = Db.open();
+    Names = {"lv" + FQuote + "x", "id", "name", "pm " + FQuote + "x", "tbl", "lvl", "p"};
+    const QString Int = "INTEGER NOT NULL", Text = "VARCHAR(191) NOT NULL";
+    Statements({"DROP TABLE IF EXISTS " + Levels(), "DROP TABLE IF EXISTS " + Perms(),
+                "CREATE TABLE " + Levels() + " (id " + Int + ", name " + Text + (AKeys ? ", PRIMARY KEY (id))" : ")"),
+                "CREATE TABLE " + Perms() + " (lvl " + Int + ", tbl " + Text + ", p " + Int + (AKeys ? ", PRIMARY KEY (lvl, tbl))" : ")"),
+                // Another project's permission and a row the user added beside the levels.
+                "INSERT INTO " + Perms() + " (lvl, tbl, p) VALUES (0, '{P2}orders', 5)"});
   }
-  void TearDown() override {
+  ~Tables() {
+    Statements({"DROP TABLE IF EXISTS " + Levels(), "DROP TABLE IF EXISTS " + Perms()});
     Db.close();
     Db = QSqlDatabase();
     QSqlDatabase::removeDatabase("migration");
   }
-  void Exec(const QString& ASql) {
-    QSqlQuery q(Db);
-    ASSERT_TRUE(q.exec(ASql)) << ASql.toStdString();
+  QString Q(QString AName) const { return FQuote + AName.replace(FQuote, FQuote + FQuote) + FQuote; }
+  QString Levels() const { return Q(Names.LevelTable); }
+  QString Perms() const { return Q(Names.PermissionTable); }
+  void Statements(const QStringList& AStatements) {
+    for (const QString& S : AStatements) {
+      QSqlQuery q(Db);
+      EXPECT_TRUE(q.exec(S)) << S.toStdString() << ": " << q.lastError().text().toStdString();
+    }
   }
   QStringList Rows(const QString& ASql) {
     QSqlQuery q(Db);
-    EXPECT_TRUE(q.exec(ASql));
+    EXPECT_TRUE(q.exec(ASql)) << ASql.toStdString() << ": " << q.lastError().text().toStdString();
     QStringList r;
     while (q.next()) r << q.value(0).toString() + "|" + q.value(1).toString() + "|" + q.value(2).toString();
     return r;
   }
-  QString Run() { return TUserLevelMigration::Run(Db, Names, Levels, "{P1}", "\"", "\""); }
+  QString Run(const TAdvancedSecurity& ALevels) { return TUserLevelMigration::Run(Db, Names, ALevels, "{P1}", FQuote, FQuote); }
 
-  QTemporaryDir Dir;
   QSqlDatabase Db;
-  TAdvancedSecurity Levels;
-  TUserLevelTables Names{"user\"levels", "id", "name", "perms", "tbl", "lvl", "p"};
+  bool Open = false;
+  TUserLevelTables Names;
+
+ private:
+  Kind FKind;
+  QString FQuote;
 };
+
+QList<Kind> Kinds() {
+  return {{"QSQLITE", "SQLite", "\"", {}},
+          {"QPSQL", "PostgreSQL", "\"", testsupport::PostgreSQL()},
+          {"QMYSQL", "MariaDB", "`", testsupport::MariaDB()}};
+}
 
 }  // namespace
 
-TEST_F(UserLevelMigration, WritesEveryLevelAndPermissionOnceAndEditsThemOnASecondRun) {
-  EXPECT_EQ(Run(), "User Level permissions have been migrated successfully: 4 levels, 6 permissions, 0 rows of removed levels deleted.");
-  Levels.SetPermit("orders", "Sales", 1);
-  EXPECT_TRUE(Run().contains("0 rows of removed levels"));
-  EXPECT_EQ(Rows(R"(SELECT id, name, '' FROM "user""levels" ORDER BY id)"), (QStringList{"-2|Anonymous|", "-1|Administrator|", "0|Default|", "1|Sales|"}));
-  EXPECT_EQ(Rows("SELECT tbl, lvl, p FROM perms ORDER BY tbl, lvl"),
-            (QStringList{"{P1}it's|-2|0", "{P1}it's|0|0", "{P1}it's|1|0", "{P1}orders|-2|8", "{P1}orders|0|40", "{P1}orders|1|1"}));
-
-  // A level deleted since: its rows go.
-  EXPECT_EQ(Levels.DeleteLevel("Sales"), "");
-  const QString report = Run();
-  EXPECT_TRUE(report.contains("3 levels, 4 permissions, 3 rows of removed levels deleted.")) << report.toStdString();
-  EXPECT_EQ(Rows("SELECT COUNT(*), MAX(lvl), '' FROM perms"), QStringList{"4|0|"});
-}
-
-TEST_F(UserLevelMigration, AFailureUndoesEveryRowWrittenBeforeIt) {
-  Names.PermissionField = "permission";  // no such column
-  try {
-    Run();
-    FAIL() << "no error";
-  } catch (const ECorvaneError& E) {
-    EXPECT_TRUE(E.Message().contains("permission")) << E.Message().toStdString();
-  }
-  EXPECT_EQ(Rows(R"(SELECT COUNT(*), '', '' FROM "user""levels")"), QStringList{"0||"});
-}
-
-// On the test servers: the database's own quotes around names holding them, and the undo.
-TEST(UserLevelMigrationServers, QuotesEveryNameAndUndoesAFailureOnPostgreSQLAndMariaDB) {
-  struct Kind {
-    const char *driver, *what, *quote;
-    testsupport::ServerFacts facts;
-  } kinds[] = {{"QPSQL", "PostgreSQL", "\"", testsupport::PostgreSQL()}, {"QMYSQL", "MariaDB", "`", testsupport::MariaDB()}};
-  for (const Kind& k : kinds) {
-    SCOPED_TRACE(k.what);
-    REQUIRE_SERVER(k.facts, "PostgreSQL or MariaDB");
-    const QString q = k.quote;
-    const QString levels = q + "lv" + q + q + "x" + q, perms = q + "pm " + q + q + "x" + q;
-    ASSERT_EQ(testsupport::RunStatements(k.facts, k.driver, k.facts.database,
-                                         {"DROP TABLE IF EXISTS " + levels, "DROP TABLE IF EXISTS " + perms,
-                                          "CREATE TABLE " + levels + " (id INT PRIMARY KEY, name VARCHAR(40))",
-                                          "CREATE TABLE " + perms + " (tbl VARCHAR(80), lvl INT, p INT)"}),
-              "");
-    {
-      QSqlDatabase db = QSqlDatabase::addDatabase(k.driver, "migration_server");
-      db.setHostName(k.facts.host);
-      db.setPort(k.facts.port);
-      db.setUserName(k.facts.user);
-      db.setPassword(k.facts.password);
-      db.setDatabaseName(k.facts.database);
-      ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+TEST(UserLevelMigration, ThreeRunsLeaveOneRowPerKeyOnEveryKindWithAndWithoutKeys) {
+  QTemporaryDir dir;
+  for (const Kind& k : Kinds()) {
+    for (const bool keys : {true, false}) {
+      SCOPED_TRACE(std::string(k.what) + (keys ? " with keys" : " without keys"));
+      if (QLatin1String(k.driver) != QLatin1String("QSQLITE")) REQUIRE_SERVER(k.facts, "PostgreSQL or MariaDB");
+      Tables t(k, keys, dir.filePath("levels.db"));
+      ASSERT_TRUE(t.Open) << t.Db.lastError().text().toStdString();
       TAdvancedSecurity s;
-      s.Fill(R"(0,"Default",8;1,"O'Brien ""East""",109)", {{"orders", R"(0,"Default",40;1,"O'Brien ""East""",111)", 8}});
-      const QString quote = k.quote;
-      TUserLevelTables names{"lv" + quote + "x", "id", "name", "pm " + quote + "x", "tbl", "lvl", "p"};
-      EXPECT_TRUE(TUserLevelMigration::Run(db, names, s, "{P}", quote, quote).contains("4 levels, 3 permissions"));
-      QSqlQuery r(db);
-      ASSERT_TRUE(r.exec("SELECT name FROM " + levels + " WHERE id = 1"));
-      ASSERT_TRUE(r.next());
-      EXPECT_EQ(r.value(0).toString(), "O'Brien \"East\"");
-      names.LevelField = "level";  // no such column: the level rows written before go too
-      s.SetPermit("orders", "Default", 1);
-      EXPECT_THROW(TUserLevelMigration::Run(db, names, s, "{P}", quote, quote), ECorvaneError);
-      ASSERT_TRUE(r.exec("SELECT p FROM " + perms + " WHERE tbl = '{P}orders' AND lvl = 0"));
-      ASSERT_TRUE(r.next());
-      EXPECT_EQ(r.value(0).toInt(), 40);
-      r = QSqlQuery();
-      db.close();
+      s.Fill(R"(0,"Default",8;1,"O'Brien ""East""",109)", {{"orders", R"(0,"Default",40;1,"O'Brien ""East""",111)", 8}, {"it's", "", 0}});
+      const QString levels = "SELECT id, name, '' FROM " + t.Levels() + " ORDER BY id";
+      const QString perms = "SELECT tbl, lvl, p FROM " + t.Perms() + " ORDER BY tbl, lvl";
+      const QString doubles = "SELECT lvl, tbl, COUNT(*) FROM " + t.Perms() + " GROUP BY lvl, tbl HAVING COUNT(*) > 1 UNION ALL "
+                              "SELECT id, '', COUNT(*) FROM " + t.Levels() + " GROUP BY id HAVING COUNT(*) > 1";
+
+      EXPECT_EQ(t.Run(s), "User Level permissions have been migrated successfully.");
+      EXPECT_EQ(t.Rows(doubles), QStringList());
+      EXPECT_EQ(t.Rows(levels), (QStringList{"-2|Anonymous|", "-1|Administrator|", "0|Default|", "1|O'Brien \"East\"|"}));
+      EXPECT_EQ(t.Rows(perms), (QStringList{"{P1}it's|-2|0", "{P1}it's|0|0", "{P1}it's|1|0", "{P1}orders|-2|8", "{P1}orders|0|40",
+                                            "{P1}orders|1|111", "{P2}orders|0|5"}));
+
+      // The second run edits the rows of the first: a new permission and a new level name.
+      s.SetPermit("orders", "O'Brien \"East\"", 1);
+      s.SetPermit("it's", "Anonymous", 32);
+      ASSERT_EQ(s.RenameLevel("O'Brien \"East\"", "Field"), "");
+      EXPECT_EQ(t.Run(s), "User Level permissions have been migrated successfully.");
+      EXPECT_EQ(t.Rows(doubles), QStringList());
+      EXPECT_EQ(t.Rows(levels), (QStringList{"-2|Anonymous|", "-1|Administrator|", "0|Default|", "1|Field|"}));
+      EXPECT_EQ(t.Rows(perms), (QStringList{"{P1}it's|-2|32", "{P1}it's|0|0", "{P1}it's|1|0", "{P1}orders|-2|8", "{P1}orders|0|40",
+                                            "{P1}orders|1|1", "{P2}orders|0|5"}));
+
+      // The third: a level deleted since leaves its rows as they are; nothing else changes.
+      ASSERT_EQ(s.DeleteLevel("Field"), "");
+      s.SetPermit("orders", "Default", 41);
+      EXPECT_EQ(t.Run(s), "User Level permissions have been migrated successfully.");
+      EXPECT_EQ(t.Rows(doubles), QStringList());
+      EXPECT_EQ(t.Rows(levels), (QStringList{"-2|Anonymous|", "-1|Administrator|", "0|Default|", "1|Field|"}));
+      EXPECT_EQ(t.Rows(perms), (QStringList{"{P1}it's|-2|32", "{P1}it's|0|0", "{P1}it's|1|0", "{P1}orders|-2|8", "{P1}orders|0|41",
+                                            "{P1}orders|1|1", "{P2}orders|0|5"}));
     }
-    QSqlDatabase::removeDatabase("migration_server");
-    testsupport::RunStatements(k.facts, k.driver, k.facts.database, {"DROP TABLE " + levels, "DROP TABLE " + perms});
+  }
+}
+
+TEST(UserLevelMigration, AFailureUndoesEveryRowWrittenBeforeItAndNoObjectsWriteNothing) {
+  QTemporaryDir dir;
+  for (const Kind& k : Kinds()) {
+    SCOPED_TRACE(k.what);
+    if (QLatin1String(k.driver) != QLatin1String("QSQLITE")) REQUIRE_SERVER(k.facts, "PostgreSQL or MariaDB");
+    Tables t(k, true, dir.filePath("levels.db"));
+    ASSERT_TRUE(t.Open) << t.Db.lastError().text().toStdString();
+    TAdvancedSecurity none;
+    EXPECT_EQ(t.Run(none), "") << "no objects: nothing to copy";
+    EXPECT_EQ(t.Rows("SELECT COUNT(*), '', '' FROM " + t.Levels()), QStringList{"0||"});
+
+    TAdvancedSecurity s;
+    s.Fill(R"(0,"Default",8)", {{"orders", R"(0,"Default",40)", 8}});
+    t.Names.PermissionField = "permission";  // no such column
+    try {
+      t.Run(s);
+      ADD_FAILURE() << "no error";
+    } catch (const ECorvaneError& E) {
+      EXPECT_TRUE(E.Message().contains("permission", Qt::CaseInsensitive)) << E.Message().toStdString();
+    }
+    EXPECT_EQ(t.Rows("SELECT COUNT(*), '', '' FROM " + t.Levels()), QStringList{"0||"});
   }
 }

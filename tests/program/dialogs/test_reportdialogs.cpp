@@ -203,7 +203,7 @@ TEST_F(ReportDialogsTest, SortEditorOffersSortableFieldsAndWritesTheirOrder) {
   EXPECT_FALSE(TfrmRptWiz::EditTableSort(*State, report, nullptr));
 }
 
-TEST_F(ReportDialogsTest, CrosstabChecksDuplicatesAndCountsOnlyRealFields) {
+TEST_F(ReportDialogsTest, CrosstabChecksDuplicatesAndFocusTheFirstEmptyBoxLettingTypedTextPass) {
   TfrmCrosstab X(*State);
   X.SetTableName("sales");
   ASSERT_EQ(X.AvailableFields().size(), 6);
@@ -229,23 +229,31 @@ TEST_F(ReportDialogsTest, CrosstabChecksDuplicatesAndCountsOnlyRealFields) {
   X.cbInterval->setCurrentText("Date");
   EXPECT_FALSE(X.chkYearFilter->isEnabled());
 
-  const struct {
-    int box;
-    const char* text;
-    const char* message;
-  } cases[] = {
-      {4, "nosuch", "Please select at least one field for row headings."},
-      {4, "region", "Please select a field for column headings."},
-      {TfrmCrosstab::kColumnBox, "sold", "Please select a field to summarize."},
-      {TfrmCrosstab::kFirstValueBox + 3, "amount", ""},
-  };
-  X.ChooseField(TfrmCrosstab::kColumnBox, "typed");
-  X.ChooseField(TfrmCrosstab::kFirstValueBox, "ghost");
-  X.ChooseField(TfrmCrosstab::kFirstValueBox + 2, QString());
+  // The closing checks in their order, each focusing its box; typed text that is no field
+  // passes them (storing skips it).
   X.SetReportName("Cross");
+  for (int i = 0; i < 6; ++i) X.ChooseField(i, QString());
+  for (int box : {TfrmCrosstab::kColumnBox, TfrmCrosstab::kFirstValueBox, TfrmCrosstab::kFirstValueBox + 2}) X.ChooseField(box, QString());
+  const struct {
+    int box;  // the box typed into before OK (-1: none)
+    const char* text;
+    const char* message;  // "" closes
+    int page;
+    QWidget* focus;
+  } cases[] = {
+      {-1, "", "Please select at least one field for row headings.", TfrmCrosstab::pgRows, X.cbField[0]},
+      {4, "nosuch", "Please select a field for column headings.", TfrmCrosstab::pgColumn, X.cbField[TfrmCrosstab::kColumnBox]},
+      {TfrmCrosstab::kColumnBox, "typed", "Please select a field to summarize.", TfrmCrosstab::pgValue,
+       X.cbField[TfrmCrosstab::kFirstValueBox]},
+      // Value box 1 is the one checked: a field in box 4 alone does not do.
+      {TfrmCrosstab::kFirstValueBox + 3, "amount", "Please select a field to summarize.", TfrmCrosstab::pgValue,
+       X.cbField[TfrmCrosstab::kFirstValueBox]},
+      {TfrmCrosstab::kFirstValueBox, "ghost", "", 0, nullptr},
+  };
+  X.show();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    X.ChooseField(c.box, c.text);
+    if (c.box >= 0) X.ChooseField(c.box, c.text);
     Dialogs->Clear();
     Dialogs->AnswerDialog([](QDialog& D) {
       D.accept();
@@ -253,7 +261,30 @@ TEST_F(ReportDialogsTest, CrosstabChecksDuplicatesAndCountsOnlyRealFields) {
     });
     EXPECT_EQ(X.Execute(), *c.message == 0);
     EXPECT_EQ(Dialogs->MessageTexts(), *c.message ? QStringList{c.message} : QStringList());
+    if (!c.focus) continue;
+    EXPECT_EQ(X.pcCrosstab->currentIndex(), c.page);
+    EXPECT_EQ(X.focusWidget(), c.focus);
   }
+  EXPECT_EQ(X.cbFunction[0]->currentText(), "MAX") << "a typed value field counts as no number";
+  // An empty summary box 1 is refused with its box focused; the name box for a missing name.
+  X.cbFunction[0]->clear();
+  Dialogs->Clear();
+  Dialogs->AnswerDialog([](QDialog& D) {
+    D.accept();
+    return D.result();
+  });
+  EXPECT_FALSE(X.Execute());
+  EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"Please select a summary value."});
+  EXPECT_EQ(X.focusWidget(), X.cbFunction[0]);
+  X.SetReportName("");
+  Dialogs->Clear();
+  Dialogs->AnswerDialog([](QDialog& D) {
+    D.accept();
+    return D.result();
+  });
+  EXPECT_FALSE(X.Execute());
+  EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"Please enter report name."});
+  EXPECT_EQ(X.focusWidget(), X.edName);
 }
 
 TEST_F(ReportDialogsTest, DrillDownPairsCompleteRowsAndMarksTheDetailReportsParameters) {

@@ -19,6 +19,13 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QFile>
+#include <QFileInfo>
+#include <QTreeWidgetItemIterator>
+#include "projectmodel/api/tzkconnectionvalues.h"
+#include "projectmodel/api/tzkdatabase.h"
+#include "projectmodel/api/tzktables.h"
+#include "projectmodel/api/tzkfields.h"
+#include "libs/canvas/tcanvasmodel.h"
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QLabel>
@@ -38,7 +45,21 @@ int StyleOf(const TCodeEditor& AEditor, const QString& AWord) {
   return AEditor.StyleAt(at);
 }
 
-class SqlEditorsTest : public TAppFixture {};
+class SqlEditorsTest : public TAppFixture {
+ protected:
+  // A new project on an SQLite file, its objects read.
+  void ConnectSqlite(const QString& AFile) {
+    CreateComponent();
+    ASSERT_TRUE(State->Model().NewProject("Music"));
+    State->FetchProject();
+    TZKConnectionValues values;
+    values.DbType = "SQLITE";
+    values.DbName = QFileInfo(AFile).fileName();
+    values.DbPhyPath = AFile;
+    ASSERT_TRUE(State->Model().Connect(values)) << State->Model().LastError().toStdString();
+    State->FetchProject();
+  }
+};
 
 }  // namespace
 
@@ -191,8 +212,9 @@ TEST_F(SqlEditorsTest, ExecuteAsksBeforeAStatementThatIsNoSelectAndShowsTheRowsO
   QTemporaryDir dir;
   const QString file = dir.path() + "/run.db";
   ASSERT_EQ(MakeSqlite(file, {"CREATE TABLE t (a INTEGER)", "INSERT INTO t VALUES (1), (2), (3)"}), QString());
-  State->dmUniDac = std::make_unique<TdmUniDac>();
-  State->dmUniDac->Open("SQLite", "", "", "", "", file);
+  // The editor opens the project's database itself: nothing is connected before.
+  ConnectSqlite(file);
+  ASSERT_FALSE(State->dmUniDac && State->dmUniDac->Connected());
   TfrmQueryBuilder qb(*State, nullptr);
   qb.QBType = qbSQLite;
   qb.SetSQL("DELETE FROM t WHERE a > 1");
@@ -332,7 +354,7 @@ TEST_F(SqlEditorsTest, TheBuilderEditsALoadedStatementAndKeepsWhatItCannotShowOn
     EXPECT_EQ(qb.pcPages->currentWidget(), qb.tabBuilder);
     EXPECT_EQ(qb.Builder()->Canvas().BoxCount(), 2);
     EXPECT_EQ(qb.Builder()->Canvas().LinkCount(), 1);
-    EXPECT_EQ(qb.grdColumns->rowCount(), 3);
+    EXPECT_EQ(qb.grdColumns->rowCount(), 4) << "three columns and the row of a new one";
     EXPECT_EQ(qb.edGroupBy->text(), "o.id, c.name");
     // An alias, an output flag and a clause, each written to the SQL page at once.
     qb.grdColumns->item(1, 1)->setText("customer");
@@ -397,6 +419,24 @@ TEST_F(SqlEditorsTest, TheBuilderEditsALoadedStatementAndKeepsWhatItCannotShowOn
 
 // The view is made in the database before the model reads it: when the model refuses it, it is
 // dropped again, so that the next OK can make it anew.
+// Editing an object and keeping its name in another letter case closes without looking at the
+// name list or the statement.
+TEST_F(SqlEditorsTest, OkOnAnEditKeepingItsNameClosesUnchecked) {
+  OpenInComponent(ShopProject());
+  State->ObjectNames.Add("orders", 1);
+  const int objects = State->Project.Database().Tables().Count();
+  TfrmQueryBuilder qb(*State, nullptr);
+  qb.SetQBMode(qbCustomView);
+  qb.EditMode = true;
+  qb.SetName("orders");
+  qb.edName->setText("Orders");
+  qb.memSQL->setPlainText("");
+  qb.OKClick();
+  EXPECT_EQ(qb.result(), QDialog::Accepted);
+  EXPECT_TRUE(Dialogs->MessageTexts().isEmpty());
+  EXPECT_EQ(State->Project.Database().Tables().Count(), objects) << "nothing added";
+}
+
 TEST_F(SqlEditorsTest, AViewTheModelCannotAddIsDroppedAgain) {
   OpenInComponent(ShopProject());
   QStringList done;
@@ -413,4 +453,77 @@ TEST_F(SqlEditorsTest, AViewTheModelCannotAddIsDroppedAgain) {
   ASSERT_EQ(Dialogs->MessageTexts().size(), 1);
   EXPECT_FALSE(Dialogs->MessageTexts().first().isEmpty());
   EXPECT_FALSE(State->Project.Database().Table("v_new"));
+}
+
+// The builder as a user drives it: three tables added from the tree (a double click and two
+// drags), joined by dragging a field onto another table's field, two output columns chosen in
+// the column grid; the SQL page holds the joins, Execute shows the rows, and OK adds the custom
+// view, its computed column typed as a number.
+TEST_F(SqlEditorsTest, ThreeTablesJoinedByDraggingAndTwoColumnsChosenMakeACustomViewThatRuns) {
+  QTemporaryDir dir;
+  const QString file = dir.path() + "/music.db";
+  ASSERT_EQ(MakeSqlite(file, {"CREATE TABLE Genre (GenreId INTEGER PRIMARY KEY, Name TEXT)",
+                              "CREATE TABLE Track (TrackId INTEGER PRIMARY KEY, Name TEXT, GenreId INTEGER)",
+                              "CREATE TABLE InvoiceLine (InvoiceLineId INTEGER PRIMARY KEY, TrackId INTEGER, "
+                              "UnitPrice NUMERIC(10,2), Quantity INTEGER)",
+                              "INSERT INTO Genre VALUES (1, 'Rock'), (2, 'Jazz')",
+                              "INSERT INTO Track VALUES (1, 'A', 1), (2, 'B', 2), (3, 'C', 1)",
+                              "INSERT INTO InvoiceLine VALUES (1, 1, 0.99, 2), (2, 2, 1.99, 1), (3, 3, 0.99, 1)"}),
+            QString());
+  ConnectSqlite(file);
+  TfrmQueryBuilder qb(*State, nullptr);
+  qb.QBType = qbSQLite;
+  qb.SetQBMode(qbCustomView);
+  qb.SetName("GenreSales");
+  qb.SetSQL(QString());
+  qb.EditMode = false;
+  QString sql;
+  int rows = -1;
+  Dialogs->AnswerDialog([&](QDialog&) {
+    EXPECT_EQ(qb.pcPages->currentWidget(), qb.tabBuilder);
+    TQueryBuilderModel& builder = *qb.Builder();
+    TCanvasModel& canvas = builder.Canvas();
+    QTreeWidgetItem* invoiceLine = nullptr;
+    for (QTreeWidgetItemIterator it(qb.tvObjects); *it; ++it)
+      if ((*it)->text(0) == "InvoiceLine") invoiceLine = *it;
+    EXPECT_TRUE(invoiceLine);
+    if (!invoiceLine) return int(QDialog::Rejected);
+    emit qb.tvObjects->itemDoubleClicked(invoiceLine, 0);
+    EXPECT_FALSE(canvas.CanDrop("Nowhere")) << "only the project's objects are taken";
+    EXPECT_TRUE(canvas.Drop("Track", QPointF(300, 0)));
+    EXPECT_TRUE(canvas.Drop("Genre", QPointF(600, 0)));
+    EXPECT_EQ(canvas.BoxCount(), 3);
+    const std::vector<int> boxes = canvas.BoxIds();
+    EXPECT_EQ(canvas.Box(boxes[1])->Position, QPointF(300, 0));
+    // Joined by dragging: a field of one box dropped on a field of the next.
+    canvas.SelectBox(boxes[0], canvas.LineOf(boxes[0], "TrackId"));
+    EXPECT_TRUE(canvas.DropLink(boxes[1], canvas.LineOf(boxes[1], "TrackId")));
+    canvas.SelectBox(boxes[1], canvas.LineOf(boxes[1], "GenreId"));
+    EXPECT_TRUE(canvas.DropLink(boxes[2], canvas.LineOf(boxes[2], "GenreId")));
+    // Two output columns chosen in the grid's empty last row, one of them named.
+    const auto choose = [&](const QString& AExpression) {
+      qb.grdColumns->item(qb.grdColumns->rowCount() - 1, 0)->setText(AExpression);
+    };
+    choose("Genre.Name");
+    choose("InvoiceLine.UnitPrice * InvoiceLine.Quantity");
+    EXPECT_EQ(qb.grdColumns->rowCount(), 3) << "two columns and the empty row";
+    qb.grdColumns->item(1, 1)->setText("Amount");
+    qb.pcPages->setCurrentWidget(qb.memSQL);
+    sql = qb.SQL();
+    EXPECT_TRUE(qb.ExecuteClick());
+    rows = qb.grdResult->model()->rowCount();
+    qb.OKClick();
+    return qb.result();
+  });
+  ASSERT_TRUE(qb.Execute()) << Dialogs->MessageTexts().join('\n').toStdString();
+  EXPECT_EQ(sql.toStdString(),
+            "SELECT Genre.Name, InvoiceLine.UnitPrice * InvoiceLine.Quantity AS Amount FROM InvoiceLine INNER JOIN Track ON "
+            "InvoiceLine.TrackId = Track.TrackId INNER JOIN Genre ON Track.GenreId = Genre.GenreId");
+  EXPECT_EQ(rows, 3);
+  const TZKTable view = State->LoadedDatabase().Tables().Item("GenreSales");
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view.TableType(), "CUSTOMVIEW");
+  ASSERT_TRUE(view.Fields().Item("Amount"));
+  EXPECT_EQ(view.Fields().Item("Amount").FieldType(), 5) << "a number a report can sum, not text";
+  EXPECT_EQ(view.Fields().Item("Name").FieldType(), 203);
 }

@@ -228,3 +228,24 @@ TEST_F(OptionsTabTest, RowsWriteTheProjectWithThePagesRules) {
   EXPECT_EQ(State->Project.SMTPServerPassword(), "s3;cret");
   EXPECT_FALSE(testsupport::ReadAll(file).contains("s3;cret"));  // the secret store keeps it
 }
+
+// A failed check elsewhere puts the user in front of a row of this tab: its page shown, the
+// row focused.
+TEST_F(OptionsTabTest, FocusTargetShowsTheRowsPageAndFocusesIt) {
+  OpenInComponent(ShopProject());
+  TOptionsTab tab(*State, nullptr);
+  tab.TabASPShow();
+  const struct {
+    TFocusTarget target;
+    TOptionsTab::TPage page;
+    const char* row;
+  } cases[] = {{TFocusTarget::FromEmail, TOptionsTab::opEmail, "edFromEmail"},
+               {TFocusTarget::UploadFolder, TOptionsTab::opGeneral, "edUploadPath"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    EXPECT_TRUE(tab.FocusTarget(c.target));
+    EXPECT_EQ(tab.CurrentPage(), c.page);
+    EXPECT_EQ(tab.Grid(c.page)->FocusedRow(), Row(tab, c.page, c.row));
+  }
+  EXPECT_FALSE(tab.FocusTarget(TFocusTarget::AdminLogin)) << "a box of another tab";
+}

@@ -1,5 +1,14 @@
 // The Advanced Security dialog's levels and permission grid on the real component.
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,11 +22,13 @@
 #include <QTreeWidget>
 
 #include "libs/ui/tfrmchecklist.h"
+#include "program/dialogs/tfrmcreatetable.h"
 #include "program/panels/security/tfrmadvsecu.h"
 #include "program/panels/security/tfrmuserlevel.h"
 #include "projectmodel/api/tzkdatabase.h"
 #include "projectmodel/api/tzktables.h"
 #include "support/appfixture.h"
+#include "support/testsupport.h"
 
 namespace {
 
@@ -37,7 +48,12 @@ class AdvSecuTest : public TAppFixture {
   }
   TZKDatabase Db() const { return State->LoadedDatabase(); }
   TZKTable Table(const QString& AName) const { return Db().Tables().Item(AName); }
-  int Row(const TfrmAdvSecu& ADialog, const QString& AObject) const { return int(ADialog.Levels.Objects().indexOf(AObject)); }
+  // The permission grid's row of an object.
+  int Row(const TfrmAdvSecu& ADialog, const QString& AObject) const {
+    for (int r = 0; r < ADialog.TableGrid->rowCount(); ++r)
+      if (ADialog.TableGrid->item(r, 0)->text() == AObject) return r;
+    return -1;
+  }
 };
 
 }  // namespace
@@ -53,88 +69,204 @@ TEST_F(AdvSecuTest, ADamagedTextIsNamedAndNothingIsWritten) {
   EXPECT_EQ(Table("orders").UserLevelPermissions(), R"(0,"Sales",111;1,"Default",40)");
 }
 
-TEST_F(AdvSecuTest, AnOkWithoutEditsKeepsTheStoredOrderAndIds) {
+TEST_F(AdvSecuTest, AnOkWithoutEditsPutsDefaultFirstWithEveryLevelKeepingItsPermissions) {
   TfrmAdvSecu dialog(*State);
-  Dialogs->AnswerDialog([](QDialog&) { return int(QDialog::Accepted); });
+  Dialogs->AnswerDialog([](QDialog& d) {
+    auto& shown = static_cast<TfrmAdvSecu&>(d);
+    QTreeWidgetItem* levels = shown.TreeView1->topLevelItem(1);
+    EXPECT_EQ(levels->text(0), "User Levels");
+    EXPECT_EQ(levels->child(2)->text(0), "Default") << "Default first among the levels";
+    EXPECT_EQ(levels->child(3)->text(0), "Sales");
+    return int(QDialog::Accepted);
+  });
   ASSERT_TRUE(dialog.Execute());
-  EXPECT_EQ(Db().DefaultUserLevels(), R"(0,"Sales",109;1,"Default",8)");
-  EXPECT_EQ(Table("orders").UserLevelPermissions(), R"(0,"Sales",111;1,"Default",40)");
-  EXPECT_EQ(Table("empty").UserLevelPermissions(), "");
+  EXPECT_EQ(Db().DefaultUserLevels(), R"(0,"Default",8;1,"Sales",109)");
+  EXPECT_EQ(Table("orders").UserLevelPermissions(), R"(0,"Default",40;1,"Sales",111)");
+  EXPECT_EQ(Table("empty").UserLevelPermissions(), R"(0,"Default",0;1,"Sales",0)");
+  // Stored with Default first, a second OK keeps every text.
+  TfrmAdvSecu again(*State);
+  Dialogs->AnswerDialog([](QDialog&) { return int(QDialog::Accepted); });
+  ASSERT_TRUE(again.Execute());
+  EXPECT_EQ(Table("orders").UserLevelPermissions(), R"(0,"Default",40;1,"Sales",111)");
 }
 
 TEST_F(AdvSecuTest, TheGridTogglesTheSelectedLevelsRightsAndWarnsOfTheUserTableForACellAndSelectAll) {
+  State->ObjectNames.Add("empty", 1);
   TfrmAdvSecu dialog(*State);
   ASSERT_TRUE(dialog.Load());
+  dialog.dxBarCbUserLevelField->setCurrentIndex(1);
   ASSERT_TRUE(dialog.SelectLevel("Default"));
   const int orders = Row(dialog, "orders"), customers = Row(dialog, "customers");
+  // By kind, each in the database's order: the tables (empty listed as one here), then the view.
+  EXPECT_EQ(orders, 0);
+  EXPECT_EQ(Row(dialog, "empty"), 1);
+  EXPECT_EQ(customers, 2);
+  ASSERT_EQ(dialog.UserIDGrid->rowCount(), 3) << "the User ID page lists them in the same order";
+  EXPECT_EQ(dialog.UserIDGrid->item(0, 0)->text(), "orders");
+  EXPECT_EQ(dialog.UserIDGrid->item(2, 0)->text(), "customers");
   EXPECT_EQ(dialog.TableGrid->item(orders, 4)->checkState(), Qt::Checked) << "List";
   EXPECT_EQ(dialog.TableGrid->item(orders, 7)->checkState(), Qt::Checked) << "View";
   EXPECT_TRUE(dialog.ToggleCell(orders, 5));  // Lookup
   EXPECT_EQ(dialog.Levels.Permit("orders", "Default"), 40 | urLookup);
   EXPECT_TRUE(Dialogs->MessageTexts().isEmpty());
 
-  // The user table: a grant asks first, for a cell and for "Select all" alike; No changes nothing.
+  // The user table: a grant of a cell asks first; No changes nothing.
   const QString warning = "'customers' is user table which should be accessible to administrators only. "
                           "Are you really sure you want to grant permissions to 'Default' user level?";
   Dialogs->AnswerMessage(mrNo);
   EXPECT_FALSE(dialog.ToggleCell(customers, 1));
+  EXPECT_EQ(Dialogs->MessageTexts(), QStringList{warning});
+  EXPECT_EQ(dialog.Levels.Permit("customers", "Default") & urAdd, 0);
+  // "Select all" asks for Anonymous only.
+  EXPECT_TRUE(dialog.SetColumn(8, true));
+  EXPECT_EQ(Dialogs->MessageTexts().size(), 1);
+  EXPECT_EQ(dialog.Levels.Permit("customers", "Default"), urImport);
+  EXPECT_TRUE(dialog.SetColumn(8, false));
+  ASSERT_TRUE(dialog.SelectLevel("Anonymous"));
   Dialogs->AnswerMessage(mrNo);
   EXPECT_FALSE(dialog.SetColumn(8, true));
-  EXPECT_EQ(Dialogs->MessageTexts(), (QStringList{warning, warning}));
-  EXPECT_EQ(dialog.Levels.Permit("orders", "Default") & urImport, 0);
+  EXPECT_EQ(Dialogs->MessageTexts().last(), QString(warning).replace("'Default'", "'Anonymous'"));
   Dialogs->AnswerMessage(mrYes);
   EXPECT_TRUE(dialog.SetColumn(8, true));
-  EXPECT_EQ(dialog.Levels.Permit("customers", "Default"), urImport);
+  EXPECT_EQ(dialog.Levels.Anonymous("customers"), urImport);
+  EXPECT_EQ(Dialogs->MessageTexts().size(), 3);
   EXPECT_TRUE(dialog.SetColumn(8, false)) << "unselecting asks nothing";
   EXPECT_EQ(Dialogs->MessageTexts().size(), 3);
+
+  // A report that is no custom file has a list only.
+  const int report = Row(dialog, "empty");
+  Dialogs->AnswerMessage(mrOK);
+  EXPECT_FALSE(dialog.ToggleCell(report, 1));
+  EXPECT_EQ(Dialogs->MessageTexts().last(), "Use the 'List' column only for Reports.");
+  EXPECT_TRUE(dialog.ToggleCell(report, 4));
+  EXPECT_EQ(dialog.Levels.Anonymous("empty"), urList);
+  Table("empty").SetReportType("custom");
+  EXPECT_TRUE(dialog.ToggleCell(report, 1)) << "a custom file takes every column";
+  ASSERT_TRUE(dialog.SelectLevel("Default"));
 
   ASSERT_TRUE(dialog.SelectLevel("Administrator"));
   Dialogs->AnswerMessage(mrOK);
   EXPECT_FALSE(dialog.ToggleCell(orders, 1));
   EXPECT_EQ(Dialogs->MessageTexts().last(), "Administrator level has all permissions and cannot be edited.");
   dialog.Store();
-  EXPECT_EQ(Table("orders").UserLevelPermissions(), R"(0,"Sales",111;1,"Default",296)");
+  EXPECT_EQ(Table("orders").UserLevelPermissions(), R"(0,"Default",296;1,"Sales",111)");
 }
 
-TEST_F(AdvSecuTest, LevelsAreAddedEditedRenamedAndDeletedKeepingTheirPermissions) {
+TEST_F(AdvSecuTest, LevelsAreAddedCopiedEditedRenamedAndDeletedOnlyWithAUserLevelField) {
   TfrmAdvSecu dialog(*State);
   ASSERT_TRUE(dialog.Load());
+  QTreeWidgetItem* levels = dialog.TreeView1->topLevelItem(1);
+  const auto node = [&](int i) { return levels->child(i); };
+  // Without a user level field: no Add, every level but Anonymous disabled; the one shown
+  // when the field goes shows an empty grid.
+  EXPECT_FALSE(dialog.BarBtnUserLevelAdd->isEnabled());
+  EXPECT_FALSE(node(0)->isDisabled());
+  EXPECT_TRUE(node(1)->isDisabled() && node(2)->isDisabled() && node(3)->isDisabled());
+  ASSERT_TRUE(dialog.SelectLevel("Anonymous"));
+  EXPECT_EQ(dialog.TableGrid->rowCount(), 3) << "anonymous permissions can still be set";
+  ASSERT_GT(dialog.dxBarCbUserLevelField->count(), 1);
+  dialog.dxBarCbUserLevelField->setCurrentIndex(1);
+  EXPECT_TRUE(dialog.BarBtnUserLevelAdd->isEnabled());
+  EXPECT_FALSE(node(3)->isDisabled());
+  ASSERT_TRUE(dialog.SelectLevel("Default"));
+  EXPECT_EQ(dialog.TableGrid->rowCount(), 3);
+  dialog.dxBarCbUserLevelField->setCurrentIndex(0);
+  EXPECT_TRUE(node(2)->isDisabled());
+  EXPECT_EQ(dialog.TableGrid->rowCount(), 0);
+  EXPECT_FALSE(dialog.BarBtnUserLevelAdd->isEnabled());
+  dialog.dxBarCbUserLevelField->setCurrentIndex(1);
+
   // Added through the level editor: every object gets the editor's permissions.
   Dialogs->AnswerDialog([](QDialog& d) {
     auto& editor = static_cast<TfrmUserLevel&>(d);
     editor.edDesc->setText(" Guests ");
+    editor.chkList->setChecked(true);
+    editor.chkView->setChecked(true);
     return int(QDialog::Accepted);
   });
   dialog.AddLevel();
   EXPECT_EQ(dialog.CurrentLevel(), "Guests");
-  EXPECT_EQ(dialog.Levels.Levels(), (QStringList{"Sales", "Default", "Guests"}));
+  EXPECT_EQ(dialog.Levels.Levels(), (QStringList{"Default", "Sales", "Guests"}));
+  EXPECT_EQ(dialog.Levels.Permit("orders", "Guests"), 40);
 
-  // Edited to another name: Sales keeps its permissions on orders.
+  // Copied: the editor starts from the level's permissions with an empty name, and the copy
+  // carries what the editor gives back, on every object.
+  ASSERT_TRUE(dialog.SelectLevel("Sales"));
+  Dialogs->AnswerDialog([](QDialog& d) {
+    auto& editor = static_cast<TfrmUserLevel&>(d);
+    EXPECT_EQ(editor.edDesc->text(), "");
+    EXPECT_TRUE(editor.chkAdd->isChecked() && editor.chkSearch->isChecked() && !editor.chkDelete->isChecked()) << "Sales: 109";
+    editor.edDesc->setText("Sales 2");
+    editor.chkAdd->setChecked(false);
+    return int(QDialog::Accepted);
+  });
+  dialog.CopyLevel();
+  EXPECT_EQ(dialog.Levels.DefaultPermit("Sales 2"), 108);
+  EXPECT_EQ(dialog.Levels.Permit("orders", "Sales 2"), 108) << "not the 111 Sales has on orders";
+  EXPECT_EQ(dialog.Levels.Permit("customers", "Sales 2"), 108);
+
+  // Edited: a new name, and every object takes the level's default permissions.
   ASSERT_TRUE(dialog.SelectLevel("Sales"));
   Dialogs->AnswerDialog([](QDialog& d) {
     static_cast<TfrmUserLevel&>(d).edDesc->setText("Field");
     return int(QDialog::Accepted);
   });
   dialog.EditLevel();
-  EXPECT_EQ(dialog.Levels.Permit("orders", "Field"), 111);
+  EXPECT_EQ(dialog.Levels.Permit("orders", "Field"), 109);
 
   // Renamed in place to a fixed level: refused, the node keeps its name.
-  QTreeWidgetItem* node = dialog.TreeView1->currentItem();
-  ASSERT_EQ(node->text(0), "Field");
+  QTreeWidgetItem* current = dialog.TreeView1->currentItem();
+  ASSERT_EQ(current->text(0), "Field");
   Dialogs->AnswerMessage(mrOK);
-  node->setText(0, "Anonymous");
+  current->setText(0, "Anonymous");
   EXPECT_EQ(Dialogs->MessageTexts().last(), "User level \"Anonymous\" already exists.");
   EXPECT_EQ(dialog.CurrentLevel(), "Field");
   EXPECT_TRUE(dialog.BarBtnUserLevelDelete->isEnabled());
   ASSERT_TRUE(dialog.SelectLevel("Default"));
   EXPECT_FALSE(dialog.BarBtnUserLevelDelete->isEnabled()) << "only own levels are deleted";
 
-  ASSERT_TRUE(dialog.SelectLevel("Guests"));
-  dialog.DeleteLevel();
+  for (const char* gone : {"Guests", "Sales 2"}) {
+    ASSERT_TRUE(dialog.SelectLevel(gone));
+    dialog.DeleteLevel();
+  }
   dialog.Store();
-  EXPECT_EQ(Db().DefaultUserLevels(), R"(0,"Field",109;1,"Default",8)");
-  EXPECT_EQ(Table("orders").UserLevelPermissions(), R"(0,"Field",111;1,"Default",40)");
+  EXPECT_EQ(Db().DefaultUserLevels(), R"(0,"Default",8;1,"Field",109)");
+  EXPECT_EQ(Table("orders").UserLevelPermissions(), R"(0,"Default",40;1,"Field",109)");
   EXPECT_EQ(Table("orders").AnonymousUserLevel(), 8);
+}
+
+// The tree's menu offers the level commands (those of an own level only on one); the sort
+// buttons order the top-level nodes, the levels keep theirs.
+TEST_F(AdvSecuTest, TheTreesMenuAndSortButtons) {
+  TfrmAdvSecu dialog(*State);
+  ASSERT_TRUE(dialog.Load());
+  dialog.dxBarCbUserLevelField->setCurrentIndex(1);
+  QStringList captions;
+  for (QAction* a : dialog.PopupMenu1->actions()) captions << a->text();
+  EXPECT_EQ(captions, (QStringList{"&Add user level", "&Delete user level", "&Edit user level", "&Copy user level"}));
+  const auto enabled = [&] {
+    QList<bool> r;
+    for (QAction* a : dialog.PopupMenu1->actions()) r << a->isEnabled();
+    return r;
+  };
+  ASSERT_TRUE(dialog.SelectLevel("Default"));
+  EXPECT_EQ(enabled(), (QList<bool>{true, false, false, false}));
+  ASSERT_TRUE(dialog.SelectLevel("Sales"));
+  EXPECT_EQ(enabled(), (QList<bool>{true, true, true, true}));
+
+  const auto top = [&] {
+    QStringList r;
+    for (int i = 0; i < dialog.TreeView1->topLevelItemCount(); ++i) r << dialog.TreeView1->topLevelItem(i)->text(0);
+    return r;
+  };
+  dialog.dxBarBtnSortDesc->click();
+  EXPECT_EQ(top(), (QStringList{"User Login Options", "User Levels", "User ID"}));
+  dialog.dxBarBtnSortAsc->click();
+  EXPECT_EQ(top(), (QStringList{"User ID", "User Levels", "User Login Options"}));
+  QTreeWidgetItem* levels = dialog.TreeView1->topLevelItem(1);
+  EXPECT_EQ(levels->child(0)->text(0), "Anonymous");
+  EXPECT_EQ(levels->child(3)->text(0), "Sales");
+  EXPECT_EQ(dialog.CurrentLevel(), "Sales") << "the selection stays";
 }
 
 TEST_F(AdvSecuTest, LoginOptionsAreCheckedOnOkAndNumbersStoredOnlyWithin32Bits) {
@@ -246,13 +378,30 @@ TEST_F(AdvSecuTest, MigrateCopiesTheLevelsAsTheDialogHoldsThemIntoTheNamedTables
   EXPECT_EQ(Dialogs->MessageTexts().last(), "Please select Permission Field.");
 }
 
+TEST_F(AdvSecuTest, MigrateRefusesALinkedTableBeforeWritingAnything) {
+  OpenInComponent(ProjectsFile("Linked.vnx", testsupport::ProjectXml("Linked", {"users:TABLE=id:3:0:4:pk,level:3",
+                                                                               "remote:LINKTABLE=id:3,name:202:50"})));
+  State->Project.SetSecurityTable("users");
+  TfrmAdvSecu dialog(*State);
+  ASSERT_TRUE(dialog.Load());
+  dialog.chkUseDynamicUserLevel->setChecked(true);
+  const QStringList names{"remote", "id", "name", "perms", "tbl", "lvl", "p"};
+  for (int i = 0; i < names.size(); ++i) dialog.DynamicCombos()[i]->setCurrentText(names[i]);
+  Dialogs->AnswerMessage(mrYes);
+  Dialogs->AnswerMessage(mrOK);
+  EXPECT_FALSE(dialog.btnMigrateClick());
+  EXPECT_EQ(Dialogs->MessageTexts().last(), "Migrating data to Linked Table is not supported.");
+}
+
 TEST_F(AdvSecuTest, ALevelDroppedOntoAnotherMovesInFrontOfItAndTheUserIdGridStoresAllowViewAll) {
   TfrmAdvSecu dialog(*State);
   ASSERT_TRUE(dialog.Load());
+  dialog.dxBarCbUserLevelField->setCurrentIndex(1);
   EXPECT_FALSE(dialog.DropLevel("Administrator", "Default"));
   EXPECT_FALSE(dialog.DropLevel("Sales", "Anonymous"));
-  EXPECT_TRUE(dialog.DropLevel("Default", "Sales"));
-  EXPECT_EQ(dialog.CurrentLevel(), "Default");
+  EXPECT_FALSE(dialog.DropLevel("Default", "Sales")) << "Default stands in front of Sales already";
+  EXPECT_TRUE(dialog.DropLevel("Sales", "Default"));
+  EXPECT_EQ(dialog.CurrentLevel(), "Sales");
 
   int orders = -1;
   for (int r = 0; r < dialog.UserIDGrid->rowCount(); ++r)
@@ -262,7 +411,7 @@ TEST_F(AdvSecuTest, ALevelDroppedOntoAnotherMovesInFrontOfItAndTheUserIdGridStor
   dialog.UserIDGrid->item(orders, 2)->setCheckState(Qt::Checked);
   dialog.Store();
   // The ids follow the new order; the permissions stay with their levels.
-  EXPECT_EQ(Table("orders").UserLevelPermissions(), R"(0,"Default",40;1,"Sales",111)");
+  EXPECT_EQ(Table("orders").UserLevelPermissions(), R"(0,"Sales",111;1,"Default",40)");
   EXPECT_EQ(Table("orders").UserIDField(), "customer");
   EXPECT_EQ(Table("orders").UserIDAllow(), 104);
 }
@@ -274,6 +423,13 @@ TEST_F(AdvSecuTest, CreateTablesIsRefusedOnAKindTheDefinitionsDoNotServe) {
   EXPECT_FALSE(dialog.btnCreateTablesClick());
   EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"Database type not supported."});
   EXPECT_EQ(Dialogs->Prompts().size(), 1) << "no create-table dialog";
+  EXPECT_FALSE(dialog.btnCreateTables->isHidden()) << "a kind the program knows shows it";
+  // A database of no kind the program knows: the button is not offered at all.
+  Db().SetServerType("Firebird");
+  Db().SetDbType("Firebird");
+  TfrmAdvSecu other(*State);
+  ASSERT_TRUE(other.Load());
+  EXPECT_TRUE(other.btnCreateTables->isHidden());
 }
 
 TEST_F(AdvSecuTest, OkMarksEveryDynamicLevelFieldRequiredInItsTableEvenWithStaticLevels) {
@@ -438,6 +594,7 @@ TEST_F(AdvSecuTest, ThePermissionSetupPagesObjectsArePickedByKindAndWrittenAtOnc
 TEST_F(AdvSecuTest, TheTreeShowsItsNodesPageInTheCaption) {
   TfrmAdvSecu dialog(*State);
   ASSERT_TRUE(dialog.Load());
+  dialog.dxBarCbUserLevelField->setCurrentIndex(1);
   EXPECT_EQ(dialog.PageControl->currentIndex(), 0);
   EXPECT_EQ(dialog.windowTitle(), "Advanced Security - User ID");
   dialog.TreeView1->setCurrentItem(dialog.TreeView1->findItems("User Login Options", Qt::MatchExactly).value(0));
@@ -447,4 +604,137 @@ TEST_F(AdvSecuTest, TheTreeShowsItsNodesPageInTheCaption) {
   EXPECT_EQ(dialog.PageControl->currentIndex(), 1);
   EXPECT_EQ(dialog.windowTitle(), "Advanced Security - User Levels (Default)");
   EXPECT_TRUE(dialog.PageControl->tabBar()->isHidden());
+}
+
+// OK makes the user level field a drop-down of the levels: a Table lookup on the level table
+// with dynamic levels (which the generation script hands to the site's user form), the static
+// levels as its values otherwise.
+TEST_F(AdvSecuTest, OkMakesTheUserLevelFieldALookupOfTheLevelsThatTheGenerationScriptCarries) {
+  for (const bool dynamic : {true, false}) {
+    SCOPED_TRACE(dynamic ? "dynamic" : "static");
+    Db().SetUseDynamicUserLevel(dynamic);
+    TfrmAdvSecu dialog(*State);
+    ASSERT_TRUE(dialog.Load());
+    ASSERT_GE(dialog.dxBarCbUserLevelField->findText("id"), 1);
+    dialog.dxBarCbUserLevelField->setCurrentText("id");
+    const QStringList names{"orders", "id", "customer", "orders", "customer", "id", "id"};
+    for (int i = 0; i < names.size(); ++i) dialog.DynamicCombos()[i]->setCurrentText(names[i]);
+    dialog.Store();
+    const TZKField level = Table("customers").Fields().Item("id");
+    EXPECT_EQ(level.EditTag(), "SELECT");
+    if (dynamic) {
+      EXPECT_EQ(level.LookupSource(), "Table");
+      EXPECT_EQ(level.LinkTable(), "orders");
+      EXPECT_EQ(level.LinkFld(), "id");
+      EXPECT_EQ(level.LinkDispFld(), "customer");
+      continue;
+    }
+    EXPECT_EQ(level.LookupSource(), "Values");
+    EXPECT_EQ(level.UserValues(), "\"-2\",\"Anonymous\"\r\n\"-1\",\"Administrator\"\r\n\"0\",\"Default\"\r\n\"1\",\"Sales\"\r\n");
+  }
+  // The generation script: the user table's level field with its lookup (written by the dynamic
+  // round and kept by the static one, which sets only the values and the source).
+  Db().SetUseDynamicUserLevel(true);
+  {
+    TfrmAdvSecu dialog(*State);
+    ASSERT_TRUE(dialog.Load());
+    dialog.dxBarCbUserLevelField->setCurrentText("id");
+    const QStringList names{"orders", "id", "customer", "orders", "customer", "id", "id"};
+    for (int i = 0; i < names.size(); ++i) dialog.DynamicCombos()[i]->setCurrentText(names[i]);
+    dialog.Store();
+  }
+  const QString zip = Home() + "/aspnet.zip";
+  ASSERT_TRUE(QFile::copy(testsupport::BinaryDir() + "/template/aspnet20200.zip", zip));
+  State->Project.SetTemplateFile(zip);
+  QDir().mkpath(Home() + "/site");
+  State->Project.SetProjectFolder(Home() + "/site/");
+  EXPECT_GE(State->Model().PrepareGeneration(), 0) << State->Model().LastError().toStdString();
+  const QString script = State->Model().GenerationScript();
+  ASSERT_FALSE(script.isEmpty()) << State->Model().LastError().toStdString();
+  QFile file(script);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QJsonArray objects = QJsonDocument::fromJson(file.readAll()).object().value("objects").toArray();
+  QJsonObject field;
+  for (const QJsonValue& o : objects)
+    if (o.toObject().value("TableName") == "customers")
+      for (const QJsonValue& f : o.toObject().value("Fields").toArray())
+        if (f.toObject().value("FieldName") == "id") field = f.toObject();
+  ASSERT_FALSE(field.isEmpty());
+  EXPECT_EQ(field.value("LookupSource").toString(), "Table");
+  EXPECT_EQ(field.value("LinkTable").toString(), "orders");
+  EXPECT_EQ(field.value("LinkFld").toString(), "id");
+  EXPECT_EQ(field.value("LinkDispFld").toString(), "customer");
+  EXPECT_EQ(field.value("EditTag").toString(), "SELECT");
+}
+
+// The login options in their order under one heading each; Create tables is hidden where the
+// project's kind has no definitions at all.
+TEST_F(AdvSecuTest, TheLoginOptionsStandInTheirOrderUnderOneHeadingEach) {
+  TfrmAdvSecu dialog(*State);
+  ASSERT_TRUE(dialog.Load());
+  QStringList order;
+  for (QLabel* heading : dialog.findChildren<QLabel*>())
+    if (heading->objectName().startsWith("heading ")) order << heading->objectName().mid(8);
+  EXPECT_EQ(order, (QStringList{"Login", "Password", "User Registration Page", "Change Password Page", "Password Recovery Page",
+                                "User Table Fields", "User Table List Page Options"}));
+  // The rows of "Login", as the page shows them from the top.
+  QStringList login;
+  const auto y = [&](const char* name) { return dialog.findChild<QWidget*>(name)->mapTo(&dialog, QPoint()).y(); };
+  dialog.show();
+  const char* const rows[] = {"chkCheckLoginRetry",      "edMaxLoginRetry", "edTimeWindow", "chkNoConcurrentLogin",
+                              "edConcurrentUserSessionCount", "edConcurrentUserTimeout", "chkLoginPageCaptcha", "ModalLogin",
+                              "chkMd5"};
+  for (size_t i = 1; i < std::size(rows); ++i) EXPECT_LT(y(rows[i - 1]), y(rows[i])) << rows[i];
+  EXPECT_FALSE(dialog.btnCreateTables->isHidden()) << "SQLite: shown, and refused when used";
+}
+
+// The create-table dialog shows the queued statements' tables and fields under its instruction,
+// and OK refuses a name with a blank, that name focused and open for editing.
+TEST_F(AdvSecuTest, TheCreateTableDialogRefusesANameWithABlankAndKeepsItOpenOnThatName) {
+  State->BaseFolder = testsupport::SourceDir() + "/basefolder/";
+  TfrmCreateTable create(*State);
+  EXPECT_EQ(create.AddStatement("UserLevels"), 0);
+  EXPECT_EQ(create.AddStatement("UserLevelPermissions"), 1);
+  Dialogs->AnswerDialog([&](QDialog& d) {
+    auto& shown = static_cast<TfrmCreateTable&>(d);
+    QTreeWidget* names = shown.tlNames();
+    EXPECT_EQ(names->headerItem()->text(0), "Table/Field");
+    EXPECT_EQ(names->headerItem()->text(1), "Table/Field name");
+    EXPECT_EQ(shown.findChild<QLabel*>("lblHint")->text(),
+              "Change the table/field names below if necessary, then click OK to create the table(s). ");
+    EXPECT_EQ(names->topLevelItemCount(), 2);
+    QTreeWidgetItem* field = names->topLevelItem(1)->child(1);
+    EXPECT_EQ(field->text(2), "TableName");
+    EXPECT_FALSE(names->topLevelItem(0)->icon(0).isNull());
+    EXPECT_NE(names->topLevelItem(0)->icon(0).cacheKey(), field->icon(0).cacheKey()) << "tables and fields, each its picture";
+    field->setText(1, "Table Name");
+    Dialogs->AnswerMessage(mrOK);
+    shown.show();
+    shown.accept();
+    EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"Table/Field names should not contain spaces."});
+    EXPECT_TRUE(shown.isVisible()) << "the dialog stays open";
+    EXPECT_EQ(names->currentItem(), field);
+    EXPECT_TRUE(names->viewport()->findChild<QLineEdit*>()) << "the name is open for editing";
+    // Enter while editing posts the name and edits the next row; on the last row it stays.
+    const auto enter = [&](const QString& AText) {
+      QLineEdit* editor = nullptr;
+      for (QLineEdit* open : names->viewport()->findChildren<QLineEdit*>())
+        if (open->isVisible()) editor = open;
+      EXPECT_TRUE(editor);
+      if (!editor) return;
+      if (!AText.isEmpty()) editor->setText(AText);
+      QTest::keyClick(editor, Qt::Key_Return);
+      QCoreApplication::processEvents();
+    };
+    enter("Table_Name");
+    EXPECT_EQ(field->text(1), "Table_Name");
+    QTreeWidgetItem* last = names->topLevelItem(1)->child(2);
+    EXPECT_EQ(names->currentItem(), last);
+    enter(QString());
+    EXPECT_EQ(names->currentItem(), last) << "the last row keeps the focus";
+    shown.accept();
+    return shown.result();
+  });
+  ASSERT_TRUE(create.Execute());
+  EXPECT_EQ(create.GetName(1, "TableName"), "Table_Name") << "SQLite keeps the letter case";
 }

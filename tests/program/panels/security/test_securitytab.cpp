@@ -114,12 +114,20 @@ TEST_F(SecurityTabTest, TheAdvancedCommandAsksForASenderWhenTheSiteMailsWhatever
   State->Project.SetSecurityType("Use Table");
   TSecurityTab tab(*State, nullptr);
   tab.TabSecurityShow();
+  // The sender's box is shown and focused before the warning.
+  QStringList order;
+  tab.FocusControl = [&](TFocusTarget ATarget) {
+    EXPECT_EQ(ATarget, TFocusTarget::FromEmail);
+    order << QString("focus %1").arg(Dialogs->MessageTexts().size());
+  };
   Dialogs->AnswerDialog([](QDialog&) { return int(QDialog::Rejected); });
   Dialogs->AnswerMessage(mrOK);
   tab.btnUserLevel->click();
   EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"Please enter sender email address."});
+  EXPECT_EQ(order, QStringList{"focus 0"});
   State->Project.SetFromEmail("site@example.com");
   Dialogs->AnswerDialog([](QDialog&) { return int(QDialog::Rejected); });
   tab.btnUserLevel->click();
   EXPECT_EQ(Dialogs->MessageTexts().size(), 1);
+  EXPECT_EQ(order.size(), 1);
 }
