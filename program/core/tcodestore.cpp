@@ -1,6 +1,7 @@
 #include "program/core/tcodestore.h"
 
 #include <QRegularExpression>
+#include <QTimer>
 
 #include "libs/descriptors/descriptorroutines.h"
 #include "libs/platform/text/ecorvaneerror.h"
@@ -77,17 +78,47 @@ void AppendGlobalCode(const TZK& AModel, const TZKProject& AProject, const TZKSc
   Script.SetCode(Code + Add);
 }
 
-TCodeStore::TCodeStore(const TZK& AModel, const TZKProject& AProject, int ADelayMs, QObject* AParent)
-    : QObject(AParent), FModel(AModel), FProject(AProject) {
-  FTimer.setSingleShot(true);
-  FTimer.setInterval(ADelayMs);
-  connect(&FTimer, &QTimer::timeout, this, [this] {
-    try {
-      Flush();
-    } catch (const std::exception& E) {
-      emit StoreFailed(ExceptionText(E));
-    }
-  });
+namespace {
+
+// The real clock: a single-shot timer of the event loop.
+class TTimerClock : public TDelayClock {
+ public:
+  TTimerClock() {
+    FTimer.setSingleShot(true);
+    QObject::connect(&FTimer, &QTimer::timeout, [this] {
+      if (FExpired) FExpired();
+    });
+  }
+  void Start(int AMs, std::function<void()> AExpired) override {
+    FExpired = std::move(AExpired);
+    FTimer.start(AMs);
+  }
+  void Stop() override { FTimer.stop(); }
+
+ private:
+  QTimer FTimer;
+  std::function<void()> FExpired;
+};
+
+}  // namespace
+
+TCodeStore::TCodeStore(const TZK& AModel, const TZKProject& AProject, int ADelayMs, TDelayClock* AClock,
+                       QObject* AParent)
+    : QObject(AParent),
+      FModel(AModel),
+      FProject(AProject),
+      FOwnClock(AClock ? nullptr : std::make_unique<TTimerClock>()),
+      FClock(AClock ? AClock : FOwnClock.get()),
+      FDelayMs(ADelayMs) {}
+
+TCodeStore::~TCodeStore() { FClock->Stop(); }
+
+void TCodeStore::Expired() {
+  try {
+    Flush();
+  } catch (const std::exception& E) {
+    emit StoreFailed(ExceptionText(E));
+  }
 }
 
 void TCodeStore::Edited(const TZKScriptKey& AKey, const QString& AText, const QString& ADefault) {
@@ -95,17 +126,17 @@ void TCodeStore::Edited(const TZKScriptKey& AKey, const QString& AText, const QS
   FText = AText;
   FDefault = ADefault;
   FPending = true;
-  FTimer.start();
+  FClock->Start(FDelayMs, [this] { Expired(); });
 }
 
 void TCodeStore::Flush() {
-  FTimer.stop();
+  FClock->Stop();
   if (!FPending) return;
   FPending = false;
   StoreCodePoint(FModel, FProject, FKey, FText, FDefault);
 }
 
 void TCodeStore::Drop() {
-  FTimer.stop();
+  FClock->Stop();
   FPending = false;
 }

@@ -4,7 +4,8 @@
 // re-indent, and the debounced store that keeps the key an edit was made for.
 #include <QObject>
 #include <QString>
-#include <QTimer>
+#include <functional>
+#include <memory>
 
 #include "libs/descriptors/pellumcodebase.h"
 #include "libs/descriptors/tcustomscript.h"
@@ -33,6 +34,16 @@ void StoreCodePoint(const TZK& AModel, const TZKProject& AProject, const TZKScri
 // the entry is created when missing, also for blank code.
 void AppendGlobalCode(const TZK& AModel, const TZKProject& AProject, const TZKScriptKey& AKey, const QString& ACode);
 
+// The clock the store's delay runs on: a countdown that each edit starts again. The store's own
+// is a timer of the event loop; a test hands it one that it moves by hand.
+class TDelayClock {
+ public:
+  virtual ~TDelayClock() = default;
+  // Calls AExpired once, AMs after this call, unless Start or Stop is called first.
+  virtual void Start(int AMs, std::function<void()> AExpired) = 0;
+  virtual void Stop() = 0;
+};
+
 // The store behind the editor: each edit records the text with the key and default of the leaf
 // it was typed for and restarts the delay; when the delay runs out, or Flush is called (the
 // leaf, the table or the tree changes, the project is saved), the last edit is stored under
@@ -40,7 +51,10 @@ void AppendGlobalCode(const TZK& AModel, const TZKProject& AProject, const TZKSc
 class TCodeStore : public QObject {
   Q_OBJECT
  public:
-  TCodeStore(const TZK& AModel, const TZKProject& AProject, int ADelayMs = 250, QObject* AParent = nullptr);
+  // AClock (kept by the caller) replaces the store's own timer.
+  TCodeStore(const TZK& AModel, const TZKProject& AProject, int ADelayMs = 250, TDelayClock* AClock = nullptr,
+             QObject* AParent = nullptr);
+  ~TCodeStore() override;
   void Edited(const TZKScriptKey& AKey, const QString& AText, const QString& ADefault);
   // Stores the pending edit now; nothing when there is none. A failure raises; the edit is
   // dropped either way, so that a deleted node's script is never held.
@@ -55,9 +69,13 @@ class TCodeStore : public QObject {
   void StoreFailed(const QString& AMessage);
 
  private:
+  void Expired();
+
   const TZK& FModel;
   TZKProject FProject;
-  QTimer FTimer;
+  std::unique_ptr<TDelayClock> FOwnClock;
+  TDelayClock* FClock;
+  int FDelayMs;
   bool FPending = false;
   TZKScriptKey FKey;
   QString FText, FDefault;

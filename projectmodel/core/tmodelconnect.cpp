@@ -482,12 +482,12 @@ int TModel::Sync(const QString& AOnly, bool AApply, bool AReport, bool ALinked) 
   // A kept read serves the one merge that follows its compare, never a later one.
   const std::shared_ptr<TComparedRead> Compared = std::move(FCompared);
   FCompared.reset();
-  const bool Untouched = Compared && Compared->Writes == FState->Writes;
+  const bool Untouched = Compared && Compared->Writes == FState->Writes();
   std::unordered_set<const TModelTable*> Unchanged;
   // What a whole merge changes: the objects it removes, and those it writes to but the ones it
   // found holding all it read (they are only given their key again).
   const bool Whole = AApply && !Only;
-  const quint64 WritesBefore = FState->Writes;
+  const quint64 WritesBefore = FState->Writes();
   QStringList Removed;
   std::unordered_set<const TModelTable*> Holding;
   if (Whole) FSyncChanged.clear();
@@ -588,7 +588,7 @@ int TModel::Sync(const QString& AOnly, bool AApply, bool AReport, bool ALinked) 
   if (!Unread.isEmpty())
     FState->LastWarning = QStringLiteral("These linked tables could not be synchronized: %1").arg(Unread.join(QStringLiteral(", ")));
   if (AReport) WriteSyncReport(DbName, Changes, Error);
-  if (FCompared) FCompared->Writes = FState->Writes;  // the compare's own writes done
+  if (FCompared) FCompared->Writes = FState->Writes();  // the compare's own writes done
   if (AApply && !Only) FSyncDatabaseName = D->Text(DbP_Name);
   if (Whole && Error.isEmpty()) {
     FSyncChanged = std::move(Removed);

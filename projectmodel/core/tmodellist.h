@@ -8,6 +8,7 @@
 
 #include "libs/platform/text/textroutines.h"
 #include "projectmodel/core/tmodelobject.h"
+#include "projectmodel/core/tmodelwritten.h"
 
 template <class T>
 class TModelList {
@@ -16,54 +17,54 @@ class TModelList {
 
   explicit TModelList(TModelStatePtr AState) : FState(std::move(AState)) {}
 
-  int Count() const { return int(FItems.size()); }
+  int Count() const { return int(FMembers->Items.size()); }
   // 0-based, in display order; null when out of range.
   Ptr At(int AIndex) const {
     EnsureOrder();
-    return AIndex >= 0 && AIndex < Count() ? FItems[AIndex] : Ptr();
+    return AIndex >= 0 && AIndex < Count() ? FMembers->Items[AIndex] : Ptr();
   }
   const std::vector<Ptr>& Items() const {
     EnsureOrder();
-    return FItems;
+    return FMembers->Items;
   }
-  Ptr Find(const QString& AKey) const { return FByKey.value(NameKey(AKey)); }
+  Ptr Find(const QString& AKey) const { return FMembers->ByKey.value(NameKey(AKey)); }
   int IndexOf(const QString& AKey) const {
     EnsureOrder();
     const Ptr P = Find(AKey);
     for (int I = 0; I < Count(); ++I)
-      if (FItems[I] == P) return I;
+      if (FMembers->Items[I] == P) return I;
     return -1;
   }
-  bool Contains(const QString& AKey) const { return FByKey.contains(NameKey(AKey)); }
+  bool Contains(const QString& AKey) const { return FMembers->ByKey.contains(NameKey(AKey)); }
 
   // Adds at the end of the display order (unless AKeepOrder: the object brings its own).
   // Placed after the last item in display order, the new one leaves the list in order: no list
   // needs sorting again, and adding many items one by one never looks at all of them each time.
   void Append(const Ptr& AItem, bool AKeepOrder = false) {
     const int OI = AItem->Props().OrderIndex();
-    ++FState->Writes;
-    FByKey.insert(NameKey(AItem->ListKey()), AItem);
+    if (OI >= 0 && !AKeepOrder) EnsureOrder();
+    TMembers& M = FMembers.Write(*FState);
+    M.ByKey.insert(NameKey(AItem->ListKey()), AItem);
     if (OI >= 0 && !AKeepOrder) {
-      EnsureOrder();
-      AItem->Load(OI, (FItems.empty() ? 0 : std::max(0, FItems.back()->Int(OI))) + 1);
-      FItems.push_back(AItem);
+      AItem->Load(OI, (M.Items.empty() ? 0 : std::max(0, M.Items.back()->Int(OI))) + 1);
+      M.Items.push_back(AItem);
       return;
     }
-    FItems.push_back(AItem);
+    M.Items.push_back(AItem);
     ++FState->OrderGeneration;
   }
   bool Remove(const QString& AKey) {
     const Ptr P = Find(AKey);
     if (!P) return false;
-    ++FState->Writes;
-    FItems.erase(std::find(FItems.begin(), FItems.end(), P));
-    FByKey.remove(NameKey(AKey));
+    TMembers& M = FMembers.Write(*FState);
+    M.Items.erase(std::find(M.Items.begin(), M.Items.end(), P));
+    M.ByKey.remove(NameKey(AKey));
     return true;
   }
   void Clear() {
-    ++FState->Writes;
-    FItems.clear();
-    FByKey.clear();
+    TMembers& M = FMembers.Write(*FState);
+    M.Items.clear();
+    M.ByKey.clear();
   }
   // Changes the key of an item; refused when another item has the new key.
   bool Rekey(const QString& AOld, const QString& ANew) {
@@ -71,25 +72,29 @@ class TModelList {
     if (!P) return false;
     const Ptr Other = Find(ANew);
     if (Other && Other != P) return false;
-    ++FState->Writes;
-    FByKey.remove(NameKey(AOld));
-    FByKey.insert(NameKey(ANew), P);
+    TMembers& M = FMembers.Write(*FState);
+    M.ByKey.remove(NameKey(AOld));
+    M.ByKey.insert(NameKey(ANew), P);
     return true;
   }
 
  private:
+  struct TMembers {
+    std::vector<Ptr> Items;
+    QHash<QString, Ptr> ByKey;
+  };
+
   void EnsureOrder() const {
     if (FGeneration == FState->OrderGeneration) return;
     FGeneration = FState->OrderGeneration;
-    if (FItems.empty()) return;
-    const int OI = FItems.front()->Props().OrderIndex();
+    std::vector<Ptr>& Items = FMembers.Arranged().Items;
+    if (Items.empty()) return;
+    const int OI = Items.front()->Props().OrderIndex();
     if (OI < 0) return;
-    std::stable_sort(FItems.begin(), FItems.end(),
-                     [OI](const Ptr& A, const Ptr& B) { return A->Int(OI) < B->Int(OI); });
+    std::stable_sort(Items.begin(), Items.end(), [OI](const Ptr& A, const Ptr& B) { return A->Int(OI) < B->Int(OI); });
   }
 
   TModelStatePtr FState;
-  mutable std::vector<Ptr> FItems;
+  TModelWritten<TMembers> FMembers;
   mutable quint64 FGeneration = ~quint64(0);
-  QHash<QString, Ptr> FByKey;
 };

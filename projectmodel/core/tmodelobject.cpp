@@ -4,14 +4,13 @@ TModelObject::TModelObject(TModelKind AKind, TModelStatePtr AState)
     : FProps(&TModelPropTable::Of(AKind)), FState(std::move(AState)), FValues(*FProps) {}
 
 QVariant TModelObject::Value(int AIndex) const {
-  if (FValues.IsSet(AIndex)) return FValues.Get(AIndex);
+  if (FValues->IsSet(AIndex)) return FValues->Get(AIndex);
   return FProps->DefaultValue(AIndex);
 }
 
 void TModelObject::Store(int AIndex, const QVariant& AValue) {
-  FWritten = ++FState->Writes;
   const QVariant Old = Value(AIndex);
-  FValues.Set(AIndex, AValue);
+  FValues.Write(*FState).Set(AIndex, AValue);
   const bool Changed = Old.metaType() != AValue.metaType() || Old != AValue;
   if (Changed) {
     if (!(FProps->At(AIndex).Flags & PmNoFile)) FState->Modified = true;

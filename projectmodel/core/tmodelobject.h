@@ -5,6 +5,7 @@
 #include "projectmodel/api/tmodelpropdef.h"
 #include "projectmodel/core/tmodelstate.h"
 #include "projectmodel/core/tmodelvalues.h"
+#include "projectmodel/core/tmodelwritten.h"
 
 class TModelObject {
  public:
@@ -24,30 +25,24 @@ class TModelObject {
   int Int(int AIndex) const { return Value(AIndex).toInt(); }
   qlonglong Int64(int AIndex) const { return Value(AIndex).toLongLong(); }
   double Float(int AIndex) const { return Value(AIndex).toDouble(); }
-  bool IsSet(int AIndex) const { return FValues.IsSet(AIndex); }
+  bool IsSet(int AIndex) const { return FValues->IsSet(AIndex); }
   // The project's count of writes (TModelState::Writes) when this object was last given a
   // value: it was written after a count C when this is above C.
-  quint64 LastWrite() const { return FWritten; }
+  quint64 LastWrite() const { return FValues.LastWrite(); }
 
   // Stores a value already of the property's type; marks the project modified when it changes.
   void Store(int AIndex, const QVariant& AValue);
   // Stores without marking anything: loading a file.
-  void Load(int AIndex, const QVariant& AValue) {
-    FWritten = ++FState->Writes;
-    FValues.Set(AIndex, AValue);
-  }
+  void Load(int AIndex, const QVariant& AValue) { FValues.Write(*FState).Set(AIndex, AValue); }
   // Whether Load(AIndex, AValue) would change nothing.
   template <class T>
   bool Holds(int AIndex, const T& AValue) const {
-    return FValues.Holds(AIndex, AValue);
+    return FValues->Holds(AIndex, AValue);
   }
   // The same for a text of a text or variant property, taken without a copy of its own.
-  void LoadText(int AIndex, QStringView AText) {
-    FWritten = ++FState->Writes;
-    FValues.SetText(AIndex, AText);
-  }
+  void LoadText(int AIndex, QStringView AText) { FValues.Write(*FState).SetText(AIndex, AText); }
   // Room for the texts about to be loaded (their length in characters).
-  void ReserveText(qsizetype AChars) { FValues.ReserveText(AChars); }
+  void ReserveText(qsizetype AChars) { FValues.Write(*FState).ReserveText(AChars); }
 
   // The object kinds the property applies to, matched against this object's kind mask.
   virtual unsigned KindMask() const { return PmAny; }
@@ -78,6 +73,7 @@ class TModelObject {
 
   const TModelPropTable* FProps;
   TModelStatePtr FState;
-  TModelValues FValues;  // unset: the default
-  quint64 FWritten = 0;
+
+ private:
+  TModelWritten<TModelValues> FValues;  // unset: the default
 };

@@ -1,7 +1,7 @@
 #pragma once
 // What every object of one component shares: the error texts of the last operation, the
 // modified flag, the counter that tells collections their display order may have changed, the
-// count of writes and the versions of the history listed last.
+// versions of the history listed last and the count of writes.
 #include <QString>
 #include <QVector>
 #include <memory>
@@ -13,10 +13,12 @@ struct TModelState {
   QString LastWarning;
   bool Modified = false;
   quint64 OrderGeneration = 0;
-  // Every value an object is given and every member a list gains or loses counts one: what was
-  // worked out from the project still holds while the count is the same.
-  quint64 Writes = 0;
   QVector<TModelBackupInfo> Backups;
+
+  // Every value an object is given and every member a list gains or loses counts one: what was
+  // worked out from the project still holds while the count is the same. Counted by the one
+  // way objects and lists are written (TModelWritten), never by hand.
+  quint64 Writes() const { return FWrites; }
 
   // Every operation starts here: the texts of the previous one are gone.
   void Begin() {
@@ -35,5 +37,11 @@ struct TModelState {
     }
     return &Backups[AIndex - 1];
   }
+
+ private:
+  template <class T>
+  friend class TModelWritten;
+  quint64 CountWrite() { return ++FWrites; }
+  quint64 FWrites = 0;
 };
 using TModelStatePtr = std::shared_ptr<TModelState>;

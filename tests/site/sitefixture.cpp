@@ -6,14 +6,18 @@
 #include <QJsonObject>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUrl>
+#include <QThread>
 #include <QUuid>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include "projectmodel/core/tmodel.h"
 #include "projectmodel/core/tmodeldatabase.h"
@@ -142,6 +146,7 @@ void ExpectSchemaMembers(const QString& kind, const QString& script) {
 // script and dotnet build of the site it wrote. The template cache and the script's folder
 // are the kind's own, so that the kinds' setups may run side by side.
 void GenerateAndBuild(const QString& kind, TModel& model) {
+  StopServedSite(kind);
   const QString root = SitesDir() + "/" + kind;
   QDir(root + "/site").removeRecursively();
   ASSERT_TRUE(QDir().mkpath(root + "/site"));
@@ -438,7 +443,96 @@ void SetUpServerSite(const QString& kind) {
 TEST(SiteSetup, PostgreSQL) { SetUpServerSite("postgresql"); }
 TEST(SiteSetup, MariaDB) { SetUpServerSite("mysql"); }
 
+namespace {
+
+// The served site's port and process group, beside the kind's site.
+QString ServedFile(const QString& kind) { return SitesDir() + "/" + kind + "/served"; }
+
+// The process group of the kind's served site: only while its leader, dotnet run, still runs
+// in the kind's site folder (a group recorded before the machine started again is another's).
+pid_t ServedGroup(const QString& kind) {
+  QFile file(ServedFile(kind));
+  if (!file.open(QIODevice::ReadOnly)) return 0;
+  const pid_t group = QString::fromUtf8(file.readAll()).split(' ').value(1).toInt();
+  if (group <= 1) return 0;
+  const QString cwd = QFile::symLinkTarget(QString("/proc/%1/cwd").arg(group));
+  return !cwd.isEmpty() && QFileInfo(cwd) == QFileInfo(SiteDir(kind)) ? group : 0;
+}
+
+// Starts the kind's site in a process group of its own that outlives this process, its output
+// in site.log beside it, and records where it answers once it does.
+void ServeSite(const QString& kind) {
+  StopServedSite(kind);
+  if (!QFile::exists(SiteDir(kind) + "/Program.cs")) GTEST_SKIP() << "the " << kind.toStdString() << " site was not generated";
+  const int port = FreePort();
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  const auto dotnet = DotnetEnv();
+  for (auto it = dotnet.begin(); it != dotnet.end(); ++it) env.insert(it.key(), it.value());
+  const auto own = SiteEnv(kind);
+  for (auto it = own.begin(); it != own.end(); ++it) env.insert(it.key(), it.value());
+  env.insert("ASPNETCORE_URLS", QString("http://127.0.0.1:%1").arg(port));
+  env.insert("ASPNETCORE_ENVIRONMENT", "Production");
+  // Never ended by this process: no pipe to it, and the object is left to the process's end.
+  auto* process = new QProcess;
+  process->setProcessEnvironment(env);
+  process->setWorkingDirectory(SiteDir(kind));
+  process->setStandardInputFile(QProcess::nullDevice());
+  process->setProcessChannelMode(QProcess::MergedChannels);
+  process->setStandardOutputFile(SitesDir() + "/" + kind + "/site.log");
+  process->setChildProcessModifier([] { setpgid(0, 0); });
+  process->start("dotnet", {"run", "--no-build", "--no-launch-profile"});
+  ASSERT_TRUE(process->waitForStarted(30000)) << "dotnet did not start: " << process->errorString().toStdString();
+  const QString address = QString("http://127.0.0.1:%1").arg(port);
+  bool answers = false;
+  Http http;
+  for (int i = 0; i < 240 && !answers && process->state() == QProcess::Running; ++i) {
+    answers = http.Get(address + "/").status == 200;
+    if (!answers) QThread::msleep(250);
+  }
+  QFile file(ServedFile(kind));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(QString("%1 %2").arg(port).arg(process->processId()).toUtf8());
+  file.close();
+  ASSERT_TRUE(answers) << "the site did not answer: " << testsupport::ReadAll(SitesDir() + "/" + kind + "/site.log").toStdString();
+}
+
+const char* kServedOnly = "for ctest's site runs: the site tests' processes share the served site";
+
+}  // namespace
+
+QString ServedSite(const QString& kind) {
+  QFile file(ServedFile(kind));
+  if (!ServedGroup(kind) || !file.open(QIODevice::ReadOnly)) return {};
+  return "http://127.0.0.1:" + QString::fromUtf8(file.readAll()).split(' ').value(0);
+}
+
+void StopServedSite(const QString& kind) {
+  if (const pid_t group = ServedGroup(kind)) {
+    kill(-group, SIGTERM);
+    for (int i = 0; i < 150 && kill(-group, 0) == 0; ++i) QThread::msleep(100);
+    if (kill(-group, 0) == 0) kill(-group, SIGKILL);
+  }
+  QFile::remove(ServedFile(kind));
+}
+
+TEST(SiteServe, Sqlite) {
+  if (!qEnvironmentVariableIsSet("CORVANE_SITE_SERVED")) GTEST_SKIP() << kServedOnly;
+  ServeSite("sqlite");
+}
+TEST(SiteServe, PostgreSQL) {
+  if (!qEnvironmentVariableIsSet("CORVANE_SITE_SERVED")) GTEST_SKIP() << kServedOnly;
+  ServeSite("postgresql");
+}
+TEST(SiteServe, MariaDB) {
+  if (!qEnvironmentVariableIsSet("CORVANE_SITE_SERVED")) GTEST_SKIP() << kServedOnly;
+  ServeSite("mysql");
+}
+TEST(SiteStop, Sqlite) { StopServedSite("sqlite"); }
+TEST(SiteStop, PostgreSQL) { StopServedSite("postgresql"); }
+TEST(SiteStop, MariaDB) { StopServedSite("mysql"); }
+
 std::unique_ptr<Site> SiteTest::Running;
+QString SiteTest::Served;
 QString SiteTest::Kind;
 
 }  // namespace sitetest

@@ -87,21 +87,38 @@ void SetUpMasterDetail(const QString& kind, TModel& model);
 QStringList CodePointsTables(const QString& kind);
 void SetUpCodePoints(const QString& kind, TModel& model);
 
-// One running site per suite.
+// The kind's site started by SiteServe.<kind> and left running for the test processes that
+// follow: ctest runs each site test as a process of its own (with CORVANE_SITE_SERVED set), all
+// on the one site per kind. The address it answers at ("" when none is served), and its end.
+QString ServedSite(const QString& kind);
+void StopServedSite(const QString& kind);
+
+// One running site per suite: the served one under ctest, else one the suite starts.
 class SiteTest : public ::testing::Test {
  protected:
   static std::unique_ptr<Site> Running;
+  static QString Served;
   static QString Kind;
   static void Start(const QString& kind) {
     Kind = kind;
-    if (QFile::exists(SiteDir(kind) + "/Program.cs")) Running = std::make_unique<Site>(SiteDir(kind), SiteEnv(kind));
+    if (qEnvironmentVariableIsSet("CORVANE_SITE_SERVED")) Served = ServedSite(kind);
+    else if (QFile::exists(SiteDir(kind) + "/Program.cs")) Running = std::make_unique<Site>(SiteDir(kind), SiteEnv(kind));
   }
-  static void TearDownTestSuite() { Running.reset(); }
+  static void TearDownTestSuite() {
+    Running.reset();
+    Served.clear();
+  }
   void SetUp() override {
-    if (!Running) GTEST_SKIP() << "the " << Kind.toStdString() << " site was not generated";
+    const bool generated = QFile::exists(SiteDir(Kind) + "/Program.cs");
+    if (!generated) GTEST_SKIP() << "the " << Kind.toStdString() << " site was not generated";
+    if (qEnvironmentVariableIsSet("CORVANE_SITE_SERVED")) {
+      ASSERT_FALSE(Served.isEmpty()) << "the " << Kind.toStdString() << " site is not served (SiteServe runs first)";
+      return;
+    }
+    ASSERT_TRUE(Running);
     ASSERT_TRUE(Running->Started()) << Running->Problem().toStdString();
   }
-  static QString Url(const QString& path) { return Running->Url(path); }
+  static QString Url(const QString& path) { return Served.isEmpty() ? Running->Url(path) : Served + path; }
 };
 
 class SiteSqlite : public SiteTest {

@@ -837,6 +837,59 @@ TEST(Encoders, LeaveNoLineEndOrControlForTheirLanguageToRead) {
       R"x(css "\"a\\d \\a \\85 \\2028 \\2029 \\1 \\7f \\22 \\27 \\5c \\2a \\2f \\3c \\2f script\\3e \\40 \\7b \\7d \\d800 z\"")x",
   };
   EXPECT_EQ(lines, expected);
+
+  // The C# literal of plain texts (written as they are) and of texts with one character that
+  // must not stand as it is among plain ones, each with the literal C# reads back as the text.
+  struct CsCase {
+    QString text, literal;
+  };
+  const QList<CsCase> csCases = {
+      {"", R"("")"},
+      {"customers", R"("customers")"},
+      {"order_details 2", R"("order_details 2")"},
+      {QString::fromUtf8("Größe €"), QString::fromUtf8(R"("Größe €")")},
+      {"It's {x} @y */ </script>", R"("It's {x} @y */ </script>")"},
+      {QString::fromUtf16(u"smile \U0001F600 pair"), QString::fromUtf16(u"\"smile \U0001F600 pair\"")},
+      {"say \"hi\"", R"("say \"hi\"")"},
+      {"C:\\temp\\", R"("C:\\temp\\")"},
+      {"a\tb", R"("a\tb")"},
+      {"line\nnext", R"("line\nnext")"},
+      {"cr\rlf", R"("cr\rlf")"},
+      {QString("nul") + QChar(0) + "end", R"("nul\u0000end")"},
+      {"bell\x07", R"("bell\u0007")"},
+      {"del\x7f", R"("del\u007f")"},
+      {QString::fromUtf16(u"next\u0085line"), R"("next\u0085line")"},
+      {QString::fromUtf16(u"c1\u009fend"), R"("c1\u009fend")"},
+      {QString::fromUtf16(u"line\u2028sep"), R"("line\u2028sep")"},
+      {QString::fromUtf16(u"para\u2029sep"), R"("para\u2029sep")"},
+      {QString("high") + QChar(0xd800) + "alone", R"("high\ud800alone")"},
+      {QString("low") + QChar(0xdc00) + "alone", R"("low\udc00alone")"},
+      {QString("swapped") + QChar(0xdc00) + QChar(0xd800), R"("swapped\udc00\ud800")"},
+  };
+  // The texts reach node as JSON in ASCII, so that lone surrogates survive the way.
+  const auto asciiJson = [](const QString& AText) {
+    QString out = "\"";
+    for (const QChar c : AText)
+      out += c.unicode() >= 0x20 && c.unicode() < 0x7f && c != '"' && c != '\\'
+                 ? QString(c)
+                 : QString("\\u%1").arg(c.unicode(), 4, 16, QChar('0'));
+    return out + "\"";
+  };
+  QStringList inputs;
+  for (const CsCase& c : csCases) inputs << asciiJson(c.text);
+  const Outcome csRun = RunProgram(
+      "node", {"-e",
+               "const e = require(process.argv[1]);"
+               "for (const t of JSON.parse(process.argv[2])) console.log(JSON.stringify(e.cs(t)));",
+               QFileInfo(GeneratorScript()).absolutePath() + "/encode.js", "[" + inputs.join(",") + "]"});
+  ASSERT_EQ(csRun.exitCode, 0) << csRun.err.toStdString();
+  const QStringList csLines = csRun.out.split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(csLines.size(), csCases.size()) << csRun.out.toStdString();
+  for (qsizetype i = 0; i < csCases.size(); ++i) {
+    const QJsonDocument literal = QJsonDocument::fromJson(("[" + csLines[i] + "]").toUtf8());
+    EXPECT_EQ(literal.array().at(0).toString(), csCases[i].literal) << csLines[i].toStdString();
+  }
+
   // No database takes NUL in a name, nor does the identifier quoting.
   const Outcome nul = RunProgram("node", {"-e", "require(process.argv[1]).sqlIdentifier('a\\u0000b', '\"', '\"')",
                                           QFileInfo(GeneratorScript()).absolutePath() + "/encode.js"});

@@ -47,12 +47,13 @@ TChartsTab::TChartsTab(TAppState& AState, QWidget* AParent) : TMadeOnUse(AParent
 }
 
 void TChartsTab::MakeContent() {
+  TContent& ui = Content();
   auto* splitter = new QSplitter(this);
   auto* left = new QWidget(splitter);
-  tbChart = new QToolBar(tr("Chart"), left);
-  tbChart->setObjectName("tbChart");
-  const auto button = [this](const char* AName, const QString& ACaption, std::function<void()> AHandler) {
-    QAction* action = tbChart->addAction(ACaption);
+  ui.tbChart = new QToolBar(tr("Chart"), left);
+  ui.tbChart->setObjectName("tbChart");
+  const auto button = [this, &ui](const char* AName, const QString& ACaption, std::function<void()> AHandler) {
+    QAction* action = ui.tbChart->addAction(ACaption);
     action->setObjectName(AName);
     connect(action, &QAction::triggered, this, Guarded(std::move(AHandler)));
   };
@@ -61,44 +62,44 @@ void TChartsTab::MakeContent() {
   button("dxBarBtnMoveUpChart", tr("Move Up"), [this] { MoveChart(true); });
   button("dxBarBtnMoveDownChart", tr("Move Down"), [this] { MoveChart(false); });
   button("dxBarBtnCopyChart", tr("Copy"), [this] { dxBarBtnCopyChartClick(); });
-  ctChart = new QTreeWidget(left);
-  ctChart->setObjectName("ctChart");
-  ctChart->setHeaderHidden(true);
-  ctChart->setRootIsDecorated(false);
+  ui.ctChart = new QTreeWidget(left);
+  ui.ctChart->setObjectName("ctChart");
+  ui.ctChart->setHeaderHidden(true);
+  ui.ctChart->setRootIsDecorated(false);
   auto* leftLayout = new QVBoxLayout(left);
   leftLayout->setContentsMargins(0, 0, 0, 0);
-  leftLayout->addWidget(tbChart);
-  leftLayout->addWidget(ctChart);
-  pcChart = new QTabWidget(splitter);
-  pcChart->setObjectName("pcChart");
-  inspChart = new TPropertyGrid;
-  inspChart->setObjectName("inspChart");
-  vgChartAdvanced = new TPropertyGrid;
-  vgChartAdvanced->setObjectName("vgChartAdvanced");
-  pcChart->addTab(inspChart, tr("General"));
-  pcChart->addTab(vgChartAdvanced, tr("Advanced"));
+  leftLayout->addWidget(ui.tbChart);
+  leftLayout->addWidget(ui.ctChart);
+  ui.pcChart = new QTabWidget(splitter);
+  ui.pcChart->setObjectName("pcChart");
+  ui.inspChart = new TPropertyGrid;
+  ui.inspChart->setObjectName("inspChart");
+  ui.vgChartAdvanced = new TPropertyGrid;
+  ui.vgChartAdvanced->setObjectName("vgChartAdvanced");
+  ui.pcChart->addTab(ui.inspChart, tr("General"));
+  ui.pcChart->addTab(ui.vgChartAdvanced, tr("Advanced"));
   splitter->setStretchFactor(1, 1);
   layout()->addWidget(splitter);
   BuildInspector();
 
-  connect(ctChart, &QTreeWidget::currentItemChanged, this, Guarded([this] { ctChartChange(); }));
+  connect(ui.ctChart, &QTreeWidget::currentItemChanged, this, Guarded([this] { ctChartChange(); }));
   // The state box stands for the chart's Show flag.
-  connect(ctChart, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* AItem) {
+  connect(ui.ctChart, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* AItem) {
     if (!FLoading) RunHandler([&] { ToggleShow(AItem); });
   });
-  connect(inspChart, &TPropertyGrid::EditValueChanged, this,
+  connect(ui.inspChart, &TPropertyGrid::EditValueChanged, this,
           [this](TPropertyRow* ARow) { RunHandler([&] { inspChartEditValueChanged(ARow); }); });
-  connect(inspChart, &TPropertyGrid::Edited, this,
+  connect(ui.inspChart, &TPropertyGrid::Edited, this,
           [this](TPropertyRow* ARow) { RunHandler([&] { inspChartEdited(ARow); }); });
-  connect(inspChart, &TPropertyGrid::FocusedRowChanged, this, [this](TPropertyRow* ARow) {
+  connect(ui.inspChart, &TPropertyGrid::FocusedRowChanged, this, [this](TPropertyRow* ARow) {
     if (ARow && ARow->Name() == QLatin1String("rChartName")) ChartNameBeforeEdit = ARow->Text();
   });
-  connect(inspChart, &TPropertyGrid::ButtonClicked, this,
+  connect(ui.inspChart, &TPropertyGrid::ButtonClicked, this,
           [this](TPropertyRow* ARow) { RunHandler([&] { ButtonClicked(ARow); }); });
-  for (TPropertyGrid* grid : {inspChart, vgChartAdvanced})
+  for (TPropertyGrid* grid : {ui.inspChart, ui.vgChartAdvanced})
     connect(grid, &TPropertyGrid::CustomColorRequested, this,
             [grid](TPropertyRow* ARow) { RunHandler([&] { PickRowColor(*grid, ARow); }); });
-  connect(vgChartAdvanced, &TPropertyGrid::EditValueChanged, this,
+  connect(ui.vgChartAdvanced, &TPropertyGrid::EditValueChanged, this,
           [this](TPropertyRow* ARow) { RunHandler([&] { vgChartAdvancedEditValueChanged(ARow); }); });
   UpdateChartGrid();
   ShowMadeContent(this, {splitter});
@@ -107,7 +108,8 @@ void TChartsTab::MakeContent() {
 TChartsTab::~TChartsTab() = default;
 
 void TChartsTab::BuildInspector() {
-  TPropertyGrid* g = inspChart;
+  TContent& ui = Content();
+  TPropertyGrid* g = ui.inspChart;
   const auto row = [g](TPropertyRow* AParent, const char* AName, const QString& ACaption, TPropEditorKind AKind) {
     return g->AddRow(AName, ACaption, AKind, AParent);
   };
@@ -165,35 +167,37 @@ void TChartsTab::BuildInspector() {
 }
 
 void TChartsTab::SetChartTypeItems(const QStringList& ANames) {
-  WhenMade([this, ANames] { inspChart->RowByName("rChartType")->SetItems(ANames); });
+  WhenMade([this, ANames] { Content().inspChart->RowByName("rChartType")->SetItems(ANames); });
 }
 
 void TChartsTab::ShowFirstChartPage() {
   // Content made later starts on its first page.
-  if (IsMade()) pcChart->setCurrentIndex(0);
+  if (IsMade()) Content().pcChart->setCurrentIndex(0);
 }
 
-QString TChartsTab::RowText(const char* ARow) const { return inspChart->RowByName(ARow)->Text(); }
+QString TChartsTab::RowText(const char* ARow) const { return Content().inspChart->RowByName(ARow)->Text(); }
 
 void TChartsTab::SetRowText(const char* ARow, const QString& AText) {
-  TPropertyRow* row = inspChart->RowByName(ARow);
-  if (FLoading) FWritten.insert(row);
+  TContent& ui = Content();
+  TPropertyRow* row = ui.inspChart->RowByName(ARow);
+  if (FLoading) ui.FWritten.insert(row);
   // A row redrawn with what it shows already costs a switch of charts for nothing.
   if (!row->IsNull() && row->Text() == AText && row->Value().typeId() == QMetaType::QString) return;
   row->SetValue(AText);
 }
 
 void TChartsTab::WriteRow(const char* ARow, const QString& AText) {
-  TPropertyRow* row = inspChart->RowByName(ARow);
+  TContent& ui = Content();
+  TPropertyRow* row = ui.inspChart->RowByName(ARow);
   row->SetValue(AText);
   inspChartEditValueChanged(row);
 }
 
 void TChartsTab::LoadCharts(const TZKTable& ATable) {
-  Made();
-  inspChart->BeginUpdate();
+  TContent& ui = Content();
+  ui.inspChart->BeginUpdate();
   {
-    auto end = qScopeGuard([this] { inspChart->EndUpdate(); });
+    auto end = qScopeGuard([&ui] { ui.inspChart->EndUpdate(); });
     QStringList categories, values, series{QString()};
     const TZKFields fields = ATable.Fields();
     const int count = fields.Count();
@@ -214,64 +218,64 @@ void TChartsTab::LoadCharts(const TZKTable& ATable) {
         series << name;
       }
     }
-    inspChart->RowByName("rChartXFieldName")->SetItems(categories);
-    inspChart->RowByName("rChartYFieldName")->SetItems(values);
-    inspChart->RowByName("rChartSeriesFieldName")->SetItems(series);
+    ui.inspChart->RowByName("rChartXFieldName")->SetItems(categories);
+    ui.inspChart->RowByName("rChartYFieldName")->SetItems(values);
+    ui.inspChart->RowByName("rChartSeriesFieldName")->SetItems(series);
     if (summary)
       for (const char* row : {"rChartXNameFieldName", "rOpenFieldName", "rHighFieldName", "rLowFieldName", "rCloseFieldName"})
-        inspChart->RowByName(row)->SetItems(values);
+        ui.inspChart->RowByName(row)->SetItems(values);
   }
   {
-    const QSignalBlocker quiet(ctChart);
+    const QSignalBlocker quiet(ui.ctChart);
     FLoading = true;
     auto done = qScopeGuard([this] { FLoading = false; });
-    ctChart->clear();
+    ui.ctChart->clear();
     const TZKCharts charts = ATable.Charts();
     const int count = charts.Count();
     for (int i = 1; i <= count; ++i) AddChart(charts.ItemByIndex(i), false);
   }
-  if (ctChart->topLevelItemCount() > 0) {
-    ctChart->setCurrentItem(nullptr);
-    ctChart->setCurrentItem(ctChart->topLevelItem(0));
+  if (ui.ctChart->topLevelItemCount() > 0) {
+    ui.ctChart->setCurrentItem(nullptr);
+    ui.ctChart->setCurrentItem(ui.ctChart->topLevelItem(0));
   }
   UpdateChartGrid();
 }
 
 void TChartsTab::AddChart(const TZKChart& AChart, bool ALoad) {
-  Made();
-  auto* item = new QTreeWidgetItem(ctChart, QStringList{AChart.Name()});
+  TContent& ui = Content();
+  auto* item = new QTreeWidgetItem(ui.ctChart, QStringList{AChart.Name()});
   {
-    const QSignalBlocker quiet(ctChart);
+    const QSignalBlocker quiet(ui.ctChart);
     item->setCheckState(0, AChart.Show() ? Qt::Checked : Qt::Unchecked);
   }
   if (!ALoad) return;
   {
-    const QSignalBlocker quiet(ctChart);
-    ctChart->setCurrentItem(item);
+    const QSignalBlocker quiet(ui.ctChart);
+    ui.ctChart->setCurrentItem(item);
   }
   LoadChart(AChart);
 }
 
 void TChartsTab::ctChartChange() {
+  TContent& ui = Content();
   const TZKTable table = FState.Current.GetCurrentTable();
-  QTreeWidgetItem* item = ctChart->currentItem();
+  QTreeWidgetItem* item = ui.ctChart->currentItem();
   if (!table || !item) return;
   LoadChart(table.Charts().Item(item->text(0)));
 }
 
 void TChartsTab::ToggleShow(QTreeWidgetItem* AItem) {
-  Made();
+  TContent& ui = Content();
   const TZKTable table = FState.Current.GetCurrentTable();
   if (!table || !AItem) return;
   const TZKChart chart = table.Charts().Item(AItem->text(0));
   if (!chart) return;
   const bool show = AItem->checkState(0) == Qt::Checked;
   chart.SetShow(show);
-  if (ctChart->currentItem() == AItem) SetRowText("rChartShow", show ? "True" : "False");
+  if (ui.ctChart->currentItem() == AItem) SetRowText("rChartShow", show ? "True" : "False");
 }
 
 QString TChartsTab::GetNewChartName() const {
-  Made();
   const TZKTable table = FState.Current.GetCurrentTable();
   if (!table) return {};
   QStringList names;
@@ -287,10 +291,10 @@ QString TChartsTab::GetNewChartName() const {
 }
 
 void TChartsTab::dxBarBtnAddChartClick() {
-  Made();
+  TContent& ui = Content();
   const TZKTable table = FState.Current.GetCurrentTable();
   if (!table) return;
-  inspChart->CloseEditor();
+  ui.inspChart->CloseEditor();
   const QString name = GetNewChartName();
   if (!FState.Model().AddChart(name, table.TableName())) {
     MessageDlg(FState.Project.LastError(), mtError, mbOK);
@@ -301,15 +305,15 @@ void TChartsTab::dxBarBtnAddChartClick() {
 }
 
 void TChartsTab::dxBarBtnCopyChartClick() {
-  Made();
+  TContent& ui = Content();
   const TZKTable table = FState.Current.GetCurrentTable();
-  if (!table || ctChart->topLevelItemCount() == 0) return;
-  QTreeWidgetItem* item = ctChart->currentItem();
+  if (!table || ui.ctChart->topLevelItemCount() == 0) return;
+  QTreeWidgetItem* item = ui.ctChart->currentItem();
   if (!item) {
     MessageDlg(tr("Please select a chart first."), mtInformation, mbOK);
     return;
   }
-  inspChart->CloseEditor();
+  ui.inspChart->CloseEditor();
   const QString source = item->text(0);
   const QString name = GetNewChartName();
   if (!FState.Model().CopyChart(source, name, table.TableName())) {
@@ -323,54 +327,54 @@ void TChartsTab::dxBarBtnCopyChartClick() {
 }
 
 void TChartsTab::dxBarBtnRemoveChartClick() {
-  Made();
+  TContent& ui = Content();
   const TZKTable table = FState.Current.GetCurrentTable();
-  QTreeWidgetItem* item = ctChart->currentItem();
+  QTreeWidgetItem* item = ui.ctChart->currentItem();
   if (!item || !table) return;
   const QString name = item->text(0);
   {
-    const QSignalBlocker quiet(ctChart);
+    const QSignalBlocker quiet(ui.ctChart);
     delete item;
   }
   const TZKCharts charts = table.Charts();
   if (charts.Item(name)) charts.Remove(table.TableName(), name);
-  if (QTreeWidgetItem* next = ctChart->currentItem()) {
+  if (QTreeWidgetItem* next = ui.ctChart->currentItem()) {
     LoadChart(charts.Item(next->text(0)));
   }
   UpdateChartGrid();
 }
 
 void TChartsTab::MoveChart(bool AMoveUp) {
-  Made();
-  QTreeWidgetItem* item = ctChart->currentItem();
+  TContent& ui = Content();
+  QTreeWidgetItem* item = ui.ctChart->currentItem();
   if (!item) return;
-  const int at = ctChart->indexOfTopLevelItem(item);
+  const int at = ui.ctChart->indexOfTopLevelItem(item);
   const int to = AMoveUp ? at - 1 : at + 1;
-  if (to < 0 || to >= ctChart->topLevelItemCount()) return;
+  if (to < 0 || to >= ui.ctChart->topLevelItemCount()) return;
   const TZKTable table = FState.Current.GetCurrentTable();
   if (!table) return;
   QStringList names;
-  for (int i = 0; i < ctChart->topLevelItemCount(); ++i) names << ctChart->topLevelItem(i)->text(0);
+  for (int i = 0; i < ui.ctChart->topLevelItemCount(); ++i) names << ui.ctChart->topLevelItem(i)->text(0);
   const QString moved = names.takeAt(at);
   names.insert(to, moved);
   const TZKCharts charts = table.Charts();
   for (int i = 0; i < names.size(); ++i) charts.Item(names[i]).SetDisplayOrder(i + 1);
   LoadCharts(table);
-  for (int i = 0; i < ctChart->topLevelItemCount(); ++i)
-    if (ctChart->topLevelItem(i)->text(0) == moved) ctChart->setCurrentItem(ctChart->topLevelItem(i));
+  for (int i = 0; i < ui.ctChart->topLevelItemCount(); ++i)
+    if (ui.ctChart->topLevelItem(i)->text(0) == moved) ui.ctChart->setCurrentItem(ui.ctChart->topLevelItem(i));
 }
 
 void TChartsTab::UpdateChartGrid() {
-  Made();
-  const bool any = ctChart->topLevelItemCount() > 0;
+  TContent& ui = Content();
+  const bool any = ui.ctChart->topLevelItemCount() > 0;
   if (!any) ClearChartGrid();
-  inspChart->setEnabled(any);
-  vgChartAdvanced->setEnabled(any && QFileInfo::exists(FState.BaseFolder + QStringLiteral("extensions/chartjs.xml")));
+  ui.inspChart->setEnabled(any);
+  ui.vgChartAdvanced->setEnabled(any && QFileInfo::exists(FState.BaseFolder + QStringLiteral("extensions/chartjs.xml")));
 }
 
 void TChartsTab::ClearChartGrid() {
-  Made();
-  for (TPropertyGrid* grid : {inspChart, vgChartAdvanced}) {
+  TContent& ui = Content();
+  for (TPropertyGrid* grid : {ui.inspChart, ui.vgChartAdvanced}) {
     grid->BeginUpdate();
     for (TPropertyRow* row : grid->Rows())
       if (!row->IsCategory()) row->Clear();
@@ -379,28 +383,30 @@ void TChartsTab::ClearChartGrid() {
 }
 
 void TChartsTab::ApplyLayout(const TChartLayout& ALayout) {
+  TContent& ui = Content();
   for (const QString& name : TChartLayout::RowNames()) {
-    TPropertyRow* row = inspChart->RowByName(name);
+    TPropertyRow* row = ui.inspChart->RowByName(name);
     if (!ALayout.Visible(name)) {
       row->SetVisible(false);
       continue;
     }
     const QString category = ALayout.Category(name);
-    TPropertyRow* parent = category.isEmpty() ? nullptr : inspChart->RowByName(category);
+    TPropertyRow* parent = category.isEmpty() ? nullptr : ui.inspChart->RowByName(category);
     if (row->Parent() != parent) row->MoveTo(parent);
     row->SetVisible(true);
   }
-  inspChart->RowByName("rChartSeriesType")->SetItems(ALayout.SeriesTypeItems);
+  ui.inspChart->RowByName("rChartSeriesType")->SetItems(ALayout.SeriesTypeItems);
 }
 
 // The type-dependent rows: for a new type both steps, for a new series type the second only.
 void TChartsTab::LayoutRows(const TZKChart& AChart, bool AType) {
+  TContent& ui = Content();
   TChartLayout layout;
   for (const QString& name : TChartLayout::RowNames()) {
-    TPropertyRow* row = inspChart->RowByName(name);
+    TPropertyRow* row = ui.inspChart->RowByName(name);
     if (row->Visible()) layout.Show(name, row->Parent() ? row->Parent()->Name() : QString());
   }
-  layout.SeriesTypeItems = inspChart->RowByName("rChartSeriesType")->Items();
+  layout.SeriesTypeItems = ui.inspChart->RowByName("rChartSeriesType")->Items();
   if (AType) LoadChartType(layout, FState, AChart);
   LoadChartSeriesType(layout, FState, AChart);
   ApplyLayout(layout);
@@ -408,20 +414,20 @@ void TChartsTab::LayoutRows(const TZKChart& AChart, bool AType) {
 }
 
 void TChartsTab::LoadChart(const TZKChart& AChart) {
-  Made();
+  TContent& ui = Content();
   if (!AChart) {
     ClearChartGrid();
     return;
   }
   // What the chart does not fill is emptied at the end, as if the grids were cleared first.
   FLoading = true;
-  FWritten.clear();
-  inspChart->BeginUpdate();
+  ui.FWritten.clear();
+  ui.inspChart->BeginUpdate();
   {
-    auto end = qScopeGuard([this] {
-      for (TPropertyRow* row : inspChart->Rows())
-        if (!row->IsCategory() && !FWritten.contains(row) && !row->IsNull()) row->Clear();
-      inspChart->EndUpdate();
+    auto end = qScopeGuard([this, &ui] {
+      for (TPropertyRow* row : ui.inspChart->Rows())
+        if (!row->IsCategory() && !ui.FWritten.contains(row) && !row->IsNull()) row->Clear();
+      ui.inspChart->EndUpdate();
       FLoading = false;
     });
     SetRowText("rChartName", AChart.Name());
@@ -447,7 +453,7 @@ void TChartsTab::LoadChart(const TZKChart& AChart) {
     if (FState.Current.GetCurrentTable()) LayoutRows(AChart, true);
     SetRowText("rChartXNameFieldName", AChart.XNameFieldName());
     const QString yCaption = AChart.YCaption();
-    if (inspChart->RowByName("rChartYCaption2")->Visible()) {
+    if (ui.inspChart->RowByName("rChartYCaption2")->Visible()) {
       const QStringList parts = yCaption.split(u'|');
       SetRowText("rChartYCaption", parts.value(0));
       SetRowText("rChartYCaption2", parts.value(1));
@@ -460,10 +466,10 @@ void TChartsTab::LoadChart(const TZKChart& AChart) {
     else if (AChart.Type() == kCandlestickChartType)
       for (int i = 0; i < kOhlcRows.size() && i < y.size(); ++i) SetRowText(qPrintable(kOhlcRows[i]), y[i]);
     else SetRowText("rChartYFieldName", y.first());
-    if (inspChart->RowByName("rChartSeriesColumns")->Visible())
+    if (ui.inspChart->RowByName("rChartSeriesColumns")->Visible())
       SetRowText("rChartSeriesColumns", AChart.YFieldName().trimmed().replace(u'|', u','));
-    if (inspChart->RowByName("rChartSeriesFieldName")->Visible()) SetRowText("rChartSeriesFieldName", AChart.SeriesFieldName());
-    if (inspChart->RowByName("rChartSeriesFieldOrder")->Visible()) SetRowText("rChartSeriesFieldOrder", AChart.SeriesFieldOrder());
+    if (ui.inspChart->RowByName("rChartSeriesFieldName")->Visible()) SetRowText("rChartSeriesFieldName", AChart.SeriesFieldName());
+    if (ui.inspChart->RowByName("rChartSeriesFieldOrder")->Visible()) SetRowText("rChartSeriesFieldOrder", AChart.SeriesFieldOrder());
     SetRowText("rChartDetailReport", AChart.DetailReport());
     SetRowText("rChartWidth", QString::number(AChart.Width()));
     SetRowText("rChartHeight", QString::number(AChart.Height()));
@@ -496,6 +502,7 @@ bool TChartsTab::SeriesFieldAllowed(const QString& AField) const {
 }
 
 void TChartsTab::inspChartEditValueChanged(TPropertyRow* ARow) {
+  TContent& ui = Content();
   if (FLoading || !ARow) return;
   const TZKTable table = FState.Current.GetCurrentTable();
   const TZKChart chart = FState.Current.GetCurrentChart();
@@ -507,8 +514,8 @@ void TChartsTab::inspChartEditValueChanged(TPropertyRow* ARow) {
     if (!v.isEmpty() && !charts.Exists(v)) {
       charts.Rename(table.TableName(), chart.Name(), v);
       charts.Item(v);
-      if (QTreeWidgetItem* item = ctChart->currentItem()) {
-        const QSignalBlocker quiet(ctChart);
+      if (QTreeWidgetItem* item = ui.ctChart->currentItem()) {
+        const QSignalBlocker quiet(ui.ctChart);
         item->setText(0, v);
       }
     }
@@ -543,7 +550,7 @@ void TChartsTab::inspChartEditValueChanged(TPropertyRow* ARow) {
       // Down to one series: the first value field (if the report still offers it), its
       // summary and its axis.
       QString first = chart.YFieldName().split(u'|').first();
-      if (!inspChart->RowByName("rChartYFieldName")->Items().contains(first)) first.clear();
+      if (!ui.inspChart->RowByName("rChartYFieldName")->Items().contains(first)) first.clear();
       chart.SetYFieldName(first);
       SetRowText("rChartYFieldName", first);
       SetRowText("rChartSeriesColumns", first);
@@ -572,7 +579,7 @@ void TChartsTab::inspChartEditValueChanged(TPropertyRow* ARow) {
     chart.SetXNameFieldName(v);
   } else if (kOhlcRows.contains(row)) {
     QStringList parts;
-    for (const QString& r : kOhlcRows) parts << inspChart->RowByName(r)->Text();
+    for (const QString& r : kOhlcRows) parts << ui.inspChart->RowByName(r)->Text();
     chart.SetYFieldName(parts.join(u'|'));
   } else if (row == u"rChartYCaption") {
     chart.SetYCaption(FState.DualYChartTypes.contains(chart.Type()) ? v + u'|' + RowText("rChartYCaption2") : v);
@@ -598,19 +605,20 @@ void TChartsTab::inspChartEditValueChanged(TPropertyRow* ARow) {
   } else if (row == u"rChartShow") {
     const bool show = v == u"True";
     chart.SetShow(show);
-    if (QTreeWidgetItem* item = ctChart->currentItem()) {
-      const QSignalBlocker quiet(ctChart);
+    if (QTreeWidgetItem* item = ui.ctChart->currentItem()) {
+      const QSignalBlocker quiet(ui.ctChart);
       item->setCheckState(0, show ? Qt::Checked : Qt::Unchecked);
     }
   }
 }
 
 void TChartsTab::inspChartEdited(TPropertyRow* ARow) {
+  TContent& ui = Content();
   if (!ARow || ARow->Name() != QLatin1String("rChartName")) return;
   const auto bare = [](QString AText) { return AText.remove(u' '); };
   if (bare(RowText("rChartCaption")) != bare(ChartNameBeforeEdit)) return;
   SetRowText("rChartCaption", RowText("rChartName"));
-  if (FState.Current.GetCurrentChart()) inspChartEditValueChanged(inspChart->RowByName("rChartCaption"));
+  if (FState.Current.GetCurrentChart()) inspChartEditValueChanged(ui.inspChart->RowByName("rChartCaption"));
   ChartNameBeforeEdit = RowText("rChartName");
 }
 
@@ -629,7 +637,6 @@ void TChartsTab::ButtonClicked(TPropertyRow* ARow) {
 }
 
 void TChartsTab::rChartSeriesColumnsEditPropertiesButtonClick() {
-  Made();
   const TZKChart chart = FState.Current.GetCurrentChart();
   const TZKTable table = FState.Current.GetCurrentTable();
   if (!chart || !table) return;
@@ -646,8 +653,8 @@ void TChartsTab::rChartSeriesColumnsEditPropertiesButtonClick() {
 }
 
 void TChartsTab::rChartColorPaletteEditPropertiesButtonClick() {
-  Made();
-  inspChart->PostEditor();
+  TContent& ui = Content();
+  ui.inspChart->PostEditor();
   TfrmPalette dialog;
   dialog.SetColors(RowText("rChartColorPalette"));
   if (!dialog.Execute()) return;
@@ -655,7 +662,6 @@ void TChartsTab::rChartColorPaletteEditPropertiesButtonClick() {
 }
 
 void TChartsTab::rChartDetailReportEditPropertiesButtonClick() {
-  Made();
   const TZKTable table = FState.Current.GetCurrentTable();
   const TZKChart chart = FState.Current.GetCurrentChart();
   if (!table || !chart || !DrillDown) return;
@@ -680,14 +686,15 @@ void TChartsTab::rChartDetailReportEditPropertiesButtonClick() {
 }
 
 void TChartsTab::BuildChartAdvancedRows(const QList<TChartSetting>& ASettings) {
-  vgChartAdvanced->Clear();
-  FAdvancedRows.clear();
+  TContent& ui = Content();
+  ui.vgChartAdvanced->Clear();
+  ui.FAdvancedRows.clear();
   for (int i = 0; i < ASettings.size(); ++i) {
     const TChartSetting& s = ASettings[i];
     TPropertyRow* category = nullptr;
-    for (TPropertyRow* row : vgChartAdvanced->TopRows())
+    for (TPropertyRow* row : ui.vgChartAdvanced->TopRows())
       if (row->IsCategory() && row->Caption() == s.Category) category = row;
-    if (!category) category = vgChartAdvanced->AddCategory(QStringLiteral("Category%1").arg(i), s.Category);
+    if (!category) category = ui.vgChartAdvanced->AddCategory(QStringLiteral("Category%1").arg(i), s.Category);
     TPropEditorKind kind = ekText;
     switch (s.Kind) {
       case eskList: kind = ekList; break;
@@ -699,8 +706,8 @@ void TChartsTab::BuildChartAdvancedRows(const QList<TChartSetting>& ASettings) {
       default: break;
     }
     // The grid knows rows by identifiers; the setting keeps the name it is stored under.
-    const bool free = !vgChartAdvanced->RowByName(s.RowName);
-    TPropertyRow* row = vgChartAdvanced->AddRow(free ? s.RowName : QString(), s.Caption, kind, category);
+    const bool free = !ui.vgChartAdvanced->RowByName(s.RowName);
+    TPropertyRow* row = ui.vgChartAdvanced->AddRow(free ? s.RowName : QString(), s.Caption, kind, category);
     row->SetTag(s.Tag);
     row->SetItems(s.Options);
     if (s.Min) row->SetMin(*s.Min);
@@ -708,29 +715,29 @@ void TChartsTab::BuildChartAdvancedRows(const QList<TChartSetting>& ASettings) {
     if (s.Kind == eskBoolean) row->SetCheckValues(QStringLiteral("1"), QStringLiteral("0"));
     if (s.Kind == eskColor) row->SetNullColorText(tr("Default"));
     row->SetClearOnDelete(true);
-    FAdvancedRows << qMakePair(row, s);
+    ui.FAdvancedRows << qMakePair(row, s);
   }
 }
 
 void TChartsTab::LoadChartAdvancedSettings(const QString& ATableName, const TZKChart& AChart) {
-  Made();
+  TContent& ui = Content();
   TCursorGuard busy;
-  vgChartAdvanced->BeginUpdate();
-  auto end = qScopeGuard([this] { vgChartAdvanced->EndUpdate(); });
+  ui.vgChartAdvanced->BeginUpdate();
+  auto end = qScopeGuard([&ui] { ui.vgChartAdvanced->EndUpdate(); });
   const QFileInfo file(FState.BaseFolder + QStringLiteral("extensions/chartjs.xml"));
-  vgChartAdvanced->setEnabled(file.exists());
+  ui.vgChartAdvanced->setEnabled(file.exists());
   if (!file.exists()) {
-    for (const auto& [row, setting] : std::as_const(FAdvancedRows)) row->Clear();
+    for (const auto& [row, setting] : std::as_const(ui.FAdvancedRows)) row->Clear();
     return;
   }
-  if (file.size() != FAdvancedSize) {
-    FAdvancedSize = file.size();
+  if (file.size() != ui.FAdvancedSize) {
+    ui.FAdvancedSize = file.size();
     const QList<TChartSetting> settings = ReadChartSettings(file.filePath());
     if (!settings.isEmpty()) BuildChartAdvancedRows(settings);
   }
   if (!AChart) return;
   const QString chart = AChart.Name();
-  for (const auto& [row, setting] : std::as_const(FAdvancedRows)) {
+  for (const auto& [row, setting] : std::as_const(ui.FAdvancedRows)) {
     const QVariant value = ChartSettingShown(
         setting, FState.Model().GetExtensionChartProperty(kChartExtension, ATableName, chart, setting.Name));
     if (value != row->Value() || value.isValid() != row->Value().isValid()) row->SetValue(value);
@@ -738,10 +745,11 @@ void TChartsTab::LoadChartAdvancedSettings(const QString& ATableName, const TZKC
 }
 
 void TChartsTab::vgChartAdvancedEditValueChanged(TPropertyRow* ARow) {
+  TContent& ui = Content();
   const TZKTable table = FState.Current.GetCurrentTable();
   const TZKChart chart = FState.Current.GetCurrentChart();
   if (!table || !chart) return;
-  for (const auto& [row, setting] : std::as_const(FAdvancedRows)) {
+  for (const auto& [row, setting] : std::as_const(ui.FAdvancedRows)) {
     if (row != ARow) continue;
     FState.Model().SetExtensionChartProperty(kChartExtension, table.TableName(), chart.Name(), setting.Name,
                                              ChartSettingStored(setting, ARow->Value()));

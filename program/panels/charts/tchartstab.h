@@ -20,7 +20,8 @@ class TAppState;
 class TPropertyGrid;
 class TPropertyRow;
 
-// The tab's content is made when it is first shown or reached through one of its functions.
+// The tab's content is made when it is first shown or reached through one of its functions:
+// every function reaches it through Content(), which makes it.
 class TChartsTab : public TMadeOnUse<QWidget>, public TChartsTabLink {
   Q_OBJECT
  public:
@@ -55,11 +56,39 @@ class TChartsTab : public TMadeOnUse<QWidget>, public TChartsTabLink {
   void rChartColorPaletteEditPropertiesButtonClick();
   void rChartDetailReportEditPropertiesButtonClick();
 
-  TPropertyGrid* Inspector() const { return Reached(inspChart); }
-  TPropertyGrid* AdvancedGrid() const { return Reached(vgChartAdvanced); }
-  QTreeWidget* ChartList() const { return Reached(ctChart); }
+  TPropertyGrid* Inspector() const { return Content().inspChart; }
+  TPropertyGrid* AdvancedGrid() const { return Content().vgChartAdvanced; }
+  QTreeWidget* ChartList() const { return Content().ctChart; }
 
  private:
+  // The widgets of the content and what is kept about them.
+  struct TContent {
+    QToolBar* tbChart = nullptr;
+    QTreeWidget* ctChart = nullptr;
+    QTabWidget* pcChart = nullptr;
+    TPropertyGrid* inspChart = nullptr;
+    TPropertyGrid* vgChartAdvanced = nullptr;
+    QList<QPair<TPropertyRow*, TChartSetting>> FAdvancedRows;
+    qint64 FAdvancedSize = -1;
+    QSet<TPropertyRow*> FWritten;  // the inspector's rows a chart's loading filled
+  };
+  // Holds the content so that only Get() reaches it, and Get() makes it first: no function of
+  // the tab can find the content unmade.
+  class TContentSlot {
+   public:
+    explicit TContentSlot(const TChartsTab& ATab) : FTab(ATab) {}
+    TContent& Get() const {
+      FTab.Made();
+      return FContent;
+    }
+
+   private:
+    const TChartsTab& FTab;
+    mutable TContent FContent;
+  };
+  // The content, made at the first call (MakeContent fills it through here too).
+  TContent& Content() const { return FContentSlot.Get(); }
+
   void MakeContent() override;
   void BuildInspector();
   void BuildChartAdvancedRows(const QList<TChartSetting>& ASettings);
@@ -80,14 +109,7 @@ class TChartsTab : public TMadeOnUse<QWidget>, public TChartsTabLink {
   bool SeriesFieldAllowed(const QString& AField) const;
 
   TAppState& FState;
-  QToolBar* tbChart = nullptr;
-  QTreeWidget* ctChart = nullptr;
-  QTabWidget* pcChart = nullptr;
-  TPropertyGrid* inspChart = nullptr;
-  TPropertyGrid* vgChartAdvanced = nullptr;
-  QList<QPair<TPropertyRow*, TChartSetting>> FAdvancedRows;
-  qint64 FAdvancedSize = -1;
-  QSet<TPropertyRow*> FWritten;  // the inspector's rows a chart's loading filled
+  TContentSlot FContentSlot{*this};
   QString ChartNameBeforeEdit;
   bool FLoading = false;
 };

@@ -1,7 +1,6 @@
 // The Code tab's store on the real component: what is stored or deleted, the one key of a
 // family's global code, the re-indent, and the debounced store that keeps its leaf's key.
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTest>
 
 #include "libs/descriptors/descriptorroutines.h"
@@ -100,25 +99,52 @@ TEST_F(CodeStoreTest, AnEditIsStoredUnderTheTableItWasTypedForWhenTheTableChange
   EXPECT_EQ(Stored(CodeLeafKey(leaf, "C#", "customers")), "<none>");
 }
 
+// A clock moved by hand: Advance runs the countdown out once its time has come.
+class TManualClock : public TDelayClock {
+ public:
+  void Start(int AMs, std::function<void()> AExpired) override {
+    FDue = FNow + AMs;
+    FExpired = std::move(AExpired);
+  }
+  void Stop() override { FExpired = nullptr; }
+  void Advance(int AMs) {
+    FNow += AMs;
+    if (FExpired && FNow >= FDue) std::exchange(FExpired, nullptr)();
+  }
+
+ private:
+  qint64 FNow = 0, FDue = 0;
+  std::function<void()> FExpired;
+};
+
 TEST_F(CodeStoreTest, KeystrokesTenMillisecondsApartMakeOneStoreAfterTheLast) {
-  TCodeStore store(State->ProjectModel, P());
+  TManualClock clock;
+  TCodeStore store(State->ProjectModel, P(), 250, &clock);
   const TZKScriptKey key = CodeLeafKey(Leaf("Client", "Table", "list", "Startup Script"), "C#", "orders");
   QString text;
-  QElapsedTimer clock;
-  clock.start();
   for (int i = 0; i < 1000; ++i) {
     text += QChar('a' + i % 26);
     store.Edited(key, text, "");
-    QTest::qWait(10);
+    clock.Advance(10);
     // Nothing is stored while typing goes on.
-    if (i % 100 == 99) {
-      ASSERT_FALSE(P().HasCustomScript(key)) << "stored after keystroke " << i + 1;
-    }
+    ASSERT_FALSE(P().HasCustomScript(key)) << "stored after keystroke " << i + 1;
   }
+  // The delay counts from the last keystroke: 10 ms of it have passed.
+  clock.Advance(239);
   ASSERT_TRUE(store.Pending());
-  QTest::qWait(400);
+  EXPECT_FALSE(P().HasCustomScript(key));
+  clock.Advance(1);
   EXPECT_FALSE(store.Pending());
   EXPECT_EQ(Stored(key), text);
+}
+
+TEST_F(CodeStoreTest, TheStoresOwnClockStoresWhenTheDelayRunsOut) {
+  TCodeStore store(State->ProjectModel, P(), 20);
+  const TZKScriptKey key = CodeLeafKey(Leaf("Client", "Table", "list", "Startup Script"), "C#", "orders");
+  store.Edited(key, "typed", "");
+  EXPECT_TRUE(store.Pending());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !store.Pending(); }, 5000));
+  EXPECT_EQ(Stored(key), "typed");
 }
 
 }  // namespace

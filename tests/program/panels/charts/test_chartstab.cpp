@@ -1,6 +1,7 @@
 // The Charts tab on the real component: the chart list and its commands, the inspector's
 // write-back, the series rule, drill-down and the extension's settings on the Advanced page.
 #include <QTreeWidget>
+#include <functional>
 
 #include "libs/ui/tpropertygrid.h"
 #include "program/dialogs/tfrmchartfields.h"
@@ -45,6 +46,47 @@ TEST_F(ChartsTabTest, TheContentIsMadeWhenReachedWithTheTypesGivenBefore) {
   EXPECT_FALSE(tab.Inspector()->isEnabled());  // no chart
   tab.SetChartTypeItems({"Line"});
   EXPECT_EQ(type->Items(), QStringList{"Line"});
+}
+
+// Each function reached first on a tab whose content is not made yet: it is made then, and the
+// function does its work on it.
+TEST_F(ChartsTabTest, EveryFunctionReachedFirstMakesTheContent) {
+  AddChart("Chart1");
+  AddChart("Chart2").SetShow(false);
+  struct Case {
+    const char* entry;
+    std::function<void(TChartsTab&)> call;
+    int listed;  // the charts the list shows then
+  } cases[] = {
+      {"LoadCharts", [&](TChartsTab& t) { t.LoadCharts(Report); }, 2},
+      {"AddChart", [&](TChartsTab& t) { t.AddChart(Report.Charts().Item("Chart2"), true); }, 1},
+      {"LoadChart", [&](TChartsTab& t) { t.LoadChart(Report.Charts().Item("Chart2")); }, 0},
+      {"LoadChartAdvancedSettings", [&](TChartsTab& t) { t.LoadChartAdvancedSettings(Report.TableName(), Report.Charts().Item("Chart1")); }, 0},
+      {"dxBarBtnAddChartClick", [](TChartsTab& t) { t.dxBarBtnAddChartClick(); }, 1},
+      {"dxBarBtnCopyChartClick", [](TChartsTab& t) { t.dxBarBtnCopyChartClick(); }, 0},
+      {"dxBarBtnRemoveChartClick", [](TChartsTab& t) { t.dxBarBtnRemoveChartClick(); }, 0},
+      {"MoveChart", [](TChartsTab& t) { t.MoveChart(true); }, 0},
+      {"UpdateChartGrid", [](TChartsTab& t) { t.UpdateChartGrid(); }, 0},
+      {"ClearChartGrid", [](TChartsTab& t) { t.ClearChartGrid(); }, 0},
+      {"ToggleShow", [](TChartsTab& t) { t.ToggleShow(nullptr); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    TChartsTab tab(*State);
+    ASSERT_FALSE(tab.IsMade());
+    c.call(tab);
+    EXPECT_TRUE(tab.IsMade());
+    ASSERT_NE(tab.findChild<TPropertyGrid*>("inspChart"), nullptr);
+    EXPECT_EQ(tab.ChartList()->topLevelItemCount(), c.listed);
+  }
+  // The loaded chart's rows; the add command's chart took the first free name.
+  TChartsTab tab(*State);
+  tab.LoadChart(Report.Charts().Item("Chart2"));
+  EXPECT_EQ(tab.Inspector()->RowByName("rChartName")->Text(), "Chart2");
+  EXPECT_EQ(tab.Inspector()->RowByName("rChartShow")->Text(), "False");
+  EXPECT_TRUE(Report.Charts().Item("Chart3"));
+  EXPECT_EQ(TChartsTab(*State).GetNewChartName(), "Chart4");
+  EXPECT_EQ(Dialogs->MessageTexts(), QStringList{});
 }
 
 TEST_F(ChartsTabTest, AddCopyMoveRemoveAndTheShowBox) {
