@@ -103,6 +103,11 @@ class TMainForm : public QMainWindow {
   void WMRestorePage(int APageIndex);
   bool FormShortCut(int AKey, Qt::KeyboardModifiers AModifiers);
   void ShellOpen(const QString& ATarget);
+  // The synchronization report with the desktop's viewer; when none opens it, in a window of
+  // the program.
+  void ViewSyncReport(const QString& AFile);
+  // The link to the running site in the status bar ("" none runs).
+  QString SiteLinkAddress() const;
   // The settings page's tab in front, and whether the main page control shows the grid page.
   QWidget* CurrentSettingsTab() const;
   bool GridPageShown() const;
@@ -337,6 +342,9 @@ class TMainForm : public QMainWindow {
     int Image = -1;
   };
   std::array<TStatusPanel, 4> FStatusPanels;
+  QLabel* FSiteLink = nullptr;  // the running site's address, shown while it runs
+  void ShowSiteLink(const QString& AAddress);
+  void BrowserFailed(const QString& AAddress, const QString& AWhy);
   QList<QAction*> FRecentActions;
   QStringList FRecentProjects;  // newest first; the first 10 are stored at the end
 };

@@ -1,7 +1,11 @@
 // The frame: caption, status panels, page restore, navigation, shortcuts, timers, the dock
 // panels' buttons and the View menu.
 #include <QAction>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
@@ -27,6 +31,25 @@
 #include "libs/ui/ticontable.h"
 
 namespace {
+
+// A stand-in xdg-open on the PATH for as long as it lives: it writes AMessage and ends with
+// AExit.
+class TFakeOpener {
+ public:
+  TFakeOpener(const QString& AFolder, const QString& AMessage, int AExit) : FPath(qgetenv("PATH")) {
+    QDir().mkpath(AFolder);
+    QFile script(AFolder + "/xdg-open");
+    EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QString("#!/bin/sh\necho '%1' >&2\nexit %2\n").arg(AMessage).arg(AExit).toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", (AFolder + ":").toUtf8() + FPath);
+  }
+  ~TFakeOpener() { qputenv("PATH", FPath); }
+
+ private:
+  QByteArray FPath;
+};
 
 class FrameTest : public AppTest {
  protected:
@@ -437,4 +460,63 @@ TEST_F(FrameTest, ClosingTheWindowStopsTheSiteTheGenerationStarted) {
     if (serves) QTest::qWait(50);
   }
   EXPECT_FALSE(serves) << "its child still serves";
+}
+
+TEST_F(FrameTest, TheRunningSiteKeepsItsLinkInTheStatusBarUntilItStopsAndAFailingBrowserIsTold) {
+  TGenerationRun& run = Find<TGenerateTab>()->Run();
+  auto* link = Find<QLabel>("SiteLink");
+  ASSERT_TRUE(link);
+  EXPECT_FALSE(link->isVisibleTo(Form));
+  ASSERT_TRUE(run.Site().Start("sleep", {"60"}, Home(), QProcessEnvironment::systemEnvironment()));
+  emit run.SiteStarted("http://localhost:5123");
+  EXPECT_TRUE(link->isVisibleTo(Form));
+  EXPECT_EQ(link->text(), "The site runs at <a href=\"http://localhost:5123\">http://localhost:5123</a>");
+  EXPECT_EQ(Form->SiteLinkAddress(), "http://localhost:5123");
+
+  // The browser fails after it started (as it does under root without its sandbox): the
+  // window says so, from the run and from the link.
+  emit run.BrowserFailed("http://localhost:5123", "Running as root without --no-sandbox is not supported.");
+  ASSERT_FALSE(Dialogs->MessageTexts().isEmpty());
+  EXPECT_EQ(Dialogs->MessageTexts().last(),
+            "The browser could not open http://localhost:5123: Running as root without --no-sandbox is not supported."
+            "\n\nOpen http://localhost:5123 yourself; the status bar keeps the address while the site runs.");
+  {
+    TFakeOpener opener(Home() + "/bin", "no browser here", 2);
+    const int before = int(Dialogs->MessageTexts().size());
+    emit link->linkActivated("http://localhost:5123");
+    for (int i = 0; i < 100 && Dialogs->MessageTexts().size() == before; ++i) QTest::qWait(50);
+    ASSERT_EQ(Dialogs->MessageTexts().size(), before + 1);
+    EXPECT_TRUE(Dialogs->MessageTexts().last().startsWith("The browser could not open http://localhost:5123: no browser here"));
+  }
+
+  run.Site().Stop();  // the site ends: its link goes
+  EXPECT_FALSE(link->isVisibleTo(Form));
+  EXPECT_EQ(Form->SiteLinkAddress(), "");
+  EXPECT_EQ(run.SiteAddress(), "");
+}
+
+TEST_F(FrameTest, ASyncReportNoViewerOpensIsShownInTheProgram) {
+  const QString report = Home() + "/Shop.sync.txt";
+  {
+    QFile file(report);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Synchronization of Shop with database shop\r\n\r\nTable orders: field note added\r\n");
+  }
+  const auto viewer = [this] { return Form->findChild<QDialog*>("SyncReportViewer"); };
+  {
+    // The desktop's opener starts a viewer: the program shows nothing of its own.
+    TFakeOpener opener(Home() + "/ok", "", 0);
+    Form->ViewSyncReport(report);
+    QTest::qWait(500);
+    EXPECT_EQ(viewer(), nullptr);
+  }
+  TFakeOpener opener(Home() + "/bin", "xdg-open: x-terminal-emulator: not found", 3);
+  Form->ViewSyncReport(report);
+  for (int i = 0; i < 100 && !viewer(); ++i) QTest::qWait(50);
+  ASSERT_NE(viewer(), nullptr);
+  EXPECT_TRUE(viewer()->isVisible());
+  EXPECT_EQ(viewer()->findChild<QPlainTextEdit*>()->toPlainText(),
+            "Synchronization of Shop with database shop\n\nTable orders: field note added\n");
+  EXPECT_EQ(viewer()->findChild<QLabel*>("Why")->text(),
+            report + " (no viewer of the desktop opened it: xdg-open: x-terminal-emulator: not found)");
 }
