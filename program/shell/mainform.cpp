@@ -151,6 +151,7 @@ void TMainForm::BuildWindow() {
   FEditTag = new TEditTagDock(FState, this);
   FLookupTable = new TLookupTableDock(FState, this);
   FUserValues = new TUserValuesDock(FState, this);
+  FUserValues->OnShowPropertyEditor = [this](int AId) { RunHandler([&] { ShowPropertyEditor(AId); }); };
   // The field panels share one dock site.
   for (QDockWidget* dock : std::initializer_list<QDockWidget*>{FViewTag, FEditTag, FLookupTable, FUserValues})
     addDockWidget(Qt::RightDockWidgetArea, dock);

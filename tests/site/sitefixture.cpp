@@ -240,12 +240,23 @@ QStringList SetUpFeatureTables(const QString& kind) {
   return tables;
 }
 
+// The items the component keeps for the objects and charts (no text of their own): the sites'
+// menus are those the features set up, and the menu of the objects when there is none.
+void DropObjectMenuItems(TModel& model) {
+  const auto project = model.Project();
+  for (const auto& item : std::vector<std::shared_ptr<TModelMenuItem>>(project->Menus().Items()))
+    if (!item->Bool(MnuP_CustomUrl) && item->Text(MnuP_Source).isEmpty() && item->Text(MnuP_Text).isEmpty())
+      project->RemoveMenuItem(item->Int(MnuP_Id));
+}
+
 void SetUpFeatures(const QString& kind, TModel& model) {
+  DropObjectMenuItems(model);
   for (const FeatureStep& s : kFeatureSteps) {
     SCOPED_TRACE(s.feature);
     s.settings(kind, model);
     if (::testing::Test::HasFatalFailure()) return;
   }
+  DropObjectMenuItems(model);
   OpenToAnonymous(model);
 }
 

@@ -489,7 +489,9 @@ void TGridPage::tlFieldsFocusedNodeChanged(TTreeGridNode* ANode) {
     FFields.SetColumnItems(colSearchOperator2, operators.Operator2);
   }
   LoadAutoUpdateValues();
-  emit FieldRowFocused(ANode->Text(colEditTag), ANode->Text(colViewTag), ANode->Text(colDataType), ANode->Text(colEdit));
+  // The tag toolbar looks for binary and text types in the type's name and in its description.
+  emit FieldRowFocused(ANode->Text(colEditTag), ANode->Text(colViewTag),
+                       ANode->Text(colDataType) + ' ' + FieldTypeText(ANode->Tag, false), ANode->Text(colEdit));
   if (table && FTree) {
     const int folder = ObjectFolder(table);
     if (folder >= 0) FTree->SelectQuietly(FolderCaption(folder), table.TableName(), ANode->Text(colFieldName));

@@ -17,6 +17,10 @@
 #include <csignal>
 
 #include "program/panels/html/thtmltab.h"
+#include <functional>
+#include "libs/ui/tpropertygrid.h"
+#include "program/panels/tags/tuservaluesdock.h"
+#include "program/panels/charts/tchartstab.h"
 #include "program/panels/options/toptionstab.h"
 #include "program/core/approutines.h"
 #include "apptest.h"
@@ -409,13 +413,33 @@ TEST_F(FrameTest, SelectAllActsOnTheHeldPicker) {
 TEST_F(FrameTest, TheMultiLanguageEditorWithoutMultiLanguageLeadsToItsOption) {
   OpenShop();
   State->Project.SetMultiLanguage(false);
-  Find<TGridPage>()->ShowPropertyEditor(1);
-  EXPECT_EQ(Dialogs->MessageTexts().last(),
-            "Multi-Language is not enabled. It must be enabled if you want to use Multi-Language Property Editor to set "
-            "the properties.");
-  EXPECT_FALSE(Form->GridPageShown());
-  EXPECT_EQ(Form->CurrentSettingsTab(), Find<TOptionsTab>());
-  EXPECT_EQ(Find<TOptionsTab>()->CurrentPage(), TOptionsTab::opGeneral);
+  // Every entry to the editor: the Tools menu, the grids' caption buttons, the chart and HTML
+  // caption rows, the User Values' Translate button. Each refuses and shows the option, its
+  // row focused, wherever the window was.
+  const std::pair<const char*, std::function<void()>> entries[] = {
+      {"Tools", [&] { Form->Action(actMultiLangEditor)->trigger(); }},
+      {"grid page", [&] { Find<TGridPage>()->ShowPropertyEditor(1); }},
+      {"charts", [&] { Find<TChartsTab>()->ShowPropertyEditor(13); }},
+      {"HTML", [&] { Find<THtmlTab>()->OnPropertyEditor("Site Title"); }},
+      {"user values", [&] { Find<TUserValuesDock>()->dxBarBtnTranslateClick(); }},
+  };
+  for (const auto& [name, open] : entries) {
+    SCOPED_TRACE(name);
+    Form->dxBarBtnDbsClick();  // the window elsewhere, the option's row not focused
+    Find<TOptionsTab>()->Grid(TOptionsTab::opGeneral)->SetFocusedRow(nullptr);
+    Dialogs->Clear();
+    open();
+    ASSERT_EQ(Dialogs->MessageTexts().size(), 1);
+    EXPECT_EQ(Dialogs->MessageTexts().last(),
+              "Multi-Language is not enabled. It must be enabled if you want to use Multi-Language Property Editor to set "
+              "the properties.");
+    EXPECT_FALSE(Form->GridPageShown());
+    EXPECT_EQ(Form->CurrentSettingsTab(), Find<TOptionsTab>());
+    EXPECT_EQ(Find<TOptionsTab>()->CurrentPage(), TOptionsTab::opGeneral);
+    TPropertyGrid* grid = Find<TOptionsTab>()->Grid(TOptionsTab::opGeneral);
+    ASSERT_TRUE(grid->FocusedRow());
+    EXPECT_EQ(grid->FocusedRow()->Caption(), "Multi-language");
+  }
   // With it, the caption editor opens on the property.
   State->Project.SetMultiLanguage(true);
   const int messages = int(Dialogs->MessageTexts().size());

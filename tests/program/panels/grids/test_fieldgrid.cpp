@@ -49,8 +49,10 @@ TEST_F(FieldGridTest, FillsByTypeAndUpdatability) {
   Select("Tables", "orders");
   TTreeGridModel& grid = Page->FieldModel();
   EXPECT_EQ(Column(grid, colFieldName), (QStringList{"id", "customer", "photo", "total", "calc", "blob"}));
-  EXPECT_EQ(Column(grid, colDataType).at(5), "Binary value (adBinary)");
-  EXPECT_EQ(Column(grid, colDataType).at(0), "4-Byte integer (adInteger)");
+  // The database's own type names; a field read without one shows its type's description,
+  // never an ADO name.
+  EXPECT_EQ(Column(grid, colDataType), (QStringList{"INTEGER", "varchar", "Binary value", "4-Byte Real", "4-Byte integer",
+                                                    "Binary value"}));
   EXPECT_EQ(Column(grid, colSize), (QStringList{"", "50", "", "", "", ""}));
   EXPECT_EQ(Column(grid, colPrimaryKey), (QStringList{"True", "False", "", "False", "False", ""}));
   EXPECT_EQ(grid.Root()->Child(0)->Picture, picKeyField);
@@ -70,7 +72,7 @@ TEST_F(FieldGridTest, FillsByTypeAndUpdatability) {
   // The field that is not available sits in the other grid.
   ASSERT_EQ(Page->UnsupportedModel().RowCount(), 1);
   EXPECT_EQ(Page->UnsupportedModel().Root()->Child(0)->Text(colFieldName), "odd");
-  EXPECT_TRUE(Page->UnsupportedModel().Root()->Child(0)->Text(colDataType).startsWith("(Unknown)"));
+  EXPECT_EQ(Page->UnsupportedModel().Root()->Child(0)->Text(colDataType), "(Unknown)");
   // The first row is focused and its field current; the object's tabs are shown.
   EXPECT_EQ(Tables.Item("orders").Fields().CurrentFieldName(), "id");
   EXPECT_TRUE(TabShown(TGridPage::gtFields) && TabShown(TGridPage::gtTable) && TabShown(TGridPage::gtUnsupported));
