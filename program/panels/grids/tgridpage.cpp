@@ -182,6 +182,12 @@ TGridPage::TGridPage(TAppState& AState, QWidget* AParent)
   connect(tlFields, &TTreeGrid::CellClicked, this, [this](TTreeGridNode* ARow, int AColumn) {
     RunHandler([&] { FFieldRules.CellClicked(ARow, AColumn); });
   });
+  // A double click opens the cell's editor (the Edit Tag's list, a text), as a click on the
+  // focused cell does; the first click of it only focused the cell.
+  connect(tlFields, &TTreeGrid::NodeDoubleClicked, this, [this](TTreeGridNode* ARow, int AColumn) {
+    const QModelIndex index = FFields.IndexOf(ARow, AColumn);
+    if (ARow && index.isValid() && (FFields.flags(index) & Qt::ItemIsEditable) && !tlFields->Editing()) tlFields->edit(index);
+  });
   connect(&FFields, &TTreeGridModel::CellEdited, this, [this](TTreeGridNode* ARow, int AColumn, const QString& AText) {
     RunHandler([&] { FFieldRules.EditValueChanged(ARow, AColumn, AText); });
   });

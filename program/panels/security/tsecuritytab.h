@@ -7,6 +7,7 @@
 
 #include "libs/ui/tmadeonuse.h"
 
+class QLabel;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -37,6 +38,7 @@ class TSecurityTab : public TMadeOnUse<QWidget> {
   QComboBox* cbSecuPasswordField = nullptr;
   QPushButton* btnUserLevel = nullptr;
   QCheckBox* chkAutoLogin = nullptr;
+  QLabel* lbSecuTblNote = nullptr;  // the user table must exist in the database
 
  protected:
   void showEvent(QShowEvent* AEvent) override;
