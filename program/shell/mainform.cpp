@@ -175,7 +175,10 @@ void TMainForm::BuildWindow() {
   connect(FGridPage, &TGridPage::TabChanged, this, Guarded([this] { PageControl1Change(); }));
   connect(pcSettings, &QTabWidget::currentChanged, this, Guarded([this] { PageControl2Change(); }));
   connect(FObjectTree, &TPanelDock::Closed, this, Guarded([this] { dpDatabaseClose(); }));
-  connect(FGridPage, &TGridPage::GridsPageRequested, this, Guarded([this] { PageControl1->setCurrentWidget(FGridPage); }));
+  connect(FGridPage, &TGridPage::GridsPageRequested, this, Guarded([this] {
+    PageControl1->setCurrentWidget(FGridPage);
+    UpdateFieldPanels();
+  }));
   connect(FObjectTree, &TObjectTreeDock::SettingsPageRequested, this,
           Guarded([this] { PageControl1->setCurrentWidget(tsSettings); }));
   // The commands the tree and the grids ask for outside their menus.

@@ -285,6 +285,13 @@ class TMainForm : public QMainWindow {
   void UpdateTagToolbars(const QString& AEditTag, const QString& AViewTag, const QString& ADataType, const QString& AEdit);
   // User Values and Lookup Table as the Edit Tag page goes with them (hidden with the panel).
   void ShowTagOptionPanels();
+  // The field panels edit the focused row of the Fields tab: while the grid page shows no
+  // Fields tab (a dashboard, a custom file, the table list) they are put away, and come back
+  // as the View menu has them when it is shown again.
+  void UpdateFieldPanels();
+  void ShowFieldPanels(bool AShown);
+  bool FFieldPanelsAway = false;
+  bool FPuttingFieldPanelsAway = false;
   void RefreshEditTagColumn();
   // The code editors behind the tag panels' button rows.
   void EditClientEvents();

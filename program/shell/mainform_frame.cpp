@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 #include "libs/platform/text/ecorvaneerror.h"
 #include <QApplication>
@@ -247,6 +248,7 @@ void TMainForm::PageControl1Change() {
   const bool fields = grid && FGridPage->CurrentTab() == TGridPage::gtFields;
   Action(actViewTag)->setEnabled(fields);
   Action(actEditTag)->setEnabled(fields);
+  UpdateFieldPanels();
   if (grid && FGridPage->CurrentTab() == TGridPage::gtCharts)
     if (TZKTable table = FState.Current.GetCurrentTable()) LoadCharts(table);
 }
@@ -267,8 +269,30 @@ void TMainForm::dpDatabaseClose() {
   Action(actDbs)->setChecked(false);
 }
 
+void TMainForm::UpdateFieldPanels() {
+  const auto* tabs = FGridPage->findChild<QTabWidget*>(QStringLiteral("pcGrid"), Qt::FindDirectChildrenOnly);
+  ShowFieldPanels(!GridPageShown() || !tabs || tabs->isTabVisible(TGridPage::gtFields));
+}
+
+void TMainForm::ShowFieldPanels(bool AShown) {
+  if (AShown != FFieldPanelsAway) return;
+  FFieldPanelsAway = !AShown;
+  if (!AShown) {
+    // Put away, not closed: the View menu keeps its buttons down.
+    FPuttingFieldPanelsAway = true;
+    auto done = qScopeGuard([this] { FPuttingFieldPanelsAway = false; });
+    for (QDockWidget* dock : std::initializer_list<QDockWidget*>{FViewTag, FEditTag, FLookupTable, FUserValues})
+      dock->hide();
+    return;
+  }
+  FViewTag->setVisible(Action(actViewTag)->isChecked());
+  FEditTag->setVisible(Action(actEditTag)->isChecked());
+  ShowTagOptionPanels();
+}
+
 // The field dock site holds the four field panels; it stays up only while a tag panel does.
 void TMainForm::dpViewTagClose() {
+  if (FPuttingFieldPanelsAway) return;
   Action(actViewTag)->setChecked(false);
   if (FEditTag->isHidden()) {
     FUserValues->close();
@@ -277,6 +301,7 @@ void TMainForm::dpViewTagClose() {
 }
 
 void TMainForm::dpEditTagClose() {
+  if (FPuttingFieldPanelsAway) return;
   Action(actEditTag)->setChecked(false);
   FUserValues->close();
   FLookupTable->close();

@@ -366,15 +366,15 @@ void TModelProject::RemoveObjectMenuItems(const QString& AUrl) {
   }
 }
 
+// No text of their own: the editor and the site show the object's or chart's caption, in
+// each language, and follow it when it changes.
 void TModelProject::ObjectEntered(const TModelTable& AObject) {
-  const QString Caption = AObject.Text(TblP_Caption).trimmed();
-  AddObjectMenuItem(AObject.Name(), Caption.isEmpty() ? AObject.Name() : Caption, QString());
+  AddObjectMenuItem(AObject.Name(), QString(), QString());
   for (const auto& C : AObject.Charts().Items()) ChartEntered(AObject, *C);
 }
 
 void TModelProject::ChartEntered(const TModelTable& AObject, const TModelChart& AChart) {
-  const QString Caption = AChart.Text(ChtP_Caption).trimmed();
-  AddObjectMenuItem(ChartUrl(AObject.Name(), AChart.Name()), Caption.isEmpty() ? AChart.Name() : Caption, SChartType);
+  AddObjectMenuItem(ChartUrl(AObject.Name(), AChart.Name()), QString(), SChartType);
 }
 
 void TModelProject::ChartRemoved(const QString& AObject, const QString& AChart) {

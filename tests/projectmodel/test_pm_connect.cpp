@@ -10,6 +10,7 @@
 
 #include "libs/schemaengine/scratchdb.h"
 #include "pmtesthelpers.h"
+#include "projectmodel/core/tmodelcollection.h"
 #include "projectmodel/core/tmodeldatabase.h"
 #include "libs/schemaengine/tschemaengine.h"
 #include "support/testsupport.h"
@@ -1040,7 +1041,7 @@ QString ObjectMenu(const TModelProject& P) {
 TEST_F(PmConnect, EachObjectAndChartKeepsOneMenuItemFromItsEntryToItsRemoval) {
   ASSERT_TRUE(M.Connect(SqliteValues(Shop))) << M.LastError().toStdString();
   const auto P = M.Project();
-  EXPECT_EQ(ObjectMenu(*P), "big_orders,items,orders");
+  EXPECT_EQ(ObjectMenu(*P), "orders,items,big_orders");
   const auto first = P->Menus().At(0);
   EXPECT_EQ(first->Int(MnuP_ParentId), -1);
   EXPECT_TRUE(first->Bool(MnuP_Show));
@@ -1064,7 +1065,7 @@ TEST_F(PmConnect, EachObjectAndChartKeepsOneMenuItemFromItsEntryToItsRemoval) {
   ASSERT_TRUE(M.CopyChart("Totals", "Totals2", "Sales")) << M.LastError().toStdString();
   ASSERT_TRUE(M.AddCustomView("cheap", "SELECT id FROM orders WHERE total < 10", false)) << M.LastError().toStdString();
   ASSERT_TRUE(M.AddReport("About", ""));
-  EXPECT_EQ(ObjectMenu(*P), "big_orders,items,orders,Sales,Sales|Totals[Chart],Sales|Totals2[Chart],cheap,About");
+  EXPECT_EQ(ObjectMenu(*P), "orders,items,big_orders,Sales,Sales|Totals[Chart],Sales|Totals2[Chart],cheap,About");
   EXPECT_EQ(P->Menus().Find("41")->Int(MnuP_DisplayOrder), 450);
   EXPECT_EQ(P->Menus().Find("42")->Text(MnuP_Url), "Sales|Totals");
   // Adding what is there already (a failed add, an object fetched again) makes no second item.
@@ -1078,7 +1079,7 @@ TEST_F(PmConnect, EachObjectAndChartKeepsOneMenuItemFromItsEntryToItsRemoval) {
   EXPECT_EQ(P->MenuItemCount(), 7);
   QStringList listed;
   for (int I = 1; I <= P->MenuItemCount(); ++I) listed << P->MenuItem(I)->Text(MnuP_Url);
-  EXPECT_EQ(listed, (QStringList{"big_orders", "items", "orders", "orders", "Sales", "cheap", "About"}));
+  EXPECT_EQ(listed, (QStringList{"orders", "items", "big_orders", "orders", "Sales", "cheap", "About"}));
   EXPECT_FALSE(P->MenuItem(8));
   P->Store(PrjP_ChartsInMenu, true);
   EXPECT_EQ(P->MenuItemCount(), 9);
@@ -1096,25 +1097,26 @@ TEST_F(PmConnect, EachObjectAndChartKeepsOneMenuItemFromItsEntryToItsRemoval) {
   ASSERT_TRUE(P->RenameTable("Sales", "Revenue"));
   TModelCharts Charts(P, P->Database()->Tables().Find("Revenue"), P->Database()->Tables().Find("Revenue")->Charts());
   ASSERT_TRUE(Charts.Rename("Revenue", "Totals", "Sums"));
-  EXPECT_EQ(ObjectMenu(*P), "big_orders,items,orders,Revenue,Revenue|Sums[Chart],Revenue|Totals2[Chart],cheap,About");
+  EXPECT_EQ(ObjectMenu(*P), "orders,items,big_orders,Revenue,Revenue|Sums[Chart],Revenue|Totals2[Chart],cheap,About");
   ASSERT_TRUE(Charts.Remove("", "sums"));
   ASSERT_TRUE(P->RemoveTable("big_orders"));
-  EXPECT_EQ(ObjectMenu(*P), "items,orders,Revenue,Revenue|Totals2[Chart],cheap,About");
+  EXPECT_EQ(ObjectMenu(*P), "orders,items,Revenue,Revenue|Totals2[Chart],cheap,About");
   ASSERT_TRUE(P->RemoveTable("Revenue"));
-  EXPECT_EQ(ObjectMenu(*P), "items,orders,cheap,About");
+  EXPECT_EQ(ObjectMenu(*P), "orders,items,cheap,About");
   ASSERT_TRUE(P->Menus().Find("60"));
   EXPECT_EQ(P->Menus().Find("60")->Int(MnuP_ParentId), -1);
   EXPECT_EQ(P->Menus().Find("60")->Int(MnuP_Level), 0);
   EXPECT_TRUE(P->HasMenuItem(40));
 
-  // Synchronising brings a new table's item; a table dropped from the database takes its own.
+  // Synchronising brings the items of what the database has and the project not (the view
+  // removed above, a new table); a table dropped from the database takes its own.
   ASSERT_EQ(RunSqlite(Shop, {"CREATE TABLE notes (id INTEGER PRIMARY KEY)", "DROP TABLE items"}), QString());
   ASSERT_TRUE(M.SynchronizeDatabase(false)) << M.LastError().toStdString();
-  EXPECT_EQ(ObjectMenu(*P), "orders,cheap,About,notes");
+  EXPECT_EQ(ObjectMenu(*P), "orders,cheap,About,big_orders,notes");
   // Connecting again makes the database anew: the items of objects it has not go, the others stay.
   const int OrdersItem = P->Menus().At(0)->Int(MnuP_Id);
   ASSERT_TRUE(M.Connect(SqliteValues(Shop))) << M.LastError().toStdString();
-  EXPECT_EQ(ObjectMenu(*P), "orders,notes,big_orders");
+  EXPECT_EQ(ObjectMenu(*P), "orders,big_orders,notes");
   EXPECT_EQ(P->Menus().At(0)->Int(MnuP_Id), OrdersItem);
   EXPECT_TRUE(P->HasMenuItem(40));
 }

@@ -119,8 +119,12 @@ TEST_F(PropertyGrid, OneClickTicksACheckRowAndOneBoxIsDrawn) {
     const QRect cell = tree->visualItemRect(tree->topLevelItem(0)->child(row->Index()));
     return QPoint(grid.HeaderWidth() + 9, cell.center().y());
   };
+  // As the window system does: the click goes to the widget under the point (an open editor).
   const auto click = [&](TPropertyRow* row) {
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, markOf(row));
+    const QPoint at = markOf(row);
+    QWidget* target = tree->viewport()->childAt(at);
+    if (!target) target = tree->viewport();
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(tree->viewport(), at));
   };
   ASSERT_TRUE(grid.SetFocusedRow(text));
 

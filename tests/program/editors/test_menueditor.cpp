@@ -541,9 +541,11 @@ TEST_F(MenuEditorTest, ANewRowsTextShowsWholeInTheItemColumn) {
     const int deepest = ADialog.FocusedId();
     EXPECT_EQ(ADialog.NodeOfId(deepest)->Text(TfrmDbTree::colText), "New Menu Item (3)");
     QApplication::processEvents();
-    const int needed = ADialog.tlMenu->sizeHintForColumn(TfrmDbTree::colText);
-    EXPECT_GT(needed, ADialog.tlMenu->header()->sectionSizeHint(TfrmDbTree::colText));
-    EXPECT_GE(ADialog.tlMenu->columnWidth(TfrmDbTree::colText), needed);
+    // The cell, after the row's indentation, holds the text's width.
+    const QModelIndex index = ADialog.Grid()->IndexOf(ADialog.NodeOfId(deepest), TfrmDbTree::colText);
+    const int text = ADialog.tlMenu->fontMetrics().horizontalAdvance("New Menu Item (3)");
+    EXPECT_GT(text + 3 * ADialog.tlMenu->indentation(), ADialog.tlMenu->header()->sectionSizeHint(TfrmDbTree::colText));
+    EXPECT_GE(ADialog.tlMenu->visualRect(index).width(), text);
   });
 }
 

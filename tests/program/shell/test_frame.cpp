@@ -19,6 +19,7 @@
 #include "program/panels/html/thtmltab.h"
 #include <functional>
 #include "libs/ui/tpropertygrid.h"
+#include "libs/ui/ttreegrid.h"
 #include "program/panels/tags/tuservaluesdock.h"
 #include "program/panels/charts/tchartstab.h"
 #include "program/panels/options/toptionstab.h"
@@ -29,6 +30,7 @@
 #include "program/panels/security/tsecuritytab.h"
 #include "libs/platform/text/textroutines.h"
 #include "program/panels/generate/tgeneratetab.h"
+#include "program/panels/grids/tfieldgridrules.h"
 #include "program/panels/grids/tgridpage.h"
 #include "program/panels/tags/ttagdocks.h"
 #include "libs/ui/tfrmchecklist.h"
@@ -543,4 +545,67 @@ TEST_F(FrameTest, ASyncReportNoViewerOpensIsShownInTheProgram) {
             "Synchronization of Shop with database shop\n\nTable orders: field note added\n");
   EXPECT_EQ(viewer()->findChild<QLabel*>("Why")->text(),
             report + " (no viewer of the desktop opened it: xdg-open: x-terminal-emulator: not found)");
+}
+
+// The field panels edit the Fields tab's focused row: a dashboard, which has no Fields tab,
+// puts them away with the tab instead of leaving the last field's attributes up; the View menu
+// keeps its buttons, and the panels come back with the Fields tab.
+TEST_F(FrameTest, TheFieldPanelsGoAwayWithTheFieldsTab) {
+  OpenShop();
+  State->Project.Database().Tables().Item("empty").SetReportType("dashboard");
+  Form->show();
+  QCoreApplication::processEvents();
+  auto* tree = Find<TObjectTreeDock>();
+  auto* viewDock = Find<TViewTagDock>();
+  auto* editDock = Find<TEditTagDock>();
+  auto* pcGrid = Find<QTabWidget>("pcGrid");
+  tree->SelectNode(tree->FolderNode("Tables")->Child(0)->Child(1));
+  pcGrid->setCurrentWidget(Find<QWidget>("tabFields"));
+  ASSERT_EQ(Form->StatusText(2), "customer");
+  EXPECT_TRUE(viewDock->isVisible());
+  EXPECT_TRUE(editDock->isVisible());
+  tree->SelectNode(tree->FolderNode("Reports")->Child(0));
+  ASSERT_FALSE(pcGrid->isTabVisible(TGridPage::gtFields));
+  EXPECT_TRUE(viewDock->isHidden());
+  EXPECT_TRUE(editDock->isHidden());
+  EXPECT_TRUE(Form->Action(actViewTag)->isChecked());
+  EXPECT_TRUE(Form->Action(actEditTag)->isChecked());
+  tree->SelectNode(tree->FolderNode("Tables")->Child(0)->Child(1));
+  pcGrid->setCurrentWidget(Find<QWidget>("tabFields"));
+  EXPECT_TRUE(viewDock->isVisible());
+  EXPECT_TRUE(editDock->isVisible());
+  // A panel closed by the user stays closed when the tab comes back.
+  viewDock->close();
+  pcGrid->setCurrentWidget(Find<QWidget>("tabTable"));
+  pcGrid->setCurrentWidget(Find<QWidget>("tabFields"));
+  EXPECT_TRUE(viewDock->isHidden());
+  EXPECT_TRUE(editDock->isVisible());
+}
+
+// Ticks clicked in the field grid of the window, field after field, all stay, in the grid and
+// in the project, with the tree, the status bar and the field panels following each click.
+TEST_F(FrameTest, QuickSearchTicksClickedOnSeveralFieldsAllStay) {
+  OpenShop();
+  Form->resize(1400, 800);
+  Form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
+  auto* tree = Find<TObjectTreeDock>();
+  auto* page = Find<TGridPage>();
+  tree->SelectNode(tree->FolderNode("Tables")->Child(0));
+  Find<QTabWidget>("pcGrid")->setCurrentWidget(Find<QWidget>("tabFields"));
+  QCoreApplication::processEvents();
+  TTreeGrid* grid = page->FieldGrid();
+  const TZKFields fields = State->Project.Database().Tables().Item("orders").Fields();
+  const auto row = [&](const QString& AName) { return page->FieldModel().FindChild(nullptr, AName, Qt::CaseSensitive); };
+  for (const char* name : {"id", "customer"}) {
+    const QModelIndex index = page->FieldModel().IndexOf(row(name), colQuickSearch);
+    grid->scrollTo(index);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+    QCoreApplication::processEvents();
+  }
+  for (const char* name : {"id", "customer"}) {
+    EXPECT_EQ(row(name)->Text(colQuickSearch), "True") << name;
+    EXPECT_TRUE(fields.Item(name).GetProperty("QuickSearch").toBool()) << name;
+  }
+  EXPECT_EQ(Form->StatusText(2), "customer");
 }

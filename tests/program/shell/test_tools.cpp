@@ -17,6 +17,7 @@
 #include "program/dialogs/tfrmsetting.h"
 #include "apptest.h"
 #include "support/openedurls.h"
+#include "support/testsupport.h"
 #include "program/panels/generate/tupdatecheck.h"
 #include "libs/platform/registry/tregistry.h"
 #include "libs/platform/registry/tsettingsstore.h"

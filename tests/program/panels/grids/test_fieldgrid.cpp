@@ -513,3 +513,39 @@ TEST_F(FieldGridTest, SetFieldPropertiesWritesTheTickedSettingsToTheSelectedFiel
   EXPECT_EQ(FieldRow("customer")->Text(colList), "False");
   EXPECT_EQ(FieldRow("id")->Text(colList), "True");
 }
+
+TEST_F(FieldGridTest, ClickedTicksOfSeveralFieldsStayAndADoubleClickOpensTheEditTagList) {
+  Select("Tables", "orders");
+  TTreeGrid* grid = Page->FieldGrid();
+  Page->findChild<QTabWidget*>("pcGrid")->setCurrentIndex(TGridPage::gtFields);
+  Page->resize(1200, 400);
+  Page->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Page.get()));
+  Messages->Take();
+  auto cellCentre = [&](const QString& AField, int AColumn) {
+    const QModelIndex index = Page->FieldModel().IndexOf(FieldRow(AField), AColumn);
+    grid->scrollTo(index);
+    return grid->visualRect(index).center();
+  };
+  // Quick Search ticked on one field, then on another, by the mouse: both stay ticked.
+  for (const char* name : {"customer", "total", "id"}) Field("orders", name).SetProperty("QuickSearch", false);
+  Page->FillFieldGrid("orders", true);
+  for (const char* name : {"customer", "total", "id"}) {
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(name, colQuickSearch));
+    QApplication::processEvents();
+  }
+  for (const char* name : {"customer", "total", "id"}) {
+    EXPECT_TRUE(Field("orders", name).GetProperty("QuickSearch").toBool()) << name;
+    EXPECT_EQ(FieldRow(name)->Text(colQuickSearch), "True") << name;
+  }
+  // A double click on the Edit Tag cell of a field not focused before opens its list.
+  Field("orders", "customer").SetEdit(true);
+  Page->FillFieldGrid("orders", true);
+  grid->FocusNode(FieldRow("id"), colFieldName);
+  const QPoint tag = cellCentre("customer", colEditTag);
+  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, tag);
+  QApplication::processEvents();
+  EXPECT_TRUE(grid->Editing());
+  EXPECT_EQ(grid->currentIndex(), Page->FieldModel().IndexOf(FieldRow("customer"), colEditTag));
+  EXPECT_NE(qobject_cast<QComboBox*>(QApplication::focusWidget()), nullptr);
+}
