@@ -424,9 +424,11 @@ TEST_F(PgGridTest, GridsFillFromAPostgreSqlDatabase) {
   TTreeGridModel& fields = page.FieldModel();
   ASSERT_EQ(fields.RowCount(), 4);
   EXPECT_EQ(fields.Root()->Child(0)->Text(colPrimaryKey), "True");
-  EXPECT_TRUE(fields.Root()->Child(1)->Text(colDataType).startsWith("String")) << fields.Root()->Child(1)->Text(colDataType).toStdString();
+  // The types as PostgreSQL names them.
+  EXPECT_EQ(fields.Root()->Child(1)->Text(colDataType), "varchar");
   EXPECT_EQ(fields.Root()->Child(1)->Text(colSize), "40");
-  EXPECT_TRUE(fields.Root()->Child(2)->Text(colDataType).startsWith("Binary value"));
+  EXPECT_EQ(fields.Root()->Child(2)->Text(colDataType), "bytea");
+  EXPECT_EQ(fields.Root()->Child(3)->Text(colDataType), "date");
   EXPECT_EQ(fields.Root()->Child(2)->Text(colSearch), "");
   // The sort clause quotes as PostgreSQL does.
   TZKTable table = State->Project.Database().Tables().Item("Order");
@@ -538,6 +540,16 @@ TEST_F(FieldGridTest, ClickedTicksOfSeveralFieldsStayAndADoubleClickOpensTheEdit
     EXPECT_TRUE(Field("orders", name).GetProperty("QuickSearch").toBool()) << name;
     EXPECT_EQ(FieldRow(name)->Text(colQuickSearch), "True") << name;
   }
+  // And they are drawn ticked: the cells of the earlier fields look alike, and unlike a box
+  // not ticked.
+  ASSERT_EQ(FieldRow("calc")->Text(colQuickSearch), "False");
+  QApplication::processEvents();
+  const auto look = [&](const char* AName) {
+    const QModelIndex index = Page->FieldModel().IndexOf(FieldRow(AName), colQuickSearch);
+    return grid->viewport()->grab(grid->visualRect(index)).toImage();
+  };
+  EXPECT_EQ(look("customer"), look("total"));
+  EXPECT_NE(look("customer"), look("calc"));
   // A double click on the Edit Tag cell of a field not focused before opens its list.
   Field("orders", "customer").SetEdit(true);
   Page->FillFieldGrid("orders", true);
