@@ -163,6 +163,10 @@ QString TCodeEditor::toPlainText() const { return FView->text(); }
 
 void TCodeEditor::setPlainText(const QString& AText) {
   FView->setText(AText);
+  // A new text opens at its start: the view kept the sideways and downward scrolling of the
+  // text before (the caret goes to the start, the view did not follow it).
+  FView->SendScintilla(QsciScintillaBase::SCI_SETXOFFSET, 0UL);
+  FView->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, 0UL);
   FView->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
   FView->setModified(false);
 }

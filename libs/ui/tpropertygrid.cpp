@@ -1,7 +1,10 @@
 #include "libs/ui/tpropertygrid.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QHeaderView>
+#include <QPointer>
+#include <QStyledItemDelegate>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QTreeWidget>
@@ -21,6 +24,20 @@ bool SameValue(const QVariant& a, const QVariant& b) {
   const bool null = IsNullValue(a);
   return null == IsNullValue(b) && (null || a == b);
 }
+// An open editor over a cell that draws a check mark covers the whole cell, check mark and
+// all: left where the text would start, it stood beside the cell's own mark and a ticked row
+// showed two. Other editors start after the cell's picture (a colour's swatch stays in view).
+class TPropGridDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const override {
+    if (index.data(Qt::CheckStateRole).isValid())
+      editor->setGeometry(option.rect);
+    else
+      QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+  }
+};
 }  // namespace
 
 // The tree under the grid: tells the grid of focus moves and of clicks on a row picture.
@@ -37,7 +54,9 @@ bool SameValue(const QVariant& a, const QVariant& b) {
 // painted only with it.
 class TPropGridTree : public QTreeWidget {
  public:
-  explicit TPropGridTree(TPropertyGrid* grid) : QTreeWidget(grid), FGrid(grid) {}
+  explicit TPropGridTree(TPropertyGrid* grid) : QTreeWidget(grid), FGrid(grid) {
+    setItemDelegate(new TPropGridDelegate(this));
+  }
 
   void ApplyLook() {
     if (FLookApplied) return;
@@ -101,11 +120,40 @@ class TPropGridTree : public QTreeWidget {
         return;
       }
     }
+    QWidget* before = index.isValid() ? indexWidget(index.siblingAtColumn(1)) : nullptr;
     QTreeWidget::mousePressEvent(event);
+    // The press that focuses a check box row opens its editor under the mouse: the click is
+    // the box's, so that one click ticks it (the tree keeps the mouse until the release).
+    FClickedBox = nullptr;
+    if (event->button() != Qt::LeftButton || !index.isValid() || index.column() != 1) return;
+    TPropGridEditor* editor = FGrid->Editor();
+    if (!editor || editor == before || indexWidget(index) != editor) return;
+    if (auto* box = qobject_cast<QCheckBox*>(editor->Input()); box && box->isEnabled()) {
+      editor->setGeometry(visualRect(index));  // as the next layout places it
+      if (editor->layout()) editor->layout()->activate();
+      FClickedBox = box;
+      ForwardMouse(event);
+    }
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (FClickedBox && event->button() == Qt::LeftButton) {
+      ForwardMouse(event);
+      FClickedBox = nullptr;
+      return;
+    }
+    QTreeWidget::mouseReleaseEvent(event);
   }
 
  private:
+  void ForwardMouse(QMouseEvent* event) {
+    const QPointF local = FClickedBox->mapFrom(viewport(), event->position().toPoint());
+    QMouseEvent forwarded(event->type(), local, event->scenePosition(), event->globalPosition(),
+                          event->button(), event->buttons(), event->modifiers());
+    QCoreApplication::sendEvent(FClickedBox, &forwarded);
+  }
+
   TPropertyGrid* FGrid;
+  QPointer<QCheckBox> FClickedBox;
   QList<QPersistentModelIndex> FSpans;
   bool FLookApplied = false;
   bool FGeometriesPending = false;

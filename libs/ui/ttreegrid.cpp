@@ -472,6 +472,12 @@ void TTreeGrid::BestFitColumn(int AColumn) {
   if (AColumn >= 0 && !isColumnHidden(AColumn)) resizeColumnToContents(AColumn);
 }
 
+void TTreeGrid::GrowColumnToContents(int AColumn) {
+  if (AColumn < 0 || isColumnHidden(AColumn)) return;
+  const int needed = std::max(sizeHintForColumn(AColumn), header()->sectionSizeHint(AColumn));
+  if (needed > columnWidth(AColumn)) setColumnWidth(AColumn, needed);
+}
+
 void TTreeGrid::BestFitAll() {
   for (int i = 0; FModel && i < FModel->ColumnCount(); ++i) BestFitColumn(i);
 }

@@ -63,6 +63,8 @@ class TTreeGrid : public QTreeView {
   bool PostEditor();
   bool Editing() const;  // in either part of the grid
   void BestFitColumn(int AColumn);
+  // Widens the column to its contents when they need more room; never narrows it.
+  void GrowColumnToContents(int AColumn);
   void BestFitAll();
   void AutoWidth();
   // Expands or collapses every node as its Expanded flag says, or as AFrom shows it.

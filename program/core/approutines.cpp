@@ -239,7 +239,9 @@ QString HelpFileArguments(const QString& ABaseFolder, const QString& APage) {
 }
 
 void OpenHelpFile(const QString& ABaseFolder, const QString& APage) {
-  const QString page = APage.section('#', 0, 0);
+  // The help ships as HTML pages: without a page name they open at their contents page.
+  QString page = APage.section('#', 0, 0);
+  if (page.isEmpty() && QFileInfo(ABaseFolder + "help/index.htm").isFile()) page = QStringLiteral("index.htm");
   const QString anchor = APage.contains('#') ? APage.section('#', 1) : QString();
   const QString html = ABaseFolder + "help/" + page;
   QString file = ABaseFolder + "Corvane.chm";

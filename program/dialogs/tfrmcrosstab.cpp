@@ -30,6 +30,8 @@ void SetBoxText(QComboBox* ABox, const QString& AText) {
 TfrmCrosstab::TfrmCrosstab(TAppState& AState, QWidget* AParent) : QDialog(AParent), S(AState) {
   setWindowTitle(tr("Crosstab"));
   pcCrosstab = new QTabWidget(this);
+  // All four tabs stand in view: the dialog opens as wide as they need, not with scroll arrows.
+  pcCrosstab->setUsesScrollButtons(false);
   for (int i = 0; i < kBoxCount; ++i) {
     auto* box = new TFieldBox;
     box->setEditable(true);

@@ -22,7 +22,7 @@ namespace {
 
 const QString kMessage33 = QStringLiteral(
     "Note that data stored in your database must be in unicode or utf-8 for multi-language to work properly.\r\n"
-    "Project charset must be 'utf-8' and code page must be '65001'.\r\n\r\nTo select languages, click Tools->Languages.");
+    "The project's charset has been set to 'utf-8'.\r\n\r\nTo select languages, click Tools->Languages.");
 
 bool ContainsIgnoringCase(const QStringList& AList, const QString& AText) {
   return AList.contains(AText, Qt::CaseInsensitive);

@@ -162,7 +162,7 @@ void TfrmDbTree::FocusId(int AId) {
 void TfrmDbTree::FillRow(TTreeGridNode* ANode, int AId) {
   const TMenuRow& row = *Table().Find(AId);
   ANode->Tag = AId;
-  FGrid->SetCell(ANode, colText, row.Text);
+  FGrid->SetCell(ANode, colText, FEditor.ShownText(row));
   FGrid->SetCell(ANode, colIconClass, row.IconClass);
   FGrid->SetCell(ANode, colUrl, row.Url);
   FGrid->SetCell(ANode, colAnonymous, BoolText(row.Anonymous & TMenuTable::AnonymousChecked));
@@ -202,6 +202,9 @@ void TfrmDbTree::AddItem(bool AChild) {
   if (AChild && focused) FCollapsed.remove(focused);
   const int id = Table().AddItem(AChild, focused, ItemDescription);
   Rebuild(id);
+  // The columns were fitted to the rows there were (to the title alone in an empty menu): the
+  // item column grows so that the new row's text shows whole, deeper in the tree as it may be.
+  tlMenu->GrowColumnToContents(colText);
 }
 
 void TfrmDbTree::DeleteItem() {

@@ -48,12 +48,37 @@ TZKTable TMenuEditor::TableNamed(const QString& AName) const {
   return db ? db.Tables().Item(AName) : TZKTable();
 }
 
+QString TMenuEditor::ShownText(const TMenuRow& ARow) const {
+  if (!ARow.Text.isEmpty() || ARow.CustomUrl || ARow.Url.isEmpty()) return ARow.Text;
+  return FObjectTexts.value(ARow.Url.toLower(), ARow.Url);
+}
+
+void TMenuEditor::ReadObjectTexts() {
+  // By index: fetching an object or chart by name would make it the current one.
+  FObjectTexts.clear();
+  const TZKDatabase db = FState.LoadedDatabase();
+  const TZKTables tables = db ? db.Tables() : TZKTables();
+  const auto captionOr = [](const QString& ACaption, const QString& AName) {
+    return ACaption.trimmed().isEmpty() ? AName : ACaption;
+  };
+  for (int i = 1, n = tables ? tables.Count() : 0; i <= n; ++i) {
+    const TZKTable table = tables.ItemByIndex(i);
+    FObjectTexts.insert(table.TableName().toLower(), captionOr(table.Caption(), table.TableName()));
+    const TZKCharts charts = table.Charts();
+    for (int c = 1, m = charts ? charts.Count() : 0; c <= m; ++c) {
+      const TZKChart chart = charts.ItemByIndex(c);
+      FObjectTexts.insert((table.TableName() + '|' + chart.Name()).toLower(), captionOr(chart.Caption(), chart.Name()));
+    }
+  }
+}
+
 void TMenuEditor::LoadMenuItems() {
   TCursorGuard cursor;
   FState.Current.SetBookmark();
   auto restore = qScopeGuard([this] { FState.Current.GotoBookmark(); });
   tblMenu.SetFiltered(false);
   tblMenu.Clear();
+  ReadObjectTexts();
   const TZKProject& project = FState.Project;
   const int count = project.MenuItemCount();
   for (int i = 1; i <= count; ++i) {
@@ -69,6 +94,7 @@ void TMenuEditor::LoadMenuItems() {
 
 void TMenuEditor::ReloadMenuItems() {
   tblMenu.Clear();
+  ReadObjectTexts();
   const TZKMenus menus = FState.Model().Menus();
   const int count = menus.Count();
   for (int i = 1; i <= count; ++i) {

@@ -2,6 +2,7 @@
 // The menu editor command of the main window: the site menu's items copied into the menu
 // table, the tree dialog run on it, and the table written back to the project on OK (with
 // the anonymous bits of the tables the items point to).
+#include <QHash>
 #include <QString>
 #include <functional>
 
@@ -30,11 +31,17 @@ class TMenuEditor {
   // The table into the project: items no longer in it removed (chart items stay while the
   // charts are not in the menu), the others updated or added, the tables' anonymous bits set.
   void SaveMenuItems();
+  // The row's text as the editor shows it: an item of a project object or chart without a text
+  // of its own (the site then shows the object's caption) shows that caption, else its name.
+  QString ShownText(const TMenuRow& ARow) const;
 
  private:
   // The table of the project's database named AName (not made current); null when none.
   TZKTable TableNamed(const QString& AName) const;
+  // The captions (else names) of the objects and charts by their lower-case menu URLs.
+  void ReadObjectTexts();
   TAppState& FState;
+  QHash<QString, QString> FObjectTexts;
 };
 
 // A row with the item's values as they are.

@@ -1,6 +1,8 @@
 // The window itself: pages and panels, menus, toolbars, status bar, timers.
 #include "program/shell/mainform.h"
 
+#include "libs/platform/shell/shellroutines.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -37,6 +39,7 @@
 #include "program/panels/reports/treportcommands.h"
 #include "program/panels/table/ttabletab.h"
 #include "program/panels/tags/ttagdocks.h"
+#include "libs/ui/tdialogservice.h"
 #include "libs/ui/thandlerguard.h"
 #include "libs/ui/ticontable.h"
 
@@ -159,6 +162,7 @@ void TMainForm::BuildWindow() {
   FEditTag = new TEditTagDock(FState, this);
   FLookupTable = new TLookupTableDock(FState, this);
   FUserValues = new TUserValuesDock(FState, this);
+  FUserValues->OnShowPropertyEditor = [this](int AId) { RunHandler([&] { ShowPropertyEditor(AId); }); };
   // The field panels share one dock site.
   for (QDockWidget* dock : std::initializer_list<QDockWidget*>{FViewTag, FEditTag, FLookupTable, FUserValues})
     addDockWidget(Qt::RightDockWidgetArea, dock);
@@ -182,7 +186,10 @@ void TMainForm::BuildWindow() {
   connect(FGridPage, &TGridPage::TabChanged, this, Guarded([this] { PageControl1Change(); }));
   connect(pcSettings, &QTabWidget::currentChanged, this, Guarded([this] { PageControl2Change(); }));
   connect(FObjectTree, &TPanelDock::Closed, this, Guarded([this] { dpDatabaseClose(); }));
-  connect(FGridPage, &TGridPage::GridsPageRequested, this, Guarded([this] { PageControl1->setCurrentWidget(FGridPage); }));
+  connect(FGridPage, &TGridPage::GridsPageRequested, this, Guarded([this] {
+    PageControl1->setCurrentWidget(FGridPage);
+    UpdateFieldPanels();
+  }));
   connect(FObjectTree, &TObjectTreeDock::SettingsPageRequested, this,
           Guarded([this] { PageControl1->setCurrentWidget(tsSettings); }));
   // The commands the tree and the grids ask for outside their menus.
@@ -314,6 +321,35 @@ void TMainForm::BuildStatusBar() {
   SetStatusPanel(1, QString(), picTable);
   SetStatusPanel(2, QString(), picNone);
   SetStatusPanel(3, QString(), picNone);
+  // The running site's address: a link that opens it again.
+  FSiteLink = new QLabel(statusBar());
+  FSiteLink->setObjectName("SiteLink");
+  FSiteLink->setTextFormat(Qt::RichText);
+  FSiteLink->setTextInteractionFlags(Qt::TextBrowserInteraction);
+  FSiteLink->hide();
+  connect(FSiteLink, &QLabel::linkActivated, this, Guarded([this] {
+            const QString address = SiteLinkAddress();
+            if (!ShellOpenWatched(address, [this, address](const QString& AWhy) { BrowserFailed(address, AWhy); }))
+              BrowserFailed(address, "xdg-open could not be started (package xdg-utils)");
+          }));
+  statusBar()->addPermanentWidget(FSiteLink);
+}
+
+QString TMainForm::SiteLinkAddress() const { return FSiteLink->property("address").toString(); }
+
+void TMainForm::ShowSiteLink(const QString& AAddress) {
+  FSiteLink->setProperty("address", AAddress);
+  FSiteLink->setText(AAddress.isEmpty() ? QString()
+                                        : "The site runs at <a href=\"" + AAddress.toHtmlEscaped() + "\">" +
+                                              AAddress.toHtmlEscaped() + "</a>");
+  FSiteLink->setToolTip(AAddress);
+  FSiteLink->setVisible(!AAddress.isEmpty());
+}
+
+void TMainForm::BrowserFailed(const QString& AAddress, const QString& AWhy) {
+  DialogService().MessageDlg("The browser could not open " + AAddress + ": " + AWhy + "\n\nOpen " + AAddress +
+                                 " yourself; the status bar keeps the address while the site runs.",
+                             mtWarning, mbOK);
 }
 
 void TMainForm::BuildTimers() {

@@ -104,6 +104,11 @@ class TMainForm : public QMainWindow {
   void WMRestorePage(int APageIndex);
   bool FormShortCut(int AKey, Qt::KeyboardModifiers AModifiers);
   void ShellOpen(const QString& ATarget);
+  // The synchronization report with the desktop's viewer; when none opens it, in a window of
+  // the program.
+  void ViewSyncReport(const QString& AFile);
+  // The link to the running site in the status bar ("" none runs).
+  QString SiteLinkAddress() const;
   // The settings page's tab in front, and whether the main page control shows the grid page.
   QWidget* CurrentSettingsTab() const;
   bool GridPageShown() const;
@@ -285,6 +290,13 @@ class TMainForm : public QMainWindow {
   void UpdateTagToolbars(const QString& AEditTag, const QString& AViewTag, const QString& ADataType, const QString& AEdit);
   // User Values and Lookup Table as the Edit Tag page goes with them (hidden with the panel).
   void ShowTagOptionPanels();
+  // The field panels edit the focused row of the Fields tab: while the grid page shows no
+  // Fields tab (a dashboard, a custom file, the table list) they are put away, and come back
+  // as the View menu has them when it is shown again.
+  void UpdateFieldPanels();
+  void ShowFieldPanels(bool AShown);
+  bool FFieldPanelsAway = false;
+  bool FPuttingFieldPanelsAway = false;
   void RefreshEditTagColumn();
   // The code editors behind the tag panels' button rows.
   void EditClientEvents();
@@ -343,6 +355,9 @@ class TMainForm : public QMainWindow {
     int Image = -1;
   };
   std::array<TStatusPanel, 4> FStatusPanels;
+  QLabel* FSiteLink = nullptr;  // the running site's address, shown while it runs
+  void ShowSiteLink(const QString& AAddress);
+  void BrowserFailed(const QString& AAddress, const QString& AWhy);
   QList<QAction*> FRecentActions;
   QStringList FRecentProjects;  // newest first; the first 10 are stored at the end
 };

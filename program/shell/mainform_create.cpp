@@ -144,6 +144,12 @@ void TMainForm::FormCreate() {
   // The generation run reaches the window through these.
   TGenerationRun& run = FGenerateTab->Run();
   run.SetStatusText = [this](const QString& AText) { SetStatusPanel(3, AText, -1); };
+  // The console closes soon after the site has started: the status bar keeps its address
+  // until the site stops, and a browser that fails is told.
+  connect(&run, &TGenerationRun::SiteStarted, this, [this](const QString& AAddress) { ShowSiteLink(AAddress); });
+  connect(&run, &TGenerationRun::SiteStopped, this, [this] { ShowSiteLink(QString()); });
+  connect(&run, &TGenerationRun::BrowserFailed, this,
+          [this](const QString& AAddress, const QString& AWhy) { RunHandler([&] { BrowserFailed(AAddress, AWhy); }); });
   // A view's statement as the database holds it ("" when it cannot be read).
   run.ReadViewStatement = [this](const QString& AName) {
     QString name = AName, sql;

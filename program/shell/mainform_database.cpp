@@ -42,7 +42,7 @@ void TMainForm::WireDatabase() {
     UpdateStatusBar(false);
   };
   FSync = std::make_unique<TDatabaseSync>(FState, *FDatabaseTab, *FObjectTree);
-  FSync->ViewReport = [this](const QString& AFile) { ShellOpen(AFile); };
+  FSync->ViewReport = [this](const QString& AFile) { ViewSyncReport(AFile); };
   FSync->SelectRoot = [this] {
     // The root node: the Settings page.
     if (TTreeGridNode* root = FObjectTree->RootNode()) FObjectTree->SelectNode(root);

@@ -1,5 +1,13 @@
 // Caption, status bar, page navigation, dock panels, shortcuts, timers and re-activation.
 #include <QAction>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+#include "libs/platform/text/ecorvaneerror.h"
 #include <QApplication>
 #include <QEvent>
 #include <QFileInfo>
@@ -153,6 +161,41 @@ bool TMainForm::eventFilter(QObject* AWatched, QEvent* AEvent) {
 
 void TMainForm::ShellOpen(const QString& ATarget) { ::ShellOpen(ATarget); }
 
+void TMainForm::ViewSyncReport(const QString& AFile) {
+  // The report is a text file: shown here when the desktop has no viewer that opens it.
+  const auto showHere = [form = QPointer<TMainForm>(this), AFile](const QString& AWhy) {
+    if (!form) return;
+    RunHandler([&] {
+      QFile file(AFile);
+      if (!file.open(QIODevice::ReadOnly)) throw ECorvaneError("Cannot read " + AFile + ".");
+      auto* viewer = form->findChild<QDialog*>("SyncReportViewer");
+      if (!viewer) {
+        viewer = new QDialog(form);
+        viewer->setObjectName("SyncReportViewer");
+        viewer->setWindowTitle("Synchronization Report");
+        viewer->resize(640, 420);
+        auto* layout = new QVBoxLayout(viewer);
+        auto* why = new QLabel(viewer);
+        why->setObjectName("Why");
+        why->setWordWrap(true);
+        auto* text = new QPlainTextEdit(viewer);
+        text->setReadOnly(true);
+        text->setLineWrapMode(QPlainTextEdit::NoWrap);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, viewer);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, viewer, &QDialog::hide);
+        layout->addWidget(why);
+        layout->addWidget(text, 1);
+        layout->addWidget(buttons);
+      }
+      viewer->findChild<QLabel*>("Why")->setText(AFile + " (no viewer of the desktop opened it: " + AWhy + ")");
+      viewer->findChild<QPlainTextEdit*>()->setPlainText(QString::fromUtf8(file.readAll()).replace("\r\n", "\n"));
+      viewer->show();
+      viewer->raise();
+    });
+  };
+  if (!ShellOpenWatched(AFile, showHere)) showHere("xdg-open could not be started");
+}
+
 QWidget* TMainForm::CurrentSettingsTab() const { return pcSettings->currentWidget(); }
 bool TMainForm::GridPageShown() const { return PageControl1->currentWidget() == FGridPage; }
 
@@ -207,6 +250,7 @@ void TMainForm::PageControl1Change() {
   Action(actViewTag)->setEnabled(fields);
   Action(actEditTag)->setEnabled(fields);
   Action(actTableSpecific)->setEnabled(grid && FGridPage->CurrentTab() == TGridPage::gtTable);
+  UpdateFieldPanels();
   if (grid && FGridPage->CurrentTab() == TGridPage::gtCharts)
     if (TZKTable table = FState.Current.GetCurrentTable()) LoadCharts(table);
 }
@@ -227,8 +271,30 @@ void TMainForm::dpDatabaseClose() {
   Action(actDbs)->setChecked(false);
 }
 
+void TMainForm::UpdateFieldPanels() {
+  const auto* tabs = FGridPage->findChild<QTabWidget*>(QStringLiteral("pcGrid"), Qt::FindDirectChildrenOnly);
+  ShowFieldPanels(!GridPageShown() || !tabs || tabs->isTabVisible(TGridPage::gtFields));
+}
+
+void TMainForm::ShowFieldPanels(bool AShown) {
+  if (AShown != FFieldPanelsAway) return;
+  FFieldPanelsAway = !AShown;
+  if (!AShown) {
+    // Put away, not closed: the View menu keeps its buttons down.
+    FPuttingFieldPanelsAway = true;
+    auto done = qScopeGuard([this] { FPuttingFieldPanelsAway = false; });
+    for (QDockWidget* dock : std::initializer_list<QDockWidget*>{FViewTag, FEditTag, FLookupTable, FUserValues})
+      dock->hide();
+    return;
+  }
+  FViewTag->setVisible(Action(actViewTag)->isChecked());
+  FEditTag->setVisible(Action(actEditTag)->isChecked());
+  ShowTagOptionPanels();
+}
+
 // The field dock site holds the four field panels; it stays up only while a tag panel does.
 void TMainForm::dpViewTagClose() {
+  if (FPuttingFieldPanelsAway) return;
   Action(actViewTag)->setChecked(false);
   if (FEditTag->isHidden()) {
     FUserValues->close();
@@ -237,6 +303,7 @@ void TMainForm::dpViewTagClose() {
 }
 
 void TMainForm::dpEditTagClose() {
+  if (FPuttingFieldPanelsAway) return;
   Action(actEditTag)->setChecked(false);
   FUserValues->close();
   FLookupTable->close();

@@ -244,7 +244,7 @@ void TMainForm::OpenProjFile(const QString& AFileName, bool ASync) {
         "Project has been successfully synchronized with the database.\n\n"
         "Do you want to view the report of synchronization?",
         mtInformation, mbYes | mbNo);
-    if (answer == mrYes) ShellOpen(project.SyncReportFile());
+    if (answer == mrYes) ViewSyncReport(project.SyncReportFile());
   }
 }
 

@@ -210,7 +210,9 @@ std::shared_ptr<TModelTable> TModel::FindTable(const QString& AName) const {
 bool TModel::AddChart(const QString& AChart, const QString& ATable) {
   Begin();
   const auto T = FindTable(ATable);
-  return T && T->AddChart(AChart);
+  const auto C = T ? T->AddChart(AChart) : nullptr;
+  if (C) FProject->ChartEntered(*T, *C);
+  return C != nullptr;
 }
 
 bool TModel::CopyChart(const QString& ASource, const QString& ANew, const QString& ATable) {
@@ -222,6 +224,7 @@ bool TModel::CopyChart(const QString& ASource, const QString& ANew, const QStrin
   const auto C = T->AddChart(ANew);
   if (!C) return false;
   C->CopyValuesFrom(*S, [](int I) { return I != ChtP_Name && I != ChtP_DisplayOrder; });
+  FProject->ChartEntered(*T, *C);
   return true;
 }
 
@@ -236,6 +239,7 @@ bool TModel::AddReport(const QString& AName, const QString& ASourceTable) {
   }
   const auto R = D->AddTable(AName, QStringLiteral("REPORT"));
   if (!R) return false;
+  FProject->ObjectEntered(*R);
   if (Source) {
     R->Store(TblP_SourceTable, Source->Name());
     return RefreshReport(AName);

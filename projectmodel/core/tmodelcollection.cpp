@@ -8,12 +8,16 @@ TModelCharts::Ptr TModelCharts::Item(const QString& AName) {
 
 bool TModelCharts::Remove(const QString& ATable, const QString& AName) {
   const auto T = TableOf(ATable);
-  return T && T->RemoveChart(AName);
+  if (!T || !T->RemoveChart(AName)) return false;
+  FProject->ChartRemoved(T->Name(), AName);
+  return true;
 }
 
 bool TModelCharts::Rename(const QString& ATable, const QString& AOld, const QString& ANew) {
   const auto T = TableOf(ATable);
-  return T && T->RenameChart(AOld, ANew);
+  if (!T || !T->RenameChart(AOld, ANew)) return false;
+  FProject->ChartRenamed(T->Name(), AOld, ANew);
+  return true;
 }
 
 std::shared_ptr<TModelTable> TModelCharts::TableOf(const QString& AName) const {

@@ -191,6 +191,7 @@ bool TModel::Connect(const TZKConnectionValues& AValues) {
 
   DropDatabase();
   FProject->SetDatabase(D);
+  FProject->MatchObjectMenuItems();
   FEngines[std::this_thread::get_id()] = {E, ConnectionKey(TZKConnectionValues::Of(*D))};
   FState->Modified = true;
   Begin();
@@ -563,6 +564,7 @@ int TModel::Sync(const QString& AOnly, bool AApply, bool AReport, bool ALinked) 
         const TSchemaTable* S = ReadIndex.Find(I);
         if (S && !Dynamic) FillTable(*N, *S);
         else N->Load(TblP_Loaded, false);
+        FProject->ObjectEntered(*N);
       }
     }
     if (!AApply && Error.isEmpty() && !Marker.isEmpty())
@@ -780,6 +782,7 @@ bool TModel::AddCustomView(const QString& AName, const QString& ASQL, bool ACopy
   T->Store(TblP_CustomViewStatement, ASQL);
   FillTable(*T, *Read);
   TakeSource(*T, ASQL, ACopySettings);
+  FProject->ObjectEntered(*T);
   FState->Modified = true;
   return true;
 }
@@ -836,6 +839,7 @@ bool TModel::AddDatabaseView(const QString& AName, const QString& ASQL, bool ACo
   T->Store(TblP_ViewStatement, ASQL);
   FillTable(*T, *S);
   TakeSource(*T, ASQL, ACopySettings);
+  FProject->ObjectEntered(*T);
   FState->Modified = true;
   return true;
 }
@@ -902,6 +906,7 @@ bool TModel::AddLinkTable(const QString& ADatabaseId, const QString& ATableName,
   T->Load(TblP_SourceTable, Read.Name);
   T->Load(TblP_SchemaName, Read.Schema);
   FillTable(*T, Read);
+  FProject->ObjectEntered(*T);
   FState->Modified = true;
   Begin();
   return true;

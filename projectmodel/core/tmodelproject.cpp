@@ -66,8 +66,14 @@ bool TModelProject::RenameTable(const QString& AOld, const QString& ANew) {
     }
     for (const auto& C : Other->Charts().Items()) Follow(*C, ChtP_DetailReport);
   }
-  for (const auto& M : FMenus.Items())
-    if (!M->Bool(MnuP_CustomUrl)) Follow(*M, MnuP_Url);
+  for (const auto& M : FMenus.Items()) {
+    if (M->Bool(MnuP_CustomUrl)) continue;
+    Follow(*M, MnuP_Url);
+    // A chart's item: "object|chart".
+    const QString Url = M->Text(MnuP_Url);
+    if (const qsizetype Bar = Url.indexOf(QLatin1Char('|')); Bar > 0 && Same(Url.left(Bar)))
+      M->Store(MnuP_Url, ANew + Url.mid(Bar));
+  }
   Follow(*this, PrjP_SecurityTable);
   Follow(*this, PrjP_AuditTrailTable);
   std::map<QString, std::shared_ptr<TModelScript>> Scripts;
@@ -104,26 +110,10 @@ bool TModelProject::RemoveTable(const QString& AName) {
   for (const auto& R : FDatabase->Tables().Items())
     if (R->TableType() == QLatin1String("REPORT") && SameName(R->Text(TblP_SourceTable), Name))
       R->Store(TblP_StatusText, QStringLiteral("Source table %1 not found").arg(R->Text(TblP_SourceTable)));
-  // The menu items that open the object would link to a page the site no longer has; items
-  // under one move up to its parent rather than go with it.
-  for (const auto& M : std::vector<std::shared_ptr<TModelMenuItem>>(FMenus.Items())) {
-    if (M->Bool(MnuP_CustomUrl) || M->Text(MnuP_Url).compare(Name, Qt::CaseInsensitive) != 0) continue;
-    const int Id = M->Int(MnuP_Id), Parent = M->Int(MnuP_ParentId);
-    // Every item below it stands one level higher (each once, whatever a file's parents say).
-    QSet<int> Seen{Id};
-    std::function<void(int)> Raise = [&](int AParent) {
-      for (const auto& C : FMenus.Items())
-        if (C->Int(MnuP_ParentId) == AParent && !Seen.contains(C->Int(MnuP_Id))) {
-          Seen.insert(C->Int(MnuP_Id));
-          C->Store(MnuP_Level, std::max(0, C->Int(MnuP_Level) - 1));
-          Raise(C->Int(MnuP_Id));
-        }
-    };
-    Raise(Id);
-    for (const auto& C : FMenus.Items())
-      if (C->Int(MnuP_ParentId) == Id) C->Store(MnuP_ParentId, Parent);
-    FMenus.Remove(M->ListKey());
-  }
+  // The menu items that open the object or its charts would link to pages the site no longer
+  // has.
+  RemoveObjectMenuItems(Name);
+  for (const auto& C : T->Charts().Items()) RemoveObjectMenuItems(Name + QLatin1Char('|') + C->Name());
   FState->Modified = true;
   return true;
 }
@@ -303,4 +293,109 @@ std::shared_ptr<TModelExtension> TModelProject::EnsureExtension(const QString& A
   FExtensions.Append(E);
   FState->Modified = true;
   return E;
+}
+
+// ---- the menu items of the project's objects ----------------------------------------------
+
+namespace {
+const QString SChartType = QStringLiteral("Chart");
+bool IsChartItem(const TModelMenuItem& M) { return M.Text(MnuP_Type).compare(SChartType, Qt::CaseInsensitive) == 0; }
+// An item that points to the object or chart AUrl (not a custom URL); AOwn: not imported either.
+bool IsObjectItemOf(const TModelMenuItem& M, const QString& AUrl, bool AOwn = false) {
+  return !M.Bool(MnuP_CustomUrl) && (!AOwn || M.Text(MnuP_Source).isEmpty()) &&
+         M.Text(MnuP_Url).compare(AUrl, Qt::CaseInsensitive) == 0;
+}
+QString ChartUrl(const QString& AObject, const QString& AChart) { return AObject + QLatin1Char('|') + AChart; }
+}  // namespace
+
+int TModelProject::MenuItemCount() const {
+  if (Bool(PrjP_ChartsInMenu)) return FMenus.Count();
+  int N = 0;
+  for (const auto& M : FMenus.Items()) N += IsChartItem(*M) ? 0 : 1;
+  return N;
+}
+
+std::shared_ptr<TModelMenuItem> TModelProject::MenuItem(int AIndex) const {
+  if (Bool(PrjP_ChartsInMenu)) return FMenus.At(AIndex - 1);
+  int N = 0;
+  for (const auto& M : FMenus.Items())
+    if (!IsChartItem(*M) && ++N == AIndex) return M;
+  return nullptr;
+}
+
+void TModelProject::AddObjectMenuItem(const QString& AUrl, const QString& AText, const QString& AType) {
+  int Id = 0, Order = 0;
+  for (const auto& M : FMenus.Items()) {
+    if (IsObjectItemOf(*M, AUrl, true)) return;
+    Id = std::max(Id, M->Int(MnuP_Id));
+    if (M->Int(MnuP_ParentId) == -1) Order = std::max(Order, M->Int(MnuP_DisplayOrder));
+  }
+  TModelMenuItemValues V;
+  V.Id = Id + 1;
+  V.Text = AText;
+  V.Url = AUrl;
+  V.DisplayOrder = Order + 100;
+  auto M = std::make_shared<TModelMenuItem>(FState);
+  M->Load(MnuP_Id, V.Id);
+  StoreMenuValues(*M, V);
+  if (!AType.isEmpty()) M->Store(MnuP_Type, AType);
+  FMenus.Append(M, true);
+  FState->Modified = true;
+}
+
+void TModelProject::RemoveObjectMenuItems(const QString& AUrl) {
+  // Items under one move up to its parent rather than go with it.
+  for (const auto& M : std::vector<std::shared_ptr<TModelMenuItem>>(FMenus.Items())) {
+    if (!IsObjectItemOf(*M, AUrl)) continue;
+    const int Id = M->Int(MnuP_Id), Parent = M->Int(MnuP_ParentId);
+    // Every item below it stands one level higher (each once, whatever a file's parents say).
+    QSet<int> Seen{Id};
+    std::function<void(int)> Raise = [&](int AParent) {
+      for (const auto& C : FMenus.Items())
+        if (C->Int(MnuP_ParentId) == AParent && !Seen.contains(C->Int(MnuP_Id))) {
+          Seen.insert(C->Int(MnuP_Id));
+          C->Store(MnuP_Level, std::max(0, C->Int(MnuP_Level) - 1));
+          Raise(C->Int(MnuP_Id));
+        }
+    };
+    Raise(Id);
+    for (const auto& C : FMenus.Items())
+      if (C->Int(MnuP_ParentId) == Id) C->Store(MnuP_ParentId, Parent);
+    FMenus.Remove(M->ListKey());
+    FState->Modified = true;
+  }
+}
+
+// No text of their own: the editor and the site show the object's or chart's caption, in
+// each language, and follow it when it changes.
+void TModelProject::ObjectEntered(const TModelTable& AObject) {
+  AddObjectMenuItem(AObject.Name(), QString(), QString());
+  for (const auto& C : AObject.Charts().Items()) ChartEntered(AObject, *C);
+}
+
+void TModelProject::ChartEntered(const TModelTable& AObject, const TModelChart& AChart) {
+  AddObjectMenuItem(ChartUrl(AObject.Name(), AChart.Name()), QString(), SChartType);
+}
+
+void TModelProject::ChartRemoved(const QString& AObject, const QString& AChart) {
+  RemoveObjectMenuItems(ChartUrl(AObject, AChart));
+}
+
+void TModelProject::ChartRenamed(const QString& AObject, const QString& AOld, const QString& ANew) {
+  for (const auto& M : FMenus.Items())
+    if (IsObjectItemOf(*M, ChartUrl(AObject, AOld))) M->Store(MnuP_Url, ChartUrl(AObject, ANew));
+}
+
+void TModelProject::MatchObjectMenuItems() {
+  QSet<QString> Targets;
+  if (FDatabase)
+    for (const auto& T : FDatabase->Tables().Items()) {
+      Targets << T->Name().toLower();
+      for (const auto& C : T->Charts().Items()) Targets << ChartUrl(T->Name(), C->Name()).toLower();
+    }
+  for (const auto& M : std::vector<std::shared_ptr<TModelMenuItem>>(FMenus.Items()))
+    if (!M->Bool(MnuP_CustomUrl) && M->Text(MnuP_Source).isEmpty() && !Targets.contains(M->Text(MnuP_Url).toLower()))
+      RemoveObjectMenuItems(M->Text(MnuP_Url));
+  if (FDatabase)
+    for (const auto& T : FDatabase->Tables().Items()) ObjectEntered(*T);
 }

@@ -85,15 +85,29 @@ class TModelProject : public TModelObject {
   // (the relationship editor clears before it rewrites one table's relationships).
   void ClearRelationships();
 
-  // Menu items, by id, or 1-based in display order (null when out of range).
-  int MenuItemCount() const { return FMenus.Count(); }
-  std::shared_ptr<TModelMenuItem> MenuItem(int AIndex) const { return FMenus.At(AIndex - 1); }
+  // Menu items, by id, or 1-based in display order (null when out of range). While the
+  // project keeps charts out of the menu (ChartsInMenu false), the chart items are not among
+  // them; the menu collection (Menus) always holds every item.
+  int MenuItemCount() const;
+  std::shared_ptr<TModelMenuItem> MenuItem(int AIndex) const;
   bool HasMenuItem(int AId) const { return FMenus.Contains(QString::number(AId)); }
   std::shared_ptr<TModelMenuItem> AddMenuItem(const TModelMenuItemValues& AValues);
   bool UpdateMenuItem(const TModelMenuItemValues& AValues);
   bool RemoveMenuItem(int AId);
   // Removes the items imported from the related project ASource.
   int RemoveImportedMenuItems(const QString& ASource);
+  // The menu keeps one item of its own (not a custom URL) per object of the project, whose
+  // Url is the object's name, and one per chart, Url "object|chart" and Type "Chart": made
+  // when the object or chart enters the project (at the end of the menu's root, shown, with
+  // the object's caption or name as text), removed with it and following its renames. An
+  // item the menu has for it already is kept as it is.
+  void ObjectEntered(const TModelTable& AObject);
+  void ChartEntered(const TModelTable& AObject, const TModelChart& AChart);
+  void ChartRemoved(const QString& AObject, const QString& AChart);
+  void ChartRenamed(const QString& AObject, const QString& AOld, const QString& ANew);
+  // After the database was replaced: the items of objects it no longer has go, those of its
+  // objects that have none are made.
+  void MatchObjectMenuItems();
 
   // Custom scripts and code templates under their seven-part keys.
   bool HasCustomScript(const QStringList& AKey) const;
@@ -121,6 +135,11 @@ class TModelProject : public TModelObject {
   QString TemplateCacheFolder() const;
 
  private:
+  // The object's or chart's own item is made when it has none.
+  void AddObjectMenuItem(const QString& AUrl, const QString& AText, const QString& AType);
+  // Removes the items (not custom URLs) that point to AUrl; their children move up.
+  void RemoveObjectMenuItems(const QString& AUrl);
+
   std::shared_ptr<TModelDatabase> FDatabase;
   TModelList<TModelLinkDatabase> FLinkDatabases;
   TModelList<TModelRelationship> FRelationships;

@@ -10,6 +10,7 @@
 
 #include "libs/schemaengine/scratchdb.h"
 #include "pmtesthelpers.h"
+#include "projectmodel/core/tmodelcollection.h"
 #include "projectmodel/core/tmodeldatabase.h"
 #include "libs/schemaengine/tschemaengine.h"
 #include "support/testsupport.h"
@@ -1019,4 +1020,103 @@ TEST_F(PmConnect, LinkedTablesAreSynchronizedFromTheirOwnDatabases) {
   ASSERT_EQ(RunSqlite(Old, {"CREATE TABLE archive (id INTEGER PRIMARY KEY, what TEXT)"}), QString());
   EXPECT_EQ(M.SynchronizeTable("archive"), 0) << M.LastError().toStdString();
   EXPECT_EQ(Archive->Text(TblP_StatusText), "");
+}
+
+namespace {
+
+// The project's menu as "Url(Text)[Type]" in display order, the items of the objects only.
+QString ObjectMenu(const TModelProject& P) {
+  QStringList R;
+  for (const auto& I : P.Menus().Items())
+    if (!I->Bool(MnuP_CustomUrl))
+      R << I->Text(MnuP_Url) + (I->Text(MnuP_Type).isEmpty() ? QString() : "[" + I->Text(MnuP_Type) + "]");
+  return R.join(',');
+}
+
+}  // namespace
+
+// Each object and chart has one menu item of its own from the moment it enters the project
+// until it leaves: a generated page of the site that the menu editor shows (its URL not to be
+// edited); the items the user made stay as they are.
+TEST_F(PmConnect, EachObjectAndChartKeepsOneMenuItemFromItsEntryToItsRemoval) {
+  ASSERT_TRUE(M.Connect(SqliteValues(Shop))) << M.LastError().toStdString();
+  const auto P = M.Project();
+  EXPECT_EQ(ObjectMenu(*P), "orders,items,big_orders");
+  const auto first = P->Menus().At(0);
+  EXPECT_EQ(first->Int(MnuP_ParentId), -1);
+  EXPECT_TRUE(first->Bool(MnuP_Show));
+  EXPECT_EQ(first->Text(MnuP_Text), "") << "the site shows the object's caption";
+  EXPECT_EQ(first->Text(MnuP_Source), "");
+  QList<int> ids, orders;
+  for (const auto& I : P->Menus().Items()) ids << I->Int(MnuP_Id), orders << I->Int(MnuP_DisplayOrder);
+  EXPECT_EQ(ids, (QList<int>{1, 2, 3}));
+  EXPECT_EQ(orders, (QList<int>{100, 200, 300}));
+
+  // A custom link of the user's, then objects and charts of every kind join at the end.
+  TModelMenuItemValues Own;
+  Own.Id = 40;
+  Own.Text = "Help";
+  Own.Url = "orders";  // reads like an object, but is the user's own address
+  Own.CustomUrl = true;
+  Own.DisplayOrder = 350;
+  ASSERT_TRUE(P->AddMenuItem(Own));
+  ASSERT_TRUE(M.AddReport("Sales", "orders")) << M.LastError().toStdString();
+  ASSERT_TRUE(M.AddChart("Totals", "Sales")) << M.LastError().toStdString();
+  ASSERT_TRUE(M.CopyChart("Totals", "Totals2", "Sales")) << M.LastError().toStdString();
+  ASSERT_TRUE(M.AddCustomView("cheap", "SELECT id FROM orders WHERE total < 10", false)) << M.LastError().toStdString();
+  ASSERT_TRUE(M.AddReport("About", ""));
+  EXPECT_EQ(ObjectMenu(*P), "orders,items,big_orders,Sales,Sales|Totals[Chart],Sales|Totals2[Chart],cheap,About");
+  EXPECT_EQ(P->Menus().Find("41")->Int(MnuP_DisplayOrder), 450);
+  EXPECT_EQ(P->Menus().Find("42")->Text(MnuP_Url), "Sales|Totals");
+  // Adding what is there already (a failed add, an object fetched again) makes no second item.
+  EXPECT_FALSE(M.AddChart("Totals", "Sales"));
+  P->ObjectEntered(*P->Database()->Tables().Find("orders"));
+  EXPECT_EQ(P->Menus().Count(), 9);
+
+  // While the project keeps charts out of the menu, the project's item list leaves them out
+  // (the menu collection keeps them).
+  P->Store(PrjP_ChartsInMenu, false);
+  EXPECT_EQ(P->MenuItemCount(), 7);
+  QStringList listed;
+  for (int I = 1; I <= P->MenuItemCount(); ++I) listed << P->MenuItem(I)->Text(MnuP_Url);
+  EXPECT_EQ(listed, (QStringList{"orders", "items", "big_orders", "orders", "Sales", "cheap", "About"}));
+  EXPECT_FALSE(P->MenuItem(8));
+  P->Store(PrjP_ChartsInMenu, true);
+  EXPECT_EQ(P->MenuItemCount(), 9);
+
+  // Renames follow; removals take the items (a chart's with its object), an item below one
+  // moving up; the user's link stays.
+  TModelMenuItemValues Under;
+  Under.Id = 60;
+  Under.ParentId = 43;  // below the second chart's item
+  Under.Level = 1;
+  Under.Text = "Under";
+  Under.Url = "/under";
+  Under.CustomUrl = true;
+  ASSERT_TRUE(P->AddMenuItem(Under));
+  ASSERT_TRUE(P->RenameTable("Sales", "Revenue"));
+  TModelCharts Charts(P, P->Database()->Tables().Find("Revenue"), P->Database()->Tables().Find("Revenue")->Charts());
+  ASSERT_TRUE(Charts.Rename("Revenue", "Totals", "Sums"));
+  EXPECT_EQ(ObjectMenu(*P), "orders,items,big_orders,Revenue,Revenue|Sums[Chart],Revenue|Totals2[Chart],cheap,About");
+  ASSERT_TRUE(Charts.Remove("", "sums"));
+  ASSERT_TRUE(P->RemoveTable("big_orders"));
+  EXPECT_EQ(ObjectMenu(*P), "orders,items,Revenue,Revenue|Totals2[Chart],cheap,About");
+  ASSERT_TRUE(P->RemoveTable("Revenue"));
+  EXPECT_EQ(ObjectMenu(*P), "orders,items,cheap,About");
+  ASSERT_TRUE(P->Menus().Find("60"));
+  EXPECT_EQ(P->Menus().Find("60")->Int(MnuP_ParentId), -1);
+  EXPECT_EQ(P->Menus().Find("60")->Int(MnuP_Level), 0);
+  EXPECT_TRUE(P->HasMenuItem(40));
+
+  // Synchronising brings the items of what the database has and the project not (the view
+  // removed above, a new table); a table dropped from the database takes its own.
+  ASSERT_EQ(RunSqlite(Shop, {"CREATE TABLE notes (id INTEGER PRIMARY KEY)", "DROP TABLE items"}), QString());
+  ASSERT_TRUE(M.SynchronizeDatabase(false)) << M.LastError().toStdString();
+  EXPECT_EQ(ObjectMenu(*P), "orders,cheap,About,big_orders,notes");
+  // Connecting again makes the database anew: the items of objects it has not go, the others stay.
+  const int OrdersItem = P->Menus().At(0)->Int(MnuP_Id);
+  ASSERT_TRUE(M.Connect(SqliteValues(Shop))) << M.LastError().toStdString();
+  EXPECT_EQ(ObjectMenu(*P), "orders,big_orders,notes");
+  EXPECT_EQ(P->Menus().At(0)->Int(MnuP_Id), OrdersItem);
+  EXPECT_TRUE(P->HasMenuItem(40));
 }

@@ -69,7 +69,8 @@ TEST(PmObjects, RemovingAnObjectTakesItsMenuItemsAndCharts) {
   TModel M;
   pmtest::BuildTables(M, {"Orders", "Lines"}, 1);
   const auto P = M.Project();
-  ASSERT_TRUE(M.AddChart("Sales", "Orders")) << M.LastError().toStdString();
+  // The chart straight on the object: the items below are all the menu holds.
+  ASSERT_TRUE(P->Database()->Tables().Find("Orders")->AddChart("Sales"));
   P->AddRelationship("Orders", "Lines");
   auto add = [&](int AId, const QString& AUrl, int AParent, int ALevel, bool ACustom = false) {
     TModelMenuItemValues V;

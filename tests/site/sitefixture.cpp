@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -245,11 +246,31 @@ QStringList SetUpFeatureTables(const QString& kind) {
   return tables;
 }
 
+// The items the component keeps for the objects and charts (made as they enter the project):
+// the sites' menus are those the menu feature sets up, and the menu of the objects when there
+// is none. AKeep: the ids to leave.
+void DropObjectMenuItems(TModel& model, const QSet<int>& AKeep = {}) {
+  const auto project = model.Project();
+  for (const auto& item : std::vector<std::shared_ptr<TModelMenuItem>>(project->Menus().Items()))
+    if (!item->Bool(MnuP_CustomUrl) && item->Text(MnuP_Source).isEmpty() && !AKeep.contains(item->Int(MnuP_Id)))
+      project->RemoveMenuItem(item->Int(MnuP_Id));
+}
+
+QSet<int> MenuIds(TModel& model) {
+  QSet<int> ids;
+  for (const auto& item : model.Project()->Menus().Items()) ids << item->Int(MnuP_Id);
+  return ids;
+}
+
 void SetUpFeatures(const QString& kind, TModel& model) {
+  DropObjectMenuItems(model);
   for (const FeatureStep& s : kFeatureSteps) {
     SCOPED_TRACE(s.feature);
+    const QSet<int> before = MenuIds(model);
     s.settings(kind, model);
     if (::testing::Test::HasFatalFailure()) return;
+    // The menu feature's items are the menu; the other steps' objects bring none.
+    if (QString(s.feature) != QLatin1String("menu")) DropObjectMenuItems(model, before);
   }
   OpenToAnonymous(model);
 }

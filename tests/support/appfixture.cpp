@@ -43,9 +43,11 @@ QByteArray ProjectXml(const QString& AName, const QStringList& ATables, const QS
       int fieldOrder = 0;
       for (const QString& field : table.section('=', 1).split(',', Qt::SkipEmptyParts)) {
         const QStringList f = field.split(':');
-        xml += QString("   <field FieldName=\"%1\" FieldType=\"%2\" Size=\"%3\" Flags=\"%4\" DisplayOrder=\"%5\"%6/>\n")
+        // name:ADO type:size:flags:"pk" or "":the database's type name
+        xml += QString("   <field FieldName=\"%1\" FieldType=\"%2\" Size=\"%3\" Flags=\"%4\" DisplayOrder=\"%5\"%6%7/>\n")
                    .arg(f.value(0), f.value(1), f.value(2, "0"), f.value(3, "4"), QString::number(++fieldOrder),
-                        f.value(4) == "pk" ? QString(" PrimaryKey=\"True\"") : QString());
+                        f.value(4) == "pk" ? QString(" PrimaryKey=\"True\"") : QString(),
+                        f.value(5).isEmpty() ? QString() : " FieldTypeName=\"" + f.value(5) + "\"");
       }
       xml += "  </table>\n";
     }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -39,6 +40,41 @@ bool ShellOpen(const QString& fileOrAddress) {
   // An absolute path or a URL with a scheme: never taken as an option of xdg-open.
   const QString argument = url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded);
   return QProcess::startDetached(QStringLiteral("xdg-open"), {argument});
+}
+
+bool ShellOpenWatched(const QString& fileOrAddress, std::function<void(const QString& why)> AFailed, int AWatchMs) {
+  if (fileOrAddress.isEmpty()) return false;
+  const QUrl url = TargetUrl(fileOrAddress);
+  const QString argument = url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded);
+  // No parent: the process object goes when the opener has ended, never while it runs (that
+  // would kill it, and with it a browser it keeps in its foreground).
+  auto* opener = new QProcess();
+  opener->setProcessChannelMode(QProcess::MergedChannels);
+  opener->setStandardInputFile(QProcess::nullDevice());
+  auto started = std::make_shared<QElapsedTimer>();
+  auto tail = std::make_shared<QByteArray>();
+  QObject::connect(opener, &QProcess::readyRead, opener, [opener, tail] {
+    tail->append(opener->readAll());
+    if (tail->size() > 4096) tail->remove(0, tail->size() - 4096);
+  });
+  QObject::connect(opener, &QProcess::finished, opener,
+                   [opener, tail, started, AWatchMs, AFailed = std::move(AFailed)](int code, QProcess::ExitStatus status) {
+                     tail->append(opener->readAll());
+                     opener->deleteLater();
+                     if ((code == 0 && status == QProcess::NormalExit) || started->elapsed() > AWatchMs || !AFailed) return;
+                     QStringList lines = QString::fromLocal8Bit(*tail).split(u'\n', Qt::SkipEmptyParts);
+                     for (QString& line : lines) line = line.trimmed();
+                     lines.removeAll(QString());
+                     while (lines.size() > 3) lines.removeFirst();
+                     AFailed(!lines.isEmpty() ? lines.join(QLatin1Char(' '))
+                             : status == QProcess::CrashExit ? QStringLiteral("the opener ended abnormally")
+                                                             : QStringLiteral("the opener ended with exit code %1").arg(code));
+                   });
+  started->start();
+  opener->start(QStringLiteral("xdg-open"), {argument});
+  if (opener->waitForStarted(5000)) return true;
+  delete opener;
+  return false;
 }
 
 bool WindowPlatformAvailable() {

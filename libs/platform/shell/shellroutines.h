@@ -1,12 +1,22 @@
 #pragma once
 // The desktop around the program: opening documents, the trash, special folders, processes.
 #include <QString>
+#include <functional>
 
 // Opens a file (a path, relative to the working folder or absolute) or an address (a URL
 // with a scheme such as "https:" or "mailto:") with the desktop's default application.
 // Through QDesktopServices when a GUI application runs, else through xdg-open. False when no
 // application could be started; whether the application then succeeds is not known.
 bool ShellOpen(const QString& fileOrAddress);
+
+// Opens like ShellOpen, through xdg-open, and watches the opener for AWatchMs: when it ends
+// with a failure meanwhile (the desktop's application was not found, as in "xdg-open:
+// x-terminal-emulator: not found", or it refused to run, as a browser under root without its
+// sandbox), AFailed is called, on the caller's thread, with the last lines it wrote or its
+// exit code. False when xdg-open itself cannot start. An opener still running after the
+// watch (a browser in its foreground) is left to run, also when the program ends.
+bool ShellOpenWatched(const QString& fileOrAddress, std::function<void(const QString& why)> AFailed,
+                      int AWatchMs = 15000);
 
 // Whether windows can be shown in this process: one of the platforms QT_QPA_PLATFORM names
 // can start here (xcb needs DISPLAY, wayland WAYLAND_DISPLAY, offscreen and the like nothing),

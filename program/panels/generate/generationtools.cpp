@@ -155,7 +155,11 @@ QString BuildScriptText(const TBuildScriptValues& AValues) {
   };
   QStringList lines;
   // A failing step ends the script with its exit code, so the run sees the failure.
-  lines << QStringLiteral("set -e") << QStringLiteral("dotnet --info") << QStringLiteral("dotnet build");
+  lines << QStringLiteral("set -e") << QStringLiteral("dotnet --info")
+        << QStringLiteral("dotnet build") +
+               (AValues.BuildOutput.isEmpty()
+                    ? QString()
+                    : QStringLiteral(" -o ") + Checked(QStringLiteral("BuildOutput"), AValues.BuildOutput));
   if (AValues.TrustDevCertificate) lines << QStringLiteral("dotnet dev-certs https --trust");
   if (AValues.Publish) {
     QString line = QStringLiteral("dotnet publish");

@@ -50,6 +50,7 @@ QString DotNetSdkVersion(const QString& AInfo);
 
 // The values of the build script from the project's settings.
 struct TBuildScriptValues {
+  QString BuildOutput;  // "dotnet build -o" this folder (relative to the project's), "" none
   bool Publish = false;
   bool TrustDevCertificate = false;
   QString PublishOutput, PublishConfiguration, PublishFramework, PublishRuntime;

@@ -40,7 +40,17 @@ class TGenerationRun::TBusy {
 
 TGenerationRun::TGenerationRun(TAppState& AState, QObject* AParent) : QObject(AParent), FState(AState) {
   DotNetInfo = [] { return RunConsoleCommand(QStringLiteral("dotnet"), {QStringLiteral("--info")}, QDir::rootPath(), 120000); };
-  OpenAddress = [](const QString& AAddress) { return ShellOpen(AAddress); };
+  // A browser that fails once started (no browser set up behind xdg-open, or one that will not
+  // run as root without its sandbox) is told to the window, which shows the address still.
+  OpenAddress = [this](const QString& AAddress) {
+    return ShellOpenWatched(AAddress, [run = QPointer<TGenerationRun>(this), AAddress](const QString& AWhy) {
+      if (run) emit run->BrowserFailed(AAddress, AWhy);
+    });
+  };
+  connect(&FSite, &TSiteProcess::Ended, this, [this] {
+    FSiteAddress.clear();
+    emit SiteStopped();
+  });
   FWorker.OnLines = [this](const QStringList& ALines) {
     if (FProgressForm) FProgressForm->AddChildLines(ALines);
   };

@@ -72,7 +72,8 @@ class TGenerationRun : public QObject {
   std::function<void()> SetNoProgress;
   std::function<void(const QString&)> SetStatusText;
   std::function<void(bool)> SetGenerateEnabled;
-  // Opens an address in the desktop's browser.
+  // Opens an address in the desktop's browser; false when no browser could be started. By
+  // default a browser that fails after it started is announced by BrowserFailed.
   std::function<bool(const QString&)> OpenAddress;
 
   // Times of the run's waits (milliseconds).
@@ -80,15 +81,25 @@ class TGenerationRun : public QObject {
   int SiteStartPollMs = 3000;  // the site's port is tried this often ...
   int SiteStartPolls = 20;     // ... until it answers or this many tries failed
 
-  // The site the last run started ("dotnet run"), kept until the next build or the
-  // program's close stops it.
+  // The site the last run started ("dotnet run"), kept until a later build succeeds (the
+  // new site then replaces it) or the program's close stops it.
   TSiteProcess& Site() { return FSite; }
   // The process id of the site while it runs (0 none).
   qint64 SitePid() const { return FSite.IsRunning() ? FSite.ProcessId() : 0; }
+  // The address the running site answers on ("" while none runs).
+  QString SiteAddress() const { return FSiteAddress; }
+  // The folder under the project folder the running site was built into ("" none): each
+  // build goes to the other one, so that the old site runs on while the new one builds.
+  QString SiteOutput() const { return FSiteOutput; }
 
  signals:
   // The site's address was handed to the browser (or would have been: see OpenAddress).
   void SiteAddressOpened(const QString& AAddress);
+  // The site answers on the address, until SiteStopped.
+  void SiteStarted(const QString& AAddress);
+  void SiteStopped();
+  // The browser started for the address ended with a failure (AWhy: what it said).
+  void BrowserFailed(const QString& AAddress, const QString& AWhy);
 
  private:
   struct TAbort {};  // the silent end of a run the user aborted
@@ -103,7 +114,8 @@ class TGenerationRun : public QObject {
   bool RunChild(bool ACancellable);
   void BuildAndPublish();
   bool ClearPublishFolder();
-  bool RunBuildScript();
+  // ABuildOutput: the folder the build writes to ("" dotnet's own).
+  bool RunBuildScript(const QString& ABuildOutput);
   void EndRun();
   void WaitMs(int AMs);
   void StartSite();
@@ -125,4 +137,7 @@ class TGenerationRun : public QObject {
   bool FRunning = false;
   QString FScriptPath;
   TSiteProcess FSite;
+  QString FSiteAddress;
+  QString FSiteOutput;
+  QString FBuildOutput;  // the folder this run built into
 };

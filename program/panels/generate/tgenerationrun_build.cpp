@@ -23,19 +23,33 @@
 #include "libs/ui/tdialogservice.h"
 
 void TGenerationRun::BuildAndPublish() {
-  // The build replaces the files of the site the last run started: that site ends first, so
-  // it neither serves old pages nor holds the port of the new one.
-  FSite.Stop();
+  // The site the last run started goes on serving while the new one builds: a site to browse
+  // is built into the output folder that site does not run from, and the old site is stopped
+  // only once the build has succeeded.
+  FBuildOutput.clear();
+  if (FInputs.Browse && !SettingBool(QStringLiteral("UseDotnetWatch"), false))
+    FBuildOutput = FSiteOutput == QLatin1String("bin/site1") ? QStringLiteral("bin/site2") : QStringLiteral("bin/site1");
   AddLine(QStringLiteral("The project will now be built") +
               (FInputs.Publish ? QStringLiteral(" and published") : QString()) + '.',
           ftNormal);
-  if (FInputs.Publish && !ClearPublishFolder()) return;
-  const bool ended = RunBuildScript();
-  if (!FInputs.Publish) return;
-  if (!ended || FProgressForm->HasError) {
-    AddLine(QStringLiteral("Failed to publish project."), ftError);
+  const auto oldSiteServes = [this] {
+    if (FSite.IsRunning() && !FSiteAddress.isEmpty())
+      AddLine(QStringLiteral("The previous build still serves at ") + FSiteAddress + '.', ftWarning);
+  };
+  if (FInputs.Publish && !ClearPublishFolder()) {
+    oldSiteServes();
     return;
   }
+  const bool ended = RunBuildScript(FBuildOutput);
+  if (!ended || FProgressForm->HasError) {
+    if (FInputs.Publish) AddLine(QStringLiteral("Failed to publish project."), ftError);
+    oldSiteServes();
+    return;
+  }
+  // The new build is there: the old site ends, also when no new one is started, so that no
+  // site serves pages older than the last build.
+  FSite.Stop();
+  if (!FInputs.Publish) return;
   const QString output = PublishOutputFolder(SettingText(QStringLiteral("PublishOutput")));
   AddLine(QStringLiteral("Project has been published to ") + (output.isEmpty() ? FProjectFolder + QStringLiteral("bin") : output) +
               '.',
@@ -68,8 +82,9 @@ bool TGenerationRun::ClearPublishFolder() {
   return true;
 }
 
-bool TGenerationRun::RunBuildScript() {
+bool TGenerationRun::RunBuildScript(const QString& ABuildOutput) {
   TBuildScriptValues values;
+  values.BuildOutput = ABuildOutput;
   values.Publish = FInputs.Publish;
   values.PublishOutput = SettingText(QStringLiteral("PublishOutput"));
   values.PublishConfiguration = SettingText(QStringLiteral("PublishConfiguration"));
@@ -122,9 +137,11 @@ void TGenerationRun::StartLocalSite() {
     }
   }
   AddLine(QStringLiteral("Starting the site..."), ftNormal);
-  const QStringList arguments = SettingBool(QStringLiteral("UseDotnetWatch"), false)
-                                    ? QStringList{QStringLiteral("watch"), QStringLiteral("run")}
-                                    : QStringList{QStringLiteral("run")};
+  // The site runs what the build made; "watch run" builds for itself.
+  const QStringList arguments =
+      FBuildOutput.isEmpty() ? QStringList{QStringLiteral("watch"), QStringLiteral("run")}
+                             : QStringList{QStringLiteral("run"), QStringLiteral("--no-build"),
+                                           QStringLiteral("--property:OutputPath=") + FBuildOutput + '/'};
   if (!FSite.Start(QStringLiteral("dotnet"), arguments, FProjectFolder, SiteEnvironment())) {
     AddLine(QStringLiteral("The site could not be started: ") + FSite.ErrorText(), ftError);
     return;
@@ -141,6 +158,9 @@ void TGenerationRun::StartLocalSite() {
     return;
   }
   AddLine(QStringLiteral("The site runs at ") + address + '.', ftSuccess);
+  FSiteAddress = address;
+  FSiteOutput = FBuildOutput;
+  emit SiteStarted(address);
   OpenInBrowser(address);
 }
 

@@ -100,6 +100,13 @@ QList<TGridColumn> UnsupportedFieldColumns() {
 
 QString FieldColumnProperty(int AColumn) { return QLatin1String(Columns[AColumn].Property); }
 
+QString FieldTypeShown(const TZKField& AField) {
+  // The database's own name of the type, as its tools show it; the ADO names mean nothing
+  // here. A field read without one shows the type's description.
+  const QString name = AField.FieldTypeName().trimmed();
+  return name.isEmpty() ? FieldTypeText(AField.FieldType(), false) : name;
+}
+
 QString FieldTypeText(int ACode, bool AWithCodeName) {
   static const QMap<int, QString> texts = {
       {0, "(Unknown)"},
@@ -209,7 +216,7 @@ void TFieldGridRules::FillFieldGrid(const QString& ATableName, bool AClearFirst)
       TTreeGridNode* row = AClearFirst ? nullptr : FUnsupported->FindChild(nullptr, name, Qt::CaseInsensitive);
       if (!row) row = FUnsupported->AddRow(nullptr, name);
       FUnsupported->SetPicture(row, picField);
-      FUnsupported->SetCell(row, colDataType, FieldTypeText(field.FieldType(), true));
+      FUnsupported->SetCell(row, colDataType, FieldTypeShown(field));
       FUnsupported->SetCell(row, colSize, field.Size() == 0 ? QString() : QString::number(field.Size()));
     }
   }
@@ -225,7 +232,7 @@ void TFieldGridRules::FillRow(TTreeGridNode* ARow, const TZKTable& ATable, const
   FGrid->SetPicture(ARow, picField);
   ARow->Tag = type;
   set(colFieldName, AField.FieldName());
-  set(colDataType, FieldTypeText(type, true));
+  set(colDataType, FieldTypeShown(AField));
   set(colSize, AField.Size() == 0 ? QString() : QString::number(AField.Size()));
   set(colCaption, AField.Caption());
   set(colExpression, customView ? AField.CustomViewExpression() : AField.Expression());

@@ -32,6 +32,9 @@ QString FieldColumnProperty(int AColumn);
 
 // Type rules over ADO data type codes.
 QString FieldTypeText(int ACode, bool AWithCodeName);
+// The Data Type cell: the type's name in the field's database (FieldTypeName), else its
+// description by FieldTypeText without the ADO code name.
+QString FieldTypeShown(const TZKField& AField);
 bool IsKeyCapableType(int ACode);
 bool IsQuickSearchType(int ACode);
 bool IsFieldUpdatable(const TZKField& AField);

@@ -187,6 +187,12 @@ TGridPage::TGridPage(TAppState& AState, QWidget* AParent)
       if (AColumn == colExtendedSearch) TagsChanged(ARow);
     });
   });
+  // A double click opens the cell's editor (the Edit Tag's list, a text), as a click on the
+  // focused cell does; the first click of it only focused the cell.
+  connect(tlFields, &TTreeGrid::NodeDoubleClicked, this, [this](TTreeGridNode* ARow, int AColumn) {
+    const QModelIndex index = FFields.IndexOf(ARow, AColumn);
+    if (ARow && index.isValid() && (FFields.flags(index) & Qt::ItemIsEditable) && !tlFields->Editing()) tlFields->edit(index);
+  });
   connect(&FFields, &TTreeGridModel::CellEdited, this, [this](TTreeGridNode* ARow, int AColumn, const QString& AText) {
     RunHandler([&] {
       FFieldRules.EditValueChanged(ARow, AColumn, AText);
@@ -532,7 +538,9 @@ void TGridPage::tlFieldsFocusedNodeChanged(TTreeGridNode* ANode) {
     FFields.SetColumnItems(colSearchOperator2, operators.Operator2);
   }
   LoadAutoUpdateValues();
-  emit FieldRowFocused(ANode->Text(colEditTag), ANode->Text(colViewTag), ANode->Text(colDataType), ANode->Text(colEdit));
+  // The tag toolbar looks for binary and text types in the type's name and in its description.
+  emit FieldRowFocused(ANode->Text(colEditTag), ANode->Text(colViewTag),
+                       ANode->Text(colDataType) + ' ' + FieldTypeText(ANode->Tag, false), ANode->Text(colEdit));
   if (table && FTree) {
     const int folder = ObjectFolder(table);
     if (folder >= 0) FTree->SelectQuietly(FolderCaption(folder), table.TableName(), ANode->Text(colFieldName));

@@ -1,5 +1,7 @@
 #include "program/panels/security/tsecuritytab.h"
 
+#include <QLabel>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -81,10 +83,23 @@ void TSecurityTab::MakeContent() {
   Table->addRow(tr("Table"), cbSecuTbl);
   Table->addRow(tr("User Name Field "), cbSecuUserNameField);
   Table->addRow(tr("Password Field "), cbSecuPasswordField);
+  // The user table is one of the database's own: nothing here makes it (Advanced's Create
+  // tables makes the two user-level tables only).
+  lbSecuTblNote = new QLabel(
+      tr("The user (login) table must exist in the database: create it with the database's own tools, for example "
+         "CREATE TABLE users (id INTEGER PRIMARY KEY, username VARCHAR(50) NOT NULL UNIQUE, password VARCHAR(255) "
+         "NOT NULL, email VARCHAR(100), user_level INTEGER), then synchronize (Tools > Synchronize) and choose it "
+         "here with its user name and password fields. (Advanced's Create tables makes only the two tables of "
+         "dynamic user levels, and not in an SQLite database.)"),
+      page);
+  lbSecuTblNote->setObjectName("lbSecuTblNote");
+  lbSecuTblNote->setWordWrap(true);
+  lbSecuTblNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
   auto* L = new QVBoxLayout(page);
   L->addWidget(chkSecuHardCode);
   L->addLayout(Admin);
   L->addWidget(chkSecuUseTbl);
+  L->addWidget(lbSecuTblNote);
   L->addLayout(Table);
   L->addWidget(btnUserLevel, 0, Qt::AlignLeft);
   L->addWidget(chkAutoLogin);

@@ -8,6 +8,7 @@
 #include "libs/ui/tmadeonuse.h"
 #include "program/core/tfocustarget.h"
 
+class QLabel;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -41,6 +42,7 @@ class TSecurityTab : public TMadeOnUse<QWidget> {
   QComboBox* cbSecuPasswordField = nullptr;
   QPushButton* btnUserLevel = nullptr;
   QCheckBox* chkAutoLogin = nullptr;
+  QLabel* lbSecuTblNote = nullptr;  // the user table must exist in the database
 
  protected:
   void showEvent(QShowEvent* AEvent) override;

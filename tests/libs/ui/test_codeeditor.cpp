@@ -310,3 +310,24 @@ TEST(CodeEditorAdapter, TheSearchDialogsRunTheSearchAndStartFromTheLastOne) {
   EXPECT_TRUE(View(other)->selectedText().isEmpty());  // "margin" in that case is not there
   EXPECT_EQ(dialogs.Unanswered(), 0);
 }
+
+// A text set into the editor opens at its start, whatever the text before was scrolled to.
+TEST(CodeEditorAdapter, ANewTextOpensAtItsStartNotScrolledSideways) {
+  TCodeEditor editor;
+  editor.resize(300, 200);
+  editor.show();
+  QsciScintilla* view = View(editor);
+  const QString wide = QString("int x = 0; // ") + QString(400, 'w') + "\n";
+  QString lines;
+  for (int i = 0; i < 60; ++i) lines += wide;
+  editor.setPlainText(lines);
+  editor.SetCursorPosition(40, 300);  // far right, far down: the view follows the caret
+  QApplication::processEvents();
+  ASSERT_GT(view->SendScintilla(QsciScintillaBase::SCI_GETXOFFSET), 0);
+  ASSERT_GT(view->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE), 0);
+  editor.setPlainText("void Page_Load()\n{\n}\n" + lines);
+  QApplication::processEvents();
+  EXPECT_EQ(view->SendScintilla(QsciScintillaBase::SCI_GETXOFFSET), 0);
+  EXPECT_EQ(view->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE), 0);
+  EXPECT_EQ(editor.CursorLine(), 0);
+}

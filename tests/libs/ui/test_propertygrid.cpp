@@ -105,6 +105,55 @@ TEST_F(PropertyGrid, CheckRowsPostTheirValues) {
   EXPECT_EQ(three->Value().typeId(), QMetaType::Bool);
 }
 
+// A check box row is ticked by one click on its mark, whether the row had the focus or not,
+// and the open editor covers the cell so that its box is the only one drawn.
+TEST_F(PropertyGrid, OneClickTicksACheckRowAndOneBoxIsDrawn) {
+  TPropertyRow* text = grid.AddRow(QStringLiteral("Name"), QStringLiteral("Name"), ekText, general);
+  TPropertyRow* flag = grid.AddRow(QStringLiteral("Flag"), QStringLiteral("Flag"), ekCheck, general);
+  flag->SetCheckValues(QStringLiteral("True"), QStringLiteral("False"));
+  TPropertyRow* locked = grid.AddRow(QStringLiteral("Locked"), QStringLiteral("Locked"), ekCheck, general);
+  locked->SetValue(true);
+  locked->SetReadOnly(true);
+  QTreeWidget* tree = grid.Tree();
+  const auto markOf = [&](TPropertyRow* row) {
+    const QRect cell = tree->visualItemRect(tree->topLevelItem(0)->child(row->Index()));
+    return QPoint(grid.HeaderWidth() + 9, cell.center().y());
+  };
+  // As the window system does: the click goes to the widget under the point (an open editor).
+  const auto click = [&](TPropertyRow* row) {
+    const QPoint at = markOf(row);
+    QWidget* target = tree->viewport()->childAt(at);
+    if (!target) target = tree->viewport();
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(tree->viewport(), at));
+  };
+  ASSERT_TRUE(grid.SetFocusedRow(text));
+
+  click(flag);  // the row had no editor: the click opens it and ticks the box
+  EXPECT_EQ(grid.FocusedRow(), flag);
+  EXPECT_EQ(flag->Value().toString(), QStringLiteral("True"));
+  ASSERT_TRUE(grid.Editor());
+  QApplication::processEvents();  // the tree's delayed layout places the editor
+  const QRect cell = tree->visualRect(tree->indexAt(markOf(flag)));
+  EXPECT_EQ(cell.left(), grid.HeaderWidth());
+  EXPECT_EQ(grid.Editor()->geometry(), cell);  // the cell's own mark is under it
+  EXPECT_TRUE(qobject_cast<QCheckBox*>(grid.Editor()->Input())->isChecked());
+
+  click(flag);  // the editor is open: the click lands on its box
+  EXPECT_EQ(flag->Value().toString(), QStringLiteral("False"));
+  click(flag);
+  EXPECT_EQ(flag->Value().toString(), QStringLiteral("True"));
+
+  click(locked);  // a read-only row is focused and keeps its value
+  EXPECT_EQ(grid.FocusedRow(), locked);
+  EXPECT_EQ(locked->Value(), QVariant(true));
+  click(locked);
+  EXPECT_EQ(locked->Value(), QVariant(true));
+
+  // A press on the caption focuses the row without ticking it.
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(20, markOf(flag).y()));
+  EXPECT_EQ(flag->Value().toString(), QStringLiteral("True"));
+}
+
 TEST_F(PropertyGrid, NumbersAndSpinsKeepTheirBounds) {
   TPropertyRow* number = grid.AddRow(QStringLiteral("Ratio"), QStringLiteral("Ratio"), ekNumber, general);
   number->SetMin(1);

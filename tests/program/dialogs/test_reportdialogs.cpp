@@ -1,6 +1,7 @@
 // The report dialogs through their widgets on the real component: the report wizard's close
 // checks and modes, the sort editor of any object, the crosstab dialog's checks and the
 // drill-down dialog's pairs.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -201,6 +202,25 @@ TEST_F(ReportDialogsTest, SortEditorOffersSortableFieldsAndWritesTheirOrder) {
     return W.result();
   });
   EXPECT_FALSE(TfrmRptWiz::EditTableSort(*State, report, nullptr));
+}
+
+// The crosstab dialog opens at the size its pages and tabs need: every tab in view (no scroll
+// arrows), each page whole.
+TEST_F(ReportDialogsTest, CrosstabOpensAtTheSizeItsPagesNeed) {
+  TfrmCrosstab X(*State);
+  X.SetTableName("sales");
+  X.show();
+  QApplication::processEvents();
+  QTabBar* tabs = X.pcCrosstab->tabBar();
+  EXPECT_FALSE(X.pcCrosstab->usesScrollButtons());
+  EXPECT_GE(tabs->width(), tabs->sizeHint().width());
+  for (int i = 0; i < tabs->count(); ++i)
+    EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i))) << tabs->tabText(i).toStdString();
+  for (int i = 0; i < X.pcCrosstab->count(); ++i) {
+    QWidget* page = X.pcCrosstab->widget(i);
+    EXPECT_GE(page->width(), page->minimumSizeHint().width()) << i;
+    EXPECT_GE(page->height(), page->minimumSizeHint().height()) << i;
+  }
 }
 
 TEST_F(ReportDialogsTest, CrosstabChecksDuplicatesAndFocusTheFirstEmptyBoxLettingTypedTextPass) {

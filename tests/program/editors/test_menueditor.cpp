@@ -2,6 +2,7 @@
 // component opened from the Tools menu (editing, the rules and their refusals, writing back
 // and round tripping through save and open), and the import of a related project's items.
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QHeaderView>
 #include <QTest>
@@ -289,11 +290,13 @@ class MenuEditorTest : public AppTest {
     Form->Action(actMenuEditor)->trigger();
     ASSERT_TRUE(ran);
   }
-  // The project's menu as "Text@level", children in brackets, in display order.
+  // The project's menu (every item the component holds) as "Text@level", children in
+  // brackets, in display order.
   QString ProjectMenu(int AParent = -1) const {
     QList<TZKMenuItem> items;
-    for (int i = 1; i <= State->Project.MenuItemCount(); ++i)
-      if (State->Project.MenuItem(i).ParentId() == AParent) items << State->Project.MenuItem(i);
+    const TZKMenus menus = State->Model().Menus();
+    for (int i = 1; i <= menus.Count(); ++i)
+      if (menus.Item(i).ParentId() == AParent) items << menus.Item(i);
     std::stable_sort(items.begin(), items.end(),
                      [](const TZKMenuItem& A, const TZKMenuItem& B) { return A.DisplayOrder() < B.DisplayOrder(); });
     QStringList parts;
@@ -304,8 +307,9 @@ class MenuEditorTest : public AppTest {
     return parts.join(',');
   }
   TZKMenuItem ItemOf(int AId) const {
-    for (int i = 1; i <= State->Project.MenuItemCount(); ++i)
-      if (State->Project.MenuItem(i).Id() == AId) return State->Project.MenuItem(i);
+    const TZKMenus menus = State->Model().Menus();
+    for (int i = 1; i <= menus.Count(); ++i)
+      if (menus.Item(i).Id() == AId) return menus.Item(i);
     return {};
   }
   // The grid's rows as "Text", children in brackets.
@@ -450,8 +454,10 @@ TEST_F(MenuEditorTest, ChartItemsMissingFromTheEditorStayWhileChartsAreNotInTheM
   for (const bool chartsInMenu : {false, true}) {
     SCOPED_TRACE(chartsInMenu);
     State->Project.SetChartsInMenu(chartsInMenu);
-    // The editor removes both rows: a chart item goes only when charts are in the menu.
+    // The editor removes both rows: a chart item goes only when charts are in the menu; while
+    // they are not, the editor does not list it.
     RunEditor([&](TfrmDbTree& ADialog) {
+      EXPECT_EQ(ADialog.NodeOfId(44) != nullptr, chartsInMenu);
       for (int id : {44, 45}) {
         ADialog.FocusId(id);
         ADialog.btnDelete->trigger();
@@ -461,6 +467,86 @@ TEST_F(MenuEditorTest, ChartItemsMissingFromTheEditorStayWhileChartsAreNotInTheM
     if (!chartsInMenu) AddItems({{45, -1, 200, "Link", "", true}});
   }
   ExpectNoMessages();
+}
+
+// The items the component keeps for the objects and charts: their text is the object's
+// caption (else its name) until the user gives one, their URL grey and fixed, the row not
+// deletable, and Allow Anonymous User is the object's anonymous bit. A new row of the user's
+// beside them takes the editor's defaults.
+TEST_F(MenuEditorTest, TheItemsOfTheProjectsObjectsAndChartsShowAsTheirObjects) {
+  TZK model = State->Model();
+  ASSERT_TRUE(model.AddReport("Sales", "orders")) << model.LastError().toStdString();
+  ASSERT_TRUE(model.AddChart("Totals", "Sales")) << model.LastError().toStdString();
+  ASSERT_TRUE(model.AddChart("Trend", "Sales")) << model.LastError().toStdString();
+  const TZKDatabase db = State->LoadedDatabase();
+  db.Table("Sales").SetCaption("Sales report");
+  db.Table("Sales").SetAnonymousUserLevel(8 | 64);
+  db.Table("Sales").Charts().Item("Trend").SetCaption("Sales trend");
+  ASSERT_EQ(model.Menus().Count(), 3);
+  const int report = model.Menus().Item(1).Id(), totals = model.Menus().Item(2).Id(), trend = model.Menus().Item(3).Id();
+  int added = 0;
+  RunEditor([&](TfrmDbTree& ADialog) {
+    EXPECT_EQ(GridTree(ADialog.Grid()->Root()), "Sales report,Totals,Sales trend");
+    for (int id : {report, totals}) {
+      const TTreeGridNode* node = ADialog.NodeOfId(id);
+      ASSERT_TRUE(node);
+      const QModelIndex url = ADialog.Grid()->IndexOf(node, TfrmDbTree::colUrl);
+      EXPECT_FALSE(ADialog.Grid()->flags(url) & Qt::ItemIsEditable);
+      EXPECT_EQ(ADialog.Grid()->data(url, Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::gray));
+      ADialog.FocusId(id);
+      EXPECT_FALSE(ADialog.btnDelete->isEnabled());
+    }
+    EXPECT_EQ(ADialog.NodeOfId(report)->Text(TfrmDbTree::colUrl), "Sales");
+    EXPECT_EQ(ADialog.NodeOfId(totals)->Text(TfrmDbTree::colUrl), "Sales|Totals");
+    EXPECT_EQ(ADialog.NodeOfId(report)->Text(TfrmDbTree::colAnonymous), "True");
+    EXPECT_EQ(ADialog.NodeOfId(totals)->Text(TfrmDbTree::colAnonymous), "False");
+    // The user names one item; a new row of his own.
+    ADialog.Grid()->setData(ADialog.Grid()->IndexOf(ADialog.NodeOfId(totals), TfrmDbTree::colText), "All totals",
+                            Qt::EditRole);
+    ADialog.FocusId(trend);
+    ADialog.btnAdd->trigger();
+    added = ADialog.FocusedId();
+    EXPECT_EQ(added, trend + 1);
+    EXPECT_TRUE(ADialog.btnDelete->isEnabled());
+    const QModelIndex url = ADialog.Grid()->IndexOf(ADialog.NodeOfId(added), TfrmDbTree::colUrl);
+    EXPECT_TRUE(ADialog.Grid()->flags(url) & Qt::ItemIsEditable);
+    EXPECT_EQ(ADialog.NodeOfId(added)->Text(TfrmDbTree::colAnonymous), "True");
+  });
+  ExpectNoMessages();
+  // Only what the user wrote became a text of its own; the others stay the objects' captions.
+  EXPECT_EQ(ItemOf(report).Text(), "");
+  EXPECT_EQ(ItemOf(totals).Text(), "All totals");
+  const TZKMenuItem own = ItemOf(added);
+  ASSERT_TRUE(own);
+  EXPECT_TRUE(own.CustomUrl());
+  EXPECT_EQ(own.Anonymous(), 8);
+  EXPECT_FALSE(own.Group());
+  EXPECT_FALSE(own.Navbar());
+  EXPECT_EQ(own.Source() + own.ExtUrl() + own.Security(), "");
+  EXPECT_EQ(db.Table("Sales").AnonymousUserLevel(), 8 | 64);
+  // The report leaves the project with its charts' items; the user's stays.
+  ASSERT_TRUE(db.Tables().Remove("Sales"));
+  EXPECT_EQ(model.Menus().Count(), 1);
+  EXPECT_TRUE(ItemOf(added));
+}
+
+// The item column was fitted to the rows there were (in an empty menu to its title): a new row
+// widens it so that its text shows whole, also as a child.
+TEST_F(MenuEditorTest, ANewRowsTextShowsWholeInTheItemColumn) {
+  RunEditor([&](TfrmDbTree& ADialog) {
+    ASSERT_EQ(ADialog.Grid()->Root()->ChildCount(), 0);
+    ADialog.btnAdd->trigger();
+    ADialog.btnAddChild->trigger();
+    ADialog.btnAddChild->trigger();
+    const int deepest = ADialog.FocusedId();
+    EXPECT_EQ(ADialog.NodeOfId(deepest)->Text(TfrmDbTree::colText), "New Menu Item (3)");
+    QApplication::processEvents();
+    // The cell, after the row's indentation, holds the text's width.
+    const QModelIndex index = ADialog.Grid()->IndexOf(ADialog.NodeOfId(deepest), TfrmDbTree::colText);
+    const int text = ADialog.tlMenu->fontMetrics().horizontalAdvance("New Menu Item (3)");
+    EXPECT_GT(text + 3 * ADialog.tlMenu->indentation(), ADialog.tlMenu->header()->sectionSizeHint(TfrmDbTree::colText));
+    EXPECT_GE(ADialog.tlMenu->visualRect(index).width(), text);
+  });
 }
 
 TEST_F(MenuEditorTest, SwitchingGroupTitleAndNavbarOnWarnsInOneBox) {

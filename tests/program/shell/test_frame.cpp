@@ -1,7 +1,11 @@
 // The frame: caption, status panels, page restore, navigation, shortcuts, timers, the dock
 // panels' buttons and the View menu.
 #include <QAction>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
@@ -13,6 +17,11 @@
 #include <csignal>
 
 #include "program/panels/html/thtmltab.h"
+#include <functional>
+#include "libs/ui/tpropertygrid.h"
+#include "libs/ui/ttreegrid.h"
+#include "program/panels/tags/tuservaluesdock.h"
+#include "program/panels/charts/tchartstab.h"
 #include "program/panels/options/toptionstab.h"
 #include "program/core/approutines.h"
 #include "apptest.h"
@@ -21,12 +30,32 @@
 #include "program/panels/security/tsecuritytab.h"
 #include "libs/platform/text/textroutines.h"
 #include "program/panels/generate/tgeneratetab.h"
+#include "program/panels/grids/tfieldgridrules.h"
 #include "program/panels/grids/tgridpage.h"
 #include "program/panels/tags/ttagdocks.h"
 #include "libs/ui/tfrmchecklist.h"
 #include "libs/ui/ticontable.h"
 
 namespace {
+
+// A stand-in xdg-open on the PATH for as long as it lives: it writes AMessage and ends with
+// AExit.
+class TFakeOpener {
+ public:
+  TFakeOpener(const QString& AFolder, const QString& AMessage, int AExit) : FPath(qgetenv("PATH")) {
+    QDir().mkpath(AFolder);
+    QFile script(AFolder + "/xdg-open");
+    EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QString("#!/bin/sh\necho '%1' >&2\nexit %2\n").arg(AMessage).arg(AExit).toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", (AFolder + ":").toUtf8() + FPath);
+  }
+  ~TFakeOpener() { qputenv("PATH", FPath); }
+
+ private:
+  QByteArray FPath;
+};
 
 class FrameTest : public AppTest {
  protected:
@@ -386,13 +415,33 @@ TEST_F(FrameTest, SelectAllActsOnTheHeldPicker) {
 TEST_F(FrameTest, TheMultiLanguageEditorWithoutMultiLanguageLeadsToItsOption) {
   OpenShop();
   State->Project.SetMultiLanguage(false);
-  Find<TGridPage>()->ShowPropertyEditor(1);
-  EXPECT_EQ(Dialogs->MessageTexts().last(),
-            "Multi-Language is not enabled. It must be enabled if you want to use Multi-Language Property Editor to set "
-            "the properties.");
-  EXPECT_FALSE(Form->GridPageShown());
-  EXPECT_EQ(Form->CurrentSettingsTab(), Find<TOptionsTab>());
-  EXPECT_EQ(Find<TOptionsTab>()->CurrentPage(), TOptionsTab::opGeneral);
+  // Every entry to the editor: the Tools menu, the grids' caption buttons, the chart and HTML
+  // caption rows, the User Values' Translate button. Each refuses and shows the option, its
+  // row focused, wherever the window was.
+  const std::pair<const char*, std::function<void()>> entries[] = {
+      {"Tools", [&] { Form->Action(actMultiLangEditor)->trigger(); }},
+      {"grid page", [&] { Find<TGridPage>()->ShowPropertyEditor(1); }},
+      {"charts", [&] { Find<TChartsTab>()->ShowPropertyEditor(13); }},
+      {"HTML", [&] { Find<THtmlTab>()->OnPropertyEditor("Site Title"); }},
+      {"user values", [&] { Find<TUserValuesDock>()->dxBarBtnTranslateClick(); }},
+  };
+  for (const auto& [name, open] : entries) {
+    SCOPED_TRACE(name);
+    Form->dxBarBtnDbsClick();  // the window elsewhere, the option's row not focused
+    Find<TOptionsTab>()->Grid(TOptionsTab::opGeneral)->SetFocusedRow(nullptr);
+    Dialogs->Clear();
+    open();
+    ASSERT_EQ(Dialogs->MessageTexts().size(), 1);
+    EXPECT_EQ(Dialogs->MessageTexts().last(),
+              "Multi-Language is not enabled. It must be enabled if you want to use Multi-Language Property Editor to set "
+              "the properties.");
+    EXPECT_FALSE(Form->GridPageShown());
+    EXPECT_EQ(Form->CurrentSettingsTab(), Find<TOptionsTab>());
+    EXPECT_EQ(Find<TOptionsTab>()->CurrentPage(), TOptionsTab::opGeneral);
+    TPropertyGrid* grid = Find<TOptionsTab>()->Grid(TOptionsTab::opGeneral);
+    ASSERT_TRUE(grid->FocusedRow());
+    EXPECT_EQ(grid->FocusedRow()->Caption(), "Multi-language");
+  }
   // With it, the caption editor opens on the property.
   State->Project.SetMultiLanguage(true);
   const int messages = int(Dialogs->MessageTexts().size());
@@ -437,4 +486,126 @@ TEST_F(FrameTest, ClosingTheWindowStopsTheSiteTheGenerationStarted) {
     if (serves) QTest::qWait(50);
   }
   EXPECT_FALSE(serves) << "its child still serves";
+}
+
+TEST_F(FrameTest, TheRunningSiteKeepsItsLinkInTheStatusBarUntilItStopsAndAFailingBrowserIsTold) {
+  TGenerationRun& run = Find<TGenerateTab>()->Run();
+  auto* link = Find<QLabel>("SiteLink");
+  ASSERT_TRUE(link);
+  EXPECT_FALSE(link->isVisibleTo(Form));
+  ASSERT_TRUE(run.Site().Start("sleep", {"60"}, Home(), QProcessEnvironment::systemEnvironment()));
+  emit run.SiteStarted("http://localhost:5123");
+  EXPECT_TRUE(link->isVisibleTo(Form));
+  EXPECT_EQ(link->text(), "The site runs at <a href=\"http://localhost:5123\">http://localhost:5123</a>");
+  EXPECT_EQ(Form->SiteLinkAddress(), "http://localhost:5123");
+
+  // The browser fails after it started (as it does under root without its sandbox): the
+  // window says so, from the run and from the link.
+  emit run.BrowserFailed("http://localhost:5123", "Running as root without --no-sandbox is not supported.");
+  ASSERT_FALSE(Dialogs->MessageTexts().isEmpty());
+  EXPECT_EQ(Dialogs->MessageTexts().last(),
+            "The browser could not open http://localhost:5123: Running as root without --no-sandbox is not supported."
+            "\n\nOpen http://localhost:5123 yourself; the status bar keeps the address while the site runs.");
+  {
+    TFakeOpener opener(Home() + "/bin", "no browser here", 2);
+    const int before = int(Dialogs->MessageTexts().size());
+    emit link->linkActivated("http://localhost:5123");
+    for (int i = 0; i < 100 && Dialogs->MessageTexts().size() == before; ++i) QTest::qWait(50);
+    ASSERT_EQ(Dialogs->MessageTexts().size(), before + 1);
+    EXPECT_TRUE(Dialogs->MessageTexts().last().startsWith("The browser could not open http://localhost:5123: no browser here"));
+  }
+
+  run.Site().Stop();  // the site ends: its link goes
+  EXPECT_FALSE(link->isVisibleTo(Form));
+  EXPECT_EQ(Form->SiteLinkAddress(), "");
+  EXPECT_EQ(run.SiteAddress(), "");
+}
+
+TEST_F(FrameTest, ASyncReportNoViewerOpensIsShownInTheProgram) {
+  const QString report = Home() + "/Shop.sync.txt";
+  {
+    QFile file(report);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Synchronization of Shop with database shop\r\n\r\nTable orders: field note added\r\n");
+  }
+  const auto viewer = [this] { return Form->findChild<QDialog*>("SyncReportViewer"); };
+  {
+    // The desktop's opener starts a viewer: the program shows nothing of its own.
+    TFakeOpener opener(Home() + "/ok", "", 0);
+    Form->ViewSyncReport(report);
+    QTest::qWait(500);
+    EXPECT_EQ(viewer(), nullptr);
+  }
+  TFakeOpener opener(Home() + "/bin", "xdg-open: x-terminal-emulator: not found", 3);
+  Form->ViewSyncReport(report);
+  for (int i = 0; i < 100 && !viewer(); ++i) QTest::qWait(50);
+  ASSERT_NE(viewer(), nullptr);
+  EXPECT_TRUE(viewer()->isVisible());
+  EXPECT_EQ(viewer()->findChild<QPlainTextEdit*>()->toPlainText(),
+            "Synchronization of Shop with database shop\n\nTable orders: field note added\n");
+  EXPECT_EQ(viewer()->findChild<QLabel*>("Why")->text(),
+            report + " (no viewer of the desktop opened it: xdg-open: x-terminal-emulator: not found)");
+}
+
+// The field panels edit the Fields tab's focused row: a dashboard, which has no Fields tab,
+// puts them away with the tab instead of leaving the last field's attributes up; the View menu
+// keeps its buttons, and the panels come back with the Fields tab.
+TEST_F(FrameTest, TheFieldPanelsGoAwayWithTheFieldsTab) {
+  OpenShop();
+  State->Project.Database().Tables().Item("empty").SetReportType("dashboard");
+  Form->show();
+  QCoreApplication::processEvents();
+  auto* tree = Find<TObjectTreeDock>();
+  auto* viewDock = Find<TViewTagDock>();
+  auto* editDock = Find<TEditTagDock>();
+  auto* pcGrid = Find<QTabWidget>("pcGrid");
+  tree->SelectNode(tree->FolderNode("Tables")->Child(0)->Child(1));
+  pcGrid->setCurrentWidget(Find<QWidget>("tabFields"));
+  ASSERT_EQ(Form->StatusText(2), "customer");
+  EXPECT_TRUE(viewDock->isVisible());
+  EXPECT_TRUE(editDock->isVisible());
+  tree->SelectNode(tree->FolderNode("Reports")->Child(0));
+  ASSERT_FALSE(pcGrid->isTabVisible(TGridPage::gtFields));
+  EXPECT_TRUE(viewDock->isHidden());
+  EXPECT_TRUE(editDock->isHidden());
+  EXPECT_TRUE(Form->Action(actViewTag)->isChecked());
+  EXPECT_TRUE(Form->Action(actEditTag)->isChecked());
+  tree->SelectNode(tree->FolderNode("Tables")->Child(0)->Child(1));
+  pcGrid->setCurrentWidget(Find<QWidget>("tabFields"));
+  EXPECT_TRUE(viewDock->isVisible());
+  EXPECT_TRUE(editDock->isVisible());
+  // A panel closed by the user stays closed when the tab comes back.
+  viewDock->close();
+  pcGrid->setCurrentWidget(Find<QWidget>("tabTable"));
+  pcGrid->setCurrentWidget(Find<QWidget>("tabFields"));
+  EXPECT_TRUE(viewDock->isHidden());
+  EXPECT_TRUE(editDock->isVisible());
+}
+
+// Ticks clicked in the field grid of the window, field after field, all stay, in the grid and
+// in the project, with the tree, the status bar and the field panels following each click.
+TEST_F(FrameTest, QuickSearchTicksClickedOnSeveralFieldsAllStay) {
+  OpenShop();
+  Form->resize(1400, 800);
+  Form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
+  auto* tree = Find<TObjectTreeDock>();
+  auto* page = Find<TGridPage>();
+  tree->SelectNode(tree->FolderNode("Tables")->Child(0));
+  Find<QTabWidget>("pcGrid")->setCurrentWidget(Find<QWidget>("tabFields"));
+  QCoreApplication::processEvents();
+  TTreeGrid* grid = page->FieldGrid();
+  const TZKFields fields = State->Project.Database().Tables().Item("orders").Fields();
+  const auto row = [&](const QString& AName) { return page->FieldModel().FindChild(nullptr, AName, Qt::CaseSensitive); };
+  for (const char* name : {"id", "customer"}) {
+    const QModelIndex index = page->FieldModel().IndexOf(row(name), colQuickSearch);
+    grid->scrollTo(index);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+    QCoreApplication::processEvents();
+  }
+  for (const char* name : {"id", "customer"}) {
+    EXPECT_EQ(row(name)->Text(colQuickSearch), "True") << name;
+    EXPECT_TRUE(fields.Item(name).GetProperty("QuickSearch").toBool()) << name;
+  }
+  EXPECT_EQ(Form->StatusText(2), "customer");
 }

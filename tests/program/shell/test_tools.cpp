@@ -4,6 +4,10 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QMap>
+#include <QSet>
+#include <QRegularExpression>
+#include <QDirIterator>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
@@ -13,6 +17,7 @@
 #include "program/dialogs/tfrmsetting.h"
 #include "apptest.h"
 #include "support/openedurls.h"
+#include "support/testsupport.h"
 #include "program/panels/generate/tupdatecheck.h"
 #include "libs/platform/registry/tregistry.h"
 #include "libs/platform/registry/tsettingsstore.h"
@@ -236,6 +241,73 @@ TEST_F(ToolsTest, HelpOpensThePageOfTheHelpOrTheHelpFileOrSaysWhereItGoes) {
   EXPECT_EQ(opened.Urls.last(), QUrl::fromLocalFile(base + "Corvane.chm"));
 }
 
+
+// Every help page the program names (each dialog's Help, the Tools pages) ships in the base
+// folder with the anchor it is opened at, Help > Contents opens the contents page, and every
+// link between the pages leads to a page and anchor that are there.
+TEST_F(ToolsTest, EveryHelpPageTheProgramOpensShipsWithItsAnchors) {
+  const QString source = testsupport::SourceDir();
+  const QString help = source + "/basefolder/help/";
+  static const QRegularExpression named(R"re("([a-z0-9_]+\.htm)(?:#([a-z0-9_]+))?")re");
+  QMap<QString, QSet<QString>> referenced;  // page: its anchors ("" the page itself)
+  for (const QString folder : {"/program", "/libs"}) {
+    QDirIterator it(source + folder, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString text = QString::fromUtf8(testsupport::ReadAll(it.next()));
+      for (auto m = named.globalMatch(text); m.hasNext();) {
+        const auto match = m.next();
+        referenced[match.captured(1)] << match.captured(2);
+      }
+    }
+  }
+  // The scan finds what the dialogs name (a page of a dialog, the Tools pages with anchors).
+  ASSERT_TRUE(referenced.value("tools.htm").contains("custom"));
+  ASSERT_TRUE(referenced.contains("crosstabsetup.htm"));
+  referenced["index.htm"] << "";  // Help > Contents
+  const auto idsOf = [&](const QString& APage) {
+    QSet<QString> ids{""};
+    static const QRegularExpression id(R"re(\bid="([^"]+)")re");
+    for (auto m = id.globalMatch(QString::fromUtf8(testsupport::ReadAll(help + APage))); m.hasNext();)
+      ids << m.next().captured(1);
+    return ids;
+  };
+  State->BaseFolder = source + "/basefolder/";
+  TOpenedUrls opened;
+  for (auto it = referenced.cbegin(); it != referenced.cend(); ++it) {
+    const QString page = it.key();
+    ASSERT_TRUE(QFileInfo(help + page).isFile()) << "no help page " << page.toStdString();
+    const QSet<QString> ids = idsOf(page);
+    for (const QString& anchor : it.value()) {
+      EXPECT_TRUE(ids.contains(anchor)) << page.toStdString() << "#" << anchor.toStdString();
+      const int before = int(opened.Urls.size());
+      Form->OpenHelpFile(anchor.isEmpty() ? page : page + "#" + anchor);
+      QUrl url = QUrl::fromLocalFile(help + page);
+      if (!anchor.isEmpty()) url.setFragment(anchor);
+      ASSERT_EQ(opened.Urls.size(), before + 1) << page.toStdString();
+      EXPECT_EQ(opened.Urls.last(), url);
+    }
+  }
+  Form->Action(actHelpContents)->trigger();
+  EXPECT_EQ(opened.Urls.last(), QUrl::fromLocalFile(help + "index.htm"));
+  EXPECT_TRUE(Dialogs->MessageTexts().isEmpty()) << Dialogs->MessageTexts().join('\n').toStdString();
+
+  // The pages' own links, and every page reached from the contents.
+  static const QRegularExpression link(R"re(href="([^"#:]*)(?:#([^"]*))?")re");
+  QSet<QString> reached;
+  for (const QString& page : QDir(help).entryList({"*.htm"}, QDir::Files)) {
+    for (auto m = link.globalMatch(QString::fromUtf8(testsupport::ReadAll(help + page))); m.hasNext();) {
+      const auto match = m.next();
+      const QString target = match.captured(1).isEmpty() ? page : match.captured(1);
+      if (target.endsWith(".css")) continue;
+      ASSERT_TRUE(QFileInfo(help + target).isFile()) << page.toStdString() << " links to " << target.toStdString();
+      EXPECT_TRUE(idsOf(target).contains(match.captured(2)))
+          << page.toStdString() << " links to " << target.toStdString() << "#" << match.captured(2).toStdString();
+      reached << target;
+    }
+  }
+  for (const QString& page : QDir(help).entryList({"*.htm"}, QDir::Files))
+    if (page != "index.htm") EXPECT_TRUE(reached.contains(page)) << page.toStdString() << " is linked from no page";
+}
 
 TEST_F(ToolsTest, TheTemplateCacheCanBeDeletedOnlyWhileItIsThere) {
   Form->OpenProjFile(ShopProject(), true);

@@ -212,3 +212,51 @@ TEST(ShellOpen, HandsOneArgumentToXdgOpen) {
   EXPECT_FALSE(ShellOpen(""));
   QDir::setCurrent(oldCwd);
 }
+
+// The watched opener tells an opener that fails while it is watched, with what it wrote, and
+// says nothing of one that succeeds, runs on (a browser in its foreground) or fails later.
+TEST(ShellOpen, AWatchedOpenerTellsAFailureWithinItsWatch) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QDir().mkpath(dir.filePath("bin"));
+  const QString fake = dir.filePath("bin/xdg-open");
+  WriteFile(fake,
+            "#!/bin/sh\ncase \"$1\" in\n"
+            "  *nothing*) echo 'xdg-open: x-terminal-emulator: not found' >&2; exit 3;;\n"
+            "  *silent*) exit 4;;\n"
+            "  *late*) sleep 1; echo late >&2; exit 1;;\n"
+            "  *runs*) sleep 1; exit 0;;\n"
+            "  *) echo fine; exit 0;;\nesac\n");
+  QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  TEnvGuard env;
+  env.Set("PATH", (dir.filePath("bin") + ":" + qgetenv("PATH")).toUtf8());
+
+  struct TCase {
+    const char* target;
+    int watchMs;
+    QString told;  // "" nothing
+  };
+  const TCase cases[] = {
+      {"https://example.com/nothing", 3000, "xdg-open: x-terminal-emulator: not found"},
+      {"https://example.com/silent", 3000, "the opener ended with exit code 4"},
+      {"https://example.com/late", 300, ""},
+      {"https://example.com/runs", 300, ""},
+      {"https://example.com/ok", 3000, ""},
+  };
+  for (const TCase& c : cases) {
+    QStringList told;
+    bool done = false;
+    ASSERT_TRUE(ShellOpenWatched(c.target, [&](const QString& why) { told << why; }, c.watchMs)) << c.target;
+    // Until the opener has ended (each ends within a second and a half).
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 2500 && !done) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+      done = !told.isEmpty();
+    }
+    EXPECT_EQ(told, c.told.isEmpty() ? QStringList() : QStringList{c.told}) << c.target;
+  }
+  EXPECT_FALSE(ShellOpenWatched("", [](const QString&) {}));
+  env.Set("PATH", dir.filePath("none").toUtf8());
+  EXPECT_FALSE(ShellOpenWatched("https://example.com/", [](const QString&) {}));
+}

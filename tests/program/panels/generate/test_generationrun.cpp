@@ -476,8 +476,33 @@ TEST_F(GenerationRunTest, TheSiteGetsThePasswordIsReplacedByTheNextRunAndAPortIn
   EXPECT_EQ(HttpGet(url + "/data"), "Spanner");
   EXPECT_EQ(HttpGet(url + "/"), "Shop home 1");
 
-  // The next run ends the first site before its build; the new one serves. A browser that
-  // cannot start is reported with the reason, and the console stays.
+  QStringList started, stopped;
+  QObject::connect(run.get(), &TGenerationRun::SiteStarted, [&](const QString& A) { started << A; });
+  QObject::connect(run.get(), &TGenerationRun::SiteStopped, [&] { stopped << run->SiteAddress(); });
+  EXPECT_EQ(run->SiteAddress(), address);
+  const QString firstOutput = run->SiteOutput();
+  EXPECT_TRUE(firstOutput == "bin/site1" || firstOutput == "bin/site2") << firstOutput.toStdString();
+  EXPECT_TRUE(QFile::exists(Site + firstOutput + "/Shop.dll"));
+
+  // A build that fails leaves the first site serving its pages, and the console says so.
+  {
+    QJsonObject broken = site("Shop home broken");
+    QJsonObject contents = broken["contents"].toObject();
+    contents["Program.cs"] = "var app = WebApplication.CreateBuilder(args).Build(;\n";
+    broken["contents"] = contents;
+    Job = broken;
+  }
+  Run(*run);
+  ASSERT_NE(run->ProgressForm(), nullptr);
+  EXPECT_EQ(ShownTexts().last(), "The previous build still serves at " + address + ".");
+  EXPECT_EQ(run->SitePid(), first);
+  EXPECT_EQ(HttpGet(url + "/"), "Shop home 1");
+  EXPECT_TRUE(stopped.isEmpty());
+  EXPECT_EQ(opened, QStringList{address});
+
+  // The next run builds into the other folder while the first site serves, ends that site
+  // once the build succeeded and starts the new one. A browser that cannot start is reported
+  // with the reason, and the console stays.
   Job = site("Shop home 2");
   run->OpenAddress = [](const QString&) { return false; };
   Run(*run);
@@ -490,6 +515,10 @@ TEST_F(GenerationRunTest, TheSiteGetsThePasswordIsReplacedByTheNextRunAndAPortIn
   ASSERT_GT(run->SitePid(), 0);
   EXPECT_NE(run->SitePid(), first);
   EXPECT_EQ(HttpGet(url + "/"), "Shop home 2");
+  EXPECT_EQ(stopped, QStringList{QString()});
+  EXPECT_EQ(started, QStringList{address});
+  EXPECT_NE(run->SiteOutput(), firstOutput);
+  EXPECT_FALSE(run->SiteOutput().isEmpty());
 
   // Another program holds the port: the run says so, the console stays, nothing serves
   // old pages.

@@ -20,7 +20,7 @@ class GridFixture : public TAppFixture {
     OpenInComponent(ProjectsFile(
         "Grid.vnx",
         testsupport::ProjectXml(
-            "Grid", {"orders:TABLE=id:3:0:4:pk,customer:202:50,photo:205:0,total:5,calc:3:0:0,blob:128:0,odd:0:0",
+            "Grid", {"orders:TABLE=id:3:0:4:pk:INTEGER,customer:202:50:4::varchar,photo:205:0,total:5,calc:3:0:0,blob:128:0,odd:0:0",
                      "items:TABLE=line:3", "totals:VIEW=n:3:0:4,label:202:10", "picked:CUSTOMVIEW=a:3",
                      "sales:REPORT=region:202:20,amount:5", "letter:REPORT=", "remote:LINKTABLE=k:3"})));
     State->MessageBoxDlg = Box.get();

@@ -49,8 +49,10 @@ TEST_F(FieldGridTest, FillsByTypeAndUpdatability) {
   Select("Tables", "orders");
   TTreeGridModel& grid = Page->FieldModel();
   EXPECT_EQ(Column(grid, colFieldName), (QStringList{"id", "customer", "photo", "total", "calc", "blob"}));
-  EXPECT_EQ(Column(grid, colDataType).at(5), "Binary value (adBinary)");
-  EXPECT_EQ(Column(grid, colDataType).at(0), "4-Byte integer (adInteger)");
+  // The database's own type names; a field read without one shows its type's description,
+  // never an ADO name.
+  EXPECT_EQ(Column(grid, colDataType), (QStringList{"INTEGER", "varchar", "Binary value", "4-Byte Real", "4-Byte integer",
+                                                    "Binary value"}));
   EXPECT_EQ(Column(grid, colSize), (QStringList{"", "50", "", "", "", ""}));
   EXPECT_EQ(Column(grid, colPrimaryKey), (QStringList{"True", "False", "", "False", "False", ""}));
   EXPECT_EQ(grid.Root()->Child(0)->Picture, picKeyField);
@@ -70,7 +72,7 @@ TEST_F(FieldGridTest, FillsByTypeAndUpdatability) {
   // The field that is not available sits in the other grid.
   ASSERT_EQ(Page->UnsupportedModel().RowCount(), 1);
   EXPECT_EQ(Page->UnsupportedModel().Root()->Child(0)->Text(colFieldName), "odd");
-  EXPECT_TRUE(Page->UnsupportedModel().Root()->Child(0)->Text(colDataType).startsWith("(Unknown)"));
+  EXPECT_EQ(Page->UnsupportedModel().Root()->Child(0)->Text(colDataType), "(Unknown)");
   // The first row is focused and its field current; the object's tabs are shown.
   EXPECT_EQ(Tables.Item("orders").Fields().CurrentFieldName(), "id");
   EXPECT_TRUE(TabShown(TGridPage::gtFields) && TabShown(TGridPage::gtTable) && TabShown(TGridPage::gtUnsupported));
@@ -441,9 +443,11 @@ TEST_F(PgGridTest, GridsFillFromAPostgreSqlDatabase) {
   TTreeGridModel& fields = page.FieldModel();
   ASSERT_EQ(fields.RowCount(), 4);
   EXPECT_EQ(fields.Root()->Child(0)->Text(colPrimaryKey), "True");
-  EXPECT_TRUE(fields.Root()->Child(1)->Text(colDataType).startsWith("String")) << fields.Root()->Child(1)->Text(colDataType).toStdString();
+  // The types as PostgreSQL names them.
+  EXPECT_EQ(fields.Root()->Child(1)->Text(colDataType), "varchar");
   EXPECT_EQ(fields.Root()->Child(1)->Text(colSize), "40");
-  EXPECT_TRUE(fields.Root()->Child(2)->Text(colDataType).startsWith("Binary value"));
+  EXPECT_EQ(fields.Root()->Child(2)->Text(colDataType), "bytea");
+  EXPECT_EQ(fields.Root()->Child(3)->Text(colDataType), "date");
   EXPECT_EQ(fields.Root()->Child(2)->Text(colSearch), "");
   // The sort clause quotes as PostgreSQL does.
   TZKTable table = State->Project.Database().Tables().Item("Order");
@@ -529,4 +533,50 @@ TEST_F(FieldGridTest, SetFieldPropertiesWritesTheTickedSettingsToTheSelectedFiel
   // The grid shows the values written, its rows kept.
   EXPECT_EQ(FieldRow("customer")->Text(colList), "False");
   EXPECT_EQ(FieldRow("id")->Text(colList), "True");
+}
+
+TEST_F(FieldGridTest, ClickedTicksOfSeveralFieldsStayAndADoubleClickOpensTheEditTagList) {
+  Select("Tables", "orders");
+  TTreeGrid* grid = Page->FieldGrid();
+  Page->findChild<QTabWidget*>("pcGrid")->setCurrentIndex(TGridPage::gtFields);
+  Page->resize(1200, 400);
+  Page->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Page.get()));
+  Messages->Take();
+  auto cellCentre = [&](const QString& AField, int AColumn) {
+    const QModelIndex index = Page->FieldModel().IndexOf(FieldRow(AField), AColumn);
+    grid->scrollTo(index);
+    return grid->visualRect(index).center();
+  };
+  // Quick Search ticked on one field, then on another, by the mouse: both stay ticked.
+  for (const char* name : {"customer", "total", "id"}) Field("orders", name).SetProperty("QuickSearch", false);
+  Page->FillFieldGrid("orders", true);
+  for (const char* name : {"customer", "total", "id"}) {
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(name, colQuickSearch));
+    QApplication::processEvents();
+  }
+  for (const char* name : {"customer", "total", "id"}) {
+    EXPECT_TRUE(Field("orders", name).GetProperty("QuickSearch").toBool()) << name;
+    EXPECT_EQ(FieldRow(name)->Text(colQuickSearch), "True") << name;
+  }
+  // And they are drawn ticked: the cells of the earlier fields look alike, and unlike a box
+  // not ticked.
+  ASSERT_EQ(FieldRow("calc")->Text(colQuickSearch), "False");
+  QApplication::processEvents();
+  const auto look = [&](const char* AName) {
+    const QModelIndex index = Page->FieldModel().IndexOf(FieldRow(AName), colQuickSearch);
+    return grid->viewport()->grab(grid->visualRect(index)).toImage();
+  };
+  EXPECT_EQ(look("customer"), look("total"));
+  EXPECT_NE(look("customer"), look("calc"));
+  // A double click on the Edit Tag cell of a field not focused before opens its list.
+  Field("orders", "customer").SetEdit(true);
+  Page->FillFieldGrid("orders", true);
+  grid->FocusNode(FieldRow("id"), colFieldName);
+  const QPoint tag = cellCentre("customer", colEditTag);
+  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, tag);
+  QApplication::processEvents();
+  EXPECT_TRUE(grid->Editing());
+  EXPECT_EQ(grid->currentIndex(), Page->FieldModel().IndexOf(FieldRow("customer"), colEditTag));
+  EXPECT_NE(qobject_cast<QComboBox*>(QApplication::focusWidget()), nullptr);
 }

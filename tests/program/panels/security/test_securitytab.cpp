@@ -1,6 +1,7 @@
 // The Security tab: its settings written at once, and the checks of the Advanced command.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -54,6 +55,26 @@ TEST_F(SecurityTabTest, ItsControlsAreMadeWhenTheTabIsFirstShown) {
   EXPECT_TRUE(tab.chkSecuHardCode->isVisible());
   EXPECT_TRUE(tab.chkAutoLogin->isVisible());
   EXPECT_GT(tab.cbSecuTbl->width(), 100);  // laid out in the tab
+}
+
+// Nothing makes the user table: the tab says it must be the database's own, how to make one,
+// and that Advanced's Create tables is not the way.
+TEST_F(SecurityTabTest, TheTabSaysTheUserTableMustExistInTheDatabaseAndHowToMakeOne) {
+  OpenInComponent(ShopProject());
+  TSecurityTab tab(*State, nullptr);
+  tab.resize(500, 400);
+  tab.show();
+  ASSERT_NE(tab.lbSecuTblNote, nullptr);
+  EXPECT_TRUE(tab.lbSecuTblNote->isVisible());
+  EXPECT_TRUE(tab.lbSecuTblNote->wordWrap());
+  const QString note = tab.lbSecuTblNote->text();
+  for (const char* part : {"The user (login) table must exist in the database", "CREATE TABLE users (",
+                           "Tools > Synchronize", "Create tables makes only the two tables of dynamic user levels",
+                           "not in an SQLite database"})
+    EXPECT_TRUE(note.contains(part)) << part << " in " << note.toStdString();
+  // Between the box that chooses a user table and the table's boxes.
+  EXPECT_GT(tab.lbSecuTblNote->y(), tab.chkSecuUseTbl->y());
+  EXPECT_LT(tab.lbSecuTblNote->y(), tab.cbSecuTbl->y());
 }
 
 TEST_F(SecurityTabTest, AnotherUserTableClearsTheFieldsAndTheButtonNeedsAllThree) {
