@@ -2,9 +2,10 @@
 // The site's features, each in a module of its own, in the order the model applies them. A
 // feature may take part at three points: field(field, node, d) for each field as it is read,
 // object(obj, node, ctx) for each object once its fields and page plan are known, and
-// site(model, ctx) once all objects are. `pages` names the page ids of the plan whose templates
-// render the feature's partials (site/template/object/<feature>/); the plan in the script alone
-// decides which of those pages an object has.
+// site(model, ctx) once all objects are. `outputs` lists the files the feature writes and `slots`
+// the places of the pages it fills with its partials (template.js); its templates live in
+// site/template/object/<feature>/ and site/template/project/<feature>/. The plan in the script
+// alone decides which pages an object has.
 const FEATURES = [
   'captions', 'menu', 'list', 'lookups', 'controls', 'search', 'exports', 'security', 'reports',
   'charts', 'masterdetail', 'codepoints',

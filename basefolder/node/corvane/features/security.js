@@ -230,4 +230,33 @@ function userActions(s, project, skipped) {
   if (s.userActions.length) t.selects = true;
 }
 
-module.exports = { pages: ['list', 'view', 'add', 'edit', 'delete', 'search'], field, object, site, levelList, RIGHTS };
+// The files the feature writes and the slots of the pages it fills (template.js).
+const outputs = {
+  project: [
+    { template: 'project/security/Security.cs.eta', output: 'Data/Security.cs' },
+    { template: 'project/security/Login.cshtml.eta', output: 'Pages/Login.cshtml' },
+    { template: 'project/security/Login.cshtml.cs.eta', output: 'Pages/Login.cshtml.cs' },
+    { template: 'project/security/Logout.cshtml.eta', output: 'Pages/Logout.cshtml' },
+    { template: 'project/security/Logout.cshtml.cs.eta', output: 'Pages/Logout.cshtml.cs' },
+    { template: 'project/security/ChangePassword.cshtml.eta', output: 'Pages/ChangePassword.cshtml' },
+    { template: 'project/security/ChangePassword.cshtml.cs.eta', output: 'Pages/ChangePassword.cshtml.cs' },
+    { template: 'project/security/ForgotPassword.cshtml.eta', output: 'Pages/ForgotPassword.cshtml' },
+    { template: 'project/security/ForgotPassword.cshtml.cs.eta', output: 'Pages/ForgotPassword.cshtml.cs' },
+    { template: 'project/security/Register.cshtml.eta', output: 'Pages/Register.cshtml' },
+    { template: 'project/security/Register.cshtml.cs.eta', output: 'Pages/Register.cshtml.cs' },
+  ],
+  object: [],
+};
+const slots = {
+  'page.attributes': '/object/security/_page',
+  'record.conditions': '/object/security/_sql',
+  'list.members': ['/object/security/_users', { part: 'handler' }],
+  'view.toolbar': ['/object/security/_users', { part: 'view' }],
+  'add.post': ['/object/security/_post', { mode: 'add' }],
+  'edit.post': ['/object/security/_post', { mode: 'edit' }],
+  'program.services': '/project/security/_services',
+  'program.routing': '/project/security/_pipeline',
+  'layout.status': '/project/security/_status',
+};
+
+module.exports = { outputs, slots, field, object, site, levelList, RIGHTS };
