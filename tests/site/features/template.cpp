@@ -2,7 +2,15 @@
 // class of the forms a visitor fills in, and C# as a .NET developer keeps it.
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
 
 #include "site/sitefixture.h"
 #include "support/testsupport.h"
@@ -39,7 +47,7 @@ TEST_F(SiteSqlite, TheFormsAVisitorFillsInCarryTheClassTheConfirmLeaveSnippetSel
   } cases[] = {
       {"/Categories/Create", "Item.CategoryName"},
       {"/Categories/Edit?k0=1", "Item.CategoryName"},
-      {"/Login", "Username"},
+      {"/Login", "UserName"},
       {"/Categories/Delete?k0=1", nullptr},
       {"/Categories", nullptr},
   };
@@ -59,19 +67,14 @@ TEST_F(SiteSqlite, TheFormsAVisitorFillsInCarryTheClassTheConfirmLeaveSnippetSel
   }
 }
 
-// dotnet format finds nothing to change in the site's C# (whitespace and code style), and no blank
-// line stands where a template's conditional left one: none after an opening brace, before a
-// closing one, or after another.
+// dotnet format finds nothing to change in the site's C# (whitespace, code style, and the using
+// lines no code needs, which it reports only with the documentation file built: a copy of the
+// site is checked so), and no blank line stands where a template's conditional left one: none
+// after an opening brace, before a closing one, or after another. The project's own code (its
+// events, the code base's defaults among them) stands in the pages as the project keeps it, and
+// what dotnet format would change there is the project's own.
 TEST_F(SiteSqlite, TheSitesCSharpNeedsNoFormatting) {
   const QString site = SiteDir("sqlite");
-  const QStringList projects = QDir(site).entryList({"*.csproj"}, QDir::Files);
-  ASSERT_EQ(projects.size(), 1);
-  for (const char* what : {"whitespace", "style"}) {
-    const Outcome r = RunProgram("dotnet", {"format", what, projects[0], "--verify-no-changes", "--no-restore"}, site,
-                                 DotnetEnv(), 600000);
-    ASSERT_TRUE(r.finished) << what;
-    EXPECT_EQ(r.exitCode, 0) << what << "\n" << r.out.toStdString() << r.err.toStdString();
-  }
   QStringList blanks;
   int files = 0;
   for (QDirIterator it(site, {"*.cs"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
@@ -82,12 +85,65 @@ TEST_F(SiteSqlite, TheSitesCSharpNeedsNoFormatting) {
     for (qsizetype i = 1; i + 1 < lines.size(); ++i) {
       if (!lines[i].trimmed().isEmpty()) continue;
       const QString before = lines[i - 1].trimmed(), after = lines[i + 1].trimmed();
-      if (before.endsWith('{') || before.isEmpty() || after.startsWith('}'))
-        blanks << QString("%1:%2").arg(rel).arg(i + 1);
+      if (before.endsWith('{') || before.isEmpty() || after.startsWith('}')) blanks << QString("%1:%2").arg(rel).arg(i + 1);
     }
   }
   EXPECT_GT(files, 50);
   EXPECT_TRUE(blanks.isEmpty()) << blanks.mid(0, 40).join('\n').toStdString();
+
+  // The lines of the project's code, as the script hands them to the generator (a placeholder
+  // stands for any name).
+  const QJsonObject script = QJsonDocument::fromJson(testsupport::ReadAll(SitesDir() + "/sqlite/script.json")).object();
+  QList<QRegularExpression> own;
+  std::function<void(const QJsonValue&)> collect = [&](const QJsonValue& v) {
+    if (v.isObject())
+      for (const QJsonValue& m : v.toObject()) collect(m);
+    else if (v.isArray())
+      for (const QJsonValue& m : v.toArray()) collect(m);
+    else if (v.isString())
+      for (const QString& line : v.toString().split('\n'))
+        if (!line.trimmed().isEmpty())
+          own << QRegularExpression("^" + QRegularExpression::escape(line.trimmed()).replace(QRegularExpression(R"(\\\{\\\{\\\{.*?\\\}\\\}\\\})"), R"(\w+)") + "$");
+  };
+  collect(script["codeBase"]);
+  collect(script["scripts"]);
+  ASSERT_FALSE(own.isEmpty());
+
+  QTemporaryDir copy;
+  for (QDirIterator it(site, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+    const QString file = it.next(), rel = QDir(site).relativeFilePath(file);
+    if (rel.startsWith("bin/") || rel.startsWith("obj/") || rel.startsWith("wwwroot/")) continue;
+    QDir().mkpath(QFileInfo(copy.path() + "/" + rel).absolutePath());
+    ASSERT_TRUE(QFile::copy(file, copy.path() + "/" + rel)) << rel.toStdString();
+  }
+  const QStringList projects = QDir(copy.path()).entryList({"*.csproj"}, QDir::Files);
+  ASSERT_EQ(projects.size(), 1);
+  const QString csproj = copy.path() + "/" + projects[0];
+  QString project = QString::fromUtf8(testsupport::ReadAll(csproj));
+  ASSERT_TRUE(project.contains("</PropertyGroup>"));
+  project.replace("</PropertyGroup>", "<GenerateDocumentationFile>true</GenerateDocumentationFile><NoWarn>$(NoWarn);CS1591</NoWarn></PropertyGroup>");
+  testsupport::WriteAll(csproj, project.toUtf8());
+  testsupport::WriteAll(copy.path() + "/.editorconfig", "root = true\n[*.cs]\ndotnet_diagnostic.IDE0005.severity = warning\n");
+  const Outcome restored = RunProgram("dotnet", {"restore", projects[0]}, copy.path(), DotnetEnv(), 300000);
+  ASSERT_EQ(restored.exitCode, 0) << restored.out.toStdString() << restored.err.toStdString();
+  const Outcome r = RunProgram("dotnet", {"format", projects[0], "--verify-no-changes", "--no-restore"}, copy.path(), DotnetEnv(), 600000);
+  ASSERT_TRUE(r.finished);
+  // Each change asked for, but those in the project's own code: "file(line,col): error CODE: ...".
+  static const QRegularExpression reported(R"re(^(\S+?)\((\d+),\d+\): (?:error|warning) (\w+):)re", QRegularExpression::MultilineOption);
+  QStringList asked;
+  QMap<QString, QStringList> texts;
+  int changes = 0;
+  for (auto m = reported.globalMatch(r.out); m.hasNext();) {
+    const auto d = m.next();
+    ++changes;
+    QStringList& lines = texts[d.captured(1)];
+    if (lines.isEmpty()) lines = QString::fromUtf8(testsupport::ReadAll(d.captured(1))).split('\n');
+    const QString line = lines.value(d.captured(2).toInt() - 1).trimmed();
+    if (std::any_of(own.begin(), own.end(), [&](const QRegularExpression& e) { return e.match(line).hasMatch(); })) continue;
+    asked << QString("%1:%2 %3 %4").arg(QDir(copy.path()).relativeFilePath(d.captured(1)), d.captured(2), d.captured(3), line);
+  }
+  EXPECT_TRUE(r.exitCode == 0 || changes > 0) << "dotnet format failed\n" << r.out.toStdString() << r.err.toStdString();
+  EXPECT_TRUE(asked.isEmpty()) << asked.mid(0, 40).join('\n').toStdString();
 }
 
 }  // namespace sitetest

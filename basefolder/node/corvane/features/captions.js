@@ -168,4 +168,4 @@ const slots = {
   'layout.brand': '/project/captions/_brand',
 };
 
-module.exports = { outputs, slots, field, site };
+module.exports = { order: 10, outputs, slots, field, site };

@@ -166,8 +166,8 @@ const outputs = {
   ],
 };
 const slots = {
-  'record.queries': '/object/charts/_sql',
+  'table.queries': '/object/charts/_sql',
   'list.body': '/object/charts/_list',
 };
 
-module.exports = { outputs, slots, object, site, TYPES };
+module.exports = { order: 100, outputs, slots, object, site, TYPES };

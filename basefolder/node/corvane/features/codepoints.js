@@ -299,4 +299,4 @@ const slots = {
   'layout.scripts': '/project/codepoints/_body',
 };
 
-module.exports = { outputs, slots, field, object, site, inScript, scriptJson };
+module.exports = { order: 120, outputs, slots, field, object, site, inScript, scriptJson };

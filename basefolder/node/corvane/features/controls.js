@@ -330,7 +330,7 @@ const outputs = {
   ],
 };
 const slots = {
-  'record.members': '/object/controls/_sql',
+  'table.members': '/object/controls/_sql',
   'add.form.attributes': '/object/controls/_enctype',
   'add.members': ['/object/controls/_check', { mode: 'add' }],
   'add.scripts': '/object/controls/_scripts',
@@ -339,6 +339,6 @@ const slots = {
   'edit.scripts': '/object/controls/_scripts',
 };
 
-module.exports = { outputs, slots, field, object, site, recontrol,
+module.exports = { order: 50, outputs, slots, field, object, site, recontrol,
   attributes, uploadFolder, FORMATS, DATE_FORMATS, IMAGE_EXTENSIONS,
 };

@@ -178,7 +178,7 @@ const outputs = {
   object: [],
 };
 const slots = {
-  'record.members': '/object/exports/_sql',
+  'table.members': '/object/exports/_sql',
   'list.members': '/object/exports/_handlers',
   'list.toolbar': '/object/exports/_toolbar',
   'view.members': ['/object/exports/_handlers', { view: true }],
@@ -188,4 +188,4 @@ const slots = {
   'readme.sections': '/project/exports/_readme',
 };
 
-module.exports = { outputs, slots, field, object, site, useMail };
+module.exports = { order: 70, outputs, slots, field, object, site, useMail };

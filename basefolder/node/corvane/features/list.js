@@ -251,7 +251,7 @@ const outputs = {
   object: [],
 };
 const slots = {
-  'record.queries': '/object/list/_sql',
+  'table.queries': '/object/list/_sql',
   'list.members': '/object/list/_model',
   'list.toolbar': '/object/list/_toolbar',
   'list.body': '/object/list/_grid',
@@ -272,4 +272,4 @@ const slots = {
   'layout.scripts': '/project/list/_modal',
 };
 
-module.exports = { outputs, slots, field, object, site, pageSizes, filterText, returnPage, labels };
+module.exports = { order: 30, outputs, slots, field, object, site, pageSizes, filterText, returnPage, labels };

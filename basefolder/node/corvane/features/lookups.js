@@ -224,7 +224,9 @@ const outputs = {
   object: [],
 };
 const slots = {
-  'record.members': '/object/lookups/_sql',
+  'page.usings': '/object/lookups/_using',
+  'table.usings': '/object/lookups/_using',
+  'table.members': '/object/lookups/_sql',
   'list.members': '/object/lookups/_texts',
   'view.members': '/object/lookups/_texts',
   'add.top': '/object/lookups/_pick',
@@ -236,4 +238,4 @@ const slots = {
   'delete.members': '/object/lookups/_texts',
 };
 
-module.exports = { outputs, slots, field, object, site, userValues };
+module.exports = { order: 40, outputs, slots, field, object, site, userValues };

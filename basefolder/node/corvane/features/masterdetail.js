@@ -108,14 +108,14 @@ const outputs = {
   object: [],
 };
 const slots = {
-  'record.insert': ['/object/masterdetail/_guard', { change: 'insert' }],
-  'record.update': ['/object/masterdetail/_guard', { change: 'update' }],
-  'record.delete': ['/object/masterdetail/_guard', { change: 'delete' }],
-  'record.members': '/object/masterdetail/_sql',
+  'table.insert': ['/object/masterdetail/_guard', { change: 'insert' }],
+  'table.update': ['/object/masterdetail/_guard', { change: 'update' }],
+  'table.delete': ['/object/masterdetail/_guard', { change: 'delete' }],
+  'table.members': '/object/masterdetail/_sql',
   'view.record': '/object/masterdetail/_details',
   'add.get': ['/object/masterdetail/_create', { step: 'start' }],
   'add.post.start': ['/object/masterdetail/_create', { step: 'start' }],
   'add.members': ['/object/masterdetail/_create', { step: 'members' }],
 };
 
-module.exports = { outputs, slots, object, site };
+module.exports = { order: 110, outputs, slots, object, site };

@@ -123,4 +123,4 @@ const outputs = {
 };
 const slots = {};
 
-module.exports = { outputs, slots, site, targets, addItem };
+module.exports = { order: 20, outputs, slots, site, targets, addItem };

@@ -264,8 +264,8 @@ const outputs = {
   ],
 };
 const slots = {
-  'record.queries': '/object/reports/_sql',
+  'table.queries': '/object/reports/_sql',
   'list.toolbar': '/object/reports/_toolbar',
 };
 
-module.exports = { outputs, slots, field, object, site, sourceOf, skipReason, intervalSql, aggregate };
+module.exports = { order: 90, outputs, slots, field, object, site, sourceOf, skipReason, intervalSql, aggregate };

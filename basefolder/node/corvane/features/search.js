@@ -82,9 +82,9 @@ const outputs = {
   ],
 };
 const slots = {
-  'record.conditions': '/object/search/_sql',
+  'table.conditions': '/object/search/_sql',
   'list.members': '/object/search/_page',
   'list.search': '/object/search/_box',
 };
 
-module.exports = { outputs, slots, field, object, operators, USER_SELECT };
+module.exports = { order: 60, outputs, slots, field, object, operators, USER_SELECT };

@@ -249,7 +249,7 @@ const outputs = {
 };
 const slots = {
   'page.attributes': '/object/security/_page',
-  'record.conditions': '/object/security/_sql',
+  'table.conditions': '/object/security/_sql',
   'list.members': ['/object/security/_users', { part: 'handler' }],
   'view.toolbar': ['/object/security/_users', { part: 'view' }],
   'add.post': ['/object/security/_post', { mode: 'add' }],
@@ -259,4 +259,4 @@ const slots = {
   'layout.status': '/project/security/_status',
 };
 
-module.exports = { outputs, slots, field, object, site, levelList, RIGHTS };
+module.exports = { order: 80, outputs, slots, field, object, site, levelList, RIGHTS };
