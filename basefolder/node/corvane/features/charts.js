@@ -155,6 +155,8 @@ require('./menu').targets.push((url, model, script) => {
 const outputs = {
   project: [
     { template: 'project/charts/Charts.cs.eta', output: 'Data/Charts.cs' },
+    { template: 'project/charts/ChartDefinition.cs.eta', output: 'Data/ChartDefinition.cs' },
+    { template: 'project/charts/ChartData.cs.eta', output: 'Data/ChartData.cs' },
     { module: 'chart.js/dist/chart.umd.min.js', output: 'wwwroot/lib/chart.js/chart.umd.min.js' },
     { module: 'chartjs-adapter-date-fns/dist/chartjs-adapter-date-fns.bundle.min.js', output: 'wwwroot/lib/chartjs-adapter-date-fns/chartjs-adapter-date-fns.bundle.min.js', when: 'candlesticks' },
     { module: 'chartjs-chart-financial/dist/chartjs-chart-financial.min.js', output: 'wwwroot/lib/chartjs-chart-financial/chartjs-chart-financial.min.js', when: 'candlesticks' },

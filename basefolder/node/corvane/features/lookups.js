@@ -219,6 +219,8 @@ function site(model, ctx) {
 const outputs = {
   project: [
     { template: 'project/lookups/Lookups.cs.eta', output: 'Data/Lookups.cs' },
+    { template: 'project/lookups/LookupOption.cs.eta', output: 'Data/LookupOption.cs' },
+    { template: 'project/lookups/LookupPick.cs.eta', output: 'Data/LookupPick.cs' },
     { copy: 'project/lookups/lookups.js', output: 'wwwroot/js/lookups.js' },
   ],
   object: [],
