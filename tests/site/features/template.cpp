@@ -133,7 +133,8 @@ TEST_F(SiteSqlite, TheSitesCSharpNeedsNoFormatting) {
   QStringList asked;
   QMap<QString, QStringList> texts;
   int changes = 0;
-  for (auto m = reported.globalMatch(r.out); m.hasNext();) {
+  // dotnet format writes what it would change to its error output.
+  for (auto m = reported.globalMatch(r.out + '\n' + r.err); m.hasNext();) {
     const auto d = m.next();
     ++changes;
     QStringList& lines = texts[d.captured(1)];
