@@ -2,9 +2,9 @@
 // extension's chart settings, given as dotted names ("options.plugins.legend.position").
 (function () {
   "use strict";
-  window.ew = window.ew || {};
+  window.qz = window.qz || {};
   // {"options.a.b": 1} -> {options: {a: {b: 1}}}
-  ew.chartOptions = function (settings) {
+  qz.chartOptions = function (settings) {
     var result = {};
     Object.keys(settings || {}).forEach(function (path) {
       var parts = path.split("."), node = result;

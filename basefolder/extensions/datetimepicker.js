@@ -2,15 +2,15 @@
 // time pickers. Options come from the extension's project, table and field settings.
 (function () {
   "use strict";
-  window.ew = window.ew || {};
-  ew.createDateTimePicker = function (formId, id, options) {
+  window.qz = window.qz || {};
+  qz.createDateTimePicker = function (formId, id, options) {
     var form = document.getElementById(formId);
     var input = form ? form.querySelector("[name='" + id + "']") : null;
     if (!input) return null;
     options = options || {};
     input.type = options.format && !/[Hh]/.test(options.format) ? "date" : "datetime-local";
     if (options.stepping) input.step = String(options.stepping * 60);
-    input.classList.add("ew-datetimepicker");
+    input.classList.add("qz-datetimepicker");
     return input;
   };
 })();

@@ -359,7 +359,7 @@ TEST_F(Generator, WritesTheProviderOfTheKindAndNoPassword) {
     EXPECT_EQ(settings["ConnectionStrings"].toObject()["Default"].toString(), "Server=db.example;Database=shop;User ID=ann");
     EXPECT_EQ(settings["Database"].toObject()["PasswordVariable"].toString(), "SHOP_DB_PASSWORD");
     EXPECT_TRUE(Written("README.md").contains("`SHOP_DB_PASSWORD`"));
-    EXPECT_TRUE(Written("Data/XYZW.cs").contains(QString("const string From = ") + c.from + ";")) << Written("Data/XYZW.cs").toStdString();
+    EXPECT_TRUE(Written("Data/XYZWTable.cs").contains(QString("const string From = ") + c.from + ";")) << Written("Data/XYZWTable.cs").toStdString();
     EXPECT_TRUE(Written("Data/Db.cs").contains(c.paging));
   }
 }
@@ -385,13 +385,15 @@ TEST_F(Generator, EscapesEveryLikeWildcardOfTheKindInTheSearchText) {
   }
 }
 
-// The C# names of the fields of one object, in order, from the record class written for it.
+// The C# names of the fields of one object, in order, from the file of its record class (the
+// class alone: its statements are the table's, in a file of their own).
 QStringList Properties(const QString& record, const QString& cls) {
-  const qsizetype at = record.indexOf("public sealed class " + cls + "Record");
-  const qsizetype end = record.indexOf("public sealed class " + cls + "Table", at);
+  EXPECT_EQ(record.count("public sealed class "), 1);
+  const qsizetype at = record.indexOf("public sealed class " + cls + "Record\n");
+  EXPECT_GE(at, 0) << record.toStdString();
   static const QRegularExpression prop(R"(public \w+\? (\S+) \{ get; set; \})");
   QStringList names;
-  for (auto m = prop.globalMatch(record.mid(at, end - at)); m.hasNext();) names << m.next().captured(1);
+  for (auto m = prop.globalMatch(record.mid(at)); m.hasNext();) names << m.next().captured(1);
   return names;
 }
 
@@ -423,14 +425,14 @@ TEST_F(Generator, MakesValidDistinctIdentifiersOfAnyName) {
   };
   const Outcome r = GenerateJson(demo);
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-  EXPECT_EQ(Properties(Written("Data/OrderDetails.cs"), "OrderDetails"),
+  EXPECT_EQ(Properties(Written("Data/OrderDetailsRecord.cs"), "OrderDetails"),
             (QStringList{"AB", "AB_2", "AB_3", "Class", "Größe", "_1st", "XYZ", "X", "FromRow_2", "OrderDetailsRecord_2"}));
   // Objects: told apart, and kept off the site's own names and its namespace.
   for (const char* page : {"Pages/OrderDetails/Index.cshtml", "Pages/OrderDetails_2/Index.cshtml",
                            "Pages/Db_2/Index.cshtml", "Pages/Demo_2/Index.cshtml", "Pages/静态/Index.cshtml"})
     EXPECT_TRUE(QFile::exists(Out() + "/" + page)) << page;
   // The SQL keeps the database's own names, quoted.
-  const QString record = Written("Data/OrderDetails.cs");
+  const QString record = Written("Data/OrderDetailsTable.cs");
   EXPECT_TRUE(record.contains(R"(const string From = "\"order details\"";)")) << record.toStdString();
   EXPECT_TRUE(record.contains(R"(\"x\"\"y'z\")")) << "a quote inside a name is doubled";
   EXPECT_FALSE(record.contains(R"(\"gone\")")) << "a field gone from the database is not read";
@@ -462,7 +464,7 @@ TEST_F(Generator, HoldsEachColumnInTheTypeItsProviderReads) {
     db["Kind"] = c.kind;
     const Outcome r = GenerateJson(With(demo, "database", db));
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    const QString record = Written("Data/Categories.cs");
+    const QString record = Written("Data/CategoriesRecord.cs");
     static const QRegularExpression prop(R"(public (\w+)\? (Flag|Uflag|Tiny|Small|Wide) \{ get; set; \})");
     QStringList types;
     for (auto m = prop.globalMatch(record); m.hasNext();) types << m.next().captured(1);
@@ -516,10 +518,10 @@ TEST_F(Generator, RendersExactlyThePagesThePlanListsUnderItsNames) {
     EXPECT_TRUE(list.contains(QString::fromUtf8(link))) << link << "\n" << list.toStdString();
   EXPECT_FALSE(list.contains("asp-page=\"Create\"") || list.contains("asp-page=\"Delete\"") ||
                list.contains("PageUrl(\"Create\"") || list.contains("PageUrl(\"Delete\""));
-  const QString record = Written("Data/Customers.cs");
+  const QString record = Written("Data/CustomersTable.cs");
   EXPECT_TRUE(record.contains("UpdateAsync("));
   EXPECT_FALSE(record.contains("InsertAsync(") || record.contains("DeleteAsync(")) << "no statement without its page";
-  const QString notes = Written("Data/Notes.cs");
+  const QString notes = Written("Data/NotesTable.cs");
   EXPECT_TRUE(notes.contains("InsertAsync(")) << "a record can be added without a key";
   EXPECT_FALSE(notes.contains("FindAsync("));
   EXPECT_TRUE(Written("Pages/Notes/Index.cshtml").contains(R"re(<a class="button" href="@Model.PageUrl("Create")">)re"));
@@ -603,12 +605,12 @@ TEST_F(Generator, LinkedTablesUseTheirOwnDatabaseOrAreLeftOutWithAWarning) {
   EXPECT_FALSE(QFile::exists(Out() + "/Pages/OdbcCustomers/Index.cshtml"));
   EXPECT_FALSE(QFile::exists(Out() + "/Pages/LostOrders/Index.cshtml"));
   // Its own database: its provider beside the main one, the kind's quotes, its connection.
-  const QString record = Written("Data/LinkedCategories.cs");
+  const QString record = Written("Data/LinkedCategoriesTable.cs");
   EXPECT_TRUE(record.contains(R"(const string From = "\"stock\".\"cat\"\"egories\"";)")) << record.toStdString();
   EXPECT_TRUE(record.contains("await LinkDb2.ScalarAsync(")) << "the second linked database of the script";
   EXPECT_TRUE(record.contains("await LinkDb2.ExecuteAsync(")) << "a linked table is written like a table";
   EXPECT_TRUE(QFile::exists(Out() + "/Pages/LinkedCategories/Edit.cshtml"));
-  EXPECT_TRUE(Written("Data/Products.cs").contains(
+  EXPECT_TRUE(Written("Data/ProductsTable.cs").contains(
       R"(await LinkDb2.RowsAsync("SELECT \"category_id\" AS v, \"category_name\" AS t1 FROM \"stock\".\"cat\"\"egories\" ORDER BY t1")"))
       << "a lookup reads its table where it lives";
   const QString csproj = Written("Demo.csproj");

@@ -1,8 +1,9 @@
 #!/usr/bin/env node
 'use strict';
-// The generator: node corvane.js <generation script>. Renders the template's files (listed in
-// its manifest.json) with Eta into the output folder, prints its progress as green "NN%" lines,
-// lists every file it wrote in the log file, and on failure prints "Error: ..." and exits 1.
+// The generator: node corvane.js <generation script>. Renders the template's files (its core's
+// listed in its manifest.json, its features' in their modules: template.js) with Eta into the
+// output folder, prints its progress as green "NN%" lines, lists every file it wrote in the log
+// file, and on failure prints "Error: ..." and exits 1.
 //
 // The files are rendered by a worker thread, or by several where CORVANE_GENERATOR_WORKERS
 // allows more than one (one per core the process may use at most): each reads the script,
@@ -105,21 +106,6 @@ async function work({ file, count, shared, index }, post) {
   }
 }
 
-function readJson(file, what) {
-  const { GenerationError } = require('./reader');
-  let textOf;
-  try {
-    textOf = fs.readFileSync(file, 'utf8');
-  } catch (e) {
-    throw new GenerationError(`Cannot read the ${what} ${file}: ${e.code || e.message}`);
-  }
-  try {
-    return JSON.parse(textOf.replace(/^\uFEFF/, ''));
-  } catch (e) {
-    throw new GenerationError(`The ${what} ${file} is not valid JSON: ${e.message}`);
-  }
-}
-
 // A file of an npm package the generator is installed with ("jquery/dist/jquery.min.js"): the
 // client libraries a site gets are the pinned ones of basefolder/node/package.json.
 function moduleFile(name) {
@@ -191,10 +177,13 @@ function maker(names, added) {
 const INCLUDE = 'let include = (__eta_t, __eta_d) => this.render(__eta_t, {...it, ...(__eta_d ?? {})}, options);';
 const OWN_INCLUDE = 'let include = (__eta_t, __eta_d) => this.include(__eta_t, __eta_d === it || ' +
   '(__eta_d && this.holdsAll(it, __eta_d)) ? __eta_d : this.join(it, __eta_d ?? {}), options);';
+// slot(name, data): the partials the features fill the page's slot with (template.js), each
+// included with the data the page passes joined with the members the partial's feature adds.
+const SLOT = 'let slot = (__eta_s, __eta_d) => this.slot(__eta_s, __eta_d, include, it);';
 const includePlugin = {
   processFnString(fn) {
     if (!fn.includes(INCLUDE)) return fn;
-    return fn.replace(INCLUDE, OWN_INCLUDE);
+    return fn.replace(INCLUDE, OWN_INCLUDE + '\n' + SLOT);
   },
 };
 // Eta's render of an included template, its function and options kept for the next time: the
@@ -225,24 +214,30 @@ function fastIncludes(eta) {
 function prepare(file, onPaths, settle = () => {}) {
   const { Eta } = require('eta');
   const { build, paths, GenerationError } = require('./model');
+  const templateFiles = require('./template');
+  const { readJson } = templateFiles;
   const script = readJson(file, 'generation script');
   const p = paths(script);
   const out = folder(p.output);
   if (!out) throw new GenerationError('The generation script names no output folder.');
   onPaths(p.log ? path.resolve(p.log) : path.join(out, 'Corvane.log'), out);
   const templates = folder(p.template || process.env.CORVANE_TEMPLATE_FOLDER);
-  if (!templates || !fs.existsSync(path.join(templates, 'manifest.json')))
-    throw new GenerationError(`The template folder ${templates || '(none)'} holds no manifest.json.`);
-  const manifest = readJson(path.join(templates, 'manifest.json'), 'template manifest');
-  if (!Array.isArray(manifest.project) || !Array.isArray(manifest.object))
-    throw new GenerationError(`The template manifest ${path.join(templates, 'manifest.json')} lists no project and object files.`);
+  const template = templateFiles.read(templates);
+  const { manifest } = template;
   // The object pages the template has; which of them an object gets, the script's plan says.
   // The template's own English phrases: what a page shows for a phrase no language file has.
   const phrases = manifest.phrases ? readJson(path.join(templates, String(manifest.phrases)), 'template phrases') : {};
-  const model = build(script, new Set(manifest.object.map(e => e.page).filter(Boolean)), phrases);
+  const model = build(script, template.pages, phrases);
 
   const eta = new Eta({ views: templates, autoEscape: false, autoTrim: false, cache: true, plugins: [includePlugin] });
   fastIncludes(eta);
+  eta.slot = function (name, data, include, it) {
+    const parts = template.slots.get(name);
+    if (!parts) return '';
+    let text = '';
+    for (const [partial, more] of parts) text += include(partial, more ? (data ? { ...data, ...more } : more) : data || it);
+    return text;
+  };
   // A site renders every object page of the template for each of its objects: each text is
   // compiled once and each include's path resolved once, not again per object.
   const compiled = new Map();
@@ -295,12 +290,12 @@ function prepare(file, onPaths, settle = () => {}) {
     else if (entry.module) jobs.push([target, () => (keep() ? null : read(moduleFile(entry.module)))]);
     else jobs.push([target, () => (keep() ? null : render(source(entry.template), join(model, { obj, page })))]);
   };
-  for (const entry of manifest.project) plan(entry, null, null);
+  for (const entry of template.project) plan(entry, null, null);
   // Per object its files that belong to no page (its record class), and the pages the plan
   // lists as written, each under the name the plan gives it.
   // A page a feature makes several of for an object (a report's charts) comes in its pageSets.
   for (const obj of model.objects)
-    for (const entry of manifest.object) {
+    for (const entry of template.object) {
       if (entry.page && obj.pageSets && obj.pageSets[entry.page]) {
         for (const page of obj.pageSets[entry.page]) if (page.written) plan(entry, obj, page);
         continue;

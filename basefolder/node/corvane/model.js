@@ -365,6 +365,8 @@ function build(value, templatePages = new Set(), templatePhrases = {}) {
     rt: key => `@Texts.Caption(${cs(key)})`,
     ph: (id, ...args) => `Texts.Phrase(${[cs(id), ...args].join(', ')})`,
     rp: (id, ...args) => `@(Texts.Phrase(${[cs(id), ...args].join(', ')}))`,
+    // The C# initializer of a list of values: "{ a, b }", "{ }" when it holds none.
+    braces: values => (values.length ? `{ ${values.join(', ')} }` : '{ }'),
   };
   // The features' site-wide parts: languages and captions, the menu, lookups across objects.
   features.site(model, { script, project, skipped, templatePhrases });

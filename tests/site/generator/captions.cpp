@@ -33,7 +33,7 @@ TEST(CaptionsGenerator, ALookupsDisplayFieldPerLanguageIsAColumnOfItsTable) {
   EXPECT_TRUE(r.out.contains("the display field no such\" column of field category_id in a language is not a field of categories; "
                              "category_name is shown."))
       << r.out.toStdString();
-  const QString data = QString::fromUtf8(testsupport::ReadAll(out + "/Data/Products.cs"));
+  const QString data = QString::fromUtf8(testsupport::ReadAll(out + "/Data/ProductsTable.cs"));
   EXPECT_TRUE(data.contains(R"(Texts.ByLanguage("SELECT \"category_id\" AS v, \"description\" AS t1 FROM \"categories\" ORDER BY t1", )"
                             R"("SELECT \"category_id\" AS v, \"category_name\" AS t1 FROM \"categories\" ORDER BY t1"))"))
       << data.toStdString();

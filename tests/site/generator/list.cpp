@@ -88,7 +88,7 @@ QString CustomersRecord(const QJsonObject& options, const QMap<QString, QJsonObj
   QTemporaryDir dir;
   const Outcome run = GenerateCustomers(dir.path(), options, fields);
   EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-  return QString::fromUtf8(testsupport::ReadAll(dir.path() + "/site/Data/Customers.cs"));
+  return QString::fromUtf8(testsupport::ReadAll(dir.path() + "/site/Data/CustomersTable.cs"));
 }
 
 TEST(GeneratorList, AListPageReadsTheColumnsItShowsAndAllWhereItsRowsMayBeReadWhole) {

@@ -63,8 +63,8 @@ TEST(GeneratorLookups, LookupsNamingMissingColumnsOrFieldsAreDroppedWithAWarning
                              "the field is shown without its lookup."));
   EXPECT_TRUE(r.out.contains("Warning: order_details: the parent field product_id of field product_id is not a field of "
                              "order_details; the field is shown without its lookup."));
-  EXPECT_FALSE(QString::fromUtf8(testsupport::ReadAll(out + "/Data/Products.cs")).contains("gone_name"));
-  EXPECT_FALSE(QString::fromUtf8(testsupport::ReadAll(out + "/Data/Orders.cs")).contains("nowhere"));
+  EXPECT_FALSE(QString::fromUtf8(testsupport::ReadAll(out + "/Data/ProductsTable.cs")).contains("gone_name"));
+  EXPECT_FALSE(QString::fromUtf8(testsupport::ReadAll(out + "/Data/OrdersTable.cs")).contains("nowhere"));
 }
 
 // A TEXT field that looks up a table: without "Force selection" a text box that suggests (its

@@ -94,7 +94,7 @@ TEST_F(ReportsGenerator, GroupsAndSummariesAreTheKindsSqlWithQuotedNames) {
     // A sum of a field that is no number is left out, and said so.
     EXPECT_TRUE(g.out.contains("Warning: Stock \"report\": discontinued: SUM needs a numeric field")) << g.out.toStdString();
     // As C# string literals in the report's record.
-    const QString record = Written("Data/StockReport.cs");
+    const QString record = Written("Data/StockReportTable.cs");
     for (const char* part : {c.group, c.tens, c.sum})
       EXPECT_TRUE(record.contains(QString(part).replace("\"", "\\\""))) << part << "\n" << record.toStdString();
     EXPECT_TRUE(record.contains(R"(Directions = new string[] { "ASC", "DESC" })"));
@@ -112,7 +112,7 @@ TEST_F(ReportsGenerator, PagesNeedTheReportsListRightAndFilterOnlyByParameterFie
   ASSERT_EQ(g.exitCode, 0) << g.err.toStdString();
   for (const char* page : {"Pages/StockReport/Report.cshtml.cs", "Pages/StockReport/Stock.cshtml.cs"})
     EXPECT_TRUE(Written(page).contains(R"([Needs("Stock \"report\"", Right.List)])")) << page;
-  const QString record = Written("Data/StockReport.cs");
+  const QString record = Written("Data/StockReportTable.cs");
   EXPECT_TRUE(record.contains(R"(DrillParameters = { "CategoryId" })")) << record.toStdString();
   EXPECT_TRUE(record.contains(R"(" = @dd0")")) << record.toStdString();
   EXPECT_FALSE(record.contains("ProductName\"].Count")) << "only parameter fields are read from the query";
@@ -142,7 +142,7 @@ TEST_F(ReportsGenerator, ChartsNamingLostFieldsOrUnknownTypesAreLeftOutWithAWarn
   // Only colours of the form #RRGGBB reach the page, as JSON values.
   const QString canvas = Written("Pages/StockReport/Fine.cshtml");
   EXPECT_TRUE(canvas.contains(R"(palette = new[] { "#112233", "#445566" })")) << canvas.toStdString();
-  EXPECT_TRUE(Written("Data/StockReport.cs").contains(R"(Series = "\"category_id\"")"));
+  EXPECT_TRUE(Written("Data/StockReportTable.cs").contains(R"(Series = "\"category_id\"")"));
   // No candlestick: no financial chart scripts.
   EXPECT_FALSE(QFile::exists(Out() + "/wwwroot/lib/chartjs-chart-financial/chartjs-chart-financial.min.js"));
   EXPECT_FALSE(Written("Pages/StockReport/Fine.cshtml").contains("chartjs-chart-financial"));
@@ -163,7 +163,7 @@ TEST_F(ReportsGenerator, CandlesticksTakeTheirFourFieldsAndBringTheFinancialScri
   };
   const Outcome g = Run("mysql", report, charts);
   ASSERT_EQ(g.exitCode, 0) << g.err.toStdString();
-  const QString record = Written("Data/StockReport.cs");
+  const QString record = Written("Data/StockReportTable.cs");
   EXPECT_TRUE(record.contains(R"(Name = "`product_name`")")) << record.toStdString();
   for (const char* value : {R"x(new("y0", "AVG(`unit_price`)")x", R"x(new("y1", "MAX(`in_stock`)")x", R"x(new("y2", "MIN(`category_id`)")x",
                             R"x(new("y3", "AVG(`unit_price`)")x"})

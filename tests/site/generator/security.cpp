@@ -81,7 +81,7 @@ TEST_F(SecurityGenerator, KeepsThePasswordOffEveryPageButTheAddFormAndWarnsOfAMi
   EXPECT_FALSE(r.out.contains("RegPageCaptcha"));
   for (const char* page : {"Pages/Customers/Index.cshtml", "Pages/Customers/Details.cshtml", "Pages/Customers/Edit.cshtml"})
     EXPECT_FALSE(Written(page).contains("Item.Email") || Written(page).contains(".Email)")) << page;
-  EXPECT_FALSE(Written("Data/Customers.cs").contains("LIKE @q ESCAPE '!' OR LOWER(\"email\")")) << "not searched";
+  EXPECT_FALSE(Written("Data/CustomersTable.cs").contains("LIKE @q ESCAPE '!' OR LOWER(\"email\")")) << "not searched";
   EXPECT_TRUE(Written("Pages/Customers/Create.cshtml").contains("Item.Email"));
   EXPECT_TRUE(Written("Pages/Customers/Create.cshtml.cs").contains("Item.Email = Accounts.ForStore(Item.Email);"));
   EXPECT_TRUE(Written("Pages/Customers/Edit.cshtml.cs").contains("[Needs(\"customers\", Right.Edit)]"));

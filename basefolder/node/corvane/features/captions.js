@@ -156,4 +156,16 @@ function brand(model, project) {
   return b;
 }
 
-module.exports = { pages: ['list', 'view', 'add', 'edit', 'delete'], field, site };
+// The files the feature writes and the slots of the pages it fills (template.js).
+const outputs = {
+  project: [],
+  object: [],
+};
+const slots = {
+  'texts.members': '/project/captions/_tables',
+  'program.languages': '/project/captions/_program',
+  'layout.meta': '/project/captions/_icon',
+  'layout.brand': '/project/captions/_brand',
+};
+
+module.exports = { order: 10, outputs, slots, field, site };

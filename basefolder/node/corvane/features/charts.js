@@ -151,4 +151,25 @@ require('./menu').targets.push((url, model, script) => {
   return null;
 });
 
-module.exports = { pages: ['rptchart'], object, site, TYPES };
+// The files the feature writes and the slots of the pages it fills (template.js).
+const outputs = {
+  project: [
+    { template: 'project/charts/Charts.cs.eta', output: 'Data/Charts.cs' },
+    { template: 'project/charts/ChartDefinition.cs.eta', output: 'Data/ChartDefinition.cs' },
+    { template: 'project/charts/ChartData.cs.eta', output: 'Data/ChartData.cs' },
+    { module: 'chart.js/dist/chart.umd.min.js', output: 'wwwroot/lib/chart.js/chart.umd.min.js' },
+    { module: 'chartjs-adapter-date-fns/dist/chartjs-adapter-date-fns.bundle.min.js', output: 'wwwroot/lib/chartjs-adapter-date-fns/chartjs-adapter-date-fns.bundle.min.js', when: 'candlesticks' },
+    { module: 'chartjs-chart-financial/dist/chartjs-chart-financial.min.js', output: 'wwwroot/lib/chartjs-chart-financial/chartjs-chart-financial.min.js', when: 'candlesticks' },
+    { copy: 'project/charts/charts.js', output: 'wwwroot/js/charts.js' },
+  ],
+  object: [
+    { page: 'rptchart', template: 'object/charts/Chart.cshtml.eta', output: 'Pages/<%= it.obj.cls %>/<%= it.page.file %>' },
+    { page: 'rptchart', template: 'object/charts/Chart.cshtml.cs.eta', output: 'Pages/<%= it.obj.cls %>/<%= it.page.file %>.cs' },
+  ],
+};
+const slots = {
+  'table.queries': '/object/charts/_sql',
+  'list.body': '/object/charts/_list',
+};
+
+module.exports = { order: 100, outputs, slots, object, site, TYPES };

@@ -270,4 +270,34 @@ const inScript = code => String(code).replace(/<\//g, '<\\/');
 // A value as JSON inside a <script> element: no "<", ">" or "&" as themselves.
 const scriptJson = value => JSON.stringify(value).replace(/[<>&\u2028\u2029]/g, c => '\\u' + c.charCodeAt(0).toString(16).padStart(4, '0'));
 
-module.exports = { pages: ALL_PAGES, field, object, site, inScript, scriptJson };
+// The files the feature writes and the slots of the pages it fills (template.js).
+const outputs = {
+  project: [
+    { template: 'project/codepoints/Global.cs.eta', output: 'Data/Global.cs' },
+    { template: 'project/codepoints/GlobalEvents.cs.eta', output: 'Data/GlobalEvents.cs' },
+  ],
+  object: [],
+};
+const slots = {
+  'page.usings': '/object/codepoints/_using',
+  'list.members': '/object/codepoints/_page',
+  'list.header': ['/object/codepoints/_template', { name: 'Header' }],
+  'list.footer': ['/object/codepoints/_template', { name: 'Footer' }],
+  'list.scripts': '/object/codepoints/_client',
+  'view.found': ['/object/codepoints/_event', { event: 'Row_Rendering' }],
+  'view.members': '/object/codepoints/_page',
+  'view.scripts': '/object/codepoints/_client',
+  'add.members': '/object/codepoints/_page',
+  'add.scripts': '/object/codepoints/_client',
+  'edit.members': '/object/codepoints/_page',
+  'edit.scripts': '/object/codepoints/_client',
+  'delete.deleting': ['/object/codepoints/_event', { event: 'Row_Deleting' }],
+  'delete.deleted': ['/object/codepoints/_event', { event: 'Row_Deleted' }],
+  'delete.members': '/object/codepoints/_page',
+  'delete.scripts': '/object/codepoints/_client',
+  'program.builder': '/project/codepoints/_program',
+  'layout.head': '/project/codepoints/_head',
+  'layout.scripts': '/project/codepoints/_body',
+};
+
+module.exports = { order: 120, outputs, slots, field, object, site, inScript, scriptJson };

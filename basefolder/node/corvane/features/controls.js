@@ -313,7 +313,32 @@ function recontrol(field) {
   field.control = editControl(field);
 }
 
-module.exports = {
-  pages: ['list', 'view', 'add', 'edit'], field, object, site, recontrol,
+// The files the feature writes and the slots of the pages it fills (template.js).
+const outputs = {
+  project: [
+    { template: 'project/controls/Controls.cs.eta', output: 'Data/Controls.cs' },
+    { copy: 'project/controls/numbers.js', output: 'wwwroot/js/numbers.js' },
+    { copy: 'project/controls/controls.js', output: 'wwwroot/js/controls.js' },
+    { module: 'jquery/dist/jquery.min.js', output: 'wwwroot/lib/jquery/jquery.min.js' },
+    { module: 'jquery-validation/dist/jquery.validate.min.js', output: 'wwwroot/lib/jquery-validation/jquery.validate.min.js' },
+    { module: 'jquery-validation-unobtrusive/dist/jquery.validate.unobtrusive.min.js', output: 'wwwroot/lib/jquery-validation-unobtrusive/jquery.validate.unobtrusive.min.js' },
+    { module: 'quill/dist/quill.js', output: 'wwwroot/lib/quill/quill.js' },
+    { module: 'quill/dist/quill.snow.css', output: 'wwwroot/lib/quill/quill.snow.css' },
+  ],
+  object: [
+    { template: 'object/controls/Tags.cs.eta', output: 'Data/<%= it.obj.cls %>Tags.cs' },
+  ],
+};
+const slots = {
+  'table.members': '/object/controls/_sql',
+  'add.form.attributes': '/object/controls/_enctype',
+  'add.members': ['/object/controls/_check', { mode: 'add' }],
+  'add.scripts': '/object/controls/_scripts',
+  'edit.form.attributes': '/object/controls/_enctype',
+  'edit.members': ['/object/controls/_check', { mode: 'edit' }],
+  'edit.scripts': '/object/controls/_scripts',
+};
+
+module.exports = { order: 50, outputs, slots, field, object, site, recontrol,
   attributes, uploadFolder, FORMATS, DATE_FORMATS, IMAGE_EXTENSIONS,
 };

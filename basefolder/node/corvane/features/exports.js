@@ -170,4 +170,22 @@ function site(model, ctx) {
   };
 }
 
-module.exports = { pages: ['list', 'view', 'add', 'edit', 'delete'], field, object, site, useMail };
+// The files the feature writes and the slots of the pages it fills (template.js).
+const outputs = {
+  project: [
+    { template: 'project/exports/Exports.cs.eta', output: 'Data/Exports.cs' },
+  ],
+  object: [],
+};
+const slots = {
+  'table.members': '/object/exports/_sql',
+  'list.members': '/object/exports/_handlers',
+  'list.toolbar': '/object/exports/_toolbar',
+  'view.members': ['/object/exports/_handlers', { view: true }],
+  'view.toolbar': ['/object/exports/_toolbar', { view: true }],
+  'program.services': '/project/exports/_services',
+  'appsettings.sections': '/project/exports/_settings',
+  'readme.sections': '/project/exports/_readme',
+};
+
+module.exports = { order: 70, outputs, slots, field, object, site, useMail };

@@ -242,4 +242,34 @@ function site(model, { script, project, skipped }) {
   model.modal.objects = model.objects.some(obj => Object.values(obj.modal).some(Boolean));
 }
 
-module.exports = { pages: ['list', 'view', 'add', 'edit'], field, object, site, pageSizes, filterText, returnPage, labels };
+// The files the feature writes and the slots of the pages it fills (template.js).
+const outputs = {
+  project: [
+    { template: 'project/list/PendingUploads.cs.eta', output: 'Data/PendingUploads.cs' },
+    { copy: 'project/list/modal.js', output: 'wwwroot/js/modal.js' },
+  ],
+  object: [],
+};
+const slots = {
+  'table.queries': '/object/list/_sql',
+  'list.members': '/object/list/_model',
+  'list.toolbar': '/object/list/_toolbar',
+  'list.body': '/object/list/_grid',
+  'list.pager': '/object/list/_pager',
+  'view.properties': ['/object/list/_page', { mode: 'view', step: 'members' }],
+  'view.get': ['/object/list/_page', { mode: 'view', step: 'get' }],
+  'view.record': ['/object/list/_record', ['/object/list/_recordpager', { mode: 'view' }]],
+  'add.properties': ['/object/list/_page', { mode: 'add', step: 'members' }],
+  'add.get': ['/object/list/_page', { mode: 'add', step: 'get' }],
+  'add.save': ['/object/list/_save', { mode: 'add' }],
+  'add.form': ['/object/list/_form', { mode: 'add' }],
+  'edit.properties': ['/object/list/_edit', ['/object/list/_page', { mode: 'edit', step: 'members' }]],
+  'edit.get': ['/object/list/_page', { mode: 'edit', step: 'get' }],
+  'edit.save': ['/object/list/_save', { mode: 'edit' }],
+  'edit.pager': ['/object/list/_recordpager', { mode: 'edit' }],
+  'edit.form': [['/object/list/_form', { mode: 'edit' }], '/object/list/_conflict'],
+  'delete.record': '/object/list/_record',
+  'layout.scripts': '/project/list/_modal',
+};
+
+module.exports = { order: 30, outputs, slots, field, object, site, pageSizes, filterText, returnPage, labels };

@@ -215,4 +215,29 @@ function site(model, ctx) {
   }
 }
 
-module.exports = { pages: ['list', 'view', 'add', 'edit', 'delete'], field, object, site, userValues };
+// The files the feature writes and the slots of the pages it fills (template.js).
+const outputs = {
+  project: [
+    { template: 'project/lookups/Lookups.cs.eta', output: 'Data/Lookups.cs' },
+    { template: 'project/lookups/LookupOption.cs.eta', output: 'Data/LookupOption.cs' },
+    { template: 'project/lookups/LookupPick.cs.eta', output: 'Data/LookupPick.cs' },
+    { copy: 'project/lookups/lookups.js', output: 'wwwroot/js/lookups.js' },
+  ],
+  object: [],
+};
+const slots = {
+  'page.usings': '/object/lookups/_using',
+  'table.usings': '/object/lookups/_using',
+  'table.members': '/object/lookups/_sql',
+  'list.members': '/object/lookups/_texts',
+  'view.members': '/object/lookups/_texts',
+  'add.top': '/object/lookups/_pick',
+  'add.form': '/object/lookups/_form',
+  'add.members': '/object/lookups/_options',
+  'edit.top': '/object/lookups/_pick',
+  'edit.form': '/object/lookups/_form',
+  'edit.members': '/object/lookups/_options',
+  'delete.members': '/object/lookups/_texts',
+};
+
+module.exports = { order: 40, outputs, slots, field, object, site, userValues };

@@ -102,4 +102,20 @@ function site(model, { script, skipped }) {
   for (const o of model.objects) o.addMasters = o.masters.filter(r => r.adds && r.master.shownDetails.includes(r));
 }
 
-module.exports = { pages: ['list', 'view', 'add', 'edit', 'delete'], object, site };
+// The files the feature writes and the slots of the pages it fills (template.js).
+const outputs = {
+  project: [],
+  object: [],
+};
+const slots = {
+  'table.insert': ['/object/masterdetail/_guard', { change: 'insert' }],
+  'table.update': ['/object/masterdetail/_guard', { change: 'update' }],
+  'table.delete': ['/object/masterdetail/_guard', { change: 'delete' }],
+  'table.members': '/object/masterdetail/_sql',
+  'view.record': '/object/masterdetail/_details',
+  'add.get': ['/object/masterdetail/_create', { step: 'start' }],
+  'add.post.start': ['/object/masterdetail/_create', { step: 'start' }],
+  'add.members': ['/object/masterdetail/_create', { step: 'members' }],
+};
+
+module.exports = { order: 110, outputs, slots, object, site };

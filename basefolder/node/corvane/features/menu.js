@@ -112,4 +112,16 @@ function site(model, ctx) {
   };
 }
 
-module.exports = { pages: [], site, targets, addItem };
+// The files the feature writes and the slots of the pages it fills (template.js).
+const outputs = {
+  project: [
+    { template: 'project/menu/Menu.cs.eta', output: 'Data/Menu.cs' },
+    { template: 'project/menu/MenuRights.cs.eta', output: 'Data/MenuRights.cs' },
+    { template: 'project/menu/_Menu.cshtml.eta', output: 'Pages/Shared/_Menu.cshtml' },
+    { template: 'project/menu/_Navbar.cshtml.eta', output: 'Pages/Shared/_Navbar.cshtml' },
+  ],
+  object: [],
+};
+const slots = {};
+
+module.exports = { order: 20, outputs, slots, site, targets, addItem };

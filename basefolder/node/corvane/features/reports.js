@@ -252,4 +252,26 @@ function site(model) {
   model.reports = reports.filter(r => r.report.page);
 }
 
-module.exports = { pages: ['report'], field, object, site, sourceOf, skipReason, intervalSql, aggregate };
+// The files the feature writes and the slots of the pages it fills (template.js).
+const outputs = {
+  project: [
+    { template: 'project/reports/Reports.cs.eta', output: 'Data/Reports.cs' },
+    { template: 'project/reports/ReportGroup.cs.eta', output: 'Data/ReportGroup.cs' },
+    { template: 'project/reports/SummaryDefinition.cs.eta', output: 'Data/SummaryDefinition.cs' },
+    { template: 'project/reports/SummaryResult.cs.eta', output: 'Data/SummaryResult.cs' },
+    { template: 'project/reports/CrosstabDefinition.cs.eta', output: 'Data/CrosstabDefinition.cs' },
+    { template: 'project/reports/CrosstabRow.cs.eta', output: 'Data/CrosstabRow.cs' },
+    { template: 'project/reports/CrosstabResult.cs.eta', output: 'Data/CrosstabResult.cs' },
+    { template: 'project/reports/_Embed.cshtml.eta', output: 'Pages/Shared/_Embed.cshtml' },
+  ],
+  object: [
+    { page: 'report', template: 'object/reports/Report.cshtml.eta', output: 'Pages/<%= it.obj.cls %>/<%= it.page.file %>' },
+    { page: 'report', template: 'object/reports/Report.cshtml.cs.eta', output: 'Pages/<%= it.obj.cls %>/<%= it.page.file %>.cs' },
+  ],
+};
+const slots = {
+  'table.queries': '/object/reports/_sql',
+  'list.toolbar': '/object/reports/_toolbar',
+};
+
+module.exports = { order: 90, outputs, slots, field, object, site, sourceOf, skipReason, intervalSql, aggregate };

@@ -70,4 +70,21 @@ function object(obj, o) {
   obj.highlight = o.bool('SearchHighlight', true) && obj.search.length > 0;
 }
 
-module.exports = { pages: ['list', 'search'], field, object, operators, USER_SELECT };
+// The files the feature writes and the slots of the pages it fills (template.js).
+const outputs = {
+  project: [
+    { template: 'project/search/Search.cs.eta', output: 'Data/Search.cs' },
+    { copy: 'project/search/search.js', output: 'wwwroot/js/search.js' },
+  ],
+  object: [
+    { page: 'search', template: 'object/search/Search.cshtml.eta', output: 'Pages/<%= it.obj.cls %>/<%= it.page.file %>' },
+    { page: 'search', template: 'object/search/Search.cshtml.cs.eta', output: 'Pages/<%= it.obj.cls %>/<%= it.page.file %>.cs' },
+  ],
+};
+const slots = {
+  'table.conditions': '/object/search/_sql',
+  'list.members': '/object/search/_page',
+  'list.search': '/object/search/_box',
+};
+
+module.exports = { order: 60, outputs, slots, field, object, operators, USER_SELECT };

@@ -1,8 +1,8 @@
 'use strict';
 // Security: who may log in (a hard-coded administrator, the users of a user table, or both),
 // what each user level may do with each object, and which rows a user sees through the
-// objects' user-ID fields. The site checks every right on the server (Data/Security.cs); the
-// model only carries the settings there.
+// objects' user-ID fields. The site checks every right on the server (Data/Rights.cs and
+// RightsFilter.cs); the model only carries the settings there.
 const { GenerationError } = require('../reader');
 const { useMail } = require('./exports');
 
@@ -230,4 +230,40 @@ function userActions(s, project, skipped) {
   if (s.userActions.length) t.selects = true;
 }
 
-module.exports = { pages: ['list', 'view', 'add', 'edit', 'delete', 'search'], field, object, site, levelList, RIGHTS };
+// The files the feature writes and the slots of the pages it fills (template.js).
+const outputs = {
+  project: [
+    { template: 'project/security/Right.cs.eta', output: 'Data/Right.cs' },
+    { template: 'project/security/NeedsAttribute.cs.eta', output: 'Data/NeedsAttribute.cs' },
+    { template: 'project/security/Rights.cs.eta', output: 'Data/Rights.cs' },
+    { template: 'project/security/RightsFilter.cs.eta', output: 'Data/RightsFilter.cs' },
+    { template: 'project/security/RightsResultFilter.cs.eta', output: 'Data/RightsResultFilter.cs' },
+    { template: 'project/security/Accounts.cs.eta', output: 'Data/Accounts.cs' },
+    { template: 'project/security/Lockout.cs.eta', output: 'Data/Lockout.cs' },
+    { template: 'project/security/Throttle.cs.eta', output: 'Data/Throttle.cs' },
+    { template: 'project/security/Login.cshtml.eta', output: 'Pages/Login.cshtml' },
+    { template: 'project/security/Login.cshtml.cs.eta', output: 'Pages/Login.cshtml.cs' },
+    { template: 'project/security/Logout.cshtml.eta', output: 'Pages/Logout.cshtml' },
+    { template: 'project/security/Logout.cshtml.cs.eta', output: 'Pages/Logout.cshtml.cs' },
+    { template: 'project/security/ChangePassword.cshtml.eta', output: 'Pages/ChangePassword.cshtml' },
+    { template: 'project/security/ChangePassword.cshtml.cs.eta', output: 'Pages/ChangePassword.cshtml.cs' },
+    { template: 'project/security/ForgotPassword.cshtml.eta', output: 'Pages/ForgotPassword.cshtml' },
+    { template: 'project/security/ForgotPassword.cshtml.cs.eta', output: 'Pages/ForgotPassword.cshtml.cs' },
+    { template: 'project/security/Register.cshtml.eta', output: 'Pages/Register.cshtml' },
+    { template: 'project/security/Register.cshtml.cs.eta', output: 'Pages/Register.cshtml.cs' },
+  ],
+  object: [],
+};
+const slots = {
+  'page.attributes': '/object/security/_page',
+  'table.conditions': '/object/security/_sql',
+  'list.members': ['/object/security/_users', { part: 'handler' }],
+  'view.toolbar': ['/object/security/_users', { part: 'view' }],
+  'add.post': ['/object/security/_post', { mode: 'add' }],
+  'edit.post': ['/object/security/_post', { mode: 'edit' }],
+  'program.services': '/project/security/_services',
+  'program.routing': '/project/security/_pipeline',
+  'layout.status': '/project/security/_status',
+};
+
+module.exports = { order: 80, outputs, slots, field, object, site, levelList, RIGHTS };

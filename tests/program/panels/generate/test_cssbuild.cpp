@@ -250,7 +250,7 @@ TEST_F(CssBuildTest, ThePreviewBuildsTheProjectStylesWithTheUserStyles) {
   EXPECT_TRUE(file.startsWith(Temp.path()));
   const QString css = ReadText(file);
   EXPECT_EQ(UserStylesSection(css).simplified(), "/*BEGIN_USER_STYLES*/ .mine { color: #ABCDEF; } /*END_USER_STYLES*/");
-  EXPECT_TRUE(SystemStylesSection(css).contains(".ew-grid"));
+  EXPECT_TRUE(SystemStylesSection(css).contains(".qz-grid"));
   EXPECT_TRUE(css.contains("\n  "));  // never minified
   EXPECT_TRUE(HasBootstrapColours(State->ProjectModel));  // the base themes supplied them
   EXPECT_EQ(State->ProjectModel.GetSetting("ThemeNavy").toString(), "#001F3F");
