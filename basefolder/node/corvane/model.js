@@ -252,7 +252,8 @@ function buildObject(o, index, types, sources, project, templatePages, nodes) {
 function databases(script) {
   const source = (database, cls, connection) => {
     const s = {
-      cls, connection, id: database.text('Id'),
+      // Only a linked database has an id (the one its linked tables name).
+      cls, connection, id: cls === 'Db' ? '' : database.text('Id'),
       connectionString: database.text('ConnectionString'),
       passwordVariable: database.text('PasswordVariable'),
       used: cls === 'Db',

@@ -2,6 +2,10 @@
 // Reads the generation script member by member: each value is taken as the type the generator
 // needs, a missing or null member takes its default, and a member of another type fails with
 // an error that names it ("objects[2].Fields is not a list"), never with an error of JavaScript.
+// Every member is taken through the generator's contract (contract.json, made from the
+// component's property tables and docs/generation-script.md): a name the section of the script
+// does not list is refused, so that a property renamed in the component fails here, by name.
+const CONTRACT = require('./contract.json');
 
 class GenerationError extends Error {}
 
@@ -9,9 +13,17 @@ const kindOf = v => (v === null || v === undefined ? 'none' : Array.isArray(v) ?
 const TEXT_TYPES = new Set(['string', 'number', 'boolean']);
 const LIST_TEXT_TYPES = new Set(['string', 'number']);
 
-// One object of the script with its path ("" for the whole script). A member it lacks has the
-// value its defaults give (the script's "defaults" for an object of "objects" and a field of its
-// "Fields"); lists takes the defaults of the entries of its member lists by name.
+// The contract's sections by name ("objects[].Fields[]"), each a map of its members; a section
+// of free names (a "map": settings, phrases, captions) is FREE, and so is everything below it.
+const FREE = null;
+const SECTIONS = new Map(Object.entries(CONTRACT.sections).map(([name, s]) => [name, { name, members: new Map(Object.entries(s.members)) }]));
+const ANY_MEMBER = Object.freeze({ type: 'map' });
+const sectionOf = m => (m.type === 'map' ? FREE : SECTIONS.get(m.section));
+
+// One object of the script with its path ("" for the whole script) and its section. A member
+// it lacks has the value its defaults give (the script's "defaults" for an object of "objects"
+// and a field of its "Fields"); lists takes the defaults of the entries of its member lists by
+// name.
 const NONE = Object.freeze({});
 // The defaults' members as a map, made once per defaults object: a member an entry lacks is
 // looked up there, among the some hundred of the defaults, for every entry of its list.
@@ -22,9 +34,10 @@ function tableOf(defaults) {
   return table;
 }
 class Node {
-  constructor(value, path, defaults = NONE, lists = NONE, table = tableOf(defaults)) {
+  constructor(value, path, section, defaults = NONE, lists = NONE, table = tableOf(defaults)) {
     this.value = value === null || value === undefined ? {} : value;
     this.path = path;
+    this.section = section;
     this.defaults = defaults;
     this.table = table;
     this.lists = lists;
@@ -32,7 +45,7 @@ class Node {
   }
   // The whole script: its defaults apply to its objects and their fields.
   static script(value) {
-    const root = new Node(value, '');
+    const root = new Node(value, '', SECTIONS.get(''));
     const defaults = root.obj('defaults');
     const object = defaults.obj('object').value, field = defaults.obj('field').value;
     root.lists = { objects: [object, { Fields: [field, NONE] }] };
@@ -41,7 +54,23 @@ class Node {
   at(key) {
     return typeof key === 'number' ? `${this.path}[${key}]` : this.path ? `${this.path}.${key}` : key;
   }
+  // The contract's entry of a member: a name the section does not list is refused.
+  member(key) {
+    if (this.section === FREE) return ANY_MEMBER;
+    const m = this.section.members.get(key);
+    if (m) return m;
+    const where = this.section.name ? `the section ${this.section.name}` : 'the top of the script';
+    throw new GenerationError(`The generator asks for ${this.at(key)}, a member that ${where} of the generation script does not have (its contract, contract.json, lists no "${key}")`);
+  }
+  // The default of a member the script lacks: the caller's, else the contract's when it is of
+  // the type asked for ("string", "boolean", "number"), else none.
+  dflt(key, given, type, none) {
+    if (given !== undefined) return given;
+    const d = this.member(key).default;
+    return typeof d === type ? d : none;
+  }
   raw(key) {
+    this.member(key);
     const v = Object.prototype.hasOwnProperty.call(this.value, key) ? this.value[key] : this.table.get(key);
     return v === null ? undefined : v;
   }
@@ -53,26 +82,31 @@ class Node {
   }
   // A member object (empty when missing).
   obj(key) {
-    return new Node(this.raw(key), this.at(key));
+    const m = this.member(key);
+    if (m.type !== 'object' && m.type !== 'map') throw new GenerationError(`The generator takes ${this.at(key)} as an object, which the contract says is a ${m.type}`);
+    return new Node(this.raw(key), this.at(key), sectionOf(m));
   }
   // A member list of objects (empty when missing).
   list(key) {
+    const m = this.member(key);
+    if (m.type !== 'list' && m.type !== 'map') throw new GenerationError(`The generator takes ${this.at(key)} as a list of objects, which the contract says is a ${m.type}`);
     const v = this.raw(key);
     if (v === undefined) return [];
     if (!Array.isArray(v)) this.fail(key, 'a list');
     const [defaults, lists] = (Object.prototype.hasOwnProperty.call(this.lists, key) && this.lists[key]) || [NONE, NONE];
     const table = tableOf(defaults);
-    return v.map((e, i) => new Node(e, `${this.at(key)}[${i}]`, defaults, lists, table));
+    const section = sectionOf(m);
+    return v.map((e, i) => new Node(e, `${this.at(key)}[${i}]`, section, defaults, lists, table));
   }
   // A text; numbers and true/false are taken as their text.
-  text(key, dflt = '') {
+  text(key, dflt) {
     const v = this.raw(key);
-    if (v === undefined) return dflt;
+    if (v === undefined) return this.dflt(key, dflt, 'string', '');
     if (!TEXT_TYPES.has(typeof v)) this.fail(key, 'a text');
     return String(v);
   }
   // A database name: a text without NUL, which no database and no quoting takes.
-  name(key, dflt = '') {
+  name(key, dflt) {
     const v = this.text(key, dflt);
     if (v.includes('\u0000')) throw new GenerationError(`${this.at(key)} holds the character NUL`);
     return v;
@@ -80,7 +114,7 @@ class Node {
   // true/false, a number (0 false) or a text ("true", "1", "yes" true, other texts false).
   bool(key, dflt) {
     const v = this.raw(key);
-    if (v === undefined) return dflt;
+    if (v === undefined) return this.dflt(key, dflt, 'boolean');
     if (typeof v === 'string') return /^(true|-?1|yes)$/i.test(v.trim());
     if (typeof v === 'number' || typeof v === 'boolean') return Boolean(v);
     return this.fail(key, 'true or false');
@@ -88,7 +122,7 @@ class Node {
   // A number, or a text that is one.
   num(key, dflt) {
     const v = this.raw(key);
-    if (v === undefined || v === '') return dflt;
+    if (v === undefined || v === '') return this.dflt(key, dflt, 'number');
     const n = typeof v === 'number' ? v : typeof v === 'string' && v.trim() !== '' ? Number(v) : NaN;
     if (!Number.isFinite(n)) this.fail(key, 'a number');
     return n;
