@@ -70,6 +70,8 @@ void PassesTheAudit(const QString& kind, const QString& site) {
   QJsonArray asked;
   for (const Page& p : pages) {
     QJsonObject o{{"name", p.name}, {"path", p.path}};
+    // The user's sessions of the other tests are ended: the site lets him have two at a time.
+    if (p.user) Exec(kind, QString("UPDATE sec_users SET prof = NULL WHERE login = '%1'").arg(p.user));
     if (p.user) o["login"] = QJsonArray{p.user, p.password};
     if (p.exclude) o["exclude"] = QJsonArray{p.exclude};
     asked << o;
