@@ -51,6 +51,12 @@ window.CorvaneControls = {
       box.appendChild(content);
       area.insertAdjacentElement('afterend', box);
       var editor = new window.Quill(content, { theme: 'snow' });
+      // Quill names its buttons by their format; its choice lists likewise.
+      box.querySelectorAll('.ql-picker').forEach(function (picker) {
+        var format = [].find.call(picker.classList, function (c) { return c !== 'ql-picker' && c.indexOf('ql-') === 0; });
+        var label = picker.querySelector('.ql-picker-label');
+        if (format && label) label.setAttribute('aria-label', format.slice(3));
+      });
       editor.clipboard.dangerouslyPasteHTML(area.value);
       area.hidden = true;
       editor.on('text-change', function () {

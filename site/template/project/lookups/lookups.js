@@ -69,7 +69,7 @@
     list.hidden = true;
     // Drawn here, not by the site's style sheet: the list exists only where script runs.
     list.style.cssText = 'position:absolute;left:0;top:100%;z-index:10;margin:0;padding:0;list-style:none;' +
-      'background:#fff;border:1px solid #999;overflow-y:auto;box-sizing:border-box;min-width:100%';
+      'background:#fff;border:1px solid #767676;overflow-y:auto;box-sizing:border-box;min-width:100%';
     var minWidth = +input.getAttribute('data-min-width'), maxHeight = +input.getAttribute('data-max-height');
     if (minWidth > 0) list.style.minWidth = minWidth + 'px';
     if (maxHeight > 0) list.style.maxHeight = maxHeight + 'px';

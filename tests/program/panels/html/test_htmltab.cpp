@@ -205,7 +205,7 @@ TEST_F(HtmlTabTest, ThemeAndSettingsTravelWithTheProject) {
   ASSERT_TRUE(State->ProjectModel.Save(custom));
 
   for (const auto& [path, theme, link, accent] :
-       {std::tuple{file, QString("Forest"), QString("#2E7D32"), QString("accent-success")},
+       {std::tuple{file, QString("Forest"), QString("#2C7930"), QString("accent-success")},
         std::tuple{custom, QString(""), QString("#123456"), QString("accent-danger")}}) {
     SCOPED_TRACE(path.toStdString());
     CreateComponent();
