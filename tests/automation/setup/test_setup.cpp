@@ -106,6 +106,10 @@ TEST_F(SetupTree, InstallRegistersTheComponentAndGrantsTheWritableFoldersUninsta
     ASSERT_EQ(ModeOf(StateFolder(Prefix, F)), 0755) << F.toStdString();
   }
   ASSERT_TRUE(QFileInfo(StateFolder(Prefix, "languages") + "/english.xml").isFile());
+  // The generator the program runs, through the moved node modules, is the base folder's.
+  EXPECT_EQ(QFileInfo(Prefix + "/share/corvane/node/node_modules/corvane/corvane.js").canonicalFilePath(),
+            QFileInfo(Prefix + "/share/corvane/node/corvane/corvane.js").canonicalFilePath());
+  EXPECT_TRUE(QFileInfo(Prefix + "/share/corvane/node/corvane/corvane.js").isFile());
   EXPECT_EQ(Registered(), QString());
 
   TRun R = Step("install");
