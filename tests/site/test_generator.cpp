@@ -234,36 +234,10 @@ TEST_F(Generator, StopsAtTheFirstFileItCannotWrite) {
 }
 
 // On a full disk the run names the file it could not write and leaves nothing half written: on a
-// small file system of its own (a tmpfs, mounted as root), else on a file that is /dev/full.
+// file that is /dev/full (the project file), and on a small file system of its own (a tmpfs,
+// mounted as root) that fills up halfway through the run.
 TEST_F(Generator, OnAFullDiskNamesTheFileAndLeavesNoPartOfIt) {
-  QDir().mkpath(Out());
-  const bool mounted = RunProgram("mount", {"-t", "tmpfs", "-o", "size=192k", "tmpfs", Out()}).exitCode == 0;
-  struct Unmount {
-    bool on;
-    QString at;
-    ~Unmount() {
-      if (on) RunProgram("umount", {"-l", at});
-    }
-  } unmount{mounted, Out()};
-  QString failing;
-  if (!mounted) {
-    if (!QFileInfo::exists("/dev/full")) GTEST_SKIP() << "neither a tmpfs can be mounted (not root) nor is there /dev/full";
-    failing = Out() + "/Demo.csproj";
-    ASSERT_TRUE(QFile::link("/dev/full", failing));
-  }
-  const Outcome r = GenerateJson(Demo());
-  EXPECT_EQ(r.exitCode, 1);
-  static const QRegularExpression named(R"(^Error: cannot write (\S+): ENOSPC: no space left on device, write$)",
-                                        QRegularExpression::MultilineOption);
-  const QRegularExpressionMatch m = named.match(r.err);
-  ASSERT_TRUE(m.hasMatch()) << r.err.toStdString();
-  if (!mounted) EXPECT_EQ(m.captured(1), failing);
-  EXPECT_TRUE(m.captured(1).startsWith(Out() + "/")) << r.err.toStdString();
-  EXPECT_FALSE(QFileInfo::exists(m.captured(1))) << "the file it could not write is removed";
-  // On the disk: the files the log lists, each whole (as a run on a disk with room writes it into
-  // a folder of a name as long), and the log.
-  const QStringList logged =
-      QString::fromUtf8(testsupport::ReadAll(Out() + "/Corvane.log").mid(3)).split('\n', Qt::SkipEmptyParts);
+  // The demo's site written on a disk with room, into a folder of a name as long as the output's.
   const QString whole = Dir.path() + "/full";
   QJsonObject script = Demo();
   QJsonObject project = script["project"].toObject();
@@ -271,19 +245,58 @@ TEST_F(Generator, OnAFullDiskNamesTheFileAndLeavesNoPartOfIt) {
   project["LogFile"] = whole + "/Corvane.log";
   script["project"] = project;
   ASSERT_EQ(GenerateJson(script).exitCode, 0);
-  QStringList onDisk;
-  for (QDirIterator it(Out(), QDir::Files | QDir::System, QDirIterator::Subdirectories); it.hasNext();) {
-    const QString f = it.next();
-    if (f == Out() + "/Corvane.log") continue;
-    onDisk << f;
-    const QString rel = QDir(Out()).relativeFilePath(f);
-    EXPECT_EQ(QFileInfo(f).size(), QFileInfo(whole + "/" + rel).size()) << rel.toStdString();
+  int runs = 0;
+  for (const bool tmpfs : {false, true}) {
+    SCOPED_TRACE(tmpfs ? "a full tmpfs" : "/dev/full");
+    QDir(Out()).removeRecursively();
+    QDir().mkpath(Out());
+    const bool mounted = tmpfs && RunProgram("mount", {"-t", "tmpfs", "-o", "size=192k", "tmpfs", Out()}).exitCode == 0;
+    struct Unmount {
+      bool on;
+      QString at;
+      ~Unmount() {
+        if (on) RunProgram("umount", {"-l", at});
+      }
+    } unmount{mounted, Out()};
+    QString failing;
+    if (tmpfs && !mounted) continue;
+    if (!tmpfs) {
+      if (!QFileInfo::exists("/dev/full")) continue;
+      failing = Out() + "/Demo.csproj";
+      ASSERT_TRUE(QFile::link("/dev/full", failing));
+    }
+    ++runs;
+    const Outcome r = GenerateJson(Demo());
+    EXPECT_EQ(r.exitCode, 1);
+    static const QRegularExpression named(R"(^Error: cannot write (\S+): ENOSPC: no space left on device, write$)",
+                                          QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = named.match(r.err);
+    ASSERT_TRUE(m.hasMatch()) << r.err.toStdString();
+    if (!tmpfs) {
+      EXPECT_EQ(m.captured(1), failing);
+    }
+    EXPECT_TRUE(m.captured(1).startsWith(Out() + "/")) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(m.captured(1)) || QFileInfo(m.captured(1)).isSymLink()) << "the file it could not write is removed";
+    // On the disk: the files the log lists, each whole, and the log.
+    const QStringList logged =
+        QString::fromUtf8(testsupport::ReadAll(Out() + "/Corvane.log").mid(3)).split('\n', Qt::SkipEmptyParts);
+    QStringList onDisk;
+    for (QDirIterator it(Out(), QDir::Files | QDir::System, QDirIterator::Subdirectories); it.hasNext();) {
+      const QString f = it.next();
+      if (f == Out() + "/Corvane.log") continue;
+      onDisk << f;
+      const QString rel = QDir(Out()).relativeFilePath(f);
+      EXPECT_EQ(QFileInfo(f).size(), QFileInfo(whole + "/" + rel).size()) << rel.toStdString();
+    }
+    onDisk.sort();
+    QStringList listed = logged;
+    listed.sort();
+    EXPECT_EQ(onDisk, listed);
+    if (tmpfs) {
+      EXPECT_FALSE(logged.isEmpty()) << "some files fit before the disk was full";
+    }
   }
-  onDisk.sort();
-  QStringList listed = logged;
-  listed.sort();
-  EXPECT_EQ(onDisk, listed);
-  if (mounted) EXPECT_FALSE(logged.isEmpty()) << "some files fit before the disk was full";
+  if (runs == 0) GTEST_SKIP() << "neither /dev/full nor a tmpfs (mounting needs root) can be had here";
 }
 
 // A template whose files read the output folder (a file to keep, one to copy from it) sees

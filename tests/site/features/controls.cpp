@@ -7,7 +7,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
-#include "libs/descriptors/qzextension.h"
+#include "libs/descriptors/descriptorroutines.h"
 #include "support/testsupport.h"
 #include "site/sitefixture.h"
 
@@ -93,9 +93,11 @@ void SetUpControls(const QString& kind, TModel& model) {
   model.SetCodeTemplate({"Template", "Field", "ViewTemplate", "C#", "", t, "extra"}, R"(<em class="custom-view">seen</em>)");
   // The edit tag the base folder ships, as the Custom Edit Tag dialog hands it to the field, and a
   // view tag of the field's value.
+  const QList<TExtensionEntry> editTags = ListExtensions(testsupport::SourceDir() + "/basefolder", "Custom Edit Tag");
+  ASSERT_EQ(editTags.size(), 1);
+  ASSERT_EQ(editTags[0].Id, "colorpicker");
   Set(model, t, "tint", FldP_EditTemplate, R"({"id":"colorpicker","name":"Color picker"})");
-  model.SetCodeTemplate({"Template", "Field", "EditTemplate", "C#", "", t, "tint"},
-                        LoadQzextension(testsupport::SourceDir() + "/basefolder/customedittags/colorpicker.xml")->Code());
+  model.SetCodeTemplate({"Template", "Field", "EditTemplate", "C#", "", t, "tint"}, editTags[0].Code);
   Set(model, t, "tint", FldP_ViewTemplateEdit, R"({"id":"swatch","name":"Swatch"})");
   model.SetCodeTemplate({"Template", "Field", "ViewTemplate", "C#", "", t, "tint"},
                         R"(<b class="swatch" data-c="{{{ Value }}}">@({{{expression}}}?.Length)</b>)");

@@ -34,22 +34,31 @@ TEST(MenuGenerator, WarnsOfATypedAddressOfAPageTheSiteDoesNotHave) {
       {"Weather", true, nullptr},
       {"CustomersList", false, nullptr},
   };
+  // All in one menu, one item each.
+  QJsonArray menu;
+  int id = 0;
+  for (const Case& c : cases)
+    menu << QJsonObject{{"Id", QString::number(++id)}, {"ParentId", -1}, {"Text", QString("item %1").arg(id)}, {"Url", c.url},
+                        {"CustomUrl", c.custom}, {"Show", true}, {"DisplayOrder", id}};
+  QJsonObject script = demo;
+  script["menu"] = menu;
+  const QString file = dir.path() + "/run.json";
+  testsupport::WriteAll(file, QJsonDocument(script).toJson());
+  const Outcome r = Generate(file);
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  id = 0;
+  int warned = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
-    QJsonObject script = demo;
-    script["menu"] = QJsonArray{QJsonObject{{"Id", "7"}, {"ParentId", -1}, {"Text", "Our customers"}, {"Url", c.url},
-                                            {"CustomUrl", c.custom}, {"Show", true}, {"DisplayOrder", 1}}};
-    const QString file = dir.path() + "/run.json";
-    testsupport::WriteAll(file, QJsonDocument(script).toJson());
-    const Outcome r = Generate(file);
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    const QString warning = QString("Warning: the menu item \"Our customers\" links to \"%1\", which is no page of the site").arg(c.url);
+    const QString warning = QString("Warning: the menu item \"item %1\" links to \"%2\", which is no page of the site").arg(++id).arg(c.url);
     if (c.meant) {
-      EXPECT_TRUE(r.out.contains(warning + QString("; it probably means \"%1\".").arg(c.meant))) << r.out.toStdString();
+      ++warned;
+      EXPECT_TRUE(r.out.contains(warning + QString("; it probably means \"%1\".\n").arg(c.meant))) << r.out.toStdString();
     } else {
-      EXPECT_FALSE(r.out.contains("Warning: the menu item")) << r.out.toStdString();
+      EXPECT_FALSE(r.out.contains(QString("\"item %1\"").arg(id))) << r.out.toStdString();
     }
   }
+  EXPECT_EQ(r.out.count("Warning: the menu item"), warned);
 }
 
 }  // namespace
