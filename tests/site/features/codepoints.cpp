@@ -105,14 +105,17 @@ TEST_F(SiteSqlite, TheLogRequestSnippetLogsThePageAndTheUser) {
   Http http;
   ASSERT_EQ(http.Get(Url("/CodeNotes")).status, 200);
   ASSERT_EQ(http.Get(Url("/CodeNotes/Create")).status, 200);
-  const Response in = Submit(http, Url("/Login"), {{"UserName", "alice"}, {"Password", "Alice-Pw1"}});
+  // The administrator (of the security tests), who may list every object; logged out after.
+  const Response in = Submit(http, Url("/Login"), {{"UserName", "chief"}, {"Password", "Top-Secret-7781"}});
   ASSERT_EQ(in.status, 302) << in.body.left(2000).toStdString();
-  ASSERT_EQ(http.Get(Url("/CodeNotes")).status, 200);
+  EXPECT_EQ(http.Get(Url("/CodeNotes")).status, 200);
+  http.Get(Url("/Logout"));
+  EXPECT_EQ(http.Post(Url("/Logout"), {}).status, 302);
   QString log;
-  for (int i = 0; i < 20 && !log.contains("/CodeNotes/Index requested by alice"); ++i) log = Running->Output();
+  for (int i = 0; i < 20 && !log.contains("/CodeNotes/Index requested by chief"); ++i) log = Running->Output();
   EXPECT_TRUE(log.contains("/CodeNotes/Index requested by an anonymous visitor")) << log.right(3000).toStdString();
   EXPECT_TRUE(log.contains("/CodeNotes/Create requested by an anonymous visitor"));
-  EXPECT_TRUE(log.contains("/CodeNotes/Index requested by alice"));
+  EXPECT_TRUE(log.contains("/CodeNotes/Index requested by chief"));
   EXPECT_FALSE(log.contains("/Customers/Index requested")) << "only the object whose event has it";
 }
 

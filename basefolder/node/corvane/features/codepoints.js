@@ -220,7 +220,9 @@ function site(model, ctx) {
   const langOf = type => /^client$/i.test(type) ? 'JavaScript' : /^template$/i.test(type) ? 'Template' : serverLang;
   const stored = script.list('scripts').map(s => ({
     key: [s.text('ScriptType'), s.text('SectionType'), s.text('ScriptName'), s.text('Language'), s.text('ScriptId')].join('\u0001'),
-    table: s.text('TableName').toLowerCase(), field: s.text('FieldName'), code: s.text('Code'),
+    // Its lines end in LF, as every line of the site does (the program joins appended global
+    // code with CR LF).
+    table: s.text('TableName').toLowerCase(), field: s.text('FieldName'), code: s.text('Code').replace(/\r\n?|[\u2028\u2029]/g, '\n'),
   }));
   model.copies = model.copies || [];
   model.code = { site: {}, scripts: [], stylesheets: [], server: { extensions: [] } };

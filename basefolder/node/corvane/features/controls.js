@@ -253,8 +253,9 @@ function field(field, f) {
 
 // The placeholders of a custom tag's code, each standing for what the page gives the field it
 // serves ({{{name}}}, letter case and blanks inside the braces ignored): the input's name and
-// id as the form posts them, the value written into the page (HTML-encoded) and the value as a
-// C# expression (for Razor code). A view has no input.
+// id as the form posts them, the value as text written into the page (HTML-encoded; as a hidden
+// input carries it, so that it posts back as it was) and the value as a C# expression (for
+// Razor code). A view has no input.
 const EDIT_PLACEHOLDERS = ['name', 'id', 'value', 'expression'];
 const VIEW_PLACEHOLDERS = ['value', 'expression'];
 const PLACEHOLDER = /\{\{\{([^{}]*)\}\}\}/g;
@@ -268,7 +269,7 @@ function tagPlaceholders(code, known, at, kind) {
 // A custom tag's code for one field of a page: its placeholders replaced (tagPlaceholders);
 // name and id as Razor text, expression as C#.
 function tagCode(code, { name = '', id = '', expression }) {
-  const values = { name, id, value: `@(${expression})`, expression };
+  const values = { name, id, value: `@Conv.Key(${expression})`, expression };
   return code.replace(PLACEHOLDER, (all, key) => values[key.trim().toLowerCase()]);
 }
 
