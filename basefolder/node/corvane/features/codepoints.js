@@ -264,7 +264,21 @@ function site(model, ctx) {
   model.code.scripts.push(...entries(project.text('CustomScript'), folders, 'script', model));
   model.code.stylesheets.push(...entries(project.text('CustomStylesheet'), folders, 'stylesheet', model));
   model.extensions = extensions(model, script);
-  Object.assign(model, { inScript, scriptJson });
+  Object.assign(model, { inScript, scriptJson, callsGlobal: callsGlobal(model.code.site['Server:Global Code'] || '') });
+}
+
+// The helpers every site's Global declares (Global.cs).
+const HELPERS = ['Log', 'CurrentUserName', 'CurrentPage'];
+
+// Whether server code calls a member of Global (a helper, or one the global code declares; any
+// of its code where the names of the global code cannot be told), so that its file needs
+// "using static ...Global".
+function callsGlobal(global) {
+  const declared = [...global.matchAll(/^\s*(?:(?:public|private|internal|protected|static|readonly|const|async|unsafe|extern|volatile)\s+)+.*?\b(\w+)\s*(?:\(|=>|=|;|\{)/gm)].map(m => m[1]);
+  return code => {
+    const names = n => new RegExp(`\\b${n}\\b`).test(code);
+    return code !== '' && (HELPERS.some(names) || (global.trim() !== '' && (declared.length === 0 || declared.some(names))));
+  };
 }
 
 // Client code inside a <script> element: no "</" may end the element early.
@@ -276,6 +290,7 @@ const scriptJson = value => JSON.stringify(value).replace(/[<>&\u2028\u2029]/g, 
 const outputs = {
   project: [
     { template: 'project/codepoints/Global.cs.eta', output: 'Data/Global.cs' },
+    { template: 'project/codepoints/GlobalEvents.cs.eta', output: 'Data/GlobalEvents.cs' },
   ],
   object: [],
 };
