@@ -76,11 +76,11 @@ TEST_F(SiteSqlite, TheFormsAVisitorFillsInCarryTheClassTheConfirmLeaveSnippetSel
 TEST_F(SiteSqlite, TheSitesCSharpNeedsNoFormatting) {
   const QString site = SiteDir("sqlite");
   QStringList blanks;
-  int files = 0;
+  int sources = 0;
   for (QDirIterator it(site, {"*.cs"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
     const QString file = it.next(), rel = QDir(site).relativeFilePath(file);
     if (rel.startsWith("bin/") || rel.startsWith("obj/")) continue;
-    ++files;
+    ++sources;
     const QStringList lines = QString::fromUtf8(testsupport::ReadAll(file)).split('\n');
     for (qsizetype i = 1; i + 1 < lines.size(); ++i) {
       if (!lines[i].trimmed().isEmpty()) continue;
@@ -88,7 +88,7 @@ TEST_F(SiteSqlite, TheSitesCSharpNeedsNoFormatting) {
       if (before.endsWith('{') || before.isEmpty() || after.startsWith('}')) blanks << QString("%1:%2").arg(rel).arg(i + 1);
     }
   }
-  EXPECT_GT(files, 50);
+  EXPECT_GT(sources, 50);
   EXPECT_TRUE(blanks.isEmpty()) << blanks.mid(0, 40).join('\n').toStdString();
 
   // The project's code, each piece as the script hands it to the generator (its texts that hold
