@@ -277,9 +277,8 @@ TEST_F(Generator, OnAFullDiskNamesTheFileAndLeavesNoPartOfIt) {
     }
     EXPECT_TRUE(m.captured(1).startsWith(Out() + "/")) << r.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(m.captured(1)) || QFileInfo(m.captured(1)).isSymLink()) << "the file it could not write is removed";
-    // On the disk: the files the log lists, each whole, and the log.
-    const QStringList logged =
-        QString::fromUtf8(testsupport::ReadAll(Out() + "/Corvane.log").mid(3)).split('\n', Qt::SkipEmptyParts);
+    // On the disk: whole files (as on a disk with room), and the log that lists them; where the
+    // full disk took the log's room too, the error says so and leaves no part of it.
     QStringList onDisk;
     for (QDirIterator it(Out(), QDir::Files | QDir::System, QDirIterator::Subdirectories); it.hasNext();) {
       const QString f = it.next();
@@ -289,11 +288,17 @@ TEST_F(Generator, OnAFullDiskNamesTheFileAndLeavesNoPartOfIt) {
       EXPECT_EQ(QFileInfo(f).size(), QFileInfo(whole + "/" + rel).size()) << rel.toStdString();
     }
     onDisk.sort();
-    QStringList listed = logged;
-    listed.sort();
-    EXPECT_EQ(onDisk, listed);
+    if (QFileInfo::exists(Out() + "/Corvane.log")) {
+      QStringList listed =
+          QString::fromUtf8(testsupport::ReadAll(Out() + "/Corvane.log").mid(3)).split('\n', Qt::SkipEmptyParts);
+      listed.sort();
+      EXPECT_EQ(onDisk, listed);
+    } else {
+      EXPECT_TRUE(tmpfs);
+      EXPECT_TRUE(r.err.contains("Error: cannot write " + Out() + "/Corvane.log: ENOSPC")) << r.err.toStdString();
+    }
     if (tmpfs) {
-      EXPECT_FALSE(logged.isEmpty()) << "some files fit before the disk was full";
+      EXPECT_FALSE(onDisk.isEmpty()) << "some files fit before the disk was full";
     }
   }
   if (runs == 0) GTEST_SKIP() << "neither /dev/full nor a tmpfs (mounting needs root) can be had here";
