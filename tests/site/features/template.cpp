@@ -76,11 +76,11 @@ TEST_F(SiteSqlite, TheFormsAVisitorFillsInCarryTheClassTheConfirmLeaveSnippetSel
 TEST_F(SiteSqlite, TheSitesCSharpNeedsNoFormatting) {
   const QString site = SiteDir("sqlite");
   QStringList blanks;
-  int sources = 0;
+  int files = 0;
   for (QDirIterator it(site, {"*.cs"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
     const QString file = it.next(), rel = QDir(site).relativeFilePath(file);
     if (rel.startsWith("bin/") || rel.startsWith("obj/")) continue;
-    ++sources;
+    ++files;
     const QStringList lines = QString::fromUtf8(testsupport::ReadAll(file)).split('\n');
     for (qsizetype i = 1; i + 1 < lines.size(); ++i) {
       if (!lines[i].trimmed().isEmpty()) continue;
@@ -88,7 +88,7 @@ TEST_F(SiteSqlite, TheSitesCSharpNeedsNoFormatting) {
       if (before.endsWith('{') || before.isEmpty() || after.startsWith('}')) blanks << QString("%1:%2").arg(rel).arg(i + 1);
     }
   }
-  EXPECT_GT(sources, 50);
+  EXPECT_GT(files, 50);
   EXPECT_TRUE(blanks.isEmpty()) << blanks.mid(0, 40).join('\n').toStdString();
 
   // The project's code, each piece as the script hands it to the generator (its texts that hold
@@ -134,13 +134,13 @@ TEST_F(SiteSqlite, TheSitesCSharpNeedsNoFormatting) {
   static const QRegularExpression reported(R"re(^(\S+?)\((\d+),\d+\): (?:error|warning) (\w+):)re", QRegularExpression::MultilineOption);
   QStringList asked;
   // Per file its lines, and which of them hold the project's code.
-  QMap<QString, QPair<QStringList, QList<bool>>> files;
+  QMap<QString, QPair<QStringList, QList<bool>>> seen;
   int changes = 0;
   // dotnet format writes what it would change to its error output.
   for (auto m = reported.globalMatch(r.out + '\n' + r.err); m.hasNext();) {
     const auto d = m.next();
     ++changes;
-    auto& [lines, owned] = files[d.captured(1)];
+    auto& [lines, owned] = seen[d.captured(1)];
     if (lines.isEmpty()) {
       const QString text = QString::fromUtf8(testsupport::ReadAll(d.captured(1)));
       lines = text.split('\n');
