@@ -159,6 +159,12 @@ Site::~Site() {
   }
 }
 
+QString Site::Output() {
+  FProcess.waitForReadyRead(200);
+  FOutput += QString::fromUtf8(FProcess.readAll());
+  return FOutput;
+}
+
 QString Site::Url(const QString& path) const { return QString("http://127.0.0.1:%1%2").arg(FPort).arg(path); }
 
 namespace {

@@ -51,6 +51,8 @@ class Site {
   bool Started() const { return FStarted; }
   QString Problem() const { return FProblem; }
   QString Url(const QString& path) const;
+  // What the site has written to its console so far (its log).
+  QString Output();
   // The process group of the site (dotnet run and the site it started), for a bench's figures.
   qint64 ProcessGroup() const { return FProcess.processId(); }
 
@@ -59,6 +61,7 @@ class Site {
   int FPort = 0;
   bool FStarted = false;
   QString FProblem;
+  QString FOutput;
 };
 
 struct Response {

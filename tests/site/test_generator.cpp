@@ -233,6 +233,77 @@ TEST_F(Generator, StopsAtTheFirstFileItCannotWrite) {
   }
 }
 
+// On a full disk the run names the file it could not write and leaves nothing half written: on a
+// file that is /dev/full (the project file), and on a small file system of its own (a tmpfs,
+// mounted as root) that fills up halfway through the run.
+TEST_F(Generator, OnAFullDiskNamesTheFileAndLeavesNoPartOfIt) {
+  // The demo's site written on a disk with room, into a folder of a name as long as the output's.
+  const QString whole = Dir.path() + "/full";
+  QJsonObject script = Demo();
+  QJsonObject project = script["project"].toObject();
+  project["OutputFolder"] = whole;
+  project["LogFile"] = whole + "/Corvane.log";
+  script["project"] = project;
+  ASSERT_EQ(GenerateJson(script).exitCode, 0);
+  int runs = 0;
+  for (const bool tmpfs : {false, true}) {
+    SCOPED_TRACE(tmpfs ? "a full tmpfs" : "/dev/full");
+    QDir(Out()).removeRecursively();
+    QDir().mkpath(Out());
+    const bool mounted = tmpfs && RunProgram("mount", {"-t", "tmpfs", "-o", "size=192k", "tmpfs", Out()}).exitCode == 0;
+    struct Unmount {
+      bool on;
+      QString at;
+      ~Unmount() {
+        if (on) RunProgram("umount", {"-l", at});
+      }
+    } unmount{mounted, Out()};
+    QString failing;
+    if (tmpfs && !mounted) continue;
+    if (!tmpfs) {
+      if (!QFileInfo::exists("/dev/full")) continue;
+      failing = Out() + "/Demo.csproj";
+      ASSERT_TRUE(QFile::link("/dev/full", failing));
+    }
+    ++runs;
+    const Outcome r = GenerateJson(Demo());
+    EXPECT_EQ(r.exitCode, 1);
+    static const QRegularExpression named(R"(^Error: cannot write (\S+): ENOSPC: no space left on device, write$)",
+                                          QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = named.match(r.err);
+    ASSERT_TRUE(m.hasMatch()) << r.err.toStdString();
+    if (!tmpfs) {
+      EXPECT_EQ(m.captured(1), failing);
+    }
+    EXPECT_TRUE(m.captured(1).startsWith(Out() + "/")) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(m.captured(1)) || QFileInfo(m.captured(1)).isSymLink()) << "the file it could not write is removed";
+    // On the disk: whole files (as on a disk with room), and the log that lists them; where the
+    // full disk took the log's room too, the error says so and leaves no part of it.
+    QStringList onDisk;
+    for (QDirIterator it(Out(), QDir::Files | QDir::System, QDirIterator::Subdirectories); it.hasNext();) {
+      const QString f = it.next();
+      if (f == Out() + "/Corvane.log") continue;
+      onDisk << f;
+      const QString rel = QDir(Out()).relativeFilePath(f);
+      EXPECT_EQ(QFileInfo(f).size(), QFileInfo(whole + "/" + rel).size()) << rel.toStdString();
+    }
+    onDisk.sort();
+    if (QFileInfo::exists(Out() + "/Corvane.log")) {
+      QStringList listed =
+          QString::fromUtf8(testsupport::ReadAll(Out() + "/Corvane.log").mid(3)).split('\n', Qt::SkipEmptyParts);
+      listed.sort();
+      EXPECT_EQ(onDisk, listed);
+    } else {
+      EXPECT_TRUE(tmpfs);
+      EXPECT_TRUE(r.err.contains("Error: cannot write " + Out() + "/Corvane.log: ENOSPC")) << r.err.toStdString();
+    }
+    if (tmpfs) {
+      EXPECT_FALSE(onDisk.isEmpty()) << "some files fit before the disk was full";
+    }
+  }
+  if (runs == 0) GTEST_SKIP() << "neither /dev/full nor a tmpfs (mounting needs root) can be had here";
+}
+
 // A template whose files read the output folder (a file to keep, one to copy from it) sees
 // there every file of the run before them, also after many large ones.
 TEST_F(Generator, AFileThatAsksTheOutputFolderSeesTheFilesWrittenBeforeIt) {

@@ -314,6 +314,15 @@ function prepare(file, onPaths, settle = () => {}) {
   return { out, lines, jobs };
 }
 
+// Removes a file whose write failed after it was opened; a failure to remove it is said.
+function removePartial(file) {
+  try {
+    fs.unlinkSync(file);
+  } catch (e) {
+    if (e.code !== 'ENOENT') console.error(`Error: cannot remove the partly written ${file}: ${e.message}`);
+  }
+}
+
 function scriptSize(file) {
   try {
     return fs.statSync(file).size;
@@ -363,6 +372,7 @@ function main(argv) {
           fs.mkdirSync(path.dirname(logFile), { recursive: true });
           fs.writeFileSync(logFile, '\uFEFF' + written.map(f => f[1] + '\n').join(''), 'utf8');
         } catch (e) {
+          if (e && e.syscall === 'write') removePartial(logFile);
           console.error(`Error: cannot write ${logFile}: ${e.message}`);
           code = 1;
         }
@@ -384,7 +394,9 @@ function main(argv) {
       } catch (e) {
         failed = true;
         Atomics.store(state, 0, 1);
-        errors.push({ error: (e && e.stack) || String(e), at: j });
+        // What a write that failed halfway (a full disk) left is no file of the site.
+        if (e && e.code && e.syscall === 'write') removePartial(target);
+        errors.push({ error: e && e.code ? `cannot write ${target}: ${e.message}` : (e && e.stack) || String(e), at: j });
         return;
       }
       written.push([j, target]);

@@ -233,10 +233,23 @@ void TCodeTab::LoadEventCode(TCustomScript& AScript) {
   Editor()->SetLanguage(SchemeOf(Language));
   const TZKScriptKey Key = KeyOf(AScript);
   QString Text = FState.Project.HasCustomScript(Key) ? FState.Project.CustomScriptItem(Key).Code() : QString();
-  if (Text.trimmed().isEmpty()) Text = DefaultCode(AScript);
+  const bool Default = Text.trimmed().isEmpty();
+  if (Default) Text = DefaultCode(AScript);
   FLoading = true;
   smEvent->setPlainText(Text);
   FLoading = false;
+  // A default code is a whole method: the cursor stands at the start of its body, where what
+  // the user types or adds from the repository belongs.
+  if (!Default) return;
+  const QStringList Lines = Text.split(u'\n');
+  for (int I = 0; I + 1 < Lines.size(); ++I)
+    if (Lines[I].contains(u'{')) {
+      const QString& Body = Lines[I + 1];
+      int Indent = 0;
+      while (Indent < Body.size() && Body[Indent].isSpace()) ++Indent;
+      Editor()->SetCursorPosition(I + 1, Indent);
+      break;
+    }
 }
 
 void TCodeTab::Edited() {

@@ -1,7 +1,11 @@
 // Code, extensions and scripts on the shared sites: the setup step and the tests.
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
+#include "libs/descriptors/descriptorroutines.h"
 #include "projectmodel/core/tmodelextension.h"
 #include "projectmodel/core/tmodelscript.h"
 #include "support/testsupport.h"
@@ -22,6 +26,24 @@ void StoreCode(TModel& model, const QStringList& key, const QString& code) {
   model.Project()->CustomScriptItem(key)->Store(ScrP_Code, code);
 }
 
+// A shipped snippet of the base folder by its name; kind 0 server, 1 client.
+TCodeSnippet Snippet(int kind, const QString& name) {
+  for (const TCodeSnippet& s : ListCodeSnippets(testsupport::SourceDir() + "/basefolder", kind))
+    if (s.Name == name) return s;
+  ADD_FAILURE() << "no snippet " << name.toStdString();
+  return {};
+}
+
+// A server event's default code of the base folder's code base with a snippet's code on the
+// first line of its body, where the Code tab puts the cursor.
+QString InBody(const QString& name, const QString& code) {
+  const QString dflt = DefaultScriptCode(LoadPellumcodebase(testsupport::SourceDir() + "/basefolder/src/aspnetcodebase.xml"),
+                                         "Server", "Table", name, "C#");
+  const qsizetype brace = dflt.indexOf("{\n");
+  EXPECT_GT(brace, 0) << name.toStdString();
+  return QString(dflt).insert(brace + 2, "    " + code + "\n");
+}
+
 }  // namespace
 
 void SetUpCodePoints(const QString& kind, TModel& model) {
@@ -35,10 +57,18 @@ void SetUpCodePoints(const QString& kind, TModel& model) {
             "public bool Row_Inserting(Record? rsold, Record rsnew) {\n"
             "    rsnew.{{{" + stamp + "}}} = \"set by \" + Who(rsnew.{{{" + stamp + "}}});\n"
             "    return true;\n}");
+  // The shipped snippets where they are offered, as the repository adds them: the code into
+  // the event (the server one into the body of a page's Page_Load), the global code appended to
+  // the family's Global Code.
+  const TCodeSnippet log = Snippet(0, "Log request"), leave = Snippet(1, "Confirm leaving a changed form");
+  StoreCode(model, {"Server", "Table", "Page_Load", "C#", "common", "code_notes", ""}, InBody("Page_Load", log.Code));
   StoreCode(model, {"Server", "Global", "Global Code", "C#", "global", "", ""},
-            "public static string Who(string? was) => \"code @ \\\"server\\\" <%= x %> \" + (was ?? \"-\");");
+            "public static string Who(string? was) => \"code @ \\\"server\\\" <%= x %> \" + (was ?? \"-\");\r\n\r\n" +
+                log.GlobalCode.trimmed());
   StoreCode(model, {"Client", "Table", "Startup Script", "JavaScript", "list", "code_notes", ""},
             "document.body.dataset.code = \"ran \" + (1 < 2) + \" @x </b>\";");
+  StoreCode(model, {"Client", "Table", "Startup Script", "JavaScript", "edit", "code_notes", ""}, leave.Code);
+  StoreCode(model, {"Client", "Global", "Global Code", "JavaScript", "global", "", ""}, leave.GlobalCode.trimmed());
   // The date and time picker with a project and a field setting of its own, on the field whose
   // input has a popup calendar.
   Set(model, "code_notes", "due", FldP_PopupCalendar, true);
@@ -67,6 +97,44 @@ TEST_F(SiteSqlite, TheListPagesClientScriptRunsInTheBrowser) {
   EXPECT_TRUE(r.out.contains(R"(data-code="ran true @x &lt;/b&gt;")")) << r.out.left(3000).toStdString();
   // Only that object's pages carry it.
   EXPECT_FALSE(Http().Get(Url("/Customers")).body.contains("dataset.code"));
+}
+
+// The Log request snippet in the list's Page_Load: a line in the site's log for each request,
+// with the page and the user signed in.
+TEST_F(SiteSqlite, TheLogRequestSnippetLogsThePageAndTheUser) {
+  Http http;
+  ASSERT_EQ(http.Get(Url("/CodeNotes")).status, 200);
+  ASSERT_EQ(http.Get(Url("/CodeNotes/Create")).status, 200);
+  // The administrator (of the security tests), who may list every object; logged out after.
+  const Response in = Submit(http, Url("/Login"), {{"UserName", "chief"}, {"Password", "Top-Secret-7781"}});
+  ASSERT_EQ(in.status, 302) << in.body.left(2000).toStdString();
+  EXPECT_EQ(http.Get(Url("/CodeNotes")).status, 200);
+  http.Get(Url("/Logout"));
+  EXPECT_EQ(http.Post(Url("/Logout"), {}).status, 302);
+  QString log;
+  for (int i = 0; i < 20 && !log.contains("/CodeNotes/Index requested by chief"); ++i) log = Running->Output();
+  EXPECT_TRUE(log.contains("/CodeNotes/Index requested by an anonymous visitor")) << log.right(3000).toStdString();
+  EXPECT_TRUE(log.contains("/CodeNotes/Create requested by an anonymous visitor"));
+  EXPECT_TRUE(log.contains("/CodeNotes/Index requested by chief"));
+  EXPECT_FALSE(log.contains("/Customers/Index requested")) << "only the object whose event has it";
+}
+
+// The Confirm leave snippet in the edit page's startup script: leaving the generated form asks
+// only once something was typed into it, and saving it does not ask.
+TEST_F(SiteSqlite, TheConfirmLeaveSnippetAsksBeforeAChangedFormIsLeft) {
+  Exec("sqlite", "INSERT INTO code_notes (id, title) VALUES (900, 'to leave')");
+  const QString profile = SitesDir() + "/sqlite/chromium-leave";
+  QDir(profile).removeRecursively();
+  const Outcome r = RunProgram("node", {testsupport::SourceDir() + "/tests/fixtures/site/browser/confirm-leave.js",
+                                        Url("/CodeNotes/Edit?k0=900"), profile},
+                               {}, {}, 120000);
+  ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+  const QJsonObject result = QJsonDocument::fromJson(r.out.trimmed().toUtf8()).object();
+  EXPECT_EQ(result["read"].toObject()["script"].toString(), "function") << r.out.toStdString();
+  EXPECT_EQ(result["read"].toObject()["dialogs"].toArray(), QJsonArray{}) << r.out.toStdString();
+  EXPECT_EQ(result["typed"].toObject()["dialogs"].toArray(), QJsonArray{"beforeunload"}) << r.out.toStdString();
+  EXPECT_EQ(result["saved"].toObject()["dialogs"].toArray(), QJsonArray{}) << r.out.toStdString();
+  EXPECT_EQ(Db("SELECT title FROM code_notes WHERE id = 900"), "to leave changed");
 }
 
 TEST_F(SiteSqlite, AnEnabledExtensionBringsItsPackageItsScriptAndItsSettings) {

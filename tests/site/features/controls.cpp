@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include "libs/descriptors/descriptorroutines.h"
 #include "libs/descriptors/qzextension.h"
 #include "support/testsupport.h"
 #include "site/sitefixture.h"
@@ -23,7 +24,7 @@ QStringList ControlsTables(const QString& kind) {
   // A field of each edit tag, and a view format each.
   Exec(kind, "CREATE TABLE site_controls (id INTEGER PRIMARY KEY, title TEXT NOT NULL, notes TEXT, remark TEXT, "
              "secret TEXT, colour TEXT, agreed INTEGER, picture TEXT, origin TEXT, stamp TEXT, email TEXT, code TEXT, "
-             "price REAL, homepage TEXT, made TEXT, extra TEXT)");
+             "price REAL, homepage TEXT, made TEXT, extra TEXT, tint TEXT)");
   // Uploads whose stored type and size the site writes into fields of their own.
   Exec(kind, "CREATE TABLE site_files (id INTEGER PRIMARY KEY, doc TEXT, doc_type TEXT, doc_size INTEGER)");
   // An image whose width and height the site reads from the stored (resized) file.
@@ -93,6 +94,16 @@ void SetUpControls(const QString& kind, TModel& model) {
   Set(model, t, "extra", FldP_ViewTemplateEdit, R"({"id":"concealed","name":"Concealed"})");
   model.SetCodeTemplate({"Template", "Field", "ViewTemplate", "C#", "", t, "extra"},
                         LoadQzextension(testsupport::SourceDir() + "/basefolder/customviewtags/concealed.xml")->Code());
+  // The edit tag the base folder ships, as the Custom Edit Tag dialog hands it to the field, and a
+  // view tag of the field's value.
+  const QList<TExtensionEntry> editTags = ListExtensions(testsupport::SourceDir() + "/basefolder", "Custom Edit Tag");
+  ASSERT_EQ(editTags.size(), 1);
+  ASSERT_EQ(editTags[0].Id, "colorpicker");
+  Set(model, t, "tint", FldP_EditTemplate, R"({"id":"colorpicker","name":"Color picker"})");
+  model.SetCodeTemplate({"Template", "Field", "EditTemplate", "C#", "", t, "tint"}, editTags[0].Code);
+  Set(model, t, "tint", FldP_ViewTemplateEdit, R"({"id":"swatch","name":"Swatch"})");
+  model.SetCodeTemplate({"Template", "Field", "ViewTemplate", "C#", "", t, "tint"},
+                        R"(<b class="swatch" data-c="{{{ Value }}}">@({{{expression}}}?.Length)</b>)");
   Set(model, "site_files", "doc", FldP_EditTag, "FILE");
   Set(model, "site_files", "doc", FldP_UploadFolder, kUploads);
   Set(model, "site_files", "doc", FldP_AllowedFileExt, "png,txt");
@@ -308,6 +319,23 @@ TEST_F(SiteSqlite, TheBrowserEditsAnHtmlTextAreaInItsEditor) {
   const QJsonObject area = QJsonDocument::fromJson(r.out.trimmed().toUtf8()).object();
   EXPECT_TRUE(area["hidden"].toBool());
   EXPECT_EQ(area["value"].toString(), "<p>Hi &lt;there&gt;</p>") << r.out.toStdString();
+}
+
+// The shipped colour picker serves its field in the add and edit forms: its input takes the
+// field's id, name and value, and what it posts is stored; a view tag shows the value.
+TEST_F(SiteSqlite, TheShippedCustomEditTagEditsItsField) {
+  Http http;
+  const QString add = http.Get(Url("/SiteControls/Create")).body;
+  EXPECT_TRUE(add.contains(R"(<input type="color" id="Item_Tint" name="Item.Tint" value="" />)")) << add.toStdString();
+  Response r = Submit(http, Url("/SiteControls/Create"), {{"Item.Title", "tinted"}, {"Item.Tint", "#3366cc"}, {"Item.Price", "1"}});
+  ASSERT_EQ(r.status, 302) << r.body.left(3000).toStdString();
+  const QString id = Db("SELECT id FROM site_controls WHERE title = 'tinted'");
+  EXPECT_EQ(Db("SELECT tint FROM site_controls WHERE id = " + id), "#3366cc");
+  Exec("sqlite", "UPDATE site_controls SET tint = '\"><i>' WHERE id = " + id);
+  const QString edit = http.Get(Url("/SiteControls/Edit?k0=" + id)).body;
+  EXPECT_TRUE(edit.contains(R"(<input type="color" id="Item_Tint" name="Item.Tint" value="&quot;&gt;&lt;i&gt;" />)")) << "encoded";
+  const QString view = http.Get(Url("/SiteControls/Details?k0=" + id)).body;
+  EXPECT_TRUE(view.contains(R"(<b class="swatch" data-c="&quot;&gt;&lt;i&gt;">5</b>)")) << view.toStdString();
 }
 
 TEST_F(SiteSqlite, TheViewPageFormatsEachValue) {

@@ -44,6 +44,11 @@ TEST(GeneratorControls, RefusesUnsafeFieldSettingsNamingTheMember) {
        "objects[0].Fields[1].EditCustomAttributes: \"onfocus\" is an event handler; give it in the field's client events"},
       {{{"ViewCustomAttributes", "a=\"1\" \"><script>"}},
        R"(objects[0].Fields[1].ViewCustomAttributes "a="1" "><script>" is no list of attributes)"},
+      // A custom tag's placeholders are a set of their own; a view has no input.
+      {{{"EditTemplate", "{\"id\":\"x\"}"}, {"EditTemplateCode", "<input name=\"{{{name}}}\" data-f=\"{{{field}}}\" />"}},
+       "objects[0].Fields[1].EditTemplateCode: unknown placeholder {{{field}}}: a custom edit tag knows {{{name}}}, {{{id}}}, {{{value}}}, {{{expression}}}"},
+      {{{"ViewTemplateEdit", "{\"id\":\"x\"}"}, {"ViewTemplateCode", "<b id=\"{{{ id }}}\">{{{value}}}</b>"}},
+       "objects[0].Fields[1].ViewTemplateCode: unknown placeholder {{{ id }}}: a custom view tag knows {{{value}}}, {{{expression}}}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);

@@ -220,7 +220,9 @@ function site(model, ctx) {
   const langOf = type => /^client$/i.test(type) ? 'JavaScript' : /^template$/i.test(type) ? 'Template' : serverLang;
   const stored = script.list('scripts').map(s => ({
     key: [s.text('ScriptType'), s.text('SectionType'), s.text('ScriptName'), s.text('Language'), s.text('ScriptId')].join('\u0001'),
-    table: s.text('TableName').toLowerCase(), field: s.text('FieldName'), code: s.text('Code'),
+    // Its lines end in LF, as every line of the site does (the program joins appended global
+    // code with CR LF).
+    table: s.text('TableName').toLowerCase(), field: s.text('FieldName'), code: s.text('Code').replace(/\r\n?|[\u2028\u2029]/g, '\n'),
   }));
   model.copies = model.copies || [];
   model.code = { site: {}, scripts: [], stylesheets: [], server: { extensions: [] } };
@@ -262,7 +264,21 @@ function site(model, ctx) {
   model.code.scripts.push(...entries(project.text('CustomScript'), folders, 'script', model));
   model.code.stylesheets.push(...entries(project.text('CustomStylesheet'), folders, 'stylesheet', model));
   model.extensions = extensions(model, script);
-  Object.assign(model, { inScript, scriptJson });
+  Object.assign(model, { inScript, scriptJson, callsGlobal: callsGlobal(model.code.site['Server:Global Code'] || '') });
+}
+
+// The helpers every site's Global declares (Global.cs).
+const HELPERS = ['Log', 'CurrentUserName', 'CurrentPage'];
+
+// Whether server code calls a member of Global (a helper, or one the global code declares; any
+// of its code where the names of the global code cannot be told), so that its file needs
+// "using static ...Global".
+function callsGlobal(global) {
+  const declared = [...global.matchAll(/^\s*(?:(?:public|private|internal|protected|static|readonly|const|async|unsafe|extern|volatile)\s+)+.*?\b(\w+)\s*(?:\(|=>|=|;|\{)/gm)].map(m => m[1]);
+  return code => {
+    const names = n => new RegExp(`\\b${n}\\b`).test(code);
+    return code !== '' && (HELPERS.some(names) || (global.trim() !== '' && (declared.length === 0 || declared.some(names))));
+  };
 }
 
 // Client code inside a <script> element: no "</" may end the element early.

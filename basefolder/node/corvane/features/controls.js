@@ -247,8 +247,30 @@ function field(field, f) {
   const code = key => f.text(key).replace(/\r\n?|[\u2028\u2029]/g, '\n');
   const events = code('ClientEvents').trim();
   field.events = events ? events.replace(/<\/(script)/gi, '<\\/$1').replace(/<!--/g, '<\\!--').replace(/@/g, '@@') : '';
-  field.editCode = f.text('EditTemplate').trim() ? code('EditTemplateCode') : '';
-  field.viewCode = f.text('ViewTemplateEdit').trim() ? code('ViewTemplateCode') : '';
+  field.editCode = f.text('EditTemplate').trim() ? tagPlaceholders(code('EditTemplateCode'), EDIT_PLACEHOLDERS, f.at('EditTemplateCode'), 'edit') : '';
+  field.viewCode = f.text('ViewTemplateEdit').trim() ? tagPlaceholders(code('ViewTemplateCode'), VIEW_PLACEHOLDERS, f.at('ViewTemplateCode'), 'view') : '';
+}
+
+// The placeholders of a custom tag's code, each standing for what the page gives the field it
+// serves ({{{name}}}, letter case and blanks inside the braces ignored): the input's name and
+// id as the form posts them, the value as text written into the page (HTML-encoded; as a hidden
+// input carries it, so that it posts back as it was) and the value as a C# expression (for
+// Razor code). A view has no input.
+const EDIT_PLACEHOLDERS = ['name', 'id', 'value', 'expression'];
+const VIEW_PLACEHOLDERS = ['value', 'expression'];
+const PLACEHOLDER = /\{\{\{([^{}]*)\}\}\}/g;
+function tagPlaceholders(code, known, at, kind) {
+  for (const m of code.matchAll(PLACEHOLDER))
+    if (!known.includes(m[1].trim().toLowerCase()))
+      throw new GenerationError(`${at}: unknown placeholder ${m[0]}: a custom ${kind} tag knows ${known.map(k => `{{{${k}}}}`).join(', ')}`);
+  return code;
+}
+
+// A custom tag's code for one field of a page: its placeholders replaced (tagPlaceholders);
+// name and id as Razor text, expression as C#.
+function tagCode(code, { name = '', id = '', expression }) {
+  const values = { name, id, value: `@Conv.Key(${expression})`, expression };
+  return code.replace(PLACEHOLDER, (all, key) => values[key.trim().toLowerCase()]);
 }
 
 // The fields each form demands, checked on the server and, with the same messages, in the
@@ -306,6 +328,7 @@ function site(model, { project }) {
   if (images) model.packages.push({ package: 'SixLabors.ImageSharp', version: '2.1.13' });
   if (html) model.packages.push({ package: 'HtmlSanitizer', version: '10.0.1120' });
   model.controls = { images, html };
+  model.tagCode = tagCode;
 }
 
 // The control of a field whose lookup was dropped after its tags were read.

@@ -79,9 +79,49 @@ function addItem(model, ctx, item) {
   return node;
 }
 
+// A typed address that names one of the site's own pages which the site does not have (a list
+// page as another tool calls it, "CustomerList" or "customerlist.php", where the page is
+// /Customer): the page it probably means, else null. Addresses of other sites, and paths that
+// resemble no object (a file of wwwroot), are left alone.
+const PAGE_WORDS = { list: 'list', index: 'list', view: 'view', details: 'view', add: 'add', create: 'add', edit: 'edit', delete: 'delete', search: 'search' };
+function missedPage(url, model) {
+  if (/^[a-z][a-z0-9+.-]*:|^[\/\\]{2}/i.test(url)) return null;
+  const raw = url.replace(/^~?\//, '').split(/[?#]/)[0].split('/').filter(Boolean);
+  // A file of another kind than a page ("logo.png", "about.html") is no page.
+  if (!raw.length || raw.some(x => /\.[a-z0-9]+$/i.test(x) && !/\.(php|aspx?|cshtml|jsp)$/i.test(x))) return null;
+  const segs = raw.map(x => x.replace(/\.[a-z]+$/i, ''));
+  const squash = t => String(t || '').toLowerCase().replace(/[^a-z0-9]/g, '');
+  const pathOf = (o, p) => '/' + o.cls + (p.route === 'Index' ? '' : '/' + p.route);
+  const main = o => o.pages.list || o.pages.report || Object.values(o.pages)[0];
+  const folder = model.objects.find(o => o.cls.toLowerCase() === segs[0].toLowerCase());
+  if (folder) {
+    if (segs.length === 1 || Object.values(folder.pages).some(p => p.route.toLowerCase() === segs[1].toLowerCase())) return null;
+    const word = PAGE_WORDS[squash(segs[1])];
+    const page = (word && folder.pages[word]) || main(folder);
+    return page ? pathOf(folder, page) : null;
+  }
+  const typed = squash(segs.join(''));
+  for (const o of model.objects) {
+    const page = main(o);
+    if (!page) continue;
+    for (const base of new Set([o.cls, o.name, o.tableVar].map(squash).filter(Boolean))) {
+      if (!typed.startsWith(base)) continue;
+      const rest = typed.slice(base.length);
+      const word = rest === '' ? 'list' : PAGE_WORDS[rest];
+      if (word) return pathOf(o, o.pages[word] || page);
+    }
+  }
+  return null;
+}
+
 // Root items marked for the navbar stand in the top bar (with their children as a dropdown), the
 // others in the side menu.
 function site(model, ctx) {
+  for (const m of ctx.script.list('menu')) {
+    if (!m.bool('CustomUrl', false)) continue;
+    const url = m.text('Url').trim(), meant = missedPage(url, model);
+    if (meant) ctx.skipped.push(`the menu item "${m.text('Text') || m.text('Id')}" links to "${url}", which is no page of the site; it probably means "${meant}".`);
+  }
   const tree = menuTree(ctx.script, model);
   model.menu = tree.filter(n => !n.navbar);
   model.navbar = tree.filter(n => n.navbar);

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -136,6 +137,51 @@ TEST_F(CodeTabTest, ALeafShowsItsStoredCodeElseItsDefaultAndGroupsAreReadOnly) {
   EXPECT_EQ(Editor->toPlainText(), "stored for orders");
   Tree->setCurrentItem(Leaf({"Client Scripts", "Global", "Pages with header/footer", "Global Code"}));
   EXPECT_EQ(Editor->Language(), clJavaScript);
+}
+
+// Every server event opens with its method and a comment, the cursor at the start of its body,
+// so that a server snippet added there compiles; Global Code and custom templates have none.
+TEST_F(CodeTabTest, ServerEventsOpenWithTheirMethodAndASnippetGoesIntoItsBody) {
+  OpenShop();
+  int events = 0;
+  for (const TCodeTreeNode& family : BuildCodeBaseTree(State->CodeBase))
+    for (const TCodeTreeNode& group : family.Children)
+      for (const TCodeTreeNode& set : group.Children)
+        for (const TCodeTreeNode& leaf : set.Children) {
+          TCustomScript script = *leaf.Script;
+          const QString code = DefaultScriptCode(State->CodeBase, script.ScriptType, script.ScriptCodeType, script.ScriptName,
+                                                 ScriptFamilyLanguage(script.ScriptType, "C#"));
+          SCOPED_TRACE((script.ScriptType + "/" + script.ScriptID + "/" + script.ScriptName).toStdString());
+          if (script.ScriptType != "Server" || script.ScriptName == "Global Code") {
+            EXPECT_TRUE(code.isEmpty() || script.ScriptName == "Form_CustomValidate") << code.toStdString();
+            continue;
+          }
+          ++events;
+          EXPECT_TRUE(code.startsWith("// ")) << code.toStdString();
+          EXPECT_TRUE(code.contains(QRegularExpression("\\npublic (void|bool) " + script.ScriptName + "\\(.*\\) \\{\\n"))) << code.toStdString();
+        }
+  EXPECT_EQ(events, 16);
+  const QStringList pageLoad{"Server Events", "Table-Specific", "Common", "Page_Load"};
+  Tree->setCurrentItem(Leaf({"Server Events", "Table-Specific", "Table", "Row_Rendering"}));
+  EXPECT_TRUE(Editor->toPlainText().contains("public void Row_Rendering(Record row) {")) << Editor->toPlainText().toStdString();
+  Tree->setCurrentItem(Leaf(pageLoad));
+  EXPECT_TRUE(Editor->toPlainText().startsWith("// Page Load event")) << Editor->toPlainText().toStdString();
+  TCodeSnippet log;
+  for (const TCodeSnippet& s : ListCodeSnippets(State->BaseFolder, 0))
+    if (s.Name == "Log request") log = s;
+  ASSERT_FALSE(log.Code.isEmpty());
+  Tab->InsertSnippet(log);
+  Tab->FlushCode();
+  EXPECT_EQ(Stored({"Server", "Table", "Page_Load", "C#", "common", "orders", ""}),
+            "// Page Load event: before the handler of the page runs\npublic void Page_Load() {\n"
+            "\tLogRequest(CurrentPage);// Enter your code here\n}");
+  EXPECT_TRUE(Stored({"Server", "Global", "Global Code", "C#", "global", "", ""}).contains("public static void LogRequest(string page)"));
+  // Stored code opens as it was, the cursor at its start.
+  Tree->setCurrentItem(Leaf(kRowUpdating));
+  Tree->setCurrentItem(Leaf(pageLoad));
+  Tab->InsertSnippet(log);
+  Tab->FlushCode();
+  EXPECT_TRUE(Stored({"Server", "Table", "Page_Load", "C#", "common", "orders", ""}).startsWith("LogRequest(CurrentPage);// Page Load"));
 }
 
 TEST_F(CodeTabTest, AnEditIsStoredUnderTheTableItWasTypedForWhenTheTableChangesWithinTheDelay) {
