@@ -12,6 +12,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 #include <QVariant>
 #include <gtest/gtest.h>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "projectmodel/core/tmodeldatabase.h"
 #include "projectmodel/core/tmodelfield.h"
 #include "site/sitesupport.h"
+#include "support/testsupport.h"
 
 namespace sitetest {
 
@@ -119,6 +121,14 @@ class SiteTest : public ::testing::Test {
     ASSERT_TRUE(Running->Started()) << Running->Problem().toStdString();
   }
   static QString Url(const QString& path) { return Served.isEmpty() ? Running->Url(path) : Served + path; }
+  // What the running site has written so far: the served site's log, else the suite's own site.
+  static QString Output() {
+    if (!Served.isEmpty()) {
+      QThread::msleep(200);
+      return QString::fromUtf8(testsupport::ReadAll(SitesDir() + "/" + Kind + "/site.log"));
+    }
+    return Running->Output();
+  }
 };
 
 class SiteSqlite : public SiteTest {

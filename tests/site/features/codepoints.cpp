@@ -112,7 +112,7 @@ TEST_F(SiteSqlite, TheLogRequestSnippetLogsThePageAndTheUser) {
   http.Get(Url("/Logout"));
   EXPECT_EQ(http.Post(Url("/Logout"), {}).status, 302);
   QString log;
-  for (int i = 0; i < 20 && !log.contains("/CodeNotes/Index requested by chief"); ++i) log = Running->Output();
+  for (int i = 0; i < 20 && !log.contains("/CodeNotes/Index requested by chief"); ++i) log = Output();
   EXPECT_TRUE(log.contains("/CodeNotes/Index requested by an anonymous visitor")) << log.right(3000).toStdString();
   EXPECT_TRUE(log.contains("/CodeNotes/Create requested by an anonymous visitor"));
   EXPECT_TRUE(log.contains("/CodeNotes/Index requested by chief"));

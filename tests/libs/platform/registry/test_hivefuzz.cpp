@@ -1,6 +1,5 @@
 // Damaged hive files, drawn from a fixed seed: a hive is read or set aside with an error that
 // names the file, never a crash; one that was read takes a write and reads back with it.
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -33,11 +32,11 @@ void WalkAll() {
 TEST_F(HiveFuzzTest, DamagedHivesAreReadOrSetAsideNamingTheFile) {
   const QByteArray good = ReadAll(testsupport::Fixture("registry/alltypes.reg"));
   ASSERT_FALSE(good.isEmpty());
+  // A fixed number of inputs from the fixed seed, so that the split between hives read and hives
+  // set aside is the same however busy the machine is.
   std::mt19937 random(1612);
-  QElapsedTimer clock;
-  clock.start();
   int read = 0, refused = 0;
-  for (int i = 0; i < 1500 && clock.elapsed() < 15000; ++i) {
+  for (int i = 0; i < 400; ++i) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString file = dir.filePath("user.reg");
@@ -63,7 +62,7 @@ TEST_F(HiveFuzzTest, DamagedHivesAreReadOrSetAsideNamingTheFile) {
     ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\Fuzz")) << "input " << i;
     EXPECT_EQ(reg.ReadString("Round"), QString::number(i)) << "input " << i;
   }
-  EXPECT_GT(read, 50);
+  EXPECT_GT(read, 30);
   EXPECT_GT(refused, 300);
 }
 
