@@ -62,9 +62,12 @@ void SiteServer::ListsAddsEditsAndDeletes() {
   EXPECT_EQ(Db(QString("SELECT COALESCE(%1, 'null') FROM %2%3").arg(Col("class"), Table(), where)), "null");
   EXPECT_EQ(Db(QString("SELECT COUNT(*) FROM %1 WHERE %2 = 'changed'").arg(Table(), Col("größe"))), "1");
 
+  // A text the database keeps not NULL takes an empty text.
   r = Submit(http, Url("/OrderLineSelect/Edit?k0=2&k1=4"), {{QString::fromUtf8("Item.Größe"), ""}, {"Item.Done", "false"}});
-  EXPECT_EQ(r.status, 200);
-  EXPECT_EQ(FieldMessage(r.body, QString::fromUtf8("Item.Größe")), QString::fromUtf8("Größe is required."));
+  EXPECT_EQ(r.status, 302) << r.body.toStdString();
+  EXPECT_EQ(Db(QString("SELECT COALESCE(%1, 'null') FROM %2%3").arg(Col("größe"), Table(), where)), "");
+  r = Submit(http, Url("/OrderLineSelect/Edit?k0=2&k1=4"), {{QString::fromUtf8("Item.Größe"), "changed"}, {"Item.Done", "false"}});
+  EXPECT_EQ(r.status, 302) << r.body.toStdString();
 
   const Response view = http.Get(Url("/OrderLineSelect/Details?k0=2&k1=4"));
   EXPECT_EQ(view.status, 200);
