@@ -46,7 +46,7 @@ QStringList ValuesTables(const QString& kind) {
                      .arg(last, name));
     Exec(kind, "CREATE TABLE site_floats (id INTEGER PRIMARY KEY, weight REAL, ratio FLOAT4 NOT NULL)");
   } else if (kind == "mysql") {
-    Exec(kind, "CREATE TABLE site_keys (stamp DATETIME(6), day DATE, amount DECIMAL(12,4), code UUID, name VARCHAR(60), "
+    Exec(kind, "CREATE TABLE site_keys (stamp DATETIME(6), day DATE, amount DECIMAL(12,4), code UUID, name VARCHAR(60) CHARACTER SET utf8mb4, "
                "note VARCHAR(20), PRIMARY KEY (stamp, day, amount, code, name))");
     for (const char* last : {"6", "7"})
       Exec(kind, QString("INSERT INTO site_keys VALUES ('2026-03-04 05:06:07.12345%1', '2026-03-04', 1234.567%1, "
@@ -194,8 +194,8 @@ void RefusalsNameTheirRule(const QString& kind, const std::function<QString(cons
   // The server's own checks name the caption too.
   const Response wrong = add("8", "E-1", "x", "abc");
   EXPECT_EQ(wrong.status, 200);
-  EXPECT_EQ(FieldMessage(wrong.body, "Item.Category"), "The value 'x' is not valid for Group.");
-  EXPECT_EQ(FieldMessage(wrong.body, "Item.Price"), "The value 'abc' is not valid for Unit price.");
+  EXPECT_EQ(HtmlText(FieldMessage(wrong.body, "Item.Category")), "The value 'x' is not valid for Group.");
+  EXPECT_EQ(HtmlText(FieldMessage(wrong.body, "Item.Price")), "The value 'abc' is not valid for Unit price.");
   EXPECT_EQ(Value(kind, "SELECT COUNT(*) FROM site_refusals"), "1");
   EXPECT_EQ(add("7", "D-1", "2", "4").status, 302) << "the rules let a good record in";
   http.Get(url("/SiteGroups/Delete?k0=1"));
