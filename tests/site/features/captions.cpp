@@ -50,6 +50,7 @@ void SetUpCaptions(const QString& kind, TModel& model) {
   // The texts of the add form and the image per language: a field's title (its caption where
   // it has none), its error message, the image's alt text and the form's page labels.
   const char* t = "cap_notes";
+  Set(model, t, "heading", FldP_ValidateRequired, true);
   Set(model, t, "heading", FldP_Title, "Heading line");
   Set(model, t, "heading", FldP_ErrorMsg, "Give it a heading");
   Set(model, t, "body", FldP_Caption, "Body");

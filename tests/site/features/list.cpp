@@ -65,6 +65,10 @@ QStringList ListsTables(const QString& kind) {
 }
 
 void SetUpLists(const QString& kind, TModel& model) {
+  // A text the database keeps not NULL may be empty unless its validation demands a value:
+  // these names and titles do.
+  for (const auto& [table, field] : {std::pair{kTasks, "title"}, {kItems, "name"}, {kDialog, "name"}})
+    Set(model, table, field, FldP_ValidateRequired, true);
   // The other features' lists keep their links in the last column (their tests read the cells
   // by position): the project's option, and that of the tables with options of their own.
   model.Project()->Store(PrjP_LinkOnLeft, false);

@@ -67,6 +67,11 @@ QStringList ValuesTables(const QString& kind) {
 }
 
 void SetUpValues(const QString& kind, TModel& model) {
+  // The demo's texts that the suites' required checks use: the database keeps them not NULL and
+  // their validation demands a value.
+  if (kind == "sqlite")
+    for (const auto& [table, field] : {std::pair{"customers", "company"}, {"guestbook", "entry"}})
+      Set(model, table, field, FldP_ValidateRequired, true);
   Set(model, "site_refusals", "code", FldP_Caption, "Order code");
   Set(model, "site_refusals", "category", FldP_Caption, "Group");
   Set(model, "site_refusals", "price", FldP_Caption, "Unit price");
@@ -157,8 +162,8 @@ TEST_F(SiteSqlite, AnEmptyTextSavesIntoANotNullColumnUnlessItsValidationDemandsO
   Http http;
   Response edit = http.Get(Url("/SiteTexts/Edit?k0=1"));
   ASSERT_EQ(edit.status, 200);
-  EXPECT_FALSE(edit.body.contains("data-val-required=\"Phone")) << "the browser does not demand it either";
-  EXPECT_TRUE(edit.body.contains("data-val-required=\"Name is required.\""));
+  EXPECT_FALSE(edit.body.contains("data-val-required=\"phone")) << "the browser does not demand it either";
+  EXPECT_TRUE(edit.body.contains("data-val-required=\"name is required.\""));
   Response r = http.Post(Url("/SiteTexts/Edit?k0=1"), FormFields(edit.body));
   EXPECT_EQ(r.status, 302) << r.body.toStdString();
   r = Submit(http, Url("/SiteTexts/Create"), {{"Item.Id", "2"}, {"Item.Phone", ""}, {"Item.Name", "Bo"}});
@@ -166,7 +171,7 @@ TEST_F(SiteSqlite, AnEmptyTextSavesIntoANotNullColumnUnlessItsValidationDemandsO
   EXPECT_EQ(Db("SELECT quote(phone) FROM site_texts WHERE id = 2"), "''");
   r = Submit(http, Url("/SiteTexts/Create"), {{"Item.Id", "3"}, {"Item.Phone", "1"}, {"Item.Name", ""}});
   EXPECT_EQ(r.status, 200);
-  EXPECT_EQ(FieldMessage(r.body, "Item.Name"), "Name is required.");
+  EXPECT_EQ(FieldMessage(r.body, "Item.Name"), "name is required.");
   EXPECT_EQ(Db("SELECT COUNT(*) FROM site_texts"), "2");
 }
 

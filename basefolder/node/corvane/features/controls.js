@@ -182,7 +182,9 @@ function editControl(field) {
   if (type === 'bool') return 'checkbox';
   if (editTag === 'TEXTAREA') return 'textarea';
   if (type === 'date') return 'date';
-  if (type === 'datetime') return 'datetime';
+  // A key is edited as the exact text it travels in: the browser's date-time box keeps three
+  // digits of a second at most, which would move the record to another key.
+  if (type === 'datetime') return field.primaryKey ? 'stamp' : 'datetime';
   if (type === 'datetimeoffset') return 'offset';
   return 'text';
 }
