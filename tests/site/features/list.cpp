@@ -713,8 +713,8 @@ TEST_F(SiteSqlite, TheBrowserUsesThePagesInADialogOverTheList) {
   struct Refused {
     int step;
     const char* error;
-  } refused[] = {{1, "The record was not added: the database refused the change."},
-                 {4, "The record was not saved: the database refused the change."},
+  } refused[] = {{1, "The record was not added: another record has the same name."},
+                 {4, "The record was not saved: another record has the same name."},
                  {10, "No field to change was chosen."},
                  {13, "Incorrect user name or password."}};
   for (const Refused& r : refused) {
