@@ -63,7 +63,17 @@ QStringList ValuesTables(const QString& kind) {
     return QStringList{"site_keys", "site_texts"} + refusals;
   }
   Exec(kind, "INSERT INTO site_floats VALUES (1, 32.38, 0.1), (2, 7.7, 1.3), (3, NULL, 2.05)");
-  return QStringList{"site_keys", "site_floats"} + refusals;
+  // Spatial columns: MariaDB's geometries, PostgreSQL's own geometric types.
+  Exec(kind, "DROP TABLE IF EXISTS site_places");
+  if (kind == "mysql") {
+    Exec(kind, "CREATE TABLE site_places (id INTEGER PRIMARY KEY, spot POINT NOT NULL, area POLYGON, note VARCHAR(20))");
+    Exec(kind, "INSERT INTO site_places VALUES (1, ST_GeomFromText('POINT(1 2)'), "
+               "ST_GeomFromText('POLYGON((0 0,4 0,4 4,0 0))'), 'first')");
+  } else {
+    Exec(kind, "CREATE TABLE site_places (id INTEGER PRIMARY KEY, spot POINT NOT NULL, area BOX, note VARCHAR(20))");
+    Exec(kind, "INSERT INTO site_places VALUES (1, '(1,2)', '((4,4),(0,0))', 'first')");
+  }
+  return QStringList{"site_keys", "site_floats", "site_places"} + refusals;
 }
 
 void SetUpValues(const QString& kind, TModel& model) {
@@ -212,6 +222,44 @@ void RefusalsNameTheirRule(const QString& kind, const std::function<QString(cons
 TEST_F(SiteSqlite, ARefusedChangeNamesItsRule) { RefusalsNameTheirRule(Kind, [](const QString& p) { return Url(p); }); }
 TEST_F(SitePostgreSQL, ARefusedChangeNamesItsRule) { RefusalsNameTheirRule(Kind, [](const QString& p) { return Url(p); }); }
 TEST_F(SiteMariaDB, ARefusedChangeNamesItsRule) { RefusalsNameTheirRule(Kind, [](const QString& p) { return Url(p); }); }
+
+// A spatial column is shown and written as text (MariaDB's WKT, PostgreSQL's own form), checked
+// by the site before the database sees it; a form saved unchanged keeps it.
+void SpatialColumnsAreText(const QString& kind, const std::function<QString(const QString&)>& url) {
+  const bool my = kind == "mysql";
+  const QString point = my ? "POINT(1 2)" : "(1,2)", area = my ? "POLYGON((0 0,4 0,4 4,0 0))" : "(4,4),(0,0)";
+  const QString text = my ? "ST_AsText(%1)" : "CAST(%1 AS TEXT)";
+  Http http;
+  const Response list = http.Get(url("/SitePlaces"));
+  ASSERT_EQ(list.status, 200) << list.body.left(3000).toStdString();
+  ASSERT_EQ(TableRows(list.body).size(), 1);
+  EXPECT_EQ(TableRows(list.body)[0].mid(0, 4), (QStringList{"1", point, area, "first"}));
+  const Response edit = http.Get(url("/SitePlaces/Edit?k0=1"));
+  ASSERT_EQ(edit.status, 200);
+  Response r = http.Post(url("/SitePlaces/Edit?k0=1"), FormFields(edit.body));
+  EXPECT_EQ(r.status, 302) << r.body.toStdString();
+  EXPECT_EQ(Value(kind, "SELECT " + QString(text).arg("spot") + " FROM site_places WHERE id = 1"), point);
+  EXPECT_EQ(Value(kind, "SELECT " + QString(text).arg("area") + " FROM site_places WHERE id = 1"), area);
+  r = Submit(http, url("/SitePlaces/Create"), {{"Item.Id", "2"}, {"Item.Spot", my ? "POINT(3 4)" : "(3,4)"}, {"Item.Note", "new"}});
+  EXPECT_EQ(r.status, 302) << r.body.toStdString();
+  EXPECT_EQ(Value(kind, "SELECT " + QString(text).arg("spot") + " FROM site_places WHERE id = 2"), my ? "POINT(3 4)" : "(3,4)");
+  const struct {
+    const char *spot, *message;
+  } refused[] = {
+      {"nowhere", my ? "spot must be a geometry in WKT, such as POINT(1 2)." : "spot must be written as the database writes it, such as (1,2)."},
+      {my ? "POINT(1 2" : "(1,2", my ? "spot must be a geometry in WKT, such as POINT(1 2)." : "spot must be written as the database writes it, such as (1,2)."},
+      {"", "spot is required."},
+  };
+  for (const auto& c : refused) {
+    r = Submit(http, url("/SitePlaces/Create"), {{"Item.Id", "3"}, {"Item.Spot", c.spot}, {"Item.Note", "bad"}});
+    EXPECT_EQ(r.status, 200) << c.spot;
+    EXPECT_EQ(FieldMessage(r.body, "Item.Spot"), c.message) << c.spot;
+  }
+  EXPECT_EQ(Value(kind, "SELECT COUNT(*) FROM site_places"), "2");
+}
+
+TEST_F(SitePostgreSQL, SpatialColumnsAreShownAndWrittenAsText) { SpatialColumnsAreText(Kind, [](const QString& p) { return Url(p); }); }
+TEST_F(SiteMariaDB, SpatialColumnsAreShownAndWrittenAsText) { SpatialColumnsAreText(Kind, [](const QString& p) { return Url(p); }); }
 
 TEST_F(SiteSqlite, KeysOfEveryTypeRoundTripExactly) { KeysRoundTrip(Kind, [](const QString& p) { return Url(p); }); }
 TEST_F(SitePostgreSQL, KeysOfEveryTypeRoundTripExactly) { KeysRoundTrip(Kind, [](const QString& p) { return Url(p); }); }

@@ -258,7 +258,7 @@ function field(field, f) {
 // password left empty on the edit page keeps the stored one, a file field its files.
 // A text column that may not be NULL takes an empty text (emptyText): it is demanded only when its
 // validation asks for a value.
-const takesEmptyText = f => f.notNull && f.isString && !f.untyped && !f.check.required && ['text', 'textarea'].includes(f.control);
+const takesEmptyText = f => f.notNull && f.isString && !f.untyped && !f.spatial && !f.check.required && ['text', 'textarea'].includes(f.control);
 function required(fields, mode) {
   return fields.filter(f => (f.notNull || f.check.required) && !takesEmptyText(f) && !f.readOnly && !f.dbFilled && f.control !== 'hidden' &&
     !(mode === 'add' && (f.dbHasDefault || f.tag.defaultValue !== null)) &&
