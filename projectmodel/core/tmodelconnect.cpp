@@ -1,5 +1,6 @@
 // The project's database: connecting through the data module and reading its objects
 // through the schema engine.
+#include <QCollator>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -189,6 +190,24 @@ bool TModel::Connect(const TZKConnectionValues& AValues) {
     }
   }
 
+  // The objects are numbered by name ignoring case, as the Tools command "Sort Tables
+  // Alphabetically" numbers them, rather than in the order the catalog lists them; connecting
+  // again, the objects the project had before keep the order they had (the user may have moved
+  // them), ahead of the new ones.
+  {
+    const auto Old = FProject->Database();
+    std::vector<std::pair<int, std::shared_ptr<TModelTable>>> Sorted;
+    for (const auto& T : D->Tables().Items()) {
+      const auto Before = Old ? Old->Tables().Find(T->Name()) : nullptr;
+      Sorted.emplace_back(Before ? Before->Int(TblP_DisplayOrder) : INT_MAX, T);
+    }
+    QCollator Collator;
+    Collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(Sorted.begin(), Sorted.end(), [&](const auto& A, const auto& B) {
+      return A.first != B.first ? A.first < B.first : Collator.compare(A.second->Name(), B.second->Name()) < 0;
+    });
+    for (size_t i = 0; i < Sorted.size(); ++i) Sorted[i].second->Store(TblP_DisplayOrder, int(i) + 1);
+  }
   DropDatabase();
   FProject->SetDatabase(D);
   FProject->MatchObjectMenuItems();

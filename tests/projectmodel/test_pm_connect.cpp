@@ -131,6 +131,27 @@ TEST_F(PmConnect, ConnectingAgainMakesTheDatabaseAnewAndResetConnectionRemovesIt
   EXPECT_EQ(M.LastError(), "The project has no database");
 }
 
+// The objects come numbered by name ignoring case, whatever order the catalog lists them in;
+// connecting again, those the project had keep their places ahead of the new ones.
+TEST_F(PmConnect, TheFirstConnectNumbersTheObjectsByNameIgnoringCase) {
+  const QString Db1 = Dir.filePath("names.sqlite");
+  ASSERT_EQ(RunSqlite(Db1, {"CREATE TABLE zeta (id INTEGER PRIMARY KEY)", "CREATE TABLE Beta (id INTEGER PRIMARY KEY)",
+                            "CREATE VIEW Gamma AS SELECT id FROM zeta", "CREATE TABLE alpha (id INTEGER PRIMARY KEY)"}),
+            QString());
+  ASSERT_TRUE(M.Connect(SqliteValues(Db1))) << M.LastError().toStdString();
+  const auto Names = [&] {
+    QStringList names;
+    for (const auto& T : Db()->Tables().Items()) names << T->Name() + "=" + QString::number(T->Int(TblP_DisplayOrder));
+    return names;
+  };
+  EXPECT_EQ(Names(), (QStringList{"alpha=1", "Beta=2", "Gamma=3", "zeta=4"}));
+  // The user moves zeta first; the database gains a table.
+  Db()->Tables().Find("zeta")->Store(TblP_DisplayOrder, 0);
+  ASSERT_EQ(RunSqlite(Db1, {"CREATE TABLE Aardvark (id INTEGER PRIMARY KEY)"}), QString());
+  ASSERT_TRUE(M.Connect(SqliteValues(Db1))) << M.LastError().toStdString();
+  EXPECT_EQ(Names(), (QStringList{"zeta=1", "alpha=2", "Beta=3", "Gamma=4", "Aardvark=5"}));
+}
+
 TEST_F(PmConnect, ConnectNeedsAnOpenProject) {
   TModel Closed;
   EXPECT_FALSE(Closed.Connect(SqliteValues(Shop)));

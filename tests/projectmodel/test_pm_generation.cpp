@@ -360,7 +360,8 @@ TEST_F(PmGeneration, FileListsListThePagesOfEachObjectAndKeepTheUsersChoices) {
   const QString Script = M.GenerationScript();
   ASSERT_FALSE(Script.isEmpty()) << M.LastError().toStdString();
   const json S = ParseFile(Script);
-  EXPECT_EQ(Names(S.at("objects"), "TableName"), QStringList({"keyed", "keyless", "v", "flagged", "readonlyish", "sums"}));
+  // The objects connected numbered by name, the report added after them.
+  EXPECT_EQ(Names(S.at("objects"), "TableName"), QStringList({"flagged", "keyed", "keyless", "readonlyish", "v", "sums"}));
   const json& Keyed = Named(S.at("objects"), "TableName", "keyed");
   EXPECT_EQ(Keyed.at("Files").back(), json({{"FileId", "rptchart"}, {"Name", "Sales.cshtml"}, {"Flags", 1}, {"Chart", "Sales"}}));
   ASSERT_TRUE(M.Project()->Database()->Tables().Remove("broken") && M.Project()->Database()->Tables().Remove("sums"));
@@ -483,7 +484,7 @@ TEST_F(PmGeneration, AwkwardSqliteNamesKeysAndColumnsTheDatabaseFills) {
   });
   const json S = Generate();
   ASSERT_TRUE(S.is_object());
-  EXPECT_EQ(Names(S.at("objects"), "TableName"), QStringList({"Order Lines", "it's", "Straße View"}));
+  EXPECT_EQ(Names(S.at("objects"), "TableName"), QStringList({"it's", "Order Lines", "Straße View"})) << "by name ignoring case";
   const json& Lines = Named(S.at("objects"), "TableName", "Order Lines");
   EXPECT_EQ(Lines.at("KeyFields"), json::array({"Order ID", "Line"}));
   EXPECT_EQ(Lines.at("Updatable"), true);

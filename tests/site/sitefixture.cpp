@@ -221,6 +221,7 @@ struct FeatureStep {
   void (*settings)(const QString& kind, TModel& model);
 };
 const FeatureStep kFeatureSteps[] = {
+    {"values", ValuesTables, SetUpValues},
     {"captions", CaptionsTables, SetUpCaptions},
     {"menu", MenuTables, SetUpMenu},
     {"list", ListsTables, SetUpLists},

@@ -61,6 +61,8 @@ void SetObject(TModel& model, const QString& table, int property, const QVariant
 Response Submit(Http& http, const QString& url, const QList<QPair<QString, QString>>& fields);
 
 // The feature steps, each defined in its feature's file.
+QStringList ValuesTables(const QString& kind);
+void SetUpValues(const QString& kind, TModel& model);
 QStringList CaptionsTables(const QString& kind);
 void SetUpCaptions(const QString& kind, TModel& model);
 QStringList MenuTables(const QString& kind);

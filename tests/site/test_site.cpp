@@ -62,9 +62,14 @@ void SiteServer::ListsAddsEditsAndDeletes() {
   EXPECT_EQ(Db(QString("SELECT COALESCE(%1, 'null') FROM %2%3").arg(Col("class"), Table(), where)), "null");
   EXPECT_EQ(Db(QString("SELECT COUNT(*) FROM %1 WHERE %2 = 'changed'").arg(Table(), Col("größe"))), "1");
 
-  r = Submit(http, Url("/OrderLineSelect/Edit?k0=2&k1=4"), {{QString::fromUtf8("Item.Größe"), ""}, {"Item.Done", "false"}});
-  EXPECT_EQ(r.status, 200);
-  EXPECT_EQ(FieldMessage(r.body, QString::fromUtf8("Item.Größe")), QString::fromUtf8("Größe is required."));
+  // A text the database keeps not NULL takes an empty text.
+  r = Submit(http, Url("/OrderLineSelect/Edit?k0=2&k1=4"),
+             {{"Item.OrderNo", "2"}, {"Item.Line", "4"}, {QString::fromUtf8("Item.Größe"), ""}, {"Item.Done", "false"}});
+  EXPECT_EQ(r.status, 302) << r.body.toStdString();
+  EXPECT_EQ(Db(QString("SELECT COALESCE(%1, 'null') FROM %2%3").arg(Col("größe"), Table(), where)), "");
+  r = Submit(http, Url("/OrderLineSelect/Edit?k0=2&k1=4"),
+             {{"Item.OrderNo", "2"}, {"Item.Line", "4"}, {QString::fromUtf8("Item.Größe"), "changed"}, {"Item.Done", "false"}});
+  EXPECT_EQ(r.status, 302) << r.body.toStdString();
 
   const Response view = http.Get(Url("/OrderLineSelect/Details?k0=2&k1=4"));
   EXPECT_EQ(view.status, 200);
@@ -781,7 +786,8 @@ TEST_F(SiteSqlite, ReadsNumbersInTheCultureOfThePagesLanguageAndOnlyAsAWhole) {
       EXPECT_EQ(Db("SELECT weight FROM site_types WHERE note = 'culture'"), c.stored);
     } else {
       ASSERT_EQ(r.status, 200);
-      EXPECT_EQ(FieldMessage(r.body, "Item.Weight"), QString("The value &#x27;%1&#x27; is not valid for Weight.").arg(c.weight));
+      // Named by the field's caption (its name here), not by the record's property.
+      EXPECT_EQ(FieldMessage(r.body, "Item.Weight"), QString("The value &#x27;%1&#x27; is not valid for weight.").arg(c.weight));
       EXPECT_EQ(Db("SELECT COUNT(*) FROM site_types WHERE note = 'culture'"), "0");
     }
     Exec("sqlite", "DELETE FROM site_types WHERE note = 'culture'");

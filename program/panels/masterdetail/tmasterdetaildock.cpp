@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -47,6 +48,11 @@ TMasterDetailDock::TMasterDetailDock(TAppState& AState, QWidget* AParent)
   Layout->setContentsMargins(0, 0, 0, 0);
   Layout->addLayout(Bar);
   Layout->addWidget(FGrid);
+  FHint = new QLabel(Host);
+  FHint->setObjectName("lblDetailHint");
+  FHint->setWordWrap(true);
+  FHint->setTextFormat(Qt::PlainText);
+  Layout->addWidget(FHint);
   setWidget(Host);
 
   connect(FUp, &QAction::triggered, this, Guarded([this] { MoveRow(-1); }));
@@ -72,6 +78,27 @@ void TMasterDetailDock::Load() {
   FTable = Name;
   FRows = std::move(Rows);
   if (!Same) Fill(0);
+  UpdateHint();
+}
+
+// Which settings of the detail table show it in the site (the dialog and the master table's
+// settings do not), and the detail tables of this one that are not shown yet.
+void TMasterDetailDock::UpdateHint() {
+  QString Text = tr("The site shows a detail table on its master's pages by the detail table's own settings on "
+                    "its Table tab: \"Master/Detail View (as Detail)\" on the view page, \"Master/Detail Add (as "
+                    "Detail)\" and \"Master/Detail Edit (as Detail)\" on the add and edit pages, with \"Multiple "
+                    "detail tables\" and \"Detail record count\". The master table's settings change nothing.");
+  QStringList Hidden;
+  const TZKDatabase Db = FState.Project ? FState.Project.Database() : TZKDatabase();
+  for (const TRelationshipRow& R : FRows.Rows()) {
+    if (!Db || R.Rel.MasterTbl.compare(FTable, Qt::CaseInsensitive) != 0 || Hidden.contains(R.Rel.DetailTbl)) continue;
+    const TZKTable Detail = Db.Tables().Item(R.Rel.DetailTbl);
+    if (Detail && !Detail.DetailView()) Hidden << R.Rel.DetailTbl;
+  }
+  if (!Hidden.isEmpty())
+    Text += "\n" + tr("Not shown yet (\"Master/Detail View (as Detail)\" is off): %1.").arg(Hidden.join(", "));
+  FHint->setText(Text);
+  FHint->setVisible(!FTable.isEmpty());
 }
 
 QString TMasterDetailDock::Quotes() const {

@@ -10,6 +10,7 @@
 #include "program/core/trelationshiprows.h"
 
 class QAction;
+class QLabel;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TAppState;
@@ -32,12 +33,14 @@ class TMasterDetailDock : public TPanelDock {
   QAction* MoveUpAction() const { return FUp; }
   QAction* MoveDownAction() const { return FDown; }
   QAction* ModifyAction() const { return FModify; }
+  QLabel* Hint() const { return FHint; }
   const TRelationshipRows& Rows() const { return FRows; }
 
  private:
   void Fill(int AFocus);
   void ItemChanged(QTreeWidgetItem* AItem, int AColumn);
   void UpdateActions();
+  void UpdateHint();
   int FocusedRow() const;
   QString Quotes() const;
 
@@ -51,5 +54,6 @@ class TMasterDetailDock : public TPanelDock {
   QAction* FUp;
   QAction* FDown;
   QAction* FModify;
+  QLabel* FHint;
   bool FFilling = false;
 };

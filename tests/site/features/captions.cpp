@@ -1,8 +1,12 @@
 // Captions and languages on the shared sites: the setup step and the tests.
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
+#include <QXmlStreamReader>
 
 #include "projectmodel/core/tmodellanguage.h"
 #include "site/sitefixture.h"
+#include "support/testsupport.h"
 
 namespace sitetest {
 
@@ -46,6 +50,7 @@ void SetUpCaptions(const QString& kind, TModel& model) {
   // The texts of the add form and the image per language: a field's title (its caption where
   // it has none), its error message, the image's alt text and the form's page labels.
   const char* t = "cap_notes";
+  Set(model, t, "heading", FldP_ValidateRequired, true);
   Set(model, t, "heading", FldP_Title, "Heading line");
   Set(model, t, "heading", FldP_ErrorMsg, "Give it a heading");
   Set(model, t, "body", FldP_Caption, "Body");
@@ -113,6 +118,38 @@ TEST_F(SiteSqlite, FormTitlesMessagesPageLabelsAltTextsAndLookupTextsFollowTheLa
     // The lookup's display field of the language, in the list and among the form's choices.
     EXPECT_TRUE(TableRows(list.body).value(0).contains(c.kinds.first())) << list.body.toStdString();
     for (const QString& kind : c.kinds) EXPECT_TRUE(form.body.contains(">" + kind + "</option>")) << kind.toStdString();
+  }
+}
+
+// A German list page shows no phrase in English: every phrase of its buttons, pager and forms
+// comes from the German language file.
+TEST_F(SiteSqlite, AGermanListPageShowsNoEnglishPhrase) {
+  const QJsonObject english =
+      QJsonDocument::fromJson(testsupport::ReadAll(testsupport::SourceDir() + "/site/template/phrases.json")).object();
+  QMap<QString, QString> german;
+  QXmlStreamReader xml(testsupport::ReadAll(testsupport::SourceDir() + "/basefolder/languages/german.xml"));
+  while (!xml.atEnd())
+    if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("phrase"))
+      german[xml.attributes().value("id").toString()] = xml.attributes().value("value").toString();
+  Http http;
+  const struct {
+    const char* page;
+    QStringList shown;
+  } cases[] = {
+      {"/ListTasks", {QString::fromUtf8("Datensätze pro Seite"), "In der Liste bearbeiten", "Anzeigen"}},
+      {"/ListItems", {"In der Liste kopieren", "In der Liste hinzufügen"}},
+  };
+  for (const auto& c : cases) {
+    const Response r = http.Get(Url(QString(c.page) + "?lang=de-DE"));
+    ASSERT_EQ(r.status, 200) << c.page;
+    const QString page = HtmlText(r.body);
+    for (const QString& text : c.shown) EXPECT_TRUE(page.contains(text)) << c.page << ": " << text.toStdString();
+    for (auto p = english.begin(); p != english.end(); ++p) {
+      const QString en = p.value().toString();
+      if (en.contains('{') || en.size() < 3 || german.value(p.key()) == en) continue;
+      EXPECT_FALSE(page.contains(">" + en + "<") || page.contains("\"" + en + "\""))
+          << c.page << " shows the English phrase " << p.key().toStdString() << " \"" << en.toStdString() << "\"";
+    }
   }
 }
 

@@ -72,6 +72,8 @@ void SetUpCharts(const QString& kind, TModel& model) {
   ASSERT_TRUE(board);
   ASSERT_TRUE(board->AddDashboardItem("Item1", "Table", kSummary, "", 640, 420));
   ASSERT_TRUE(board->AddDashboardItem("Item2", "Chart", kSummary, "SalesBars", 600, 460));
+  // An item without a size of its own.
+  ASSERT_TRUE(board->AddDashboardItem("Item3", "Chart", kSummary, "SalesBars", 0, 0));
 }
 
 namespace {
@@ -246,6 +248,24 @@ TEST_F(SiteMariaDB, ChartDataEqualsTheDatabaseGroupBy) { DataEqualsTheDatabase(K
 TEST_F(SiteSqlite, ChartCaptionStaysText) { CaptionStaysText(Url("")); }
 TEST_F(SitePostgreSQL, ChartCaptionStaysText) { CaptionStaysText(Url("")); }
 TEST_F(SiteMariaDB, ChartCaptionStaysText) { CaptionStaysText(Url("")); }
+
+// A dashboard item without a height is as high as its chart drawn whole, in Chromium.
+TEST_F(SiteSqlite, ADashboardItemWithoutASizeShowsItsChartWhole) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const Outcome r = RunProgram("node", {testsupport::SourceDir() + "/tests/fixtures/site/browser/dashboard-fit.js",
+                                        Url("/SalesBoard/Report"), dir.path() + "/profile"},
+                               {}, {}, 120000);
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QJsonObject result = QJsonDocument::fromJson(r.out.toUtf8()).object();
+  EXPECT_EQ(result["errors"].toArray(), QJsonArray()) << r.out.toStdString();
+  const QJsonArray items = result["items"].toArray();
+  ASSERT_EQ(items.size(), 1) << r.out.toStdString();
+  const QJsonObject item = items[0].toObject();
+  EXPECT_GT(item["chartBottom"].toInt(), 200) << "the chart is drawn at its own height: " << r.out.toStdString();
+  EXPECT_GE(item["frame"].toInt(), item["content"].toInt()) << r.out.toStdString();
+  EXPECT_GE(item["frame"].toInt(), item["chartBottom"].toInt()) << r.out.toStdString();
+}
 
 TEST_F(SiteSqlite, DashboardShowsAReportAndAChart) { DashboardShowsItsItems(Url("")); }
 TEST_F(SitePostgreSQL, DashboardShowsAReportAndAChart) { DashboardShowsItsItems(Url("")); }

@@ -66,6 +66,8 @@ QStringList ExportsTables(const QString& kind) {
 }
 
 void SetUpExports(const QString& kind, TModel& model) {
+  // The name may not be NULL and its validation demands a value: an import row without one is refused.
+  Set(model, "export_items", "name", FldP_ValidateRequired, true);
   const auto project = model.Project();
   project->Store(PrjP_AuditTrailToDb, true);
   project->Store(PrjP_AuditTrailTable, kAudit);

@@ -65,6 +65,10 @@ QStringList ListsTables(const QString& kind) {
 }
 
 void SetUpLists(const QString& kind, TModel& model) {
+  // A text the database keeps not NULL may be empty unless its validation demands a value:
+  // these names and titles do.
+  for (const auto& [table, field] : {std::pair{kTasks, "title"}, {kItems, "name"}, {kDialog, "name"}})
+    Set(model, table, field, FldP_ValidateRequired, true);
   // The other features' lists keep their links in the last column (their tests read the cells
   // by position): the project's option, and that of the tables with options of their own.
   model.Project()->Store(PrjP_LinkOnLeft, false);
@@ -709,8 +713,8 @@ TEST_F(SiteSqlite, TheBrowserUsesThePagesInADialogOverTheList) {
   struct Refused {
     int step;
     const char* error;
-  } refused[] = {{1, "The record was not added: the database refused the change."},
-                 {4, "The record was not saved: the database refused the change."},
+  } refused[] = {{1, "The record was not added: another record has the same name."},
+                 {4, "The record was not saved: another record has the same name."},
                  {10, "No field to change was chosen."},
                  {13, "Incorrect user name or password."}};
   for (const Refused& r : refused) {

@@ -112,8 +112,8 @@ TEST(GeneratorControls, FieldsThatDifferInOneSettingKeepTheirOwn) {
     const QString input = lineOf(form, QStringLiteral("<input asp-for=\"Item.%1\"").arg(c.prop));
     EXPECT_TRUE(input.contains(QStringLiteral(" size=\"%1\"").arg(c.size))) << input.toStdString();
     const QString label = lineOf(form, QStringLiteral("<label asp-for=\"Item.%1\"").arg(c.prop));
-    // Company's column is NOT NULL: required whatever its check says.
-    EXPECT_EQ(label.contains("class=\"required\""), c.required || c.index == 1) << label.toStdString();
+    // Company's column is NOT NULL: a text, it may still be empty unless its check demands a value.
+    EXPECT_EQ(label.contains("class=\"required\""), c.required) << label.toStdString();
     const qsizetype view = tags.indexOf(QStringLiteral("ViewTag %1 = new()").arg(c.prop));
     ASSERT_GE(view, 0);
     const QString style = lineOf(tags.mid(view), "Style = ");

@@ -22,7 +22,7 @@ const TYPES = {
 const POSITIONS = { 1: 'top', 2: 'left', 3: 'right', 4: 'bottom' };
 const RENDER = { column: 'bar', bar: 'bar', line: 'line', area: 'area' };
 const DEFAULT_PALETTE = ['#4E79A7', '#F28E2B', '#E15759', '#76B7B2', '#59A14F', '#EDC948', '#B07AA1', '#FF9DA7', '#9C755F', '#BAB0AC'];
-const NUMERIC = ['int', 'long', 'double', 'decimal'];
+const NUMERIC = ['int', 'long', 'float', 'double', 'decimal'];
 const COLOUR = /^#[0-9A-Fa-f]{6}$/;
 const DATES = ['date', 'datetime', 'datetimeoffset'];
 // A candle of several rows of a category: the extremes of its highs and lows, the mean of its

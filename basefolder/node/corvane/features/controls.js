@@ -23,7 +23,7 @@ const FORMATS = {
   USSSN: { pattern: '[0-9]{3}-?[0-9]{2}-?[0-9]{4}', phrase: 'InvalidSsn' },
   REGEX: { phrase: 'InvalidValue' },
 };
-const NUMBERS = ['int', 'long', 'double', 'decimal'];
+const NUMBERS = ['int', 'long', 'float', 'double', 'decimal'];
 const IDENTIFIER = /^[A-Za-z_$][A-Za-z0-9_$]*$/;
 
 // The named date formats by key, as .NET custom formats ("/" is the culture's date separator).
@@ -182,7 +182,9 @@ function editControl(field) {
   if (type === 'bool') return 'checkbox';
   if (editTag === 'TEXTAREA') return 'textarea';
   if (type === 'date') return 'date';
-  if (type === 'datetime') return 'datetime';
+  // A key is edited as the exact text it travels in: the browser's date-time box keeps three
+  // digits of a second at most, which would move the record to another key.
+  if (type === 'datetime') return field.primaryKey ? 'stamp' : 'datetime';
   if (type === 'datetimeoffset') return 'offset';
   return 'text';
 }
@@ -276,8 +278,11 @@ function tagCode(code, { name = '', id = '', expression }) {
 // The fields each form demands, checked on the server and, with the same messages, in the
 // browser: never one the database fills, nor on the add page one it fills by a default. A
 // password left empty on the edit page keeps the stored one, a file field its files.
+// A text column that may not be NULL takes an empty text (emptyText): it is demanded only when its
+// validation asks for a value.
+const takesEmptyText = f => f.notNull && f.isString && !f.untyped && !f.spatial && !f.check.required && ['text', 'textarea'].includes(f.control);
 function required(fields, mode) {
-  return fields.filter(f => (f.notNull || f.check.required) && !f.readOnly && !f.dbFilled && f.control !== 'hidden' &&
+  return fields.filter(f => (f.notNull || f.check.required) && !takesEmptyText(f) && !f.readOnly && !f.dbFilled && f.control !== 'hidden' &&
     !(mode === 'add' && (f.dbHasDefault || f.tag.defaultValue !== null)) &&
     !(mode === 'edit' && (f.control === 'password' || f.control === 'file')));
 }
@@ -306,6 +311,7 @@ function object(obj, o) {
   obj.addFields = obj.fields.filter(f => f.add && !f.dbFilled && f.control !== 'none');
   obj.editFields = obj.fields.filter(f => f.edit && f.control !== 'none');
   obj.required = { add: required(obj.addFields, 'add'), edit: required(obj.editFields, 'edit') };
+  obj.emptyText = { add: obj.addFields.filter(f => !f.readOnly && takesEmptyText(f)), edit: obj.editFields.filter(f => !f.readOnly && takesEmptyText(f)) };
   obj.uploads = obj.fields.filter(f => f.upload && (f.add || f.edit));
   obj.duplicates = obj.fields.filter(f => f.check.duplicate && (f.add || f.edit) && !f.readOnly);
   obj.events = obj.fields.filter(f => f.events);

@@ -10,7 +10,7 @@ const FUNCTIONS = ['SUM', 'AVG', 'MIN', 'MAX', 'COUNT'];
 const SUMMARY_FLAGS = [['SUM', 'SummarySum'], ['AVG', 'SummaryAvg'], ['MIN', 'SummaryMin'], ['MAX', 'SummaryMax'], ['COUNT', 'SummaryCount']];
 // What a field's summary holds: its flags, then whether empty values are left out.
 const SUMMARY_KEYS = [...SUMMARY_FLAGS.map(([, k]) => k), 'SummarySkipNull'];
-const NUMERIC = ['int', 'long', 'double', 'decimal'];
+const NUMERIC = ['int', 'long', 'float', 'double', 'decimal'];
 const DATES = ['date', 'datetime', 'datetimeoffset'];
 const SEPARATOR = '||';
 

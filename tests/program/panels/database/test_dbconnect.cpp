@@ -552,7 +552,8 @@ TEST_F(DbConnectTest, ASyncShowsTheObjectsAsARebuildDoes) {
   EXPECT_EQ(Dock()->SelectedNode(), Dock()->RootNode());
   // An object the merge left alone keeps its node.
   EXPECT_EQ(Dock()->TreeModel()->FindChild(Folder("Tables"), "kept", Qt::CaseSensitive), kept);
-  EXPECT_EQ(Texts(Folder("Tables")), QStringList({"orders", "items", "kept", "fresh", "big"}));
+  // Numbered by name at the connect; the synchronisation puts the new ones after them.
+  EXPECT_EQ(Texts(Folder("Tables")), QStringList({"items", "kept", "orders", "fresh", "big"}));
   EXPECT_EQ(Texts(Folder("Views")), QStringList());
 
   const auto names = [&] {

@@ -2,6 +2,7 @@
 // preview, a ticked flag written at once, moves, and "Modify..." replacing the table's
 // relationships with what the diagram returns.
 #include <QAction>
+#include <QLabel>
 #include <QTreeWidget>
 
 #include "program/core/tappstate.h"
@@ -98,6 +99,24 @@ TEST_F(MasterDetailDockTest, DrawsTheListAgainOnlyWhenWhatItShowsChanged) {
   Dock->Load();
   ASSERT_EQ(G->topLevelItemCount(), 1);
   EXPECT_EQ(G->topLevelItem(0)->text(1), "orders");
+}
+
+}  // namespace
+
+namespace {
+
+// The hint names the detail table's settings that show it, and the details of this master
+// that are not shown yet; it follows a change of the detail's setting when the list loads again.
+TEST_F(MasterDetailDockTest, TheHintNamesTheDetailSettingsThatShowADetail) {
+  const QString Hint = Dock->Hint()->text();
+  for (const char* Row : {"\"Master/Detail View (as Detail)\"", "\"Master/Detail Add (as Detail)\"",
+                          "\"Master/Detail Edit (as Detail)\"", "\"Multiple detail tables\"", "\"Detail record count\""})
+    EXPECT_TRUE(Hint.contains(Row)) << Row;
+  EXPECT_TRUE(Hint.endsWith("Not shown yet (\"Master/Detail View (as Detail)\" is off): lines.")) << Hint.toStdString();
+  EXPECT_FALSE(Hint.contains("customers")) << "orders is the detail of customers, not its master";
+  State->Project.Database().Tables().Item("lines").SetDetailView(true);
+  Dock->Load();
+  EXPECT_FALSE(Dock->Hint()->text().contains("Not shown yet")) << Dock->Hint()->text().toStdString();
 }
 
 }  // namespace
