@@ -188,10 +188,13 @@ TfrmAdvSecu::TfrmAdvSecu(TAppState& AState, QWidget* AParent) : QDialog(AParent)
     PopupMenu1->exec(TreeView1->viewport()->mapToGlobal(P));
   });
 
-  connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] {
+  connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this](const QTreeWidgetItem* ANode) {
     ShowNodePage();
     UpdateButtons();
     FillGrid();
+    // "User Levels" and its levels keep the focus in the tree, for the next level to pick.
+    if (ANode && (ANode->text(0) == kUserLevelsNode || (ANode->parent() && ANode->parent()->text(0) == kUserLevelsNode)))
+      TreeView1->setFocus();
   });
   connect(TreeView1, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* I) { Renamed(I); });
   connect(TableGrid, &QTableWidget::cellClicked, this, [this](int R, int C) { ToggleCell(R, C); });

@@ -664,6 +664,12 @@ TEST_F(AdvSecuTest, TheTreeShowsItsNodesPageInTheCaption) {
   EXPECT_EQ(dialog.PageControl->currentIndex(), 1);
   EXPECT_EQ(dialog.windowTitle(), "Advanced Security - User Levels (Default)");
   EXPECT_TRUE(dialog.PageControl->tabBar()->isHidden());
+  // A level or "User Levels" leaves the focus in the tree.
+  EXPECT_EQ(dialog.focusWidget(), dialog.TreeView1);
+  dialog.TreeView1->setCurrentItem(dialog.TreeView1->topLevelItem(0));
+  dialog.TableGrid->setFocus();
+  dialog.TreeView1->setCurrentItem(dialog.TreeView1->topLevelItem(1));
+  EXPECT_EQ(dialog.focusWidget(), dialog.TreeView1);
 }
 
 // OK makes the user level field a drop-down of the levels: a Table lookup on the level table
