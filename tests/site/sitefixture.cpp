@@ -188,7 +188,7 @@ const QStringList kSqliteObjects = {"categories", "customers", "products", "orde
                                     "order details", "order lines", "Partner suppliers", "guestbook", kOddTable,
                                     "site_types", "Sales summary", "Sales detail", "Sales by month", "Sales by quarter",
                                     "Sales by city", "Sales restricted",
-                                    "Sales board", "Price history"};
+                                    "Sales board", "Price history", "Sold tracks"};
 
 // A name in SQLite's quotes.
 QString Quoted(const QString& name) { return '"' + QString(name).replace('"', "\"\"") + '"'; }
@@ -213,6 +213,10 @@ Response Submit(Http& http, const QString& url, const QList<QPair<QString, QStri
   return http.Post(url, fields);
 }
 
+// The custom view made in the visual query builder (features/querybuilder.cpp).
+QStringList QueryBuilderTables(const QString& kind);
+void SetUpQueryBuilder(const QString& kind, TModel& model);
+
 namespace {
 
 struct FeatureStep {
@@ -234,6 +238,7 @@ const FeatureStep kFeatureSteps[] = {
     {"charts", ChartsTables, SetUpCharts},
     {"masterdetail", MasterDetailTables, SetUpMasterDetail},
     {"codepoints", CodePointsTables, SetUpCodePoints},
+    {"querybuilder", QueryBuilderTables, SetUpQueryBuilder},
 };
 
 // Every feature's own tables in the kind's database, in the order of the steps.

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -28,12 +29,14 @@
 #include "libs/platform/text/ecorvaneerror.h"
 #include "libs/ui/tcursorguard.h"
 #include "libs/ui/tdialogservice.h"
+#include "libs/ui/ticontable.h"
 #include "libs/ui/thandlerguard.h"
 #include "program/core/approutines.h"
 #include "libs/ui/tfrmchecklist.h"
 #include "libs/ui/tqzmessageboxdlg.h"
 #include "program/core/fieldpredicates.h"
 #include "program/core/loadedobjects.h"
+#include "program/core/objectkinds.h"
 #include "program/core/tappstate.h"
 #include "program/core/tcurrentobjects.h"
 #include "program/dialogs/tfrmcreatetable.h"
@@ -109,6 +112,15 @@ void MarkFieldRequired(const TZKDatabase& ADb, const QString& ATable, const QStr
   if (const TZKField F = T.Fields().Item(AField); F && !F.ValidateRequired()) F.SetValidateRequired(true);
 }
 
+// An object's name cell in the grids, after the picture of its kind (kept as the cell's data).
+QTableWidgetItem* NameCell(const TZKTable& ATable) {
+  auto* Item = new QTableWidgetItem(ATable.TableName());
+  const int Picture = ObjectPicture(ATable);
+  Item->setData(Qt::UserRole, Picture);
+  Item->setIcon(ProgramIcon(Picture));
+  return Item;
+}
+
 // The level tree: a level dragged onto another is handed to OnDrop, which rebuilds the tree.
 class TLevelTree : public QTreeWidget {
  public:
@@ -176,10 +188,13 @@ TfrmAdvSecu::TfrmAdvSecu(TAppState& AState, QWidget* AParent) : QDialog(AParent)
     PopupMenu1->exec(TreeView1->viewport()->mapToGlobal(P));
   });
 
-  connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] {
+  connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this](const QTreeWidgetItem* ANode) {
     ShowNodePage();
     UpdateButtons();
     FillGrid();
+    // "User Levels" and its levels keep the focus in the tree, for the next level to pick.
+    if (ANode && (ANode->text(0) == kUserLevelsNode || (ANode->parent() && ANode->parent()->text(0) == kUserLevelsNode)))
+      TreeView1->setFocus();
   });
   connect(TreeView1, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* I) { Renamed(I); });
   connect(TableGrid, &QTableWidget::cellClicked, this, [this](int R, int C) { ToggleCell(R, C); });
@@ -201,26 +216,50 @@ TfrmAdvSecu::TfrmAdvSecu(TAppState& AState, QWidget* AParent) : QDialog(AParent)
   dxBarCbUserIDField = FieldCombo("dxBarCbUserIDField");
   dxBarCbParentUserIDField = FieldCombo("dxBarCbParentUserIDField");
   dxBarCbUserLevelField = FieldCombo("dxBarCbUserLevelField");
+  // A parent user ID field chosen in the shown dialog is checked at once.
+  connect(dxBarCbParentUserIDField, &QComboBox::currentIndexChanged, this, [this] {
+    if (!FShowing) return;
+    if (QComboBox* Combo = CheckParentUserIDField()) Combo->setFocus();
+  });
   // Without a user level field only Anonymous has permissions to set.
   connect(dxBarCbUserLevelField, &QComboBox::currentIndexChanged, this, [this] {
     UpdateLevelNodes();
     UpdateButtons();
     FillGrid();
   });
-  auto* Fields = new QFormLayout;
-  Fields->addRow(tr("User ID Field"), dxBarCbUserIDField);
-  Fields->addRow(tr("Parent User ID Field"), dxBarCbParentUserIDField);
-  Fields->addRow(tr("User Level Field (Integer)"), dxBarCbUserLevelField);
-  auto* Bar = new QHBoxLayout;
+  // The three tool bars: the level commands above the permission grid, the user level field
+  // above the static and dynamic level pages, the user ID fields above the User ID grid.
+  const auto ToolBar = [this](const char* AName, const QString& ATitle) {
+    auto* B = new QToolBar(ATitle, this);
+    B->setObjectName(AName);
+    B->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return B;
+  };
+  const auto AddCombo = [](QToolBar* ABar, const QString& ACaption, QComboBox* ACombo) {
+    auto* Caption = new QLabel(ACaption + ' ', ABar);
+    Caption->setBuddy(ACombo);
+    ABar->addWidget(Caption);
+    ABar->addWidget(ACombo);
+  };
+  barUserLevel = ToolBar("barUserLevel", tr("User Level"));
   for (QToolButton* B : {BarBtnUserLevelAdd, BarBtnUserLevelDelete, BarBtnUserLevelEdit, BarBtnUserLevelCopy, dxBarBtnSortAsc, dxBarBtnSortDesc})
-    Bar->addWidget(B);
-  Bar->addStretch();
+    barUserLevel->addWidget(B);
+  barUserLevel2 = ToolBar("barUserLevel2", tr("User Level 2"));
+  AddCombo(barUserLevel2, tr("User Level Field (Integer)"), dxBarCbUserLevelField);
+  barUserIDField = ToolBar("barUserIDField", tr("User ID Field"));
+  AddCombo(barUserIDField, tr("User ID Field"), dxBarCbUserIDField);
+  barUserIDField->addSeparator();
+  AddCombo(barUserIDField, tr("Parent User ID Field"), dxBarCbParentUserIDField);
   auto* Right = new QWidget(this);
   auto* R = new QVBoxLayout(Right);
   R->setContentsMargins(0, 0, 0, 0);
-  R->addLayout(Fields);
-  R->addLayout(Bar);
+  R->addWidget(barUserLevel);
   R->addWidget(TableGrid);
+  auto* UserIDPage = new QWidget(this);
+  auto* U = new QVBoxLayout(UserIDPage);
+  U->setContentsMargins(0, 0, 0, 0);
+  U->addWidget(barUserIDField);
+  U->addWidget(UserIDGrid);
   pcUserLevels = new QTabWidget(this);
   pcUserLevels->setObjectName("pcUserLevels");
   pcUserLevels->addTab(Right, tr("Static User Levels"));
@@ -228,8 +267,14 @@ TfrmAdvSecu::TfrmAdvSecu(TAppState& AState, QWidget* AParent) : QDialog(AParent)
   // The tree chooses the page: the page control shows no tabs of its own.
   PageControl = new QTabWidget(this);
   PageControl->setObjectName("PageControl");
-  PageControl->addTab(UserIDGrid, tr("User ID"));
-  PageControl->addTab(pcUserLevels, tr("User Levels"));
+  PageControl->addTab(UserIDPage, tr("User ID"));
+  // The user level field serves the static and the dynamic levels: its bar stands above both.
+  auto* LevelsPage = new QWidget(this);
+  auto* V = new QVBoxLayout(LevelsPage);
+  V->setContentsMargins(0, 0, 0, 0);
+  V->addWidget(barUserLevel2);
+  V->addWidget(pcUserLevels);
+  PageControl->addTab(LevelsPage, tr("User Levels"));
   PageControl->addTab(BuildLoginOptions(), tr("User Login Options"));
   PageControl->tabBar()->hide();
   auto* Split = new QSplitter(this);
@@ -248,6 +293,7 @@ TfrmAdvSecu::TfrmAdvSecu(TAppState& AState, QWidget* AParent) : QDialog(AParent)
 TfrmAdvSecu::~TfrmAdvSecu() = default;
 
 bool TfrmAdvSecu::Load() {
+  FShowing = false;
   const TZKDatabase Db = FState.LoadedDatabase();
   if (!Db) return false;
   QList<TObjectLevels> Objects;
@@ -291,6 +337,7 @@ bool TfrmAdvSecu::Load() {
   pcUserLevels->setCurrentIndex(chkUseDynamicUserLevel->isChecked() ? 1 : 0);
   SelectTopNode(tr("User ID"));
   ShowNodePage();
+  FShowing = true;
   return true;
 }
 
@@ -333,7 +380,7 @@ void TfrmAdvSecu::FillUserIDGrid() {
       continue;
     const int Row = UserIDGrid->rowCount();
     UserIDGrid->insertRow(Row);
-    auto* Item = new QTableWidgetItem(Name);
+    auto* Item = NameCell(T);
     Item->setFlags(Qt::ItemIsEnabled);
     UserIDGrid->setItem(Row, 0, Item);
     auto* Field = new QComboBox(UserIDGrid);
@@ -370,11 +417,13 @@ bool TfrmAdvSecu::DropLevel(const QString& ALevel, const QString& AOnto) {
 QComboBox* TfrmAdvSecu::CheckParentUserIDField() {
   if (dxBarCbParentUserIDField->currentIndex() <= 0) return nullptr;
   if (dxBarCbUserIDField->currentIndex() <= 0) {
+    SelectTopNode(tr("User ID"));
     ErrorBox(tr("User ID field is disabled."));
     return dxBarCbUserIDField;
   }
   const int Id = FFieldTypes.value(dxBarCbUserIDField->currentText()), Parent = FFieldTypes.value(dxBarCbParentUserIDField->currentText());
   if (UserIdTypesMatch(Id, Parent) || !FState.ShowAgainFlags[27]) return nullptr;
+  SelectTopNode(tr("User ID"));
   const QString Text = tr("Data types not matching. The data type of User ID field is %1 but that of Parent User ID field\nis %2. "
                           "Please make sure they are both string or both numeric.")
                            .arg(TCurrentObjects::DataTypeToText(Id), TCurrentObjects::DataTypeToText(Parent));
@@ -494,6 +543,7 @@ QWidget* TfrmAdvSecu::BuildDynamicLevels() {
     // Switched on by the user (the dialog's loading blocks the signal) without a level field.
     if (!AOn || dxBarCbUserLevelField->currentIndex() > 0) return;
     MessageDlg(tr("To enable User Level Security, you must select a User Level field."), mtWarning, mbOK);
+    if (!dxBarCbUserLevelField->isVisible()) SelectTopNode(kUserLevelsNode);
     dxBarCbUserLevelField->setFocus();
   });
   connect(btnMigrate, &QPushButton::clicked, this, [this] { btnMigrateClick(); });
@@ -978,9 +1028,11 @@ void TfrmAdvSecu::FillGrid() {
   // A level is shown only while the user level field is chosen (Anonymous always).
   if (Level.isEmpty() || (Level != kAnonymousLevel && !HasLevelField())) return;
   const QStringList Objects = ObjectsByKind();
+  const TZKTables Tables = FState.LoadedDatabase().Tables();
   TableGrid->setRowCount(int(Objects.size()));
   for (int R = 0; R < Objects.size(); ++R) {
-    TableGrid->setItem(R, 0, new QTableWidgetItem(Objects[R]));
+    const TZKTable T = Tables.Item(Objects[R]);
+    TableGrid->setItem(R, 0, T ? NameCell(T) : new QTableWidgetItem(Objects[R]));
     const int Permit = Levels.Permit(Objects[R], Level);
     for (int C = 0; C < Columns().size(); ++C) {
       auto* I = new QTableWidgetItem;
@@ -989,6 +1041,7 @@ void TfrmAdvSecu::FillGrid() {
       TableGrid->setItem(R, C + 1, I);
     }
   }
+  TableGrid->resizeColumnsToContents();
 }
 
 bool TfrmAdvSecu::Grants(const QStringList& AObjects, const QString& ALevel) {

@@ -16,6 +16,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTableWidget;
+class QToolBar;
 class QToolButton;
 class QTabWidget;
 class QTreeWidget;
@@ -101,6 +102,9 @@ class TfrmAdvSecu : public QDialog {
   // "Sort ascending" and "Sort descending": the tree's top-level nodes by their text, ignoring
   // case (the levels keep their order).
   QToolButton *dxBarBtnSortAsc, *dxBarBtnSortDesc;
+  // "User Level" above the permission grid, "User ID Field" above the User ID grid, "User Level 2"
+  // with the user level field above the static and dynamic level pages.
+  QToolBar *barUserLevel, *barUserIDField, *barUserLevel2;
   void SortAscending();
   void SortDescending();
   // The tree's menu: "&Add user level", "&Delete user level", "&Edit user level", "&Copy user
@@ -114,6 +118,8 @@ class TfrmAdvSecu : public QDialog {
   QPushButton *btnCreateTables, *btnMigrate;
 
  private:
+  // Set once the dialog is filled: from then on a parent user ID field is checked as it is chosen.
+  bool FShowing = false;
   void BuildTree(const QString& ASelect);
   QWidget* BuildLoginOptions();
   QWidget* BuildDynamicLevels();

@@ -18,10 +18,12 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTableWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
 #include "libs/ui/tfrmchecklist.h"
+#include "program/core/objectkinds.h"
 #include "program/dialogs/tfrmcreatetable.h"
 #include "program/panels/security/tfrmadvsecu.h"
 #include "program/panels/security/tfrmuserlevel.h"
@@ -104,6 +106,14 @@ TEST_F(AdvSecuTest, TheGridTogglesTheSelectedLevelsRightsAndWarnsOfTheUserTableF
   ASSERT_EQ(dialog.UserIDGrid->rowCount(), 3) << "the User ID page lists them in the same order";
   EXPECT_EQ(dialog.UserIDGrid->item(0, 0)->text(), "orders");
   EXPECT_EQ(dialog.UserIDGrid->item(2, 0)->text(), "customers");
+  // Each name after the picture of its kind, in both grids: the report's is not the tables'.
+  const auto picture = [](const QTableWidget* AGrid, int ARow) { return AGrid->item(ARow, 0)->data(Qt::UserRole).toInt(); };
+  for (const char* name : {"orders", "empty", "customers"}) {
+    EXPECT_EQ(picture(dialog.TableGrid, Row(dialog, name)), ObjectPicture(Table(name))) << name;
+    EXPECT_FALSE(dialog.TableGrid->item(Row(dialog, name), 0)->icon().isNull()) << name;
+  }
+  EXPECT_NE(picture(dialog.TableGrid, Row(dialog, "empty")), picture(dialog.TableGrid, orders));
+  EXPECT_EQ(picture(dialog.UserIDGrid, 0), ObjectPicture(Table("orders")));
   EXPECT_EQ(dialog.TableGrid->item(orders, 4)->checkState(), Qt::Checked) << "List";
   EXPECT_EQ(dialog.TableGrid->item(orders, 7)->checkState(), Qt::Checked) << "View";
   EXPECT_TRUE(dialog.ToggleCell(orders, 5));  // Lookup
@@ -269,6 +279,43 @@ TEST_F(AdvSecuTest, TheTreesMenuAndSortButtons) {
   EXPECT_EQ(dialog.CurrentLevel(), "Sales") << "the selection stays";
 }
 
+// Three tool bars, all shown: the level commands and the user level field above the
+// permission grid, the user ID fields above the User ID grid.
+TEST_F(AdvSecuTest, TheToolBarsHoldTheirItemsAboveTheirGrids) {
+  TfrmAdvSecu dialog(*State);
+  ASSERT_TRUE(dialog.Load());
+  dialog.show();
+  QMap<QString, QToolBar*> bars;
+  for (QToolBar* bar : dialog.findChildren<QToolBar*>()) bars.insert(bar->windowTitle(), bar);
+  ASSERT_EQ(bars.keys(), (QStringList{"User ID Field", "User Level", "User Level 2"}));
+  const auto items = [](QToolBar* ABar) {
+    QStringList r;
+    for (QAction* a : ABar->actions())
+      if (QWidget* w = ABar->widgetForAction(a); w && !a->isSeparator() && !qobject_cast<QLabel*>(w)) r << w->objectName();
+    return r;
+  };
+  EXPECT_EQ(items(bars["User Level"]), (QStringList{"BarBtnUserLevelAdd", "BarBtnUserLevelDelete", "BarBtnUserLevelEdit",
+                                                    "BarBtnUserLevelCopy", "dxBarBtnSortAsc", "dxBarBtnSortDesc"}));
+  EXPECT_EQ(items(bars["User Level 2"]), QStringList{"dxBarCbUserLevelField"});
+  EXPECT_EQ(items(bars["User ID Field"]), (QStringList{"dxBarCbUserIDField", "dxBarCbParentUserIDField"}));
+  const auto above = [&](QWidget* ABar, QWidget* AGrid) {
+    return ABar->parentWidget() == AGrid->parentWidget() && ABar->geometry().bottom() < AGrid->geometry().top();
+  };
+  // "User ID" is selected at first: its page shows its bar; a level shows the other two.
+  EXPECT_TRUE(bars["User ID Field"]->isVisible());
+  EXPECT_TRUE(above(bars["User ID Field"], dialog.UserIDGrid));
+  dialog.dxBarCbUserLevelField->setCurrentIndex(1);
+  ASSERT_TRUE(dialog.SelectLevel("Default"));
+  EXPECT_TRUE(bars["User Level"]->isVisible());
+  EXPECT_TRUE(above(bars["User Level"], dialog.TableGrid));
+  // The level field's bar stays in sight on the dynamic levels' page as well.
+  for (int page : {0, 1}) {
+    dialog.pcUserLevels->setCurrentIndex(page);
+    EXPECT_TRUE(bars["User Level 2"]->isVisible()) << page;
+    EXPECT_TRUE(above(bars["User Level 2"], dialog.pcUserLevels)) << page;
+  }
+}
+
 TEST_F(AdvSecuTest, LoginOptionsAreCheckedOnOkAndNumbersStoredOnlyWithin32Bits) {
   State->Project.SetMaxLoginRetry(3);
   State->Project.SetTimeWindow(20);
@@ -313,15 +360,26 @@ TEST_F(AdvSecuTest, TheParentUserIdNeedsAUserIdOfItsKindAndOkStoresBoth) {
   TfrmAdvSecu dialog(*State);
   ASSERT_TRUE(dialog.Load());
   EXPECT_EQ(dialog.dxBarCbUserIDField->itemText(0), "(Disabled)");
+  const auto shown = [&] { return dialog.TreeView1->currentItem()->text(0); };
+  // Choosing the parent field in the shown dialog checks it at once, on the User ID page.
+  ASSERT_TRUE(dialog.SelectLevel("Default"));
+  Dialogs->AnswerMessage(mrOK);
   dialog.dxBarCbParentUserIDField->setCurrentText("id");
+  ASSERT_FALSE(Dialogs->MessageTexts().isEmpty());
+  EXPECT_EQ(Dialogs->MessageTexts().last(), "User ID field is disabled.");
+  EXPECT_EQ(shown(), "User ID");
+  ASSERT_TRUE(dialog.SelectLevel("Default"));
   Dialogs->AnswerMessage(mrOK);
   EXPECT_EQ(dialog.CheckParentUserIDField(), dialog.dxBarCbUserIDField);
   EXPECT_EQ(Dialogs->MessageTexts().last(), "User ID field is disabled.");
+  EXPECT_EQ(shown(), "User ID");
   dialog.dxBarCbUserIDField->setCurrentText("name");
+  ASSERT_TRUE(dialog.SelectLevel("Default"));
   Dialogs->AnswerMessage(mrOK);
   EXPECT_EQ(dialog.CheckParentUserIDField(), dialog.dxBarCbParentUserIDField);
   EXPECT_TRUE(Dialogs->MessageTexts().last().startsWith("Data types not matching. The data type of User ID field is "))
       << Dialogs->MessageTexts().last().toStdString();
+  EXPECT_EQ(shown(), "User ID");
   dialog.dxBarCbUserIDField->setCurrentText("id");
   EXPECT_EQ(dialog.CheckParentUserIDField(), nullptr);
   dialog.Store();
@@ -549,6 +607,8 @@ TEST_F(AdvSecuTest, SwitchingDynamicLevelsOnWithoutALevelFieldWarnsButLoadingDoe
   Db().SetUseDynamicUserLevel(true);
   TfrmAdvSecu dialog(*State);
   ASSERT_TRUE(dialog.Load());
+  // Shown: the level field's combo stands in a tool bar, which lays it out only then.
+  dialog.show();
   EXPECT_TRUE(dialog.chkUseDynamicUserLevel->isChecked());
   EXPECT_TRUE(Dialogs->MessageTexts().isEmpty()) << "the dialog's loading never warns";
   dialog.chkUseDynamicUserLevel->setChecked(false);
@@ -604,6 +664,12 @@ TEST_F(AdvSecuTest, TheTreeShowsItsNodesPageInTheCaption) {
   EXPECT_EQ(dialog.PageControl->currentIndex(), 1);
   EXPECT_EQ(dialog.windowTitle(), "Advanced Security - User Levels (Default)");
   EXPECT_TRUE(dialog.PageControl->tabBar()->isHidden());
+  // A level or "User Levels" leaves the focus in the tree.
+  EXPECT_EQ(dialog.focusWidget(), dialog.TreeView1);
+  dialog.TreeView1->setCurrentItem(dialog.TreeView1->topLevelItem(0));
+  dialog.TableGrid->setFocus();
+  dialog.TreeView1->setCurrentItem(dialog.TreeView1->topLevelItem(1));
+  EXPECT_EQ(dialog.focusWidget(), dialog.TreeView1);
 }
 
 // OK makes the user level field a drop-down of the levels: a Table lookup on the level table
