@@ -1060,9 +1060,10 @@ QString ObjectMenu(const TModelProject& P) {
 // until it leaves: a generated page of the site that the menu editor shows (its URL not to be
 // edited); the items the user made stay as they are.
 TEST_F(PmConnect, EachObjectAndChartKeepsOneMenuItemFromItsEntryToItsRemoval) {
+  // The first connect numbers the objects by name, and their items follow.
   ASSERT_TRUE(M.Connect(SqliteValues(Shop))) << M.LastError().toStdString();
   const auto P = M.Project();
-  EXPECT_EQ(ObjectMenu(*P), "orders,items,big_orders");
+  EXPECT_EQ(ObjectMenu(*P), "big_orders,items,orders");
   const auto first = P->Menus().At(0);
   EXPECT_EQ(first->Int(MnuP_ParentId), -1);
   EXPECT_TRUE(first->Bool(MnuP_Show));
@@ -1086,7 +1087,7 @@ TEST_F(PmConnect, EachObjectAndChartKeepsOneMenuItemFromItsEntryToItsRemoval) {
   ASSERT_TRUE(M.CopyChart("Totals", "Totals2", "Sales")) << M.LastError().toStdString();
   ASSERT_TRUE(M.AddCustomView("cheap", "SELECT id FROM orders WHERE total < 10", false)) << M.LastError().toStdString();
   ASSERT_TRUE(M.AddReport("About", ""));
-  EXPECT_EQ(ObjectMenu(*P), "orders,items,big_orders,Sales,Sales|Totals[Chart],Sales|Totals2[Chart],cheap,About");
+  EXPECT_EQ(ObjectMenu(*P), "big_orders,items,orders,Sales,Sales|Totals[Chart],Sales|Totals2[Chart],cheap,About");
   EXPECT_EQ(P->Menus().Find("41")->Int(MnuP_DisplayOrder), 450);
   EXPECT_EQ(P->Menus().Find("42")->Text(MnuP_Url), "Sales|Totals");
   // Adding what is there already (a failed add, an object fetched again) makes no second item.
@@ -1100,7 +1101,7 @@ TEST_F(PmConnect, EachObjectAndChartKeepsOneMenuItemFromItsEntryToItsRemoval) {
   EXPECT_EQ(P->MenuItemCount(), 7);
   QStringList listed;
   for (int I = 1; I <= P->MenuItemCount(); ++I) listed << P->MenuItem(I)->Text(MnuP_Url);
-  EXPECT_EQ(listed, (QStringList{"orders", "items", "big_orders", "orders", "Sales", "cheap", "About"}));
+  EXPECT_EQ(listed, (QStringList{"big_orders", "items", "orders", "orders", "Sales", "cheap", "About"}));
   EXPECT_FALSE(P->MenuItem(8));
   P->Store(PrjP_ChartsInMenu, true);
   EXPECT_EQ(P->MenuItemCount(), 9);
@@ -1118,12 +1119,12 @@ TEST_F(PmConnect, EachObjectAndChartKeepsOneMenuItemFromItsEntryToItsRemoval) {
   ASSERT_TRUE(P->RenameTable("Sales", "Revenue"));
   TModelCharts Charts(P, P->Database()->Tables().Find("Revenue"), P->Database()->Tables().Find("Revenue")->Charts());
   ASSERT_TRUE(Charts.Rename("Revenue", "Totals", "Sums"));
-  EXPECT_EQ(ObjectMenu(*P), "orders,items,big_orders,Revenue,Revenue|Sums[Chart],Revenue|Totals2[Chart],cheap,About");
+  EXPECT_EQ(ObjectMenu(*P), "big_orders,items,orders,Revenue,Revenue|Sums[Chart],Revenue|Totals2[Chart],cheap,About");
   ASSERT_TRUE(Charts.Remove("", "sums"));
   ASSERT_TRUE(P->RemoveTable("big_orders"));
-  EXPECT_EQ(ObjectMenu(*P), "orders,items,Revenue,Revenue|Totals2[Chart],cheap,About");
+  EXPECT_EQ(ObjectMenu(*P), "items,orders,Revenue,Revenue|Totals2[Chart],cheap,About");
   ASSERT_TRUE(P->RemoveTable("Revenue"));
-  EXPECT_EQ(ObjectMenu(*P), "orders,items,cheap,About");
+  EXPECT_EQ(ObjectMenu(*P), "items,orders,cheap,About");
   ASSERT_TRUE(P->Menus().Find("60"));
   EXPECT_EQ(P->Menus().Find("60")->Int(MnuP_ParentId), -1);
   EXPECT_EQ(P->Menus().Find("60")->Int(MnuP_Level), 0);
