@@ -156,7 +156,17 @@ function crosstabReport(obj, o, warn) {
 }
 
 const INTERVALS = cache(), SUMMARIES = cache(), CROSSTABS = cache(), DRILLS = cache();
+// The search aids of a report's date and search fields that its page does not offer yet: the
+// names of those set, or null.
+const SEARCH_AIDS = ['DateFilters', 'DateInterval', 'DefaultYear', 'DefaultQuarter', 'DefaultMonth', 'DefaultDay'];
+function searchAids(f) {
+  const set = SEARCH_AIDS.filter(k => f.text(k).trim());
+  if (f.bool('DelimiterSeparatedValues', false)) set.unshift('DelimiterSeparatedValues');
+  return set.length ? set : null;
+}
+
 function field(field, f) {
+  field.searchAids = searchAids(f);
   field.groupSeq = Math.trunc(f.num('GroupSeq', 0)) || 0;
   field.showSummary = f.bool('ShowSummary', false);
   field.interval = shared(INTERVALS, { code: f.text('GroupingInterval').trim().toLowerCase(), size: Math.trunc(f.num('GroupingIntervalSize', 0)) || 0 });
@@ -178,10 +188,17 @@ function field(field, f) {
 }
 
 function object(obj, o, ctx) {
-  if (obj.kind !== 'report') return;
+  if (obj.kind !== 'report') {
+    // Printed with the reports' warnings (site).
+    obj.searchAidWarnings = obj.fields.filter(f => f.searchAids)
+      .map(f => `${obj.name}: ${f.name}: ${f.searchAids.join(', ')} apply to summary and crosstab reports only; left out.`);
+    return;
+  }
   const type = typeOf(o);
   const warnings = [];
   const warn = line => warnings.push(`${obj.name}: ${line}`);
+  for (const f of obj.fields)
+    if (f.searchAids) warn(`${f.name}: the report page does not honour ${f.searchAids.join(', ')} yet; its search has none of them.`);
   const source = sourceOf(o, ctx.nodes);
   const page = obj.pages.report;
   obj.report = {
@@ -248,6 +265,7 @@ function site(model) {
       return { ...i, obj, chart };
     }).filter(Boolean);
   }
+  for (const obj of model.objects) if (obj.searchAidWarnings) model.skipped.push(...obj.searchAidWarnings);
   for (const r of reports) model.skipped.push(...r.report.warnings);
   model.reports = reports.filter(r => r.report.page);
 }
