@@ -233,6 +233,7 @@ const FeatureStep kFeatureSteps[] = {
     {"charts", ChartsTables, SetUpCharts},
     {"masterdetail", MasterDetailTables, SetUpMasterDetail},
     {"codepoints", CodePointsTables, SetUpCodePoints},
+    {"tablesettings", TableSettingsTables, SetUpTableSettings},
 };
 
 // Every feature's own tables in the kind's database, in the order of the steps.

@@ -86,6 +86,8 @@ QStringList MasterDetailTables(const QString& kind);
 void SetUpMasterDetail(const QString& kind, TModel& model);
 QStringList CodePointsTables(const QString& kind);
 void SetUpCodePoints(const QString& kind, TModel& model);
+QStringList TableSettingsTables(const QString& kind);
+void SetUpTableSettings(const QString& kind, TModel& model);
 
 // The kind's site started by SiteServe.<kind> and left running for the test processes that
 // follow: ctest runs each site test as a process of its own (with CORVANE_SITE_SERVED set), all

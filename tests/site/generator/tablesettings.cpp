@@ -112,13 +112,13 @@ TEST(GeneratorTableSettings, SearchFieldsPerRowAndTheQuickSearchsDefault) {
   EXPECT_EQ(search.count("<div class=\"search-row\" data-fields-per-row=\"3\">"), 3) << search.toStdString();
   const int last = search.lastIndexOf("search-row");
   EXPECT_EQ(search.mid(last).count("class=\"search-field\""), 1);
-  EXPECT_TRUE(rows.Page("Index.cshtml.cs").contains(R"(if (!Request.Query.ContainsKey("q")) Search = "Ber\"lin";)"));
+  EXPECT_TRUE(rows.Page("Index.cshtml.cs").contains(R"(Values.Count == 0) Search = "Ber\"lin";)"));
 
   const Demo none({{"SearchFieldsPerRow", 0}, {"SearchDefault", ""}});
   ASSERT_EQ(none.Run.exitCode, 0) << none.Run.err.toStdString();
   EXPECT_FALSE(none.Page("Search.cshtml").contains("search-row"));
   EXPECT_EQ(none.Page("Search.cshtml").count("class=\"search-field\""), 7);
-  EXPECT_FALSE(none.Page("Index.cshtml.cs").contains("Request.Query.ContainsKey(\"q\")) Search ="));
+  EXPECT_FALSE(none.Page("Index.cshtml.cs").contains("Values.Count == 0) Search ="));
   // Without a quick search there is no default to search by.
   const Demo noQuick({{"QuickSearch", false}, {"SearchDefault", "Ber"}});
   EXPECT_FALSE(noQuick.Page("Index.cshtml.cs").contains("Search = \"Ber\""));
