@@ -57,6 +57,8 @@ void SetObject(TModel& model, const QString& table, int property, const QVariant
 
 // Reads the form, posts it with its token, and answers the response.
 Response Submit(Http& http, const QString& url, const QList<QPair<QString, QString>>& fields);
+// The ids a list page shows (its first column), in order, joined by "," (features/search.cpp).
+QString ListedIds(Http& http, const QString& url);
 
 // The feature steps, each defined in its feature's file.
 QStringList CaptionsTables(const QString& kind);

@@ -41,30 +41,18 @@ void SetUpTableSettings(const QString& kind, TModel& model) {
   }
 }
 
-namespace {
-
-QString Ids(Http& http, const QString& url) {
-  const Response r = http.Get(url);
-  EXPECT_EQ(r.status, 200) << url.toStdString();
-  QStringList ids;
-  for (const QStringList& row : TableRows(r.body)) ids << row.value(0);
-  return ids.join(',');
-}
-
-}  // namespace
-
 // The list opens searched by the table's default text; an empty or another search replaces it.
 // A table without a default lists every row.
 TEST_F(SiteSqlite, TheQuickSearchsDefaultSearchesTheListUntilTheVisitorSearches) {
   Http http;
-  EXPECT_EQ(Ids(http, Url("/TsItems")), "1,3");
+  EXPECT_EQ(ListedIds(http, Url("/TsItems")), "1,3");
   EXPECT_TRUE(http.Get(Url("/TsItems")).body.contains(R"(<input type="search" name="q" value="Ber")"));
-  EXPECT_EQ(Ids(http, Url("/TsItems?q=")), "1,2,3,4");
-  EXPECT_EQ(Ids(http, Url("/TsItems?q=Anna")), "2");
+  EXPECT_EQ(ListedIds(http, Url("/TsItems?q=")), "1,2,3,4");
+  EXPECT_EQ(ListedIds(http, Url("/TsItems?q=Anna")), "2");
   // A search by the fields is the visitor's too: the default is left out.
-  EXPECT_EQ(Ids(http, Url("/TsItems?x_Name=Anna")), "2");
+  EXPECT_EQ(ListedIds(http, Url("/TsItems?x_Name=Anna")), "2");
   // A table without a default lists every row.
-  EXPECT_EQ(Value("sqlite", "SELECT COUNT(*) FROM sr_items"), QString::number(Ids(http, Url("/SrItems")).split(',').size()));
+  EXPECT_EQ(Value("sqlite", "SELECT COUNT(*) FROM sr_items"), QString::number(ListedIds(http, Url("/SrItems")).split(',').size()));
 }
 
 // The add and view pages and the search page show their pages as an accordion, every page open;
@@ -103,7 +91,7 @@ TEST_F(SiteSqlite, TheSearchPagesFieldsStandInRowsOfTheSetNumber) {
   QList<int> sizes;
   for (auto it = row.globalMatch(r.body); it.hasNext();) sizes << int(it.next().captured(1).count("class=\"search-field\""));
   EXPECT_EQ(sizes, (QList<int>{2, 1, 1})) << r.body.toStdString();
-  EXPECT_EQ(Ids(http, Url("/TsItems?x_City=Oslo&x_Note=d")), "4");
+  EXPECT_EQ(ListedIds(http, Url("/TsItems?x_City=Oslo&x_Note=d")), "4");
 
   const Response plain = http.Get(Url("/SrItems/Search"));
   ASSERT_EQ(plain.status, 200);
