@@ -203,7 +203,7 @@ TEST(GeneratorTableSettings, WarnsOfReportSettingsItDoesNotHonour) {
     testsupport::WriteAll(dir.path() + "/script.json", QJsonDocument(script).toJson());
     return Generate(dir.path() + "/script.json");
   };
-  Outcome r = run({{"ShowReport", false}, {"ShowGroupHeaderAsRow", true}, {"SearchFieldsPerRow", 2}},
+  Outcome r = run({{"ShowGroupHeaderAsRow", true}, {"SearchFieldsPerRow", 2}},
                   {{"DateFilters", "\"Past / Future\",\"Relative Days\""}, {"DateInterval", "Month"}, {"DefaultYear", "2024"},
                    {"DelimiterSeparatedValues", true}});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -212,7 +212,6 @@ TEST(GeneratorTableSettings, WarnsOfReportSettingsItDoesNotHonour) {
         "DefaultYear yet; its search has none of them.",
         "Warning: customers: company: DelimiterSeparatedValues, DateFilters, DateInterval, DefaultYear apply to summary and "
         "crosstab reports only; left out.",
-        "Warning: Stock: ShowReport is off, which the report page does not honour yet; the report is generated without it.",
         "Warning: Stock: ShowGroupHeaderAsRow is on, which the report page does not honour yet; the report is generated without it.",
         "Warning: Stock: the search settings of the table (MultiPageSearch, SearchFieldsPerRow, SearchDefault) apply to lists only; "
         "they are left out."})
@@ -222,6 +221,47 @@ TEST(GeneratorTableSettings, WarnsOfReportSettingsItDoesNotHonour) {
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   for (const char* part : {"does not honour", "apply to summary", "apply to lists"})
     EXPECT_FALSE(r.out.contains(part)) << part << "\n" << r.out.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// A summary and a crosstab report of the products with ShowReport off show no table (the
+// charts and downloads stay); on, the table is there. Off without a shown chart is named.
+TEST(GeneratorTableSettings, ShowReportOffLeavesTheReportsTableOut) {
+  for (const char* type : {"summary", "crosstab"}) {
+    for (const bool show : {true, false}) {
+      SCOPED_TRACE(std::string(type) + (show ? " shown" : " hidden"));
+      QTemporaryDir dir;
+      QJsonObject script = DemoScript(dir.path());
+      QJsonArray objects = script["objects"].toArray();
+      QJsonArray fields;
+      for (const QJsonValue& v : objects[2].toObject()["Fields"].toArray()) {
+        QJsonObject f = v.toObject();
+        const QString name = f["FieldName"].toString();
+        if (name == "product_name") f[QString(type) == "summary" ? "GroupSeq" : "CrosstabRowId"] = 1;
+        if (name == "category_id" && QString(type) == "crosstab") f["CrosstabColumnId"] = 1;
+        if (name == "in_stock" && QString(type) == "summary") f["SummarySum"] = true;
+        fields << f;
+      }
+      objects << QJsonObject{{"TableName", "Stock"}, {"Kind", "report"}, {"TableType", "REPORT"}, {"ReportType", type},
+                             {"SourceTable", "PRODUCTS"}, {"Fields", fields}, {"ShowReport", show},
+                             {"CrosstabValueFields", "in_stock"}, {"CrosstabSummaryFunctions", "SUM"},
+                             {"Files", QJsonArray{QJsonObject{{"FileId", "report"}, {"Name", "Report.cshtml"}, {"Flags", 1}}}}};
+      script["objects"] = objects;
+      testsupport::WriteAll(dir.path() + "/script.json", QJsonDocument(script).toJson());
+      const Outcome r = Generate(dir.path() + "/script.json");
+      ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+      const QString page = QString::fromUtf8(testsupport::ReadAll(dir.path() + "/site/Pages/Stock/Report.cshtml"));
+      ASSERT_FALSE(page.isEmpty()) << r.out.toStdString();
+      EXPECT_EQ(page.contains(QString("<table class=\"grid report %1\">").arg(type)), show) << page.toStdString();
+      EXPECT_EQ(page.contains("Texts.Phrase(\"NoRecord\")"), show);
+      EXPECT_EQ(r.out.contains("Warning: Stock: ShowReport is off and no chart of the report is shown on its page"), !show)
+          << r.out.toStdString();
+      EXPECT_FALSE(r.out.contains("ShowReport is off, which")) << "honoured, not named as left out";
+    }
+  }
 }
 
 }  // namespace

@@ -208,6 +208,8 @@ function object(obj, o, ctx) {
     groupPageSizes: String(o.text('GroupPageSizes')).split(',').map(s => s.trim()).filter(s => /^\d+$/.test(s))
       .map(Number).filter((n, i, a) => n > 0 && n <= 10000 && a.indexOf(n) === i).sort((a, b) => a - b),
     grand: o.bool('GrandSummary', false),
+    // Off: the page shows the report's charts (and downloads) without its table.
+    showReport: o.bool('ShowReport', true),
     pageSummary: o.bool('PageSummary', false),
     // The visitor may filter by these fields only, each value a parameter of its field's type.
     parameters: obj.fields.filter(f => f.drill.parameter && !f.isBinary && !f.isArray),
@@ -238,6 +240,8 @@ function site(model) {
   const reports = model.objects.filter(o => o.report);
   const find = name => reports.find(r => r.name.toLowerCase() === String(name).toLowerCase() && r.report.page);
   for (const r of reports) {
+    if (!r.report.showReport && r.report.type !== 'dashboard' && !(r.charts || []).some(c => c.show))
+      r.report.warnings.push(`${r.name}: ShowReport is off and no chart of the report is shown on its page; the page shows the report's downloads only.`);
     for (const f of r.fields) {
       f.drillLink = null;
       if (!f.drill.report) continue;
