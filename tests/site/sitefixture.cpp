@@ -239,6 +239,7 @@ const FeatureStep kFeatureSteps[] = {
     {"masterdetail", MasterDetailTables, SetUpMasterDetail},
     {"codepoints", CodePointsTables, SetUpCodePoints},
     {"querybuilder", QueryBuilderTables, SetUpQueryBuilder},
+    {"tablesettings", TableSettingsTables, SetUpTableSettings},
 };
 
 // Every feature's own tables in the kind's database, in the order of the steps.

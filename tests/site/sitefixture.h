@@ -59,6 +59,8 @@ void SetObject(TModel& model, const QString& table, int property, const QVariant
 
 // Reads the form, posts it with its token, and answers the response.
 Response Submit(Http& http, const QString& url, const QList<QPair<QString, QString>>& fields);
+// The ids a list page shows (its first column), in order, joined by "," (features/search.cpp).
+QString ListedIds(Http& http, const QString& url);
 
 // The feature steps, each defined in its feature's file.
 QStringList ValuesTables(const QString& kind);
@@ -90,6 +92,8 @@ QStringList MasterDetailTables(const QString& kind);
 void SetUpMasterDetail(const QString& kind, TModel& model);
 QStringList CodePointsTables(const QString& kind);
 void SetUpCodePoints(const QString& kind, TModel& model);
+QStringList TableSettingsTables(const QString& kind);
+void SetUpTableSettings(const QString& kind, TModel& model);
 
 // The kind's site started by SiteServe.<kind> and left running for the test processes that
 // follow: ctest runs each site test as a process of its own (with CORVANE_SITE_SERVED set), all

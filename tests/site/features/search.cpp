@@ -35,9 +35,6 @@ void SetUpSearch(const QString& kind, TModel& model) {
   Set(model, "sr_items", "name", FldP_SearchDefaultValue, "Al");
 }
 
-namespace {
-
-// The ids a list page shows, in order, joined by ",".
 QString ListedIds(Http& http, const QString& url) {
   const Response r = http.Get(url);
   EXPECT_EQ(r.status, 200) << url.toStdString();
@@ -45,6 +42,8 @@ QString ListedIds(Http& http, const QString& url) {
   for (const QStringList& row : TableRows(r.body)) ids << row.value(0);
   return ids.join(',');
 }
+
+namespace {
 
 QString SqlIds(const QString& table, const QString& where) {
   return Value("sqlite", QString("SELECT COALESCE(group_concat(id), '') FROM (SELECT id FROM %1 WHERE %2 ORDER BY id)")

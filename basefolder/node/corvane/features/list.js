@@ -70,6 +70,17 @@ function formPages(fields, count, stored) {
   return numbers.map(n => ({ no: n, label: stored[n - 1] || `Page ${n}`, fields: fields.filter(f => pageOf(f) === n) }));
 }
 
+// The look of a multi-page form: "tabs", "pills" or "accordion" (the stored text, ignoring case);
+// another text keeps the tabs with a warning.
+const MULTI_PAGE_TYPES = ['tabs', 'pills', 'accordion'];
+function multiPageType(text, warn) {
+  const t = String(text).trim().toLowerCase();
+  if (!t) return 'tabs';
+  if (MULTI_PAGE_TYPES.includes(t)) return t;
+  warn(`MultiPageType "${text}" is none of Tabs, Pills and Accordion; the pages show as tabs.`);
+  return 'tabs';
+}
+
 function field(field, f) {
   field.pageNo = Math.trunc(f.num('PageNo', 0)) || 0;
   field.sortSeq = Math.trunc(f.num('SortSeq', 0)) || 0;
@@ -160,7 +171,16 @@ function object(obj, o, { project }) {
   };
 
   obj.pageLabels = labels(o.text('MultiPageLabels'));
-  obj.multiPageFlags = { add: o.bool('MultiPageAdd', false), edit: o.bool('MultiPageEdit', false), view: o.bool('MultiPageView', false) };
+  obj.multiPageFlags = {
+    add: o.bool('MultiPageAdd', false),
+    edit: o.bool('MultiPageEdit', false),
+    view: o.bool('MultiPageView', false),
+    search: o.bool('MultiPageSearch', false),
+  };
+  if (obj.multiPageFlags.search && !pages.search)
+    warn('MultiPageSearch is on, but the object has no search page; the setting is left out.');
+  // How a multi-page form or view shows its pages: the table's choice, else the project's.
+  obj.multiPageType = multiPageType(o.text('MultiPageType') || project.text('MultiPageType', 'Tabs'), warn);
   // Multi-update: the fields marked for it that the edit page writes, set on the selected rows.
   obj.updateFields = [];
   obj.multiUpdate = Boolean(pages.edit) && keyed && o.bool('MultiUpdate', false);
@@ -169,6 +189,19 @@ function object(obj, o, { project }) {
   obj.listWrites = obj.usesForms || obj.multiDelete;
   // Rows are chosen in the list for a multi-delete or a multi-update.
   obj.selects = obj.multiDelete || obj.multiUpdate;
+  // The settings this generator cannot honour for the object: a report's settings on another
+  // kind, and those no page of the template offers yet.
+  const report = obj.kind === 'report';
+  for (const [name, dflt] of [...(report ? [] : [['ShowReport', true]]), ['ShowCompactSummaryFooter', false], ['ShowGroupHeaderAsRow', false], ['GenReport', false]])
+    if (o.bool(name, dflt) !== dflt)
+      warn(report ? `${name} is ${dflt ? 'off' : 'on'}, which the report page does not honour yet; the report is generated without it.`
+        : `${name} is set, which applies to summary and crosstab reports only; it is left out.`);
+  if (bool('PagerBtnDropdown', 'PagerBtnDropdown', false))
+    warn('PagerBtnDropdown is on, which the list\'s pager does not honour yet; the pager shows its links.');
+  if (Math.trunc(o.num('MultiColumn', 0)) > 0)
+    warn('MultiColumn is set, which the list page does not honour yet; the list shows one record per row.');
+  if (report && (obj.multiPageFlags.search || o.num('SearchFieldsPerRow', 0) > 0 || o.text('SearchDefault').trim()))
+    warn('the search settings of the table (MultiPageSearch, SearchFieldsPerRow, SearchDefault) apply to lists only; they are left out.');
   obj.captcha = { add: Boolean(pages.add) && o.bool('AddCaptcha', false), edit: Boolean(pages.edit) && o.bool('EditCaptcha', false) };
 }
 
@@ -211,7 +244,7 @@ function site(model, { script, project, skipped }) {
   model.dialog = on => (on ? ' data-dialog' : '');
   for (const obj of model.objects) {
     obj.multiPage = {};
-    for (const [mode, list] of [['add', 'addFields'], ['edit', 'editFields'], ['view', 'viewFields']]) {
+    for (const [mode, list] of [['add', 'addFields'], ['edit', 'editFields'], ['view', 'viewFields'], ['search', 'advanced']]) {
       const form = obj.multiPageFlags[mode] && obj[list] ? formPages(obj[list], obj.fields.length, obj.pageLabels) : [];
       obj.multiPage[mode] = form.length > 1 ? form : null;
     }
@@ -272,4 +305,4 @@ const slots = {
   'layout.scripts': '/project/list/_modal',
 };
 
-module.exports = { order: 30, outputs, slots, field, object, site, pageSizes, filterText, returnPage, labels };
+module.exports = { order: 30, outputs, slots, field, object, site, pageSizes, filterText, returnPage, labels, multiPageType };

@@ -156,7 +156,17 @@ function crosstabReport(obj, o, warn) {
 }
 
 const INTERVALS = cache(), SUMMARIES = cache(), CROSSTABS = cache(), DRILLS = cache();
+// The search aids of a report's date and search fields that its page does not offer yet: the
+// names of those set, or null.
+const SEARCH_AIDS = ['DateFilters', 'DateInterval', 'DefaultYear', 'DefaultQuarter', 'DefaultMonth', 'DefaultDay'];
+function searchAids(f) {
+  const set = SEARCH_AIDS.filter(k => f.text(k).trim());
+  if (f.bool('DelimiterSeparatedValues', false)) set.unshift('DelimiterSeparatedValues');
+  return set.length ? set : null;
+}
+
 function field(field, f) {
+  field.searchAids = searchAids(f);
   field.groupSeq = Math.trunc(f.num('GroupSeq', 0)) || 0;
   field.showSummary = f.bool('ShowSummary', false);
   field.interval = shared(INTERVALS, { code: f.text('GroupingInterval').trim().toLowerCase(), size: Math.trunc(f.num('GroupingIntervalSize', 0)) || 0 });
@@ -178,10 +188,17 @@ function field(field, f) {
 }
 
 function object(obj, o, ctx) {
-  if (obj.kind !== 'report') return;
+  if (obj.kind !== 'report') {
+    // Printed with the reports' warnings (site).
+    obj.searchAidWarnings = obj.fields.filter(f => f.searchAids)
+      .map(f => `${obj.name}: ${f.name}: ${f.searchAids.join(', ')} apply to summary and crosstab reports only; left out.`);
+    return;
+  }
   const type = typeOf(o);
   const warnings = [];
   const warn = line => warnings.push(`${obj.name}: ${line}`);
+  for (const f of obj.fields)
+    if (f.searchAids) warn(`${f.name}: the report page does not honour ${f.searchAids.join(', ')} yet; its search has none of them.`);
   const source = sourceOf(o, ctx.nodes);
   const page = obj.pages.report;
   obj.report = {
@@ -191,6 +208,8 @@ function object(obj, o, ctx) {
     groupPageSizes: String(o.text('GroupPageSizes')).split(',').map(s => s.trim()).filter(s => /^\d+$/.test(s))
       .map(Number).filter((n, i, a) => n > 0 && n <= 10000 && a.indexOf(n) === i).sort((a, b) => a - b),
     grand: o.bool('GrandSummary', false),
+    // Off: the page shows the report's charts (and downloads) without its table.
+    showReport: o.bool('ShowReport', true),
     pageSummary: o.bool('PageSummary', false),
     // The visitor may filter by these fields only, each value a parameter of its field's type.
     parameters: obj.fields.filter(f => f.drill.parameter && !f.isBinary && !f.isArray),
@@ -221,6 +240,8 @@ function site(model) {
   const reports = model.objects.filter(o => o.report);
   const find = name => reports.find(r => r.name.toLowerCase() === String(name).toLowerCase() && r.report.page);
   for (const r of reports) {
+    if (!r.report.showReport && r.report.type !== 'dashboard' && !(r.charts || []).some(c => c.show))
+      r.report.warnings.push(`${r.name}: ShowReport is off and no chart of the report is shown on its page; the page shows the report's downloads only.`);
     for (const f of r.fields) {
       f.drillLink = null;
       if (!f.drill.report) continue;
@@ -248,6 +269,7 @@ function site(model) {
       return { ...i, obj, chart };
     }).filter(Boolean);
   }
+  for (const obj of model.objects) if (obj.searchAidWarnings) model.skipped.push(...obj.searchAidWarnings);
   for (const r of reports) model.skipped.push(...r.report.warnings);
   model.reports = reports.filter(r => r.report.page);
 }

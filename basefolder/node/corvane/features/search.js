@@ -68,6 +68,11 @@ function object(obj, o) {
   obj.advanced = obj.pages.search ? obj.fields.filter(f => f.search && criteria(f)) : [];
   obj.criteria = [...new Set([...obj.extended, ...obj.advanced])];
   obj.highlight = o.bool('SearchHighlight', true) && obj.search.length > 0;
+  // The quick search's text while the visitor has given none (the list opens searched by it).
+  obj.searchDefault = obj.search.length ? o.text('SearchDefault').trim() : '';
+  // The search page's fields in rows of this many (0: one flowing row).
+  const perRow = Math.trunc(o.num('SearchFieldsPerRow', 0));
+  obj.searchFieldsPerRow = Number.isFinite(perRow) && perRow > 0 ? perRow : 0;
 }
 
 // The files the feature writes and the slots of the pages it fills (template.js).
