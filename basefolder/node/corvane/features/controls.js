@@ -187,6 +187,26 @@ function editControl(field) {
   return 'text';
 }
 
+// A password box's helpers: a meter of the typed password's strength, and a button that puts a
+// generated password into the box.
+function passwordTag(field, f) {
+  const on = field.control === 'password';
+  return { strength: on && f.bool('CheckPwdStrength', false), generate: on && f.bool('GenPwd', false) };
+}
+
+// The browser's date or time picker of a text box ("Use date/time picker"), by the value's check
+// and its date format: a time for TIME (or a time format), a date and time for a format with the
+// time, else a date; none for a format that is neither (null: a plain text box). A column of a
+// date type has its picker anyway.
+const PICKER_TIMED = [1, 9, 10, 11, 15, 16, 17];
+function picker(field, f) {
+  if (field.control !== 'text' || field.lookup || !f.bool('PopupCalendar', false)) return null;
+  const code = f.text('Validate').trim().toUpperCase(), format = f.num('DTNamedFormat', 0);
+  if (code === 'TIME' || format === 3 || format === 4) return 'time';
+  if (code !== 'DATE' && (format === 8 || format >= 18 || format < 0)) return null;
+  return PICKER_TIMED.includes(format) ? 'datetime-local' : 'date';
+}
+
 const TAGS = cache(), CHECKS = cache(), VIEWS = cache();
 function field(field, f) {
   field.control = editControl(field);
@@ -214,6 +234,8 @@ function field(field, f) {
     dropdown: f.bool('Dropdown', false),
     dropdownWidth: Math.min(99999, Math.max(0, f.num('DropdownWidth', 0))),
     dropdownHeight: Math.min(99999, Math.max(0, f.num('DropdownHeight', 0))),
+    ...passwordTag(field, f),
+    picker: picker(field, f),
   };
   if (!Number.isFinite(field.tag.maxLength)) field.tag.maxLength = 0;
   field.tag = shared(TAGS, field.tag);
