@@ -27,6 +27,10 @@ void SetUpFieldSettings(const QString& kind, TModel& model) {
   Set(model, t, "due", FldP_Validate, "DATE");
   Set(model, t, "due", FldP_PopupCalendar, true);
   Set(model, t, "note", FldP_Validate, "DATE");
+  // Tooltips from the note: a box of its own width on the login, the browser's own on the due date.
+  Set(model, t, "login", FldP_TooltipFld, "note");
+  Set(model, t, "login", FldP_TooltipWidth, 120);
+  Set(model, t, "due", FldP_TooltipFld, "note");
 }
 
 namespace {
@@ -78,4 +82,21 @@ TEST_F(SiteSqlite, TheBrowserRatesATypedPasswordAndGeneratesAStrongOne) {
 
 }  // namespace
 
+}  // namespace sitetest
+
+namespace sitetest {
+namespace {
+
+TEST_F(SiteSqlite, ATooltipOfAWidthIsABoxOfThatWidthElseTheBrowsersOwn) {
+  Exec("sqlite", "INSERT INTO fs_accounts (id, login, due, note) VALUES (90, 'tipped', '2026-05-06', 'a <note>')");
+  Http http;
+  const Response r = http.Get(Url("/FsAccounts/Details?k0=90"));
+  ASSERT_EQ(r.status, 200);
+  EXPECT_TRUE(r.body.contains(R"(<div class="has-tooltip" tabindex="0">tipped<span class="tooltip" role="tooltip" )"
+                              R"(style="width:120px">a &lt;note&gt;</span></div>)"))
+      << r.body.toStdString();
+  EXPECT_TRUE(r.body.contains(R"(<div title="a &lt;note&gt;">2026-05-06</div>)")) << r.body.toStdString();
+}
+
+}  // namespace
 }  // namespace sitetest
