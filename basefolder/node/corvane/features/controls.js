@@ -161,6 +161,8 @@ function viewTag(field, f) {
     suffix: f.text('ASuffix'),
     linkAttributes: attributes(f.text('ACustomAttributes'), f.at('ACustomAttributes')),
     tooltipField: f.text('TooltipFld'),
+    // Only a tooltip has a width (so that views without one stay shared).
+    tooltipWidth: f.text('TooltipFld') ? Math.min(99999, Math.max(0, f.num('TooltipWidth', 0))) : 0,
     attributes: attributes(f.text('ViewCustomAttributes'), f.at('ViewCustomAttributes')),
   };
   v.styled = !!(v.align || v.bold || v.italic || v.attributes.length);
@@ -187,6 +189,26 @@ function editControl(field) {
   if (type === 'datetime') return field.primaryKey ? 'stamp' : 'datetime';
   if (type === 'datetimeoffset') return 'offset';
   return 'text';
+}
+
+// A password box's helpers: a meter of the typed password's strength, and a button that puts a
+// generated password into the box.
+function passwordTag(field, f) {
+  const on = field.control === 'password';
+  return { strength: on && f.bool('CheckPwdStrength', false), generate: on && f.bool('GenPwd', false) };
+}
+
+// The browser's date or time picker of a text box ("Use date/time picker"), by the value's check
+// and its date format: a time for TIME (or a time format), a date and time for a format with the
+// time, else a date; none for a format that is neither (null: a plain text box). A column of a
+// date type has its picker anyway; a box of a number or another type keeps its text.
+const PICKER_TIMED = [1, 9, 10, 11, 15, 16, 17];
+function picker(field, f) {
+  if (field.control !== 'text' || !field.isString || field.lookup || !f.bool('PopupCalendar', false)) return null;
+  const code = f.text('Validate').trim().toUpperCase(), format = f.num('DTNamedFormat', 0);
+  if (code === 'TIME' || format === 3 || format === 4) return 'time';
+  if (code !== 'DATE' && (format === 8 || format >= 18 || format < 0)) return null;
+  return PICKER_TIMED.includes(format) ? 'datetime-local' : 'date';
 }
 
 const TAGS = cache(), CHECKS = cache(), VIEWS = cache();
@@ -216,6 +238,8 @@ function field(field, f) {
     dropdown: f.bool('Dropdown', false),
     dropdownWidth: Math.min(99999, Math.max(0, f.num('DropdownWidth', 0))),
     dropdownHeight: Math.min(99999, Math.max(0, f.num('DropdownHeight', 0))),
+    ...passwordTag(field, f),
+    picker: picker(field, f),
   };
   if (!Number.isFinite(field.tag.maxLength)) field.tag.maxLength = 0;
   field.tag = shared(TAGS, field.tag);

@@ -50,9 +50,11 @@ function field(field, f) {
       // The developer's own condition on the lookup table, SQL by definition: never visitor input.
       filter: f.text('LinkFilter').trim(),
       distinct: f.bool('LinkDistinct', false),
-      parents: SLOTS.map(n => ({ parent: f.name('ParentFld' + n), filter: f.name('FilterFld' + n) }))
+      // A parent is a field of the same form; its slot may name the table it is in (n: the slot).
+      parents: SLOTS.map(n => ({ parent: f.name('ParentFld' + n), filter: f.name('FilterFld' + n), table: f.name('ParentTbl' + n), n }))
         .filter(p => p.parent && p.filter),
-      autoFill: pairs(f.text('AutoFillTargetFields'), f.text('AutoFillSourceFields')),
+      // The stored pairs fill the fields only while auto-fill is on.
+      autoFill: f.bool('AutoFill', false) ? pairs(f.text('AutoFillTargetFields'), f.text('AutoFillSourceFields')) : [],
       allowAdd: f.bool('AllowAdd', false),
       forced,
       suggest,
@@ -103,8 +105,20 @@ function pairs(targets, sources) {
   return split(targets).map((t, i) => ({ target: t, source: s[i] || '' })).filter(p => p.target && p.source);
 }
 
-function object(obj) {
+function object(obj, o) {
   obj.lookups = obj.fields.filter(f => f.lookup);
+  // Whether the object is a lookup table its lookups' visitors may add an option to.
+  obj.addOption = o.bool('AddOption', false);
+}
+
+// A lookup that allows adding links to its table's add page only when that table takes added
+// options; one that does not is told.
+function addLink(o, f, ctx) {
+  const l = f.lookup;
+  l.addLink = !!(l.allowAdd && l.target && l.target.pages.add && l.target.addOption);
+  if (l.allowAdd && l.target && !l.target.addOption)
+    ctx.skipped.push(`${o.name}: field ${f.name} allows adding options to ${l.target.name}, whose AddOption is off; ` +
+      'the form shows no link to add one.');
 }
 
 // The columns an object of the script has, by lower-cased name, or null when the script has no
@@ -177,8 +191,22 @@ function displayVariants(o, f, ctx) {
   return variants.map(display => ({ display, sql: optionsSql({ ...l, display }, l.q) }));
 }
 
+// A parent slot naming another table than the field's own: the site's parents are fields of the
+// same form, so the slot is left out with a warning (its child keeps its other parents).
+function otherTableParents(o, f, ctx) {
+  const l = f.lookup;
+  if (!l.table) return;
+  l.parents = l.parents.filter(p => {
+    if (!p.table || p.table.toLowerCase() === o.name.toLowerCase()) return true;
+    ctx.skipped.push(`${o.name}: ParentTbl${p.n} of field ${f.name} names ${p.table}; a parent field is a field of ` +
+      `${o.name} itself, so parent ${p.parent} is left out.`);
+    return false;
+  });
+}
+
 function site(model, ctx) {
   for (const o of model.objects) {
+    for (const f of o.lookups) otherTableParents(o, f, ctx);
     o.lookups = o.lookups.filter(f => {
       if (!f.lookup.table) return true;
       const why = problem(o, f, ctx.script);
@@ -205,6 +233,7 @@ function site(model, ctx) {
         l.variants = displayVariants(o, f, ctx);
         l.target = target || null;
         l.sources = l.autoFill.map(a => a.source);
+        addLink(o, f, ctx);
       } else if (ctx.caption) {
         // Labels per language: the project keeps a translation by the item's place in the list.
         for (const v of l.values)

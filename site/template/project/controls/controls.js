@@ -67,3 +67,48 @@ window.CorvaneControls = {
   if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', start);
   else start();
 })();
+
+// A password box's strength meter (0 to 4: its length, and the kinds of characters it mixes) and
+// its button that fills it with a generated password, shown so the visitor can note it.
+(function () {
+  var SETS = ['abcdefghijkmnopqrstuvwxyz', 'ABCDEFGHJKLMNPQRSTUVWXYZ', '23456789', '!#$%&*+-=?@_'];
+  function strength(text) {
+    if (!text) return 0;
+    var kinds = SETS.filter(function (set, i) {
+      return i === 3 ? /[^A-Za-z0-9]/.test(text) : new RegExp('[' + (i === 0 ? 'a-z' : i === 1 ? 'A-Z' : '0-9') + ']').test(text);
+    }).length;
+    var score = (text.length >= 8 ? 1 : 0) + (text.length >= 12 ? 1 : 0) + (kinds >= 3 ? 1 : 0) + (kinds === 4 ? 1 : 0);
+    return Math.max(text.length >= 4 ? 1 : 0, score);
+  }
+  function random(n) {
+    var values = new Uint32Array(1);
+    window.crypto.getRandomValues(values);
+    return values[0] % n;
+  }
+  function generated(length) {
+    // One of each kind, the rest from all of them, then shuffled.
+    var all = SETS.join(''), chars = SETS.map(function (set) { return set[random(set.length)]; });
+    while (chars.length < length) chars.push(all[random(all.length)]);
+    for (var i = chars.length - 1; i > 0; i--) { var j = random(i + 1), t = chars[i]; chars[i] = chars[j]; chars[j] = t; }
+    return chars.slice(0, length).join('');
+  }
+  function start() {
+    document.querySelectorAll('input[data-strength]').forEach(function (box) {
+      var meter = document.getElementById(box.getAttribute('data-strength'));
+      if (!meter) return;
+      box.addEventListener('input', function () { meter.value = strength(box.value); });
+    });
+    document.querySelectorAll('button[data-generate]').forEach(function (button) {
+      var box = document.getElementById(button.getAttribute('data-generate'));
+      if (!box || !window.crypto) return;
+      button.addEventListener('click', function () {
+        box.value = generated(+button.getAttribute('data-length') || 16);
+        box.type = 'text';
+        box.dispatchEvent(new Event('input', { bubbles: true }));
+      });
+    });
+  }
+  window.CorvaneControls.passwordStrength = strength;
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', start);
+  else start();
+})();

@@ -1,0 +1,192 @@
+// The field and lookup settings of the add and edit forms: a password box's strength meter and
+// generated password, a text box's date or time picker; auto-fill only while its flag is on, a
+// parent slot only when its parent is a field of the same form, an add link only to a lookup
+// table that takes added options.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "site/sitesupport.h"
+#include "support/testsupport.h"
+
+using namespace sitetest;
+
+namespace {
+
+void ChangeField(QJsonObject& AScript, const QString& ATable, const QString& AField,
+                 const std::function<void(QJsonObject&)>& AChange) {
+  QJsonArray objects = AScript["objects"].toArray();
+  for (QJsonValueRef o : objects) {
+    QJsonObject object = o.toObject();
+    if (object["TableName"].toString() != ATable) continue;
+    QJsonArray fields = object["Fields"].toArray();
+    for (QJsonValueRef f : fields) {
+      QJsonObject field = f.toObject();
+      if (field["FieldName"].toString() == AField) AChange(field);
+      f = field;
+    }
+    object["Fields"] = fields;
+    o = object;
+  }
+  AScript["objects"] = objects;
+}
+
+// The add page of the demo script after AChange to one field of one table.
+QString AddPage(const QString& ATable, const QString& AField, const std::function<void(QJsonObject&)>& AChange,
+                const QString& APage) {
+  QTemporaryDir dir;
+  QJsonObject script = DemoScript(dir.path());
+  ChangeField(script, ATable, AField, AChange);
+  const QString path = dir.path() + "/script.json";
+  testsupport::WriteAll(path, QJsonDocument(script).toJson());
+  const Outcome r = Generate(path);
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  return QString::fromUtf8(testsupport::ReadAll(dir.path() + "/site/Pages/" + APage + "/Create.cshtml"));
+}
+
+}  // namespace
+
+// customers.contact (up to 60 characters) as a password box; the meter and the button each by
+// its own setting, never on a box that is no password.
+TEST(GeneratorFieldSettings, APasswordBoxHasItsStrengthMeterAndGeneratorEachByItsSetting) {
+  struct Case {
+    const char* tag;
+    bool strength, generate;
+  } cases[] = {{"PASSWORD", false, false}, {"PASSWORD", true, false}, {"PASSWORD", false, true},
+               {"PASSWORD", true, true},   {"TEXT", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tag) + (c.strength ? " strength" : "") + (c.generate ? " generate" : ""));
+    const QString page = AddPage("customers", "contact", [&](QJsonObject& f) {
+      f["EditTag"] = c.tag;
+      f["CheckPwdStrength"] = c.strength;
+      f["GenPwd"] = c.generate;
+    }, "Customers");
+    const bool password = QString(c.tag) == "PASSWORD";
+    ASSERT_EQ(page.contains(R"(<input type="password" id="Item_Contact")"), password) << page.toStdString();
+    EXPECT_EQ(page.contains(R"(data-strength="Item_Contact_Strength")"), password && c.strength);
+    EXPECT_EQ(page.contains(R"(<meter id="Item_Contact_Strength" class="password-strength")"), password && c.strength);
+    EXPECT_EQ(page.contains(R"(<button type="button" class="password-generate" data-generate="Item_Contact" data-length="16">)"),
+              password && c.generate)
+        << page.toStdString();
+  }
+}
+
+// orders.notes (a text column) with the picker on or off, by its check and date format.
+TEST(GeneratorFieldSettings, ATextBoxUsesTheBrowsersDateOrTimePickerOnlyWhenItsSettingIsOn) {
+  struct Case {
+    bool picker;
+    const char* validate;
+    int format;
+    const char* type;  // nullptr: a plain text box
+  } cases[] = {
+      {false, "DATE", 0, nullptr}, {true, "DATE", 0, "date"},    {true, "", 5, "date"},
+      {true, "", 9, "datetime-local"}, {true, "TIME", 0, "time"}, {true, "", 4, "time"},
+      {true, "", 8, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.picker ? "on " : "off ") + c.validate + " " + std::to_string(c.format));
+    const QString page = AddPage("orders", "notes", [&](QJsonObject& f) {
+      f["EditTag"] = "TEXT";
+      f["PopupCalendar"] = c.picker;
+      f["Validate"] = c.validate;
+      f["DTNamedFormat"] = c.format;
+    }, "Orders");
+    const qsizetype at = page.indexOf(R"(<input asp-for="Item.Notes")");
+    ASSERT_GE(at, 0) << page.toStdString();
+    const QString input = page.mid(at, page.indexOf("/>", at) - at);
+    if (c.type) {
+      EXPECT_TRUE(input.contains(QString(R"(type="%1")").arg(c.type))) << input.toStdString();
+    } else {
+      EXPECT_FALSE(input.contains("type=")) << input.toStdString();
+    }
+  }
+}
+
+// order_details.product_id looks up products; its stored auto-fill pair (unit_price) and its
+// parent slot (quantity against in_stock) vary.
+TEST(GeneratorLookupSettings, AutoFillFollowsItsFlagAndAParentIsAFieldOfTheSameForm) {
+  struct Case {
+    bool autoFill;
+    const char* parentTable;
+    bool fills, child;
+    const char* warning;
+  } cases[] = {
+      {true, "", true, true, nullptr},
+      {false, "", false, true, nullptr},
+      {false, "order_details", false, true, nullptr},
+      {true, "orders", true, false,
+       "Warning: order_details: ParentTbl1 of field product_id names orders; a parent field is a field of "
+       "order_details itself, so parent quantity is left out."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.autoFill ? "auto-fill on, " : "auto-fill off, ") + "parent table '" + c.parentTable + "'");
+    QTemporaryDir dir;
+    QJsonObject script = DemoScript(dir.path());
+    const QString out = dir.path() + "/site", path = dir.path() + "/script.json";
+    ChangeField(script, "order_details", "product_id", [&](QJsonObject& f) {
+      f["EditTag"] = "SELECT";
+      f["LookupSource"] = "Table";
+      f["LinkTable"] = "products";
+      f["LinkFld"] = "product_id";
+      f["LinkDispFld"] = "product_name";
+      f["AutoFill"] = c.autoFill;
+      f["AutoFillTargetFields"] = "unit_price";
+      f["AutoFillSourceFields"] = "unit_price";
+      f["ParentTbl1"] = c.parentTable;
+      f["ParentFld1"] = "quantity";
+      f["FilterFld1"] = "in_stock";
+    });
+    testsupport::WriteAll(path, QJsonDocument(script).toJson());
+    const Outcome r = Generate(path);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString table = QString::fromUtf8(testsupport::ReadAll(out + "/Data/OrderDetailsTable.cs"));
+    const QString page = QString::fromUtf8(testsupport::ReadAll(out + "/Pages/OrderDetails/Create.cshtml"));
+    EXPECT_EQ(table.contains(R"(\"unit_price\" AS a0)"), c.fills) << table.toStdString();
+    EXPECT_EQ(page.contains(R"(data-fill="Item_ProductId")"), c.fills) << page.toStdString();
+    EXPECT_EQ(page.contains(R"(data-child="Item_ProductId")"), c.child);
+    EXPECT_EQ(page.contains(R"(data-parents="Item_Quantity")"), c.child);
+    EXPECT_EQ(table.contains(R"(\"in_stock\" = @p0)"), c.child);
+    if (c.warning) {
+      EXPECT_TRUE(r.out.contains(c.warning)) << r.out.toStdString();
+    } else {
+      EXPECT_FALSE(r.out.contains("ParentTbl")) << r.out.toStdString();
+    }
+  }
+}
+
+// A lookup allowing adds links to its table's add page only when that table takes added options.
+TEST(GeneratorLookupSettings, TheAddLinkNeedsTheLookupTablesAddOption) {
+  for (const bool addOption : {true, false}) {
+    SCOPED_TRACE(addOption ? "AddOption on" : "AddOption off");
+    QTemporaryDir dir;
+    QJsonObject script = DemoScript(dir.path());
+    const QString out = dir.path() + "/site", path = dir.path() + "/script.json";
+    ChangeField(script, "order_details", "product_id", [&](QJsonObject& f) {
+      f["EditTag"] = "SELECT";
+      f["LookupSource"] = "Table";
+      f["LinkTable"] = "products";
+      f["LinkFld"] = "product_id";
+      f["LinkDispFld"] = "product_name";
+      f["AllowAdd"] = true;
+    });
+    QJsonArray objects = script["objects"].toArray();
+    for (QJsonValueRef o : objects) {
+      QJsonObject object = o.toObject();
+      if (object["TableName"].toString() == "products") object["AddOption"] = addOption;
+      o = object;
+    }
+    script["objects"] = objects;
+    testsupport::WriteAll(path, QJsonDocument(script).toJson());
+    const Outcome r = Generate(path);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString page = QString::fromUtf8(testsupport::ReadAll(out + "/Pages/OrderDetails/Create.cshtml"));
+    EXPECT_EQ(page.contains(R"(<p class="lookup-add"><a href="~/Products/)"), addOption) << page.toStdString();
+    EXPECT_EQ(r.out.contains("Warning: order_details: field product_id allows adding options to products, whose AddOption "
+                             "is off; the form shows no link to add one."),
+              !addOption)
+        << r.out.toStdString();
+  }
+}
