@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "projectmodel/core/tmodelproject.h"
+#include "projectmodel/core/tmodelscript.h"
 #include "projectmodel/core/tpasswordhash.h"
 #include "site/sitefixture.h"
 #include "support/testsupport.h"
@@ -57,7 +58,8 @@ QString Md5(const QString& text) {
 
 QStringList SecurityTables(const QString& kind) {
   const QString serial = kind == "sqlite" ? "INTEGER PRIMARY KEY" : kind == "postgresql" ? "SERIAL PRIMARY KEY" : "INT AUTO_INCREMENT PRIMARY KEY";
-  for (const char* t : {"sec_notes", "sec_users", "sec_tags"}) Exec(kind, QString("DROP TABLE IF EXISTS %1").arg(t));
+  // The site's shared state (ended sessions) is made by the site itself, outside the project.
+  for (const char* t : {"sec_notes", "sec_users", "sec_tags", "qz_site_state"}) Exec(kind, QString("DROP TABLE IF EXISTS %1").arg(t));
   // Registrations get the next user ID from the database.
   Exec(kind, "CREATE TABLE sec_users (id " + serial + ", login VARCHAR(40) NOT NULL, pwd VARCHAR(200) NOT NULL, "
              "lvl INT NOT NULL, boss INT, prof TEXT, email VARCHAR(80), active INT)");
@@ -70,7 +72,7 @@ QStringList SecurityTables(const QString& kind) {
   Exec(kind, R"(UPDATE sec_users SET prof = '{"PasswordChanged":"2000-01-01T00:00:00Z"}' WHERE id = 7)");
   Exec(kind, "CREATE TABLE sec_tags (id INT PRIMARY KEY, name VARCHAR(40) NOT NULL)");
   Exec(kind, "INSERT INTO sec_tags (id, name) VALUES (1, 'urgent'), (2, 'later')");
-  Exec(kind, "CREATE TABLE sec_notes (id " + serial + ", owner INT, body VARCHAR(80) NOT NULL, tag INT)");
+  Exec(kind, "CREATE TABLE sec_notes (id " + serial + ", owner INT, body VARCHAR(80) NOT NULL, tag INT, att VARCHAR(200))");
   Exec(kind, "INSERT INTO sec_notes (owner, body) VALUES (1, 'note of alice'), (2, 'note of bob'), (3, 'note of carol')");
   return {"sec_users", "sec_notes", "sec_tags"};
 }
@@ -105,6 +107,9 @@ void SetUpSecurity(const QString& kind, TModel& model) {
   SetObject(model, "sec_notes", TblP_Import, true);
   SetObject(model, "sec_notes", TblP_AuditTrail, true);
   SetObject(model, "sec_tags", TblP_UserLevelPermissions, QString(kTagLevels));
+  // A file of each note, served to those who may view the note.
+  Set(model, "sec_notes", "att", FldP_EditTag, "FILE");
+  Set(model, "sec_notes", "att", FldP_AllowedFileExt, "txt,html");
   Set(model, "sec_notes", "tag", FldP_EditTag, "SELECT");
   Set(model, "sec_notes", "tag", FldP_LookupSource, "Table");
   Set(model, "sec_notes", "tag", FldP_LinkTable, "sec_tags");
@@ -134,6 +139,11 @@ void SetUpSecurity(const QString& kind, TModel& model) {
   p->Store(PrjP_ResetLoginRetry, true);
   p->Store(PrjP_SetPasswordExpired, true);
   p->Store(PrjP_ResendRegisterEmail, true);
+  // A server event of every page of sec_notes that marks the answer: it runs only where the
+  // page's right and the row's owner have passed.
+  const QStringList load{"Server", "Table", "Page_Load", "C#", "common", "sec_notes", ""};
+  ASSERT_TRUE(p->AddCustomScript(load)) << model.LastError().toStdString();
+  p->CustomScriptItem(load)->Store(ScrP_Code, QString("public void Page_Load() => Response.Headers[\"X-Page-Load\"] = \"ran\";"));
 }
 
 // After every feature's setup: the objects of the other features are open to anonymous visitors,
@@ -285,14 +295,10 @@ class SecurityChecks {
     EXPECT_EQ(r.status, 200);
     EXPECT_TRUE(HtmlText(r.body).contains("this account is locked")) << r.body.toStdString();
     EXPECT_EQ(carol.Get(Url("/SecNotes")).status, 302);
-    // The lock is kept beside wwwroot, where a restarted site and its other processes read it:
-    // taken out of the file, it is gone at once.
-    const QString file = SiteDir(FKind) + "/App_Data/lockout.json";
-    EXPECT_TRUE(testsupport::ReadAll(file).contains("\"carol\"")) << file.toStdString();
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write("{}");
-    f.close();
+    // A user's failures are kept in his profile, where every instance of the site reads them;
+    // taken out of it, the lock is gone at once.
+    EXPECT_TRUE(Value(FKind, "SELECT prof FROM sec_users WHERE id = 3").contains("\"Failures\""));
+    Exec(FKind, "UPDATE sec_users SET prof = NULL WHERE id = 3");
     EXPECT_EQ(LogIn(carol, Url("/Login"), "carol", "Carol-Pw3").status, 302);
   }
 
@@ -676,6 +682,11 @@ void RegistersAfterConfirmingAndSignsIn(const QString& kind, const std::function
   EXPECT_FALSE(r.body.contains("name=\"Values[")) << "the values are shown read-only";
   const QString pending = QRegularExpression(R"re(name="Pending" value="([^"]+)")re").match(r.body).captured(1);
   ASSERT_FALSE(pending.isEmpty());
+  // The page carries only the name the values are kept under in the database, sealed there.
+  EXPECT_EQ(pending.size(), 32);
+  const QString kept = Value(kind, "SELECT value FROM qz_site_state WHERE kind = 'register' AND name = '" + pending + "'");
+  EXPECT_FALSE(kept.isEmpty());
+  EXPECT_FALSE(kept.contains("Olga-Pw10") || kept.contains("olga"));
   EXPECT_EQ(count("olga"), "0");
   // Cancel: the form again, with the values but the password.
   r = http.Post(url("/Register"), {{"Pending", pending}, {"step", "cancel"}});
@@ -695,17 +706,30 @@ void RegistersAfterConfirmingAndSignsIn(const QString& kind, const std::function
   EXPECT_EQ(Value(kind, "SELECT lvl FROM sec_users WHERE login = 'olga'"), "0");
   EXPECT_TRUE(passwordhash::Verify(Value(kind, "SELECT pwd FROM sec_users WHERE login = 'olga'"), "Olga-Pw10"));
   EXPECT_EQ(http.Get(url("/SecNotes")).status, 200);
-  // The same confirmation again is checked again: the name is taken now.
+  // The values that made the account (its password among them) are kept no longer: the same
+  // confirmation again makes nothing.
+  EXPECT_EQ(Value(kind, "SELECT COUNT(*) FROM qz_site_state WHERE kind = 'register' AND name = '" + pending + "'"), "0");
   Http again;
   again.Get(url("/Register"));
   r = again.Post(url("/Register"), {{"Pending", pending}, {"step", "confirm"}});
-  EXPECT_TRUE(HtmlText(r.body).contains("This user name is taken")) << r.body.toStdString();
+  EXPECT_TRUE(HtmlText(r.body).contains("Fill in every required field")) << r.body.toStdString();
   EXPECT_EQ(count("olga"), "1");
   EXPECT_EQ(again.Get(url("/SecNotes")).status, 302);
   // A first post that fails a check is not offered for confirmation.
   r = Submit(again, url("/Register"), olga);
   EXPECT_TRUE(HtmlText(r.body).contains("This user name is taken"));
   EXPECT_FALSE(HtmlText(r.body).contains("Please confirm these values."));
+  // The first post tells whether a name is taken: only a few times an address.
+  int refusedAt = 0;
+  for (int i = 1; i <= 5 && !refusedAt; ++i) {
+    Http probe;
+    r = Submit(probe, url("/Register"), {{"Values[Login]", "alice"}, {"Values[Pwd]", "Probe-Pw1"}, {"Confirm", "Probe-Pw1"},
+                                          {"Values[Email]", "probe@example.com"}});
+    if (r.status == 429) refusedAt = i;
+    else EXPECT_TRUE(HtmlText(r.body).contains("This user name is taken")) << i;
+  }
+  EXPECT_EQ(refusedAt, 4);
+  EXPECT_TRUE(HtmlText(r.body).contains("Too many requests"));
 }
 
 }  // namespace
