@@ -91,8 +91,8 @@ TEST_F(SiteSqlite, TheSitesCSharpNeedsNoFormatting) {
   EXPECT_GT(files, 50);
   EXPECT_TRUE(blanks.isEmpty()) << blanks.mid(0, 40).join('\n').toStdString();
 
-  // The lines of the project's code, as the script hands them to the generator (a placeholder
-  // stands for any name).
+  // The project's code, each piece as the script hands it to the generator (its texts that hold
+  // code): a pattern of its lines, whatever their indentation, a placeholder standing for any name.
   const QJsonObject script = QJsonDocument::fromJson(testsupport::ReadAll(SitesDir() + "/sqlite/script.json")).object();
   QList<QRegularExpression> own;
   std::function<void(const QJsonValue&)> collect = [&](const QJsonValue& v) {
@@ -100,10 +100,12 @@ TEST_F(SiteSqlite, TheSitesCSharpNeedsNoFormatting) {
       for (const QJsonValue& m : v.toObject()) collect(m);
     else if (v.isArray())
       for (const QJsonValue& m : v.toArray()) collect(m);
-    else if (v.isString())
-      for (const QString& line : v.toString().split('\n'))
-        if (!line.trimmed().isEmpty())
-          own << QRegularExpression("^" + QRegularExpression::escape(line.trimmed()).replace(QRegularExpression(R"(\\\{\\\{\\\{.*?\\\}\\\}\\\})"), R"(\w+)") + "$");
+    else if (v.isString() && v.toString().contains(QRegularExpression(R"([;{}()])"))) {
+      QStringList lines;
+      for (const QString& line : v.toString().trimmed().split('\n'))
+        lines << QRegularExpression::escape(line.trimmed()).replace(QRegularExpression(R"(\\\{\\\{\\\{.*?\\\}\\\}\\\})"), R"(\w+)");
+      own << QRegularExpression("^[ \t]*" + lines.join("[ \t\r]*\n[ \t]*") + "[ \t\r]*$", QRegularExpression::MultilineOption);
+    }
   };
   collect(script["codeBase"]);
   collect(script["scripts"]);
@@ -131,16 +133,28 @@ TEST_F(SiteSqlite, TheSitesCSharpNeedsNoFormatting) {
   // Each change asked for, but those in the project's own code: "file(line,col): error CODE: ...".
   static const QRegularExpression reported(R"re(^(\S+?)\((\d+),\d+\): (?:error|warning) (\w+):)re", QRegularExpression::MultilineOption);
   QStringList asked;
-  QMap<QString, QStringList> texts;
+  // Per file its lines, and which of them hold the project's code.
+  QMap<QString, QPair<QStringList, QList<bool>>> files;
   int changes = 0;
-  for (auto m = reported.globalMatch(r.out); m.hasNext();) {
+  // dotnet format writes what it would change to its error output.
+  for (auto m = reported.globalMatch(r.out + '\n' + r.err); m.hasNext();) {
     const auto d = m.next();
     ++changes;
-    QStringList& lines = texts[d.captured(1)];
-    if (lines.isEmpty()) lines = QString::fromUtf8(testsupport::ReadAll(d.captured(1))).split('\n');
-    const QString line = lines.value(d.captured(2).toInt() - 1).trimmed();
-    if (std::any_of(own.begin(), own.end(), [&](const QRegularExpression& e) { return e.match(line).hasMatch(); })) continue;
-    asked << QString("%1:%2 %3 %4").arg(QDir(copy.path()).relativeFilePath(d.captured(1)), d.captured(2), d.captured(3), line);
+    auto& [lines, owned] = files[d.captured(1)];
+    if (lines.isEmpty()) {
+      const QString text = QString::fromUtf8(testsupport::ReadAll(d.captured(1)));
+      lines = text.split('\n');
+      owned = QList<bool>(lines.size(), false);
+      for (const QRegularExpression& e : own)
+        for (auto at = e.globalMatch(text); at.hasNext();) {
+          const auto piece = at.next();
+          const qsizetype first = text.left(piece.capturedStart()).count('\n'), last = first + piece.captured().count('\n');
+          for (qsizetype i = first; i <= last && i < owned.size(); ++i) owned[i] = true;
+        }
+    }
+    const qsizetype n = d.captured(2).toInt() - 1;
+    if (owned.value(n)) continue;
+    asked << QString("%1:%2 %3 %4").arg(QDir(copy.path()).relativeFilePath(d.captured(1)), d.captured(2), d.captured(3), lines.value(n).trimmed());
   }
   EXPECT_TRUE(r.exitCode == 0 || changes > 0) << "dotnet format failed\n" << r.out.toStdString() << r.err.toStdString();
   EXPECT_TRUE(asked.isEmpty()) << asked.mid(0, 40).join('\n').toStdString();

@@ -274,6 +274,7 @@ const scriptJson = value => JSON.stringify(value).replace(/[<>&\u2028\u2029]/g, 
 const outputs = {
   project: [
     { template: 'project/codepoints/Global.cs.eta', output: 'Data/Global.cs' },
+    { template: 'project/codepoints/GlobalEvents.cs.eta', output: 'Data/GlobalEvents.cs' },
   ],
   object: [],
 };

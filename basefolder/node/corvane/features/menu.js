@@ -116,6 +116,7 @@ function site(model, ctx) {
 const outputs = {
   project: [
     { template: 'project/menu/Menu.cs.eta', output: 'Data/Menu.cs' },
+    { template: 'project/menu/MenuRights.cs.eta', output: 'Data/MenuRights.cs' },
     { template: 'project/menu/_Menu.cshtml.eta', output: 'Pages/Shared/_Menu.cshtml' },
     { template: 'project/menu/_Navbar.cshtml.eta', output: 'Pages/Shared/_Navbar.cshtml' },
   ],

@@ -256,6 +256,12 @@ function site(model) {
 const outputs = {
   project: [
     { template: 'project/reports/Reports.cs.eta', output: 'Data/Reports.cs' },
+    { template: 'project/reports/ReportGroup.cs.eta', output: 'Data/ReportGroup.cs' },
+    { template: 'project/reports/SummaryDefinition.cs.eta', output: 'Data/SummaryDefinition.cs' },
+    { template: 'project/reports/SummaryResult.cs.eta', output: 'Data/SummaryResult.cs' },
+    { template: 'project/reports/CrosstabDefinition.cs.eta', output: 'Data/CrosstabDefinition.cs' },
+    { template: 'project/reports/CrosstabRow.cs.eta', output: 'Data/CrosstabRow.cs' },
+    { template: 'project/reports/CrosstabResult.cs.eta', output: 'Data/CrosstabResult.cs' },
     { template: 'project/reports/_Embed.cshtml.eta', output: 'Pages/Shared/_Embed.cshtml' },
   ],
   object: [

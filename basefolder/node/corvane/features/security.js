@@ -1,8 +1,8 @@
 'use strict';
 // Security: who may log in (a hard-coded administrator, the users of a user table, or both),
 // what each user level may do with each object, and which rows a user sees through the
-// objects' user-ID fields. The site checks every right on the server (Data/Security.cs); the
-// model only carries the settings there.
+// objects' user-ID fields. The site checks every right on the server (Data/Rights.cs and
+// RightsFilter.cs); the model only carries the settings there.
 const { GenerationError } = require('../reader');
 const { useMail } = require('./exports');
 
@@ -236,9 +236,15 @@ function userActions(s, project, skipped) {
 // The files the feature writes and the slots of the pages it fills (template.js).
 const outputs = {
   project: [
-    { template: 'project/security/Security.cs.eta', output: 'Data/Security.cs' },
-    { template: 'project/security/SiteState.cs.eta', output: 'Data/SiteState.cs' },
+    { template: 'project/security/Right.cs.eta', output: 'Data/Right.cs' },
+    { template: 'project/security/NeedsAttribute.cs.eta', output: 'Data/NeedsAttribute.cs' },
+    { template: 'project/security/Rights.cs.eta', output: 'Data/Rights.cs' },
+    { template: 'project/security/RightsFilter.cs.eta', output: 'Data/RightsFilter.cs' },
+    { template: 'project/security/RightsResultFilter.cs.eta', output: 'Data/RightsResultFilter.cs' },
+    { template: 'project/security/Accounts.cs.eta', output: 'Data/Accounts.cs' },
     { template: 'project/security/Lockout.cs.eta', output: 'Data/Lockout.cs' },
+    { template: 'project/security/Throttle.cs.eta', output: 'Data/Throttle.cs' },
+    { template: 'project/security/SiteState.cs.eta', output: 'Data/SiteState.cs' },
     { template: 'project/security/SiteFolder.cs.eta', output: 'Data/SiteFolder.cs' },
     { template: 'project/security/Forbidden.cshtml.eta', output: 'Pages/Forbidden.cshtml' },
     { template: 'project/security/Forbidden.cshtml.cs.eta', output: 'Pages/Forbidden.cshtml.cs' },
