@@ -742,6 +742,79 @@ TEST_F(SiteMariaDB, SecurityRegistersAfterConfirmingTheValuesAndSignsTheAccountI
   RegistersAfterConfirmingAndSignsIn("mysql", [](const QString& p) { return Url(p); });
 }
 
+namespace {
+
+// The rights matrix: every secured object x every page and handler that needs a right x a user of
+// every level (and an anonymous visitor), each answer worked out from the levels' permission bits
+// the site was generated with: 200 where the level holds the page's right (and the row is his to
+// reach), 403 where it does not, the login page for a visitor.
+int Permission(const char* levels, int level) {
+  const QStringList entries = QString(levels).split(';');
+  return level < entries.size() ? entries[level].section(',', 2).toInt() : 0;
+}
+
+void HoldsTheRightsMatrix(const QString& kind, const std::function<QString(const QString&)>& url) {
+  Exec(kind, "UPDATE sec_users SET prof = NULL WHERE id IN (1, 2, 8)");
+  struct Who {
+    const char* login;
+    const char* password;
+    int level;  // -2 anonymous, -1 administrator
+  } users[] = {{"", "", -2}, {"bob", "Bob-Pw2", 0}, {"alice", "Alice-Pw1", 1}, {"kim", "Kim-Pw8", 2}, {kAdminLogin, kAdminPassword, -1}};
+  struct Object {
+    const char* page;
+    const char* levels;
+    const char* row;  // a row every user who may view the object reaches (bob's note, below alice)
+  } objects[] = {{"SecNotes", kNoteLevels, "k0=2"}, {"SecTags", kTagLevels, "k0=1"}, {"SecUsers", kUserLevels, "k0=9"}};
+  struct Page {
+    const char* path;  // after the object's page
+    int right;
+  } pages[] = {{"", 8},  {"?q=note", 8 | 64}, {"/Details?", 32}, {"/Create", 1}, {"/Edit?", 4}, {"/Delete?", 2}};
+  int cells = 0;
+  QStringList wrong;
+  for (const Who& w : users) {
+    Http http;
+    if (w.level != -2) {
+      EXPECT_EQ(LogIn(http, url("/Login"), w.login, w.password).status, 302) << w.login;
+    }
+    for (const Object& o : objects)
+      for (const Page& p : pages) {
+        QString path = QString("/") + o.page + p.path;
+        if (path.endsWith('?')) path += o.row;
+        const bool holds = w.level == -1 || (w.level >= 0 && (Permission(o.levels, w.level) & p.right) == p.right);
+        const long expected = w.level == -2 ? 302 : holds ? 200 : 403;
+        const long got = http.Get(url(path)).status;
+        ++cells;
+        if (got != expected) wrong << QString("%1 %2: %3, not %4").arg(w.level == -2 ? "anonymous" : w.login, path).arg(got).arg(expected);
+      }
+    // The handlers that need a right beside their page's: the lookup (sec_tags' lookup right on the
+    // note's add page) and the import (sec_notes' import right on its list).
+    const bool addsNotes = w.level == -1 || (w.level >= 0 && (Permission(kNoteLevels, w.level) & 1));
+    const bool looksUp = w.level == -1 || (w.level >= 0 && (Permission(kTagLevels, w.level) & 256));
+    long got = http.Get(url("/SecNotes/Create?handler=Lookup&field=Tag&q=urg")).status;
+    long expected = w.level == -2 ? 302 : addsNotes && looksUp ? 200 : 403;
+    ++cells;
+    if (got != expected) wrong << QString("%1 lookup: %2, not %3").arg(w.login).arg(got).arg(expected);
+    const bool imports = w.level == -1 || (w.level >= 0 && (Permission(kNoteLevels, w.level) & (8 | 128)) == (8 | 128));
+    http.Get(url("/SecNotes"));
+    got = http.PostFiles(url("/SecNotes?handler=Import"), {}, {{"upload", "notes.csv", "body\n"}}).status;
+    // A visitor who may not even read the list has no form token to post with: 400 is his refusal.
+    const bool refused = got == 302 || got == 400 || got == 403;
+    ++cells;
+    if (imports ? got != 200 : !refused) wrong << QString("%1 import: %2").arg(w.login).arg(got);
+  }
+  EXPECT_EQ(cells, 5 * (3 * 6 + 2));
+  EXPECT_TRUE(wrong.isEmpty()) << wrong.join("\n").toStdString();
+}
+
+}  // namespace
+
+TEST_F(SiteSqlite, SecurityHoldsTheRightsMatrixOfEveryObjectPageAndLevel) {
+  HoldsTheRightsMatrix("sqlite", [](const QString& p) { return Url(p); });
+}
+TEST_F(SitePostgreSQL, SecurityHoldsTheRightsMatrixOfEveryObjectPageAndLevel) {
+  HoldsTheRightsMatrix("postgresql", [](const QString& p) { return Url(p); });
+}
+
 #define SECURITY_TESTS(Suite, kind)                                                                          \
   TEST_F(Suite, SecurityRefusesAnonymousVisitorsWrongPasswordsSqlInTheNameAndForgedCookies) {                \
     SecurityChecks(kind, [](const QString& p) { return Url(p); }).RefusesAnonymousAndBadLogins();    \
