@@ -801,6 +801,11 @@ void HoldsTheRightsMatrix(const QString& kind, const std::function<QString(const
     const bool refused = got == 302 || got == 400 || got == 403;
     ++cells;
     if (imports ? got != 200 : !refused) wrong << QString("%1 import: %2").arg(w.login).arg(got);
+    // The users' sessions end here: each may have only two at a time.
+    if (w.level != -2) {
+      http.Get(url("/Logout"));
+      http.Post(url("/Logout"), {});
+    }
   }
   EXPECT_EQ(cells, 5 * (3 * 6 + 2));
   EXPECT_TRUE(wrong.isEmpty()) << wrong.join("\n").toStdString();

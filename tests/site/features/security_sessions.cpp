@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -134,18 +135,24 @@ void LocksUnknownNamesAsKnownOnes(const QString& kind, const std::function<QStri
 
   // 64 clients at once, four failed logins each, under names known and unknown.
   std::atomic<int> errors{0}, answered{0};
+  std::mutex seen;
+  QStringList bad;
   std::vector<std::thread> clients;
   for (int c = 0; c < 64; ++c)
     clients.emplace_back([&, c] {
       for (int i = 0; i < 4; ++i) {
         Http http;
         const Response r = LogIn(http, url("/Login"), c % 2 ? "mona" : "load" + QString::number(c), "wrong");
-        if (r.status >= 500 || r.status == 0) ++errors;
+        if (r.status >= 500 || r.status == 0) {
+          ++errors;
+          std::lock_guard<std::mutex> hold(seen);
+          bad << QString::number(r.status) + " " + HtmlText(r.body).left(300);
+        }
         else ++answered;
       }
     });
   for (auto& t : clients) t.join();
-  EXPECT_EQ(errors.load(), 0);
+  EXPECT_EQ(errors.load(), 0) << bad.join("\n").toStdString();
   EXPECT_EQ(answered.load(), 256);
   Exec(kind, "DELETE FROM sec_users WHERE id = 31");
 }
