@@ -14,6 +14,7 @@
 #include "projectmodel/core/tmodelproject.h"
 #include "projectmodel/core/tmodelscript.h"
 #include "projectmodel/core/tpasswordhash.h"
+#include "site/features/securitysupport.h"
 #include "site/sitefixture.h"
 #include "support/testsupport.h"
 
@@ -154,11 +155,6 @@ void OpenToAnonymous(TModel& model) {
 }
 
 namespace {
-
-// Logs in on the login page; answers the response of the post.
-Response LogIn(Http& http, const QString& url, const QString& login, const QString& password) {
-  return Submit(http, url, {{"UserName", login}, {"Password", password}});
-}
 
 // The body texts of sec_notes the list shows.
 QStringList Bodies(const QString& html) {

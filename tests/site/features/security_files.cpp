@@ -5,42 +5,13 @@
 #include <functional>
 
 #include "projectmodel/core/tpasswordhash.h"
+#include "site/features/securitysupport.h"
 #include "site/sitefixture.h"
 #include "support/testsupport.h"
 
 namespace sitetest {
 
 namespace {
-
-Response LogIn(Http& http, const QString& url, const QString& login, const QString& password) {
-  return Submit(http, url, {{"UserName", login}, {"Password", password}});
-}
-
-// A GET with the cookies of a client: its status, headers (by lower-case name) and body.
-struct Answer {
-  QString status;
-  QMap<QString, QString> headers;
-  QByteArray body;
-};
-Answer GetAs(const Http& http, const QString& address) {
-  QStringList cookies;
-  for (const QString& line : http.Cookies()) {
-    const QStringList f = line.split('\t');
-    if (f.size() >= 7) cookies << f[5] + "=" + f[6];
-  }
-  QStringList args{"-s", "-D", "/dev/stderr"};
-  if (!cookies.isEmpty()) args << "-H" << "Cookie: " + cookies.join("; ");
-  args << address;
-  const Outcome o = RunProgram("curl", args);
-  Answer a;
-  a.body = o.out.toUtf8();
-  for (const QString& line : o.err.split("\r\n")) {
-    const int colon = line.indexOf(':');
-    if (line.startsWith("HTTP/")) a.status = line.section(' ', 1, 1);
-    else if (colon > 0) a.headers[line.left(colon).trimmed().toLower()] = line.mid(colon + 1).trimmed();
-  }
-  return a;
-}
 
 void ServesFilesOnlyToThoseWhoMayViewTheirRow(const QString& kind, const std::function<QString(const QString&)>& url) {
   Exec(kind, "DELETE FROM sec_notes WHERE body LIKE 'with a file%'");

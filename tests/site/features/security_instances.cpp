@@ -8,18 +8,11 @@
 #include <QThread>
 
 #include "projectmodel/core/tpasswordhash.h"
+#include "site/features/securitysupport.h"
 #include "site/sitefixture.h"
 #include "support/testsupport.h"
 
 namespace sitetest {
-
-namespace {
-
-Response LogIn(Http& http, const QString& url, const QString& login, const QString& password) {
-  return Submit(http, url, {{"UserName", login}, {"Password", password}});
-}
-
-}  // namespace
 
 TEST_F(SiteSqlite, SecuritySharesLoginsLockoutUploadsAndLogoutsBetweenTwoInstances) {
   QTemporaryDir dir;

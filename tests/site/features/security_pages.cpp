@@ -3,36 +3,13 @@
 // its right and its row's owner have passed.
 #include <functional>
 
+#include "site/features/securitysupport.h"
 #include "site/sitefixture.h"
 #include "support/testsupport.h"
 
 namespace sitetest {
 
 namespace {
-
-Response LogIn(Http& http, const QString& url, const QString& login, const QString& password) {
-  return Submit(http, url, {{"UserName", login}, {"Password", password}});
-}
-
-// The headers of a GET made with the cookies of a client, by lower-case name, and its status.
-QMap<QString, QString> HeadersAs(const Http& http, const QString& address, const QStringList& extra = {}) {
-  QStringList cookies;
-  for (const QString& line : http.Cookies()) {
-    const QStringList f = line.split('\t');
-    if (f.size() >= 7) cookies << f[5] + "=" + f[6];
-  }
-  QStringList args{"-s", "-o", "/dev/null", "-D", "-"};
-  if (!cookies.isEmpty()) args << "-H" << "Cookie: " + cookies.join("; ");
-  args << extra << address;
-  const Outcome o = RunProgram("curl", args);
-  QMap<QString, QString> h;
-  for (const QString& line : o.out.split("\r\n")) {
-    const int colon = line.indexOf(':');
-    if (line.startsWith("HTTP/")) h["status"] = line.section(' ', 1, 1);
-    else if (colon > 0) h[line.left(colon).trimmed().toLower()] = line.mid(colon + 1).trimmed();
-  }
-  return h;
-}
 
 void ShowsOnlyWhatTheRightsAllow(const QString& kind, const std::function<QString(const QString&)>& url) {
   // The sessions other tests left open count against the users' limit of two.
@@ -92,12 +69,12 @@ void ShowsOnlyWhatTheRightsAllow(const QString& kind, const std::function<QStrin
   };
   for (const Load& l : loads) {
     SCOPED_TRACE(l.page);
-    const auto h = HeadersAs(*l.who, url(l.page));
-    EXPECT_EQ(h.value("status"), l.status);
-    EXPECT_EQ(h.value("x-page-load") == "ran", l.runs);
+    const Answer a = GetAs(*l.who, url(l.page));
+    EXPECT_EQ(a.status, l.status);
+    EXPECT_EQ(a.headers.value("x-page-load") == "ran", l.runs);
   }
   Http anonymous;
-  EXPECT_FALSE(HeadersAs(anonymous, url("/SecNotes")).contains("x-page-load"));
+  EXPECT_FALSE(GetAs(anonymous, url("/SecNotes")).headers.contains("x-page-load"));
 }
 
 }  // namespace

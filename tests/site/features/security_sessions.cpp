@@ -16,16 +16,13 @@
 #include <vector>
 
 #include "projectmodel/core/tpasswordhash.h"
+#include "site/features/securitysupport.h"
 #include "site/sitefixture.h"
 #include "support/testsupport.h"
 
 namespace sitetest {
 
 namespace {
-
-Response LogIn(Http& http, const QString& url, const QString& login, const QString& password) {
-  return Submit(http, url, {{"UserName", login}, {"Password", password}});
-}
 
 // The status a page answers a client once the site has read its account again (it rereads an
 // account at most every few seconds): the first that is not 200, or 200 when it stays.
@@ -157,20 +154,6 @@ void LocksUnknownNamesAsKnownOnes(const QString& kind, const std::function<QStri
   Exec(kind, "DELETE FROM sec_users WHERE id = 31");
 }
 
-// The headers of one answer, by lower-case name.
-QMap<QString, QString> Headers(const QString& address, const QStringList& extra = {}) {
-  QStringList args{"-s", "-o", "/dev/null", "-D", "-"};
-  args << extra << address;
-  const Outcome o = RunProgram("curl", args);
-  QMap<QString, QString> h;
-  for (const QString& line : o.out.split("\r\n")) {
-    const int colon = line.indexOf(':');
-    if (colon > 0) h[line.left(colon).trimmed().toLower()] = line.mid(colon + 1).trimmed();
-    else if (line.startsWith("HTTP/")) h["status"] = line.section(' ', 1, 1);
-  }
-  return h;
-}
-
 }  // namespace
 
 TEST_F(SiteSqlite, SecurityEndsALoginCookieWithItsAccountsPasswordLevelFlagRowOrSession) {
@@ -195,8 +178,8 @@ TEST_F(SiteMariaDB, SecurityLocksAndTimesAnUnknownNameAsAKnownOneAndBearsManyFai
 TEST_F(SiteSqlite, SecuritySendsNoSniffFrameAndReferrerHeadersOnEveryAnswer) {
   for (const char* path : {"/", "/SiteTypes", "/Login", "/SecNotes", "/no-such-page", "/favicon.ico"}) {
     SCOPED_TRACE(path);
-    const auto h = Headers(Url(path));
-    ASSERT_FALSE(h.value("status").isEmpty());
+    const auto h = GetAs(Http(), Url(path)).headers;
+    ASSERT_FALSE(h.isEmpty());
     EXPECT_EQ(h.value("x-content-type-options"), "nosniff");
     EXPECT_EQ(h.value("x-frame-options"), "SAMEORIGIN");
     EXPECT_EQ(h.value("content-security-policy"), "frame-ancestors 'self'");
@@ -207,9 +190,9 @@ TEST_F(SiteSqlite, SecuritySendsNoSniffFrameAndReferrerHeadersOnEveryAnswer) {
 // Mailed links lead only to the site's configured address (SiteUrl): a request made to another
 // host is refused, and a site without the address mails no link and says why in its log.
 TEST_F(SiteSqlite, SecurityMailsLinksOnlyToItsConfiguredAddress) {
-  EXPECT_EQ(Headers(Url("/ForgotPassword")).value("status"), "200");
-  EXPECT_EQ(Headers(Url("/ForgotPassword"), {"-H", "Host: evil.test"}).value("status"), "400");
-  EXPECT_EQ(Headers(Url("/"), {"-H", "Host: 127.0.0.1.evil.test"}).value("status"), "400");
+  EXPECT_EQ(GetAs(Http(), Url("/ForgotPassword")).status, "200");
+  EXPECT_EQ(GetAs(Http(), Url("/ForgotPassword"), {"-H", "Host: evil.test"}).status, "400");
+  EXPECT_EQ(GetAs(Http(), Url("/"), {"-H", "Host: 127.0.0.1.evil.test"}).status, "400");
 
   const QJsonObject settings = QJsonDocument::fromJson(testsupport::ReadAll(SiteDir("sqlite") + "/appsettings.json")).object();
   ASSERT_TRUE(settings.contains("SiteUrl"));
