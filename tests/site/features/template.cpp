@@ -134,13 +134,13 @@ TEST_F(SiteSqlite, TheSitesCSharpNeedsNoFormatting) {
   static const QRegularExpression reported(R"re(^(\S+?)\((\d+),\d+\): (?:error|warning) (\w+):)re", QRegularExpression::MultilineOption);
   QStringList asked;
   // Per file its lines, and which of them hold the project's code.
-  QMap<QString, QPair<QStringList, QList<bool>>> files;
+  QMap<QString, QPair<QStringList, QList<bool>>> seen;
   int changes = 0;
   // dotnet format writes what it would change to its error output.
   for (auto m = reported.globalMatch(r.out + '\n' + r.err); m.hasNext();) {
     const auto d = m.next();
     ++changes;
-    auto& [lines, owned] = files[d.captured(1)];
+    auto& [lines, owned] = seen[d.captured(1)];
     if (lines.isEmpty()) {
       const QString text = QString::fromUtf8(testsupport::ReadAll(d.captured(1)));
       lines = text.split('\n');
