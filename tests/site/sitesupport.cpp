@@ -127,6 +127,8 @@ Site::Site(const QString& folder, const QMap<QString, QString>& env) {
   QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
   const auto dotnet = DotnetEnv();
   for (auto it = dotnet.begin(); it != dotnet.end(); ++it) e.insert(it.key(), it.value());
+  // The site runs as deployed, with its public address set (SiteUrl), unless the caller sets one.
+  e.insert("SiteUrl", Url(""));
   for (auto it = env.begin(); it != env.end(); ++it) e.insert(it.key(), it.value());
   e.insert("ASPNETCORE_URLS", QString("http://127.0.0.1:%1").arg(FPort));
   e.insert("ASPNETCORE_ENVIRONMENT", "Production");
@@ -160,9 +162,8 @@ Site::~Site() {
 }
 
 QString Site::Output() {
-  FProcess.waitForReadyRead(200);
-  FOutput += QString::fromUtf8(FProcess.readAll());
-  return FOutput;
+  while (FProcess.waitForReadyRead(500)) FOutput += QString::fromUtf8(FProcess.readAll());
+  return FOutput += QString::fromUtf8(FProcess.readAll());
 }
 
 QString Site::Url(const QString& path) const { return QString("http://127.0.0.1:%1%2").arg(FPort).arg(path); }
@@ -218,6 +219,19 @@ Response Http::Perform(const QString& url, const QByteArray* body, const QByteAr
 }
 
 Response Http::Get(const QString& url) { return Perform(url, nullptr); }
+
+QStringList Http::Cookies() const {
+  curl_slist* list = nullptr;
+  curl_easy_getinfo(static_cast<CURL*>(FCurl), CURLINFO_COOKIELIST, &list);
+  QStringList lines;
+  for (const curl_slist* i = list; i; i = i->next) lines << QString::fromUtf8(i->data);
+  curl_slist_free_all(list);
+  return lines;
+}
+
+void Http::AddCookies(const QStringList& lines) {
+  for (const QString& line : lines) curl_easy_setopt(static_cast<CURL*>(FCurl), CURLOPT_COOKIELIST, line.toUtf8().constData());
+}
 
 Response Http::Post(const QString& url, const QList<QPair<QString, QString>>& fields, bool withToken) {
   QByteArray body;

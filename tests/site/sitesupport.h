@@ -55,9 +55,12 @@ class Site {
   QString Output();
   // The process group of the site (dotnet run and the site it started), for a bench's figures.
   qint64 ProcessGroup() const { return FProcess.processId(); }
+  // What the site has written to its console so far.
+  QString Output();
 
  private:
   QProcess FProcess;
+  QString FOutput;
   int FPort = 0;
   bool FStarted = false;
   QString FProblem;
@@ -85,6 +88,10 @@ class Http {
   };
   Response PostFiles(const QString& url, const QList<QPair<QString, QString>>& fields, const QList<Upload>& files);
   QString Token() const { return FToken; }
+  // The jar's cookies as curl writes them, and cookies added from such lines: a copy of another
+  // client's login.
+  QStringList Cookies() const;
+  void AddCookies(const QStringList& lines);
 
  private:
   Response Perform(const QString& url, const QByteArray* body, const QByteArray& contentType = {});

@@ -131,7 +131,12 @@ QByteArray Png(int width, int height) {
   return bytes;
 }
 
-QString Uploads() { return SiteDir("sqlite") + "/wwwroot/" + kUploads; }
+// Uploads are kept under App_Data (never served as static files), in the folder the project names
+// under wwwroot, each under a random part and its posted name.
+QString Uploads() { return SiteDir("sqlite") + "/App_Data/" + kUploads; }
+bool StoredAs(const QString& stored, const QString& name) {
+  return QRegularExpression("^[0-9a-f]{16}-" + QRegularExpression::escape(name) + "$").match(stored).hasMatch();
+}
 
 // The start tag of the first element whose attributes match.
 QString Tag(const QString& html, const QString& attributes) {
@@ -190,8 +195,8 @@ TEST_F(SiteSqlite, AFormStoresUploadsServerValuesAndCheckedInput) {
   EXPECT_EQ(Db("SELECT origin || '|' || stamp || '|' || secret || '|' || colour FROM site_controls"), "server|fresh|s3cret|blue");
   EXPECT_EQ(Db("SELECT notes FROM site_controls"), "<p>Hi</p>");
   const QString stored = Db("SELECT picture FROM site_controls");
-  ASSERT_EQ(stored, "photo.png");
-  const QImage resized(Uploads() + "/photo.png");
+  ASSERT_TRUE(StoredAs(stored, "photo.png")) << stored.toStdString();
+  const QImage resized(Uploads() + "/" + stored);
   EXPECT_EQ(resized.size(), QSize(40, 20));
   const QString id = Db("SELECT id FROM site_controls");
 
@@ -206,7 +211,7 @@ TEST_F(SiteSqlite, AFormStoresUploadsServerValuesAndCheckedInput) {
   r = http.PostFiles(Url("/SiteControls/Edit?k0=" + id), edit, {});
   ASSERT_EQ(r.status, 302) << FieldMessage(r.body, "Item.Title").toStdString();
   EXPECT_EQ(Db("SELECT origin || '|' || stamp || '|' || secret || '|' || picture FROM site_controls"),
-            "server|updated|s3cret|photo.png");
+            "server|updated|s3cret|" + stored);
 
   // Refused on the server, each with its message: no record added.
   struct Refusal {
@@ -237,8 +242,10 @@ TEST_F(SiteSqlite, AFormStoresUploadsServerValuesAndCheckedInput) {
   http.Get(Url("/SiteControls/Create"));
   r = http.PostFiles(Url("/SiteControls/Create"), {{"Item.Title", "Fourth"}}, {{"Picture_Upload", "../../photo.png", Png(10, 10)}});
   ASSERT_EQ(r.status, 302) << r.body.toStdString();
-  EXPECT_EQ(Db("SELECT picture FROM site_controls WHERE title = 'Fourth'"), "photo-1.png");
-  EXPECT_TRUE(QFile::exists(Uploads() + "/photo-1.png"));
+  const QString fourth = Db("SELECT picture FROM site_controls WHERE title = 'Fourth'");
+  EXPECT_TRUE(StoredAs(fourth, "photo.png") && fourth != stored) << fourth.toStdString();
+  EXPECT_TRUE(QFile::exists(Uploads() + "/" + fourth));
+  EXPECT_FALSE(QDir(SiteDir("sqlite") + "/wwwroot/" + kUploads).exists()) << "nothing is stored under wwwroot";
   EXPECT_FALSE(QFile::exists(SiteDir("sqlite") + "/x.php"));
   EXPECT_FALSE(QFile::exists(SiteDir("sqlite") + "/wwwroot/photo.png"));
   EXPECT_EQ(Db("SELECT COUNT(*) FROM site_controls"), "2");
@@ -261,7 +268,7 @@ TEST_F(SiteSqlite, AnUploadFillsItsTypeAndSizeFieldsFromTheStoredFile) {
     const Response r = http.PostFiles(Url("/SiteFiles/Create"), {{"Item.DocType", c.posted}, {"Item.DocSize", "1"}},
                                       {{"Doc_Upload", c.name, c.bytes}});
     ASSERT_EQ(r.status, 302) << c.name << r.body.toStdString();
-    EXPECT_EQ(Db(QString("SELECT doc || '|' || doc_type || '|' || doc_size FROM site_files WHERE doc = '%1'").arg(c.name)), c.stored);
+    EXPECT_EQ(Db(QString("SELECT substr(doc, 18) || '|' || doc_type || '|' || doc_size FROM site_files WHERE doc LIKE '%-%1'").arg(c.name)), c.stored);
   }
 }
 
@@ -354,7 +361,7 @@ TEST_F(SiteSqlite, TheViewPageFormatsEachValue) {
       {"bold, aligned, with a tooltip", R"(<div style="text-align:right;font-weight:bold" title="tip@x.org">Shown</div>)"},
       {"line breaks after encoding", "a&lt;b&gt;<br />line two"},
       {"negative number in parentheses", "(1,234.50)"},
-      {"image of the upload", R"(<img src="/uploads/controls/p%20q.png" alt="A &quot;picture&quot;" />)"},
+      {"image of the upload, served by /Files for its row", R"(<img src="/Files?o=SiteControls&amp;f=Picture&amp;k0=7&amp;n=p%20q.png" alt="A &quot;picture&quot;" />)"},
       {"no live link from javascript:", "<td>javascript:alert(1)</td>"},
   };
   for (const Case& c : cases) EXPECT_TRUE(h.contains(c.html)) << c.what << "\n" << h.toStdString();

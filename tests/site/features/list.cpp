@@ -825,8 +825,8 @@ TEST_F(SiteSqlite, AnUploadIsCarriedThroughTheConfirmationStep) {
   r = http.Post(form, {{"Item.Name", "with a file"}, {"confirmed", "true"}, {"pending", token}});
   ASSERT_EQ(r.status, 302) << r.body.toStdString();
   const QString doc = Db(QString("SELECT doc FROM %1 WHERE name = 'with a file'").arg(kFiles));
-  EXPECT_TRUE(doc.startsWith("note") && doc.endsWith(".txt")) << doc.toStdString();
-  EXPECT_EQ(testsupport::ReadAll(SiteDir("sqlite") + "/wwwroot/list-files/" + doc), QByteArray("kept bytes"));
+  EXPECT_TRUE(doc.endsWith("-note.txt")) << doc.toStdString();
+  EXPECT_EQ(testsupport::ReadAll(SiteDir("sqlite") + "/App_Data/list-files/" + doc), QByteArray("kept bytes"));
   EXPECT_FALSE(QDir(kept).exists()) << "taken, the kept files are removed";
 
   // The edit form replaces the file the same way.
@@ -841,8 +841,8 @@ TEST_F(SiteSqlite, AnUploadIsCarriedThroughTheConfirmationStep) {
   r = http.Post(edit, {{"Item.Id", id}, {"Item.Name", "with a file"}, {"confirmed", "true"}, {"pending", again}});
   ASSERT_EQ(r.status, 302) << r.body.toStdString();
   const QString replaced = Db(QString("SELECT doc FROM %1 WHERE id = %2").arg(kFiles, id));
-  EXPECT_TRUE(replaced.startsWith("other")) << replaced.toStdString();
-  EXPECT_EQ(testsupport::ReadAll(SiteDir("sqlite") + "/wwwroot/list-files/" + replaced), QByteArray("new bytes"));
+  EXPECT_TRUE(replaced.endsWith("-other.txt")) << replaced.toStdString();
+  EXPECT_EQ(testsupport::ReadAll(SiteDir("sqlite") + "/App_Data/list-files/" + replaced), QByteArray("new bytes"));
 }
 
 }  // namespace sitetest

@@ -12,7 +12,9 @@
 #include <functional>
 
 #include "projectmodel/core/tmodelproject.h"
+#include "projectmodel/core/tmodelscript.h"
 #include "projectmodel/core/tpasswordhash.h"
+#include "site/features/securitysupport.h"
 #include "site/sitefixture.h"
 #include "support/testsupport.h"
 
@@ -57,7 +59,8 @@ QString Md5(const QString& text) {
 
 QStringList SecurityTables(const QString& kind) {
   const QString serial = kind == "sqlite" ? "INTEGER PRIMARY KEY" : kind == "postgresql" ? "SERIAL PRIMARY KEY" : "INT AUTO_INCREMENT PRIMARY KEY";
-  for (const char* t : {"sec_notes", "sec_users", "sec_tags"}) Exec(kind, QString("DROP TABLE IF EXISTS %1").arg(t));
+  // The site's shared state (ended sessions) is made by the site itself, outside the project.
+  for (const char* t : {"sec_notes", "sec_users", "sec_tags", "qz_site_state"}) Exec(kind, QString("DROP TABLE IF EXISTS %1").arg(t));
   // Registrations get the next user ID from the database.
   Exec(kind, "CREATE TABLE sec_users (id " + serial + ", login VARCHAR(40) NOT NULL, pwd VARCHAR(200) NOT NULL, "
              "lvl INT NOT NULL, boss INT, prof TEXT, email VARCHAR(80), active INT)");
@@ -70,7 +73,7 @@ QStringList SecurityTables(const QString& kind) {
   Exec(kind, R"(UPDATE sec_users SET prof = '{"PasswordChanged":"2000-01-01T00:00:00Z"}' WHERE id = 7)");
   Exec(kind, "CREATE TABLE sec_tags (id INT PRIMARY KEY, name VARCHAR(40) NOT NULL)");
   Exec(kind, "INSERT INTO sec_tags (id, name) VALUES (1, 'urgent'), (2, 'later')");
-  Exec(kind, "CREATE TABLE sec_notes (id " + serial + ", owner INT, body VARCHAR(80) NOT NULL, tag INT)");
+  Exec(kind, "CREATE TABLE sec_notes (id " + serial + ", owner INT, body VARCHAR(80) NOT NULL, tag INT, att VARCHAR(200))");
   Exec(kind, "INSERT INTO sec_notes (owner, body) VALUES (1, 'note of alice'), (2, 'note of bob'), (3, 'note of carol')");
   return {"sec_users", "sec_notes", "sec_tags"};
 }
@@ -105,6 +108,9 @@ void SetUpSecurity(const QString& kind, TModel& model) {
   SetObject(model, "sec_notes", TblP_Import, true);
   SetObject(model, "sec_notes", TblP_AuditTrail, true);
   SetObject(model, "sec_tags", TblP_UserLevelPermissions, QString(kTagLevels));
+  // A file of each note, served to those who may view the note.
+  Set(model, "sec_notes", "att", FldP_EditTag, "FILE");
+  Set(model, "sec_notes", "att", FldP_AllowedFileExt, "txt,html");
   Set(model, "sec_notes", "tag", FldP_EditTag, "SELECT");
   Set(model, "sec_notes", "tag", FldP_LookupSource, "Table");
   Set(model, "sec_notes", "tag", FldP_LinkTable, "sec_tags");
@@ -134,6 +140,11 @@ void SetUpSecurity(const QString& kind, TModel& model) {
   p->Store(PrjP_ResetLoginRetry, true);
   p->Store(PrjP_SetPasswordExpired, true);
   p->Store(PrjP_ResendRegisterEmail, true);
+  // A server event of every page of sec_notes that marks the answer: it runs only where the
+  // page's right and the row's owner have passed.
+  const QStringList load{"Server", "Table", "Page_Load", "C#", "common", "sec_notes", ""};
+  ASSERT_TRUE(p->AddCustomScript(load)) << model.LastError().toStdString();
+  p->CustomScriptItem(load)->Store(ScrP_Code, QString("public void Page_Load() => Response.Headers[\"X-Page-Load\"] = \"ran\";"));
 }
 
 // After every feature's setup: the objects of the other features are open to anonymous visitors,
@@ -144,11 +155,6 @@ void OpenToAnonymous(TModel& model) {
 }
 
 namespace {
-
-// Logs in on the login page; answers the response of the post.
-Response LogIn(Http& http, const QString& url, const QString& login, const QString& password) {
-  return Submit(http, url, {{"UserName", login}, {"Password", password}});
-}
 
 // The body texts of sec_notes the list shows.
 QStringList Bodies(const QString& html) {
@@ -285,14 +291,10 @@ class SecurityChecks {
     EXPECT_EQ(r.status, 200);
     EXPECT_TRUE(HtmlText(r.body).contains("this account is locked")) << r.body.toStdString();
     EXPECT_EQ(carol.Get(Url("/SecNotes")).status, 302);
-    // The lock is kept beside wwwroot, where a restarted site and its other processes read it:
-    // taken out of the file, it is gone at once.
-    const QString file = SiteDir(FKind) + "/App_Data/lockout.json";
-    EXPECT_TRUE(testsupport::ReadAll(file).contains("\"carol\"")) << file.toStdString();
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write("{}");
-    f.close();
+    // A user's failures are kept in his profile, where every instance of the site reads them;
+    // taken out of it, the lock is gone at once.
+    EXPECT_TRUE(Value(FKind, "SELECT prof FROM sec_users WHERE id = 3").contains("\"Failures\""));
+    Exec(FKind, "UPDATE sec_users SET prof = NULL WHERE id = 3");
     EXPECT_EQ(LogIn(carol, Url("/Login"), "carol", "Carol-Pw3").status, 302);
   }
 
@@ -676,6 +678,11 @@ void RegistersAfterConfirmingAndSignsIn(const QString& kind, const std::function
   EXPECT_FALSE(r.body.contains("name=\"Values[")) << "the values are shown read-only";
   const QString pending = QRegularExpression(R"re(name="Pending" value="([^"]+)")re").match(r.body).captured(1);
   ASSERT_FALSE(pending.isEmpty());
+  // The page carries only the name the values are kept under in the database, sealed there.
+  EXPECT_EQ(pending.size(), 32);
+  const QString kept = Value(kind, "SELECT value FROM qz_site_state WHERE kind = 'register' AND name = '" + pending + "'");
+  EXPECT_FALSE(kept.isEmpty());
+  EXPECT_FALSE(kept.contains("Olga-Pw10") || kept.contains("olga"));
   EXPECT_EQ(count("olga"), "0");
   // Cancel: the form again, with the values but the password.
   r = http.Post(url("/Register"), {{"Pending", pending}, {"step", "cancel"}});
@@ -695,17 +702,30 @@ void RegistersAfterConfirmingAndSignsIn(const QString& kind, const std::function
   EXPECT_EQ(Value(kind, "SELECT lvl FROM sec_users WHERE login = 'olga'"), "0");
   EXPECT_TRUE(passwordhash::Verify(Value(kind, "SELECT pwd FROM sec_users WHERE login = 'olga'"), "Olga-Pw10"));
   EXPECT_EQ(http.Get(url("/SecNotes")).status, 200);
-  // The same confirmation again is checked again: the name is taken now.
+  // The values that made the account (its password among them) are kept no longer: the same
+  // confirmation again makes nothing.
+  EXPECT_EQ(Value(kind, "SELECT COUNT(*) FROM qz_site_state WHERE kind = 'register' AND name = '" + pending + "'"), "0");
   Http again;
   again.Get(url("/Register"));
   r = again.Post(url("/Register"), {{"Pending", pending}, {"step", "confirm"}});
-  EXPECT_TRUE(HtmlText(r.body).contains("This user name is taken")) << r.body.toStdString();
+  EXPECT_TRUE(HtmlText(r.body).contains("Fill in every required field")) << r.body.toStdString();
   EXPECT_EQ(count("olga"), "1");
   EXPECT_EQ(again.Get(url("/SecNotes")).status, 302);
   // A first post that fails a check is not offered for confirmation.
   r = Submit(again, url("/Register"), olga);
   EXPECT_TRUE(HtmlText(r.body).contains("This user name is taken"));
   EXPECT_FALSE(HtmlText(r.body).contains("Please confirm these values."));
+  // The first post tells whether a name is taken: only a few times an address.
+  int refusedAt = 0;
+  for (int i = 1; i <= 5 && !refusedAt; ++i) {
+    Http probe;
+    r = Submit(probe, url("/Register"), {{"Values[Login]", "alice"}, {"Values[Pwd]", "Probe-Pw1"}, {"Confirm", "Probe-Pw1"},
+                                          {"Values[Email]", "probe@example.com"}});
+    if (r.status == 429) refusedAt = i;
+    else EXPECT_TRUE(HtmlText(r.body).contains("This user name is taken")) << i;
+  }
+  EXPECT_EQ(refusedAt, 4);
+  EXPECT_TRUE(HtmlText(r.body).contains("Too many requests"));
 }
 
 }  // namespace
@@ -716,6 +736,84 @@ TEST_F(SitePostgreSQL, SecurityRegistersAfterConfirmingTheValuesAndSignsTheAccou
 
 TEST_F(SiteMariaDB, SecurityRegistersAfterConfirmingTheValuesAndSignsTheAccountIn) {
   RegistersAfterConfirmingAndSignsIn("mysql", [](const QString& p) { return Url(p); });
+}
+
+namespace {
+
+// The rights matrix: every secured object x every page and handler that needs a right x a user of
+// every level (and an anonymous visitor), each answer worked out from the levels' permission bits
+// the site was generated with: 200 where the level holds the page's right (and the row is his to
+// reach), 403 where it does not, the login page for a visitor.
+int Permission(const char* levels, int level) {
+  const QStringList entries = QString(levels).split(';');
+  return level < entries.size() ? entries[level].section(',', 2).toInt() : 0;
+}
+
+void HoldsTheRightsMatrix(const QString& kind, const std::function<QString(const QString&)>& url) {
+  Exec(kind, "UPDATE sec_users SET prof = NULL WHERE id IN (1, 2, 8)");
+  struct Who {
+    const char* login;
+    const char* password;
+    int level;  // -2 anonymous, -1 administrator
+  } users[] = {{"", "", -2}, {"bob", "Bob-Pw2", 0}, {"alice", "Alice-Pw1", 1}, {"kim", "Kim-Pw8", 2}, {kAdminLogin, kAdminPassword, -1}};
+  struct Object {
+    const char* page;
+    const char* levels;
+    const char* row;  // a row every user who may view the object reaches (bob's note, below alice)
+  } objects[] = {{"SecNotes", kNoteLevels, "k0=2"}, {"SecTags", kTagLevels, "k0=1"}, {"SecUsers", kUserLevels, "k0=9"}};
+  struct Page {
+    const char* path;  // after the object's page
+    int right;
+  } pages[] = {{"", 8},  {"?q=note", 8 | 64}, {"/Details?", 32}, {"/Create", 1}, {"/Edit?", 4}, {"/Delete?", 2}};
+  int cells = 0;
+  QStringList wrong;
+  for (const Who& w : users) {
+    Http http;
+    if (w.level != -2) {
+      EXPECT_EQ(LogIn(http, url("/Login"), w.login, w.password).status, 302) << w.login;
+    }
+    for (const Object& o : objects)
+      for (const Page& p : pages) {
+        QString path = QString("/") + o.page + p.path;
+        if (path.endsWith('?')) path += o.row;
+        const bool holds = w.level == -1 || (w.level >= 0 && (Permission(o.levels, w.level) & p.right) == p.right);
+        const long expected = w.level == -2 ? 302 : holds ? 200 : 403;
+        const long got = http.Get(url(path)).status;
+        ++cells;
+        if (got != expected) wrong << QString("%1 %2: %3, not %4").arg(w.level == -2 ? "anonymous" : w.login, path).arg(got).arg(expected);
+      }
+    // The handlers that need a right beside their page's: the lookup (sec_tags' lookup right on the
+    // note's add page) and the import (sec_notes' import right on its list).
+    const bool addsNotes = w.level == -1 || (w.level >= 0 && (Permission(kNoteLevels, w.level) & 1));
+    const bool looksUp = w.level == -1 || (w.level >= 0 && (Permission(kTagLevels, w.level) & 256));
+    long got = http.Get(url("/SecNotes/Create?handler=Lookup&field=Tag&q=urg")).status;
+    long expected = w.level == -2 ? 302 : addsNotes && looksUp ? 200 : 403;
+    ++cells;
+    if (got != expected) wrong << QString("%1 lookup: %2, not %3").arg(w.login).arg(got).arg(expected);
+    const bool imports = w.level == -1 || (w.level >= 0 && (Permission(kNoteLevels, w.level) & (8 | 128)) == (8 | 128));
+    http.Get(url("/SecNotes"));
+    got = http.PostFiles(url("/SecNotes?handler=Import"), {}, {{"upload", "notes.csv", "body\n"}}).status;
+    // A visitor who may not even read the list has no form token to post with: 400 is his refusal.
+    const bool refused = got == 302 || got == 400 || got == 403;
+    ++cells;
+    if (imports ? got != 200 : !refused) wrong << QString("%1 import: %2").arg(w.login).arg(got);
+    // The users' sessions end here: each may have only two at a time.
+    if (w.level != -2) {
+      http.Get(url("/Logout"));
+      http.Post(url("/Logout"), {});
+    }
+  }
+  EXPECT_EQ(cells, 5 * (3 * 6 + 2));
+  EXPECT_TRUE(wrong.isEmpty()) << wrong.join("\n").toStdString();
+}
+
+}  // namespace
+
+TEST_F(SiteSqlite, SecurityHoldsTheRightsMatrixOfEveryObjectPageAndLevel) {
+  HoldsTheRightsMatrix("sqlite", [](const QString& p) { return Url(p); });
+}
+TEST_F(SitePostgreSQL, SecurityHoldsTheRightsMatrixOfEveryObjectPageAndLevel) {
+  HoldsTheRightsMatrix("postgresql", [](const QString& p) { return Url(p); });
 }
 
 #define SECURITY_TESTS(Suite, kind)                                                                          \

@@ -184,6 +184,7 @@ const slots = {
   'view.members': ['/object/exports/_handlers', { view: true }],
   'view.toolbar': ['/object/exports/_toolbar', { view: true }],
   'program.services': '/project/exports/_services',
+  'program.routing': '/project/exports/_pipeline',
   'appsettings.sections': '/project/exports/_settings',
   'readme.sections': '/project/exports/_readme',
 };

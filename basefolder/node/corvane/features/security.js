@@ -126,6 +126,9 @@ function site(model, ctx) {
       parent: opt('ParentUserIDField', 'parent user ID'),
       level: opt('UserLevelField', 'user level'),
     };
+    // The activated field, where the project names one: its flag is part of a login's stamp.
+    const activeName = project.text('ActivatedField').toLowerCase();
+    s.table.active = (activeName && t.fields.find(f => f.name.toLowerCase() === activeName)) || null;
     // The profile holds the site's own state of a user (his sessions): no page shows or takes it.
     if (s.table.profile) {
       const profile = s.table.profile;
@@ -241,6 +244,12 @@ const outputs = {
     { template: 'project/security/Accounts.cs.eta', output: 'Data/Accounts.cs' },
     { template: 'project/security/Lockout.cs.eta', output: 'Data/Lockout.cs' },
     { template: 'project/security/Throttle.cs.eta', output: 'Data/Throttle.cs' },
+    { template: 'project/security/SiteState.cs.eta', output: 'Data/SiteState.cs' },
+    { template: 'project/security/SiteFolder.cs.eta', output: 'Data/SiteFolder.cs' },
+    { template: 'project/security/Forbidden.cshtml.eta', output: 'Pages/Forbidden.cshtml' },
+    { template: 'project/security/Forbidden.cshtml.cs.eta', output: 'Pages/Forbidden.cshtml.cs' },
+    { template: 'project/security/Files.cshtml.eta', output: 'Pages/Files.cshtml' },
+    { template: 'project/security/Files.cshtml.cs.eta', output: 'Pages/Files.cshtml.cs' },
     { template: 'project/security/Login.cshtml.eta', output: 'Pages/Login.cshtml' },
     { template: 'project/security/Login.cshtml.cs.eta', output: 'Pages/Login.cshtml.cs' },
     { template: 'project/security/Logout.cshtml.eta', output: 'Pages/Logout.cshtml' },
@@ -263,7 +272,10 @@ const slots = {
   'edit.post': ['/object/security/_post', { mode: 'edit' }],
   'program.services': '/project/security/_services',
   'program.routing': '/project/security/_pipeline',
+  'program.refusals': '/project/security/_refusals',
   'layout.status': '/project/security/_status',
+  'appsettings.sections': '/project/security/_settings',
+  'readme.sections': '/project/security/_readme',
 };
 
 module.exports = { order: 80, outputs, slots, field, object, site, levelList, RIGHTS };
