@@ -55,8 +55,6 @@ class Site {
   QString Output();
   // The process group of the site (dotnet run and the site it started), for a bench's figures.
   qint64 ProcessGroup() const { return FProcess.processId(); }
-  // What the site has written to its console so far.
-  QString Output();
 
  private:
   QProcess FProcess;
@@ -64,7 +62,6 @@ class Site {
   int FPort = 0;
   bool FStarted = false;
   QString FProblem;
-  QString FOutput;
 };
 
 struct Response {
