@@ -498,6 +498,8 @@ void ServeSite(const QString& kind) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   const auto dotnet = DotnetEnv();
   for (auto it = dotnet.begin(); it != dotnet.end(); ++it) env.insert(it.key(), it.value());
+  // As deployed, with its public address set (SiteUrl), as a Site of a suite's own runs.
+  env.insert("SiteUrl", QString("http://127.0.0.1:%1").arg(port));
   const auto own = SiteEnv(kind);
   for (auto it = own.begin(); it != own.end(); ++it) env.insert(it.key(), it.value());
   env.insert("ASPNETCORE_URLS", QString("http://127.0.0.1:%1").arg(port));
