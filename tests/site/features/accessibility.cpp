@@ -92,12 +92,8 @@ void PassesTheAudit(const QString& kind, const QString& site) {
     // The page itself was audited, not the login page it may have sent the browser to.
     EXPECT_EQ(a["status"].toInt(), p.status);
     EXPECT_EQ(a["url"].toString(), QString::fromUtf8(p.path));
-    if (!a["ownPage"].toBool()) {
-      // The site answers without a page of its own: the visitor sees the browser's.
-      std::cout << kind.toStdString() << " " << p.name << " (" << p.path << "): " << a["status"].toInt()
-                << " without a page of the site's own, nothing to audit\n";
-      continue;
-    }
+    // Every page, the 403 answer too, is a page of the site's own that the audit reads.
+    ASSERT_TRUE(a["ownPage"].toBool()) << a["status"].toInt() << " without a page of the site's own";
     const QJsonArray violations = a["violations"].toArray();
     int elements = 0;
     for (const QJsonValue& v : violations) elements += int(v["nodes"].toArray().size());
