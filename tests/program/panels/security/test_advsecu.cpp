@@ -167,13 +167,7 @@ TEST_F(AdvSecuTest, TheGridTogglesTheSelectedLevelsRightsAndWarnsOfTheUserTableF
 
 TEST_F(AdvSecuTest, TheUserIdGridListsOnlyLoadedObjectsWhileTheLoadedObjectsFilterIsOn) {
   TScratch scratch("SQLite", {}, Home());
-  ASSERT_EQ(scratch.Error(), QString());
-  ASSERT_TRUE(State->Model().NewProject("Dyn"));
-  State->FetchProject();
-  State->Project.SetDynamicLoad(true);
-  ASSERT_TRUE(State->Model().Connect(scratch.Values())) << State->Project.LastError().toStdString();
-  State->FetchProject();
-  ASSERT_TRUE(State->Model().AddCustomView("picked", "SELECT id FROM orders", false)) << State->Project.LastError().toStdString();
+  ASSERT_EQ(NewOnDemandProject(*State, scratch, "Dyn"), QString());
   State->ObjectNames.Clear();
   State->ObjectNames.Add("picked", okCustomView);
   State->ObjectNames.Add("orders", okTable);
