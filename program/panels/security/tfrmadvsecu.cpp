@@ -31,6 +31,7 @@
 #include "libs/ui/tdialogservice.h"
 #include "libs/ui/ticontable.h"
 #include "libs/ui/thandlerguard.h"
+#include "program/core/loadedobjects.h"
 #include "program/core/approutines.h"
 #include "libs/ui/tfrmchecklist.h"
 #include "libs/ui/tqzmessageboxdlg.h"
@@ -373,9 +374,16 @@ QStringList TfrmAdvSecu::ObjectsByKind() const {
 void TfrmAdvSecu::FillUserIDGrid() {
   const TZKDatabase Db = FState.LoadedDatabase();
   UserIDGrid->setRowCount(0);
-  for (const QString& Name : ObjectsByKind()) {
+  // The objects the main window lists, kind by kind up to the reports (dashboards have no rows
+  // of users); with the loaded-objects filter in force, only those the database has read.
+  QStringList Names;
+  const TObjectNames& All = FState.ObjectNames;
+  for (int Kind = 1; Kind <= 8; ++Kind)
+    for (int I = 0; I < All.Count(); ++I)
+      if (All.Kind(I) == Kind && IsLoaded(FState, All.Name(I))) Names << All.Name(I);
+  for (const QString& Name : Names) {
     const TZKTable T = Db.Tables().Item(Name);
-    // Custom files and dashboards have no rows of users.
+    // Custom files have no rows of users either.
     if (!T || T.ReportType().compare("custom", Qt::CaseInsensitive) == 0 || T.ReportType().compare("dashboard", Qt::CaseInsensitive) == 0)
       continue;
     const int Row = UserIDGrid->rowCount();

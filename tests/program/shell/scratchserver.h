@@ -9,6 +9,7 @@
 #include <QSqlRecord>
 #include <gtest/gtest.h>
 
+#include "program/core/tappstate.h"
 #include "projectmodel/api/tzkconnectionvalues.h"
 #include "support/testsupport.h"
 
@@ -114,6 +115,19 @@ class TScratch {
   bool FCreated = false;
 };
 
+
+// A new project named AName that loads its schemas on demand, on the scratch database, with the
+// custom view "picked" on its orders; empty, or the error that stopped it.
+inline QString NewOnDemandProject(TAppState& AState, const TScratch& AScratch, const QString& AName) {
+  if (!AScratch.Error().isEmpty()) return AScratch.Error();
+  if (!AState.Model().NewProject(AName)) return "NewProject: " + AState.Project.LastError();
+  AState.FetchProject();
+  AState.Project.SetDynamicLoad(true);
+  if (!AState.Model().Connect(AScratch.Values())) return "Connect: " + AState.Project.LastError();
+  AState.FetchProject();
+  if (!AState.Model().AddCustomView("picked", "SELECT id FROM orders", false)) return "AddCustomView: " + AState.Project.LastError();
+  return QString();
+}
 
 struct TServerCase {
   QString Kind;

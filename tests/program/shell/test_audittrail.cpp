@@ -290,13 +290,7 @@ TEST_F(AuditTrailTest, TheTableListOffersLoadedTablesViewsCustomViewsAndLinkedTa
 
   // With the loaded-objects filter on, only what the database has read.
   TScratch scratch("SQLite", {}, Home());
-  ASSERT_EQ(scratch.Error(), QString());
-  ASSERT_TRUE(State->Model().NewProject("Dyn"));
-  State->FetchProject();
-  State->Project.SetDynamicLoad(true);
-  ASSERT_TRUE(State->Model().Connect(scratch.Values())) << State->Project.LastError().toStdString();
-  State->FetchProject();
-  ASSERT_TRUE(State->Model().AddCustomView("picked", "SELECT id FROM orders", false)) << State->Project.LastError().toStdString();
+  ASSERT_EQ(NewOnDemandProject(*State, scratch, "Dyn"), QString());
   Form->BrowseData();
   EXPECT_EQ(audit.TableItems(), (QStringList{"", "orders", "picked"}));
   State->Model().SetSetting("ShowLoadedTablesOnly", true);

@@ -32,6 +32,7 @@
 #include "program/core/tquerybuildermodel.h"
 #include <QApplication>
 #include "support/appfixture.h"
+#include "support/testsupport.h"
 #include "libs/ui/tcodeeditor.h"
 #include "libs/platform/registry/tsettingsstore.h"
 
@@ -252,6 +253,48 @@ TEST_F(SqlEditorsTest, ExecuteAsksBeforeAStatementThatIsNoSelectAndShowsTheRowsO
     EXPECT_FALSE(qb.ExecuteClick()) << sql;
     EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"SELECT statement must contain a FROM clause."}) << sql;
   }
+}
+
+// A database of another kind runs through the connection string the caller gave: here the
+// SQLite ODBC driver the test servers register, on a file of the test's own.
+TEST_F(SqlEditorsTest, OtherKindsRunThroughTheConnectionStringAndSayTheStatementWasExecuted) {
+  if (testsupport::OdbcSysIni().isEmpty()) {
+    if (testsupport::InCI()) FAIL() << "ODBCSYSINI is not set (CI requires it)";
+    GTEST_SKIP() << "ODBCSYSINI is not set";
+  }
+  QTemporaryDir dir;
+  const QString file = dir.path() + "/odbc.db";
+  ASSERT_EQ(MakeSqlite(file, {"CREATE TABLE t (a INTEGER, b TEXT)", "INSERT INTO t VALUES (1, 'one'), (2, 'two'), (3, 'three')"}), QString());
+  CreateComponent();
+  ASSERT_TRUE(State->Model().NewProject("Other"));
+  State->FetchProject();
+  ASSERT_EQ(State->DbKind.GetDbType(), dbOther);
+  TfrmQueryBuilder qb(*State, nullptr);
+  qb.QBType = qbSQL;
+  // Without a connection string nothing runs.
+  qb.SetSQL("SELECT a FROM t");
+  EXPECT_FALSE(qb.ExecuteClick());
+  EXPECT_TRUE(Dialogs->MessageTexts().isEmpty());
+  EXPECT_FALSE(qb.pcPages->isTabVisible(qb.pcPages->indexOf(qb.grdResult)));
+
+  qb.ConnectionString = "Provider=MSDASQL.1;Extended Properties=\"DRIVER={SQLite3};Database=" + file + "\"";
+  qb.SetSQL("UPDATE t SET b = 'TWO' WHERE a = 2");
+  Dialogs->AnswerMessage(mrYes);
+  ASSERT_TRUE(qb.ExecuteClick()) << Dialogs->MessageTexts().join('\n').toStdString();
+  ASSERT_EQ(Dialogs->MessageTexts().size(), 2);
+  EXPECT_TRUE(Dialogs->MessageTexts()[0].contains("not a SELECT statement"));
+  EXPECT_EQ(Dialogs->MessageTexts()[1], "SQL executed.");
+  EXPECT_EQ(RunSqlite(file, {"SELECT b FROM t ORDER BY a"}), (QStringList{"one", "TWO", "three"}));
+
+  qb.SetSQL("SELECT a, b FROM t WHERE a >= 2 ORDER BY a");
+  ASSERT_TRUE(qb.ExecuteClick());
+  EXPECT_EQ(Dialogs->MessageTexts().size(), 2) << "a SELECT shows its rows unasked";
+  EXPECT_EQ(qb.pcPages->currentWidget(), qb.grdResult);
+  const QAbstractItemModel* rows = qb.grdResult->model();
+  ASSERT_EQ(rows->rowCount(), 2);
+  EXPECT_EQ(rows->index(0, 0).data().toInt(), 2);
+  EXPECT_EQ(rows->index(0, 1).data().toString(), "TWO");
+  EXPECT_EQ(rows->index(1, 1).data().toString(), "three");
 }
 
 TEST_F(SqlEditorsTest, TheBuilderShowsAStatementOfTheProjectAndWritesItsChangesBack) {

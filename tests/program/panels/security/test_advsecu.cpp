@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QCoreApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -30,7 +31,9 @@
 #include "projectmodel/api/tzkdatabase.h"
 #include "projectmodel/api/tzktables.h"
 #include "support/appfixture.h"
+#include "support/openedurls.h"
 #include "support/testsupport.h"
+#include "../../shell/scratchserver.h"
 
 namespace {
 
@@ -160,6 +163,43 @@ TEST_F(AdvSecuTest, TheGridTogglesTheSelectedLevelsRightsAndWarnsOfTheUserTableF
   EXPECT_EQ(Dialogs->MessageTexts().last(), "Administrator level has all permissions and cannot be edited.");
   dialog.Store();
   EXPECT_EQ(Table("orders").UserLevelPermissions(), R"(0,"Default",296;1,"Sales",111)");
+}
+
+TEST_F(AdvSecuTest, TheUserIdGridListsOnlyLoadedObjectsWhileTheLoadedObjectsFilterIsOn) {
+  TScratch scratch("SQLite", {}, Home());
+  ASSERT_EQ(NewOnDemandProject(*State, scratch, "Dyn"), QString());
+  State->ObjectNames.Clear();
+  State->ObjectNames.Add("picked", okCustomView);
+  State->ObjectNames.Add("orders", okTable);
+  const auto listed = [this] {
+    TfrmAdvSecu dialog(*State);
+    EXPECT_TRUE(dialog.Load());
+    QStringList names;
+    for (int r = 0; r < dialog.UserIDGrid->rowCount(); ++r) names << dialog.UserIDGrid->item(r, 0)->text();
+    return names;
+  };
+  // The filter off: every object, the tables first.
+  EXPECT_EQ(listed(), (QStringList{"orders", "picked"}));
+  State->Model().SetSetting("ShowLoadedTablesOnly", true);
+  ASSERT_FALSE(State->LoadedDatabase().IsLoaded("orders"));
+  EXPECT_EQ(listed(), QStringList{"picked"});
+  ASSERT_TRUE(State->Model().LoadTable("orders")) << State->Project.LastError().toStdString();
+  EXPECT_EQ(listed(), (QStringList{"orders", "picked"}));
+}
+
+// The Help button opens the security page the base folder ships.
+TEST_F(AdvSecuTest, HelpOpensTheSecurityPage) {
+  State->BaseFolder = testsupport::SourceDir() + "/basefolder/";
+  TfrmAdvSecu dialog(*State);
+  ASSERT_TRUE(dialog.Load());
+  TOpenedUrls opened;
+  auto* buttons = dialog.findChild<QDialogButtonBox*>();
+  ASSERT_TRUE(buttons && buttons->button(QDialogButtonBox::Help));
+  buttons->button(QDialogButtonBox::Help)->click();
+  const QString page = State->BaseFolder + "help/securitysetup.htm";
+  EXPECT_EQ(opened.Urls, QList<QUrl>{QUrl::fromLocalFile(page)});
+  EXPECT_TRUE(testsupport::ReadAll(page).contains("<title>Security</title>"));
+  EXPECT_TRUE(Dialogs->MessageTexts().isEmpty()) << Dialogs->MessageTexts().join('\n').toStdString();
 }
 
 TEST_F(AdvSecuTest, LevelsAreAddedCopiedEditedRenamedAndDeletedOnlyWithAUserLevelField) {
