@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QFile>
 #include <QJsonDocument>
@@ -91,6 +92,24 @@ QJsonObject DemoScript(const QString& ADir) {
                {"BASE", testsupport::SourceDir() + "/basefolder"}},
               script);
   return QJsonDocument::fromJson(testsupport::ReadAll(script)).object();
+}
+
+void ChangeField(QJsonObject& AScript, const QString& ATable, const QString& AField,
+                 const std::function<void(QJsonObject&)>& AChange) {
+  QJsonArray objects = AScript["objects"].toArray();
+  for (QJsonValueRef o : objects) {
+    QJsonObject object = o.toObject();
+    if (object["TableName"].toString() != ATable) continue;
+    QJsonArray fields = object["Fields"].toArray();
+    for (QJsonValueRef f : fields) {
+      QJsonObject field = f.toObject();
+      if (field["FieldName"].toString() == AField) AChange(field);
+      f = field;
+    }
+    object["Fields"] = fields;
+    o = object;
+  }
+  AScript["objects"] = objects;
 }
 
 Outcome Generate(const QString& script, const QMap<QString, QString>& env) {

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -35,6 +36,9 @@ void WriteScript(const QString& fixture, const QMap<QString, QString>& values, c
 // The demo project's script (sqlite-demo.json) for a site in ADir/site, written to ADir/script.json
 // and answered as read from there.
 QJsonObject DemoScript(const QString& ADir);
+// AChange run on the field AField of the table ATable in the script's objects.
+void ChangeField(QJsonObject& AScript, const QString& ATable, const QString& AField,
+                 const std::function<void(QJsonObject&)>& AChange);
 // node <generator> <script>
 Outcome Generate(const QString& script, const QMap<QString, QString>& env = {});
 

@@ -16,24 +16,6 @@ using namespace sitetest;
 
 namespace {
 
-void ChangeField(QJsonObject& AScript, const QString& ATable, const QString& AField,
-                 const std::function<void(QJsonObject&)>& AChange) {
-  QJsonArray objects = AScript["objects"].toArray();
-  for (QJsonValueRef o : objects) {
-    QJsonObject object = o.toObject();
-    if (object["TableName"].toString() != ATable) continue;
-    QJsonArray fields = object["Fields"].toArray();
-    for (QJsonValueRef f : fields) {
-      QJsonObject field = f.toObject();
-      if (field["FieldName"].toString() == AField) AChange(field);
-      f = field;
-    }
-    object["Fields"] = fields;
-    o = object;
-  }
-  AScript["objects"] = objects;
-}
-
 // The add page of the demo script after AChange to one field of one table.
 QString AddPage(const QString& ATable, const QString& AField, const std::function<void(QJsonObject&)>& AChange,
                 const QString& APage) {

@@ -11,29 +11,6 @@
 
 using namespace sitetest;
 
-namespace {
-
-// The field of an object of the script, changed by AChange.
-void ChangeField(QJsonObject& AScript, const QString& ATable, const QString& AField,
-                 const std::function<void(QJsonObject&)>& AChange) {
-  QJsonArray objects = AScript["objects"].toArray();
-  for (QJsonValueRef o : objects) {
-    QJsonObject object = o.toObject();
-    if (object["TableName"].toString() != ATable) continue;
-    QJsonArray fields = object["Fields"].toArray();
-    for (QJsonValueRef f : fields) {
-      QJsonObject field = f.toObject();
-      if (field["FieldName"].toString() == AField) AChange(field);
-      f = field;
-    }
-    object["Fields"] = fields;
-    o = object;
-  }
-  AScript["objects"] = objects;
-}
-
-}  // namespace
-
 TEST(GeneratorLookups, LookupsNamingMissingColumnsOrFieldsAreDroppedWithAWarning) {
   QTemporaryDir dir;
   QJsonObject script = DemoScript(dir.path());
