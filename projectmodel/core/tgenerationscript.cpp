@@ -460,6 +460,42 @@ void FieldCode(TExtras& AExtras, const TModelProject& AProject, const QString& A
     }
 }
 
+// The chart-rendering extension whose chart settings the Charts tab's Advanced page edits.
+const QString SChartExtension = QStringLiteral("Chartjs");
+
+// Those settings as the base folder's "extensions/chartjs.xml" declares them, whether or not the
+// extension is enabled: the charts draw with them all the same. Empty without the descriptor.
+json ChartSettings(const QString& ABaseFolder, QStringList& AProblems) {
+  json A = json::array();
+  const QString File = QDir(ABaseFolder).filePath(QStringLiteral("extensions/chartjs.xml"));
+  if (!QFileInfo::exists(File)) return A;
+  try {
+    const IXMLAttributeTypeList L = LoadQzextension(File)->Project()->Database()->Table()->Chart()->Attribute();
+    for (int I = 0; I < L->Count(); ++I) {
+      const IXMLAttributeType D = L->Items(I);
+      json J = {{"Name", Utf8(D->Name())}, {"Type", Utf8(D->Type().toUpper())}, {"Option", Utf8(D->Option())}};
+      J["Min"] = D->HasAttribute(QStringLiteral("min")) ? json(D->Min()) : json();
+      J["Max"] = D->HasAttribute(QStringLiteral("max")) ? json(D->Max()) : json();
+      A.push_back(std::move(J));
+    }
+  } catch (const ECorvaneError& Error) {
+    AProblems << QStringLiteral("The chart settings of %1: %2").arg(File, Error.Message());
+  }
+  return A;
+}
+
+// A chart's stored values of those settings, by setting name.
+json ChartSettingValues(const TModelProject& AProject, const QString& ATable, const QString& AChart) {
+  json J = json::object();
+  const auto E = AProject.Extensions().Find(SChartExtension);
+  if (!E) return J;
+  for (const TModelExtensionValue& V : E->Values())
+    if (V.Scope == QLatin1String("chart") && V.Table.compare(ATable, Qt::CaseInsensitive) == 0 &&
+        V.Item.compare(AChart, Qt::CaseInsensitive) == 0 && !PmIsNull(V.Value) && V.Value.isValid())
+      J[Utf8(V.Attribute)] = VariantValue(V.Value);
+  return J;
+}
+
 void PutTable(std::string& AOut, const TModelTable& ATable, bool AGenAll, const TModelProject& AProject,
               TObjectScratch& AScratch) {
   // The kind mask of the table and of each of its fields, which is the table's.
@@ -508,7 +544,9 @@ void PutTable(std::string& AOut, const TModelTable& ATable, bool AGenAll, const 
   for (const auto& C : ATable.Charts().Items()) {
     if (!First) X.Text[5] += ',';
     First = false;
-    X.Text[5] += DumpText(Props(*C));
+    json Chart = Props(*C);
+    Chart["Settings"] = ChartSettingValues(AProject, ATable.Name(), C->Name());
+    X.Text[5] += DumpText(Chart);
   }
   X.Text[5] += ']';
   X.Text[6] += '[';
@@ -1014,6 +1052,7 @@ QByteArray TGenerationScript::Build(const TModelProject& AProject, const TPaths&
   if (!CodeBaseProblem.isEmpty()) Problems << CodeBaseProblem;
   Member("scripts", Scripts(AProject));
   Member("extensions", Extensions(AProject, APaths.BaseFolder, Problems));
+  Member("chartSettings", ChartSettings(APaths.BaseFolder, Problems));
   for (const QString& P : Problems)
     if (AProgress && !AProgress(P)) {
       AStopped = true;

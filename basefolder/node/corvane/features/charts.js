@@ -4,6 +4,7 @@
 // condition, as parameters), as JSON from its page; its settings reach the page as JSON in a
 // data attribute, never as script.
 const { aggregate } = require('./reports');
+const { typed } = require('./codepoints');
 
 // The chart types by id: Chart.js's type, bars along the y axis, stacked, several series, a
 // combination of series drawn each its own way, two y axes.
@@ -31,6 +32,10 @@ const DATES = ['date', 'datetime', 'datetimeoffset'];
 const CANDLE = ['AVG', 'MAX', 'MIN', 'AVG'];
 
 const split = text => String(text).split(/\|\|?|,/).map(s => s.trim());
+
+// A chart setting's name: option names of Chart.js's configuration under "options", joined by
+// "."; none that reaches an object's prototype.
+const SETTING = /^options(\.(?!(?:__proto__|prototype|constructor)(?:\.|$))[A-Za-z_$][A-Za-z0-9_$]*)+$/;
 
 function object(obj, o, ctx) {
   obj.charts = [];
@@ -83,6 +88,9 @@ function object(obj, o, ctx) {
       width: Math.min(4000, Math.max(50, Math.trunc(c.num('Width', 550)) || 550)),
       height: Math.min(4000, Math.max(50, Math.trunc(c.num('Height', 440)) || 440)),
       sortType: Math.max(0, Math.min(5, Math.trunc(c.num('SortType', 0)) || 0)),
+      // The categories drawn first, in this order (as labelled, letter case ignored).
+      sequence: split(c.text('SortSeq')).filter(Boolean),
+      stored: c.obj('Settings').value || {},
       x, series, nameField,
       seriesOrder: /^desc$/i.test(c.text('SeriesFieldOrder').trim()) ? 'DESC' : 'ASC',
       values: ys.map((y, i) => ({
@@ -111,10 +119,68 @@ function object(obj, o, ctx) {
   obj.pageSets.rptchart = obj.charts.map(c => ({ ...c.page, chart: c }));
 }
 
-// Captions of the charts per language, the drill-down targets, and the charts in the menu.
+// The chart settings the project may store per chart (the Charts tab's Advanced page), by
+// name in lower case; a declaration whose name is no option name is reported and left out.
+function declarations(script, skipped) {
+  const decls = new Map();
+  for (const d of script.list('chartSettings')) {
+    const name = d.text('Name').trim();
+    if (!SETTING.test(name)) {
+      skipped.push(`the chart setting "${name}" is no option name of Chart.js; charts leave it out.`);
+      continue;
+    }
+    if (decls.has(name.toLowerCase())) continue;
+    const bound = key => (typeof d.raw(key) === 'number' ? d.raw(key) : null);
+    decls.set(name.toLowerCase(), {
+      Name: name, Type: d.text('Type').toUpperCase(), Default: '',
+      options: d.text('Option').split(',').map(x => x.trim()).filter(Boolean), min: bound('Min'), max: bound('Max'),
+    });
+  }
+  return decls;
+}
+
+// A chart's stored settings as Chart.js takes them ({ "options.indexAxis": "y" }), each of its
+// declared type; a value that does not fit its declaration is reported and left out.
+function chartSettings(c, decls, warn) {
+  const settings = {};
+  for (const [name, value] of Object.entries(c.stored)) {
+    if (value === null || value === undefined || value === '') continue;
+    const d = decls.get(name.toLowerCase());
+    if (!d) {
+      warn(`its setting "${name}" is no chart setting of the base folder's extensions/chartjs.xml; it is left out.`);
+      continue;
+    }
+    const text = String(value).trim();
+    let v = null, what = '';
+    if (d.options.length) {
+      v = d.options.find(x => x.toLowerCase() === text.toLowerCase()) || null;
+      what = `one of ${d.options.join(', ')}`;
+    } else if (d.Type === 'BOOLEAN') {
+      v = typeof value === 'boolean' || /^(true|false|-?1|0)$/i.test(text) ? typed(d, value) : null;
+      what = 'a check box value';
+    } else if (d.Type === 'COLOR') {
+      // Stored as six hexadecimal digits, with or without "#".
+      v = typed(d, /^[0-9a-f]{6}$/i.test(text) ? '#' + text : text);
+      what = 'a colour';
+    } else {
+      v = typed(d, value);
+      const number = ['INTEGER', 'DOUBLE', 'FLOAT'].includes(d.Type);
+      what = number ? `a number${d.min !== null || d.max !== null ? ` from ${d.min ?? '-'} to ${d.max ?? '-'}` : ''}` : 'a text';
+      if (number && v !== null && ((d.min !== null && v < d.min) || (d.max !== null && v > d.max))) v = null;
+    }
+    if (v === null) warn(`its setting "${d.Name}" holds "${text}", which is not ${what}; it is left out.`);
+    else settings[d.Name] = v;
+  }
+  return settings;
+}
+
+// Captions of the charts per language, the drill-down targets, the charts' own settings, and
+// the charts in the menu.
 function site(model, ctx) {
+  const decls = declarations(ctx.script, model.skipped);
   for (const o of model.objects) {
     for (const c of o.charts || []) {
+      c.settings = chartSettings(c, decls, line => model.skipped.push(`${o.name}: chart ${c.name}: ${line}`));
       const caption = (property, base) => model.chartCaption(o, c.name, property, base);
       c.captionKey = caption('ChartCaption', c.caption);
       c.xCaptionKey = caption('ChartXAxisName', c.xCaption || c.x.caption);

@@ -316,4 +316,4 @@ const slots = {
   'layout.scripts': '/project/codepoints/_body',
 };
 
-module.exports = { order: 120, outputs, slots, field, object, site, inScript, scriptJson };
+module.exports = { order: 120, outputs, slots, field, object, site, inScript, scriptJson, typed };

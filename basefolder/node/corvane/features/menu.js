@@ -1,4 +1,5 @@
 'use strict';
+const { levelList } = require('./security');
 // The menu: the project's shown menu items, each captioned in every language, and shown only to
 // the visitors it is for.
 
@@ -17,15 +18,60 @@ const targets = [
 // Icon classes ("fa-solid fa-user"): class characters only, else none.
 const iconOf = text => (/^[A-Za-z0-9_ -]*$/.test(text) ? text.trim().replace(/\s+/g, ' ') : '');
 
-// The menu of the site: the project's shown menu items as a tree, each pointing to a target or,
-// for custom URLs, to a web address of a safe scheme. Group items are titles.
-function menuTree(script, model) {
+// An address a menu item may link to: an http(s) address, a path on the site, or a relative
+// one; no other scheme ("javascript:") and no "//host".
+const safeAddress = url => /^(https?:\/\/\S+|\/(?![\/\\])\S*|(?![\/\\])[^:\s]+)$/i.test(url);
+
+// An item's Security text: the user levels that see it, by id or by name, separated by "," or
+// ";". The C# condition on the visitor's rights ("menuRights") that holds for those levels and
+// the administrator, or '' for an empty text. (The menu is made before security reads its
+// settings: the levels are read here from the script.)
+function levelsCondition(m, script, warn) {
+  const text = m.text('Security').trim();
+  if (!text) return '';
+  if (/^(none)?$/i.test(script.obj('project').text('SecurityType').trim())) {
+    warn(`has the Security text "${text}", but the site has no security; it shows as if it had none.`);
+    return '';
+  }
+  const database = script.obj('database');
+  const names = new Map([['anonymous', -2], ['administrator', -1]]);
+  levelList(database.text('DefaultUserLevels'), database.at('DefaultUserLevels'))
+    .forEach((l, i) => { if (!names.has(l.name.toLowerCase())) names.set(l.name.toLowerCase(), i); });
+  const ids = [];
+  for (const entry of text.split(/[,;]/).map(e => e.trim()).filter(Boolean)) {
+    const id = /^-?\d+$/.test(entry) ? Number(entry) : names.get(entry.toLowerCase());
+    if (id === undefined || id < -2 || !Number.isSafeInteger(id)) warn(`names "${entry}" in its Security text, which is no user level; it is not read.`);
+    else if (!ids.includes(id)) ids.push(id);
+  }
+  if (!ids.length) warn(`names no user level in its Security text "${text}"; only the administrator sees it.`);
+  return `(menuRights.IsAdmin${ids.map(id => ` || menuRights.Level == ${id}`).join('')})`;
+}
+
+// The menu of the site: the project's shown menu items as a tree, each pointing to a target, to
+// its external address, or, for custom URLs, to a web address of a safe scheme. Group items are
+// headings over their children, never links.
+function menuTree(script, model, skipped) {
   const items = script.list('menu').filter(m => m.bool('Show', true))
     .sort((a, b) => a.num('DisplayOrder', 0) - b.num('DisplayOrder', 0));
+  const named = m => `the menu item "${m.text('Text') || m.text('Id')}"`;
+  const warn = m => line => skipped.push(`${named(m)} ${line}`);
   const target = m => {
-    const url = m.text('Url').trim();
-    // An http(s) address, a path on the site, or a relative one: no other scheme and no "//host".
-    if (m.bool('CustomUrl', false)) return /^(https?:\/\/\S+|\/(?![\/\\])\S*|(?![\/\\])[^:\s]+)$/i.test(url) ? { href: url } : null;
+    const url = m.text('Url').trim(), ext = m.text('ExtUrl').trim();
+    if (m.bool('Group', false)) {
+      if (url || ext) warn(m)(`is a group title; its address "${ext || url}" is not linked (a group title is no link).`);
+      return null;
+    }
+    // An external address opens in a browser tab of its own.
+    if (ext) {
+      if (safeAddress(ext)) return { href: ext, external: true };
+      warn(m)(`links to "${ext}", which is neither an http(s) address nor a path of the site; it is no link.`);
+      return null;
+    }
+    if (m.bool('CustomUrl', false)) {
+      if (safeAddress(url)) return { href: url };
+      if (url) warn(m)(`links to "${url}", which is neither an http(s) address nor a path of the site; it is no link.`);
+      return null;
+    }
     for (const resolve of targets) {
       const t = url && resolve(url, model, script);
       if (t) return t;
@@ -37,6 +83,7 @@ function menuTree(script, model) {
     placed.add(m);
     const node = {
       id: m.text('Id'), text: m.text('Text'), group: m.bool('Group', false), link: target(m),
+      levels: levelsCondition(m, script, warn(m)),
       icon: iconOf(m.text('IconClass')),
       navbar: m.bool('Navbar', false) && m.num('ParentId', -1) === -1,
       // Items of custom URLs (and imported ones) are open to anonymous visitors by their bit 8.
@@ -44,16 +91,22 @@ function menuTree(script, model) {
     };
     node.children = node.id !== '' ? children(m.num('Id', NaN)) : [];
     return node;
-  }).filter(n => n.link || n.children.length);
+  }).filter(n => n.link || n.group || n.children.length);
   return children(-1);
 }
 
 // With security, the C# condition that shows an item ('' where it always shows), on the
 // visitor's rights in "menuRights": an item of a table needs the right on it, an item of an
-// address a login unless it is open to anonymous visitors, a group title one shown child.
+// address a login unless it is open to anonymous visitors, a group title one shown child; an
+// item with a Security text besides one of its levels.
 function guard(model, n) {
   const s = model.security;
   if (!s || !s.enabled) return '';
+  const own = ownGuard(model, n);
+  return n.levels ? (own ? `${n.levels} && (${own})` : n.levels) : own;
+}
+
+function ownGuard(model, n) {
   if (n.guard !== undefined) return n.guard;
   if (n.link && n.link.table) {
     const right = n.link.right || 'list';
@@ -61,7 +114,7 @@ function guard(model, n) {
   }
   if (n.link) return n.anonymous ? '' : 'menuRights.LoggedIn';
   const inner = n.children.map(c => guard(model, c));
-  return inner.includes('') ? '' : inner.map(c => `(${c})`).join(' || ');
+  return !inner.length || inner.includes('') ? '' : inner.map(c => `(${c})`).join(' || ');
 }
 
 // Another feature's item after the project's (a report or chart page the plan has): { id, text,
@@ -122,7 +175,7 @@ function site(model, ctx) {
     const url = m.text('Url').trim(), meant = missedPage(url, model);
     if (meant) ctx.skipped.push(`the menu item "${m.text('Text') || m.text('Id')}" links to "${url}", which is no page of the site; it probably means "${meant}".`);
   }
-  const tree = menuTree(ctx.script, model);
+  const tree = menuTree(ctx.script, model, ctx.skipped);
   model.menu = tree.filter(n => !n.navbar);
   model.navbar = tree.filter(n => n.navbar);
   const walk = nodes => nodes.forEach(n => {
@@ -143,6 +196,7 @@ function site(model, ctx) {
       // A group title shows on its children's conditions, which are listed themselves.
       const cond = n.link || n.guard !== undefined ? guard(model, n) : '';
       if (cond) found.add(cond);
+      if (n.levels) found.add(n.levels);
       walk(n.children);
     });
     walk(model.menu);
