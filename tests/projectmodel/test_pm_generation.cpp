@@ -1158,3 +1158,48 @@ TEST_F(PmGeneration, EnabledExtensionsNameTheFieldsTheirFieldSettingsServe) {
   EXPECT_EQ(Served["Widget"], json({{"events", {"id", "day", "hour", "shown", "note", "kind"}}}));
   EXPECT_TRUE(Served["Bare"].is_null());
 }
+
+// The chart settings of the Charts tab's Advanced page: their declarations from the base folder's
+// chartjs.xml, and each chart's stored values with it, whether or not the extension that
+// declares them is enabled; a chart with none holds none, and without the descriptor there are
+// no declarations.
+TEST_F(PmGeneration, ChartsCarryTheirStoredChartSettingsWithTheDeclarations) {
+  OpenSqlite({"CREATE TABLE sales (id INTEGER PRIMARY KEY, region TEXT, amount REAL)"});
+  const auto Sales = M.Project()->Database()->Tables().Find("sales");
+  ASSERT_TRUE(Sales->AddChart("Bars") && Sales->AddChart("Plain"));
+  ASSERT_TRUE(M.SetExtensionChartProperty("Chartjs", "SALES", "bars", "options.indexAxis", "y"));
+  ASSERT_TRUE(M.SetExtensionChartProperty("Chartjs", "sales", "Bars", "options.plugins.title.font.size", 30));
+  ASSERT_TRUE(M.SetExtensionChartProperty("Chartjs", "sales", "Bars", "options.responsive", true));
+  ASSERT_TRUE(M.SetExtensionChartProperty("Chartjs", "sales", "Other", "options.indexAxis", "x"));
+  ASSERT_TRUE(M.SetExtensionTableProperty("Chartjs", "sales", "options.indexAxis", "x"));
+  ASSERT_FALSE(M.Project()->Extensions().Find("Chartjs")->Bool(ExtP_Enabled));
+  const auto Charts = [](const json& AScript) {
+    std::map<std::string, json> R;
+    for (const json& O : AScript["objects"])
+      if (O["TableName"] == "sales")
+        for (const json& C : O["Charts"]) R[C["Name"].get<std::string>()] = C["Settings"];
+    return R;
+  };
+
+  M.SetBaseFolder(testsupport::SourceDir() + "/basefolder");
+  const json Script = Generate();
+  const auto Settings = Charts(Script);
+  EXPECT_EQ(Settings.at("Bars"), json({{"options.indexAxis", "y"}, {"options.plugins.title.font.size", 30}, {"options.responsive", true}}));
+  EXPECT_EQ(Settings.at("Plain"), json::object());
+  const json& Declared = Script["chartSettings"];
+  ASSERT_EQ(Declared.size(), 10u) << Declared.dump();
+  const auto Find = [&](const char* AName) {
+    for (const json& D : Declared)
+      if (D["Name"] == AName) return D;
+    return json();
+  };
+  EXPECT_EQ(Find("options.plugins.title.font.size"), json({{"Name", "options.plugins.title.font.size"}, {"Type", "INTEGER"}, {"Option", ""}, {"Min", 6}, {"Max", 72}}));
+  EXPECT_EQ(Find("options.indexAxis"), json({{"Name", "options.indexAxis"}, {"Type", ""}, {"Option", "x,y"}, {"Min", nullptr}, {"Max", nullptr}}));
+
+  const QString Empty = Dir.filePath("empty-base");
+  QDir().mkpath(Empty);
+  M.SetBaseFolder(Empty);
+  const json Without = Generate();
+  EXPECT_EQ(Without["chartSettings"], json::array());
+  EXPECT_EQ(Charts(Without).at("Bars").size(), 3u) << "the values stay the charts'";
+}

@@ -272,7 +272,7 @@ TEST_F(SiteSqlite, ListsAndChangesALinkedTableThroughItsOwnDatabase) {
 QStringList MenuTexts(const QString& html) {
   const qsizetype start = html.indexOf("<nav class=\"site-menu\">");
   const QString nav = html.mid(start, html.indexOf("</nav>", start) - start);
-  static const QRegularExpression item(R"re(<(?:a href="([^"]*)"|span class="menu-group")>([^<]*)<)re");
+  static const QRegularExpression item(R"re(<(?:a href="([^"]*)"[^>]*|h[2-6] class="menu-group")>([^<]*)<)re");
   QStringList texts;
   for (auto m = item.globalMatch(nav); m.hasNext();) {
     const auto match = m.next();
@@ -344,11 +344,13 @@ TEST_F(SiteSqlite, MenuShowsTheProjectsMenuItemsInTheChosenLanguage) {
   Http http;
   const QStringList english = MenuTexts(http.Get(Url("/")).body);
   EXPECT_EQ(english, (QStringList{"Our customers /Customers", "[Shop]", "Products /Products",
-                                  "Help https://example.com/help?a=1&amp;b=2"}))
+                                  "Help https://example.com/help?a=1&amp;b=2", "Guests /guests",
+                                  "Partner site https://example.com/partner?x=1"}))
       << "the unsafe addresses and the hidden item are left out";
   const QStringList german = MenuTexts(http.Get(Url("/?lang=de-DE")).body);
   EXPECT_EQ(german, (QStringList{"Unsere Kunden /Customers", "[Laden]", "Products /Products",
-                                 "Help https://example.com/help?a=1&amp;b=2"}));
+                                 "Help https://example.com/help?a=1&amp;b=2", "Guests /guests",
+                                 "Partner site https://example.com/partner?x=1"}));
 }
 
 TEST_F(SiteSqlite, AddsEditsAndDeletesARecordThroughTheForms) {

@@ -32,6 +32,13 @@ std::shared_ptr<TModelChart> AddChart(TModel& model, const QString& report, cons
 }  // namespace
 
 inline constexpr const char* kPrices = "Price history";
+inline constexpr const char* kSideways = "SalesSideways";
+// Each chart setting of the base folder's chartjs.xml, none at the template's own choice.
+const QList<QPair<QString, QVariant>> kSidewaysSettings = {
+    {"options.responsive", "1"},          {"options.maintainAspectRatio", "1"},     {"options.plugins.legend.position", "left"},
+    {"options.plugins.legend.display", true}, {"options.plugins.title.display", "0"}, {"options.plugins.title.color", "D00000"},
+    {"options.plugins.title.font.size", 30},  {"options.animation.duration", 5},     {"options.layout.padding", 24},
+    {"options.indexAxis", "y"}};
 
 QStringList ChartsTables(const QString& kind) {
   // Prices per day, two rows on one day (a candle of both), a day that falls and one unchanged.
@@ -62,6 +69,13 @@ void SetUpCharts(const QString& kind, TModel& model) {
                                        {ChtP_ColorPalette, "#00A000|#D00000"}, {ChtP_Alpha, 100}, {ChtP_Caption, "Prices"}});
   // The bar chart's caption and axis title in German where the site has a second language.
   if (kind == "sqlite") {
+    // The bars again, not on the report: two regions first, and the project's own Chart.js
+    // options of the Charts tab's Advanced page, stored as the tab stores them.
+    AddChart(model, kSummary, kSideways, {{ChtP_Type, 1001}, {ChtP_XFieldName, "region"}, {ChtP_YFieldName, "amount"},
+                                          {ChtP_SummaryFunction, "SUM"}, {ChtP_Caption, "Sideways"}, {ChtP_Show, false},
+                                          {ChtP_SortSeq, "South | east"}});
+    for (const auto& [name, value] : kSidewaysSettings)
+      ASSERT_TRUE(model.SetExtensionChartProperty("Chartjs", kSummary, kSideways, name, value)) << model.LastError().toStdString();
     model.Project()->Language().SetChartCaption("de-DE", kSummary, "SalesBars", "ChartCaption", "Umsatz je Region");
     model.Project()->Language().SetChartCaption("de-DE", kSummary, "SalesBars", "ChartXAxisName", "Gebiet");
   }
@@ -237,6 +251,54 @@ void MenuListsReportsAndTheirCharts(const QString& url) {
 }
 
 }  // namespace
+
+// The custom sort sequence: its regions first, in its order (letter case ignored), the others
+// after them in the chart's order; a chart without one draws them in its order.
+TEST_F(SiteSqlite, TheCustomSortSequenceDrawsItsCategoriesFirst) {
+  Http http;
+  const auto labels = [&](const char* chart) {
+    const Response r = http.Get(Url(QString("/SalesSummary/%1?handler=Data").arg(chart)));
+    EXPECT_EQ(r.status, 200) << r.body.toStdString();
+    QStringList found;
+    for (const QJsonValue& v : QJsonDocument::fromJson(r.body.toUtf8()).object()["labels"].toArray()) found << v.toString();
+    return found;
+  };
+  QStringList byRegion;
+  for (const QStringList& row : DbRows("sqlite", "SELECT DISTINCT region FROM rpt_sales ORDER BY region")) byRegion << row[0];
+  ASSERT_EQ(labels("SalesBars"), byRegion);
+  QStringList ordered = {"South", "East"};
+  for (const QString& region : byRegion)
+    if (!ordered.contains(region)) ordered << region;
+  EXPECT_EQ(labels(kSideways), ordered);
+}
+
+// The chart settings of the Advanced page: on the page as JSON data, and each in the options
+// Chromium draws the chart with (the bars along the y axis, the legend on the left, ...); a chart
+// without them is drawn with the template's own.
+TEST_F(SiteSqlite, TheChartSettingsAreTheOptionsTheChartIsDrawnWith) {
+  Http http;
+  const Response page = http.Get(Url(QString("/SalesSummary/") + kSideways));
+  ASSERT_EQ(page.status, 200);
+  EXPECT_TRUE(page.body.contains("&quot;options.indexAxis&quot;:&quot;y&quot;")) << page.body.toStdString();
+  EXPECT_FALSE(http.Get(Url("/SalesSummary/SalesBars")).body.contains("data-settings"));
+
+  const auto drawnWith = [](const QString& url) {
+    QTemporaryDir dir;
+    const Outcome r = RunProgram("node", {testsupport::SourceDir() + "/tests/fixtures/site/browser/chart-page.js", url,
+                                          dir.path() + "/profile", dir.path() + "/chart.png"},
+                                 {}, {}, 120000);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonObject result = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    EXPECT_EQ(result["errors"].toArray(), QJsonArray()) << r.out.toStdString();
+    return QString::fromUtf8(QJsonDocument(result["drawnWith"].toObject()).toJson(QJsonDocument::Compact));
+  };
+  EXPECT_EQ(drawnWith(Url(QString("/SalesSummary/") + kSideways)),
+            R"({"animationDuration":5,"axes":{"x":"linear","y":"category"},"indexAxis":"y","legend":{"display":true,"position":"left"},)"
+            R"("maintainAspectRatio":true,"padding":24,"responsive":true,"title":{"color":"#D00000","display":false,"size":30}})");
+  EXPECT_EQ(drawnWith(Url("/SalesSummary/SalesBars")),
+            R"({"animationDuration":false,"axes":{"x":"category","y":"linear"},"indexAxis":"x","legend":{"display":false,"position":"top"},)"
+            R"("maintainAspectRatio":true,"padding":0,"responsive":false,"title":{"color":"#666","display":true,"size":12}})");
+}
 
 TEST_F(SitePostgreSQL, MenuListsReportsAndTheirCharts) { MenuListsReportsAndTheirCharts(Url("")); }
 TEST_F(SiteMariaDB, MenuListsReportsAndTheirCharts) { MenuListsReportsAndTheirCharts(Url("")); }

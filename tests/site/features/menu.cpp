@@ -1,7 +1,12 @@
 // The menu on the shared sites: the setup step and the tests.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include "site/sitefixture.h"
+#include "support/testsupport.h"
 
 namespace sitetest {
 
@@ -38,6 +43,24 @@ void SetUpMenu(const QString& kind, TModel& model) {
   menu(12, "Private", -1, "", false, true);
   menu(13, "Inside", 12, "https://example.com/inside", true, false, true, 0);
   menu(14, "Secured notes", -1, "sec_notes", false);
+  // Addresses open to anonymous visitors with a level text (Editors: alice's level), and two
+  // external addresses, one of another scheme.
+  const auto item = [&](int id, const char* text, const char* url, const char* ext, const char* security) {
+    TModelMenuItemValues v;
+    v.Id = id;
+    v.Text = text;
+    v.Url = url;
+    v.CustomUrl = true;
+    v.ExtUrl = ext;
+    v.Security = security;
+    v.DisplayOrder = id;
+    v.Anonymous = 8;
+    ASSERT_TRUE(model.Project()->AddMenuItem(v)) << model.LastError().toStdString();
+  };
+  item(15, "Editors corner", "/editors", "", "Editors");
+  item(16, "Guests", "/guests", "", "anonymous");
+  item(17, "Partner site", "", "https://example.com/partner?x=1", "");
+  item(18, "Bad partner", "/fine", "javascript:alert(2)", "");
   // The top bar: a dropdown of two items, one with icon classes and one whose classes would
   // leave the attribute.
   const auto navbar = [&](int id, const char* text, int parent, const char* url, const char* icon) {
@@ -79,7 +102,7 @@ TEST_F(SiteSqlite, ItemsForLoggedInVisitorsShowOnlyToThem) {
     const qsizetype start = html.indexOf("<nav class=\"site-menu\">");
     return html.mid(start, html.indexOf("</nav>", start) - start);
   };
-  const QStringList guarded = {">Members</a>", R"(<span class="menu-group">Private</span>)", ">Inside</a>",
+  const QStringList guarded = {">Members</a>", R"(<h2 class="menu-group">Private</h2>)", ">Inside</a>",
                                R"(<a href="/SecNotes">Secured notes</a>)"};
   // The home page's own list of the objects, below the menu.
   const auto objects = [](const QString& html) { return html.mid(html.indexOf("<main")); };
@@ -99,6 +122,59 @@ TEST_F(SiteSqlite, ItemsForLoggedInVisitorsShowOnlyToThem) {
   EXPECT_FALSE(objects(memberHome).contains(R"(href="/Customers")"));
   http.Get(Url("/Logout"));
   EXPECT_EQ(http.Post(Url("/Logout"), {}).status, 302);
+}
+
+// The Security text: an item shows only to the levels it names (and the administrator), here
+// anonymous visitors and the level Editors; the others do not see it.
+TEST_F(SiteSqlite, MenuItemsShowOnlyToTheLevelsTheirSecurityTextNames) {
+  const auto nav = [](const QString& html) { return html.section("<nav class=\"site-menu\">", 1).section("</nav>", 0, 0); };
+  struct Case {
+    const char* user;  // nullptr: anonymous
+    const char* password;
+    bool editors, guests;
+  } cases[] = {{nullptr, nullptr, false, true}, {"bob", "Bob-Pw2", false, false}, {"alice", "Alice-Pw1", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.user ? c.user : "anonymous");
+    Http http;
+    if (c.user) ASSERT_EQ(Submit(http, Url("/Login"), {{"UserName", c.user}, {"Password", c.password}}).status, 302);
+    const QString menu = nav(http.Get(Url("/")).body);
+    EXPECT_EQ(menu.contains(R"(<li><a href="/editors">Editors corner</a></li>)"), c.editors) << menu.toStdString();
+    EXPECT_EQ(menu.contains(R"(<li><a href="/guests">Guests</a></li>)"), c.guests) << menu.toStdString();
+    // An item without a text shows as before.
+    EXPECT_TRUE(menu.contains(">Help</a>")) << menu.toStdString();
+  }
+}
+
+// An external address opens in a tab of its own; one of another scheme is linked nowhere, and
+// its item, which has no children, is left out.
+TEST_F(SiteSqlite, AnExternalMenuAddressOpensInATabOfItsOwn) {
+  const QString home = Http().Get(Url("/")).body;
+  EXPECT_TRUE(home.contains(R"(<li><a href="https://example.com/partner?x=1" target="_blank" rel="noopener noreferrer">Partner site</a></li>)"))
+      << home.toStdString();
+  EXPECT_FALSE(home.contains("alert(2)"));
+  EXPECT_FALSE(home.contains("Bad partner"));
+  EXPECT_FALSE(home.contains(R"(href="/fine")")) << "the external address wins over the item's own";
+}
+
+// A group item is a heading over its children, in the markup and in what Chromium makes of the
+// page: a heading of level 2, no link, followed by its items.
+TEST_F(SiteSqlite, AGroupMenuItemIsDrawnAsAHeading) {
+  const QString home = Http().Get(Url("/")).body;
+  EXPECT_TRUE(home.contains(QRegularExpression(R"re(<li><h2 class="menu-group">Shop</h2>\s*<ul>\s*<li><a href="/Products">Products</a></li>\s*</ul>)re")))
+      << home.toStdString();
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const Outcome r = RunProgram("node", {testsupport::SourceDir() + "/tests/fixtures/site/browser/menu-headings.js", Url("/"),
+                                        dir.path() + "/profile"},
+                               {}, {}, 120000);
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QJsonArray nodes = QJsonDocument::fromJson(r.out.toUtf8()).array();
+  QStringList shown;
+  for (const QJsonValue& n : nodes) shown << n["role"].toString() + ":" + n["name"].toString() + (n["level"].toInt() ? QString(":%1").arg(n["level"].toInt()) : "");
+  const qsizetype shop = shown.indexOf("heading:Shop:2");
+  ASSERT_GE(shop, 0) << shown.join(", ").toStdString();
+  EXPECT_EQ(shown.value(shop + 1), "link:Products") << shown.join(", ").toStdString();
+  EXPECT_FALSE(shown.contains("link:Shop")) << shown.join(", ").toStdString();
 }
 
 }  // namespace
