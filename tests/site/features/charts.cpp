@@ -297,7 +297,8 @@ TEST_F(SiteSqlite, TheChartSettingsAreTheOptionsTheChartIsDrawnWith) {
             R"("maintainAspectRatio":true,"padding":24,"responsive":true,"title":{"color":"#D00000","display":false,"size":30}})");
   EXPECT_EQ(drawnWith(Url("/SalesSummary/SalesBars")),
             R"({"animationDuration":false,"axes":{"x":"category","y":"linear"},"indexAxis":"x","legend":{"display":false,"position":"top"},)"
-            R"("maintainAspectRatio":true,"padding":0,"responsive":false,"title":{"color":"#666","display":true,"size":12}})");
+            R"("maintainAspectRatio":true,"padding":{},"responsive":false,"title":{"color":"#666","display":true,"size":12}})")
+      << "the template's own, Chart.js's default padding";
 }
 
 TEST_F(SitePostgreSQL, MenuListsReportsAndTheirCharts) { MenuListsReportsAndTheirCharts(Url("")); }

@@ -171,10 +171,11 @@ TEST_F(SiteSqlite, AGroupMenuItemIsDrawnAsAHeading) {
   const QJsonArray nodes = QJsonDocument::fromJson(r.out.toUtf8()).array();
   QStringList shown;
   for (const QJsonValue& n : nodes) shown << n["role"].toString() + ":" + n["name"].toString() + (n["level"].toInt() ? QString(":%1").arg(n["level"].toInt()) : "");
-  const qsizetype shop = shown.indexOf("heading:Shop:2");
+  // Its text as drawn: the stylesheet sets group titles in capitals.
+  const qsizetype shop = shown.indexOf("heading:SHOP:2");
   ASSERT_GE(shop, 0) << shown.join(", ").toStdString();
   EXPECT_EQ(shown.value(shop + 1), "link:Products") << shown.join(", ").toStdString();
-  EXPECT_FALSE(shown.contains("link:Shop")) << shown.join(", ").toStdString();
+  EXPECT_FALSE(shown.contains("link:SHOP") || shown.contains("link:Shop")) << shown.join(", ").toStdString();
 }
 
 }  // namespace
