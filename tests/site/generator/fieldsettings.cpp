@@ -172,3 +172,86 @@ TEST(GeneratorLookupSettings, TheAddLinkNeedsTheLookupTablesAddOption) {
         << r.out.toStdString();
   }
 }
+
+namespace {
+
+// The size limit a file field's upload rule holds: its own, else the project's largest file (its
+// database's MaxFileSize, 2,000,000 bytes by default), none when both are 0.
+TEST(GeneratorFieldSettings, AnUploadsLimitIsTheFieldsOwnElseTheProjects) {
+  struct Case {
+    QJsonValue project;  // undefined: the project sets none
+    qint64 own, limit;
+  } cases[] = {{QJsonValue::Undefined, 0, 2000000}, {1234, 0, 1234}, {1234, 99, 99}, {0, 0, 0}, {0, 5000, 5000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QString("project %1, own %2").arg(c.project.toVariant().toString()).arg(c.own).toStdString());
+    QTemporaryDir dir;
+    QJsonObject script = DemoScript(dir.path());
+    if (!c.project.isUndefined()) {
+      QJsonObject database = script["database"].toObject();
+      database["MaxFileSize"] = c.project;
+      script["database"] = database;
+    }
+    ChangeField(script, "customers", "email", [&](QJsonObject& f) {
+      f["EditTag"] = "FILE";
+      f["MaxFileSize"] = c.own;
+    });
+    const QString path = dir.path() + "/script.json";
+    testsupport::WriteAll(path, QJsonDocument(script).toJson());
+    const Outcome r = Generate(path);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString tags = QString::fromUtf8(testsupport::ReadAll(dir.path() + "/site/Data/CustomersTags.cs"));
+    EXPECT_TRUE(tags.contains(QString("MaxSize = %1,").arg(c.limit))) << tags.toStdString();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A select of one choice from a lookup table gets a text box narrowing its choices with
+// AllowSearch, which needs AllowSort and no filter of the lookup table; otherwise the setting is
+// named in a warning and the select shows without the box.
+TEST(GeneratorLookupSettings, ASearchedLookupHasItsTextBoxWhereSearchingApplies) {
+  struct Case {
+    const char* what;
+    bool search, sort;
+    const char* editTag;
+    const char* filter;
+    const char* why;  // the warning's reason, null for none
+  } cases[] = {
+      {"on", true, true, "SELECT", "", nullptr},
+      {"off", false, true, "SELECT", "", nullptr},
+      {"without sorting", true, false, "SELECT", "", "but AllowSort is off, which searching needs"},
+      {"with a filter", true, true, "SELECT", "in_stock > 0", "but the lookup table has a filter, which the search does not keep to"},
+      {"on radio buttons", true, true, "RADIO", "", "which only a select of one choice offers"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir;
+    QJsonObject script = DemoScript(dir.path());
+    ChangeField(script, "order_details", "product_id", [&](QJsonObject& f) {
+      f["EditTag"] = c.editTag;
+      f["LookupSource"] = "Table";
+      f["LinkTable"] = "products";
+      f["LinkFld"] = "product_id";
+      f["LinkDispFld"] = "product_name";
+      f["LinkFilter"] = c.filter;
+      f["AllowSearch"] = c.search;
+      f["AllowSort"] = c.sort;
+    });
+    const QString path = dir.path() + "/script.json";
+    testsupport::WriteAll(path, QJsonDocument(script).toJson());
+    const Outcome r = Generate(path);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString page = QString::fromUtf8(testsupport::ReadAll(dir.path() + "/site/Pages/OrderDetails/Create.cshtml"));
+    const bool shown = c.search && !c.why;
+    EXPECT_EQ(page.contains(R"(<input type="search" class="lookup-search" data-search="Item_ProductId")"), shown) << page.toStdString();
+    EXPECT_EQ(page.contains("js/lookups.js"), shown);
+    const QString warning = QString("Warning: order_details: field product_id allows a text input for search, %1; the choices show without it.")
+                                .arg(c.why ? c.why : "");
+    EXPECT_EQ(r.out.contains(warning), c.why != nullptr) << r.out.toStdString();
+    if (!c.why) EXPECT_FALSE(r.out.contains("text input for search"));
+  }
+}
+
+}  // namespace

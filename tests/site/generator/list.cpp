@@ -146,8 +146,8 @@ TEST(GeneratorList, ColumnWidthsWrapAndTheFootersAggregates) {
         "Warning: customers: field city: the aggregate \"MEDIAN\" is none of TOTAL, COUNT and AVERAGE; the list shows none for the field."})
     EXPECT_TRUE(run.out.contains(line)) << line << "\n" << run.out.toStdString();
   EXPECT_TRUE(list.contains("<tfoot>"));
-  EXPECT_TRUE(list.contains(R"(data-aggregate="TOTAL">@Texts.Phrase("RptTotal"): @Controls.Text(CustomersTags.CustomerId, ListAggregate.Total()"));
-  EXPECT_TRUE(list.contains(R"(data-aggregate="COUNT">@Texts.Phrase("RptCnt"): @ListAggregate.Count(Model.Rows.Select(r => (object?)r.Company)))"));
+  EXPECT_TRUE(list.contains(R"(data-aggregate="TOTAL">@Texts.Phrase("RptTotal"): @(Controls.Text(CustomersTags.CustomerId, ListAggregate.Total()"));
+  EXPECT_TRUE(list.contains(R"(data-aggregate="COUNT">@Texts.Phrase("RptCnt"): @(ListAggregate.Count(Model.Rows.Select(r => (object?)r.Company)))"));
   EXPECT_EQ(list.count("data-aggregate="), 2);
 
   // Off: no footer, no style.

@@ -56,6 +56,8 @@ function field(field, f) {
       // The stored pairs fill the fields only while auto-fill is on.
       autoFill: f.bool('AutoFill', false) ? pairs(f.text('AutoFillTargetFields'), f.text('AutoFillSourceFields')) : [],
       allowAdd: f.bool('AllowAdd', false),
+      // A text box above the choices that narrows them to those holding what is typed.
+      search: f.bool('AllowSearch', false),
       forced,
       suggest,
       // Chosen from a modal list searched a page at a time (the plain select without script).
@@ -119,6 +121,19 @@ function addLink(o, f, ctx) {
   if (l.allowAdd && l.target && !l.target.addOption)
     ctx.skipped.push(`${o.name}: field ${f.name} allows adding options to ${l.target.name}, whose AddOption is off; ` +
       'the form shows no link to add one.');
+}
+
+// A lookup searched by a typed text: its choices in a select of one choice, searching allowed
+// (AllowSort) and no filter of the lookup table, which the search does not keep to; otherwise
+// the setting is named in a warning and left out.
+function searchable(o, f, ctx) {
+  const l = f.lookup;
+  if (!l.search) return;
+  const why = f.control !== 'select' || l.modal ? 'which only a select of one choice offers'
+    : !f.allowSort ? 'but AllowSort is off, which searching needs'
+      : l.filter ? 'but the lookup table has a filter, which the search does not keep to' : '';
+  l.search = !why;
+  if (why) ctx.skipped.push(`${o.name}: field ${f.name} allows a text input for search, ${why}; the choices show without it.`);
 }
 
 // The columns an object of the script has, by lower-cased name, or null when the script has no
@@ -234,6 +249,7 @@ function site(model, ctx) {
         l.target = target || null;
         l.sources = l.autoFill.map(a => a.source);
         addLink(o, f, ctx);
+        searchable(o, f, ctx);
       } else if (ctx.caption) {
         // Labels per language: the project keeps a translation by the item's place in the list.
         for (const v of l.values)
