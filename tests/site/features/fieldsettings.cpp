@@ -14,7 +14,8 @@ QStringList FieldSettingsTables(const QString& kind) {
   if (kind != "sqlite") return {};
   Exec(kind, "CREATE TABLE fs_accounts (id INTEGER PRIMARY KEY, login TEXT NOT NULL, pwd TEXT, pin TEXT, due TEXT, "
              "note TEXT)");
-  return {"fs_accounts"};
+  Exec(kind, "CREATE TABLE fs_docs (id INTEGER PRIMARY KEY, title TEXT, doc TEXT, own TEXT)");
+  return {"fs_accounts", "fs_docs"};
 }
 
 void SetUpFieldSettings(const QString& kind, TModel& model) {
@@ -31,6 +32,13 @@ void SetUpFieldSettings(const QString& kind, TModel& model) {
   Set(model, t, "login", FldP_TooltipFld, "note");
   Set(model, t, "login", FldP_TooltipWidth, 120);
   Set(model, t, "due", FldP_TooltipFld, "note");
+  // Uploads: the doc without a size limit of its own (the project's applies), the other with its own.
+  for (const char* f : {"doc", "own"}) {
+    Set(model, "fs_docs", f, FldP_EditTag, "FILE");
+    Set(model, "fs_docs", f, FldP_UploadFolder, "uploads/fieldsettings");
+    Set(model, "fs_docs", f, FldP_AllowedFileExt, "txt");
+  }
+  Set(model, "fs_docs", "own", FldP_MaxFileSize, 3000000);
 }
 
 namespace {
@@ -96,6 +104,37 @@ TEST_F(SiteSqlite, ATooltipOfAWidthIsABoxOfThatWidthElseTheBrowsersOwn) {
                               R"(style="width:120px">a &lt;note&gt;</span></div>)"))
       << r.body.toStdString();
   EXPECT_TRUE(r.body.contains(R"(<div title="a &lt;note&gt;">2026-05-06</div>)")) << r.body.toStdString();
+}
+
+
+// A file field without a size limit of its own takes files up to the project's largest file
+// (2,000,000 bytes unless the project says otherwise) and refuses a larger one with the message
+// of a field's own limit, storing nothing; a field's own limit, larger here, wins.
+TEST_F(SiteSqlite, AnUploadTakesTheProjectsLargestFileWhereTheFieldSetsNone) {
+  const QString folder = SiteDir("sqlite") + "/App_Data/uploads/fieldsettings";
+  const auto stored = [&] { return QDir(folder).entryList(QDir::Files).size(); };
+  Http http;
+  const auto post = [&](const QString& title, const char* field, qsizetype bytes) {
+    http.Get(Url("/FsDocs/Create"));
+    return http.PostFiles(Url("/FsDocs/Create"), {{"Item.Title", title}},
+                          {{QString(field) + "_Upload", title + ".txt", QByteArray(bytes, 'x')}});
+  };
+  const int before = stored();
+  Response r = post("over", "Doc", 2000001);
+  EXPECT_EQ(r.status, 200) << r.body.left(2000).toStdString();
+  EXPECT_TRUE(r.body.contains("doc takes files of at most 2000000 bytes.", Qt::CaseInsensitive)) << r.body.toStdString();
+  EXPECT_EQ(Db("SELECT COUNT(*) FROM fs_docs WHERE title = 'over'"), "0");
+  EXPECT_EQ(stored(), before) << "nothing is stored";
+  r = post("at", "Doc", 2000000);
+  ASSERT_EQ(r.status, 302) << r.body.left(2000).toStdString();
+  EXPECT_EQ(Db("SELECT COUNT(*) FROM fs_docs WHERE title = 'at' AND doc LIKE '%-at.txt'"), "1");
+  r = post("own", "Own", 2000001);
+  ASSERT_EQ(r.status, 302) << r.body.left(2000).toStdString();
+  EXPECT_EQ(Db("SELECT COUNT(*) FROM fs_docs WHERE title = 'own' AND own LIKE '%-own.txt'"), "1");
+  r = post("own over", "Own", 3000001);
+  EXPECT_EQ(r.status, 200);
+  EXPECT_TRUE(r.body.contains("own takes files of at most 3000000 bytes.", Qt::CaseInsensitive)) << r.body.left(2000).toStdString();
+  EXPECT_EQ(stored(), before + 2);
 }
 
 }  // namespace

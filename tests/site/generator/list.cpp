@@ -120,5 +120,45 @@ TEST(GeneratorList, AListPageReadsTheColumnsItShowsAndAllWhereItsRowsMayBeReadWh
   }
 }
 
+
+// A column's width and no-wrap land on its header and its cells; a width that is no CSS length is
+// left out with a warning. The footer row holds the aggregates of the columns that ask for one; a
+// total or average of a text column, or an aggregate of no known name, is left out with a warning.
+TEST(GeneratorList, ColumnWidthsWrapAndTheFootersAggregates) {
+  QTemporaryDir dir;
+  Outcome run = GenerateCustomers(dir.path(), {},
+                                  {{"customer_id", {{"Aggregate", "TOTAL"}, {"ColumnWidth", "80"}}},
+                                   {"company", {{"Aggregate", "COUNT"}, {"ColumnWidth", "12.5em"}, {"Wrap", false}}},
+                                   {"contact", {{"Aggregate", "total"}, {"ColumnWidth", "10px;background:url(x)"}}},
+                                   {"city", {{"Aggregate", "MEDIAN"}}}});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  const QString list = QString::fromUtf8(testsupport::ReadAll(dir.path() + "/site/Pages/Customers/Index.cshtml"));
+  EXPECT_TRUE(list.contains(R"(<th style="width:80px">)")) << list.toStdString();
+  EXPECT_TRUE(list.contains(R"(<td style="width:80px">)"));
+  EXPECT_TRUE(list.contains(R"(<th style="width:12.5em;white-space:nowrap">)"));
+  EXPECT_TRUE(list.contains(R"(<td style="width:12.5em;white-space:nowrap">)"));
+  EXPECT_FALSE(list.contains("url(x)"));
+  EXPECT_EQ(list.count("<th style="), 2) << "the other columns keep their own width and wrap";
+  for (const char* line :
+       {"Warning: customers: field contact: the width \"10px;background:url(x)\" is no number of pixels nor a number with a CSS unit "
+        "(px, %, em, rem, ch, pt); the column takes its own width.",
+        "Warning: customers: field contact: the aggregate TOTAL needs a number, which the field is not; the list shows none for it.",
+        "Warning: customers: field city: the aggregate \"MEDIAN\" is none of TOTAL, COUNT and AVERAGE; the list shows none for the field."})
+    EXPECT_TRUE(run.out.contains(line)) << line << "\n" << run.out.toStdString();
+  EXPECT_TRUE(list.contains("<tfoot>"));
+  EXPECT_TRUE(list.contains(R"(data-aggregate="TOTAL">@Texts.Phrase("RptTotal"): @(Controls.Text(CustomersTags.CustomerId, ListAggregate.Total()"));
+  EXPECT_TRUE(list.contains(R"(data-aggregate="COUNT">@Texts.Phrase("RptCnt"): @(ListAggregate.Count(Model.Rows.Select(r => (object?)r.Company)))"));
+  EXPECT_EQ(list.count("data-aggregate="), 2);
+
+  // Off: no footer, no style.
+  QTemporaryDir plainDir;
+  run = GenerateCustomers(plainDir.path(), {}, {{"company", {{"Aggregate", ""}, {"ColumnWidth", ""}, {"Wrap", true}}}});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  const QString plain = QString::fromUtf8(testsupport::ReadAll(plainDir.path() + "/site/Pages/Customers/Index.cshtml"));
+  EXPECT_FALSE(plain.contains("<tfoot>"));
+  EXPECT_FALSE(plain.contains("style=\"width"));
+  EXPECT_FALSE(plain.contains("nowrap"));
+}
+
 }  // namespace
 }  // namespace sitetest

@@ -103,6 +103,37 @@ TEST(GeneratorTableSettings, MultiPagePagesTakeTheTypeOfTheTableElseOfTheProject
   EXPECT_TRUE(unknown.Page("Create.cshtml").contains("data-multi-page=\"tabs\""));
 }
 
+// The pager's pages and the page sizes open from one button each with PagerBtnDropdown, the
+// table's own while it keeps its own options, else the project's; the list draws its records as
+// cards in MultiColumn columns (the project's RecPerRow while the table uses the global options).
+TEST(GeneratorTableSettings, ThePagerDropdownAndTheCardsFollowTheTableElseTheProject) {
+  struct Case {
+    QJsonObject table, project;
+    bool dropdown;
+    int columns;
+  } cases[] = {
+      {{}, {}, false, 0},
+      {{{"PagerBtnDropdown", true}, {"MultiColumn", 3}}, {}, false, 0},
+      {{}, {{"PagerBtnDropdown", true}, {"RecPerRow", 4}}, true, 4},
+      {{{"UseGlobalTableOptions", false}, {"PagerBtnDropdown", true}, {"MultiColumn", 3}}, {{"RecPerRow", 4}}, true, 3},
+      {{{"UseGlobalTableOptions", false}, {"PagerBtnDropdown", false}, {"MultiColumn", 0}}, {{"PagerBtnDropdown", true}, {"RecPerRow", 2}}, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QJsonDocument(c.table).toJson(QJsonDocument::Compact).toStdString() + " / " +
+                 QJsonDocument(c.project).toJson(QJsonDocument::Compact).toStdString());
+    QJsonObject table = c.table, project = c.project;
+    table["PageSizes"] = project["PageSizes"] = "5,10";
+    const Demo demo(table, project);
+    ASSERT_EQ(demo.Run.exitCode, 0) << demo.Run.err.toStdString();
+    const QString list = demo.Page("Index.cshtml");
+    EXPECT_EQ(list.contains("<details class=\"dropdown pages\">"), c.dropdown) << list.toStdString();
+    EXPECT_EQ(list.contains("<details class=\"dropdown page-size\">"), c.dropdown);
+    EXPECT_EQ(list.contains("<select id=\"ps\" name=\"ps\">"), !c.dropdown);
+    EXPECT_EQ(list.contains(QString("<div class=\"cards\" data-columns=\"%1\"").arg(c.columns)), c.columns > 0);
+    EXPECT_EQ(list.contains("<table class=\"grid\">"), c.columns == 0);
+  }
+}
+
 // The search page's fields in rows of SearchFieldsPerRow (7 fields by 3: 3, 3, 1), in one row
 // without it; the quick search's default text is the list's search until the visitor gives one.
 TEST(GeneratorTableSettings, SearchFieldsPerRowAndTheQuickSearchsDefault) {
@@ -128,21 +159,17 @@ TEST(GeneratorTableSettings, SearchFieldsPerRowAndTheQuickSearchsDefault) {
 TEST(GeneratorTableSettings, WarnsOfTheSettingsItCannotHonourForTheObject) {
   const Demo set({{"ShowGroupHeaderAsRow", true},
                   {"ShowCompactSummaryFooter", true},
-                  {"MultiColumn", 3},
+                  {"MultiColumn", 5},
                   {"UseGlobalTableOptions", false},
                   {"PagerBtnDropdown", true}});
   ASSERT_EQ(set.Run.exitCode, 0) << set.Run.err.toStdString();
   for (const char* line :
        {"Warning: customers: ShowGroupHeaderAsRow is set, which applies to summary and crosstab reports only; it is left out.",
         "Warning: customers: ShowCompactSummaryFooter is set, which applies to summary and crosstab reports only; it is left out.",
-        "Warning: customers: MultiColumn is set, which the list page does not honour yet; the list shows one record per row.",
-        "Warning: customers: PagerBtnDropdown is on, which the list's pager does not honour yet; the pager shows its links."})
+        "Warning: customers: MultiColumn 5 is none of 1, 2, 3, 4, 6 and 12; the list shows one record per row."})
     EXPECT_TRUE(set.Run.out.contains(line)) << line << "\n" << set.Run.out.toStdString();
-  // The project's pager setting counts while the table uses the global options.
-  const Demo global({{"PagerBtnDropdown", true}}, {{"PagerBtnDropdown", false}});
-  EXPECT_FALSE(global.Run.out.contains("PagerBtnDropdown")) << global.Run.out.toStdString();
-  const Demo projects({}, {{"PagerBtnDropdown", true}});
-  EXPECT_TRUE(projects.Run.out.contains("customers: PagerBtnDropdown is on")) << projects.Run.out.toStdString();
+  EXPECT_FALSE(set.Page("Index.cshtml").contains("class=\"cards\""));
+  EXPECT_FALSE(set.Run.out.contains("PagerBtnDropdown")) << "the pager honours it";
 
   const Demo clear({{"ShowReport", true}, {"MultiColumn", 0}});
   EXPECT_FALSE(clear.Run.out.contains("customers: Show")) << clear.Run.out.toStdString();

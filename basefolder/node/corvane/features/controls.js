@@ -341,16 +341,18 @@ function object(obj, o) {
   obj.events = obj.fields.filter(f => f.events);
 }
 
-// The project's upload folder for the file fields without their own; the packages the checks
-// need.
-function site(model, { project }) {
+// The project's upload folder and largest file for the file fields without their own; the
+// packages the checks need.
+function site(model, { project, script }) {
   const base = project.text('UploadPath');
   const folder = base.trim() ? uploadFolder(base, project.at('UploadPath')) : 'uploads';
+  const maxSize = Math.max(0, Math.trunc(script.obj('database').num('MaxFileSize')) || 0);
   let images = false, html = false;
   for (const o of model.objects)
     for (const f of o.fields) {
       if (f.upload) {
         f.upload.folder = f.upload.folder || folder;
+        f.upload.maxSize = f.upload.maxSize || maxSize;
         if (f.upload.resize || f.upload.widthTo || f.upload.heightTo) images = true;
       }
       if (f.tag.html) html = true;

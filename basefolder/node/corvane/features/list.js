@@ -81,7 +81,47 @@ function multiPageType(text, warn) {
   return 'tabs';
 }
 
+// The records per row of a list drawn as cards: one of the counts a row of twelve divides into.
+const CARD_COLUMNS = [0, 1, 2, 3, 4, 6, 12];
+function cardColumns(n, warn) {
+  const v = Number.isFinite(n) ? Math.trunc(n) : 0;
+  if (CARD_COLUMNS.includes(v)) return v;
+  warn(`MultiColumn ${n} is none of 1, 2, 3, 4, 6 and 12; the list shows one record per row.`);
+  return 0;
+}
+
+// A list column's width as the field grid keeps it: a number (pixels) or a number with a CSS
+// unit; anything else (it would land in the page's style) is left out with a warning.
+function columnWidth(text, warn) {
+  const t = String(text).trim();
+  if (!t) return '';
+  const m = /^(\d{1,5}(?:\.\d{1,3})?)\s*(px|%|em|rem|ch|pt)?$/i.exec(t);
+  if (m && Number(m[1]) > 0) return m[1] + (m[2] ? m[2].toLowerCase() : 'px');
+  warn(`the width "${t}" is no number of pixels nor a number with a CSS unit (px, %, em, rem, ch, pt); the column takes its own width.`);
+  return '';
+}
+
+// The footer's aggregate of a column: TOTAL and AVERAGE of a number, COUNT of any field.
+const AGGREGATES = ['TOTAL', 'COUNT', 'AVERAGE'];
+const NUMERIC = ['int', 'long', 'double', 'decimal'];
+function aggregate(field, text, warn) {
+  const t = String(text).trim().toUpperCase();
+  if (!t) return '';
+  if (!AGGREGATES.includes(t)) {
+    warn(`the aggregate "${text}" is none of TOTAL, COUNT and AVERAGE; the list shows none for the field.`);
+    return '';
+  }
+  if (t !== 'COUNT' && (!NUMERIC.includes(field.type) || field.lookup)) {
+    warn(`the aggregate ${t} needs a number, which the field is not; the list shows none for it.`);
+    return '';
+  }
+  return t;
+}
+
 function field(field, f) {
+  field.aggregateText = f.text('Aggregate');
+  field.widthText = f.text('ColumnWidth');
+  field.wrap = f.bool('Wrap', true);
   field.pageNo = Math.trunc(f.num('PageNo', 0)) || 0;
   field.sortSeq = Math.trunc(f.num('SortSeq', 0)) || 0;
   field.sortDesc = f.text('SortOrder').toUpperCase() === 'DESC';
@@ -109,11 +149,21 @@ function object(obj, o, { project }) {
     numeric: num('PagerStyle', 'PagerStyle', 1) !== 2,
     top: bool('TopPager', 'PageLinkAtTop', true),
     bottom: bool('BottomPager', 'PageLinkAtBottom', true),
+    // The pages and the page sizes as a button that opens their links (a details element).
+    dropdown: bool('PagerBtnDropdown', 'PagerBtnDropdown', false),
   };
+  // Records per row: 0 the grid of one row per record, else cards in that many columns.
+  obj.columnsPerRow = cardColumns(num('MultiColumn', 'RecPerRow', 0), warn);
   obj.sortType = Math.trunc(num('SortType', 'SortType', 1));
   obj.multiDelete = Boolean(pages.delete) && keys.length > 0 && bool('MultiDelete', 'MultipleDel', false);
 
   obj.listFields = obj.fields.filter(f => f.list);
+  // The list's cells: a column's width and whether its text may wrap; its footer's aggregate.
+  for (const f of obj.listFields) {
+    const fieldWarn = line => warn(`field ${f.name}: ${line}`);
+    f.width = columnWidth(f.widthText, fieldWarn);
+    f.cellStyle = [f.width ? `width:${f.width}` : '', f.wrap ? '' : 'white-space:nowrap'].filter(Boolean).join(';');
+  }
   obj.viewFields = obj.fields.filter(f => f.view);
   if (pages.list) obj.href = '~/' + obj.cls + (pages.list.route === 'Index' ? '' : '/' + pages.list.route);
   obj.orderBy = (keys.length ? keys : obj.readable.slice(0, 1)).map(f => d.q(f.name)).join(', ');
@@ -196,10 +246,6 @@ function object(obj, o, { project }) {
     if (o.bool(name, dflt) !== dflt)
       warn(report ? `${name} is ${dflt ? 'off' : 'on'}, which the report page does not honour yet; the report is generated without it.`
         : `${name} is set, which applies to summary and crosstab reports only; it is left out.`);
-  if (bool('PagerBtnDropdown', 'PagerBtnDropdown', false))
-    warn('PagerBtnDropdown is on, which the list\'s pager does not honour yet; the pager shows its links.');
-  if (Math.trunc(o.num('MultiColumn', 0)) > 0)
-    warn('MultiColumn is set, which the list page does not honour yet; the list shows one record per row.');
   if (report && (obj.multiPageFlags.search || o.num('SearchFieldsPerRow', 0) > 0 || o.text('SearchDefault').trim()))
     warn('the search settings of the table (MultiPageSearch, SearchFieldsPerRow, SearchDefault) apply to lists only; they are left out.');
   obj.captcha = { add: Boolean(pages.add) && o.bool('AddCaptcha', false), edit: Boolean(pages.edit) && o.bool('EditCaptcha', false) };
@@ -243,6 +289,10 @@ function site(model, { script, project, skipped }) {
   // The marker of a link or submit button whose page opens in the dialog (static/modal.js).
   model.dialog = on => (on ? ' data-dialog' : '');
   for (const obj of model.objects) {
+    // A lookup's column shows texts: only a count of it makes sense, known once lookups are read.
+    for (const f of obj.listFields)
+      f.aggregate = aggregate(f, f.aggregateText, line => obj.listWarnings.push(`${obj.name}: field ${f.name}: ${line}`));
+    obj.aggregates = obj.listFields.some(f => f.aggregate);
     obj.multiPage = {};
     for (const [mode, list] of [['add', 'addFields'], ['edit', 'editFields'], ['view', 'viewFields'], ['search', 'advanced']]) {
       const form = obj.multiPageFlags[mode] && obj[list] ? formPages(obj[list], obj.fields.length, obj.pageLabels) : [];
@@ -280,6 +330,7 @@ const outputs = {
   project: [
     { template: 'project/list/PendingUploads.cs.eta', output: 'Data/PendingUploads.cs' },
     { copy: 'project/list/modal.js', output: 'wwwroot/js/modal.js' },
+    { template: 'project/list/ListAggregate.cs.eta', output: 'Data/ListAggregate.cs' },
   ],
   object: [],
 };
@@ -305,4 +356,4 @@ const slots = {
   'layout.scripts': '/project/list/_modal',
 };
 
-module.exports = { order: 30, outputs, slots, field, object, site, pageSizes, filterText, returnPage, labels, multiPageType };
+module.exports = { order: 30, outputs, slots, field, object, site, pageSizes, filterText, returnPage, labels, multiPageType, columnWidth };

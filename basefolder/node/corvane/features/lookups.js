@@ -29,6 +29,8 @@ const controls = require('./controls');
 const { unescapeListValue } = require('../reader');
 
 function field(field, f) {
+  // Offered in the form that adds an option to this field's table from a lookup of it.
+  field.allowAddEdit = f.bool('AllowAddEdit', false);
   field.lookup = null;
   const linkTable = f.name('LinkTable');
   const chooses = field.editTag === 'SELECT' || field.editTag === 'RADIO';
@@ -56,6 +58,8 @@ function field(field, f) {
       // The stored pairs fill the fields only while auto-fill is on.
       autoFill: f.bool('AutoFill', false) ? pairs(f.text('AutoFillTargetFields'), f.text('AutoFillSourceFields')) : [],
       allowAdd: f.bool('AllowAdd', false),
+      // A text box above the choices that narrows them to those holding what is typed.
+      search: f.bool('AllowSearch', false),
       forced,
       suggest,
       // Chosen from a modal list searched a page at a time (the plain select without script).
@@ -121,6 +125,19 @@ function addLink(o, f, ctx) {
       'the form shows no link to add one.');
 }
 
+// A lookup searched by a typed text: its choices in a select of one choice, searching allowed
+// (AllowSort) and no filter of the lookup table, which the search does not keep to; otherwise
+// the setting is named in a warning and left out.
+function searchable(o, f, ctx) {
+  const l = f.lookup;
+  if (!l.search) return;
+  const why = f.control !== 'select' || l.modal ? 'which only a select of one choice offers'
+    : !f.allowSort ? 'but AllowSort is off, which searching needs'
+      : l.filter ? 'but the lookup table has a filter, which the search does not keep to' : '';
+  l.search = !why;
+  if (why) ctx.skipped.push(`${o.name}: field ${f.name} allows a text input for search, ${why}; the choices show without it.`);
+}
+
 // The columns an object of the script has, by lower-cased name, or null when the script has no
 // such object.
 function columnsOf(script, name) {
@@ -138,6 +155,7 @@ function problem(o, f, script) {
   const missing = named.filter(c => !columns.has(c.toLowerCase()));
   if (missing.length) return `field ${f.name} looks up ${missing.join(', ')}, which ${l.table} does not have`;
   for (const p of l.parents) {
+    if (p.master) continue;
     p.field = o.fields.find(x => x.name.toLowerCase() === p.parent.toLowerCase());
     if (!p.field || p.field === f) return `the parent field ${p.parent} of field ${f.name} is not a field of ${o.name}`;
   }
@@ -161,7 +179,11 @@ function optionsSql(l, q) {
   }
   const where = [];
   if (l.filter) where.push(`(${l.filter})`);
-  l.parents.forEach((p, i) => where.push(`${q(p.filter)} = @p${i}`));
+  l.parents.forEach((p, i) => {
+    const m = p.master;
+    where.push(!m ? `${q(p.filter)} = @p${i}`
+      : `${q(p.filter)} = (SELECT ${m.q(m.column)} FROM ${m.from} WHERE ${m.pairs.map((x, j) => `${m.q(x.master)} = @p${i}_${j}`).join(' AND ')})`);
+  });
   return {
     select: `SELECT ${l.distinct ? 'DISTINCT ' : ''}${cols.join(', ')} FROM ${l.from}`,
     where,
@@ -191,22 +213,42 @@ function displayVariants(o, f, ctx) {
   return variants.map(display => ({ display, sql: optionsSql({ ...l, display }, l.q) }));
 }
 
-// A parent slot naming another table than the field's own: the site's parents are fields of the
-// same form, so the slot is left out with a warning (its child keeps its other parents).
-function otherTableParents(o, f, ctx) {
+// A parent slot naming another table than the field's own: a master table of it (a
+// relationship of the project with this table as its detail) filters the choices by the master
+// record the form's relationship fields name, read in the same statement, which needs the master
+// in the lookup table's database. Any other table's slot is left out with a warning (its child
+// keeps its other parents).
+function otherTableParents(o, f, model, ctx) {
   const l = f.lookup;
   if (!l.table) return;
+  const same = (a, b) => String(a).toLowerCase() === String(b).toLowerCase();
+  const target = model.objects.find(t => same(t.name, l.table));
+  const lookupDb = target ? target.db : o.db;
   l.parents = l.parents.filter(p => {
-    if (!p.table || p.table.toLowerCase() === o.name.toLowerCase()) return true;
-    ctx.skipped.push(`${o.name}: ParentTbl${p.n} of field ${f.name} names ${p.table}; a parent field is a field of ` +
-      `${o.name} itself, so parent ${p.parent} is left out.`);
-    return false;
+    if (!p.table || same(p.table, o.name)) return true;
+    const left = why => {
+      ctx.skipped.push(`${o.name}: ParentTbl${p.n} of field ${f.name} names ${p.table}, ${why}; parent ${p.parent} is left out.`);
+      return false;
+    };
+    const rel = ctx.script.list('relationships').find(r => same(r.name('MasterTable'), p.table) && same(r.name('DetailTable'), o.name));
+    const master = rel && model.objects.find(t => same(t.name, p.table));
+    if (!master) return left(`which is neither ${o.name} nor a master table of it`);
+    const column = master.fields.find(x => same(x.name, p.parent));
+    if (!column) return left(`which has no field ${p.parent}`);
+    if (master.db !== lookupDb || master.kind === 'customview') return left(`whose records the lookup table's database cannot read`);
+    const pairs = rel.list('Fields').map(x => ({ master: master.fields.find(m => same(m.name, x.name('Master'))), detail: o.fields.find(d => same(d.name, x.name('Detail'))) }));
+    if (!pairs.length || pairs.some(x => !x.master || !x.detail)) return left('whose relationship joins fields the tables do not have');
+    p.master = { from: master.from, q: master.d.q, column: column.name, pairs: pairs.map(x => ({ master: x.master.name, detail: x.detail })) };
+    // The form's fields that name the master record: a change of one changes the choices.
+    p.fields = pairs.map(x => x.detail);
+    p.field = p.fields[0];
+    return true;
   });
 }
 
 function site(model, ctx) {
   for (const o of model.objects) {
-    for (const f of o.lookups) otherTableParents(o, f, ctx);
+    for (const f of o.lookups) otherTableParents(o, f, model, ctx);
     o.lookups = o.lookups.filter(f => {
       if (!f.lookup.table) return true;
       const why = problem(o, f, ctx.script);
@@ -234,6 +276,7 @@ function site(model, ctx) {
         l.target = target || null;
         l.sources = l.autoFill.map(a => a.source);
         addLink(o, f, ctx);
+        searchable(o, f, ctx);
       } else if (ctx.caption) {
         // Labels per language: the project keeps a translation by the item's place in the list.
         for (const v of l.values)
@@ -241,6 +284,22 @@ function site(model, ctx) {
       }
     }
     o.children = o.lookups.filter(f => f.lookup.parents && f.lookup.parents.length);
+    // The form's fields each child's choices depend on.
+    for (const f of o.children) f.lookup.parentFields = [...new Set(f.lookup.parents.flatMap(p => p.fields || [p.field]))];
+  }
+  optionForms(model, ctx);
+}
+
+// A lookup table that a lookup links to for adding options opens its add page as the option
+// form: the fields it marks for that (AllowAddEdit) only; with none marked, the whole add page.
+function optionForms(model, ctx) {
+  for (const t of model.objects) {
+    t.optionFields = null;
+    if (!model.objects.some(o => o.lookups.some(f => f.lookup.addLink && f.lookup.target === t))) continue;
+    const offered = (t.addFields || []).filter(f => f.allowAddEdit && f.control !== 'hidden');
+    if (offered.length) t.optionFields = offered;
+    else ctx.skipped.push(`${t.name}: lookups add options to it, but none of its fields is marked to be offered (AllowAddEdit); ` +
+      'the whole add page is the form of a new option.');
   }
 }
 
@@ -262,7 +321,8 @@ const slots = {
   'view.members': '/object/lookups/_texts',
   'add.top': '/object/lookups/_pick',
   'add.form': '/object/lookups/_form',
-  'add.members': '/object/lookups/_options',
+  'add.members': ['/object/lookups/_options', ['/object/lookups/_option', { step: 'members' }]],
+  'add.post.start': ['/object/lookups/_option', { step: 'start' }],
   'edit.top': '/object/lookups/_pick',
   'edit.form': '/object/lookups/_form',
   'edit.members': '/object/lookups/_options',

@@ -20,6 +20,19 @@
         return r.json();
       });
     }
+    // A searched select: what is typed narrows its choices to those whose text holds it (the
+    // chosen one and the empty one stay).
+    form.querySelectorAll('input[data-search]').forEach(function (input) {
+      var select = document.getElementById(input.getAttribute('data-search'));
+      if (!select) return;
+      input.hidden = false;
+      input.addEventListener('input', function () {
+        var text = input.value.trim().toLowerCase();
+        Array.prototype.forEach.call(select.options, function (o) {
+          o.hidden = text !== '' && o.value !== '' && !o.selected && o.text.toLowerCase().indexOf(text) < 0;
+        });
+      });
+    });
     box.querySelectorAll('[data-child]').forEach(function (c) {
       var child = document.getElementById(c.getAttribute('data-child'));
       if (!child) return;
