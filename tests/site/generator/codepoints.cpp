@@ -1,6 +1,7 @@
 // The generator's code points on the demo script: placeholders, and what the Scripts &
 // Stylesheets list may link.
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -105,6 +106,53 @@ TEST_F(CodePointsGenerator, ExtensionSettingsOnlyWhereThePickerAndTheConditionsA
     r = run("", bad);
     EXPECT_EQ(r.exitCode, 1) << bad;
     EXPECT_TRUE(r.err.contains(QString("\"%1\" is no condition").arg(bad))) << r.err.toStdString();
+  }
+}
+
+// Tools > NuGet Packages: each package a PackageReference of the site's project with its version;
+// an id or a version outside NuGet's grammar ends the run with an error naming it, and nothing of
+// it reaches the project file.
+TEST_F(CodePointsGenerator, TheProjectsNuGetPackagesAreReferencedAndBadNamesAreRefused) {
+  QJsonObject script = Demo();
+  const auto run = [&](const QString& packages) {
+    QJsonObject project = script["project"].toObject();
+    project["NuGetPackages"] = packages;
+    script["project"] = project;
+    QDir(Out()).removeRecursively();
+    return Run(script);
+  };
+  Outcome r = run(R"x({"AngleSharp.Css":"1.3.1","Humanizer.Core":"[3.0.1, 4.0)","dapper":"1.0.0"})x");
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  QString csproj = Written("Demo.csproj");
+  EXPECT_TRUE(csproj.contains(R"x(<PackageReference Include="AngleSharp.Css" Version="1.3.1" />)x")) << csproj.toStdString();
+  EXPECT_TRUE(csproj.contains(R"x(<PackageReference Include="Humanizer.Core" Version="[3.0.1, 4.0)" />)x"));
+  // One the site references already keeps the site's version, and is said so.
+  EXPECT_EQ(csproj.count("Include=\"Dapper\""), 1);
+  EXPECT_FALSE(csproj.contains("1.0.0"));
+  EXPECT_TRUE(r.out.contains("Warning: the NuGet package dapper 1.0.0 of the project is one the site references already"))
+      << r.out.toStdString();
+  // Off: none of them.
+  r = run("");
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_FALSE(Written("Demo.csproj").contains("AngleSharp"));
+  struct Bad {
+    const char* packages;
+    const char* error;
+  } bad[] = {
+      {R"x({"x\" Version=\"9":"1.0"})x", R"x("x\" Version=\"9" is no NuGet package id)x"},
+      {R"x({"a..b":"1.0"})x", R"x("a..b" is no NuGet package id)x"},
+      {R"x({"Good.Name":"1.0\" /><Target Name=\"x"})x", R"x(the package Good.Name has no NuGet version ("1.0\" /><Target Name=\"x"))x"},
+      {R"x({"Good.Name":"$(Evil)"})x", R"x(the package Good.Name has no NuGet version ("$(Evil)"))x"},
+      {R"x({"Good.Name":2})x", R"x(the package Good.Name has no NuGet version (2))x"},
+      {R"x(["Good.Name"])x", "is no JSON object of packages and versions"},
+  };
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.packages);
+    r = run(b.packages);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(b.error)) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("project.NuGetPackages")) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(Out() + "/Demo.csproj"));
   }
 }
 
