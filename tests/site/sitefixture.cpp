@@ -242,6 +242,7 @@ const FeatureStep kFeatureSteps[] = {
     {"codepoints", CodePointsTables, SetUpCodePoints},
     {"querybuilder", QueryBuilderTables, SetUpQueryBuilder},
     {"tablesettings", TableSettingsTables, SetUpTableSettings},
+    {"customfiles", CustomFilesTables, SetUpCustomFiles},
 };
 
 // Every feature's own tables in the kind's database, in the order of the steps.

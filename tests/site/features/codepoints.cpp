@@ -10,6 +10,7 @@
 #include "projectmodel/core/tmodelscript.h"
 #include "support/testsupport.h"
 #include "site/sitefixture.h"
+#include "site/features/securitysupport.h"
 
 namespace sitetest {
 
@@ -76,6 +77,14 @@ void SetUpCodePoints(const QString& kind, TModel& model) {
   model.Project()->Extensions().Find("DateTimePicker")->Store(ExtP_Enabled, true);
   ASSERT_TRUE(model.SetExtensionProperty("DateTimePicker", "stepping", 15));
   ASSERT_TRUE(model.SetExtensionFieldProperty("DateTimePicker", "code_notes", "due", "minuteStep", 10));
+  // A summary report of the notes whose Page_Filtering leaves out the hidden ones and whose
+  // common Page_Load marks the answer.
+  ASSERT_TRUE(model.AddReport("code_notes_sums", "code_notes")) << model.LastError().toStdString();
+  SetObject(model, "code_notes_sums", TblP_ReportType, "summary");
+  StoreCode(model, {"Server", "Table", "Page_Filtering", "C#", "summary", "code_notes_sums", ""},
+            "public void Page_Filtering(ref string filter) {\n    filter = \"title NOT LIKE 'hidden%'\";\n}");
+  StoreCode(model, {"Server", "Table", "Page_Load", "C#", "common", "code_notes_sums", ""},
+            "public void Page_Load() => Response.Headers[\"X-Report-Load\"] = \"ran\";");
 }
 
 namespace {
@@ -135,6 +144,23 @@ TEST_F(SiteSqlite, TheConfirmLeaveSnippetAsksBeforeAChangedFormIsLeft) {
   EXPECT_EQ(result["typed"].toObject()["dialogs"].toArray(), QJsonArray{"beforeunload"}) << r.out.toStdString();
   EXPECT_EQ(result["saved"].toObject()["dialogs"].toArray(), QJsonArray{}) << r.out.toStdString();
   EXPECT_EQ(Db("SELECT title FROM code_notes WHERE id = 900"), "to leave changed");
+}
+
+// A report's own Page_Filtering narrows its rows (never widening them: the search still holds),
+// and the common Page_Load runs on its page; the other reports run neither.
+TEST_F(SiteSqlite, TheReportsPageFilteringAndPageLoadRunOnItsPage) {
+  Exec("sqlite", "INSERT INTO code_notes (id, title) VALUES (910, 'shown note'), (911, 'hidden note')");
+  Http http;
+  Answer a = GetAs(http, Url("/CodeNotesSums/Report"));
+  ASSERT_EQ(a.status, "200") << a.body.left(3000).toStdString();
+  EXPECT_EQ(a.headers.value("x-report-load"), "ran");
+  EXPECT_TRUE(a.body.contains("shown note")) << a.body.left(3000).toStdString();
+  EXPECT_FALSE(a.body.contains("hidden note"));
+  a = GetAs(http, Url("/CodeNotesSums/Report?q=zzz-none"));
+  EXPECT_FALSE(a.body.contains("shown note")) << "the visitor's search holds beside the event's condition";
+  a = GetAs(http, Url("/SalesByCustomer/Report"));
+  ASSERT_EQ(a.status, "200");
+  EXPECT_FALSE(a.headers.contains("x-report-load"));
 }
 
 TEST_F(SiteSqlite, AnEnabledExtensionBringsItsPackageItsScriptAndItsSettings) {

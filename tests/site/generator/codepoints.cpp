@@ -156,4 +156,46 @@ TEST_F(CodePointsGenerator, TheProjectsNuGetPackagesAreReferencedAndBadNamesAreR
   }
 }
 
+// The report sets' code points run on the report pages of their kind, the common Page_Load and
+// Page_Render on every report page; stored code that no page runs is said with a warning.
+TEST_F(CodePointsGenerator, ReportCodePointsRunOnTheirReportsPageAndCodeWithoutAPageIsSaid) {
+  QJsonObject script = Demo();
+  QJsonArray objects = script["objects"].toArray();
+  for (QJsonValueRef o : objects) {
+    QJsonObject object = o.toObject();
+    if (object["TableName"] == "Sales by customer") object["SourceTable"] = "customers";
+    o = object;
+  }
+  script["objects"] = objects;
+  script["codeBase"] = QJsonArray{Point("Server", "Table", "common", "Page_Load"), Point("Server", "Table", "common", "Page_Render"),
+                                  Point("Server", "Table", "summary", "Page_Filtering"),
+                                  Point("Server", "Table", "crosstab", "Page_Filtering"),
+                                  Point("Server", "Table", "dashboard", "Page_Load")};
+  const auto run = [&](const QJsonArray& stored) {
+    script["scripts"] = stored;
+    QDir(Out()).removeRecursively();
+    return Run(script);
+  };
+  const QString filtering = "public void Page_Filtering(ref string filter) { filter = \"1 = 1\"; }";
+  Outcome r = run({Stored("Server", "Table", "Page_Filtering", "C#", "summary", "Sales by customer", filtering),
+                   Stored("Server", "Table", "Page_Load", "C#", "common", "Sales by customer", "public void Page_Load() { }"),
+                   Stored("Server", "Table", "Page_Filtering", "C#", "crosstab", "Sales by customer", "crosstab's own"),
+                   Stored("Server", "Table", "Page_Load", "C#", "dashboard", "categories", "dashboard's own")});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QString page = Written("Pages/SalesByCustomer/Report.cshtml.cs");
+  EXPECT_TRUE(page.contains(filtering)) << page.toStdString();
+  EXPECT_TRUE(page.contains("        filter = Filtering(filter.Value);")) << "the handler takes the event's condition";
+  EXPECT_TRUE(page.contains("        Page_Load();")) << "the common Page_Load runs on the report page";
+  EXPECT_FALSE(page.contains("crosstab's own"));
+  for (const char* said : {"Warning: Sales by customer: the code point Server / Table / crosstab / Page_Filtering runs on no page",
+                           "Warning: categories: the code point Server / Table / dashboard / Page_Load runs on no page"})
+    EXPECT_TRUE(r.out.contains(said)) << said << "\n" << r.out.toStdString();
+  EXPECT_FALSE(Written("Pages/Categories/Index.cshtml.cs").contains("dashboard's own"));
+  // Off: without the report's code its handlers read the report's own filter only.
+  r = run({});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_FALSE(Written("Pages/SalesByCustomer/Report.cshtml.cs").contains("Filtering"));
+  EXPECT_FALSE(r.out.contains("runs on no page"));
+}
+
 }  // namespace
