@@ -77,6 +77,8 @@ void SetUpCodePoints(const QString& kind, TModel& model) {
   model.Project()->Extensions().Find("DateTimePicker")->Store(ExtP_Enabled, true);
   ASSERT_TRUE(model.SetExtensionProperty("DateTimePicker", "stepping", 15));
   for (const char* f : {"due", "meet"}) ASSERT_TRUE(model.SetExtensionFieldProperty("DateTimePicker", "code_notes", f, "minuteStep", 10));
+  // A package of the project's own (Tools > NuGet Packages).
+  model.Project()->Store(PrjP_NuGetPackages, QString(R"({"AngleSharp.Css":"1.3.1"})"));
   // A summary report of the notes whose Page_Filtering leaves out the hidden ones and whose
   // common Page_Load marks the answer.
   ASSERT_TRUE(model.AddReport("code_notes_sums", "code_notes")) << model.LastError().toStdString();
@@ -193,8 +195,11 @@ TEST_F(SiteSqlite, AnEnabledExtensionBringsItsPackageItsScriptAndItsSettings) {
   const QString site = SiteDir("sqlite");
   const QString project = QString::fromUtf8(testsupport::ReadAll(site + "/Demo.csproj"));
   EXPECT_TRUE(project.contains(R"(<PackageReference Include="Humanizer.Core" Version="3.0.10" />)")) << project.toStdString();
-  EXPECT_TRUE(QString::fromUtf8(testsupport::ReadAll(site + "/obj/project.assets.json")).contains("Humanizer.Core/3.0.10"))
-      << "restored";
+  const QString assets = QString::fromUtf8(testsupport::ReadAll(site + "/obj/project.assets.json"));
+  EXPECT_TRUE(assets.contains("Humanizer.Core/3.0.10")) << "restored";
+  // The project's own package, a reference of the project restored with it.
+  EXPECT_TRUE(project.contains(R"(<PackageReference Include="AngleSharp.Css" Version="1.3.1" />)")) << project.toStdString();
+  EXPECT_TRUE(assets.contains(R"("AngleSharp.Css >= 1.3.1")")) << "a dependency of the project itself";
   Http http;
   const Response page = http.Get(Url("/CodeNotes"));
   EXPECT_TRUE(page.body.contains(R"(<script src="/lib/extensions/datetimepicker.js"></script>)")) << page.body.toStdString();
