@@ -227,7 +227,7 @@ function pagePlan(o, templatePages, keyed, writes) {
   return pages;
 }
 
-function buildObject(o, index, types, sources, project, templatePages, nodes) {
+function buildObject(o, index, types, sources, project, templatePages, nodes, skipped) {
   const kind = kindOf(o);
   // A report reads the rows of its source object, through the source's database and name.
   const src = (kind === 'report' && reports.sourceOf(o, nodes)) || o;
@@ -237,7 +237,13 @@ function buildObject(o, index, types, sources, project, templatePages, nodes) {
   const d = source.d;
   const name = o.name('TableName');
   // Fields gone from the database have no column to read; a custom field is its expression.
-  const all = o.list('Fields').filter(f => f.bool('IsExpression', false) ? f.text('Expression').trim() : f.bool('Available', true));
+  // A report reads its source's columns: a custom field there is left out, and said so.
+  const all = o.list('Fields').filter(f => {
+    if (!f.bool('IsExpression', false)) return f.bool('Available', true);
+    if (kind === 'report' && f.text('Expression').trim())
+      skipped.push(`${o.text('TableName')}: the custom field ${f.text('FieldName')} is left out: a report reads the columns of its source.`);
+    return kind !== 'report' && f.text('Expression').trim() !== '';
+  });
   const cls = types.take(name, ['', 'Record', 'Table']);
   const members = new Scope([...RESERVED_MEMBERS, cls + 'Record']);
   const fields = all.map(f => buildField(f, members, d));
@@ -334,7 +340,7 @@ function build(value, templatePages = new Set(), templatePhrases = {}) {
       if (why) skipped.push(`${o.text('TableName')}: ${why}`);
       return !why;
     })
-    .map(o => buildObject(o, 0, types, sources, project, templatePages, nodes))
+    .map(o => buildObject(o, 0, types, sources, project, templatePages, nodes, skipped))
     .filter(o => {
       if (!Object.keys(o.pages).length) skipped.push(`${o.name}: the plan lists no page of this template for it.`);
       return Object.keys(o.pages).length > 0;
