@@ -77,7 +77,7 @@ QList<TCodeTableGroup> TableScriptGroups(const IXMLPellumcodebaseType& codeBase,
       TCodeTableGroup rebuilt{family->Desc() + u'\\' + group->Desc(), {}};
       for (int s = 0; s < group->Count(); ++s) {
         const IXMLScriptsType set = group->Scripts(s);
-        if (ScriptsServeObject(set->For(), reportType))
+        if (ScriptsServeObject(set->Id(), reportType))
           rebuilt.Sets += SetNodes(set, family->Type(), group->Type());
       }
       groups.append(rebuilt);
@@ -104,10 +104,10 @@ QString DefaultScriptCode(const IXMLPellumcodebaseType& codeBase, const QString&
   return QString();
 }
 
-bool ScriptsServeObject(const QString& forText, const QString& reportType) {
+bool ScriptsServeObject(const QString& setId, const QString& reportType) {
   const QString kind = reportType.toLower();
-  if (ReportKinds().contains(kind)) return forText.compare(kind, Qt::CaseInsensitive) == 0;
-  return !ReportKinds().contains(forText.toLower());
+  if (ReportKinds().contains(kind)) return setId.compare(kind, Qt::CaseInsensitive) == 0;
+  return !ReportKinds().contains(setId.toLower());
 }
 
 bool SnippetFitsKind(const IXMLQzcodeType& snippet, int kind) {

@@ -53,9 +53,9 @@ struct TCodeTableGroup {
 QList<TCodeTableGroup> TableScriptGroups(const IXMLPellumcodebaseType& codeBase, const QString& reportType);
 
 // Whether a set of scripts of a "Table" group serves the current object: for a report of type
-// "summary", "crosstab", "dashboard" or "custom" the set whose "for" names that type; for any
-// other object every set whose "for" names none of them (letter case ignored throughout).
-bool ScriptsServeObject(const QString& forText, const QString& reportType);
+// "summary", "crosstab", "dashboard" or "custom" the set whose id is that type; for any other
+// object every set whose id is none of them (letter case ignored throughout).
+bool ScriptsServeObject(const QString& setId, const QString& reportType);
 
 // Whether a snippet is for the kind of code being edited: 0 server events ("Server"),
 // 1 client scripts ("Client"), 2 custom templates ("Template"); letter case ignored.

@@ -55,8 +55,10 @@ QVector<TPlannedFile> ObjectFiles(const TModelTable& ATable) {
   if (!HasPages(ATable)) return R;
   // The pages' texts are made once: every object of a project is planned before each run.
   if (IsType(ATable, "REPORT")) {
+    // A custom file is a page of its own, at its object's folder.
+    static const TPlannedFile Custom = Page("custom", "Index.cshtml", "Custom file");
     static const TPlannedFile Report = Page("report", "Report.cshtml", "Report page");
-    R << Report;
+    R << (ATable.ReportType().compare(QLatin1String("custom"), Qt::CaseInsensitive) == 0 ? Custom : Report);
     return R;
   }
   // Each page with the setting that turns it on (none: always) and what it needs of the object.

@@ -357,6 +357,12 @@ TEST_F(PmGeneration, FileListsListThePagesOfEachObjectAndKeepTheUsersChoices) {
   EXPECT_EQ(M.PrepareGeneration(), 7);
   EXPECT_EQ(Ids(Broken->FileList()), QStringList());
   EXPECT_EQ(Ids(Report->FileList()), QStringList({"report:Report.cshtml:G"}));
+  // A custom file is its own page.
+  const auto Custom = D->AddTable("about", "REPORT");
+  Custom->Store(TblP_ReportType, QString("custom"));
+  EXPECT_EQ(M.PrepareGeneration(), 8);
+  EXPECT_EQ(Ids(Custom->FileList()), QStringList({"custom:Index.cshtml:G"}));
+  ASSERT_TRUE(D->Tables().Remove("about"));
   const QString Script = M.GenerationScript();
   ASSERT_FALSE(Script.isEmpty()) << M.LastError().toStdString();
   const json S = ParseFile(Script);

@@ -188,7 +188,8 @@ const QStringList kSqliteObjects = {"categories", "customers", "products", "orde
                                     "order details", "order lines", "Partner suppliers", "guestbook", kOddTable,
                                     "site_types", "Sales summary", "Sales detail", "Sales by month", "Sales by quarter",
                                     "Sales by city", "Sales restricted",
-                                    "Sales board", "Price history", "Sold tracks"};
+                                    "Sales board", "Price history", "Sold tracks", "code_notes_sums",
+                                    "cf_about", "cf_bare", "cf_staff"};
 
 // A name in SQLite's quotes.
 QString Quoted(const QString& name) { return '"' + QString(name).replace('"', "\"\"") + '"'; }
@@ -242,6 +243,7 @@ const FeatureStep kFeatureSteps[] = {
     {"codepoints", CodePointsTables, SetUpCodePoints},
     {"querybuilder", QueryBuilderTables, SetUpQueryBuilder},
     {"tablesettings", TableSettingsTables, SetUpTableSettings},
+    {"customfiles", CustomFilesTables, SetUpCustomFiles},
 };
 
 // Every feature's own tables in the kind's database, in the order of the steps.

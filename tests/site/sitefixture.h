@@ -98,6 +98,8 @@ QStringList CodePointsTables(const QString& kind);
 void SetUpCodePoints(const QString& kind, TModel& model);
 QStringList TableSettingsTables(const QString& kind);
 void SetUpTableSettings(const QString& kind, TModel& model);
+QStringList CustomFilesTables(const QString& kind);
+void SetUpCustomFiles(const QString& kind, TModel& model);
 
 // The kind's site started by SiteServe.<kind> and left running for the test processes that
 // follow: ctest runs each site test as a process of its own (with CORVANE_SITE_SERVED set), all

@@ -102,10 +102,12 @@ function untyped(f, type, d) {
 // the property: a PostgreSQL value held as text (uuid, an enum, json, interval, inet, ...) cast to
 // text, an array to an array of texts, a binary value its size in bytes.
 function selected(field, d) {
-  const column = d.q(field.name);
+  const column = field.expression ? `(${field.expression})` : d.q(field.name);
   let value = column;
   if (field.isBinary) value = `${d.kind === 'sqlite' ? 'length' : d.kind === 'sqlserver' ? 'DATALENGTH' : 'OCTET_LENGTH'}(${column})`;
   else if (field.untyped) value = `CAST(${column} AS ${field.isArray ? 'TEXT[]' : 'TEXT'})`;
+  // A custom field without a type of its own is read as the text of its value.
+  else if (field.expression && field.isString) value = `CAST(${column} AS ${d.kind === 'mysql' ? 'CHAR' : d.kind === 'sqlserver' ? 'NVARCHAR(MAX)' : 'TEXT'})`;
   return `${value} AS ${d.q(field.prop)}`;
 }
 
@@ -122,8 +124,10 @@ function buildField(f, scope, d) {
   const dbFilled = f.bool('DbFilled', autoIncrement);
   const name = f.name('FieldName');
   const editTag = f.text('EditTag', 'TEXT').toUpperCase();
+  const expression = f.bool('IsExpression', false) ? f.text('Expression').trim().replace(/;\s*$/, '') : '';
   const field = {
     name,
+    expression,
     prop: scope.take(name),
     caption: f.text('Caption') || name,
     type,
@@ -154,9 +158,20 @@ function buildField(f, scope, d) {
   features.field(field, f, d);
   // A binary column is shown by its size and never written by these pages.
   if (field.isBinary) Object.assign(field, { add: false, edit: false, sort: false, quickSearch: false });
+  // A custom field is a computed column of the object's statement: the project's own SQL
+  // expression, shown and exported, read-only on the edit form and never written, searched,
+  // sorted or filtered by what a visitor sends.
+  if (field.expression) Object.assign(field, customField);
   field.select = selected(field, d);
   return field;
 }
+
+// What a custom field cannot be: a value written, a key, or a column searched or sorted by.
+const customField = {
+  readOnly: true, dbFilled: true, add: false, primaryKey: false, sort: false, quickSearch: false,
+  search: false, extendedSearch: false, allowSort: false, sortSeq: 0, multiUpdate: false, lookup: null, upload: null,
+  dbHasDefault: false, notNull: false,
+};
 
 // Why an object to generate gets no pages from this template, or "" when it gets them.
 const PAGED_KINDS = ['table', 'view', 'customview', 'linktable'];
@@ -208,11 +223,11 @@ function pagePlan(o, templatePages, keyed, writes) {
     if (needs.writes && !writes) throw new GenerationError(`${e.at('FileId')}: the ${id} page changes data, which a ${kindOf(o)} cannot`);
     pages[id] = { id, file, route: m[1], written: (e.num('Flags', 1) & 1) !== 0 };
   });
-  if (Object.keys(pages).length && !pages.list && !pages.report) throw new GenerationError(`${o.at('Files')} lists no list page`);
+  if (Object.keys(pages).length && !pages.list && !pages.report && !pages.custom) throw new GenerationError(`${o.at('Files')} lists no list page`);
   return pages;
 }
 
-function buildObject(o, index, types, sources, project, templatePages, nodes) {
+function buildObject(o, index, types, sources, project, templatePages, nodes, skipped) {
   const kind = kindOf(o);
   // A report reads the rows of its source object, through the source's database and name.
   const src = (kind === 'report' && reports.sourceOf(o, nodes)) || o;
@@ -221,8 +236,14 @@ function buildObject(o, index, types, sources, project, templatePages, nodes) {
   const source = srcKind === 'linktable' ? sources.link(src.text('LinkDatabaseId')) : sources.main;
   const d = source.d;
   const name = o.name('TableName');
-  // Fields gone from the database and expression fields have no column to read yet.
-  const all = o.list('Fields').filter(f => f.bool('Available', true) && !f.bool('IsExpression', false));
+  // Fields gone from the database have no column to read; a custom field is its expression.
+  // A report reads its source's columns: a custom field there is left out, and said so.
+  const all = o.list('Fields').filter(f => {
+    if (!f.bool('IsExpression', false)) return f.bool('Available', true);
+    if (kind === 'report' && f.text('Expression').trim())
+      skipped.push(`${o.text('TableName')}: the custom field ${f.text('FieldName')} is left out: a report reads the columns of its source.`);
+    return kind !== 'report' && f.text('Expression').trim() !== '';
+  });
   const cls = types.take(name, ['', 'Record', 'Table']);
   const members = new Scope([...RESERVED_MEMBERS, cls + 'Record']);
   const fields = all.map(f => buildField(f, members, d));
@@ -237,8 +258,10 @@ function buildObject(o, index, types, sources, project, templatePages, nodes) {
   const from = kind === 'report' && src === o ? '' : statement ? `(${statement}) ${d.q('cv')}`
     : (d.schemas && schema ? d.q(schema) + '.' : '') + d.q(tableName);
   const pages = pagePlan(o, templatePages, keys.length > 0, (kind === 'table' || kind === 'linktable') && !statement);
+  // A report of type "custom" is a custom file: a page of the site without rows.
+  const custom = kind === 'report' && o.text('ReportType').trim().toLowerCase() === 'custom';
   const obj = {
-    index, name, cls, kind, from, keys, fields, d, db: source.cls, pages,
+    index, name, cls, kind: custom ? 'custom' : kind, from, keys, fields, d, db: source.cls, pages,
     caption: o.text('Caption') || name,
     readable: fields.filter(f => !f.isBinary),
   };
@@ -317,7 +340,7 @@ function build(value, templatePages = new Set(), templatePhrases = {}) {
       if (why) skipped.push(`${o.text('TableName')}: ${why}`);
       return !why;
     })
-    .map(o => buildObject(o, 0, types, sources, project, templatePages, nodes))
+    .map(o => buildObject(o, 0, types, sources, project, templatePages, nodes, skipped))
     .filter(o => {
       if (!Object.keys(o.pages).length) skipped.push(`${o.name}: the plan lists no page of this template for it.`);
       return Object.keys(o.pages).length > 0;

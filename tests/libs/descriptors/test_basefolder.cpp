@@ -193,9 +193,10 @@ TEST(BaseFolder, Extensions) {
   EXPECT_EQ(project->Items(1)->Max(), 60);
   EXPECT_EQ(project->Items(2)->Option(), QStringLiteral("auto,light,dark"));
   const IXMLAttributeTypeList fields = picker->Project()->Database()->Table()->Field()->Attribute();
-  ASSERT_EQ(fields->Count(), 3);
+  // What the browser's own picker takes: its format and its minute step.
+  ASSERT_EQ(fields->Count(), 2);
   EXPECT_EQ(fields->Items(0)->GetAttribute(QStringLiteral("desc")), QStringLiteral("Display format"));
-  EXPECT_EQ(fields->Items(2)->Category(), QString());  // stands under "General"
+  EXPECT_EQ(fields->Items(1)->Category(), QString());  // stands under "General"
 }
 
 TEST(BaseFolder, CodeSnippets) {

@@ -40,7 +40,7 @@ TEST(DescriptorRoutines, DefaultCodeFirstExactMatchWins) {
 
 TEST(DescriptorRoutines, ScriptSetsServeTheirObjects) {
   struct Case {
-    const char* forText;
+    const char* setId;
     const char* reportType;
     bool serves;
   };
@@ -48,8 +48,8 @@ TEST(DescriptorRoutines, ScriptSetsServeTheirObjects) {
                         Case{"Table", "summary", false}, Case{"Table", "", true},
                         Case{"Common", "", true}, Case{"Dashboard", "", false},
                         Case{"custom", "Custom", true}, Case{"Table", "other", true}})
-    EXPECT_EQ(ScriptsServeObject(QString::fromLatin1(c.forText), QString::fromLatin1(c.reportType)), c.serves)
-        << c.forText << " / " << c.reportType;
+    EXPECT_EQ(ScriptsServeObject(QString::fromLatin1(c.setId), QString::fromLatin1(c.reportType)), c.serves)
+        << c.setId << " / " << c.reportType;
 }
 
 TEST(DescriptorRoutines, SnippetKinds) {

@@ -10,12 +10,13 @@
 #include "projectmodel/core/tmodelscript.h"
 #include "support/testsupport.h"
 #include "site/sitefixture.h"
+#include "site/features/securitysupport.h"
 
 namespace sitetest {
 
 QStringList CodePointsTables(const QString& kind) {
   if (kind != "sqlite") return {};
-  Exec("sqlite", "CREATE TABLE code_notes (id INTEGER PRIMARY KEY, title TEXT NOT NULL, stamp TEXT, due DATE)");
+  Exec("sqlite", "CREATE TABLE code_notes (id INTEGER PRIMARY KEY, title TEXT NOT NULL, stamp TEXT, due DATE, meet DATETIME)");
   return {"code_notes"};
 }
 
@@ -71,11 +72,21 @@ void SetUpCodePoints(const QString& kind, TModel& model) {
   StoreCode(model, {"Client", "Global", "Global Code", "JavaScript", "global", "", ""}, leave.GlobalCode.trimmed());
   // The date and time picker with a project and a field setting of its own, on the field whose
   // input has a popup calendar.
-  Set(model, "code_notes", "due", FldP_PopupCalendar, true);
+  for (const char* f : {"due", "meet"}) Set(model, "code_notes", f, FldP_PopupCalendar, true);
   ASSERT_TRUE(model.AddExtension("DateTimePicker", "datetimepicker.js", "datetimepicker.xml")) << model.LastError().toStdString();
   model.Project()->Extensions().Find("DateTimePicker")->Store(ExtP_Enabled, true);
   ASSERT_TRUE(model.SetExtensionProperty("DateTimePicker", "stepping", 15));
-  ASSERT_TRUE(model.SetExtensionFieldProperty("DateTimePicker", "code_notes", "due", "minuteStep", 10));
+  for (const char* f : {"due", "meet"}) ASSERT_TRUE(model.SetExtensionFieldProperty("DateTimePicker", "code_notes", f, "minuteStep", 10));
+  // A package of the project's own (Tools > NuGet Packages).
+  model.Project()->Store(PrjP_NuGetPackages, QString(R"({"AngleSharp.Css":"1.3.1"})"));
+  // A summary report of the notes whose Page_Filtering leaves out the hidden ones and whose
+  // common Page_Load marks the answer.
+  ASSERT_TRUE(model.AddReport("code_notes_sums", "code_notes")) << model.LastError().toStdString();
+  SetObject(model, "code_notes_sums", TblP_ReportType, "summary");
+  StoreCode(model, {"Server", "Table", "Page_Filtering", "C#", "summary", "code_notes_sums", ""},
+            "public void Page_Filtering(ref string filter) {\n    filter = \"title NOT LIKE 'hidden%'\";\n}");
+  StoreCode(model, {"Server", "Table", "Page_Load", "C#", "common", "code_notes_sums", ""},
+            "public void Page_Load() => Response.Headers[\"X-Report-Load\"] = \"ran\";");
 }
 
 namespace {
@@ -137,12 +148,58 @@ TEST_F(SiteSqlite, TheConfirmLeaveSnippetAsksBeforeAChangedFormIsLeft) {
   EXPECT_EQ(Db("SELECT title FROM code_notes WHERE id = 900"), "to leave changed");
 }
 
+// A report's own Page_Filtering narrows its rows (never widening them: the search still holds),
+// and the common Page_Load runs on its page; the other reports run neither.
+TEST_F(SiteSqlite, TheReportsPageFilteringAndPageLoadRunOnItsPage) {
+  Exec("sqlite", "INSERT INTO code_notes (id, title) VALUES (910, 'shown note'), (911, 'hidden note')");
+  Http http;
+  Answer a = GetAs(http, Url("/CodeNotesSums/Report"));
+  ASSERT_EQ(a.status, "200") << a.body.left(3000).toStdString();
+  EXPECT_EQ(a.headers.value("x-report-load"), "ran");
+  EXPECT_TRUE(a.body.contains("shown note")) << a.body.left(3000).toStdString();
+  EXPECT_FALSE(a.body.contains("hidden note"));
+  a = GetAs(http, Url("/CodeNotesSums/Report?q=zzz-none"));
+  EXPECT_FALSE(a.body.contains("shown note")) << "the visitor's search holds beside the event's condition";
+  a = GetAs(http, Url("/SalesByCustomer/Report"));
+  ASSERT_EQ(a.status, "200");
+  EXPECT_FALSE(a.headers.contains("x-report-load"));
+}
+
+// The date-time picker's script runs on the pages of the fields it serves and acts as its
+// settings say: the field's minute step on a date-time input, else the project's stepping; the
+// present moment in an empty input only with useCurrent.
+TEST_F(SiteSqlite, TheDateTimePickerActsOnItsFieldsAsItsSettingsSay) {
+  const QString profile = SitesDir() + "/sqlite/chromium-picker";
+  QDir(profile).removeRecursively();
+  const Outcome r = RunProgram("node", {testsupport::SourceDir() + "/tests/fixtures/site/browser/datetime-picker.js",
+                                        Url("/CodeNotes/Create"), profile},
+                               {}, {}, 120000);
+  ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+  const QJsonObject result = QJsonDocument::fromJson(r.out.trimmed().toUtf8()).object();
+  const auto input = [&](const char* state, const char* field) { return result[state].toObject()[field].toObject(); };
+  EXPECT_EQ(result["errors"].toArray(), QJsonArray{}) << r.out.toStdString();
+  // As served: useCurrent off, the field's minute step 10 on the date-time input.
+  EXPECT_EQ(input("served", "Item.Meet")["type"].toString(), "datetime-local") << r.out.toStdString();
+  EXPECT_EQ(input("served", "Item.Meet")["step"].toString(), "600");
+  EXPECT_TRUE(input("served", "Item.Meet")["picker"].toBool());
+  EXPECT_EQ(input("served", "Item.Due")["type"].toString(), "date");
+  EXPECT_EQ(input("served", "Item.Due")["value"].toString(), "");
+  EXPECT_FALSE(input("served", "Item.Title")["picker"].toBool()) << "a field it does not serve";
+  // useCurrent on, the field's minute step off: today's date, the project's stepping (15).
+  EXPECT_EQ(input("changed", "Item.Due")["value"].toString(), result["today"].toString()) << r.out.toStdString();
+  EXPECT_EQ(input("changed", "Item.Meet")["step"].toString(), "900");
+  EXPECT_TRUE(input("changed", "Item.Meet")["value"].toString().startsWith(result["today"].toString()));
+}
+
 TEST_F(SiteSqlite, AnEnabledExtensionBringsItsPackageItsScriptAndItsSettings) {
   const QString site = SiteDir("sqlite");
   const QString project = QString::fromUtf8(testsupport::ReadAll(site + "/Demo.csproj"));
   EXPECT_TRUE(project.contains(R"(<PackageReference Include="Humanizer.Core" Version="3.0.10" />)")) << project.toStdString();
-  EXPECT_TRUE(QString::fromUtf8(testsupport::ReadAll(site + "/obj/project.assets.json")).contains("Humanizer.Core/3.0.10"))
-      << "restored";
+  const QString assets = QString::fromUtf8(testsupport::ReadAll(site + "/obj/project.assets.json"));
+  EXPECT_TRUE(assets.contains("Humanizer.Core/3.0.10")) << "restored";
+  // The project's own package, a reference of the project restored with it.
+  EXPECT_TRUE(project.contains(R"(<PackageReference Include="AngleSharp.Css" Version="1.3.1" />)")) << project.toStdString();
+  EXPECT_TRUE(assets.contains(R"("AngleSharp.Css >= 1.3.1")")) << "a dependency of the project itself";
   Http http;
   const Response page = http.Get(Url("/CodeNotes"));
   EXPECT_TRUE(page.body.contains(R"(<script src="/lib/extensions/datetimepicker.js"></script>)")) << page.body.toStdString();
@@ -151,7 +208,7 @@ TEST_F(SiteSqlite, AnEnabledExtensionBringsItsPackageItsScriptAndItsSettings) {
   EXPECT_TRUE(page.body.contains(R"("DateTimePicker":{"useCurrent":false,"stepping":15,"theme":"auto","buttonColor":null})"))
       << page.body.toStdString();
   // Field settings only on the field a date picker serves.
-  EXPECT_TRUE(page.body.contains(R"("Due":{"format":null,"sideBySide":false,"minuteStep":10})")) << page.body.toStdString();
+  EXPECT_TRUE(page.body.contains(R"("Due":{"format":null,"minuteStep":10})")) << page.body.toStdString();
   EXPECT_FALSE(page.body.contains(R"("Title":{)"));
 }
 

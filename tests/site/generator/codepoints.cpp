@@ -1,6 +1,7 @@
 // The generator's code points on the demo script: placeholders, and what the Scripts &
 // Stylesheets list may link.
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -106,6 +107,95 @@ TEST_F(CodePointsGenerator, ExtensionSettingsOnlyWhereThePickerAndTheConditionsA
     EXPECT_EQ(r.exitCode, 1) << bad;
     EXPECT_TRUE(r.err.contains(QString("\"%1\" is no condition").arg(bad))) << r.err.toStdString();
   }
+}
+
+// Tools > NuGet Packages: each package a PackageReference of the site's project with its version;
+// an id or a version outside NuGet's grammar ends the run with an error naming it, and nothing of
+// it reaches the project file.
+TEST_F(CodePointsGenerator, TheProjectsNuGetPackagesAreReferencedAndBadNamesAreRefused) {
+  QJsonObject script = Demo();
+  const auto run = [&](const QString& packages) {
+    QJsonObject project = script["project"].toObject();
+    project["NuGetPackages"] = packages;
+    script["project"] = project;
+    QDir(Out()).removeRecursively();
+    return Run(script);
+  };
+  Outcome r = run(R"x({"AngleSharp.Css":"1.3.1","Humanizer.Core":"[3.0.1, 4.0)","dapper":"1.0.0"})x");
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  QString csproj = Written("Demo.csproj");
+  EXPECT_TRUE(csproj.contains(R"x(<PackageReference Include="AngleSharp.Css" Version="1.3.1" />)x")) << csproj.toStdString();
+  EXPECT_TRUE(csproj.contains(R"x(<PackageReference Include="Humanizer.Core" Version="[3.0.1, 4.0)" />)x"));
+  // One the site references already keeps the site's version, and is said so.
+  EXPECT_EQ(csproj.count("Include=\"Dapper\""), 1);
+  EXPECT_FALSE(csproj.contains("1.0.0"));
+  EXPECT_TRUE(r.out.contains("Warning: the NuGet package dapper 1.0.0 of the project is one the site references already"))
+      << r.out.toStdString();
+  // Off: none of them.
+  r = run("");
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_FALSE(Written("Demo.csproj").contains("AngleSharp"));
+  struct Bad {
+    const char* packages;
+    const char* error;
+  } bad[] = {
+      {R"x({"x\" Version=\"9":"1.0"})x", R"x("x\" Version=\"9" is no NuGet package id)x"},
+      {R"x({"a..b":"1.0"})x", R"x("a..b" is no NuGet package id)x"},
+      {R"x({"Good.Name":"1.0\" /><Target Name=\"x"})x", R"x(the package Good.Name has no NuGet version ("1.0\" /><Target Name=\"x"))x"},
+      {R"x({"Good.Name":"$(Evil)"})x", R"x(the package Good.Name has no NuGet version ("$(Evil)"))x"},
+      {R"x({"Good.Name":2})x", R"x(the package Good.Name has no NuGet version (2))x"},
+      {R"x(["Good.Name"])x", "is no JSON object of packages and versions"},
+  };
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.packages);
+    r = run(b.packages);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(b.error)) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("project.NuGetPackages")) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(Out() + "/Demo.csproj"));
+  }
+}
+
+// The report sets' code points run on the report pages of their kind, the common Page_Load and
+// Page_Render on every report page; stored code that no page runs is said with a warning.
+TEST_F(CodePointsGenerator, ReportCodePointsRunOnTheirReportsPageAndCodeWithoutAPageIsSaid) {
+  QJsonObject script = Demo();
+  QJsonArray objects = script["objects"].toArray();
+  for (QJsonValueRef o : objects) {
+    QJsonObject object = o.toObject();
+    if (object["TableName"] == "Sales by customer") object["SourceTable"] = "customers";
+    o = object;
+  }
+  script["objects"] = objects;
+  script["codeBase"] = QJsonArray{Point("Server", "Table", "common", "Page_Load"), Point("Server", "Table", "common", "Page_Render"),
+                                  Point("Server", "Table", "summary", "Page_Filtering"),
+                                  Point("Server", "Table", "crosstab", "Page_Filtering"),
+                                  Point("Server", "Table", "dashboard", "Page_Load")};
+  const auto run = [&](const QJsonArray& stored) {
+    script["scripts"] = stored;
+    QDir(Out()).removeRecursively();
+    return Run(script);
+  };
+  const QString filtering = "public void Page_Filtering(ref string filter) { filter = \"1 = 1\"; }";
+  Outcome r = run({Stored("Server", "Table", "Page_Filtering", "C#", "summary", "Sales by customer", filtering),
+                   Stored("Server", "Table", "Page_Load", "C#", "common", "Sales by customer", "public void Page_Load() { }"),
+                   Stored("Server", "Table", "Page_Filtering", "C#", "crosstab", "Sales by customer", "crosstab's own"),
+                   Stored("Server", "Table", "Page_Load", "C#", "dashboard", "categories", "dashboard's own")});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QString page = Written("Pages/SalesByCustomer/Report.cshtml.cs");
+  EXPECT_TRUE(page.contains(filtering)) << page.toStdString();
+  EXPECT_TRUE(page.contains("        filter = Filtering(filter.Value);")) << "the handler takes the event's condition";
+  EXPECT_TRUE(page.contains("        Page_Load();")) << "the common Page_Load runs on the report page";
+  EXPECT_FALSE(page.contains("crosstab's own"));
+  for (const char* said : {"Warning: Sales by customer: the code point Server / Table / crosstab / Page_Filtering runs on no page",
+                           "Warning: categories: the code point Server / Table / dashboard / Page_Load runs on no page"})
+    EXPECT_TRUE(r.out.contains(said)) << said << "\n" << r.out.toStdString();
+  EXPECT_FALSE(Written("Pages/Categories/Index.cshtml.cs").contains("dashboard's own"));
+  // Off: without the report's code its handlers read the report's own filter only.
+  r = run({});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_FALSE(Written("Pages/SalesByCustomer/Report.cshtml.cs").contains("Filtering"));
+  EXPECT_FALSE(r.out.contains("runs on no page"));
 }
 
 }  // namespace

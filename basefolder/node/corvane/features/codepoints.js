@@ -9,14 +9,14 @@ const { GenerationError } = require('../reader');
 
 const ALL_PAGES = ['list', 'view', 'add', 'edit', 'delete'];
 // Where each code point of the code base runs, by family, group, set and name: "site" for the
-// site-wide points, else the object pages that run it. The report sets run on the report pages
-// of their kind.
+// site-wide points, else the object pages that run it. The report sets (REPORT_SETS) run only on
+// the objects of their kind: a report's page, a custom file's page.
 const HOOKS = {
   'Server/Global/global/Global Code': 'site',
   'Server/Global/global/Page_Loading': 'site',
   'Server/Global/global/Page_Rendering': 'site',
-  'Server/Table/common/Page_Load': ALL_PAGES,
-  'Server/Table/common/Page_Render': ALL_PAGES,
+  'Server/Table/common/Page_Load': [...ALL_PAGES, 'report', 'custom'],
+  'Server/Table/common/Page_Render': [...ALL_PAGES, 'report', 'custom'],
   'Server/Table/table/Recordset_Selecting': ['list'],
   'Server/Table/table/Row_Inserting': ['add'],
   'Server/Table/table/Row_Inserted': ['add'],
@@ -25,9 +25,9 @@ const HOOKS = {
   'Server/Table/table/Row_Deleting': ['delete'],
   'Server/Table/table/Row_Deleted': ['delete'],
   'Server/Table/table/Row_Rendering': ['list', 'view'],
-  'Server/Table/summary/Page_Filtering': ['summary'],
-  'Server/Table/crosstab/Page_Filtering': ['crosstab'],
-  'Server/Table/dashboard/Page_Load': ['dashboard'],
+  'Server/Table/summary/Page_Filtering': ['report'],
+  'Server/Table/crosstab/Page_Filtering': ['report'],
+  'Server/Table/dashboard/Page_Load': ['report'],
   'Server/Table/custom/Page_Load': ['custom'],
   'Client/Global/global/Global Code': 'site',
   'Client/Global/global/Startup Script': 'site',
@@ -41,7 +41,11 @@ const HOOKS = {
   'Client/Table/delete/Startup Script': ['delete'],
   'Template/Table/list/Header': ['list'],
   'Template/Table/list/Footer': ['list'],
+  'Template/Table/custom/Content': ['custom'],
 };
+const REPORT_SETS = ['summary', 'crosstab', 'dashboard', 'custom'];
+// The kind of report an object is ("summary", ..., "custom" for a custom file), "" for others.
+const reportKind = o => (o.report ? o.report.type : o.customFile ? 'custom' : '');
 
 // The script's own entries of a field and an object stay at hand for the extensions'
 // conditions (not enumerable: the templates never see them).
@@ -214,6 +218,38 @@ function extensions(model, script) {
   return exts;
 }
 
+// NuGet's grammar: an id of word characters in runs joined by "." or "-" (at most 100), and a
+// version (1 to 4 numbers, a pre-release and build label) or a range of versions in brackets.
+const NUGET_ID = /^\w+(?:[.-]\w+)*$/;
+const NUGET_VERSION = '\\d+(?:\\.\\d+){0,3}(?:-[0-9A-Za-z-]+(?:\\.[0-9A-Za-z-]+)*)?(?:\\+[0-9A-Za-z-]+(?:\\.[0-9A-Za-z-]+)*)?';
+const NUGET_VERSIONS = new RegExp(`^(?:${NUGET_VERSION}|[\\[(]\\s*(?:${NUGET_VERSION})?\\s*(?:,\\s*(?:${NUGET_VERSION})?\\s*)?[\\])])$`);
+
+// The project's own packages (Tools > NuGet Packages: a JSON object, package id to version),
+// each a PackageReference of the site's project; a package the site references already keeps
+// the site's version.
+function nugetPackages(model, project, skipped) {
+  const text = project.text('NuGetPackages').trim();
+  if (!text) return;
+  let packages;
+  try {
+    packages = JSON.parse(text);
+  } catch (e) {
+    throw new GenerationError(`${project.at('NuGetPackages')} is no JSON object of packages and versions: ${e.message}`);
+  }
+  if (!packages || typeof packages !== 'object' || Array.isArray(packages))
+    throw new GenerationError(`${project.at('NuGetPackages')} is no JSON object of packages and versions`);
+  for (const [id, v] of Object.entries(packages)) {
+    const version = typeof v === 'string' ? v.trim() : '';
+    if (id.length > 100 || !NUGET_ID.test(id))
+      throw new GenerationError(`${project.at('NuGetPackages')}: ${JSON.stringify(id)} is no NuGet package id`);
+    if (!NUGET_VERSIONS.test(version))
+      throw new GenerationError(`${project.at('NuGetPackages')}: the package ${id} has no NuGet version (${JSON.stringify(v)})`);
+    const known = id.toLowerCase() === 'dapper' || model.packages.some(p => p.package.toLowerCase() === id.toLowerCase());
+    if (known) skipped.push(`the NuGet package ${id} ${version} of the project is one the site references already; the site keeps its own version.`);
+    else model.packages.push({ package: id, version });
+  }
+}
+
 function site(model, ctx) {
   const { script, project } = ctx;
   const serverLang = project.text('ServerCodeLanguage', 'C#') || 'C#';
@@ -222,18 +258,23 @@ function site(model, ctx) {
     key: [s.text('ScriptType'), s.text('SectionType'), s.text('ScriptName'), s.text('Language'), s.text('ScriptId')].join('\u0001'),
     // Its lines end in LF, as every line of the site does (the program joins appended global
     // code with CR LF).
-    table: s.text('TableName').toLowerCase(), field: s.text('FieldName'), code: s.text('Code').replace(/\r\n?|[\u2028\u2029]/g, '\n'),
+    tableName: s.text('TableName'), table: s.text('TableName').toLowerCase(), field: s.text('FieldName'), code: s.text('Code').replace(/\r\n?|[\u2028\u2029]/g, '\n'),
   }));
   model.copies = model.copies || [];
   model.code = { site: {}, scripts: [], stylesheets: [], server: { extensions: [] } };
+  // The project's code of a point (stored: true), else the code base's default. Each stored
+  // entry that a page takes is marked used: the others are said to run nowhere.
+  const used = new Set();
   const codeOf = (p, table) => {
     const lang = langOf(p.type);
     const key = [p.type, p.section, p.name, lang, p.id].join('\u0001');
     const hit = stored.find(s => s.key === key && s.table === table && s.field === '');
-    if (hit && hit.code.trim()) return hit.code;
-    return lang === 'Template' ? '' : p.defaults[lang] || '';
+    if (hit && hit.code.trim()) return { code: hit.code, stored: hit };
+    return { code: lang === 'Template' ? '' : p.defaults[lang] || '', stored: null };
   };
   for (const o of model.objects) o.code = {};
+  // Per page and point: the rank of the code placed and the project's entry it came from.
+  const ranks = new Map(model.objects.map(o => [o, { rank: {}, from: {} }]));
   for (const c of script.list('codeBase')) {
     const p = {
       type: c.text('ScriptType'), section: c.text('SectionType'), id: c.text('ScriptId'), name: c.text('ScriptName'),
@@ -248,22 +289,46 @@ function site(model, ctx) {
     if (langOf(p.type) !== 'JavaScript' && langOf(p.type) !== 'Template' && serverLang !== 'C#') continue;
     const label = `${p.type} code ${p.id} / ${p.name}`;
     if (where === 'site') {
-      const code = codeOf(p, '');
+      const { code, stored: hit } = codeOf(p, '');
+      if (hit) used.add(hit);
       if (code.trim()) model.code.site[`${p.type}:${p.name}`] = resolve(code, label, null, model.objects);
       continue;
     }
+    const ownSet = p.section === 'Table' && REPORT_SETS.includes(p.id.toLowerCase());
     for (const o of model.objects) {
-      const code = codeOf(p, p.section === 'Table' ? o.name.toLowerCase() : '');
+      if (ownSet && reportKind(o) !== p.id.toLowerCase()) continue;
+      const { code, stored: hit } = codeOf(p, p.section === 'Table' ? o.name.toLowerCase() : '');
       if (!code.trim()) continue;
-      for (const page of where)
-        if (o.pages[page]) o.code[`${page}:${p.type}:${p.name}`] = resolve(code, `${o.name}: ${label}`, o, model.objects);
+      for (const page of where) {
+        if (!o.pages[page]) continue;
+        const at = `${page}:${p.type}:${p.name}`;
+        // The project's code before a default, and a report's own set (the dashboard's
+        // Page_Load) before the common one of the same name.
+        const rank = (hit ? 2 : 0) + (ownSet ? 1 : 0);
+        const placed = ranks.get(o);
+        if (placed.rank[at] !== undefined && placed.rank[at] >= rank) continue;
+        if (placed.from[at]) used.delete(placed.from[at]);
+        o.code[at] = resolve(code, `${o.name}: ${label}`, o, model.objects);
+        placed.rank[at] = rank;
+        placed.from[at] = hit;
+        if (hit) used.add(hit);
+      }
     }
+  }
+  // The project's code that no page of the site runs (a point of a report kind on another
+  // object, an object without pages): said, not dropped silently.
+  for (const s of stored) {
+    const [type, section, name, , id] = s.key.split('\u0001');
+    if (used.has(s) || !s.code.trim() || s.field !== '' || !HOOKS[[type, section, id, name].join('/')]) continue;
+    if (langOf(type) === serverLang && serverLang !== 'C#') continue;
+    ctx.skipped.push(`${s.tableName ? s.tableName + ': ' : ''}the code point ${type} / ${section} / ${id} / ${name} runs on no page of the site; its code is left out.`);
   }
   const folders = [project.text('ProjectFile') ? path.dirname(project.text('ProjectFile')) : '',
     project.text('BaseFolder') ? path.join(project.text('BaseFolder'), 'extensions') : ''];
   model.code.scripts.push(...entries(project.text('CustomScript'), folders, 'script', model));
   model.code.stylesheets.push(...entries(project.text('CustomStylesheet'), folders, 'stylesheet', model));
   model.extensions = extensions(model, script);
+  nugetPackages(model, project, ctx.skipped);
   Object.assign(model, { inScript, scriptJson, callsGlobal: callsGlobal(model.code.site['Server:Global Code'] || '') });
 }
 
@@ -311,6 +376,9 @@ const slots = {
   'delete.deleted': ['/object/codepoints/_event', { event: 'Row_Deleted' }],
   'delete.members': '/object/codepoints/_page',
   'delete.scripts': '/object/codepoints/_client',
+  'report.members': '/object/codepoints/_page',
+  'custom.members': '/object/codepoints/_page',
+  'report.filtered': '/object/codepoints/_filtering',
   'program.builder': '/project/codepoints/_program',
   'layout.head': '/project/codepoints/_head',
   'layout.scripts': '/project/codepoints/_body',

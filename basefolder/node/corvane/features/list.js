@@ -166,7 +166,7 @@ function object(obj, o, { project }) {
   }
   obj.viewFields = obj.fields.filter(f => f.view);
   if (pages.list) obj.href = '~/' + obj.cls + (pages.list.route === 'Index' ? '' : '/' + pages.list.route);
-  obj.orderBy = (keys.length ? keys : obj.readable.slice(0, 1)).map(f => d.q(f.name)).join(', ');
+  obj.orderBy = (keys.length ? keys : obj.readable.filter(f => !f.expression).slice(0, 1)).map(f => d.q(f.name)).join(', ');
   // The default sort: the fields by their sort position (1 to 6), before the stable order.
   const sorted = obj.readable.filter(f => f.sortSeq >= 1 && f.sortSeq <= 6).sort((a, b) => a.sortSeq - b.sortSeq);
   obj.defaultSort = sorted.map(f => d.q(f.name) + (f.sortDesc ? ' DESC' : ' ASC')).join(', ');

@@ -7,7 +7,7 @@
 
 // Columns with a text form: the text ones, and on PostgreSQL those held as text of another type
 // (uuid, enum, json, an array), read through a cast to text.
-const searchable = f => (f.isString || f.isArray) && !f.spatial;
+const searchable = f => (f.isString || f.isArray) && !f.spatial && !f.expression;
 
 const TEXT_OPERATORS = ['LIKE', 'NOT LIKE', 'STARTS WITH', 'ENDS WITH'];
 const ORDER_OPERATORS = ['<', '<=', '>', '>=', 'BETWEEN'];

@@ -242,6 +242,26 @@ TEST_F(CodeTabTest, AnotherObjectOpensTheTreeDownWhileANodeHasOneChild) {
   EXPECT_EQ(Editor->toPlainText(), "stored for customers");
 }
 
+// A custom file is offered its content, the custom template "Content", and its code is stored
+// under the file; a table is offered no such point.
+TEST_F(CodeTabTest, ACustomFileIsOfferedItsContent) {
+  OpenShop();
+  EXPECT_EQ(Leaf({"Custom Templates", "Table-Specific", "Custom File"}), nullptr);
+  ASSERT_TRUE(State->ProjectModel.AddReport("about", "")) << State->ProjectModel.LastError().toStdString();
+  State->Project.Database().Tables().Item("about").SetReportType("custom");
+  SetCurrent("about");
+  QTreeWidgetItem* content = Leaf({"Custom Templates", "Table-Specific", "Custom File", "Content"});
+  ASSERT_TRUE(content);
+  EXPECT_EQ(Leaf({"Custom Templates", "Table-Specific", "List Page"}), nullptr);
+  Tree->setCurrentItem(content);
+  EXPECT_EQ(Editor->toPlainText(), "") << "custom templates have no default";
+  Type("<p>About us</p>");
+  Tab->FlushCode();
+  EXPECT_EQ(Stored({"Template", "Table", "Content", "Template", "custom", "about", ""}), "<p>About us</p>");
+  SetCurrent("orders");
+  EXPECT_EQ(Leaf({"Custom Templates", "Table-Specific", "Custom File"}), nullptr);
+}
+
 // Without a database no leaf is drawn bold, stored code or not.
 TEST_F(CodeTabTest, NoLeafIsBoldWhileTheProjectHasNoDatabase) {
   CreateComponent();
