@@ -152,8 +152,8 @@ function buildField(f, scope, d) {
     editTag,
   };
   features.field(field, f, d);
-  // A binary column is shown by its size and never written by these pages.
-  if (field.isBinary) Object.assign(field, { add: false, edit: false, sort: false, quickSearch: false });
+  // A binary column is shown by its size and written only by an upload (its File edit tag).
+  if (field.isBinary) Object.assign(field, { sort: false, quickSearch: false }, field.control === 'file' ? {} : { add: false, edit: false });
   field.select = selected(field, d);
   return field;
 }
