@@ -76,7 +76,7 @@ QStringList SecurityTables(const QString& kind) {
   // Files kept in binary columns beside the one kept by its name (security_files.cpp).
   const QString blob = kind == "postgresql" ? "BYTEA" : kind == "mysql" ? "MEDIUMBLOB" : "BLOB";
   Exec(kind, "CREATE TABLE sec_notes (id " + serial + ", owner INT, body VARCHAR(80) NOT NULL, tag INT, att VARCHAR(200), pic " + blob +
-                 ", shot " + blob + ", doc " + (kind == "mysql" ? "VARBINARY(2000)" : blob) + ")");
+                 ", shot " + blob + ", doc " + (kind == "mysql" ? "BLOB" : blob) + ")");
   Exec(kind, "INSERT INTO sec_notes (owner, body) VALUES (1, 'note of alice'), (2, 'note of bob'), (3, 'note of carol')");
   return {"sec_users", "sec_notes", "sec_tags"};
 }
