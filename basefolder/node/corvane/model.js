@@ -156,8 +156,8 @@ function buildField(f, scope, d) {
     editTag,
   };
   features.field(field, f, d);
-  // A binary column is shown by its size and never written by these pages.
-  if (field.isBinary) Object.assign(field, { add: false, edit: false, sort: false, quickSearch: false });
+  // A binary column is shown by its size and written only by an upload (its File edit tag).
+  if (field.isBinary) Object.assign(field, { sort: false, quickSearch: false }, field.control === 'file' ? {} : { add: false, edit: false });
   // A custom field is a computed column of the object's statement: the project's own SQL
   // expression, shown and exported, read-only on the edit form and never written, searched,
   // sorted or filtered by what a visitor sends.

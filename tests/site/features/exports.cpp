@@ -62,7 +62,11 @@ QStringList ExportsTables(const QString& kind) {
   if (kind != "sqlite") Exec(kind, "DROP TABLE IF EXISTS export_chosen");
   Exec(kind, "CREATE TABLE export_chosen (id INTEGER PRIMARY KEY, name VARCHAR(40) NOT NULL)");
   Exec(kind, "INSERT INTO export_chosen VALUES (1, 'one'), (2, 'two'), (3, 'three'), (4, 'four'), (5, 'five')");
-  return {kItems, kAudit, kChosen};
+  // A date and a looked-up shelf (export_chosen's names).
+  if (kind != "sqlite") Exec(kind, "DROP TABLE IF EXISTS export_dated");
+  Exec(kind, "CREATE TABLE export_dated (id INTEGER PRIMARY KEY, made DATE, shelf INTEGER)");
+  Exec(kind, "INSERT INTO export_dated VALUES (1, '1996-07-04', 3), (2, '2001-12-25', 2), (3, NULL, NULL)");
+  return {kItems, kAudit, kChosen, "export_dated"};
 }
 
 void SetUpExports(const QString& kind, TModel& model) {
@@ -88,6 +92,15 @@ void SetUpExports(const QString& kind, TModel& model) {
   SetObject(model, kChosen, TblP_ExportType, "SELECTED");
   SetObject(model, kItems, TblP_ExportType, "ALL");
   Set(model, kItems, "secret", FldP_Export, false);
+  SetObject(model, "export_dated", TblP_UseGlobalTableOptions, false);
+  for (int p : {TblP_ExportCSV, TblP_ExportXML, TblP_ExportExcel, TblP_ExportHTML, TblP_ExportWord, TblP_ExportPDF})
+    SetObject(model, "export_dated", p, true);
+  for (const auto& [field, caption] : {std::pair{"id", "No"}, {"made", "Made"}, {"shelf", "Shelf"}}) Set(model, "export_dated", field, FldP_Caption, caption);
+  Set(model, "export_dated", "shelf", FldP_EditTag, "SELECT");
+  Set(model, "export_dated", "shelf", FldP_LookupSource, "Table");
+  Set(model, "export_dated", "shelf", FldP_LinkTable, "export_chosen");
+  Set(model, "export_dated", "shelf", FldP_LinkFld, "id");
+  Set(model, "export_dated", "shelf", FldP_LinkDispFld, "name");
   for (const auto& [field, caption] : {std::pair{"id", "Id"}, {"name", "Item name"}, {"amount", "Amount"}, {"note", "Note"}})
     Set(model, kItems, field, FldP_Caption, caption);
   if (kind != "sqlite") return;
@@ -226,6 +239,56 @@ TEST_F(SiteSqlite, ExportsReadBackAsTheListsSearchFindsThem) {
   EXPECT_TRUE(print.contains("<td>say &quot;hi&quot;</td>") || print.contains("<td>say &#x22;hi&#x22;</td>")) << print.toStdString();
   EXPECT_FALSE(print.contains("site-menu"));
 }
+
+// An export holds what the list shows: a looked-up value by its display text. Dates: ISO 8601 in
+// CSV and XML, date cells in the .xlsx, the culture of the request in HTML, Word and PDF.
+void ExpectsExportsAsTheListShows(const QString& kind, const std::function<QString(const QString&)>& url) {
+  const Response list = Http().Get(url("/ExportDated"));
+  ASSERT_EQ(list.status, 200);
+  EXPECT_TRUE(list.body.contains(">three<")) << "the list shows the shelf by its name";
+  QTemporaryDir dir;
+  const QStringList captions = {"No", "Made", "Shelf"};
+  const auto rows = [&](const QString& first, const QString& second) {
+    return QList<QStringList>{captions, {"1", first, "three"}, {"2", second, "two"}, {"3", "", ""}};
+  };
+  // The SQLite site speaks German too.
+  const bool german = kind == "sqlite";
+  const char* lang = german ? "&lang=de-DE" : "";
+  const QString first = german ? "04.07.1996" : "7/4/1996", second = german ? "25.12.2001" : "12/25/2001";
+  const struct {
+    const char *format, *query;
+    QList<QStringList> read;
+  } cases[] = {
+      {"csv", "", rows("1996-07-04", "2001-12-25")},
+      {"xml", "", rows("1996-07-04", "2001-12-25")},
+      {"html", "", rows("7/4/1996", "12/25/2001")},
+      {"html", lang, rows(first, second)},
+      {"word", lang, rows(first, second)},
+      {"excel", "", rows("1996-07-04 00:00:00", "2001-12-25 00:00:00")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.format) + c.query);
+    // The readers know a file by its extension.
+    const QString file = dir.filePath(QString("dated.") + (QString(c.format) == "excel" ? "xlsx" : QString(c.format) == "word" ? "docx" : c.format));
+    long status = 0;
+    Download(url(QString("/ExportDated?handler=Export&sort=Id&format=") + c.format + c.query), file, &status);
+    ASSERT_EQ(status, 200);
+    EXPECT_EQ(ReadBack(c.format, file), c.read);
+  }
+  // Real date cells in the .xlsx, the name a text cell.
+  const Outcome xlsx = RunProgram(kPython, {Fixture("read_export.py"), "excel", dir.filePath("dated.xlsx")});
+  EXPECT_TRUE(xlsx.out.contains(R"(["1996-07-04 00:00:00", "d"])")) << xlsx.out.toStdString();
+  EXPECT_TRUE(xlsx.out.contains(R"(["three", "s"])")) << xlsx.out.toStdString();
+  Download(url(QString("/ExportDated?handler=Export&format=pdf") + lang), dir.filePath("dated.pdf"));
+  const Outcome pdf = RunProgram("pdftotext", {"-layout", dir.filePath("dated.pdf"), "-"});
+  ASSERT_EQ(pdf.exitCode, 0) << pdf.err.toStdString();
+  for (const QString& shown : {first, second, QString("three")}) EXPECT_TRUE(pdf.out.contains(shown)) << shown.toStdString() << "\n" << pdf.out.toStdString();
+  EXPECT_FALSE(pdf.out.contains("1996-07-04"));
+}
+
+TEST_F(SiteSqlite, ExportsHoldWhatTheListShows) { ExpectsExportsAsTheListShows(Kind, [](const QString& p) { return Url(p); }); }
+TEST_F(SitePostgreSQL, ExportsHoldWhatTheListShows) { ExpectsExportsAsTheListShows(Kind, [](const QString& p) { return Url(p); }); }
+TEST_F(SiteMariaDB, ExportsHoldWhatTheListShows) { ExpectsExportsAsTheListShows(Kind, [](const QString& p) { return Url(p); }); }
 
 // A CSV with one bad row stores nothing and names the row; without it every row is stored.
 // "Selected records": the list's boxes choose the rows, the export takes those alone in the

@@ -73,7 +73,10 @@ QStringList SecurityTables(const QString& kind) {
   Exec(kind, R"(UPDATE sec_users SET prof = '{"PasswordChanged":"2000-01-01T00:00:00Z"}' WHERE id = 7)");
   Exec(kind, "CREATE TABLE sec_tags (id INT PRIMARY KEY, name VARCHAR(40) NOT NULL)");
   Exec(kind, "INSERT INTO sec_tags (id, name) VALUES (1, 'urgent'), (2, 'later')");
-  Exec(kind, "CREATE TABLE sec_notes (id " + serial + ", owner INT, body VARCHAR(80) NOT NULL, tag INT, att VARCHAR(200))");
+  // Files kept in binary columns beside the one kept by its name (security_files.cpp).
+  const QString blob = kind == "postgresql" ? "BYTEA" : kind == "mysql" ? "MEDIUMBLOB" : "BLOB";
+  Exec(kind, "CREATE TABLE sec_notes (id " + serial + ", owner INT, body VARCHAR(80) NOT NULL, tag INT, att VARCHAR(200), pic " + blob +
+                 ", shot " + blob + ", doc " + (kind == "mysql" ? "BLOB" : blob) + ")");
   Exec(kind, "INSERT INTO sec_notes (owner, body) VALUES (1, 'note of alice'), (2, 'note of bob'), (3, 'note of carol')");
   return {"sec_users", "sec_notes", "sec_tags"};
 }
@@ -111,6 +114,16 @@ void SetUpSecurity(const QString& kind, TModel& model) {
   // A file of each note, served to those who may view the note.
   Set(model, "sec_notes", "att", FldP_EditTag, "FILE");
   Set(model, "sec_notes", "att", FldP_AllowedFileExt, "txt,html");
+  // Images kept in the row: one made to fit its size, one drawn at it; and a file to download.
+  for (const char* f : {"pic", "shot", "doc"}) Set(model, "sec_notes", f, FldP_EditTag, "FILE");
+  for (const char* f : {"pic", "shot"}) {
+    Set(model, "sec_notes", f, FldP_AllowedFileExt, "png,gif");
+    Set(model, "sec_notes", f, FldP_ViewTag, "IMAGE");
+    Set(model, "sec_notes", f, FldP_Width, 4);
+    Set(model, "sec_notes", f, FldP_Height, 4);
+  }
+  Set(model, "sec_notes", "pic", FldP_ViewResizeImage, true);
+  Set(model, "sec_notes", "doc", FldP_AllowedFileExt, "png,txt");
   Set(model, "sec_notes", "tag", FldP_EditTag, "SELECT");
   Set(model, "sec_notes", "tag", FldP_LookupSource, "Table");
   Set(model, "sec_notes", "tag", FldP_LinkTable, "sec_tags");

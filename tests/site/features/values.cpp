@@ -32,8 +32,17 @@ QStringList RefusalTables(const QString& kind) {
   return {"site_groups", "site_refusals"};
 }
 
+// A date-time beyond milliseconds outside the key.
+QString MomentsTable(const QString& kind) {
+  if (kind != "sqlite") Exec(kind, "DROP TABLE IF EXISTS site_moments");
+  Exec(kind, QString("CREATE TABLE site_moments (id INTEGER PRIMARY KEY, at %1, note VARCHAR(20))")
+                 .arg(kind == "postgresql" ? "TIMESTAMP(6)" : kind == "mysql" ? "DATETIME(6)" : "DATETIME"));
+  Exec(kind, "INSERT INTO site_moments VALUES (1, '2026-03-04 05:06:07.654321', 'first')");
+  return "site_moments";
+}
+
 QStringList ValuesTables(const QString& kind) {
-  const QStringList refusals = RefusalTables(kind);
+  const QStringList refusals = RefusalTables(kind) + QStringList{MomentsTable(kind)};
   Exec(kind, "DROP TABLE IF EXISTS site_keys");
   Exec(kind, "DROP TABLE IF EXISTS site_floats");
   const QString name = QString::fromUtf8(kName).replace("'", "''");
@@ -261,6 +270,42 @@ void SpatialColumnsAreText(const QString& kind, const std::function<QString(cons
 TEST_F(SitePostgreSQL, SpatialColumnsAreShownAndWrittenAsText) { SpatialColumnsAreText(Kind, [](const QString& p) { return Url(p); }); }
 TEST_F(SiteMariaDB, SpatialColumnsAreShownAndWrittenAsText) { SpatialColumnsAreText(Kind, [](const QString& p) { return Url(p); }); }
 
+// A date-time with microseconds outside the key is shown whole, edited in the browser's date-time
+// box (milliseconds at most), and a form saved as the box showed it keeps the microseconds; a
+// time changed in the box is saved as given.
+void MicrosecondsOutsideTheKeyAreKept(const QString& kind, const std::function<QString(const QString&)>& url) {
+  const QString stored = kind == "postgresql" ? "to_char(at, 'YYYY-MM-DD HH24:MI:SS.US')"
+                         : kind == "mysql"    ? "DATE_FORMAT(at, '%Y-%m-%d %H:%i:%s.%f')"
+                                              : "at";
+  Exec(kind, "UPDATE site_moments SET at = '2026-03-04 05:06:07.654321', note = 'first' WHERE id = 1");
+  Http http;
+  EXPECT_TRUE(http.Get(url("/SiteMoments/Details?k0=1")).body.contains("2026-03-04 05:06:07.654321"));
+  const Response edit = http.Get(url("/SiteMoments/Edit?k0=1"));
+  ASSERT_EQ(edit.status, 200);
+  static const QRegularExpression box(R"re(<input[^>]*name="Item.At"[^>]*>)re");
+  const QString input = box.match(edit.body).captured(0);
+  EXPECT_TRUE(input.contains(R"(type="datetime-local")")) << input.toStdString();
+  EXPECT_TRUE(input.contains(R"(value="2026-03-04T05:06:07.654")")) << input.toStdString();
+  EXPECT_TRUE(input.contains(R"(step="0.001")")) << "a box without it refuses a value with seconds";
+  auto fields = FormFields(edit.body);
+  for (auto& f : fields)
+    if (f.first == "Item.Note") f.second = "saved";
+  Response r = http.Post(url("/SiteMoments/Edit?k0=1"), fields);
+  EXPECT_EQ(r.status, 302) << r.body.toStdString();
+  EXPECT_EQ(Value(kind, "SELECT " + stored + " FROM site_moments WHERE id = 1"), "2026-03-04 05:06:07.654321");
+  EXPECT_EQ(Value(kind, "SELECT note FROM site_moments WHERE id = 1"), "saved");
+  for (auto& f : fields)
+    if (f.first == "Item.At") f.second = "2026-03-04T05:06:07.655";
+  http.Get(url("/SiteMoments/Edit?k0=1"));
+  r = http.Post(url("/SiteMoments/Edit?k0=1"), fields);
+  EXPECT_EQ(r.status, 302) << r.body.toStdString();
+  EXPECT_EQ(Value(kind, "SELECT " + stored + " FROM site_moments WHERE id = 1"),
+            kind == "sqlite" ? "2026-03-04 05:06:07.655" : "2026-03-04 05:06:07.655000");
+}
+
+TEST_F(SiteSqlite, MicrosecondsOutsideTheKeyAreKept) { MicrosecondsOutsideTheKeyAreKept(Kind, [](const QString& p) { return Url(p); }); }
+TEST_F(SitePostgreSQL, MicrosecondsOutsideTheKeyAreKept) { MicrosecondsOutsideTheKeyAreKept(Kind, [](const QString& p) { return Url(p); }); }
+TEST_F(SiteMariaDB, MicrosecondsOutsideTheKeyAreKept) { MicrosecondsOutsideTheKeyAreKept(Kind, [](const QString& p) { return Url(p); }); }
 TEST_F(SiteSqlite, KeysOfEveryTypeRoundTripExactly) { KeysRoundTrip(Kind, [](const QString& p) { return Url(p); }); }
 TEST_F(SitePostgreSQL, KeysOfEveryTypeRoundTripExactly) { KeysRoundTrip(Kind, [](const QString& p) { return Url(p); }); }
 TEST_F(SiteMariaDB, KeysOfEveryTypeRoundTripExactly) { KeysRoundTrip(Kind, [](const QString& p) { return Url(p); }); }

@@ -138,6 +138,8 @@ function viewTag(field, f) {
   const digits = f.num('DigitNo', -2);
   const v = {
     image: kind === 'IMAGE',
+    // An image made to fit Width and Height by the site (not only drawn at that size).
+    resize: kind === 'IMAGE' && f.bool('ViewResizeImage', false),
     align: ALIGNS.includes(align) ? align : '',
     bold: f.bool('Bold', false),
     italic: f.bool('Italic', false),
@@ -175,7 +177,8 @@ function editControl(field) {
   if (editTag === 'NO') return 'none';
   if (editTag === 'HIDDEN') return 'hidden';
   if (editTag === 'PASSWORD' && field.isString) return 'password';
-  if (editTag === 'FILE' && field.isString) return 'file';
+  // A binary column holds the uploaded file itself; a text column its stored name.
+  if (editTag === 'FILE' && (field.isString || field.isBinary)) return 'file';
   if (field.lookup && field.allowsSeveral) return 'several';
   // A suggesting lookup keeps its text box.
   if (field.lookup && !field.lookup.suggest) return editTag === 'RADIO' ? 'radio' : 'select';
@@ -260,7 +263,12 @@ function field(field, f) {
       widthField: f.text('FileWidthFld'),
       heightField: f.text('FileHeightFld'),
     };
+    // A binary column holds one file.
+    field.upload.binary = field.isBinary;
+    if (field.isBinary) field.upload.multiple = false;
     if (!field.upload.multiple) field.upload.maxCount = 1;
+    // An edit that uploads no new file keeps the stored one (the record holds no bytes of it).
+    if (field.isBinary) field.written = (name, column) => column ? `COALESCE(@${name}, ${column})` : `@${name}`;
   }
   field.check = validation(field, f);
   field.show = viewTag(field, f);
@@ -355,6 +363,7 @@ function site(model, { project, script }) {
         f.upload.maxSize = f.upload.maxSize || maxSize;
         if (f.upload.resize || f.upload.widthTo || f.upload.heightTo) images = true;
       }
+      if (f.show.image && f.show.resize && (f.show.width || f.show.height)) images = true;
       if (f.tag.html) html = true;
     }
   if (images) model.packages.push({ package: 'SixLabors.ImageSharp', version: '2.1.13' });
