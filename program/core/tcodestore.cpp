@@ -1,6 +1,7 @@
 #include "program/core/tcodestore.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include "libs/descriptors/descriptorroutines.h"
@@ -131,9 +132,16 @@ void TCodeStore::Edited(const TZKScriptKey& AKey, const QString& AText, const QS
 
 void TCodeStore::Flush() {
   FClock->Stop();
-  if (!FPending) return;
+  if (!FPending || FBusy) return;
   FPending = false;
-  StoreCodePoint(FModel, FProject, FKey, FText, FDefault);
+  RunBusy([this] { StoreCodePoint(FModel, FProject, FKey, FText, FDefault); });
+}
+
+void TCodeStore::RunBusy(const std::function<void()>& AWork) {
+  const bool Was = FBusy;
+  FBusy = true;
+  const auto Restore = qScopeGuard([this, Was] { FBusy = Was; });
+  AWork();
 }
 
 void TCodeStore::Drop() {
