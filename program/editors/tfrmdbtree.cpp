@@ -40,8 +40,10 @@ QString BoolText(bool AOn) { return AOn ? QStringLiteral("True") : QStringLitera
 
 QVariant TMenuGridModel::data(const QModelIndex& AIndex, int ARole) const {
   if (ARole == Qt::ForegroundRole && AIndex.column() == TfrmDbTree::colUrl)
-    if (const TTreeGridNode* node = NodeOf(AIndex); node && node->Text(TfrmDbTree::colCustomUrl) != "True")
-      return QBrush(Qt::gray);
+    if (const TTreeGridNode* node = NodeOf(AIndex); node && node->Text(TfrmDbTree::colCustomUrl) != "True") {
+      const auto focused = Focused ? Focused() : std::pair<const TTreeGridNode*, int>(nullptr, -1);
+      if (focused.first != node || focused.second == TfrmDbTree::colUrl) return QBrush(Qt::gray);
+    }
   return TTreeGridModel::data(AIndex, ARole);
 }
 
@@ -97,6 +99,9 @@ TfrmDbTree::TfrmDbTree(TMenuEditor& AEditor, QWidget* AParent) : QDialog(AParent
   tlMenu->viewport()->installEventFilter(this);
   FBody->addWidget(tlMenu, 1);
   connect(tlMenu, &TTreeGrid::FocusedNodeChanged, this, Guarded([this] { UpdateMenuEditorButtons(); }));
+  FGrid->Focused = [this] { return std::pair<const TTreeGridNode*, int>(tlMenu->FocusedNode(), tlMenu->FocusedColumn()); };
+  // The grey of the URL follows the focused cell.
+  connect(tlMenu, &TTreeGrid::FocusedColumnChanged, tlMenu->viewport(), qOverload<>(&QWidget::update));
   connect(tlMenu, &TTreeGrid::CellClicked, this,
           [this](TTreeGridNode* ANode, int AColumn) { RunHandler([&] { CellClicked(ANode, AColumn); }); });
   connect(FGrid, &TTreeGridModel::CellEdited, this, [this](TTreeGridNode* ANode, int AColumn, const QString& AText) {

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QSet>
 #include <functional>
+#include <utility>
 
 #include "libs/ui/ttreegrid.h"
 
@@ -17,11 +18,14 @@ class QToolBar;
 class TMenuEditor;
 class TMenuTable;
 
-// The grid's model: the URL of a row that points to a project object is drawn in grey.
+// The grid's model: the URL of a row that points to a project object is drawn in grey, but in
+// the selected row while another of its cells has the focus (where it stands on the highlight).
 class TMenuGridModel : public TTreeGridModel {
  public:
   using TTreeGridModel::TTreeGridModel;
   QVariant data(const QModelIndex& AIndex, int ARole) const override;
+  // The focused row and column of the grid's view.
+  std::function<std::pair<const TTreeGridNode*, int>()> Focused;
 };
 
 class TfrmDbTree : public QDialog {

@@ -459,7 +459,19 @@ TEST_F(MenuEditorTest, ItemsOfProjectObjectsCannotBeDeletedNorTheirUrlEditedAndC
         ADialog.btnDelete->trigger();
         const QModelIndex url = ADialog.Grid()->IndexOf(ADialog.NodeOfId(9), TfrmDbTree::colUrl);
         EXPECT_FALSE(ADialog.Grid()->flags(url) & Qt::ItemIsEditable);
-        EXPECT_EQ(ADialog.Grid()->data(url, Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::gray));
+        // Its URL is grey, but in its own row while another cell has the focus; a row that
+        // points to another object is grey whatever is focused.
+        const auto grey = [&](int AId) {
+          const QModelIndex at = ADialog.Grid()->IndexOf(ADialog.NodeOfId(AId), TfrmDbTree::colUrl);
+          const QVariant brush = ADialog.Grid()->data(at, Qt::ForegroundRole);
+          return brush.isValid() && brush.value<QBrush>().color() == QColor(Qt::gray);
+        };
+        EXPECT_FALSE(grey(9));
+        EXPECT_TRUE(grey(3));
+        ADialog.tlMenu->FocusNode(ADialog.NodeOfId(9), TfrmDbTree::colUrl);
+        EXPECT_TRUE(grey(9));
+        EXPECT_TRUE(grey(3));
+        EXPECT_FALSE(grey(34)) << "a custom URL";
         const QModelIndex custom = ADialog.Grid()->IndexOf(ADialog.NodeOfId(34), TfrmDbTree::colUrl);
         EXPECT_TRUE(ADialog.Grid()->flags(custom) & Qt::ItemIsEditable);
         EXPECT_EQ(GridTree(ADialog.Grid()->Root()), "Sales(Orders,Help),People(Customers)");
@@ -541,6 +553,7 @@ TEST_F(MenuEditorTest, TheItemsOfTheProjectsObjectsAndChartsShowAsTheirObjects) 
       ASSERT_TRUE(node);
       const QModelIndex url = ADialog.Grid()->IndexOf(node, TfrmDbTree::colUrl);
       EXPECT_FALSE(ADialog.Grid()->flags(url) & Qt::ItemIsEditable);
+      ADialog.tlMenu->FocusNode(ADialog.NodeOfId(id), TfrmDbTree::colUrl);  // grey also while focused
       EXPECT_EQ(ADialog.Grid()->data(url, Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::gray));
       ADialog.FocusId(id);
       EXPECT_FALSE(ADialog.btnDelete->isEnabled());
