@@ -131,8 +131,13 @@ void TCodeStore::Edited(const TZKScriptKey& AKey, const QString& AText, const QS
 }
 
 void TCodeStore::Flush() {
+  if (FBusy) {
+    // Asked for while a store or a Clear runs: the edit waits for the delay once more.
+    if (FPending) FClock->Start(FDelayMs, [this] { Expired(); });
+    return;
+  }
   FClock->Stop();
-  if (!FPending || FBusy) return;
+  if (!FPending) return;
   FPending = false;
   RunBusy([this] { StoreCodePoint(FModel, FProject, FKey, FText, FDefault); });
 }

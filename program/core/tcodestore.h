@@ -58,9 +58,9 @@ class TCodeStore : public QObject {
              QObject* AParent = nullptr);
   ~TCodeStore() override;
   void Edited(const TZKScriptKey& AKey, const QString& AText, const QString& ADefault);
-  // Stores the pending edit now; nothing when there is none or while busy (the edit then waits
-  // for the next store). A failure raises; the edit is dropped either way, so that a deleted
-  // node's script is never held.
+  // Stores the pending edit now; nothing when there is none. While busy the edit waits for the
+  // delay again. A failure raises; the edit is dropped either way, so that a deleted node's
+  // script is never held.
   void Flush();
   // Runs AWork with the busy flag set; the flag is cleared on the way out, also when it raises.
   void RunBusy(const std::function<void()>& AWork);

@@ -126,7 +126,10 @@ TEST_F(CodeTabTest, ALeafShowsItsStoredCodeElseItsDefaultAndGroupsAreReadOnly) {
   Tree->setCurrentItem(Leaf({"Server Events", "Table-Specific"}));
   EXPECT_TRUE(Editor->isReadOnly());
   EXPECT_EQ(Editor->toPlainText(), "");
+  EXPECT_EQ(Tab->GetEventType(), "");
+  EXPECT_EQ(Tab->GetEventLang(), "C#") << "without a leaf: the server language";
   Tree->setCurrentItem(Leaf(kRowUpdating));
+  EXPECT_EQ(Tab->GetEventType(), "Table");
   EXPECT_FALSE(Editor->isReadOnly());
   EXPECT_TRUE(Editor->toPlainText().startsWith("// Row Updating event")) << Editor->toPlainText().toStdString();
   EXPECT_EQ(Editor->Language(), clCSharp);
@@ -137,6 +140,8 @@ TEST_F(CodeTabTest, ALeafShowsItsStoredCodeElseItsDefaultAndGroupsAreReadOnly) {
   EXPECT_EQ(Editor->toPlainText(), "stored for orders");
   Tree->setCurrentItem(Leaf({"Client Scripts", "Global", "Pages with header/footer", "Global Code"}));
   EXPECT_EQ(Editor->Language(), clJavaScript);
+  EXPECT_EQ(Tab->GetEventLang(), "JavaScript");
+  EXPECT_EQ(Tab->GetEventType(), "Global");
 }
 
 // Every server event opens with its method and a comment, the cursor at the start of its body,
