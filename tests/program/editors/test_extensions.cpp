@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "program/shell/mainform.h"
+#include "libs/ui/tcodeeditor.h"
 #include "program/editors/tfrmextension.h"
 #include "libs/platform/registry/tsettingsstore.h"
 #include "support/appfixture.h"
@@ -193,6 +194,9 @@ TEST_F(ExtensionsTest, TheInformationPagesShowOnlyTheTextsTheFocusedExtensionHas
       EXPECT_TRUE(shown(D.memNotes));
     }
     EXPECT_EQ(D.memCode->toPlainText(), "<b>{{{value}}}</b>");
+    EXPECT_TRUE(D.memCode->isReadOnly());
+    EXPECT_EQ(D.memCode->Language(), clHTML);
+    EXPECT_NE(D.memCode->StyleAt(1), D.memCode->StyleAt(5)) << "the tag is highlighted apart from the text";
   });
 }
 
