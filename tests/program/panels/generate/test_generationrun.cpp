@@ -25,6 +25,7 @@
 #include "program/panels/generate/tgeneratetab.h"
 #include "generationfixture.h"
 #include "libs/platform/process/processroutines.h"
+#include "libs/platform/text/ecorvaneerror.h"
 #include "libs/ui/tqzmessageboxdlg.h"
 
 using GenerationRunTest = TGenerationFixture;
@@ -130,6 +131,47 @@ TEST_F(GenerationRunTest, ProjectVersioningSavesTheProjectFirstAndKeepsGenAll) {
       if (line.second == kRed && error.isEmpty()) error = line.first;
     EXPECT_TRUE(c.Error.isEmpty() ? error.isEmpty() : error.startsWith(c.Error)) << error.toStdString();
     EXPECT_EQ(ShownTexts().contains("Generation completed successfully."), c.Error.isEmpty());
+  }
+}
+
+// With automatic synchronisation the run first reads the statement of each view it generates
+// that has none; a view that cannot be read is left as it is and the run goes on.
+TEST_F(GenerationRunTest, AutoSyncReadsTheStatementsOfTheGeneratedViewsThatHaveNone) {
+  Job = QJsonObject{{"files", QJsonArray{"Pages/Index.cshtml"}}};
+  struct TCase {
+    const char* Name;
+    bool AutoSync, Generate;
+    QString Before;
+    bool Fails;
+    bool Asked;
+    QString After;
+  };
+  const TCase cases[] = {
+      {"off", false, true, "", false, false, ""},
+      {"on", true, true, "", false, true, "SELECT id, name, notes FROM people"},
+      {"on, the view has a statement", true, true, "SELECT 1", false, false, "SELECT 1"},
+      {"on, the view is not generated", true, false, "", false, false, ""},
+      {"on, the view cannot be read", true, true, "", true, true, ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    State->Project.SetAutoSync(c.AutoSync);
+    TZKTable view = State->Project.Database().Tables().Item("customers");
+    view.SetGenerate(c.Generate);
+    view.SetViewStatement(c.Before);
+    State->Project.Database().Tables().SetCurrent("orders");
+    QStringList asked;
+    auto run = MakeRun();
+    run->ReadViewStatement = [&](const QString& AName) -> QString {
+      asked << AName;
+      if (c.Fails) throw ECorvaneError("the connection failed");
+      return "SELECT id, name, notes FROM people";
+    };
+    Run(*run);
+    EXPECT_EQ(asked, c.Asked ? QStringList{"customers"} : QStringList());
+    EXPECT_EQ(State->Project.Database().Tables().Item("customers").ViewStatement(), c.After);
+    EXPECT_EQ(State->Project.Database().Tables().CurrentTableName(), "orders");
+    EXPECT_TRUE(ShownTexts().contains("Generation completed successfully."));
   }
 }
 
