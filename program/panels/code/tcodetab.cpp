@@ -109,7 +109,11 @@ TCodeTab::TCodeTab(TAppState& AState, QWidget* AParent)
   });
 }
 
-TCodeTab::~TCodeTab() { delete FRepository; }
+TCodeTab::~TCodeTab() {
+  // The editor goes after this body, its focus with it: that is no leaving to store for.
+  disconnect(qApp, nullptr, this, nullptr);
+  delete FRepository;
+}
 
 void TCodeTab::MakeContent() {
   // Until now the tab showed no leaf: the editor starts empty and read-only.
