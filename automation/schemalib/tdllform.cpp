@@ -6,13 +6,17 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 #include <QWidget>
+
+#include "libs/platform/winmsg/tmessagewindow.h"
 
 namespace {
 
 class TDLLForm : public QWidget {
  public:
-  TDLLForm() : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+  explicit TDLLForm(QWidget* AOwner)
+      : QWidget(AOwner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName("DLLForm");
     setFont(QFont("MS Shell Dlg 2", 8));
     Label1 = new QLabel(this);
@@ -54,6 +58,14 @@ bool HaveDisplay() {
   return true;
 }
 
+// The client's window that a handle stands for: a window of this process, on this thread (a
+// window owns only windows of its own thread); none for any other handle.
+QWidget* OwnerOf(int AppHandle) {
+  auto* owner = qobject_cast<QWidget*>(TMessageWindow::WindowObjectOf(AppHandle));
+  if (!owner || owner->thread() != QThread::currentThread()) return nullptr;
+  return owner->window();
+}
+
 }  // namespace
 
 bool QzWidgetsAvailable() {
@@ -71,11 +83,11 @@ bool QzWidgetsAvailable() {
 }
 
 int ShowProgressForm(int AppHandle, const QString& Caption) {
-  Q_UNUSED(AppHandle);
   try {
     if (!QzWidgetsAvailable()) return 0;
     static int next = 0;
-    auto* f = new TDLLForm();
+    // Owned by the client's window, it stays above it (and goes with it).
+    auto* f = new TDLLForm(OwnerOf(AppHandle));
     f->setWindowTitle(Caption.trimmed().isEmpty() ? QString() : Caption.left(255));
     f->btnCancel->hide();
     f->resize(400, 110);

@@ -5,8 +5,9 @@
 // hidden and the reading goes on. Failures of the form never reach the reading.
 #include <QString>
 
-// The form's reference (0 when it could not be made); the application handle becomes the
-// owner of the library's windows.
+// The form's reference (0 when it could not be made). The window the application handle
+// stands for, when it is one of this process and thread, owns the form; otherwise (another
+// process's handle, none) the form is a window of its own.
 int ShowProgressForm(int AppHandle, const QString& Caption);
 // These do nothing for a reference of 0 or below, or one that names no open form.
 void SetProgressText(int Form, const QString& Text);

@@ -55,6 +55,8 @@ QList<TCodeTreeNode> BuildCodeBaseTree(const IXMLPellumcodebaseType& codeBase) {
 }
 
 QString LeafDefaultCode(const IXMLPellumcodebaseType& codeBase, TCustomScript& leaf, const QString& language) {
+  // Custom templates have no default code, whatever the code base holds.
+  if (language == QLatin1String("Template")) return QString();
   if (leaf.Lang == language && !leaf.Code.isEmpty()) return leaf.Code;
   leaf.Code = DefaultScriptCode(codeBase, leaf.ScriptType, leaf.ScriptCodeType, leaf.ScriptName, language);
   leaf.Lang = language;

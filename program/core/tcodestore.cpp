@@ -1,6 +1,7 @@
 #include "program/core/tcodestore.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include "libs/descriptors/descriptorroutines.h"
@@ -130,10 +131,22 @@ void TCodeStore::Edited(const TZKScriptKey& AKey, const QString& AText, const QS
 }
 
 void TCodeStore::Flush() {
+  if (FBusy) {
+    // Asked for while a store or a Clear runs: the edit waits for the delay once more.
+    if (FPending) FClock->Start(FDelayMs, [this] { Expired(); });
+    return;
+  }
   FClock->Stop();
   if (!FPending) return;
   FPending = false;
-  StoreCodePoint(FModel, FProject, FKey, FText, FDefault);
+  RunBusy([this] { StoreCodePoint(FModel, FProject, FKey, FText, FDefault); });
+}
+
+void TCodeStore::RunBusy(const std::function<void()>& AWork) {
+  const bool Was = FBusy;
+  FBusy = true;
+  const auto Restore = qScopeGuard([this, Was] { FBusy = Was; });
+  AWork();
 }
 
 void TCodeStore::Drop() {

@@ -46,8 +46,10 @@ class TDelayClock {
 
 // The store behind the editor: each edit records the text with the key and default of the leaf
 // it was typed for and restarts the delay; when the delay runs out, or Flush is called (the
-// leaf, the table or the tree changes, the project is saved), the last edit is stored under
-// that key. So an edit is never stored under another leaf's or table's key, nor lost.
+// editor loses the focus, the leaf, the table or the tree changes, the project is saved), the
+// last edit is stored under that key. So an edit is never stored under another leaf's or
+// table's key, nor lost. While a store (or a Clear of the editor) runs the store is busy: the
+// code tree keeps its selection and a store asked for meanwhile leaves the edit pending.
 class TCodeStore : public QObject {
   Q_OBJECT
  public:
@@ -56,9 +58,13 @@ class TCodeStore : public QObject {
              QObject* AParent = nullptr);
   ~TCodeStore() override;
   void Edited(const TZKScriptKey& AKey, const QString& AText, const QString& ADefault);
-  // Stores the pending edit now; nothing when there is none. A failure raises; the edit is
-  // dropped either way, so that a deleted node's script is never held.
+  // Stores the pending edit now; nothing when there is none. While busy the edit waits for the
+  // delay again. A failure raises; the edit is dropped either way, so that a deleted node's
+  // script is never held.
   void Flush();
+  // Runs AWork with the busy flag set; the flag is cleared on the way out, also when it raises.
+  void RunBusy(const std::function<void()>& AWork);
+  bool Busy() const { return FBusy; }
   // Forgets the pending edit unstored (its leaf was cleared back to the default).
   void Drop();
   bool Pending() const { return FPending; }
@@ -77,6 +83,7 @@ class TCodeStore : public QObject {
   TDelayClock* FClock;
   int FDelayMs;
   bool FPending = false;
+  bool FBusy = false;
   TZKScriptKey FKey;
   QString FText, FDefault;
 };

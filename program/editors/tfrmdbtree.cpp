@@ -1,11 +1,13 @@
 #include "program/editors/tfrmdbtree.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QToolBar>
 #include <QScopeGuard>
 #include <QVBoxLayout>
@@ -15,6 +17,7 @@
 #include "program/editors/tmenueditor.h"
 #include "libs/platform/registry/tsettingsstore.h"
 #include "libs/platform/shell/shellroutines.h"
+#include "libs/platform/text/ecorvaneerror.h"
 #include "libs/platform/text/textroutines.h"
 #include "libs/ui/tcursorguard.h"
 #include "libs/ui/tdialogservice.h"
@@ -37,8 +40,10 @@ QString BoolText(bool AOn) { return AOn ? QStringLiteral("True") : QStringLitera
 
 QVariant TMenuGridModel::data(const QModelIndex& AIndex, int ARole) const {
   if (ARole == Qt::ForegroundRole && AIndex.column() == TfrmDbTree::colUrl)
-    if (const TTreeGridNode* node = NodeOf(AIndex); node && node->Text(TfrmDbTree::colCustomUrl) != "True")
-      return QBrush(Qt::gray);
+    if (const TTreeGridNode* node = NodeOf(AIndex); node && node->Text(TfrmDbTree::colCustomUrl) != "True") {
+      const auto focused = Focused ? Focused() : std::pair<const TTreeGridNode*, int>(nullptr, -1);
+      if (focused.first != node || focused.second == TfrmDbTree::colUrl) return QBrush(Qt::gray);
+    }
   return TTreeGridModel::data(AIndex, ARole);
 }
 
@@ -46,8 +51,10 @@ TfrmDbTree::TfrmDbTree(TMenuEditor& AEditor, QWidget* AParent) : QDialog(AParent
   setObjectName("frmDbTree");
   resize(800, 600);
   auto* layout = new QVBoxLayout(this);
+  FBody = new QBoxLayout(QBoxLayout::TopToBottom);
+  layout->addLayout(FBody, 1);
   ToolBar = new QToolBar(this);
-  layout->addWidget(ToolBar);
+  FBody->addWidget(ToolBar);
   const auto add = [this](const char* AName, const QString& ACaption, std::function<void()> AHandler) {
     QAction* action = ToolBar->addAction(ACaption);
     action->setObjectName(QLatin1String(AName));
@@ -89,10 +96,12 @@ TfrmDbTree::TfrmDbTree(TMenuEditor& AEditor, QWidget* AParent) : QDialog(AParent
   tlMenu = new TTreeGrid(this);
   tlMenu->setObjectName("tlMenu");
   tlMenu->SetGridModel(FGrid);
-  tlMenu->setDragEnabled(true);
   tlMenu->viewport()->installEventFilter(this);
-  layout->addWidget(tlMenu, 1);
+  FBody->addWidget(tlMenu, 1);
   connect(tlMenu, &TTreeGrid::FocusedNodeChanged, this, Guarded([this] { UpdateMenuEditorButtons(); }));
+  FGrid->Focused = [this] { return std::pair<const TTreeGridNode*, int>(tlMenu->FocusedNode(), tlMenu->FocusedColumn()); };
+  // The grey of the URL follows the focused cell.
+  connect(tlMenu, &TTreeGrid::FocusedColumnChanged, tlMenu->viewport(), qOverload<>(&QWidget::update));
   connect(tlMenu, &TTreeGrid::CellClicked, this,
           [this](TTreeGridNode* ANode, int AColumn) { RunHandler([&] { CellClicked(ANode, AColumn); }); });
   connect(FGrid, &TTreeGridModel::CellEdited, this, [this](TTreeGridNode* ANode, int AColumn, const QString& AText) {
@@ -115,6 +124,100 @@ TfrmDbTree::TfrmDbTree(TMenuEditor& AEditor, QWidget* AParent) : QDialog(AParent
   layout->addWidget(DlgBtns);
   connect(DlgBtns, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(DlgBtns, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  ApplyMode();
+}
+
+namespace {
+
+// Refuses a field name the menu table does not have for a role (blank: the role is unbound).
+void RequireField(const QString& AName, const QString& ARole, const QStringList& AFields) {
+  if (!AName.isEmpty() && !AFields.contains(AName))
+    throw ECorvaneError("The menu table has no " + ARole + " field " + AName + ".");
+}
+
+}  // namespace
+
+void TfrmDbTree::SetKeyField(const QString& AName) {
+  RequireField(AName.isEmpty() ? QStringLiteral("(blank)") : AName, "key", {"Id"});
+  FKeyField = AName;
+  ApplyMode();
+}
+
+void TfrmDbTree::SetParentField(const QString& AName) {
+  RequireField(AName, "parent", {"ParentId", FKeyField});
+  FParentField = AName;
+  ApplyMode();
+}
+
+void TfrmDbTree::SetSeqField(const QString& AName) {
+  RequireField(AName, "sequence", {"DisplayOrder"});
+  FSeqField = AName;
+  ApplyMode();
+}
+
+void TfrmDbTree::SetLevelField(const QString& AName) {
+  RequireField(AName, "level", {"Level"});
+  FLevelField = AName;
+}
+
+bool TfrmDbTree::IsFlat() const { return FParentField.isEmpty() || FParentField == FKeyField; }
+
+void TfrmDbTree::ApplyMode() {
+  const bool flat = IsFlat();
+  Table().SetFlat(flat);
+  Table().SetSequenced(!FSeqField.isEmpty());
+  tlMenu->setRootIsDecorated(!flat);
+  tlMenu->setItemsExpandable(!flat);
+  tlMenu->setDragDropMode(flat ? QAbstractItemView::NoDragDrop : QAbstractItemView::InternalMove);
+  tlMenu->setDragEnabled(!flat);
+  for (QAction* action : {btnAddChild, btnMoveUpOneLevel, btnMoveDownOneLevel, btnFullExpand, btnFullCollapse})
+    action->setVisible(!flat);
+  btnMoveUp->setVisible(!flat && !FSeqField.isEmpty());
+  btnMoveDown->setVisible(!flat && !FSeqField.isEmpty());
+  int visible = 0;
+  for (int i = 0; i < FGrid->ColumnCount(); ++i)
+    if (FGrid->Column(i).Visible) ++visible;
+  FGridLines = !flat && visible > 1;
+  tlMenu->setStyleSheet(FGridLines ? QStringLiteral("QTreeView::item { border-right: 1px solid silver; "
+                                                    "border-bottom: 1px solid silver; }")
+                                   : QString());
+  if (isVisible()) Rebuild(FocusedId());
+}
+
+void TfrmDbTree::SetShowButtons(bool AOn) {
+  FShowButtons = AOn;
+  DlgBtns->setVisible(AOn);
+}
+
+void TfrmDbTree::SetShowCancelButton(bool AOn) {
+  FShowCancelButton = AOn;
+  DlgBtns->button(QDialogButtonBox::Cancel)->setVisible(AOn);
+  DlgBtns->button(QDialogButtonBox::Ok)->setText(AOn ? QStringLiteral("OK") : QStringLiteral("Close"));
+}
+
+QString TfrmDbTree::ListFieldCaption() const { return FGrid->Column(colText).Caption; }
+
+void TfrmDbTree::SetListFieldCaption(const QString& ACaption) { FGrid->SetColumnCaption(colText, ACaption); }
+
+void TfrmDbTree::SetToolBarDockStyle(TToolBarDock ADock) {
+  static const QBoxLayout::Direction kDirections[] = {QBoxLayout::TopToBottom, QBoxLayout::BottomToTop,
+                                                      QBoxLayout::LeftToRight, QBoxLayout::RightToLeft};
+  FToolBarDock = ADock;
+  FBody->setDirection(kDirections[ADock]);
+  ToolBar->setOrientation(ADock == tbdLeft || ADock == tbdRight ? Qt::Vertical : Qt::Horizontal);
+}
+
+void TfrmDbTree::FormActivate() {
+  // A cell being edited keeps the focus it has.
+  QWidget* focused = QApplication::focusWidget();
+  if (focused && (focused == tlMenu || tlMenu->isAncestorOf(focused))) return;
+  if (tlMenu->isVisible() && tlMenu->isEnabled()) tlMenu->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+bool TfrmDbTree::event(QEvent* AEvent) {
+  // A failure of the activation itself is no failure of the editing: it is only logged.
+  if (AEvent->type() == QEvent::WindowActivate) RunSilently("the menu editor's activation", [this] { FormActivate(); });
+  return QDialog::event(AEvent);
 }
 
 TMenuTable& TfrmDbTree::Table() const { return FEditor.tblMenu; }
@@ -136,7 +239,7 @@ bool TfrmDbTree::Execute() {
 
 void TfrmDbTree::PostAndSaveLevels() {
   tlMenu->PostEditor();
-  Table().SaveNodeLevels();
+  if (!FLevelField.isEmpty()) Table().SaveNodeLevels();
 }
 
 TTreeGridNode* TfrmDbTree::NodeOfId(int AId) const {

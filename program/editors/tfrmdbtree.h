@@ -6,21 +6,26 @@
 #include <QDialog>
 #include <QSet>
 #include <functional>
+#include <utility>
 
 #include "libs/ui/ttreegrid.h"
 
 class QAction;
+class QBoxLayout;
 class QDialogButtonBox;
 class QMenu;
 class QToolBar;
 class TMenuEditor;
 class TMenuTable;
 
-// The grid's model: the URL of a row that points to a project object is drawn in grey.
+// The grid's model: the URL of a row that points to a project object is drawn in grey, but in
+// the selected row while another of its cells has the focus (where it stands on the highlight).
 class TMenuGridModel : public TTreeGridModel {
  public:
   using TTreeGridModel::TTreeGridModel;
   QVariant data(const QModelIndex& AIndex, int ARole) const override;
+  // The focused row and column of the grid's view.
+  std::function<std::pair<const TTreeGridNode*, int>()> Focused;
 };
 
 class TfrmDbTree : public QDialog {
@@ -30,6 +35,8 @@ class TfrmDbTree : public QDialog {
   enum { colText, colIconClass, colUrl, colAnonymous, colGroup, colNavbar, colCustomUrl };
   // The row pictures and the state box (ticked, not ticked).
   enum { stShown = 1, stHidden = 2 };
+  // The side of the dialog the toolbar stands on.
+  enum TToolBarDock { tbdTop, tbdBottom, tbdLeft, tbdRight };
 
   // AEditor: the main window's menu command whose table the dialog edits.
   explicit TfrmDbTree(TMenuEditor& AEditor, QWidget* AParent = nullptr);
@@ -51,6 +58,35 @@ class TfrmDbTree : public QDialog {
   QString FRelatedProjectExt = FRelatedProgram + " Project (*.sbr)|*.SBR";
   // Opens the multi-language property editor on a property id.
   std::function<void(int)> OnShowPropertyEditor;
+
+  // The roles of the menu table's fields ("Id", "ParentId", "DisplayOrder", "Level" as the
+  // menu editor binds them). A parent field that is blank or the key field makes a flat list:
+  // no expanding, no lines, no dragging and none of the commands that change levels or order;
+  // a blank sequence field keeps the table's order and hides Move Up and Move Down; a blank
+  // level field writes no levels on OK. A name the menu table lacks for the role is refused.
+  QString KeyField() const { return FKeyField; }
+  void SetKeyField(const QString& AName);
+  QString ParentField() const { return FParentField; }
+  void SetParentField(const QString& AName);
+  QString SeqField() const { return FSeqField; }
+  void SetSeqField(const QString& AName);
+  QString LevelField() const { return FLevelField; }
+  void SetLevelField(const QString& AName);
+  bool IsFlat() const;
+  // Lines between the cells, both ways: in a tree of more than one visible column.
+  bool GridLinesShown() const { return FGridLines; }
+  // The dialog's buttons: shown or not; OK with Cancel, or a single "Close" that answers OK.
+  bool ShowButtons() const { return FShowButtons; }
+  void SetShowButtons(bool AOn);
+  bool ShowCancelButton() const { return FShowCancelButton; }
+  void SetShowCancelButton(bool AOn);
+  // The first column's title.
+  QString ListFieldCaption() const;
+  void SetListFieldCaption(const QString& ACaption);
+  TToolBarDock ToolBarDockStyle() const { return FToolBarDock; }
+  void SetToolBarDockStyle(TToolBarDock ADock);
+  // The dialog became the active window: the tree takes the focus (a cell being edited keeps it).
+  void FormActivate();
 
   // Shows the dialog; on OK the open edit is written and the tree's levels are saved.
   bool Execute();
@@ -85,6 +121,7 @@ class TfrmDbTree : public QDialog {
 
  protected:
   bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+  bool event(QEvent* AEvent) override;
 
  private:
   TMenuTable& Table() const;
@@ -99,9 +136,20 @@ class TfrmDbTree : public QDialog {
   // Writes an open edit and the tree's levels (before the rows go elsewhere).
   void PostAndSaveLevels();
   void ApplyFilter(bool AOn);
+  // The tree or the flat list, as the parent and sequence fields make it.
+  void ApplyMode();
 
   TMenuEditor& FEditor;
   TMenuGridModel* FGrid;
   int FHeaderColumn = -1;
   QSet<int> FCollapsed;
+  QBoxLayout* FBody;
+  QString FKeyField = QStringLiteral("Id");
+  QString FParentField = QStringLiteral("ParentId");
+  QString FSeqField = QStringLiteral("DisplayOrder");
+  QString FLevelField = QStringLiteral("Level");
+  bool FGridLines = false;
+  bool FShowButtons = true;
+  bool FShowCancelButton = true;
+  TToolBarDock FToolBarDock = tbdTop;
 };

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <nlohmann/json.hpp>
 
+#include "libs/ui/tcodeeditor.h"
 #include "program/core/tappstate.h"
 #include "libs/platform/registry/tsettingsstore.h"
 #include "libs/platform/text/colorroutines.h"
@@ -94,9 +95,10 @@ TfrmExtension::TfrmExtension(TAppState& AState, QWidget* AParent)
   pcInfo = new QTabWidget(tsGeneral);
   memNotes = new QTextEdit;
   memNotes->setReadOnly(true);
-  memCode = new QPlainTextEdit;
+  memCode = new TCodeEditor;
+  memCode->setObjectName(QStringLiteral("memCode"));
+  memCode->SetLanguage(clHTML);
   memCode->setReadOnly(true);
-  memCode->setLineWrapMode(QPlainTextEdit::NoWrap);
   memScripts = new QPlainTextEdit;
   memScripts->setReadOnly(true);
   memStylesheets = new QPlainTextEdit;

@@ -20,6 +20,7 @@ class QPushButton;
 class QTabWidget;
 class QTextEdit;
 class TAppState;
+class TCodeEditor;
 class TPropertyGrid;
 class TPropertyRow;
 class TTreeGrid;
@@ -82,7 +83,7 @@ class TfrmExtension : public QDialog {
   QTabWidget* pcMain;  // "General", "Advanced"
   QTabWidget* pcInfo;  // "Notes", "Code", "Scripts", "Stylesheets"
   QTextEdit* memNotes;
-  QPlainTextEdit* memCode;
+  TCodeEditor* memCode;  // read-only, HTML highlighted
   QPlainTextEdit* memScripts;
   QPlainTextEdit* memStylesheets;
   QTabWidget* pcExt;   // "Project", "Tables", "Fields"

@@ -39,7 +39,7 @@ const TMenuRow* TMenuTable::Find(int AId) const {
 
 int TMenuTable::ParentOf(int AId) const {
   const TMenuRow* row = Find(AId);
-  if (!row || row->ParentId == AId || !Find(row->ParentId)) return -1;
+  if (FFlat || !row || row->ParentId == AId || !Find(row->ParentId)) return -1;
   // A row whose parents lead back to itself would hang nowhere: it stands at the root.
   int at = row->ParentId;
   for (int steps = 0; steps < FRows.size(); ++steps) {
@@ -66,7 +66,8 @@ QList<int> TMenuTable::AllChildren(int AParentId) const {
   QList<int> positions;
   for (int i = 0; i < FRows.size(); ++i)
     if (ParentOf(FRows.at(i).Id) == AParentId) positions << i;
-  std::stable_sort(positions.begin(), positions.end(),
+  if (FSequenced && !FFlat)
+    std::stable_sort(positions.begin(), positions.end(),
                    [this](int A, int B) { return FRows.at(A).DisplayOrder < FRows.at(B).DisplayOrder; });
   QList<int> ids;
   for (int at : positions) ids << FRows.at(at).Id;
@@ -134,8 +135,8 @@ int TMenuTable::AddItem(bool AChild, int AFocusedId, const QString& ADescription
   TMenuRow row = NewRecord();
   row.Text = NewItemName(ADescription);
   row.Show = true;
-  row.DisplayOrder = NextDisplayOrder(parent);
-  row.ParentId = parent;
+  if (FSequenced) row.DisplayOrder = NextDisplayOrder(parent);
+  if (!FFlat) row.ParentId = parent;
   row.Level = 0;  // put right when the levels are saved
   Append(row);
   return row.Id;
@@ -162,12 +163,13 @@ void TMenuTable::Place(int AId, int AParentId, int APos) {
 void TMenuTable::Number(const QList<int>& AChildren, int AParentId) {
   for (int i = 0; i < AChildren.size(); ++i) {
     TMenuRow* row = Find(AChildren.at(i));
-    row->DisplayOrder = 100 * (i + 1);
-    row->ParentId = AParentId;
+    if (FSequenced) row->DisplayOrder = 100 * (i + 1);
+    if (!FFlat) row->ParentId = AParentId;
   }
 }
 
 bool TMenuTable::MoveUpOneLevel(int AId) {
+  if (FFlat) return false;
   const int parent = ParentOf(AId);
   if (!Visible(AId) || parent == -1) return false;
   const int grand = ParentOf(parent);
@@ -177,7 +179,7 @@ bool TMenuTable::MoveUpOneLevel(int AId) {
 }
 
 bool TMenuTable::MoveDownOneLevel(int AId) {
-  if (!Visible(AId)) return false;
+  if (FFlat || !Visible(AId)) return false;
   const QList<int> siblings = Children(ParentOf(AId));
   const int at = int(siblings.indexOf(AId));
   if (at <= 0) return false;
@@ -187,6 +189,7 @@ bool TMenuTable::MoveDownOneLevel(int AId) {
 }
 
 bool TMenuTable::MoveUp(int AId) {
+  if (FFlat || !FSequenced) return false;
   const QList<int> order = TreeOrder();
   const int at = int(order.indexOf(AId));
   if (at <= 0) return false;
@@ -208,6 +211,7 @@ int TMenuTable::AfterSubtree(const QList<int>& AOrder, int AAt) const {
 }
 
 bool TMenuTable::MoveDown(int AId) {
+  if (FFlat || !FSequenced) return false;
   const QList<int> order = TreeOrder();
   const int at = int(order.indexOf(AId));
   if (at < 0) return false;
@@ -253,8 +257,8 @@ void TMenuTable::SaveNodeLevels() {
     for (int i = 0; i < children.size(); ++i) {
       TMenuRow* row = Find(children.at(i));
       row->Level = ALevel;
-      row->ParentId = AParent;
-      row->DisplayOrder = 100 * (i + 1);
+      if (!FFlat) row->ParentId = AParent;
+      if (FSequenced) row->DisplayOrder = 100 * (i + 1);
       walk(row->Id, ALevel + 1);
     }
   };
@@ -265,11 +269,14 @@ TMenuButtons TMenuTable::Buttons(int AFocusedId) const {
   TMenuButtons buttons;
   const TMenuRow* row = Find(AFocusedId);
   if (!row || !Visible(AFocusedId)) return buttons;
-  buttons.AddChild = buttons.Edit = true;
+  buttons.Edit = true;
   buttons.Delete = row->CustomUrl;
+  if (FFlat) return buttons;
+  buttons.AddChild = true;
   buttons.MoveUpOneLevel = ParentOf(AFocusedId) != -1;
   const QList<int> siblings = Children(ParentOf(AFocusedId));
   buttons.MoveDownOneLevel = siblings.indexOf(AFocusedId) > 0;
+  if (!FSequenced) return buttons;
   const QList<int> order = TreeOrder();
   const int at = int(order.indexOf(AFocusedId));
   buttons.MoveUp = at > 0;

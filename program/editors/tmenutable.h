@@ -56,6 +56,15 @@ class TMenuTable {
   bool Contains(int AId) const { return Find(AId) != nullptr; }
   int NextId() const { return FNextId; }
 
+  // How the rows are bound. Flat: the parent ids are not used, every row stands at the root in
+  // the table's order, and no move changes a parent. Without a sequence the display orders are
+  // neither used nor written (rows in the table's order, no Move Up or Move Down). Both change
+  // what the tree operations read and write, never the rows by themselves.
+  bool Flat() const { return FFlat; }
+  void SetFlat(bool AOn) { FFlat = AOn; }
+  bool Sequenced() const { return FSequenced; }
+  void SetSequenced(bool AOn) { FSequenced = AOn; }
+
   // Only rows whose Show is on (and whose parents are shown).
   bool Filtered() const { return FFiltered; }
   void SetFiltered(bool AOn) { FFiltered = AOn; }
@@ -118,4 +127,6 @@ class TMenuTable {
   QList<TMenuRow> FRows;
   int& FNextId;
   bool FFiltered = false;
+  bool FFlat = false;
+  bool FSequenced = true;
 };

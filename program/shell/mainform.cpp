@@ -70,6 +70,7 @@ TMainForm::TMainForm(TAppState& AState, const QStringList& AArguments, QWidget* 
     if (msg == WM_RESTOREPAGE) RunHandler([&] { WMRestorePage(int(wParam)); });
     return 0;
   });
+  FMessageWindow.SetWindowObject(this);
   FState.MainWindowHandle = Handle();
   BuildWindow();
   FormCreate();

@@ -110,6 +110,13 @@ TMessageWindow::TMessageWindow(QObject* parent)
   Register();
 }
 
+QObject* TMessageWindow::WindowObjectOf(HWND h) {
+  if (h <= 0) return nullptr;
+  std::lock_guard lock(WindowTableMutex());
+  const auto it = WindowTable().find(h);
+  return it == WindowTable().end() ? nullptr : it->second->FWindowObject.data();
+}
+
 TMessageWindow::~TMessageWindow() {
   *FAlive = false;
   {

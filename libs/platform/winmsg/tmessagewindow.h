@@ -17,6 +17,7 @@
 // The result goes back to a SendMessage sender. Exceptions do not leave the handler: they are
 // logged and the result is 0.
 #include <QObject>
+#include <QPointer>
 
 #include <cstddef>
 #include <cstdint>
@@ -43,6 +44,12 @@ class TMessageWindow : public QObject {
 
   HWND Handle() const { return FHandle; }
   void SetHandler(THandler handler) { FHandler = std::move(handler); }
+  // The window the handle stands for (a form's own widget), so that this process can find it
+  // by its handle, for example to own another window.
+  void SetWindowObject(QObject* window) { FWindowObject = window; }
+  // The object a handle of this process stands for; null for a handle of another process, one
+  // that is gone or one that stands for no object. Use the object on its own thread only.
+  static QObject* WindowObjectOf(HWND h);
 
  protected:
   // Default: the handler, or 0 without one.
@@ -76,6 +83,7 @@ class TMessageWindow : public QObject {
 
   HWND FHandle = 0;
   THandler FHandler;
+  QPointer<QObject> FWindowObject;
   int FLockFd = -1;
   int FListenFd = -1;
   QSocketNotifier* FListenNotifier = nullptr;

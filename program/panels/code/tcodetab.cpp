@@ -1,14 +1,16 @@
 #include "program/panels/code/tcodetab.h"
 
+#include <QApplication>
 #include <QClipboard>
-#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <exception>
 
 #include "libs/ui/tcodeeditor.h"
 #include "libs/ui/ticontable.h"
@@ -34,6 +36,41 @@ int SnippetKind(const QString& ALanguage) {
   return 0;
 }
 
+// The code tree's selection: it keeps still while its owner refuses a change.
+class TGuardedSelection : public QItemSelectionModel {
+ public:
+  TGuardedSelection(QAbstractItemModel* AModel, std::function<bool()> AAllowChange, QObject* AParent)
+      : QItemSelectionModel(AModel, AParent), FAllowChange(std::move(AAllowChange)) {}
+  void setCurrentIndex(const QModelIndex& AIndex, QItemSelectionModel::SelectionFlags ACommand) override {
+    if (FAllowChange()) QItemSelectionModel::setCurrentIndex(AIndex, ACommand);
+  }
+  void select(const QModelIndex& AIndex, QItemSelectionModel::SelectionFlags ACommand) override {
+    if (FAllowChange()) QItemSelectionModel::select(AIndex, ACommand);
+  }
+  void select(const QItemSelection& ASelection, QItemSelectionModel::SelectionFlags ACommand) override {
+    if (FAllowChange()) QItemSelectionModel::select(ASelection, ACommand);
+  }
+
+ private:
+  std::function<bool()> FAllowChange;
+};
+
+// The code tree: a tree widget whose selection asks first (mouse, keys and code alike).
+class TCodeTree : public QTreeWidget {
+ public:
+  TCodeTree(std::function<bool()> AAllowChange, QWidget* AParent) : QTreeWidget(AParent) {
+    QItemSelectionModel* Own = selectionModel();
+    auto* Guarded = new TGuardedSelection(model(), std::move(AAllowChange), this);
+    setSelectionModel(Guarded);
+    delete Own;
+    // The widget's own item signals followed the selection it was made with.
+    connect(Guarded, &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& ANow, const QModelIndex& ABefore) {
+      emit currentItemChanged(itemFromIndex(ANow), itemFromIndex(ABefore));
+    });
+    connect(Guarded, &QItemSelectionModel::selectionChanged, this, [this] { emit itemSelectionChanged(); });
+  }
+};
+
 TCodeLanguage SchemeOf(const QString& ALanguage) {
   if (ALanguage == QLatin1String("JavaScript")) return clJavaScript;
   if (ALanguage == QLatin1String("C#")) return clCSharp;
@@ -47,7 +84,7 @@ TCodeTab::TCodeTab(TAppState& AState, QWidget* AParent)
   setObjectName(QStringLiteral("CodeTab"));
   auto* Layout = new QHBoxLayout(this);
   Layout->setContentsMargins(0, 0, 0, 0);
-  tvEvents = new QTreeWidget(this);
+  tvEvents = new TCodeTree([this] { return tvEventsChanging(nullptr); }, this);
   tvEvents->setObjectName(QStringLiteral("tvEvents"));
   tvEvents->setHeaderHidden(true);
   // The editor's own row of buttons inside the tab (the main window's toolbars stay its own).
@@ -72,7 +109,11 @@ TCodeTab::TCodeTab(TAppState& AState, QWidget* AParent)
   });
 }
 
-TCodeTab::~TCodeTab() { delete FRepository; }
+TCodeTab::~TCodeTab() {
+  // The editor goes after this body, its focus with it: that is no leaving to store for.
+  disconnect(qApp, nullptr, this, nullptr);
+  delete FRepository;
+}
 
 void TCodeTab::MakeContent() {
   // Until now the tab showed no leaf: the editor starts empty and read-only.
@@ -86,6 +127,11 @@ void TCodeTab::MakeContent() {
     CodePopupMenu->popup(smEvent->mapToGlobal(APos));
   });
   connect(smEvent, &TCodeEditor::textChanged, this, Guarded([this] { Edited(); }));
+  // The focus leaves the editor (for any widget outside it, or for another window).
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* AOld, QWidget* ANow) {
+    const auto inEditor = [this](QWidget* AWidget) { return AWidget && (AWidget == smEvent || smEvent->isAncestorOf(AWidget)); };
+    if (inEditor(AOld) && !inEditor(ANow)) RunHandler([this] { smEventExit(); });
+  });
   smEvent->SetCompletionSource([this](const QString& ALeftPart, QStringList& AList) { return FillCompletionList(ALeftPart, AList); });
   ShowMadeContent(this, {smEvent});
 }
@@ -136,6 +182,17 @@ void TCodeTab::SetEditorPixelSize(int ASize) {
 void TCodeTab::FlushCode() {
   FStore.Flush();
   UpdateBold();
+}
+
+void TCodeTab::smEventExit() {
+  const bool Stored = FStore.Pending() && !FStore.Busy();
+  FlushCode();
+  if (Stored) smEvent->SetModified(false);
+}
+
+bool TCodeTab::tvEventsChanging(QTreeWidgetItem* ANode) const {
+  Q_UNUSED(ANode);
+  return !FStore.Busy();
 }
 
 TCustomScript* TCodeTab::SelectedScript() const {
@@ -324,12 +381,20 @@ void TCodeTab::ClearToDefault() {
   FStore.Drop();
   const TZKScriptKey Key = KeyOf(*S);
   const QString Default = DefaultCode(*S);
-  FLoading = true;
-  Editor()->setPlainText(Default);
-  FLoading = false;
-  UpdateBold();
-  if (FState.Project.HasCustomScript(Key)) FState.Project.DeleteCustomScript(Key);
-  UpdateBold();
+  // The leaf shows its default again whatever the project answers; the tree keeps still meanwhile.
+  FStore.RunBusy([&] {
+    std::exception_ptr Failure;
+    try {
+      if (FState.Project.HasCustomScript(Key)) FState.Project.DeleteCustomScript(Key);
+    } catch (...) {
+      Failure = std::current_exception();  // raised again once the leaf shows its default
+    }
+    FLoading = true;
+    Editor()->setPlainText(Default);
+    FLoading = false;
+    UpdateBold();
+    if (Failure) std::rethrow_exception(Failure);
+  });
 }
 
 void TCodeTab::UpdateBold() {
@@ -384,7 +449,7 @@ void TCodeTab::InsertSnippet(const TCodeSnippet& ASnippet) {
 }
 
 void TCodeTab::dxBarBtnClearClick() {
-  if (!SelectedScript()) return;
+  if (FStore.Busy() || !SelectedScript()) return;
   if (MessageDlg(tr("Are you sure you want to clear? This action cannot be undone."), mtConfirmation, mbYes | mbNo) !=
       mrYes)
     return;

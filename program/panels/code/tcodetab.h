@@ -1,8 +1,9 @@
 #pragma once
 // The Code tab: the tree of every code point the template's code base declares (globally and
 // for the current object, its "Table" groups rebuilt per object kind) and the project's code
-// editor on the selected leaf. Edits are stored 250 ms after the last keystroke under the key
-// of the leaf and table they were typed for, and before anything else is shown.
+// editor on the selected leaf. Edits are stored 250 ms after the last keystroke and when the
+// focus leaves the editor, under the key of the leaf and table they were typed for, and before
+// anything else is shown. While a store or a Clear runs the tree keeps its selection.
 #include <QWidget>
 
 #include "libs/descriptors/descriptorroutines.h"
@@ -40,6 +41,11 @@ class TCodeTab : public TMadeOnUse<QWidget>, public TCodeTabLink {
   // Shows a node: a leaf's code (stored, else its default) in a writable editor; any other
   // node an empty, read-only editor.
   void tvEventsChange(QTreeWidgetItem* ANode);
+  // Whether the tree's selection may move to ANode now: not while a store or a Clear runs.
+  bool tvEventsChanging(QTreeWidgetItem* ANode) const;
+  // The focus left the editor: what was typed is stored at once and the editor counts as
+  // unmodified.
+  void smEventExit();
   // The language and group type of the selected leaf ("" type without one).
   QString GetEventLang() const;
   QString GetEventType() const;
@@ -52,7 +58,8 @@ class TCodeTab : public TMadeOnUse<QWidget>, public TCodeTabLink {
   TActionRowList ActionRows();
   void SetActions(TActionRows& ARows);
 
-  // Clear: asks first; only Yes clears (No and Escape leave the leaf as it is).
+  // Clear: asks first; only Yes clears (No and Escape leave the leaf as it is). Nothing while
+  // a store or another Clear runs.
   void dxBarBtnClearClick();
   // The completion list the user forced with the left part of the typed word: "{{{id}}}" for
   // each field of the current table whose code identifier begins with it (or with "z" and it),

@@ -312,20 +312,26 @@ void TGenerationRun::Generate() {
     const QString script = GenerationScript ? GenerationScript(FState) : QString();
     FScriptPath = script;
     // Saving the version below starts a new operation of the component: its error first.
-    const QString scriptError = project.LastError().trimmed();
+    QString error = project.LastError().trimmed();
     if (SettingBool(QStringLiteral("UseProjectVersioning"), false) && !FState.ProjectFileName().isEmpty()) {
       const bool genAll = SettingBool(QStringLiteral("GenAll"), false);
       model.SetSetting(QStringLiteral("GenAll"), false);
+      QString saveError;
       try {
-        model.Save(FState.ProjectFileName());
+        if (!model.Save(FState.ProjectFileName())) {
+          saveError = model.LastError().trimmed();
+          if (saveError.isEmpty()) saveError = QStringLiteral("Cannot save ") + FState.ProjectFileName();
+        }
       } catch (...) {
         model.SetSetting(QStringLiteral("GenAll"), genAll);
         throw;
       }
       model.SetSetting(QStringLiteral("GenAll"), genAll);
+      // A version that could not be saved ends the run as a failure of the save would.
+      if (error.isEmpty()) error = saveError;
     }
     // 17. - 18.
-    const QString error = scriptError.isEmpty() ? project.LastError().trimmed() : scriptError;
+    if (error.isEmpty()) error = project.LastError().trimmed();
     if (!error.isEmpty()) {
       AddLine(error, ftError);
     } else {

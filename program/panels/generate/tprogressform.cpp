@@ -231,6 +231,7 @@ TProgressForm::TProgressForm(const TZK& AModel, QWidget* AParent)
   layout->addWidget(FCancel, 0, Qt::AlignHCenter);
   connect(FCancel, &QPushButton::clicked, this, Guarded([this] { btnCancelClick(); }));
 
+  FMessageWindow.SetWindowObject(this);
   FMessageWindow.SetHandler([this](UINT AMsg, WPARAM, LPARAM ALParam) -> LRESULT {
     if (AMsg != WM_COPYDATA) return 0;
     QString text;

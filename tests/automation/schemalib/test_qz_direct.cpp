@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QUuid>
 
+#include "libs/platform/winmsg/tmessagewindow.h"
 #include "libs/schemaengine/scratchdb.h"
 #include "qztesthelpers.h"
 #include "support/testsupport.h"
@@ -233,6 +234,50 @@ TEST_F(QzDirect, ConnectionObjectsShareTheNewestDataModule) {
   TComPtr<IqzSQL> third = Create<IqzSQL>("qzsqlx2.qzSQL");
   Load(first.Get(), {"SQLite", one, ""});
   EXPECT_EQ(TableName(GetView(first.Get(), "t1").Get()), "t1");
+}
+
+// The client's application handle owns the progress form when it stands for a window of the
+// client's own; any other handle leaves the form a window of its own.
+TEST_F(QzDirect, TheProgressFormIsOwnedByTheWindowOfTheApplicationHandle) {
+  ASSERT_TRUE(qobject_cast<QApplication*>(QCoreApplication::instance()));
+  const QString file = SqliteFile(Dir, "o.db", {"CREATE TABLE alpha (a INT)", "CREATE TABLE beta (b INT)"});
+  QWidget client;
+  client.show();
+  QWidget* inner = new QWidget(&client);
+  TMessageWindow clientWindow, innerWindow, bare;
+  clientWindow.SetWindowObject(&client);
+  innerWindow.SetWindowObject(inner);  // a widget inside the window: its window owns
+  struct TCase {
+    const char* Name;
+    LONG Handle;
+    QWidget* Owner;
+  } cases[] = {{"the client's window", clientWindow.Handle(), &client},
+               {"a widget of it", innerWindow.Handle(), &client},
+               {"a handle that stands for no window", bare.Handle(), nullptr},
+               {"no handle", 0, nullptr},
+               {"a handle that does not exist", 0x7ffffff0, nullptr}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TComPtr<IqzSQL> s = Connect({"SQLite", file, ""});
+    ASSERT_EQ(s->put_AppHandle(c.Handle), S_OK);
+    bool shown = false;
+    QWidget* owner = reinterpret_cast<QWidget*>(1);
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "DLLForm" && w->isVisible()) {
+          shown = true;
+          owner = w->parentWidget();
+        }
+    });
+    timer.start();
+    EXPECT_EQ(Count(GetTable(s.Get()).Get()), 2);
+    timer.stop();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(owner, c.Owner);
+  }
+  EXPECT_TRUE(client.findChildren<QWidget*>("DLLForm").isEmpty()) << "closed and freed";
 }
 
 TEST_F(QzDirect, TheProgressFormShowsEachTableWhileAllAreRead) {

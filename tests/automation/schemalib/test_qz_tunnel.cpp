@@ -200,6 +200,10 @@ TEST(QzTunnel, TransportFailuresAndTheSafeForms) {
     EXPECT_TRUE(Error(s.Get()).startsWith(c.Prefix)) << c.Url.toStdString() << " gave " << Error(s.Get()).toStdString();
     EXPECT_FALSE(Error(s.Get()).contains("secret-pw"));
   }
+  // A view asked for through a server that does not answer: nothing, and the request's error.
+  TComPtr<IqzSQL> gone = Connect({"SQLite", "f", "d", "", "", 0, "URL", "http://127.0.0.1:1/tunnel.php"});
+  EXPECT_FALSE(GetView(gone.Get(), "v", ""));
+  EXPECT_TRUE(Error(gone.Get()).startsWith("Failed to connect to 127.0.0.1 port 1")) << Error(gone.Get()).toStdString();
   // A custom view through a file address is refused by its own text.
   TComPtr<IqzSQL> f = Connect({"SQLite", "f", "d", "", "", 0, "URL", " FILE:///tmp/x "});
   EXPECT_FALSE(GetView(f.Get(), "v", "SELECT 1"));

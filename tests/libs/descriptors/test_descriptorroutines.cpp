@@ -122,6 +122,7 @@ TEST(DescriptorRoutines, LeafCodeIsLookedUpOncePerLanguage) {
       Text(R"(<corvane.codebase>
         <Code ScriptType="Server" CodeType="Table" Name="Row_Inserting" Language="C#">  cs  </Code>
         <Code ScriptType="Server" CodeType="Table" Name="Row_Inserting" Language="VB">vb</Code>
+        <Code ScriptType="Template" CodeType="Table" Name="List Page" Language="Template">not a default</Code>
       </corvane.codebase>)"),
       QStringLiteral("corvane.codebase"));
   TCustomScript leaf{"Server", "Table", "table", "Row_Inserting", {}, {}, {}};
@@ -133,6 +134,9 @@ TEST(DescriptorRoutines, LeafCodeIsLookedUpOncePerLanguage) {
   EXPECT_EQ(leaf.Code, QStringLiteral("vb"));
   TCustomScript none{"Server", "Table", "table", "Row_Deleting", {}, {}, {}};
   EXPECT_EQ(LeafDefaultCode(codeBase, none, "C#"), QString());
+  // A custom template has none, also where the code base holds a text for it.
+  TCustomScript page{"Template", "Table", "list", "List Page", {}, {}, {}};
+  EXPECT_EQ(LeafDefaultCode(codeBase, page, "Template"), QString());
 }
 
 TEST(DescriptorRoutines, TableGroupsAreRebuiltForTheCurrentObjectKind) {

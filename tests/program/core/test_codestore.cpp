@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "libs/descriptors/descriptorroutines.h"
+#include "libs/platform/text/ecorvaneerror.h"
 #include "program/core/tcodestore.h"
 #include "support/appfixture.h"
 #include "support/testsupport.h"
@@ -136,6 +137,31 @@ TEST_F(CodeStoreTest, KeystrokesTenMillisecondsApartMakeOneStoreAfterTheLast) {
   clock.Advance(1);
   EXPECT_FALSE(store.Pending());
   EXPECT_EQ(Stored(key), text);
+}
+
+// While a store or a Clear runs, a store asked for (the delay running out, the focus leaving)
+// keeps the edit and tries again after the delay; a failure on the way clears the flag.
+TEST_F(CodeStoreTest, WhileBusyAStoreWaitsForTheDelayAgainAndAFailureClearsTheFlag) {
+  TManualClock clock;
+  TCodeStore store(State->ProjectModel, P(), 250, &clock);
+  const TZKScriptKey key = CodeLeafKey(Leaf("Client", "Table", "list", "Startup Script"), "C#", "orders");
+  store.Edited(key, "typed", "");
+  EXPECT_FALSE(store.Busy());
+  store.RunBusy([&] {
+    EXPECT_TRUE(store.Busy());
+    clock.Advance(250);
+    store.Flush();
+    EXPECT_FALSE(P().HasCustomScript(key));
+    EXPECT_TRUE(store.Pending());
+  });
+  EXPECT_FALSE(store.Busy());
+  clock.Advance(249);
+  EXPECT_FALSE(P().HasCustomScript(key));
+  clock.Advance(1);
+  EXPECT_EQ(Stored(key), "typed");
+  EXPECT_FALSE(store.Pending());
+  EXPECT_THROW(store.RunBusy([] { throw ECorvaneError("the project is gone"); }), ECorvaneError);
+  EXPECT_FALSE(store.Busy());
 }
 
 TEST_F(CodeStoreTest, TheStoresOwnClockStoresWhenTheDelayRunsOut) {

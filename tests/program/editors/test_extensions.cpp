@@ -8,12 +8,15 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include "program/shell/mainform.h"
+#include "libs/ui/tcodeeditor.h"
 #include "program/editors/tfrmextension.h"
 #include "libs/platform/registry/tsettingsstore.h"
 #include "support/appfixture.h"
@@ -162,6 +165,39 @@ TEST_F(ExtensionsTest, ListGroupsByTypeAndSkipsWhatCannotLoad) {
             QStringList({"The file \"missing.js\" cannot be found in the extensions folder. "
                          "The extension \"Foxtrot\" is not loaded."}));
   EXPECT_EQ(Dialogs->Prompts()[0].Type, mtWarning);  // asked while the list was read, before the dialog
+}
+
+// The Code, Scripts and Stylesheets pages show only for an extension that has such a text.
+TEST_F(ExtensionsTest, TheInformationPagesShowOnlyTheTextsTheFocusedExtensionHas) {
+  Extension("a.xml", "alpha", "Alpha", "Picker", {}, "alpha.min.js");
+  Extension("b.xml", "bravo", "Bravo", "Chart", {}, {}, "bravo.css");
+  Write("charlie.js", "// main file\n");
+  Write("c.xml", QString(Descriptor("charlie", "Charlie", "Editor", "charlie.js"))
+                     .replace("<Code></Code>", "<Code>&lt;b&gt;{{{value}}}&lt;/b&gt;</Code>")
+                     .toUtf8());
+  OpenInComponent(ShopProject());
+  TfrmExtension& D = Make();
+  Run(D, [&](TfrmExtension&) {
+    const auto shown = [&](QWidget* APage) { return D.pcInfo->isTabVisible(D.pcInfo->indexOf(APage)); };
+    const struct {
+      const char* Name;
+      bool Code, Scripts, Stylesheets;
+    } cases[] = {{"Alpha", false, true, false}, {"Bravo", false, false, true}, {"Charlie", true, false, false}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.Name);
+      TTreeGridNode* node = D.EntryNode(c.Name);
+      ASSERT_TRUE(node);
+      D.tvExt->FocusNode(node);
+      EXPECT_EQ(shown(D.memCode), c.Code);
+      EXPECT_EQ(shown(D.memScripts), c.Scripts);
+      EXPECT_EQ(shown(D.memStylesheets), c.Stylesheets);
+      EXPECT_TRUE(shown(D.memNotes));
+    }
+    EXPECT_EQ(D.memCode->toPlainText(), "<b>{{{value}}}</b>");
+    EXPECT_TRUE(D.memCode->isReadOnly());
+    EXPECT_EQ(D.memCode->Language(), clHTML);
+    EXPECT_NE(D.memCode->StyleAt(1), D.memCode->StyleAt(5)) << "the tag is highlighted apart from the text";
+  });
 }
 
 TEST_F(ExtensionsTest, EnablingKeepsOneOfATypeAndRoundTripsThroughTheFile) {

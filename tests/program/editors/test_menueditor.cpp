@@ -3,8 +3,11 @@
 // and round tripping through save and open), and the import of a related project's items.
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QFile>
 #include <QHeaderView>
+#include <QLayout>
 #include <QTest>
 #include <QToolBar>
 
@@ -13,6 +16,7 @@
 #include "program/editors/tmenueditor.h"
 #include "program/editors/tmenutable.h"
 #include "libs/platform/registry/tsettingsstore.h"
+#include "libs/platform/text/ecorvaneerror.h"
 #include "libs/platform/shell/shellroutines.h"
 #include "libs/ui/ticontable.h"
 #include "support/testsupport.h"
@@ -201,6 +205,51 @@ TEST_F(MenuEditorTableTest, TheFilterHidesUncheckedRowsWithWhatIsBelowThemAndKee
   Table.SetFiltered(false);
   EXPECT_EQ(Tree(), "A(A1,A2),B(C(C1))");
   EXPECT_EQ(Stored(), "A:0:-1:100 A1:1:40:100 A2:1:40:200 B:0:-1:200 C:1:22:100 C1:2:5:100");
+}
+
+// A flat list (no parent field) and a tree without a sequence field: what is shown, what the
+// focused row allows, where a new row goes and what saving the levels writes.
+TEST_F(MenuEditorTableTest, FlatAndUnsequencedBindingsLeaveTheUnboundFieldsAlone) {
+  struct TCase {
+    bool Flat, Sequenced;
+    const char* Tree;
+    const char* Buttons;  // of A2: add child, delete, edit, up one level, down one level, up, down
+    bool MovedUp;
+    bool MovedUpOneLevel;
+    int NewParent, NewOrder;  // of a row added beside A2
+    const char* Saved;  // A2 after saving the levels, as text:level:parent:order
+  };
+  const TCase cases[] = {
+      {false, true, "A(A1,A2),B,C(C1)", "1111111", true, true, 40, 1000, "A2:1:40:200"},
+      {false, false, "B,A(A2,A1),C(C1)", "1111000", false, true, 40, 0, "A2:1:40:900"},
+      {true, true, "B,C1,A2,A,C,A1", "0110000", false, false, -1, 1000, "A2:0:40:300"},
+      {true, false, "B,C1,A2,A,C,A1", "0110000", false, false, -1, 0, "A2:0:40:900"},
+  };
+  const auto text = [](const TMenuButtons& B) {
+    return QString("%1%2%3%4%5%6%7")
+        .arg(B.AddChild).arg(B.Delete).arg(B.Edit).arg(B.MoveUpOneLevel).arg(B.MoveDownOneLevel).arg(B.MoveUp)
+        .arg(B.MoveDown);
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(QString("flat %1, sequenced %2").arg(c.Flat).arg(c.Sequenced).toStdString());
+    Table.SetFlat(c.Flat);
+    Table.SetSequenced(c.Sequenced);
+    Sample();
+    EXPECT_EQ(Tree(), c.Tree);
+    EXPECT_EQ(text(Table.Buttons(13)), c.Buttons);
+    const int added = Table.AddItem(false, 13, "Menu Item");
+    EXPECT_EQ(Table.Find(added)->ParentId, c.NewParent);
+    EXPECT_EQ(Table.Find(added)->DisplayOrder, c.NewOrder);
+    Table.Delete(added);
+    Table.SaveNodeLevels();
+    const TMenuRow& a2 = *Table.Find(13);
+    EXPECT_EQ(QString("%1:%2:%3:%4").arg(a2.Text).arg(a2.Level).arg(a2.ParentId).arg(a2.DisplayOrder), c.Saved);
+    Sample();
+    EXPECT_EQ(Table.MoveUp(13), c.MovedUp);
+    Sample();
+    EXPECT_EQ(Table.MoveUpOneLevel(13), c.MovedUpOneLevel);
+    if (c.MovedUpOneLevel && !c.Sequenced) EXPECT_EQ(Table.Find(13)->DisplayOrder, 900) << "no order written";
+  }
 }
 
 TEST_F(MenuEditorTableTest, GroupTitleAndNavbarWarnings) {
@@ -410,7 +459,19 @@ TEST_F(MenuEditorTest, ItemsOfProjectObjectsCannotBeDeletedNorTheirUrlEditedAndC
         ADialog.btnDelete->trigger();
         const QModelIndex url = ADialog.Grid()->IndexOf(ADialog.NodeOfId(9), TfrmDbTree::colUrl);
         EXPECT_FALSE(ADialog.Grid()->flags(url) & Qt::ItemIsEditable);
-        EXPECT_EQ(ADialog.Grid()->data(url, Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::gray));
+        // Its URL is grey, but in its own row while another cell has the focus; a row that
+        // points to another object is grey whatever is focused.
+        const auto grey = [&](int AId) {
+          const QModelIndex at = ADialog.Grid()->IndexOf(ADialog.NodeOfId(AId), TfrmDbTree::colUrl);
+          const QVariant brush = ADialog.Grid()->data(at, Qt::ForegroundRole);
+          return brush.isValid() && brush.value<QBrush>().color() == QColor(Qt::gray);
+        };
+        EXPECT_FALSE(grey(9));
+        EXPECT_TRUE(grey(3));
+        ADialog.tlMenu->FocusNode(ADialog.NodeOfId(9), TfrmDbTree::colUrl);
+        EXPECT_TRUE(grey(9));
+        EXPECT_TRUE(grey(3));
+        EXPECT_FALSE(grey(34)) << "a custom URL";
         const QModelIndex custom = ADialog.Grid()->IndexOf(ADialog.NodeOfId(34), TfrmDbTree::colUrl);
         EXPECT_TRUE(ADialog.Grid()->flags(custom) & Qt::ItemIsEditable);
         EXPECT_EQ(GridTree(ADialog.Grid()->Root()), "Sales(Orders,Help),People(Customers)");
@@ -492,6 +553,7 @@ TEST_F(MenuEditorTest, TheItemsOfTheProjectsObjectsAndChartsShowAsTheirObjects) 
       ASSERT_TRUE(node);
       const QModelIndex url = ADialog.Grid()->IndexOf(node, TfrmDbTree::colUrl);
       EXPECT_FALSE(ADialog.Grid()->flags(url) & Qt::ItemIsEditable);
+      ADialog.tlMenu->FocusNode(ADialog.NodeOfId(id), TfrmDbTree::colUrl);  // grey also while focused
       EXPECT_EQ(ADialog.Grid()->data(url, Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::gray));
       ADialog.FocusId(id);
       EXPECT_FALSE(ADialog.btnDelete->isEnabled());
@@ -622,6 +684,134 @@ TEST_F(MenuEditorTest, MultiLanguageOpensThePropertyEditorOfTheMenuTexts) {
   EXPECT_EQ(Dialogs->MessageTexts(),
             QStringList{"Multi-Language is not enabled. It must be enabled if you want to use Multi-Language "
                         "Property Editor to set the properties."});
+}
+
+// The tree editor bound as a flat list or without a sequence field: the commands that would
+// change what is not bound are hidden, and OK leaves the project's menu as it was.
+TEST_F(MenuEditorTest, AFlatListOrATreeWithoutSequenceHidesTheCommandsThatNeedThem) {
+  ShopMenu();
+  const auto shown = [](TfrmDbTree& ADialog) {
+    QStringList tools;
+    for (QAction* action : ADialog.ToolBar->actions())
+      if (action->isVisible()) tools << action->text();
+    return tools.join(',');
+  };
+  RunEditor([&](TfrmDbTree& ADialog) {
+    EXPECT_FALSE(ADialog.IsFlat());
+    EXPECT_TRUE(ADialog.tlMenu->rootIsDecorated() && ADialog.tlMenu->dragEnabled() && ADialog.GridLinesShown());
+    for (const QString& flat : {QString(), QString("Id")}) {
+      SCOPED_TRACE(flat.toStdString());
+      ADialog.SetParentField(flat);
+      EXPECT_TRUE(ADialog.IsFlat());
+      EXPECT_EQ(shown(ADialog), "Add,Delete,Edit,Import,Delete Imported Items ,Multi-Language,Show checked items only");
+      EXPECT_FALSE(ADialog.tlMenu->rootIsDecorated());
+      EXPECT_FALSE(ADialog.tlMenu->itemsExpandable());
+      EXPECT_FALSE(ADialog.tlMenu->dragEnabled());
+      EXPECT_FALSE(ADialog.GridLinesShown());
+      EXPECT_EQ(GridTree(ADialog.Grid()->Root()).toStdString(), "Orders,Sales,Customers,People,Help") << "the rows as the table holds them";
+      ADialog.FocusId(9);
+      EXPECT_FALSE(ADialog.btnAddChild->isEnabled());
+      ADialog.MoveItem(true);
+      ADialog.MoveUpOneLevel();
+      EXPECT_EQ(GridTree(ADialog.Grid()->Root()).toStdString(), "Orders,Sales,Customers,People,Help");
+    }
+    ADialog.SetParentField("ParentId");
+    ADialog.SetSeqField("");
+    EXPECT_EQ(shown(ADialog), "Add,Add Child,Delete,Edit,Move Up One Level,Move Down One Level,Full Expand,Full Collapse,"
+                              "Import,Delete Imported Items ,Multi-Language,Show checked items only");
+    EXPECT_TRUE(ADialog.tlMenu->dragEnabled() && ADialog.GridLinesShown());
+    EXPECT_EQ(GridTree(ADialog.Grid()->Root()).toStdString(), "Sales(Orders,Help),People(Customers)");
+    ADialog.SetLevelField("");
+    // The names the menu table lacks for a role are refused, and the binding stays.
+    for (const auto& refused : std::vector<std::pair<std::function<void()>, QString>>{
+             {[&] { ADialog.SetParentField("Url"); }, "The menu table has no parent field Url."},
+             {[&] { ADialog.SetSeqField("Level"); }, "The menu table has no sequence field Level."},
+             {[&] { ADialog.SetLevelField("DisplayOrder"); }, "The menu table has no level field DisplayOrder."},
+             {[&] { ADialog.SetKeyField("ParentId"); }, "The menu table has no key field ParentId."}}) {
+      try {
+        refused.first();
+        ADD_FAILURE() << "accepted: " << refused.second.toStdString();
+      } catch (const ECorvaneError& E) {
+        EXPECT_EQ(E.Message(), refused.second);
+      }
+    }
+    EXPECT_EQ(ADialog.ParentField(), "ParentId");
+    EXPECT_EQ(ADialog.SeqField(), "");
+    // One visible column: no lines between cells.
+    for (int column : {TfrmDbTree::colIconClass, TfrmDbTree::colUrl, TfrmDbTree::colAnonymous, TfrmDbTree::colGroup,
+                       TfrmDbTree::colNavbar})
+      ADialog.Grid()->SetColumnVisible(column, false);
+    ADialog.SetParentField("ParentId");
+    EXPECT_FALSE(ADialog.GridLinesShown());
+  });
+  // No level field: the levels stay as the project held them (a bound one writes 1 below the root).
+  EXPECT_EQ(ProjectMenu().toStdString(), "Sales@0(Orders@0,Help@0),People@0(Customers@0)");
+}
+
+// The dialog's own settings: its buttons, the first column's title and the toolbar's side;
+// activated, the tree takes the focus.
+TEST_F(MenuEditorTest, TheDialogsButtonsColumnTitleToolbarSideAndFocusOnActivation) {
+  TMenuEditor editor(*State);
+  TfrmDbTree dialog(editor);
+  QPushButton* ok = dialog.DlgBtns->button(QDialogButtonBox::Ok);
+  QPushButton* cancel = dialog.DlgBtns->button(QDialogButtonBox::Cancel);
+  EXPECT_TRUE(dialog.ShowButtons() && dialog.ShowCancelButton());
+  EXPECT_EQ(dialog.ListFieldCaption(), "Menu Item");
+  EXPECT_EQ(dialog.ToolBarDockStyle(), TfrmDbTree::tbdTop);
+  dialog.show();
+  EXPECT_EQ(ok->text(), "OK");
+  EXPECT_TRUE(cancel->isVisible());
+  dialog.SetShowCancelButton(false);
+  EXPECT_EQ(ok->text(), "Close");
+  EXPECT_FALSE(cancel->isVisible());
+  ok->click();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted) << "Close answers as OK does";
+  dialog.SetShowCancelButton(true);
+  EXPECT_EQ(ok->text(), "OK");
+  EXPECT_TRUE(cancel->isVisibleTo(&dialog));
+  dialog.SetShowButtons(false);
+  EXPECT_FALSE(dialog.DlgBtns->isVisibleTo(&dialog));
+  dialog.SetShowButtons(true);
+  EXPECT_TRUE(dialog.DlgBtns->isVisibleTo(&dialog));
+
+  dialog.SetListFieldCaption("Entry");
+  EXPECT_EQ(dialog.Grid()->headerData(TfrmDbTree::colText, Qt::Horizontal, Qt::DisplayRole).toString(), "Entry");
+
+  dialog.show();
+  struct TCase {
+    TfrmDbTree::TToolBarDock Dock;
+    Qt::Orientation Orientation;
+    std::function<bool(const QRect& ABar, const QRect& ATree)> Placed;
+  };
+  const TCase cases[] = {
+      {TfrmDbTree::tbdBottom, Qt::Horizontal, [](const QRect& B, const QRect& T) { return B.top() >= T.bottom(); }},
+      {TfrmDbTree::tbdLeft, Qt::Vertical, [](const QRect& B, const QRect& T) { return B.right() <= T.left(); }},
+      {TfrmDbTree::tbdRight, Qt::Vertical, [](const QRect& B, const QRect& T) { return B.left() >= T.right(); }},
+      {TfrmDbTree::tbdTop, Qt::Horizontal, [](const QRect& B, const QRect& T) { return B.bottom() <= T.top(); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(int(c.Dock));
+    dialog.SetToolBarDockStyle(c.Dock);
+    dialog.layout()->activate();
+    EXPECT_EQ(dialog.ToolBar->orientation(), c.Orientation);
+    EXPECT_TRUE(c.Placed(dialog.ToolBar->geometry(), dialog.tlMenu->geometry()))
+        << "bar " << dialog.ToolBar->geometry().x() << "," << dialog.ToolBar->geometry().y() << " tree "
+        << dialog.tlMenu->geometry().x() << "," << dialog.tlMenu->geometry().y();
+  }
+
+  // Left with the focus on OK for another window and activated again: the tree has it.
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  ok->setFocus();
+  ASSERT_TRUE(ok->hasFocus());
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  EXPECT_TRUE(dialog.tlMenu->hasFocus()) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+  dialog.hide();
 }
 
 TEST_F(MenuEditorTest, WithoutADatabaseTheCommandDoesNothing) {

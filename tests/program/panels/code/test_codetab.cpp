@@ -126,7 +126,10 @@ TEST_F(CodeTabTest, ALeafShowsItsStoredCodeElseItsDefaultAndGroupsAreReadOnly) {
   Tree->setCurrentItem(Leaf({"Server Events", "Table-Specific"}));
   EXPECT_TRUE(Editor->isReadOnly());
   EXPECT_EQ(Editor->toPlainText(), "");
+  EXPECT_EQ(Tab->GetEventType(), "");
+  EXPECT_EQ(Tab->GetEventLang(), "C#") << "without a leaf: the server language";
   Tree->setCurrentItem(Leaf(kRowUpdating));
+  EXPECT_EQ(Tab->GetEventType(), "Table");
   EXPECT_FALSE(Editor->isReadOnly());
   EXPECT_TRUE(Editor->toPlainText().startsWith("// Row Updating event")) << Editor->toPlainText().toStdString();
   EXPECT_EQ(Editor->Language(), clCSharp);
@@ -137,6 +140,8 @@ TEST_F(CodeTabTest, ALeafShowsItsStoredCodeElseItsDefaultAndGroupsAreReadOnly) {
   EXPECT_EQ(Editor->toPlainText(), "stored for orders");
   Tree->setCurrentItem(Leaf({"Client Scripts", "Global", "Pages with header/footer", "Global Code"}));
   EXPECT_EQ(Editor->Language(), clJavaScript);
+  EXPECT_EQ(Tab->GetEventLang(), "JavaScript");
+  EXPECT_EQ(Tab->GetEventType(), "Global");
 }
 
 // Every server event opens with its method and a comment, the cursor at the start of its body,
@@ -308,6 +313,63 @@ TEST_F(CodeTabTest, ClearAsksAndOnlyYesPutsTheDefaultBack) {
   EXPECT_TRUE(Editor->toPlainText().startsWith("// Row Updating event"));
   QTest::qWait(300);
   EXPECT_EQ(Stored(Key("orders")), "<none>") << "the default put back is no edit to store";
+}
+
+// The focus leaving the editor stores what was typed at once, before the delay runs out; only
+// leaving the editor does, moving inside it does not.
+TEST_F(CodeTabTest, LeavingTheEditorStoresWhatWasTypedAtOnce) {
+  OpenShop();
+  Tab->show();
+  Tab->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Tab.get()));
+  Tree->setCurrentItem(Leaf(kRowUpdating));
+  Type("typed, then left");
+  ASSERT_TRUE(Editor->IsModified());
+  QWidget* inside = Editor->findChild<QsciScintilla*>();
+  ASSERT_TRUE(inside);
+  inside->setFocus();
+  EXPECT_EQ(Stored(Key("orders")), "<none>") << "the focus stayed in the editor: the delay still runs";
+  Tree->setFocus();
+  ASSERT_TRUE(Tree->hasFocus());
+  EXPECT_EQ(Stored(Key("orders")), "typed, then left");
+  EXPECT_TRUE(Leaf(kRowUpdating)->font(0).bold());
+  EXPECT_FALSE(Editor->IsModified()) << "a store on leaving marks the editor unmodified";
+  // Left with nothing typed since: nothing is stored again (a change made meanwhile stays).
+  State->Project.CustomScriptItem(Key("orders")).SetCode("changed elsewhere");
+  Editor->setFocus();
+  Tree->setFocus();
+  EXPECT_EQ(Stored(Key("orders")), "changed elsewhere");
+}
+
+// While a Clear runs (the same flag guards a store) the tree keeps its selection and a second
+// Clear does nothing; afterwards the tree moves again.
+TEST_F(CodeTabTest, WhileAClearRunsTheTreeKeepsItsSelectionAndClearIsNotRunAgain) {
+  OpenShop();
+  Tree->setCurrentItem(Leaf(kRowUpdating));
+  Type("mine");
+  Tab->FlushCode();
+  QTreeWidgetItem* other = Leaf({"Server Events", "Table-Specific", "Table", "Row_Inserting"});
+  ASSERT_TRUE(other);
+  int attempts = 0;
+  const QMetaObject::Connection during = QObject::connect(Editor, &TCodeEditor::textChanged, [&] {
+    if (attempts++) return;
+    EXPECT_FALSE(Tab->tvEventsChanging(other));
+    Tree->setCurrentItem(other);
+    QTest::mouseClick(Tree->viewport(), Qt::LeftButton, {}, Tree->visualItemRect(other).center());
+    Tab->dxBarBtnClearClick();
+  });
+  Dialogs->Clear();
+  Dialogs->AnswerMessage(mrYes);
+  Tab->dxBarBtnClearClick();
+  QObject::disconnect(during);
+  EXPECT_GE(attempts, 1);
+  EXPECT_EQ(Dialogs->MessageTexts().size(), 1) << "the Clear asked for while one ran asked nothing";
+  EXPECT_EQ(Tree->currentItem(), Leaf(kRowUpdating));
+  EXPECT_TRUE(Editor->toPlainText().startsWith("// Row Updating event")) << Editor->toPlainText().toStdString();
+  EXPECT_EQ(Stored(Key("orders")), "<none>");
+  EXPECT_TRUE(Tab->tvEventsChanging(other));
+  Tree->setCurrentItem(other);
+  EXPECT_EQ(Tree->currentItem(), other);
 }
 
 TEST_F(CodeTabTest, CompletionOffersTheCurrentTablesFieldIdentifiersBetweenTripleBraces) {

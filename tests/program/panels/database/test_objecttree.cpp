@@ -478,6 +478,31 @@ class DynamicLoadTest : public TAppFixture {
 
 }  // namespace
 
+// An object the model cannot read when it is selected: its error in a box, the object stays
+// unread without fields, and the tree goes on working.
+TEST_F(DynamicLoadTest, AnObjectThatCannotBeReadShowsTheModelsErrorAndKeepsNoFields) {
+  TObjectTreeDock dock(*State, nullptr);
+  dock.BrowseData();
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "dropper");
+    db.setDatabaseName(Path);
+    ASSERT_TRUE(db.open());
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec("DROP TABLE gamma"));
+    db.close();
+  }
+  QSqlDatabase::removeDatabase("dropper");
+  Dialogs->Clear();
+  Dialogs->AnswerMessage(mrOK);
+  dock.SelectNode(dock.FolderNode("Tables")->Child(2));
+  EXPECT_EQ(Dialogs->MessageTexts(), QStringList{"Cannot read gamma: it is not in the database"});
+  EXPECT_FALSE(State->Project.Database().Tables().Item("gamma").Loaded());
+  EXPECT_EQ(dock.FolderNode("Tables")->Child(2)->ChildCount(), 0);
+  // Another object still loads on selection.
+  dock.SelectNode(dock.FolderNode("Tables")->Child(1));
+  EXPECT_EQ(Texts(dock.FolderNode("Tables")->Child(1)), QStringList{"b"});
+}
+
 TEST_F(DynamicLoadTest, LoadedTablesFilterAndLoadingOnSelection) {
   TObjectTreeDock dock(*State, nullptr);
   TZKTables tables = State->Project.Database().Tables();

@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTcpServer>
 #include <QTimer>
@@ -24,6 +25,7 @@
 #include "program/panels/generate/tgeneratetab.h"
 #include "generationfixture.h"
 #include "libs/platform/process/processroutines.h"
+#include "libs/platform/text/ecorvaneerror.h"
 #include "libs/ui/tqzmessageboxdlg.h"
 
 using GenerationRunTest = TGenerationFixture;
@@ -88,6 +90,89 @@ TEST_F(GenerationRunTest, GeneratesWithTheGeneratorAndClosesTheConsoleWithoutErr
   EXPECT_TRUE(QFile::exists(Site + "Shop.csproj"));
   EXPECT_EQ(run->ExecuteCommand.Arguments,
             QStringList({Base + "node/node_modules/corvane/corvane.js", Home() + "/script.json"}));
+}
+
+// With project versioning on, the run saves the project file first, without "GenAll", and
+// puts "GenAll" back; a save that fails is an error line and also puts it back. Off, nothing
+// is saved.
+TEST_F(GenerationRunTest, ProjectVersioningSavesTheProjectFirstAndKeepsGenAll) {
+  Job = QJsonObject{{"files", QJsonArray{"Pages/Index.cshtml"}}};
+  QDir().mkpath(Home() + "/p");
+  WriteText(Home() + "/blocked", "a file where the project's folder would be");
+  struct TCase {
+    const char* Name;
+    bool Versioning;
+    QString File;
+    bool Saved;
+    QString Error;  // the console's first error line ("" for none)
+  };
+  const TCase cases[] = {
+      {"off", false, Home() + "/p/off.vnx", false, ""},
+      {"on", true, Home() + "/p/on.vnx", true, ""},
+      {"on, the save fails", true, Home() + "/blocked/shop.vnx", false, "Error: Cannot save " + Home() + "/blocked/shop.vnx: "},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    State->SetProjectFileName(c.File);
+    State->ProjectModel.SetSetting("UseProjectVersioning", c.Versioning);
+    State->ProjectModel.SetSetting("GenAll", true);
+    Dialogs->Clear();
+    auto run = MakeRun();
+    Run(*run);
+    EXPECT_EQ(QFileInfo::exists(c.File), c.Saved);
+    if (c.Saved) {
+      const QString saved = ReadText(c.File);
+      EXPECT_TRUE(saved.contains("UseProjectVersioning")) << saved.left(400).toStdString();
+      EXPECT_FALSE(saved.contains(QRegularExpression("GenAll[^<\n]*(True|true|1)"))) << "saved without GenAll";
+    }
+    EXPECT_EQ(State->ProjectModel.GetSetting("GenAll").toString().toLower(), "true");
+    QString error;
+    for (const auto& line : Shown)
+      if (line.second == kRed && error.isEmpty()) error = line.first;
+    EXPECT_TRUE(c.Error.isEmpty() ? error.isEmpty() : error.startsWith(c.Error)) << error.toStdString();
+    EXPECT_EQ(ShownTexts().contains("Generation completed successfully."), c.Error.isEmpty());
+  }
+}
+
+// With automatic synchronisation the run first reads the statement of each view it generates
+// that has none; a view that cannot be read is left as it is and the run goes on.
+TEST_F(GenerationRunTest, AutoSyncReadsTheStatementsOfTheGeneratedViewsThatHaveNone) {
+  Job = QJsonObject{{"files", QJsonArray{"Pages/Index.cshtml"}}};
+  struct TCase {
+    const char* Name;
+    bool AutoSync, Generate;
+    QString Before;
+    bool Fails;
+    bool Asked;
+    QString After;
+  };
+  const TCase cases[] = {
+      {"off", false, true, "", false, false, ""},
+      {"on", true, true, "", false, true, "SELECT id, name, notes FROM people"},
+      {"on, the view has a statement", true, true, "SELECT 1", false, false, "SELECT 1"},
+      {"on, the view is not generated", true, false, "", false, false, ""},
+      {"on, the view cannot be read", true, true, "", true, true, ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    State->Project.SetAutoSync(c.AutoSync);
+    TZKTable view = State->Project.Database().Tables().Item("customers");
+    view.SetGenerate(c.Generate);
+    view.SetViewStatement(c.Before);
+    State->Project.Database().Tables().SetCurrent("orders");
+    QStringList asked;
+    auto run = MakeRun();
+    run->ReadViewStatement = [&](const QString& AName) -> QString {
+      asked << AName;
+      if (c.Fails) throw ECorvaneError("the connection failed");
+      return "SELECT id, name, notes FROM people";
+    };
+    Run(*run);
+    EXPECT_EQ(asked, c.Asked ? QStringList{"customers"} : QStringList());
+    EXPECT_EQ(State->Project.Database().Tables().Item("customers").ViewStatement(), c.After);
+    EXPECT_EQ(State->Project.Database().Tables().CurrentTableName(), "orders");
+    EXPECT_TRUE(ShownTexts().contains("Generation completed successfully."));
+  }
 }
 
 TEST_F(GenerationRunTest, AFailingGeneratorLeavesTheConsoleOpenWithItsErrors) {
@@ -209,6 +294,12 @@ TEST_F(GenerationRunTest, ChecksEndTheRunWithTheirMessage) {
        },
        "To enable security, all of the following properties must be provided:\r\nUser Table, Login Name Field and "
        "Password Field."},
+      {"user levels not defined",
+       [&] {
+         State->Project.Database().SetUserLevelField("name");
+         State->Project.Database().SetDefaultUserLevels("");
+       },
+       "You have selected an User Level Field but no user levels have been defined."},
       {"database file gone", [&] { State->Project.Database().SetDbPhyPath(Home() + "/gone/shop.db"); },
        "The database file " + Home() + "/gone/shop.db does not exist."},
       {"database file gone beside the project",
@@ -228,6 +319,7 @@ TEST_F(GenerationRunTest, ChecksEndTheRunWithTheirMessage) {
     Inputs.FolderText = Site;
     State->Project.SetSecurityType("");
     State->Project.Database().SetDbPhyPath("");
+    State->Project.Database().SetUserLevelField("");
     c.Arrange();
     auto run = MakeRun();
     bool scriptAsked = false;
