@@ -192,10 +192,8 @@ function object(obj, o, { project }) {
   // The settings this generator cannot honour for the object: a report's settings on another
   // kind, and those no page of the template offers yet.
   const report = obj.kind === 'report';
-  for (const [name, dflt] of [...(report ? [] : [['ShowReport', true]]), ['ShowCompactSummaryFooter', false], ['ShowGroupHeaderAsRow', false], ['GenReport', false]])
-    if (o.bool(name, dflt) !== dflt)
-      warn(report ? `${name} is ${dflt ? 'off' : 'on'}, which the report page does not honour yet; the report is generated without it.`
-        : `${name} is set, which applies to summary and crosstab reports only; it is left out.`);
+  for (const [name, dflt] of report ? [] : [['ShowReport', true], ['ShowCompactSummaryFooter', false], ['ShowGroupHeaderAsRow', false], ['GenReport', false]])
+    if (o.bool(name, dflt) !== dflt) warn(`${name} is set, which applies to summary and crosstab reports only; it is left out.`);
   if (bool('PagerBtnDropdown', 'PagerBtnDropdown', false))
     warn('PagerBtnDropdown is on, which the list\'s pager does not honour yet; the pager shows its links.');
   if (Math.trunc(o.num('MultiColumn', 0)) > 0)
