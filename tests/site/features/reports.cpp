@@ -141,6 +141,9 @@ void SetUpReports(const QString& kind, TModel& model) {
   SetObject(model, kQuarters, TblP_CrosstabValueFields, "amount");
   SetObject(model, kQuarters, TblP_CrosstabSummaryFunctions, "SUM");
   for (int p : {TblP_IncludeRowSums, TblP_ShowEmptyRows}) SetObject(model, kQuarters, p, true);
+  // Its search takes several regions in one box.
+  Set(model, kQuarters, "region", FldP_ExtendedSearch, true);
+  Set(model, kQuarters, "region", FldP_DelimiterSeparatedValues, true);
 
   // Cities by record id, two cities a page with the page's and the grand summary; a cell links
   // to the detail report by its city and its id.
@@ -546,6 +549,24 @@ void ReportListRightIsChecked(const QString& kind, const QString& url) {
 }
 
 
+// A crosstab's rows, its empty ones too, keep to the regions its box names.
+void CrosstabTakesSeveralValuesInOneBox(const QString& url) {
+  Http http;
+  const auto regions = [&](const QString& query) {
+    const Response r = http.Get(url + "/SalesByQuarter/Report" + query);
+    EXPECT_EQ(r.status, 200) << r.body.toStdString();
+    EXPECT_TRUE(r.body.contains(R"(name="x_Region")"));
+    QStringList found;
+    for (const QStringList& row : ReportRows(r.body)) found << HtmlText(row.value(0));
+    found.removeDuplicates();
+    found.sort();
+    return found;
+  };
+  EXPECT_EQ(regions("?x_Region=South,North"), (QStringList{"North", "South"}));
+  EXPECT_EQ(regions("?x_Region=East"), QStringList{"East"});
+  EXPECT_EQ(regions(""), (QStringList{kMarkup, "East", "North", "South"}));
+}
+
 // The group levels of a summary report as columns of their own (the default) or as rows across
 // the table, and each group's summaries one row per function (the default) or in one row.
 void LevelsAsColumnsOrRowsAndCompactFooters(const QString& url) {
@@ -786,5 +807,6 @@ TEST_F(SitePostgreSQL, ReportDateDefaultsHoldUntilTheVisitorSearches) { Defaults
 TEST_F(SiteMariaDB, ReportDateDefaultsHoldUntilTheVisitorSearches) { DefaultsHoldUntilTheVisitorSearches(Url("")); }
 
 TEST_F(SiteSqlite, GenReportTakesAPostedSearch) { GenReportTakesAPostedSearch(Url("")); }
+TEST_F(SiteSqlite, CrosstabTakesSeveralValuesInOneBox) { CrosstabTakesSeveralValuesInOneBox(Url("")); }
 
 }  // namespace sitetest
