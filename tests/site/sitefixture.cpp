@@ -187,7 +187,7 @@ const QStringList kSqliteObjects = {"categories", "customers", "products", "orde
                                     "select", "customer cities", "Expensive products", "Sales by customer",
                                     "order details", "order lines", "Partner suppliers", "guestbook", kOddTable,
                                     "site_types", "Sales summary", "Sales detail", "Sales by month", "Sales by quarter",
-                                    "Sales by city", "Sales restricted",
+                                    "Sales by city", "Sales restricted", "Sales as rows", "Weight totals", "Sales by date", "Sales by default",
                                     "Sales board", "Price history", "Sold tracks", "code_notes_sums",
                                     "cf_about", "cf_bare", "cf_staff"};
 

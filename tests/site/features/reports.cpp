@@ -1,4 +1,8 @@
 // Reports on the shared sites: the setup step and the tests.
+#include <algorithm>
+#include <functional>
+
+#include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -27,6 +31,30 @@ struct ReportUser {
 constexpr ReportUser kReader{60, 0, "rpt_reader", "Reader-Pw60"};
 constexpr ReportUser kEditor{61, 1, "rpt_editor", "Editor-Pw61"};
 
+// The summary of the sales with its group levels as rows and each group's summaries in one row.
+constexpr const char* kAsRows = "Sales as rows";
+// Totals of a single-precision column.
+constexpr const char* kFloats = "Weight totals";
+// Sales by date: the relative periods and the day of a year of its date, several regions in
+// one box, its search asked by GET only.
+constexpr const char* kByDate = "Sales by date";
+// The same sales opening on May 2024 by default, its region searched as one value, its search
+// taken from a form post too.
+constexpr const char* kByDefault = "Sales by default";
+
+// The rows of rpt_dates: some dated from today, some in 2024.
+struct DatedSale {
+  int id;
+  const char* region;
+  QDate sold;
+};
+QList<DatedSale> DatedSales() {
+  const QDate t = QDate::currentDate();
+  return {{1, "North", t.addDays(-400)}, {2, "South", t.addDays(-20)}, {3, "North", t.addDays(-1)},
+          {4, "East", t},                {5, "South", t.addDays(1)},   {6, "North", t.addDays(40)},
+          {7, "North", QDate(2024, 2, 10)}, {8, "South", QDate(2024, 5, 3)}, {9, "North", QDate(2024, 5, 20)}};
+}
+
 }  // namespace
 
 QStringList ReportsTables(const QString& kind) {
@@ -42,10 +70,21 @@ QStringList ReportsTables(const QString& kind) {
                      "(6, 'South', 'Bari', '2026-05-30', 100, 5), (7, '%1', 'Nowhere', '2025-12-31', 1, 1), "
                      "(8, 'East', NULL, '2026-01-11', 3, 0)")
                  .arg(kMarkup));
+  for (const char* table : {"rpt_floats", "rpt_dates"})
+    if (kind != "sqlite") Exec(kind, QString("DROP TABLE IF EXISTS ") + table);
+  // Single precision where the kind has it (SQLite keeps every REAL as a double); values of
+  // seven digits, whose float sums differ from the sums of the values.
+  Exec(kind, QString("CREATE TABLE rpt_floats (id INTEGER PRIMARY KEY, region VARCHAR(20) NOT NULL, weight %1)")
+                 .arg(kind == "postgresql" ? "FLOAT4" : kind == "mysql" ? "FLOAT" : "REAL"));
+  Exec(kind, "INSERT INTO rpt_floats VALUES (1, 'A', 12345.67), (2, 'A', 23456.78), (3, 'A', 34567.89), (4, 'A', 0.01), "
+             "(5, 'B', 32.38), (6, 'B', 7.7), (7, 'B', NULL), (8, 'B', 1.3)");
+  Exec(kind, "CREATE TABLE rpt_dates (id INTEGER PRIMARY KEY, region VARCHAR(20) NOT NULL, sold DATE NOT NULL, amount INTEGER)");
+  for (const DatedSale& d : DatedSales())
+    Exec(kind, QString("INSERT INTO rpt_dates VALUES (%1, '%2', '%3', %4)").arg(d.id).arg(d.region, d.sold.toString(Qt::ISODate)).arg(d.id * 10));
   for (const ReportUser& u : {kReader, kEditor})
     Exec(kind, QString("INSERT INTO sec_users (id, login, pwd, lvl, active) VALUES (%1, '%2', '%3', %4, 1)")
                    .arg(u.id).arg(u.login, passwordhash::Hash(u.password)).arg(u.level));
-  return {"rpt_sales"};
+  return {"rpt_sales", "rpt_floats", "rpt_dates"};
 }
 
 void SetUpReports(const QString& kind, TModel& model) {
@@ -102,6 +141,9 @@ void SetUpReports(const QString& kind, TModel& model) {
   SetObject(model, kQuarters, TblP_CrosstabValueFields, "amount");
   SetObject(model, kQuarters, TblP_CrosstabSummaryFunctions, "SUM");
   for (int p : {TblP_IncludeRowSums, TblP_ShowEmptyRows}) SetObject(model, kQuarters, p, true);
+  // Its search takes several regions in one box.
+  Set(model, kQuarters, "region", FldP_ExtendedSearch, true);
+  Set(model, kQuarters, "region", FldP_DelimiterSeparatedValues, true);
 
   // Cities by record id, two cities a page with the page's and the grand summary; a cell links
   // to the detail report by its city and its id.
@@ -127,6 +169,41 @@ void SetUpReports(const QString& kind, TModel& model) {
   SetObject(model, kRestricted, TblP_ExportCSV, true);
   SetObject(model, kRestricted, TblP_UserLevelPermissions, QString(R"(0,"Default",32;1,"Editors",40)"));
   SetObject(model, kRestricted, TblP_AnonymousUserLevel, 32);
+
+  // As the summary report, its levels as rows and its summaries compact.
+  add(kAsRows, "summary");
+  for (const char* f : {"id", "sold"}) Set(model, kAsRows, f, FldP_List, false);
+  Set(model, kAsRows, "region", FldP_GroupSeq, 1);
+  Set(model, kAsRows, "city", FldP_GroupSeq, 2);
+  for (const char* f : {"region", "city"}) Set(model, kAsRows, f, FldP_ShowSummary, true);
+  for (int p : {FldP_SummarySum, FldP_SummaryAvg}) Set(model, kAsRows, "amount", p, true);
+  for (int p : {FldP_SummarySum, FldP_SummaryCount, FldP_SummarySkipNull}) Set(model, kAsRows, "qty", p, true);
+  SetObject(model, kAsRows, TblP_GrandSummary, true);
+  SetObject(model, kAsRows, TblP_ShowGroupHeaderAsRow, true);
+  SetObject(model, kAsRows, TblP_ShowCompactSummaryFooter, true);
+
+  ASSERT_TRUE(model.AddReport(kFloats, "rpt_floats")) << model.LastError().toStdString();
+  SetObject(model, kFloats, TblP_ReportType, "summary");
+  Set(model, kFloats, "id", FldP_List, false);
+  Set(model, kFloats, "region", FldP_GroupSeq, 1);
+  Set(model, kFloats, "region", FldP_ShowSummary, true);
+  Set(model, kFloats, "weight", FldP_SummarySum, true);
+  SetObject(model, kFloats, TblP_GrandSummary, true);
+
+  for (const char* name : {kByDate, kByDefault}) {
+    ASSERT_TRUE(model.AddReport(name, "rpt_dates")) << model.LastError().toStdString();
+    SetObject(model, name, TblP_ReportType, "summary");
+    for (const char* f : {"region", "sold"}) Set(model, name, f, FldP_ExtendedSearch, true);
+  }
+  Set(model, kByDate, "sold", FldP_DateFilters, R"("Past / Future","Relative Day Periods","Relative Days")");
+  Set(model, kByDate, "sold", FldP_DateInterval, "Day");
+  Set(model, kByDate, "region", FldP_DelimiterSeparatedValues, true);
+  Set(model, kByDefault, "sold", FldP_DateInterval, "Month");
+  Set(model, kByDefault, "sold", FldP_DefaultYear, "2024");
+  Set(model, kByDefault, "sold", FldP_DefaultMonth, "5");
+  SetObject(model, kByDefault, TblP_UseGlobalTableOptions, false);
+  SetObject(model, kByDefault, TblP_ExtendedSearch, true);
+  SetObject(model, kByDefault, TblP_GenReport, true);
 }
 
 namespace {
@@ -471,6 +548,219 @@ void ReportListRightIsChecked(const QString& kind, const QString& url) {
   EXPECT_TRUE(editorsHome.contains("SalesRestricted/Report")) << editorsHome.toStdString();
 }
 
+
+// A crosstab's rows, its empty ones too, keep to the regions its box names.
+void CrosstabTakesSeveralValuesInOneBox(const QString& url) {
+  Http http;
+  const auto regions = [&](const QString& query) {
+    const Response r = http.Get(url + "/SalesByQuarter/Report" + query);
+    EXPECT_EQ(r.status, 200) << r.body.toStdString();
+    EXPECT_TRUE(r.body.contains(R"(name="x_Region")"));
+    QStringList found;
+    for (const QStringList& row : ReportRows(r.body)) found << HtmlText(row.value(0));
+    found.removeDuplicates();
+    found.sort();
+    return found;
+  };
+  EXPECT_EQ(regions("?x_Region=South,North"), (QStringList{"North", "South"}));
+  EXPECT_EQ(regions("?x_Region=East"), QStringList{"East"});
+  EXPECT_EQ(regions(""), (QStringList{kMarkup, "East", "North", "South"}));
+}
+
+// The group levels of a summary report as columns of their own (the default) or as rows across
+// the table, and each group's summaries one row per function (the default) or in one row.
+void LevelsAsColumnsOrRowsAndCompactFooters(const QString& url) {
+  Http http;
+  const Response columns = http.Get(url + "/SalesSummary/Report");
+  const Response rows = http.Get(url + "/SalesAsRows/Report");
+  ASSERT_EQ(columns.status, 200) << columns.body.toStdString();
+  ASSERT_EQ(rows.status, 200) << rows.body.toStdString();
+  static const QRegularExpression headers(R"(<th>([^<]*)</th>)");
+  const auto headersOf = [](const QString& html) {
+    QStringList h;
+    for (auto m = headers.globalMatch(html.section("</thead>", 0, 0)); m.hasNext();) h << m.next().captured(1);
+    return h;
+  };
+  EXPECT_EQ(headersOf(columns.body), (QStringList{"region", "city", "amount", "qty"}));
+  EXPECT_EQ(headersOf(rows.body), (QStringList{"", "amount", "qty"}));
+  const QList<QStringList> asColumns = ReportRows(columns.body), asRows = ReportRows(rows.body);
+  // Oslo's group: in the city column under North's row, or a row of its own.
+  EXPECT_TRUE(asColumns.contains(QStringList{"North", "", "", ""})) << columns.body.toStdString();
+  EXPECT_TRUE(asColumns.contains(QStringList{"", "Oslo", "", ""})) << columns.body.toStdString();
+  EXPECT_TRUE(asRows.contains(QStringList{"region: North"})) << rows.body.toStdString();
+  EXPECT_TRUE(asRows.contains(QStringList{"city: Oslo"})) << rows.body.toStdString();
+  // The summaries: a row for each function, or one row whose cells name their functions; the
+  // same values both ways.
+  const QMap<QString, QStringList> perFunction = SummaryRows(columns.body), compact = SummaryRows(rows.body);
+  EXPECT_FALSE(columns.body.contains("Sum: "));
+  for (const QString group : {"North", "Oslo", "Grand Total"}) {
+    SCOPED_TRACE(group.toStdString());
+    ASSERT_TRUE(perFunction.contains(group + " Sum") && perFunction.contains(group + " Average"));
+    EXPECT_FALSE(compact.contains(group + " Sum"));
+    ASSERT_TRUE(compact.contains(group)) << compact.keys().join(", ").toStdString();
+    EXPECT_EQ(compact[group].value(0), "Sum: " + perFunction[group + " Sum"].value(0) + ", Average: " + perFunction[group + " Average"].value(0));
+    EXPECT_EQ(compact[group].value(1), "Sum: " + perFunction[group + " Sum"].value(1) + ", Count: " + perFunction[group + " Count"].value(1));
+  }
+}
+
+// A decimal text in millionths, exactly.
+qint64 Millionths(const QString& text) {
+  QString t = text.trimmed();
+  const bool negative = t.startsWith('-');
+  if (negative) t.remove(0, 1);
+  const QStringList parts = t.split('.');
+  qint64 v = parts[0].toLongLong() * 1000000;
+  if (parts.size() > 1) v += parts[1].leftJustified(6, '0').left(6).toLongLong();
+  return negative ? -v : v;
+}
+
+// Each group's total and the grand total of a single-precision column are the sums of the
+// values the report shows, at the precision it shows them: PostgreSQL writes a float4 in its
+// shortest exact form, MariaDB a FLOAT with six significant digits (the value its clients read).
+void FloatTotalsAreTheSumsOfTheShownValues(const QString& kind, const QString& url) {
+  Http http;
+  const Response r = http.Get(url + "/WeightTotals/Report");
+  ASSERT_EQ(r.status, 200) << r.body.toStdString();
+  QMap<QString, qint64> sums;
+  QMap<QString, QStringList> shown, totals;
+  QString group;
+  for (const QStringList& row : ReportRows(r.body)) {
+    if (row.size() == 1 && row[0].startsWith("region: ")) group = row[0].mid(8);
+    else if (row.size() == 2 && row[0].isEmpty() && !row[1].isEmpty()) {
+      shown[group] << row[1];
+      sums[group] += Millionths(row[1]);
+      sums["Grand Total"] += Millionths(row[1]);
+    } else if (row.size() == 2) totals[row[0]] << row[1];
+  }
+  const bool six = kind == "mysql";
+  const QStringList a = six ? QStringList{"12345.7", "23456.8", "34567.9", "0.01"} : QStringList{"12345.67", "23456.78", "34567.89", "0.01"};
+  EXPECT_EQ(shown["A"], a) << r.body.toStdString();
+  EXPECT_EQ(shown["B"], (QStringList{"32.38", "7.7", "1.3"}));
+  const QMap<QString, QString> expected{{"A", six ? "70370.41" : "70370.35"}, {"B", "41.38"}, {"Grand Total", six ? "70411.79" : "70411.73"}};
+  for (auto e = expected.begin(); e != expected.end(); ++e) {
+    SCOPED_TRACE(e.key().toStdString());
+    EXPECT_EQ(totals[e.key() + " Sum"], QStringList{e.value()});
+    EXPECT_EQ(Millionths(e.value()), sums[e.key()]);
+  }
+}
+
+// The ids of the detail rows of a report without groups (the id its first column), sorted.
+QStringList ReportIds(const QString& html) {
+  QList<int> ids;
+  for (const QStringList& row : ReportRows(html))
+    if (row.size() == 5 && row[0].isEmpty()) ids << row[1].toInt();
+  std::sort(ids.begin(), ids.end());
+  QStringList r;
+  for (int id : ids) r << QString::number(id);
+  return r;
+}
+QStringList DatedIds(const std::function<bool(const DatedSale&)>& keep) {
+  QStringList r;
+  for (const DatedSale& d : DatedSales())
+    if (keep(d)) r << QString::number(d.id);
+  return r;
+}
+
+// The date field's relative periods and its year, month and day choose the rows from today and
+// in the calendar; the region box takes several regions. Every value is a parameter: one that is
+// none of the choices, or no number, is refused, and text holding SQL is only text.
+void DateAidsChooseTheirRows(const QString& kind, const QString& url) {
+  Http http;
+  const QDate t = QDate::currentDate();
+  const auto all = [](const DatedSale&) { return true; };
+  struct Case {
+    QString query;
+    QStringList ids;
+  };
+  const QList<Case> cases = {
+      {"", DatedIds(all)},
+      {"?rf_Sold=Yesterday", DatedIds([&](const DatedSale& d) { return d.sold == t.addDays(-1); })},
+      {"?rf_Sold=Today", DatedIds([&](const DatedSale& d) { return d.sold == t; })},
+      {"?rf_Sold=Tomorrow", DatedIds([&](const DatedSale& d) { return d.sold == t.addDays(1); })},
+      {"?rf_Sold=Last7Days", DatedIds([&](const DatedSale& d) { return d.sold > t.addDays(-7) && d.sold <= t; })},
+      {"?rf_Sold=Last30Days", DatedIds([&](const DatedSale& d) { return d.sold > t.addDays(-30) && d.sold <= t; })},
+      {"?rf_Sold=Next7Days", DatedIds([&](const DatedSale& d) { return d.sold >= t && d.sold < t.addDays(7); })},
+      {"?rf_Sold=Past", DatedIds([&](const DatedSale& d) { return d.sold < t; })},
+      {"?rf_Sold=Future", DatedIds([&](const DatedSale& d) { return d.sold > t; })},
+      {"?ry_Sold=2024", DatedIds([](const DatedSale& d) { return d.sold.year() == 2024; })},
+      {"?ry_Sold=2024&rm_Sold=5", {"8", "9"}},
+      {"?ry_Sold=2024&rm_Sold=5&rd_Sold=20", {"9"}},
+      // A month without its year chooses nothing.
+      {"?rm_Sold=5", DatedIds(all)},
+      {"?rf_Sold=Past&ry_Sold=2024&rm_Sold=2", {"7"}},
+      {"?x_Region=North,%20East", DatedIds([](const DatedSale& d) { return QString(d.region) != "South"; })},
+      {"?x_Region=South", DatedIds([](const DatedSale& d) { return QString(d.region) == "South"; })},
+      {"?x_Region=South&rf_Sold=Past", DatedIds([&](const DatedSale& d) { return QString(d.region) == "South" && d.sold < t; })},
+      {"?x_Region=North%27%20OR%20%271%27%3D%271", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query.toStdString());
+    const Response r = http.Get(url + "/SalesByDate/Report" + c.query);
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    EXPECT_EQ(ReportIds(r.body), c.ids);
+  }
+  for (const char* refused : {"?rf_Sold=Today%27%20OR%20%271%27%3D%271", "?rf_Sold=LastYear", "?rf_Sold=Today&rf_Sold=Past",
+                              "?ry_Sold=2024%20OR%201%3D1", "?ry_Sold=-1", "?ry_Sold=2024&rm_Sold=13", "?ry_Sold=2024&rm_Sold=2&rd_Sold=30",
+                              "?x_Region=A&x_Region=B"}) {
+    SCOPED_TRACE(refused);
+    EXPECT_EQ(http.Get(url + "/SalesByDate/Report" + refused).status, 400);
+  }
+  EXPECT_EQ(Value(kind, "SELECT COUNT(*) FROM rpt_dates"), "9");
+  // The form offers the periods of the field's filters only, and a year, month and day.
+  const QString page = http.Get(url + "/SalesByDate/Report").body;
+  for (const char* offered : {R"(value="Past")", R"(value="Last14Days")", R"(value="Tomorrow")", R"(name="ry_Sold")", R"(name="rm_Sold")",
+                              R"(name="rd_Sold")", R"(name="x_Region")"})
+    EXPECT_TRUE(page.contains(offered)) << offered;
+  for (const char* absent : {R"(value="ThisWeek")", R"(value="LastMonth")", R"(value="NextYear")", R"(name="rq_Sold")"})
+    EXPECT_FALSE(page.contains(absent)) << absent;
+}
+
+// The defaults choose the rows until the visitor searches; without DelimiterSeparatedValues a
+// box holds one value, commas and all.
+void DefaultsHoldUntilTheVisitorSearches(const QString& url) {
+  Http http;
+  struct Case {
+    const char* query;
+    QStringList ids;
+  } cases[] = {
+      {"", {"8", "9"}},
+      {"?ry_Sold=", DatedIds([](const DatedSale&) { return true; })},
+      {"?ry_Sold=2024&rm_Sold=2", {"7"}},
+      {"?x_Region=North", DatedIds([](const DatedSale& d) { return QString(d.region) == "North"; })},
+      {"?x_Region=North,South", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    const Response r = http.Get(url + "/SalesByDefault/Report" + c.query);
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    EXPECT_EQ(ReportIds(r.body), c.ids);
+  }
+  const QString page = http.Get(url + "/SalesByDefault/Report").body;
+  EXPECT_TRUE(page.contains(R"(name="ry_Sold" id="ry_Sold" min="1" max="9998")")) << page.toStdString();
+  EXPECT_TRUE(page.contains(R"(value="2024")"));
+  EXPECT_TRUE(page.contains(R"(<option value="5" selected="selected">)")) << page.toStdString();
+  EXPECT_FALSE(http.Get(url + "/SalesByDefault/Report?ry_Sold=").body.contains(R"(value="2024")"));
+}
+
+// "Generate report by HTTP GET/POST": the report takes its search from a posted form (with its
+// token) as from the query; without it, its form asks by GET and a post is refused.
+void GenReportTakesAPostedSearch(const QString& url) {
+  Http http;
+  const Response posting = http.Get(url + "/SalesByDefault/Report");
+  ASSERT_EQ(posting.status, 200);
+  EXPECT_TRUE(posting.body.contains(R"(<form method="post" class="search report-search")")) << posting.body.toStdString();
+  const Response posted = http.Post(url + "/SalesByDefault/Report", {{"ry_Sold", "2024"}, {"rm_Sold", "2"}});
+  ASSERT_EQ(posted.status, 200) << posted.body.toStdString();
+  EXPECT_EQ(ReportIds(posted.body), QStringList{"7"});
+  EXPECT_TRUE(posted.body.contains(R"(value="2024")"));
+  EXPECT_EQ(http.Post(url + "/SalesByDefault/Report", {{"ry_Sold", "2024"}}, false).status, 400);
+  EXPECT_EQ(ReportIds(http.Get(url + "/SalesByDefault/Report?ry_Sold=2024&rm_Sold=2").body), QStringList{"7"});
+
+  const Response getting = http.Get(url + "/SalesByDate/Report");
+  EXPECT_TRUE(getting.body.contains(R"(<form method="get" class="search report-search")")) << getting.body.toStdString();
+  EXPECT_EQ(http.Post(url + "/SalesByDate/Report", {{"ry_Sold", "2024"}}).status, 405);
+}
+
 }  // namespace
 
 TEST_F(SiteSqlite, CrosstabSubtotalsFollowTheirGroupsAndEmptyRowsStay) { CrosstabSubtotalsAndEmptyRows("sqlite", Url("")); }
@@ -502,5 +792,21 @@ TEST_F(SiteMariaDB, CrosstabPagesWithSummariesAndCellLinks) { CrosstabPagesWithS
 TEST_F(SiteSqlite, ReportListRightIsChecked) { ReportListRightIsChecked("sqlite", Url("")); }
 TEST_F(SitePostgreSQL, ReportListRightIsChecked) { ReportListRightIsChecked(Kind, Url("")); }
 TEST_F(SiteMariaDB, ReportListRightIsChecked) { ReportListRightIsChecked(Kind, Url("")); }
+
+TEST_F(SiteSqlite, SummaryLevelsAreColumnsOrRowsAndFootersPerFunctionOrCompact) { LevelsAsColumnsOrRowsAndCompactFooters(Url("")); }
+
+TEST_F(SitePostgreSQL, ReportTotalsOfFloatsAreTheSumsOfTheShownValues) { FloatTotalsAreTheSumsOfTheShownValues(Kind, Url("")); }
+TEST_F(SiteMariaDB, ReportTotalsOfFloatsAreTheSumsOfTheShownValues) { FloatTotalsAreTheSumsOfTheShownValues(Kind, Url("")); }
+
+TEST_F(SiteSqlite, ReportDateAidsAndSeveralValuesChooseTheirRows) { DateAidsChooseTheirRows("sqlite", Url("")); }
+TEST_F(SitePostgreSQL, ReportDateAidsAndSeveralValuesChooseTheirRows) { DateAidsChooseTheirRows(Kind, Url("")); }
+TEST_F(SiteMariaDB, ReportDateAidsAndSeveralValuesChooseTheirRows) { DateAidsChooseTheirRows(Kind, Url("")); }
+
+TEST_F(SiteSqlite, ReportDateDefaultsHoldUntilTheVisitorSearches) { DefaultsHoldUntilTheVisitorSearches(Url("")); }
+TEST_F(SitePostgreSQL, ReportDateDefaultsHoldUntilTheVisitorSearches) { DefaultsHoldUntilTheVisitorSearches(Url("")); }
+TEST_F(SiteMariaDB, ReportDateDefaultsHoldUntilTheVisitorSearches) { DefaultsHoldUntilTheVisitorSearches(Url("")); }
+
+TEST_F(SiteSqlite, GenReportTakesAPostedSearch) { GenReportTakesAPostedSearch(Url("")); }
+TEST_F(SiteSqlite, CrosstabTakesSeveralValuesInOneBox) { CrosstabTakesSeveralValuesInOneBox(Url("")); }
 
 }  // namespace sitetest

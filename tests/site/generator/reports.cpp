@@ -210,3 +210,50 @@ TEST_F(ReportsGenerator, DualYTitlesPerLanguage) {
 }
 
 }  // namespace
+
+TEST_F(ReportsGenerator, ReportFieldSettingsThatCannotApplyAreLeftOutWithAWarning) {
+  QJsonObject report{{"ReportType", "summary"}, {"ShowCompactSummaryFooter", true}, {"ShowGroupHeaderAsRow", true}, {"GenReport", true}};
+  report["Fields"] = Fields(Products(), {
+      {"product_name", {{"DelimiterSeparatedValues", true}}},
+      {"unit_price", {{"ExtendedSearch", true}, {"DateInterval", "Month"}}},
+      // A date field here (no database is asked).
+      {"in_stock", {{"FieldType", 133}, {"Search", true}, {"DateFilters", R"("Relative Weeks",Fortnights)"}, {"DateInterval", "Decade"},
+                    {"DefaultYear", "this year"}, {"DefaultMonth", "7"}}},
+      {"category_id", {{"Search", true}, {"DelimiterSeparatedValues", true}}},
+  });
+  const Outcome g = Run("sqlite", report);
+  ASSERT_EQ(g.exitCode, 0) << g.err.toStdString();
+  for (const char* warning : {
+           "product_name: DelimiterSeparatedValues needs the field's Search or ExtendedSearch; left out.",
+           "unit_price: DateInterval apply to a date field the report searches by; left out.",
+           "in_stock: DateFilters names \"Fortnights\", which is no relative-date filter; it is left out.",
+           "in_stock: DateInterval \"Decade\" is none of Year, Quarter, Month, Day; it is left out.",
+           "in_stock: DefaultYear \"this year\" is no number from 1 to 9998; the page opens without it.",
+       })
+    EXPECT_TRUE(g.out.contains(QString("Warning: Stock \"report\": ") + warning)) << warning << "\n" << g.out.toStdString();
+  // The settings the page honours draw no warning.
+  for (const char* quiet : {"category_id", "does not honour", "ShowCompactSummaryFooter", "ShowGroupHeaderAsRow", "GenReport"})
+    EXPECT_FALSE(g.out.contains(quiet)) << quiet << "\n" << g.out.toStdString();
+  const QString record = Written("Data/StockReportTable.cs");
+  EXPECT_TRUE(record.contains(R"(\"category_id\" IN ()")) << record.toStdString();
+  EXPECT_FALSE(record.contains(R"(\"product_name\" IN ()"));
+  // Only the weeks of the known filter; without an interval no default is read.
+  EXPECT_TRUE(record.contains(R"(new string[] { "LastWeek", "ThisWeek", "NextWeek" }, "",)")) << record.toStdString();
+  EXPECT_TRUE(record.contains(R"(new int?[] { null, null, 7, null })")) << record.toStdString();
+}
+
+TEST_F(ReportsGenerator, ACrosstabTakesItsFunctionsFromTheReportNotTheFieldsCopies) {
+  QJsonObject report{{"ReportType", "crosstab"}, {"CrosstabValueFields", "unit_price||unit_price"}, {"CrosstabSummaryFunctions", "SUM||MAX"}};
+  // The dialog's copies on the field: both rows' bits and the last row's function (any other,
+  // as a stale copy would hold).
+  report["Fields"] = Fields(Products(), {
+      {"product_name", {{"CrosstabRowId", 1}}},
+      {"category_id", {{"CrosstabColumnId", 1}}},
+      {"unit_price", {{"CrosstabValueId", 3}, {"SummaryFunction", "COUNT"}}},
+  });
+  const Outcome g = Run("postgresql", report);
+  ASSERT_EQ(g.exitCode, 0) << g.err.toStdString();
+  const QString record = Written("Data/StockReportTable.cs");
+  EXPECT_TRUE(record.contains(R"(Aggregates = ", SUM(COALESCE(\"unit_price\", 0)) AS a0, MAX(COALESCE(\"unit_price\", 0)) AS a1")")) << record.toStdString();
+  for (const char* copy : {R"(COUNT(\"unit_price\"))", "COUNT(*) AS a", "AS a2"}) EXPECT_FALSE(record.contains(copy)) << copy;
+}

@@ -195,9 +195,9 @@ TEST(GeneratorTableSettings, WarnsOfTheSettingsItCannotHonourForTheObject) {
 
 namespace {
 
-// The report field settings the report page does not offer yet are named with the report and the
-// field; on another kind of object they apply to nothing. A report's own table settings off
-// their defaults are named too; at their defaults nothing is said.
+// The report field settings the report page cannot offer for a field are named with the report
+// and the field; on another kind of object they apply to nothing. At their defaults nothing is
+// said.
 TEST(GeneratorTableSettings, WarnsOfReportSettingsItDoesNotHonour) {
   const auto run = [](const QJsonObject& reportOptions, const QJsonObject& fieldOptions) {
     QTemporaryDir dir;
@@ -235,18 +235,19 @@ TEST(GeneratorTableSettings, WarnsOfReportSettingsItDoesNotHonour) {
                    {"DelimiterSeparatedValues", true}});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   for (const char* line :
-       {"Warning: Stock: product_name: the report page does not honour DelimiterSeparatedValues, DateFilters, DateInterval, "
-        "DefaultYear yet; its search has none of them.",
+       {"Warning: Stock: product_name: DelimiterSeparatedValues needs the field's Search or ExtendedSearch; left out.",
+        "Warning: Stock: product_name: DateFilters, DateInterval, DefaultYear apply to a date field the report searches by; left out.",
         "Warning: customers: company: DelimiterSeparatedValues, DateFilters, DateInterval, DefaultYear apply to summary and "
         "crosstab reports only; left out.",
-        "Warning: Stock: ShowGroupHeaderAsRow is on, which the report page does not honour yet; the report is generated without it.",
         "Warning: Stock: the search settings of the table (MultiPageSearch, SearchFieldsPerRow, SearchDefault) apply to lists only; "
         "they are left out."})
     EXPECT_TRUE(r.out.contains(line)) << line << "\n" << r.out.toStdString();
+  // The report page honours its grouping levels as rows.
+  EXPECT_FALSE(r.out.contains("ShowGroupHeaderAsRow")) << r.out.toStdString();
 
   r = run({{"ShowReport", true}, {"ShowGroupHeaderAsRow", false}}, {{"DateFilters", ""}, {"DelimiterSeparatedValues", false}});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-  for (const char* part : {"does not honour", "apply to summary", "apply to lists"})
+  for (const char* part : {"does not honour", "apply to summary", "apply to lists", "apply to a date field", "needs the field's"})
     EXPECT_FALSE(r.out.contains(part)) << part << "\n" << r.out.toStdString();
 }
 

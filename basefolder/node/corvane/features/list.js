@@ -242,10 +242,8 @@ function object(obj, o, { project }) {
   // The settings this generator cannot honour for the object: a report's settings on another
   // kind, and those no page of the template offers yet.
   const report = obj.kind === 'report';
-  for (const [name, dflt] of [...(report ? [] : [['ShowReport', true]]), ['ShowCompactSummaryFooter', false], ['ShowGroupHeaderAsRow', false], ['GenReport', false]])
-    if (o.bool(name, dflt) !== dflt)
-      warn(report ? `${name} is ${dflt ? 'off' : 'on'}, which the report page does not honour yet; the report is generated without it.`
-        : `${name} is set, which applies to summary and crosstab reports only; it is left out.`);
+  for (const [name, dflt] of report ? [] : [['ShowReport', true], ['ShowCompactSummaryFooter', false], ['ShowGroupHeaderAsRow', false], ['GenReport', false]])
+    if (o.bool(name, dflt) !== dflt) warn(`${name} is set, which applies to summary and crosstab reports only; it is left out.`);
   if (report && (obj.multiPageFlags.search || o.num('SearchFieldsPerRow', 0) > 0 || o.text('SearchDefault').trim()))
     warn('the search settings of the table (MultiPageSearch, SearchFieldsPerRow, SearchDefault) apply to lists only; they are left out.');
   obj.captcha = { add: Boolean(pages.add) && o.bool('AddCaptcha', false), edit: Boolean(pages.edit) && o.bool('EditCaptcha', false) };

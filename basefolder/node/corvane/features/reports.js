@@ -95,6 +95,17 @@ function aggregate(fn, column, numeric, skip) {
   return `${fn}(${value})`;
 }
 
+// The column a summary of a field adds up. A single-precision value is taken as the decimal of
+// the text the database writes for it, the value the pages show (32.38, not 32.380001068115234),
+// so that a total is the sum of the shown values; its minimum and maximum stay floats.
+function summed(d, f, fn) {
+  const column = d.q(f.name);
+  if (f.type !== 'float' || fn === 'MIN' || fn === 'MAX' || fn === 'COUNT') return column;
+  if (d.kind === 'postgresql') return `CAST(CAST(${column} AS text) AS numeric)`;
+  if (d.kind === 'mysql') return `CAST(CAST(${column} AS CHAR) AS DECIMAL(65, 20))`;
+  return column;
+}
+
 function summaryReport(obj, o, warn) {
   const q = obj.d.q;
   const groups = obj.fields.filter(f => f.groupSeq >= 1 && f.groupSeq <= 6).sort((a, b) => a.groupSeq - b.groupSeq).slice(0, 6);
@@ -107,7 +118,8 @@ function summaryReport(obj, o, warn) {
         warn(`${f.name}: ${fn} needs a numeric field; the summary value is left out.`);
         continue;
       }
-      values.push({ field: f, fn, alias: `a${values.length}`, sql: aggregate(fn, q(f.name), NUMERIC.includes(f.type), f.summary.SummarySkipNull) });
+      values.push({ field: f, fn, alias: `a${values.length}`, exact: f.type === 'float' && fn === 'SUM',
+        sql: aggregate(fn, summed(obj.d, f, fn), NUMERIC.includes(f.type), f.summary.SummarySkipNull) });
     }
   }
   const sorted = columns.filter(f => f.sortSeq >= 1 && f.sortSeq <= 6).sort((a, b) => a.sortSeq - b.sortSeq);
@@ -121,6 +133,10 @@ function summaryReport(obj, o, warn) {
     values,
     order: sorted.map(f => `${q(f.name)} ${f.sortDesc ? 'DESC' : 'ASC'}`).join(', '),
     details: o.bool('ShowDetailSummary', true),
+    // The group levels as rows across the table (else each in a column of its own), and the
+    // summaries of a group in one row (else one row for each function).
+    headerRows: o.bool('ShowGroupHeaderAsRow', false),
+    compactFooter: o.bool('ShowCompactSummaryFooter', false),
     compact: !o.bool('ShowDetailSummary', true) && o.bool('ShowSummaryView', false),
   };
 }
@@ -138,7 +154,7 @@ function crosstabReport(obj, o, warn) {
     if (!f || !FUNCTIONS.includes(fn)) return;
     const numeric = NUMERIC.includes(f.type);
     if ((fn === 'SUM' || fn === 'AVG') && !numeric) return warn(`${f.name}: ${fn} needs a numeric field; the value is left out.`);
-    values.push({ field: f, fn, alias: `a${values.length}`, sql: aggregate(fn, q(f.name), numeric, false) });
+    values.push({ field: f, fn, alias: `a${values.length}`, exact: f.type === 'float' && fn === 'SUM', sql: aggregate(fn, summed(d, f, fn), numeric, false) });
   });
   if (!rows.length || !column || !values.length) {
     warn('the crosstab needs a row field, a column field and a value; its page shows no table.');
@@ -158,17 +174,48 @@ function crosstabReport(obj, o, warn) {
 }
 
 const INTERVALS = cache(), SUMMARIES = cache(), CROSSTABS = cache(), DRILLS = cache();
-// The search aids of a report's date and search fields that its page does not offer yet: the
-// names of those set, or null.
-const SEARCH_AIDS = ['DateFilters', 'DateInterval', 'DefaultYear', 'DefaultQuarter', 'DefaultMonth', 'DefaultDay'];
-function searchAids(f) {
-  const set = SEARCH_AIDS.filter(k => f.text(k).trim());
-  if (f.bool('DelimiterSeparatedValues', false)) set.unshift('DelimiterSeparatedValues');
-  return set.length ? set : null;
+// The relative-date filters a date field of a report may offer, by the names the field keeps
+// them under, each with the periods its list offers (Reports.Relative answers their dates).
+const RELATIVE = {
+  'Past / Future': ['Past', 'Future'],
+  'Relative Days': ['Yesterday', 'Today', 'Tomorrow'],
+  'Relative Day Periods': ['Last7Days', 'Last14Days', 'Last30Days', 'Next7Days', 'Next14Days', 'Next30Days'],
+  'Relative Weeks': ['LastWeek', 'ThisWeek', 'NextWeek'],
+  'Relative Months': ['LastMonth', 'ThisMonth', 'NextMonth'],
+  'Relative Years': ['LastYear', 'ThisYear', 'NextYear'],
+};
+const INTERVAL_NAMES = ['Year', 'Quarter', 'Month', 'Day'];
+// The items of a comma text: separated by ","; an item in double quotes holds its commas, and
+// two double quotes in it stand for one.
+function commaText(text) {
+  const items = [], s = String(text);
+  let i = 0;
+  while (i < s.length) {
+    while (s[i] === ' ') i++;
+    let item = '';
+    if (s[i] === '"') {
+      for (i++; i < s.length; i++) {
+        if (s[i] === '"' && s[i + 1] === '"') { item += '"'; i++; } else if (s[i] === '"') { i++; break; } else item += s[i];
+      }
+      while (i < s.length && s[i] !== ',') i++;
+    } else {
+      while (i < s.length && s[i] !== ',') item += s[i++];
+    }
+    i++;
+    if (item.trim()) items.push(item.trim());
+  }
+  return items;
 }
 
+const AIDS = cache();
 function field(field, f) {
-  field.searchAids = searchAids(f);
+  // The search aids the field asks for on a report's page (object: whether they apply).
+  field.reportAids = shared(AIDS, {
+    delimited: f.bool('DelimiterSeparatedValues', false),
+    filters: commaText(f.text('DateFilters')),
+    interval: f.text('DateInterval').trim(),
+    defaults: ['DefaultYear', 'DefaultQuarter', 'DefaultMonth', 'DefaultDay'].map(k => f.text(k).trim()),
+  });
   field.groupSeq = Math.trunc(f.num('GroupSeq', 0)) || 0;
   field.showSummary = f.bool('ShowSummary', false);
   field.interval = shared(INTERVALS, { code: f.text('GroupingInterval').trim().toLowerCase(), size: Math.trunc(f.num('GroupingIntervalSize', 0)) || 0 });
@@ -189,18 +236,75 @@ function field(field, f) {
   });
 }
 
+// The report-field settings a field has set, by name.
+function aidNames(f) {
+  const a = f.reportAids, set = [];
+  if (a.delimited) set.push('DelimiterSeparatedValues');
+  if (a.filters.length) set.push('DateFilters');
+  if (a.interval) set.push('DateInterval');
+  ['DefaultYear', 'DefaultQuarter', 'DefaultMonth', 'DefaultDay'].forEach((k, i) => { if (a.defaults[i]) set.push(k); });
+  return set;
+}
+
+// The search aids of a report's fields that apply (the others left out with a warning): several
+// values in one box for a searched field, and for a searched date field the relative periods and
+// the year, quarter, month or day, with the defaults the page opens with.
+function reportAids(obj, o, type, warn) {
+  const valueNames = parts(o.text('CrosstabValueFields')).map(n => n.toLowerCase());
+  const inCrosstab = f => f.crosstab.row >= 1 && f.crosstab.row <= 6 || f.crosstab.column === 1 ||
+    valueNames.includes(f.name.toLowerCase()) || f.extendedSearch;
+  const delimited = [], dates = [];
+  for (const f of obj.fields) {
+    const set = aidNames(f);
+    if (!set.length) continue;
+    const a = f.reportAids;
+    const searched = (f.search || f.extendedSearch) && !f.isBinary && !f.isArray;
+    if (a.delimited) {
+      if (searched) delimited.push(f);
+      else warn(`${f.name}: DelimiterSeparatedValues needs the field's Search or ExtendedSearch; left out.`);
+    }
+    const dateSet = set.filter(k => k !== 'DelimiterSeparatedValues');
+    if (!dateSet.length) continue;
+    if (!DATES.includes(f.type) || !searched || (type === 'crosstab' && !inCrosstab(f))) {
+      warn(`${f.name}: ${dateSet.join(', ')} apply to a date field the report searches by${type === 'crosstab' ? ' that takes part in the crosstab' : ''}; left out.`);
+      continue;
+    }
+    const periods = [];
+    for (const name of a.filters) {
+      const known = Object.keys(RELATIVE).find(k => k.toLowerCase() === name.toLowerCase());
+      if (known) periods.push(...RELATIVE[known]);
+      else warn(`${f.name}: DateFilters names "${name}", which is no relative-date filter; it is left out.`);
+    }
+    const interval = INTERVAL_NAMES.find(k => k.toLowerCase() === a.interval.toLowerCase()) || '';
+    if (a.interval && !interval) warn(`${f.name}: DateInterval "${a.interval}" is none of Year, Quarter, Month, Day; it is left out.`);
+    // A default is a number in its range, or none.
+    const defaults = [['DefaultYear', 9998], ['DefaultQuarter', 4], ['DefaultMonth', 12], ['DefaultDay', 31]].map(([k, max], i) => {
+      const text = a.defaults[i];
+      if (!text) return null;
+      if (/^\d+$/.test(text) && Number(text) >= 1 && Number(text) <= max) return Number(text);
+      warn(`${f.name}: ${k} "${text}" is no number from 1 to ${max}; the page opens without it.`);
+      return null;
+    });
+    if (periods.length || interval) dates.push({ field: f, periods: [...new Set(periods)], interval, defaults });
+  }
+  // Several values in one box are matched by the report itself, not by the list's search.
+  for (const key of ['criteria', 'extended', 'advanced']) if (obj[key]) obj[key] = obj[key].filter(f => !delimited.includes(f));
+  return { delimited, dates };
+}
+
 function object(obj, o, ctx) {
   if (obj.kind !== 'report') {
     // Printed with the reports' warnings (site).
-    obj.searchAidWarnings = obj.fields.filter(f => f.searchAids)
-      .map(f => `${obj.name}: ${f.name}: ${f.searchAids.join(', ')} apply to summary and crosstab reports only; left out.`);
+    obj.searchAidWarnings = obj.fields.filter(f => aidNames(f).length)
+      .map(f => `${obj.name}: ${f.name}: ${aidNames(f).join(', ')} apply to summary and crosstab reports only; left out.`);
     return;
   }
   const type = typeOf(o);
   const warnings = [];
   const warn = line => warnings.push(`${obj.name}: ${line}`);
-  for (const f of obj.fields)
-    if (f.searchAids) warn(`${f.name}: the report page does not honour ${f.searchAids.join(', ')} yet; its search has none of them.`);
+  const tabular = type === 'summary' || type === 'crosstab';
+  const aids = tabular ? reportAids(obj, o, type, warn) : { delimited: [], dates: [] };
+  if (!tabular) for (const f of obj.fields) if (aidNames(f).length) warn(`${f.name}: ${aidNames(f).join(', ')} apply to summary and crosstab reports only; left out.`);
   const source = sourceOf(o, ctx.nodes);
   const page = obj.pages.report;
   obj.report = {
@@ -218,6 +322,11 @@ function object(obj, o, ctx) {
     summary: type === 'summary' ? summaryReport(obj, o, warn) : null,
     crosstab: type === 'crosstab' ? crosstabReport(obj, o, warn) : null,
     exportPageBreak: Math.max(0, Math.trunc(o.num('ExportPageBreakCount', 0)) || 0),
+    aids,
+    // The search form of the page: the extended search fields and the search aids.
+    searchForm: tabular && (obj.extended.length > 0 || aids.delimited.length > 0 || aids.dates.length > 0),
+    // "Generate report by HTTP GET/POST": the page takes its search by a form post too.
+    post: tabular && o.bool('GenReport', false),
     items: [],
   };
   if (page) obj.href = '~' + obj.report.path;
