@@ -60,7 +60,7 @@ QString Md5(const QString& text) {
 QStringList SecurityTables(const QString& kind) {
   const QString serial = kind == "sqlite" ? "INTEGER PRIMARY KEY" : kind == "postgresql" ? "SERIAL PRIMARY KEY" : "INT AUTO_INCREMENT PRIMARY KEY";
   // The site's shared state (ended sessions) is made by the site itself, outside the project.
-  for (const char* t : {"sec_notes", "sec_users", "sec_tags", "qz_site_state"}) Exec(kind, QString("DROP TABLE IF EXISTS %1").arg(t));
+  for (const char* t : {"sec_notes", "sec_users", "sec_tags", "sec_edits", "qz_site_state"}) Exec(kind, QString("DROP TABLE IF EXISTS %1").arg(t));
   // Registrations get the next user ID from the database.
   Exec(kind, "CREATE TABLE sec_users (id " + serial + ", login VARCHAR(40) NOT NULL, pwd VARCHAR(200) NOT NULL, "
              "lvl INT NOT NULL, boss INT, prof TEXT, email VARCHAR(80), active INT)");
@@ -75,7 +75,10 @@ QStringList SecurityTables(const QString& kind) {
   Exec(kind, "INSERT INTO sec_tags (id, name) VALUES (1, 'urgent'), (2, 'later')");
   Exec(kind, "CREATE TABLE sec_notes (id " + serial + ", owner INT, body VARCHAR(80) NOT NULL, tag INT, att VARCHAR(200))");
   Exec(kind, "INSERT INTO sec_notes (owner, body) VALUES (1, 'note of alice'), (2, 'note of bob'), (3, 'note of carol')");
-  return {"sec_users", "sec_notes", "sec_tags"};
+  // Saved by the edit page, the list's inline edit and its grid edit through one path.
+  Exec(kind, "CREATE TABLE sec_edits (id INT PRIMARY KEY, body VARCHAR(80) NOT NULL)");
+  Exec(kind, "INSERT INTO sec_edits (id, body) VALUES (1, 'one'), (2, 'two')");
+  return {"sec_users", "sec_notes", "sec_tags", "sec_edits"};
 }
 
 void SetUpSecurity(const QString& kind, TModel& model) {
@@ -145,6 +148,19 @@ void SetUpSecurity(const QString& kind, TModel& model) {
   const QStringList load{"Server", "Table", "Page_Load", "C#", "common", "sec_notes", ""};
   ASSERT_TRUE(p->AddCustomScript(load)) << model.LastError().toStdString();
   p->CustomScriptItem(load)->Store(ScrP_Code, QString("public void Page_Load() => Response.Headers[\"X-Page-Load\"] = \"ran\";"));
+  // sec_edits: open to every visitor, edited on its page, inline and in the grid, with conflict
+  // checks and the events before and after a save: the one before marks the body or cancels.
+  SetObject(model, "sec_edits", TblP_AnonymousUserLevel, 495);
+  for (int property : {TblP_InlineEdit, TblP_GridEdit, TblP_CheckConflicts}) SetObject(model, "sec_edits", property, true);
+  const QStringList updating{"Server", "Table", "Row_Updating", "C#", "table", "sec_edits", ""};
+  ASSERT_TRUE(p->AddCustomScript(updating)) << model.LastError().toStdString();
+  p->CustomScriptItem(updating)->Store(ScrP_Code, QString("public bool Row_Updating(Record rsold, Record rsnew) {\n"
+                                                          "    if (rsnew.Body == \"refused\") { CancelMessage = \"No body may say refused.\"; return false; }\n"
+                                                          "    rsnew.Body += \" (was \" + rsold.Body + \")\";\n    return true;\n}"));
+  const QStringList updated{"Server", "Table", "Row_Updated", "C#", "table", "sec_edits", ""};
+  ASSERT_TRUE(p->AddCustomScript(updated)) << model.LastError().toStdString();
+  p->CustomScriptItem(updated)->Store(ScrP_Code, QString("public void Row_Updated(Record rsold, Record rsnew) =>\n"
+                                                         "    log.LogInformation(\"sec_edits saved: {Old} => {New}\", rsold.Body, rsnew.Body);"));
 }
 
 // After every feature's setup: the objects of the other features are open to anonymous visitors,
