@@ -505,11 +505,15 @@ TEST_F(SiteSqlite, EditsARowInTheList) {
   ASSERT_EQ(r.status, 200);
   const QRegularExpression input(QString(R"re(<input [^>]*name="Item.Title" [^>]*value="%1")re").arg(title));
   EXPECT_TRUE(input.match(r.body).hasMatch()) << r.body.toStdString();
-  r = Submit(http, page, {{"edit", "k0=" + id}, {"Item.Id", id}, {"Item.Title", "Task inline"}, {"Item.Prio", "4"}, {"Item.State", "done"}});
+  // The row's form carries the values it was read with, as the edit page's does.
+  static const QRegularExpression version(R"re(name="Version" value="([0-9A-F]+)")re");
+  const QString read = version.match(r.body).captured(1);
+  ASSERT_FALSE(read.isEmpty()) << r.body.toStdString();
+  r = Submit(http, page, {{"edit", "k0=" + id}, {"Item.Id", id}, {"Item.Title", "Task inline"}, {"Item.Prio", "4"}, {"Item.State", "done"}, {"Version", read}});
   ASSERT_EQ(r.status, 302) << r.body.toStdString();
   EXPECT_EQ(Db("SELECT title || '|' || prio || '|' || state FROM list_tasks WHERE id = " + id), "Task inline|4|done");
   // A required value left out is refused in the row, the record kept.
-  r = Submit(http, page, {{"edit", "k0=" + id}, {"Item.Id", id}, {"Item.Title", ""}, {"Item.Prio", "1"}, {"Item.State", "open"}});
+  r = Submit(http, page, {{"edit", "k0=" + id}, {"Item.Id", id}, {"Item.Title", ""}, {"Item.Prio", "1"}, {"Item.State", "open"}, {"Version", read}});
   ASSERT_EQ(r.status, 200);
   EXPECT_EQ(FieldMessage(r.body, "Item.Title"), "title is required.");
   EXPECT_EQ(Db("SELECT title FROM list_tasks WHERE id = " + id), "Task inline");

@@ -46,10 +46,15 @@ const User kUsers[] = {{1, "alice", "Alice-Pw1", 1, "NULL"},
 // Default may list, view and add; Editors may also edit and delete (and on sec_notes import;
 // on sec_tags, which Default may only list, look up); on the user table Editors may edit and
 // Viewers only list.
-const char* const kLevels = R"(0,"Default",41;1,"Editors",47;2,"Viewers",41)";
-const char* const kUserLevels = R"(0,"Default",0;1,"Editors",44;2,"Viewers",8)";
-const char* const kNoteLevels = R"(0,"Default",41;1,"Editors",431)";
-const char* const kTagLevels = R"(0,"Default",8;1,"Editors",264)";
+// Levels 3 to 10 hold one right each on every object (the rights matrix's users); a level's id is
+// its place in the list.
+#define SEC_ONE_RIGHT_LEVELS \
+  R"(;3,"OnlyAdd",1;4,"OnlyDelete",2;5,"OnlyEdit",4;6,"OnlyList",8;7,"OnlyView",32;8,"OnlySearch",64;9,"OnlyImport",128;10,"OnlyLookup",256)"
+const char* const kLevels = R"(0,"Default",41;1,"Editors",47;2,"Viewers",41)" SEC_ONE_RIGHT_LEVELS;
+const char* const kUserLevels = R"(0,"Default",0;1,"Editors",44;2,"Viewers",8)" SEC_ONE_RIGHT_LEVELS;
+const char* const kNoteLevels = R"(0,"Default",41;1,"Editors",431;2,"Viewers",0)" SEC_ONE_RIGHT_LEVELS;
+const char* const kTagLevels = R"(0,"Default",8;1,"Editors",264;2,"Viewers",0)" SEC_ONE_RIGHT_LEVELS;
+#undef SEC_ONE_RIGHT_LEVELS
 
 QString Md5(const QString& text) {
   return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
@@ -60,7 +65,7 @@ QString Md5(const QString& text) {
 QStringList SecurityTables(const QString& kind) {
   const QString serial = kind == "sqlite" ? "INTEGER PRIMARY KEY" : kind == "postgresql" ? "SERIAL PRIMARY KEY" : "INT AUTO_INCREMENT PRIMARY KEY";
   // The site's shared state (ended sessions) is made by the site itself, outside the project.
-  for (const char* t : {"sec_notes", "sec_users", "sec_tags", "qz_site_state"}) Exec(kind, QString("DROP TABLE IF EXISTS %1").arg(t));
+  for (const char* t : {"sec_notes", "sec_users", "sec_tags", "sec_edits", "qz_site_state"}) Exec(kind, QString("DROP TABLE IF EXISTS %1").arg(t));
   // Registrations get the next user ID from the database.
   Exec(kind, "CREATE TABLE sec_users (id " + serial + ", login VARCHAR(40) NOT NULL, pwd VARCHAR(200) NOT NULL, "
              "lvl INT NOT NULL, boss INT, prof TEXT, email VARCHAR(80), active INT)");
@@ -78,7 +83,10 @@ QStringList SecurityTables(const QString& kind) {
   Exec(kind, "CREATE TABLE sec_notes (id " + serial + ", owner INT, body VARCHAR(80) NOT NULL, tag INT, att VARCHAR(200), pic " + blob +
                  ", shot " + blob + ", doc " + (kind == "mysql" ? "BLOB" : blob) + ")");
   Exec(kind, "INSERT INTO sec_notes (owner, body) VALUES (1, 'note of alice'), (2, 'note of bob'), (3, 'note of carol')");
-  return {"sec_users", "sec_notes", "sec_tags"};
+  // Saved by the edit page, the list's inline edit and its grid edit through one path.
+  Exec(kind, "CREATE TABLE sec_edits (id INT PRIMARY KEY, body VARCHAR(80) NOT NULL)");
+  Exec(kind, "INSERT INTO sec_edits (id, body) VALUES (1, 'one'), (2, 'two')");
+  return {"sec_users", "sec_notes", "sec_tags", "sec_edits"};
 }
 
 void SetUpSecurity(const QString& kind, TModel& model) {
@@ -110,6 +118,11 @@ void SetUpSecurity(const QString& kind, TModel& model) {
   SetObject(model, "sec_notes", TblP_UserIDAllow, 0);
   SetObject(model, "sec_notes", TblP_Import, true);
   SetObject(model, "sec_notes", TblP_AuditTrail, true);
+  // Its chosen rows and its records' pages export to CSV (options of its own, links kept last).
+  SetObject(model, "sec_notes", TblP_UseGlobalTableOptions, false);
+  SetObject(model, "sec_notes", TblP_LinksOnLeft, false);
+  for (int property : {TblP_ExportCSV, TblP_ListPageExport, TblP_ViewPageExport}) SetObject(model, "sec_notes", property, true);
+  SetObject(model, "sec_notes", TblP_ExportType, "SELECTED");
   SetObject(model, "sec_tags", TblP_UserLevelPermissions, QString(kTagLevels));
   // A file of each note, served to those who may view the note.
   Set(model, "sec_notes", "att", FldP_EditTag, "FILE");
@@ -158,6 +171,19 @@ void SetUpSecurity(const QString& kind, TModel& model) {
   const QStringList load{"Server", "Table", "Page_Load", "C#", "common", "sec_notes", ""};
   ASSERT_TRUE(p->AddCustomScript(load)) << model.LastError().toStdString();
   p->CustomScriptItem(load)->Store(ScrP_Code, QString("public void Page_Load() => Response.Headers[\"X-Page-Load\"] = \"ran\";"));
+  // sec_edits: open to every visitor, edited on its page, inline and in the grid, with conflict
+  // checks and the events before and after a save: the one before marks the body or cancels.
+  SetObject(model, "sec_edits", TblP_AnonymousUserLevel, 495);
+  for (int property : {TblP_InlineEdit, TblP_GridEdit, TblP_CheckConflicts}) SetObject(model, "sec_edits", property, true);
+  const QStringList updating{"Server", "Table", "Row_Updating", "C#", "table", "sec_edits", ""};
+  ASSERT_TRUE(p->AddCustomScript(updating)) << model.LastError().toStdString();
+  p->CustomScriptItem(updating)->Store(ScrP_Code, QString("public bool Row_Updating(Record rsold, Record rsnew) {\n"
+                                                          "    if (rsnew.Body == \"refused\") { CancelMessage = \"No body may say refused.\"; return false; }\n"
+                                                          "    rsnew.Body += \" (was \" + rsold.Body + \")\";\n    return true;\n}"));
+  const QStringList updated{"Server", "Table", "Row_Updated", "C#", "table", "sec_edits", ""};
+  ASSERT_TRUE(p->AddCustomScript(updated)) << model.LastError().toStdString();
+  p->CustomScriptItem(updated)->Store(ScrP_Code, QString("public void Row_Updated(Record rsold, Record rsnew) =>\n"
+                                                         "    log.LogInformation(\"sec_edits saved: {Old} => {New}\", rsold.Body, rsnew.Body);"));
 }
 
 // After every feature's setup: the objects of the other features are open to anonymous visitors,
@@ -762,18 +788,49 @@ int Permission(const char* levels, int level) {
   return level < entries.size() ? entries[level].section(',', 2).toInt() : 0;
 }
 
+// The users of the levels that hold one right each, with a note of their own.
+struct OneRight {
+  int id;
+  const char* login;
+  int level;
+};
+const OneRight kOneRight[] = {{41, "only-add", 3},   {42, "only-delete", 4}, {43, "only-edit", 5},   {44, "only-list", 6},
+                              {45, "only-view", 7},  {46, "only-search", 8}, {47, "only-import", 9}, {48, "only-lookup", 10}};
+const char* const kOneRightPassword = "One-Right-Pw1";
+
+void AddOneRightUsers(const QString& kind) {
+  Exec(kind, "DELETE FROM sec_notes WHERE owner BETWEEN 41 AND 48");
+  Exec(kind, "DELETE FROM sec_users WHERE id BETWEEN 41 AND 48");
+  for (const OneRight& u : kOneRight) {
+    Exec(kind, QString("INSERT INTO sec_users (id, login, pwd, lvl, email, active) VALUES (%1, '%2', '%3', %4, '%2@example.com', 1)")
+                   .arg(u.id).arg(u.login, passwordhash::Hash(kOneRightPassword)).arg(u.level));
+    Exec(kind, QString("INSERT INTO sec_notes (owner, body) VALUES (%1, 'note of %2')").arg(u.id).arg(u.login));
+  }
+}
+
+void RemoveOneRightUsers(const QString& kind) {
+  Exec(kind, "DELETE FROM sec_notes WHERE owner BETWEEN 41 AND 48");
+  Exec(kind, "DELETE FROM sec_users WHERE id BETWEEN 41 AND 48");
+}
+
 void HoldsTheRightsMatrix(const QString& kind, const std::function<QString(const QString&)>& url) {
   Exec(kind, "UPDATE sec_users SET prof = NULL WHERE id IN (1, 2, 8)");
+  AddOneRightUsers(kind);
   struct Who {
-    const char* login;
-    const char* password;
+    QString login;
+    QString password;
     int level;  // -2 anonymous, -1 administrator
-  } users[] = {{"", "", -2}, {"bob", "Bob-Pw2", 0}, {"alice", "Alice-Pw1", 1}, {"kim", "Kim-Pw8", 2}, {kAdminLogin, kAdminPassword, -1}};
+    QString note;  // the note he reaches (bob's, below alice; else his own)
+  };
+  QList<Who> users = {{"", "", -2, "k0=2"}, {"bob", "Bob-Pw2", 0, "k0=2"}, {"alice", "Alice-Pw1", 1, "k0=2"}, {"kim", "Kim-Pw8", 2, "k0=2"},
+                      {kAdminLogin, kAdminPassword, -1, "k0=2"}};
+  for (const OneRight& u : kOneRight)
+    users << Who{u.login, kOneRightPassword, u.level, "k0=" + Value(kind, QString("SELECT id FROM sec_notes WHERE owner = %1").arg(u.id))};
   struct Object {
     const char* page;
     const char* levels;
     const char* row;  // a row every user who may view the object reaches (bob's note, below alice)
-  } objects[] = {{"SecNotes", kNoteLevels, "k0=2"}, {"SecTags", kTagLevels, "k0=1"}, {"SecUsers", kUserLevels, "k0=9"}};
+  } objects[] = {{"SecNotes", kNoteLevels, ""}, {"SecTags", kTagLevels, "k0=1"}, {"SecUsers", kUserLevels, "k0=9"}};
   struct Page {
     const char* path;  // after the object's page
     int right;
@@ -783,12 +840,12 @@ void HoldsTheRightsMatrix(const QString& kind, const std::function<QString(const
   for (const Who& w : users) {
     Http http;
     if (w.level != -2) {
-      EXPECT_EQ(LogIn(http, url("/Login"), w.login, w.password).status, 302) << w.login;
+      EXPECT_EQ(LogIn(http, url("/Login"), w.login, w.password).status, 302) << QString(w.login).toStdString();
     }
     for (const Object& o : objects)
       for (const Page& p : pages) {
         QString path = QString("/") + o.page + p.path;
-        if (path.endsWith('?')) path += o.row;
+        if (path.endsWith('?')) path += *o.row ? QString(o.row) : w.note;
         const bool holds = w.level == -1 || (w.level >= 0 && (Permission(o.levels, w.level) & p.right) == p.right);
         const long expected = w.level == -2 ? 302 : holds ? 200 : 403;
         const long got = http.Get(url(path)).status;
@@ -810,13 +867,112 @@ void HoldsTheRightsMatrix(const QString& kind, const std::function<QString(const
     const bool refused = got == 302 || got == 400 || got == 403;
     ++cells;
     if (imports ? got != 200 : !refused) wrong << QString("%1 import: %2").arg(w.login).arg(got);
+    // The exports: the chosen rows of the list (the list right) and a record's page (the view right).
+    const auto holds = [&](const char* levels, int right) {
+      return w.level == -1 || (w.level >= 0 && (Permission(levels, w.level) & right) == right);
+    };
+    http.Get(url("/SecNotes"));
+    got = http.Post(url("/SecNotes?handler=ExportSelected&format=csv"), {{"sel", w.note}}).status;
+    ++cells;
+    if (holds(kNoteLevels, 8) ? got != 200 : !(got == 302 || got == 400 || got == 403))
+      wrong << QString("%1 selected export: %2").arg(w.login).arg(got);
+    got = http.Get(url("/SecNotes/Details?" + w.note + "&handler=Export&format=csv")).status;
+    expected = w.level == -2 ? 302 : holds(kNoteLevels, 32) ? 200 : 403;
+    ++cells;
+    if (got != expected) wrong << QString("%1 record export: %2, not %3").arg(w.login).arg(got).arg(expected);
+    // Master/detail: a tag's page lists its notes to those who may list notes.
+    const Response tag = http.Get(url("/SecTags/Details?k0=1"));
+    expected = w.level == -2 ? 302 : holds(kTagLevels, 32) ? 200 : 403;
+    ++cells;
+    if (tag.status != expected) wrong << QString("%1 master page: %2, not %3").arg(w.login).arg(tag.status).arg(expected);
+    else if (tag.status == 200 && tag.body.contains(R"(id="detail-SecNotes")") != holds(kNoteLevels, 8))
+      wrong << QString("%1 master page: its details %2").arg(w.login, holds(kNoteLevels, 8) ? "missing" : "shown");
     // The users' sessions end here: each may have only two at a time.
     if (w.level != -2) {
       http.Get(url("/Logout"));
       http.Post(url("/Logout"), {});
     }
   }
-  EXPECT_EQ(cells, 5 * (3 * 6 + 2));
+  RemoveOneRightUsers(kind);
+  EXPECT_EQ(cells, 13 * (3 * 6 + 5));
+  EXPECT_TRUE(wrong.isEmpty()) << wrong.join("\n").toStdString();
+}
+
+// The owner x data-path matrix of sec_notes: every path that reads its rows (the list, a record's
+// view, edit and delete pages, the chosen rows' export, a record's export, a master's details)
+// shows a user the notes he owns or that users below him own, and no other.
+void HoldsTheOwnersOnEveryDataPath(const QString& kind, const std::function<QString(const QString&)>& url) {
+  Exec(kind, "UPDATE sec_users SET prof = NULL WHERE id IN (1, 2)");
+  // A user of the Default level who owns no note.
+  Exec(kind, "DELETE FROM sec_users WHERE id = 35");
+  Exec(kind, "INSERT INTO sec_users (id, login, pwd, lvl, email, active) VALUES (35, 'ned', '" + passwordhash::Hash("Ned-Pw35") +
+                 "', 0, 'ned@example.com', 1)");
+  Exec(kind, "UPDATE sec_notes SET tag = 1 WHERE owner IN (1, 2, 3)");
+  const QString body[] = {"note of alice", "note of bob", "note of carol"};
+  QStringList ids;
+  for (const QString& b : body) ids << Value(kind, "SELECT id FROM sec_notes WHERE body = '" + b + "'");
+  struct Who {
+    const char* login;
+    const char* password;
+    QList<int> reaches;  // of the notes above, by place
+    bool edits;
+  } users[] = {{"bob", "Bob-Pw2", {1}, false}, {"alice", "Alice-Pw1", {0, 1}, true}, {"ned", "Ned-Pw35", {}, false},
+               {kAdminLogin, kAdminPassword, {0, 1, 2}, true}};
+  QStringList wrong;
+  int cells = 0;
+  for (const Who& w : users) {
+    Http http;
+    EXPECT_EQ(LogIn(http, url("/Login"), w.login, w.password).status, 302) << QString(w.login).toStdString();
+    QStringList mine;
+    for (int n : w.reaches) mine << body[n];
+    const auto same = [&](const char* path, QStringList shown, const Response& r = {}) {
+      ++cells;
+      shown.sort();
+      if (shown != mine) wrong << QString("%1 %2: %3 (%4 %5)").arg(w.login, path, shown.join(", ")).arg(r.status).arg(r.body.left(300));
+    };
+    same("list", Bodies(http.Get(url("/SecNotes")).body).filter(QRegularExpression("^note of (alice|bob|carol)$")));
+    QStringList chosen;
+    QList<QPair<QString, QString>> sel;
+    for (const QString& id : ids) sel << qMakePair(QString("sel"), "k0=" + id);
+    http.Get(url("/SecNotes"));
+    const Response exported = http.Post(url("/SecNotes?handler=ExportSelected&format=csv"), sel);
+    for (const QString& line : exported.body.split("\r\n"))
+      for (const QString& b : body)
+        if (line.contains(b)) chosen << b;
+    same("selected export", chosen, exported);
+    // The master's list counts the details of each master row he may see.
+    const Response tags = http.Get(url("/SecTags"));
+    int count = -1;
+    for (const QStringList& row : TableRows(tags.body))
+      if (row.contains("urgent"))
+        for (const QString& cell : row)
+          if (const auto m = QRegularExpression(R"(\((\d+)\)$)").match(cell); m.hasMatch()) count = m.captured(1).toInt();
+    ++cells;
+    if (count != mine.size()) wrong << QString("%1 master's detail count: %2").arg(w.login).arg(count);
+    for (int n = 0; n < 3; ++n) {
+      const bool reaches = w.reaches.contains(n);
+      struct Path {
+        QString path;
+        bool applies;
+      } paths[] = {{"/SecNotes/Details?k0=" + ids[n], true},
+                   {"/SecNotes/Details?k0=" + ids[n] + "&handler=Export&format=csv", true},
+                   {"/SecNotes/Edit?k0=" + ids[n], w.edits},
+                   {"/SecNotes/Delete?k0=" + ids[n], w.edits}};
+      for (const Path& p : paths) {
+        if (!p.applies) continue;
+        const Response r = http.Get(url(p.path));
+        ++cells;
+        const bool shown = r.status == 200 && r.body.contains(body[n]);
+        if (shown != reaches || (!reaches && r.status != 404))
+          wrong << QString("%1 %2: %3%4").arg(w.login, p.path).arg(r.status).arg(shown ? " shown" : "");
+      }
+    }
+    http.Get(url("/Logout"));
+    http.Post(url("/Logout"), {});
+  }
+  Exec(kind, "UPDATE sec_notes SET tag = NULL WHERE tag = 1");
+  Exec(kind, "DELETE FROM sec_users WHERE id = 35");
+  EXPECT_EQ(cells, 4 * 3 + 2 * 3 * 2 + 2 * 3 * 4);
   EXPECT_TRUE(wrong.isEmpty()) << wrong.join("\n").toStdString();
 }
 
@@ -827,6 +983,12 @@ TEST_F(SiteSqlite, SecurityHoldsTheRightsMatrixOfEveryObjectPageAndLevel) {
 }
 TEST_F(SitePostgreSQL, SecurityHoldsTheRightsMatrixOfEveryObjectPageAndLevel) {
   HoldsTheRightsMatrix("postgresql", [](const QString& p) { return Url(p); });
+}
+TEST_F(SiteSqlite, SecurityHoldsTheOwnersOfAnOwnedTableOnEveryDataPath) {
+  HoldsTheOwnersOnEveryDataPath("sqlite", [](const QString& p) { return Url(p); });
+}
+TEST_F(SitePostgreSQL, SecurityHoldsTheOwnersOfAnOwnedTableOnEveryDataPath) {
+  HoldsTheOwnersOnEveryDataPath("postgresql", [](const QString& p) { return Url(p); });
 }
 
 #define SECURITY_TESTS(Suite, kind)                                                                          \

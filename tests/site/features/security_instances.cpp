@@ -1,7 +1,8 @@
 // Two instances of the shared SQLite site on one database: the running site and a copy of it in
 // a folder of its own, run with a HOME of its own and the first one's data folder. A login made
-// on one is accepted by the other, failed logins count across both, an upload made through one is
-// served by the other, and a logout on one ends the session on both.
+// on one is accepted by the other, failed logins and the mail an address asked for count across
+// both, an upload made through one is served by the other, and a logout on one ends the session on
+// both.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -14,7 +15,7 @@
 
 namespace sitetest {
 
-TEST_F(SiteSqlite, SecuritySharesLoginsLockoutUploadsAndLogoutsBetweenTwoInstances) {
+TEST_F(SiteSqlite, SecuritySharesLoginsLockoutMailCountsUploadsAndLogoutsBetweenTwoInstances) {
   QTemporaryDir dir;
   const QString copy = dir.filePath("second");
   const Outcome copied = RunProgram("cp", {"-a", SiteDir("sqlite"), copy});
@@ -47,6 +48,20 @@ TEST_F(SiteSqlite, SecuritySharesLoginsLockoutUploadsAndLogoutsBetweenTwoInstanc
     Http http;
     EXPECT_TRUE(HtmlText(LogIn(http, login, "pia", "Pia-Pw33").body).contains("this account is locked")) << login.toStdString();
   }
+
+  // The mail an address may have the site send is counted across both: two recoveries asked of
+  // one and one of the other use up the three, and the next is refused by either.
+  const auto recover = [](const QString& page) {
+    Http http;
+    return Submit(http, page, {{"Email", "Twice@Example.com"}}).status;
+  };
+  EXPECT_EQ(recover(one("/ForgotPassword")), 200);
+  EXPECT_EQ(recover(one("/ForgotPassword")), 200);
+  EXPECT_EQ(recover(two("/ForgotPassword")), 200);
+  EXPECT_EQ(recover(two("/ForgotPassword")), 429);
+  EXPECT_EQ(recover(one("/ForgotPassword")), 429);
+  EXPECT_EQ(Value("sqlite", "SELECT COUNT(*) FROM qz_site_state WHERE kind = 'throttle' AND name LIKE '%twice%'"), "0")
+      << "the address is kept only as a hash";
 
   // An upload made through one is served by the other.
   alice.Get(one("/SecNotes/Create"));

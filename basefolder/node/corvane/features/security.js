@@ -269,7 +269,6 @@ const slots = {
   'list.members': ['/object/security/_users', { part: 'handler' }],
   'view.toolbar': ['/object/security/_users', { part: 'view' }],
   'add.post': ['/object/security/_post', { mode: 'add' }],
-  'edit.post': ['/object/security/_post', { mode: 'edit' }],
   'program.services': '/project/security/_services',
   'program.routing': '/project/security/_pipeline',
   'program.refusals': '/project/security/_refusals',
