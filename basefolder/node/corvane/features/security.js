@@ -108,6 +108,7 @@ function site(model, ctx) {
     profileUsed: false,
     recovery: false,
     register: null,
+    changeMail: false,
   };
   if (hardCode && (!s.adminLogin || !s.adminHash))
     throw new GenerationError('The administrator login needs a login name and a password.');
@@ -151,6 +152,11 @@ function site(model, ctx) {
     }
     s.profileUsed = Boolean(s.sessions || s.expiry);
     mailPages(s, project, skipped);
+    // A mail to the user whose password the change page changed (never the password).
+    if (project.bool('ChgPwdEmail', false) && s.changePassword) {
+      if (s.table.email) s.changeMail = true;
+      else skipped.push('ChgPwdEmail: the user table has no e-mail field; no mail is sent on a password change.');
+    }
     userActions(s, project, skipped);
     if (database.bool('UseDynamicUserLevel', false)) {
       const tableOf = key => {
@@ -171,10 +177,7 @@ function site(model, ctx) {
       };
     }
   }
-  for (const key of ['LoginPageCaptcha', 'RegPageCaptcha', 'ChangePwdCaptcha', 'ForgotPwdCaptcha'])
-    if (s.enabled && project.bool(key, false))
-      skipped.push(`${key}: no enabled extension provides a CAPTCHA; the page is generated without one.`);
-  if (s.recovery || s.register) useMail(model);
+  if (s.recovery || s.register || s.changeMail) useMail(model);
   model.security = s;
 }
 
