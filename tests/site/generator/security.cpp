@@ -1,8 +1,10 @@
 // The generator's security settings on the demo's script fixture: the settings it refuses, the
-// CAPTCHA warning, and the user table's password kept out of every page but the add form.
+// CAPTCHA warning and the pages that get a challenge, the mail on a password change, and the user
+// table's password kept out of every page but the add form.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -19,7 +21,8 @@ class SecurityGenerator : public ::testing::Test {
   QString Out() const { return Dir.path() + "/site"; }
   // The demo fixture with a user-table login on customers (contact, email) and the given
   // project, database and customers members.
-  Outcome Run(const QJsonObject& project, const QJsonObject& database = {}, const QJsonObject& customers = {}) {
+  Outcome Run(const QJsonObject& project, const QJsonObject& database = {}, const QJsonObject& customers = {},
+              const QJsonArray& extensions = {}) {
     const QString path = Dir.path() + "/script.json";
     WriteScript("sqlite-demo.json",
                 {{"OUT", Out()}, {"DB", Dir.path() + "/demo.db"}, {"TEMPLATE", TemplateFolder()},
@@ -38,6 +41,7 @@ class SecurityGenerator : public ::testing::Test {
     for (int i = 0; i < objects.size(); ++i)
       if (objects[i].toObject()["TableName"] == "customers") objects[i] = merge(objects[i].toObject(), customers);
     script["objects"] = objects;
+    if (!extensions.isEmpty()) script["extensions"] = extensions;
     testsupport::WriteAll(path, QJsonDocument(script).toJson());
     return Generate(path);
   }
@@ -105,4 +109,68 @@ TEST_F(SecurityGenerator, TheUserListOffersOnlyTheActionsWhoseStateTheSiteKeeps)
   list = Written("Pages/Customers/Index.cshtml");
   EXPECT_FALSE(list.contains("asp-page-handler=\"Users\""));
   EXPECT_FALSE(Written("Pages/Customers/Index.cshtml.cs").contains("OnPostUsersAsync"));
+}
+
+// Each page's CAPTCHA option puts a challenge on that page alone, checked first in its post, once
+// the project enables the extension; without it the option is a warning and no page has one.
+TEST_F(SecurityGenerator, PutsAChallengeOnEachPageWhoseCaptchaOptionIsSetOnceTheExtensionIsEnabled) {
+  const QJsonArray extension{QJsonObject{{"Name", "CAPTCHA"}}};
+  const QJsonObject pages{{"ChgPwdPage", true}, {"PwdRecoveryPage", true}, {"EmailField", "city"}, {"RegPage", true}};
+  struct Page {
+    const char *option, *page;
+  } all[] = {{"LoginPageCaptcha", "Pages/Login"},
+             {"RegPageCaptcha", "Pages/Register"},
+             {"ChangePwdCaptcha", "Pages/ChangePassword"},
+             {"ForgotPwdCaptcha", "Pages/ForgotPassword"},
+             {"AddCaptcha", "Pages/Customers/Create"},
+             {"EditCaptcha", "Pages/Customers/Edit"}};
+  for (const Page& on : all) {
+    SCOPED_TRACE(on.option);
+    const bool table = QString(on.option).startsWith("Add") || QString(on.option).startsWith("Edit");
+    QJsonObject project = pages, customers;
+    (table ? customers : project)[on.option] = true;
+    Outcome r = Run(project, {}, customers, extension);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.out.contains("CAPTCHA")) << r.out.toStdString();
+    for (const Page& p : all) {
+      SCOPED_TRACE(p.page);
+      EXPECT_EQ(Written(QString(p.page) + ".cshtml.cs").contains("Captcha.PassedAsync(HttpContext"), &p == &on);
+      EXPECT_EQ(Written(QString(p.page) + ".cshtml").contains("name=\"CaptchaAnswer\""), &p == &on);
+    }
+    EXPECT_TRUE(Written("Data/Captcha.cs").contains("Used = true;"));
+    // Without the extension: a warning, and no challenge anywhere.
+    r = Run(project, {}, customers);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(table ? QString("customers: the %1 page asks for a CAPTCHA, which no extension of the project provides")
+                                           .arg(QString(on.option).startsWith("Add") ? "add" : "edit")
+                                     : QString("Warning: %1: no enabled extension provides a CAPTCHA").arg(on.option)))
+        << r.out.toStdString();
+    EXPECT_TRUE(Written("Data/Captcha.cs").contains("Used = false;"));
+    EXPECT_FALSE(Written(QString(on.page) + ".cshtml.cs").contains("Captcha"));
+  }
+}
+
+// The change of a password is mailed to the user only with "Send email" on, and only where the user
+// table has an e-mail field.
+TEST_F(SecurityGenerator, MailsAPasswordChangeOnlyWhenAskedAndTheUserTableHasAnAddress) {
+  struct Case {
+    QJsonObject project;
+    bool mails;
+    const char* warning;
+  } cases[] = {
+      {{{"ChgPwdPage", true}, {"ChgPwdEmail", true}, {"EmailField", "city"}}, true, nullptr},
+      {{{"ChgPwdPage", true}, {"ChgPwdEmail", false}, {"EmailField", "city"}}, false, nullptr},
+      {{{"ChgPwdPage", true}, {"ChgPwdEmail", true}}, false,
+       "Warning: ChgPwdEmail: the user table has no e-mail field; no mail is sent on a password change."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QJsonDocument(c.project).toJson().toStdString());
+    const Outcome r = Run(c.project);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(Written("Pages/ChangePassword.cshtml.cs").contains("SendPasswordChangedAsync(name)"), c.mails);
+    EXPECT_EQ(Written("Data/Accounts.cs").contains("Texts.Phrase(\"PasswordChangedSubject\")"), c.mails);
+    if (c.warning) {
+      EXPECT_TRUE(r.out.contains(c.warning)) << r.out.toStdString();
+    }
+  }
 }

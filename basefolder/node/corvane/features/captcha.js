@@ -32,15 +32,14 @@ function site(model, { script, project, skipped }) {
   // of them without the extension.
   if (!on) for (const obj of model.objects) obj.captcha = { add: false, edit: false };
   model.captcha = { pages, used: Object.keys(pages).length > 0 || model.objects.some(o => o.captcha.add || o.captcha.edit) };
-  model.captchaUsed = model.captcha.used;
 }
 
 // The files the feature writes and the slots of the pages it fills (template.js).
 const outputs = {
   project: [
-    { template: 'project/captcha/Captcha.cs.eta', output: 'Data/Captcha.cs', when: 'captchaUsed' },
-    { template: 'project/captcha/Captcha.cshtml.eta', output: 'Pages/Captcha.cshtml', when: 'captchaUsed' },
-    { template: 'project/captcha/Captcha.cshtml.cs.eta', output: 'Pages/Captcha.cshtml.cs', when: 'captchaUsed' },
+    { template: 'project/captcha/Captcha.cs.eta', output: 'Data/Captcha.cs' },
+    { template: 'project/captcha/Captcha.cshtml.eta', output: 'Pages/Captcha.cshtml' },
+    { template: 'project/captcha/Captcha.cshtml.cs.eta', output: 'Pages/Captcha.cshtml.cs' },
   ],
   object: [],
 };
