@@ -40,7 +40,7 @@ class CaptchaSite {
     QJsonObject project = root["project"].toObject();
     FSmtp = FreePort();
     const QJsonObject settings{{"SecurityType", "Use Table"}, {"SecurityTable", "customers"}, {"LoginNameField", "contact"},
-                               {"LoginPasswordField", "company"}, {"Md5", true}, {"EmailField", "email"},
+                               {"LoginPasswordField", "company"}, {"Md5", true}, {"CaseSensitive", true}, {"EmailField", "email"},
                                {"ChgPwdPage", true}, {"ChgPwdEmail", true}, {"PwdRecoveryPage", true}, {"RegPage", true},
                                {"LoginPageCaptcha", true}, {"RegPageCaptcha", true}, {"ChangePwdCaptcha", true},
                                {"ForgotPwdCaptcha", true}, {"SMTPServer", "127.0.0.1"}, {"SMTPServerPort", FSmtp},
@@ -109,27 +109,22 @@ class CaptchaSite {
 
 const char* const kWrong = "The characters typed are not those of the picture";
 
-// The form of a page with the fields changed; answer: what goes into the challenge's box
-// (nullptr: the box left out, as a post that never saw the form).
+// The page's own form (the layout's logout form comes first for a user who is logged in) with
+// the fields changed and the challenge's id (the form's, or the one given); answer: what goes
+// into the challenge's box (nullptr: the box left out, as a post that never saw the form).
 QList<QPair<QString, QString>> Filled(const QString& html, const QList<QPair<QString, QString>>& values, const QString* answer,
                                       const QString& id = {}) {
+  const qsizetype form = html.indexOf(QRegularExpression(R"(<form method="post" class="[^"]*qz-form)"));
   QList<QPair<QString, QString>> fields;
-  for (auto f : FormFields(html)) {
-    bool set = false;
-    for (const auto& v : values)
-      if (v.first == f.first) {
-        fields << v;
-        set = true;
-      }
-    if (f.first == "CaptchaAnswer") {
-      if (answer) fields << qMakePair(f.first, *answer);
-      continue;
-    }
-    if (f.first == "CaptchaId" && !id.isEmpty()) f.second = id;
-    if (!set) fields << f;
+  for (const auto& f : FormFields(html.mid(form < 0 ? 0 : form))) {
+    if (f.first == "CaptchaAnswer" || f.first == "CaptchaId") continue;
+    const auto v = std::find_if(values.begin(), values.end(), [&](const auto& x) { return x.first == f.first; });
+    fields << (v == values.end() ? f : *v);
   }
   for (const auto& v : values)
-    if (!fields.contains(v) && std::none_of(fields.begin(), fields.end(), [&](const auto& f) { return f.first == v.first; })) fields << v;
+    if (std::none_of(fields.begin(), fields.end(), [&](const auto& f) { return f.first == v.first; })) fields << v;
+  fields << qMakePair(QString("CaptchaId"), id.isEmpty() ? CaptchaSite::Challenge(html) : id);
+  if (answer) fields << qMakePair(QString("CaptchaAnswer"), *answer);
   return fields;
 }
 
@@ -191,7 +186,8 @@ TEST_F(SiteSqlite, SecurityCaptchaRefusesAMissingAndASpentAnswerOnEachPageWhoseO
     const Response form = user.Get(url("/Login"));
     const QString answer = site.Answer(form.body);
     ASSERT_FALSE(answer.isEmpty()) << form.body.toStdString();
-    ASSERT_EQ(user.Post(url("/Login"), Filled(form.body, {{"UserName", "Contact 1"}, {"Password", "Cap-Pw1"}}, &answer)).status, 302);
+    const Response in = user.Post(url("/Login"), Filled(form.body, {{"UserName", "Contact 1"}, {"Password", "Cap-Pw1"}}, &answer));
+    ASSERT_EQ(in.status, 302) << HtmlText(in.body).toStdString();
   }
   for (const PageCase& c : cases) {
     SCOPED_TRACE(c.page.toStdString());

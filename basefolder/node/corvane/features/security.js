@@ -68,6 +68,7 @@ function object(obj, o, ctx) {
     }
   }
   obj.security = {
+    setupPage: o.bool('PermissionSetupPage', false),
     anonymous: o.num('AnonymousUserLevel', 0),
     levels: levels.map(l => l.permit),
     // The rights a user has on every row, not only on his own (the rest on his own rows only).
@@ -167,13 +168,29 @@ function site(model, ctx) {
       };
       const levelTable = tableOf('UserLevelTable');
       const privTable = tableOf('UserLevelPrivTable');
+      const fieldOf = (o, key, what) => {
+        const n = database.text(key);
+        const f = o.fields.find(x => x.name.toLowerCase() === n.toLowerCase());
+        if (!f) throw new GenerationError(`${database.at(key)} "${n}": the ${what} table ${o.name} has no such field.`);
+        return f;
+      };
+      const levelId = fieldOf(levelTable, 'UserLevelIDFld', 'user level');
+      const levelName = fieldOf(levelTable, 'UserLevelNameFld', 'user level');
+      const privName = fieldOf(privTable, 'TableNameFld', 'permission');
+      const privLevel = fieldOf(privTable, 'UserLevelFld', 'permission');
+      const privValue = fieldOf(privTable, 'UserLevelPrivFld', 'permission');
+      if (levelTable.db !== privTable.db)
+        throw new GenerationError(`The user level table ${levelTable.name} and the permission table ${privTable.name} are in different databases.`);
       const q = privTable.d.q;
+      // A level has the permissions the table gives it while the user level table lists it.
       s.dynamic = {
         db: privTable.db,
         prefix: project.text('ProjectId'),
-        sql: `SELECT ${q(database.name('TableNameFld'))} AS t, ${q(database.name('UserLevelPrivFld'))} AS p FROM ${privTable.from}` +
-          ` WHERE ${q(database.name('UserLevelFld'))} = @level`,
-        levelTable: levelTable.name,
+        sql: `SELECT ${q(privName.name)} AS t, ${q(privValue.name)} AS p FROM ${privTable.from}` +
+          ` WHERE ${q(privLevel.name)} = @level AND EXISTS (SELECT 1 FROM ${levelTable.from} WHERE ${q(levelId.name)} = @level)`,
+        levelTable, privTable, levelId, levelName, privName, privLevel, privValue,
+        // The objects whose permissions the administrator sets on the permission setup page.
+        setup: model.objects.filter(o => o.security && o.security.setupPage),
       };
     }
   }
@@ -263,6 +280,8 @@ const outputs = {
     { template: 'project/security/ForgotPassword.cshtml.cs.eta', output: 'Pages/ForgotPassword.cshtml.cs' },
     { template: 'project/security/Register.cshtml.eta', output: 'Pages/Register.cshtml' },
     { template: 'project/security/Register.cshtml.cs.eta', output: 'Pages/Register.cshtml.cs' },
+    { template: 'project/security/Permissions.cshtml.eta', output: 'Pages/Permissions.cshtml' },
+    { template: 'project/security/Permissions.cshtml.cs.eta', output: 'Pages/Permissions.cshtml.cs' },
   ],
   object: [],
 };
