@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "site/sitesupport.h"
@@ -42,9 +43,12 @@ class SecurityGenerator : public ::testing::Test {
       if (objects[i].toObject()["TableName"] == "customers") objects[i] = merge(objects[i].toObject(), customers);
     script["objects"] = objects;
     if (!extensions.isEmpty()) script["extensions"] = extensions;
+    if (Edit) Edit(script);
     testsupport::WriteAll(path, QJsonDocument(script).toJson());
     return Generate(path);
   }
+  // A change of the script beyond the members (a field's), made before it is written.
+  std::function<void(QJsonObject&)> Edit;
   QString Written(const QString& rel) const { return QString::fromUtf8(testsupport::ReadAll(Out() + "/" + rel)); }
 };
 
@@ -171,6 +175,71 @@ TEST_F(SecurityGenerator, MailsAPasswordChangeOnlyWhenAskedAndTheUserTableHasAnA
     EXPECT_EQ(Written("Data/Accounts.cs").contains("Texts.Phrase(\"PasswordChangedSubject\")"), c.mails);
     if (c.warning) {
       EXPECT_TRUE(r.out.contains(c.warning)) << r.out.toStdString();
+    }
+  }
+}
+
+// The registration form in the pages of the user table's fields, only with "Registration page"
+// on the Multi-Page options; one page of fields is no multi-page form.
+TEST_F(SecurityGenerator, DrawsTheRegistrationFormInPagesOnlyWhenAsked) {
+  const QJsonObject project{{"RegPage", true}, {"EmailField", "city"}};
+  struct Case {
+    bool multi;
+    int cityPage;
+    bool pages;
+  } cases[] = {{true, 2, true}, {false, 2, false}, {true, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QString("multi %1, city on page %2").arg(c.multi).arg(c.cityPage).toStdString());
+    Edit = [&](QJsonObject& script) { ChangeField(script, "customers", "city", [&](QJsonObject& f) { f["PageNo"] = c.cityPage; }); };
+    QJsonObject p = project;
+    p["RegisterMultiPage"] = c.multi;
+    const Outcome r = Run(p);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString page = Written("Pages/Register.cshtml");
+    EXPECT_EQ(page.contains("data-multi-page=\"tabs\""), c.pages);
+    EXPECT_EQ(page.contains(R"(Accounts.RegisterFields.Where(f => f.Input is "City"))"), c.pages) << page.toStdString();
+    EXPECT_EQ(page.contains(R"(Accounts.RegisterFields.Where(f => f.Input is "Contact" or "Email"))"), c.pages);
+    EXPECT_EQ(page.count("name=\"Values[@f.Input]\""), c.pages ? 2 : 1);
+  }
+}
+
+// Where a registrant goes once his account is made: a page of the user table by its code, or a
+// page of the site typed as a relative path; a keyed page, an address outside the site and an
+// account that awaits activation keep him as the warning says.
+TEST_F(SecurityGenerator, LeadsARegistrantToTheReturnPageOnceHisAccountIsMade) {
+  struct Case {
+    QJsonObject project;
+    const char *redirect, *warning;
+  } cases[] = {
+      {{}, nullptr, nullptr},
+      {{{"ReturnOnRegister", "_LIST"}}, "~/Customers", nullptr},
+      {{{"ReturnOnRegister", "_ADD"}}, "~/Customers/Create", nullptr},
+      {{{"ReturnOnRegister", "Orders?welcome=1"}}, "~/Orders?welcome=1", nullptr},
+      {{{"ReturnOnRegister", "_VIEW"}}, "~/Customers", "ReturnOnRegister: the view page needs a record"},
+      {{{"ReturnOnRegister", "https://example.invalid/"}}, "~/Customers", "is no relative path of the site"},
+      {{{"ReturnOnRegister", "_LIST"}, {"LoginAfterRegister", true}}, "~/Customers", nullptr},
+      {{{"ReturnOnRegister", "_LIST"}, {"RegPageActivate", true}, {"ActivatedField", "country"}}, nullptr,
+       "ReturnOnRegister: registration needs activation"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QJsonDocument(c.project).toJson(QJsonDocument::Compact).toStdString());
+    QJsonObject p = c.project;
+    p["RegPage"] = true;
+    p["EmailField"] = "city";
+    const Outcome r = Run(p);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString page = Written("Pages/Register.cshtml.cs");
+    if (c.redirect) {
+      EXPECT_TRUE(page.contains(QString("return LocalRedirect(\"%1\");").arg(c.redirect))) << page.toStdString();
+      EXPECT_FALSE(page.contains("Done = Texts.Phrase"));
+    } else {
+      EXPECT_FALSE(page.contains("return LocalRedirect(")) << page.toStdString();
+      EXPECT_TRUE(page.contains("Done = Texts.Phrase"));
+    }
+    if (c.warning) {
+      EXPECT_TRUE(r.out.contains(c.warning)) << r.out.toStdString();
+    } else {
+      EXPECT_FALSE(r.out.contains("ReturnOnRegister")) << r.out.toStdString();
     }
   }
 }

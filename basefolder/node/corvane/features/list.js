@@ -303,4 +303,4 @@ const slots = {
   'layout.scripts': '/project/list/_modal',
 };
 
-module.exports = { order: 30, outputs, slots, field, object, site, pageSizes, filterText, returnPage, labels, multiPageType };
+module.exports = { order: 30, outputs, slots, field, object, site, pageSizes, filterText, returnPage, labels, multiPageType, formPages };

@@ -5,6 +5,7 @@
 // RightsFilter.cs); the model only carries the settings there.
 const { GenerationError } = require('../reader');
 const { useMail } = require('./exports');
+const { returnPage, formPages } = require('./list');
 
 // The permission bits of a level on an object.
 const RIGHTS = { add: 1, delete: 2, edit: 4, list: 8, view: 32, search: 64, import: 128, lookup: 256 };
@@ -229,7 +230,33 @@ function mailPages(s, project, skipped) {
     loginAfter: project.bool('LoginAfterRegister', false) && !activated,
     // The values are shown once more, read-only, before the account is made.
     confirm: project.bool('RegPageConfirm', false),
+    // The form in pages, as the user table's add form would be (its fields' page numbers).
+    pages: null,
+    // Where a registrant goes once his account is made ("~/..."), null: he stays on the page.
+    returnTo: null,
   };
+  if (project.bool('RegisterMultiPage', false)) {
+    const pages = formPages(fields, t.obj.fields.length, t.obj.pageLabels);
+    s.register.pages = pages.length > 1 ? pages : null;
+  }
+  const back = project.text('ReturnOnRegister').trim();
+  if (back) {
+    const warn = line => skipped.push(`ReturnOnRegister: ${line}`);
+    let to = returnPage(back, t.obj.pages, warn);
+    if (to.keyed) {
+      warn(`the ${to.page} page needs a record; the registrant goes to the list page of ${t.obj.name}.`);
+      to = { page: 'list' };
+    }
+    const page = to.page && t.obj.pages[to.page];
+    if (to.path) s.register.returnTo = '~/' + to.path;
+    else if (page) s.register.returnTo = '~/' + t.obj.cls + (page.route === 'Index' ? '' : '/' + page.route);
+    else warn(`the user table ${t.obj.name} has no ${to.page} page; the registrant stays on the registration page.`);
+    // An account that awaits its activation cannot go anywhere yet: the page tells how to activate it.
+    if (s.register.returnTo && activated) {
+      warn('registration needs activation; the registrant is told on the page to follow the mailed link.');
+      s.register.returnTo = null;
+    }
+  }
 }
 
 // The actions the user table's list page offers on the users chosen in it, each only where the
