@@ -54,6 +54,11 @@ class CaptchaSite {
         o["AddCaptcha"] = true;
         o["EditCaptcha"] = true;
       }
+      // Confirmed before it is saved: the answer is checked on both posts, spent by the second.
+      if (o["TableName"] == "products") {
+        o["AddCaptcha"] = true;
+        o["AddConfirm"] = true;
+      }
       objects[i] = o;
     }
     root["objects"] = objects;
@@ -257,6 +262,32 @@ TEST_F(SiteSqlite, SecurityCaptchaRefusesAMissingAndASpentAnswerOnEachPageWhoseO
     EXPECT_TRUE(sent.filter("To: customer1@example.com").size() == 1) << sent.join("\n----\n").toStdString();
     EXPECT_TRUE(sent.filter("has been changed").size() == 1);
     EXPECT_TRUE(sent.filter("Cap-Pw2").isEmpty()) << "no password by mail";
+  }
+
+  // A confirmed add: the first post with the right answer shows the values to confirm (the
+  // challenge carried along, nothing saved); the confirming post saves once, and again it is refused.
+  {
+    const QList<QPair<QString, QString>> product{{"Item.ProductName", "confirmed product"}, {"Item.CategoryId", "1"}, {"Item.UnitPrice", "2.50"}, {"Item.InStock", "3"}};
+    const auto saved = [&] { return site.Sql("SELECT COUNT(*) FROM products WHERE product_name = 'confirmed product'"); };
+    Response form = user.Get(url("/Products/Create"));
+    const QString answer = site.Answer(form.body);
+    ASSERT_FALSE(answer.isEmpty()) << form.body.toStdString();
+    Response r = user.Post(url("/Products/Create"), Filled(form.body, product, nullptr));
+    EXPECT_TRUE(HtmlText(r.body).contains(kWrong)) << "no answer, no confirming step";
+    form = user.Get(url("/Products/Create"));
+    const QString id = CaptchaSite::Challenge(form.body), right = site.Answer(form.body);
+    r = user.Post(url("/Products/Create"), Filled(form.body, product, &right));
+    ASSERT_TRUE(HtmlText(r.body).contains("Please confirm these values.")) << r.body.toStdString();
+    EXPECT_EQ(saved(), "0");
+    EXPECT_TRUE(r.body.contains("name=\"CaptchaId\" value=\"" + id + "\"")) << "the confirming form carries the challenge";
+    QList<QPair<QString, QString>> confirmed = product;
+    confirmed << qMakePair(QString("confirmed"), QString("true"));
+    const Response done = user.Post(url("/Products/Create"), Filled(r.body, confirmed, &right, id));
+    EXPECT_EQ(done.status, 302) << done.body.toStdString();
+    EXPECT_EQ(saved(), "1");
+    r = user.Post(url("/Products/Create"), Filled(r.body, confirmed, &right, id));
+    EXPECT_TRUE(HtmlText(r.body).contains(kWrong)) << "the confirmed post is not saved twice";
+    EXPECT_EQ(saved(), "1");
   }
 
   // Where the option is off (categories): no challenge, and the post saves without an answer.
