@@ -409,6 +409,18 @@ void SetUpTypesTable(const QString& kind) {
   }
 }
 
+TZKConnectionValues ServerConnection(const QString& kind) {
+  const auto f = kind == "postgresql" ? testsupport::PostgreSQL() : testsupport::MariaDB();
+  TZKConnectionValues values;
+  values.DbType = kind == "postgresql" ? "PostgreSQL" : "MySQL";
+  values.DbName = f.database;
+  values.DbHost = f.host;
+  values.DbPort = QString::number(f.port);
+  values.DbUID = f.user;
+  values.DbPWD = f.password;
+  return values;
+}
+
 void SetUpServerSite(const QString& kind) {
   const auto f = kind == "postgresql" ? testsupport::PostgreSQL() : testsupport::MariaDB();
   REQUIRE_SERVER(f, "the database");
@@ -424,13 +436,7 @@ void SetUpServerSite(const QString& kind) {
   TModel model;
   ASSERT_TRUE(model.NewProject(kServerProject));
   model.Project()->Store(PrjP_DynamicLoad, true);
-  TZKConnectionValues values;
-  values.DbType = kind == "postgresql" ? "PostgreSQL" : "MySQL";
-  values.DbName = f.database;
-  values.DbHost = f.host;
-  values.DbPort = QString::number(f.port);
-  values.DbUID = f.user;
-  values.DbPWD = f.password;
+  const TZKConnectionValues values = ServerConnection(kind);
   ASSERT_TRUE(model.Connect(values)) << model.LastError().toStdString();
   const QString table = ServerTable(kind);
   QStringList names;

@@ -44,6 +44,8 @@ QString Quoted(const QString& name);
 extern const QString kOddTable;
 extern const QStringList kOddFields;
 
+// The project's connection to the test server of a kind ("postgresql", "mysql").
+TZKConnectionValues ServerConnection(const QString& kind);
 // One connection per kind ("sqlite", "postgresql", "mysql"), opened once per process.
 QSqlDatabase Connect(const QString& kind);
 // The first column of the first row of a query, as text ("" when there is none).

@@ -57,14 +57,8 @@ class DynamicSite {
       values.DbName = "dynamic";
       values.DbPhyPath = FSqlite;
     } else {
-      const auto f = kind == "postgresql" ? testsupport::PostgreSQL() : testsupport::MariaDB();
-      values.DbType = kind == "postgresql" ? "PostgreSQL" : "MySQL";
-      values.DbName = f.database;
-      values.DbHost = f.host;
-      values.DbPort = QString::number(f.port);
-      values.DbUID = f.user;
-      values.DbPWD = f.password;
-      FEnv = {{"DYNLEVELS_DB_PASSWORD", f.password}};
+      values = ServerConnection(kind);
+      FEnv = {{"DYNLEVELS_DB_PASSWORD", values.DbPWD}};
     }
     ASSERT_TRUE(model.Connect(values)) << model.LastError().toStdString();
     const QStringList mine{"dyn_users", "dyn_levels", "dyn_perms", "dyn_items", "dyn_other"};
