@@ -68,6 +68,15 @@ TEST_F(SecurityGenerator, RefusesSettingsTheSiteCannotEnforce) {
       {{}, {}, {{"UserLevelPermissions", R"(0,"Default",8;1,"Sales")"}},
        R"(objects[1].UserLevelPermissions: "1,"Sales"" is no user level entry (position, "name", permission))"},
       {{{"PwdRecoveryPage", true}, {"EmailField", "phone"}}, {}, {}, R"(The user table customers has no e-mail field "phone".)"},
+      // Dynamic levels name the level table's id and name fields, and the permission table's.
+      {{}, QJsonObject{{"UseDynamicUserLevel", true}, {"UserLevelTable", "categories"}, {"UserLevelIDFld", "rank"},
+                       {"UserLevelNameFld", "category_name"}, {"UserLevelPrivTable", "products"}, {"TableNameFld", "product_name"},
+                       {"UserLevelFld", "category_id"}, {"UserLevelPrivFld", "unit_price"}, {"UserLevelField", "city"}},
+       {}, R"(database.UserLevelIDFld "rank": the user level table categories has no such field.)"},
+      {{}, QJsonObject{{"UseDynamicUserLevel", true}, {"UserLevelTable", "categories"}, {"UserLevelIDFld", "category_id"},
+                       {"UserLevelNameFld", "title"}, {"UserLevelPrivTable", "products"}, {"TableNameFld", "product_name"},
+                       {"UserLevelFld", "category_id"}, {"UserLevelPrivFld", "unit_price"}, {"UserLevelField", "city"}},
+       {}, R"(database.UserLevelNameFld "title": the user level table categories has no such field.)"},
       {{{"RegPage", true}, {"RegPageActivate", true}, {"ActivatedField", "active"}}, {}, {},
        "Registration with activation needs the e-mail field and the activated field of the user table."},
       // The site sets a registrant's activation: it cannot be his login name as well.
