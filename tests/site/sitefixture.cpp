@@ -145,10 +145,8 @@ void ExpectSchemaMembers(const QString& kind, const QString& script) {
 // The component's part of a generation run, as the program makes it: the template zip and
 // the site's folder set, PrepareGeneration, GenerationScript; then the real generator on that
 // script and dotnet build of the site it wrote. The template cache and the script's folder
-// are the kind's own, so that the kinds' setups may run side by side.
-void GenerateAndBuild(const QString& kind, TModel& model) {
-  StopServedSite(kind);
-  const QString root = SitesDir() + "/" + kind;
+// are the kind's own (root), so that the kinds' setups may run side by side.
+void BuildSiteIn(const QString& root, TModel& model, const std::function<void(const QString& script)>& check) {
   QDir(root + "/site").removeRecursively();
   ASSERT_TRUE(QDir().mkpath(root + "/site"));
   for (const char* v : {"XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
@@ -165,7 +163,7 @@ void GenerateAndBuild(const QString& kind, TModel& model) {
   // Kept beside the site for whoever looks into a failure.
   QFile::remove(root + "/script.json");
   QFile::copy(script, root + "/script.json");
-  ExpectSchemaMembers(kind, script);
+  if (check) check(script);
   const Outcome g = Generate(script);
   ASSERT_EQ(g.exitCode, 0) << g.out.toStdString() << g.err.toStdString();
   const Outcome b = RunProgram("dotnet", {"build", "-nologo", "-v", "quiet", "-p:UseSharedCompilation=false"},
@@ -173,6 +171,11 @@ void GenerateAndBuild(const QString& kind, TModel& model) {
   ASSERT_TRUE(b.finished) << "dotnet build did not finish";
   EXPECT_FALSE(b.out.contains(QRegularExpression(R"(: error [A-Z]+\d+)"))) << b.out.toStdString();
   ASSERT_EQ(b.exitCode, 0) << b.out.toStdString() << b.err.toStdString();
+}
+
+void GenerateAndBuild(const QString& kind, TModel& model) {
+  StopServedSite(kind);
+  BuildSiteIn(SitesDir() + "/" + kind, model, [&](const QString& script) { ExpectSchemaMembers(kind, script); });
 }
 
 // The objects of the site, in the display order the home page shows.
@@ -408,6 +411,18 @@ void SetUpTypesTable(const QString& kind) {
   }
 }
 
+TZKConnectionValues ServerConnection(const QString& kind) {
+  const auto f = kind == "postgresql" ? testsupport::PostgreSQL() : testsupport::MariaDB();
+  TZKConnectionValues values;
+  values.DbType = kind == "postgresql" ? "PostgreSQL" : "MySQL";
+  values.DbName = f.database;
+  values.DbHost = f.host;
+  values.DbPort = QString::number(f.port);
+  values.DbUID = f.user;
+  values.DbPWD = f.password;
+  return values;
+}
+
 void SetUpServerSite(const QString& kind) {
   const auto f = kind == "postgresql" ? testsupport::PostgreSQL() : testsupport::MariaDB();
   REQUIRE_SERVER(f, "the database");
@@ -423,13 +438,7 @@ void SetUpServerSite(const QString& kind) {
   TModel model;
   ASSERT_TRUE(model.NewProject(kServerProject));
   model.Project()->Store(PrjP_DynamicLoad, true);
-  TZKConnectionValues values;
-  values.DbType = kind == "postgresql" ? "PostgreSQL" : "MySQL";
-  values.DbName = f.database;
-  values.DbHost = f.host;
-  values.DbPort = QString::number(f.port);
-  values.DbUID = f.user;
-  values.DbPWD = f.password;
+  const TZKConnectionValues values = ServerConnection(kind);
   ASSERT_TRUE(model.Connect(values)) << model.LastError().toStdString();
   const QString table = ServerTable(kind);
   QStringList names;

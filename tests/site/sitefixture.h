@@ -15,6 +15,7 @@
 #include <QThread>
 #include <QVariant>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 #include "projectmodel/core/tmodel.h"
@@ -43,6 +44,8 @@ QString Quoted(const QString& name);
 extern const QString kOddTable;
 extern const QStringList kOddFields;
 
+// The project's connection to the test server of a kind ("postgresql", "mysql").
+TZKConnectionValues ServerConnection(const QString& kind);
 // One connection per kind ("sqlite", "postgresql", "mysql"), opened once per process.
 QSqlDatabase Connect(const QString& kind);
 // The first column of the first row of a query, as text ("" when there is none).
@@ -56,6 +59,11 @@ std::shared_ptr<TModelTable> Object(TModel& model, const QString& name);
 std::shared_ptr<TModelField> Field(TModel& model, const QString& table, const QString& name);
 void Set(TModel& model, const QString& table, const QString& field, int property, const QVariant& value);
 void SetObject(TModel& model, const QString& table, int property, const QVariant& value);
+
+// Generates a project's site into root/site as the program does (the component's script, the
+// real generator) and builds it; the script and template cache stay in root. check runs on the
+// script before it is generated.
+void BuildSiteIn(const QString& root, TModel& model, const std::function<void(const QString& script)>& check = {});
 
 // Reads the form, posts it with its token, and answers the response.
 Response Submit(Http& http, const QString& url, const QList<QPair<QString, QString>>& fields);

@@ -583,7 +583,7 @@ TEST_F(ExtensionsTest, TheBaseFolderDescriptorsLoad) {
     QStringList names;
     for (const TExtensionEntry& e : D.Entries()) names << e.Name + ":" + e.Type;
     names.sort();
-    EXPECT_EQ(names, QStringList({"ChartJs:Chart", "DateTimePicker:Date/Time Picker", "PDF Export:Export"}));
+    EXPECT_EQ(names, QStringList({"CAPTCHA:Captcha", "ChartJs:Chart", "DateTimePicker:Date/Time Picker", "PDF Export:Export"}));
     D.tvExt->FocusNode(D.EntryNode("DateTimePicker"));
     D.SetRowEnabled(D.EntryNode("DateTimePicker"), true);
     D.pcMain->setCurrentIndex(1);

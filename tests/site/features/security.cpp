@@ -160,6 +160,11 @@ void SetUpSecurity(const QString& kind, TModel& model) {
   p->Store(PrjP_LoginAfterRegister, true);
   p->Store(PrjP_RegPageActivate, kind == "sqlite");
   p->Store(PrjP_RegPageConfirm, kind != "sqlite");
+  // A new account goes to the notes (where it is signed in: an account that awaits activation
+  // stays on the page); the SQLite site's form has the address on a page of its own.
+  p->Store(PrjP_ReturnOnRegister, QString("SecNotes"));
+  p->Store(PrjP_RegisterMultiPage, kind == "sqlite");
+  Set(model, "sec_users", "email", FldP_PageNo, 2);
   // The user list's actions on the chosen users.
   SetObject(model, "sec_users", TblP_UserLevelPermissions, QString(kUserLevels));
   p->Store(PrjP_ResetConcurrentUser, true);
@@ -600,6 +605,14 @@ TEST_F(SiteSqlite, SecurityRegistersThroughAnActivationLinkAndRecoversAPasswordB
   SmtpListener listener(port, dir.path());
   Exec("sqlite", "DELETE FROM sec_users WHERE login IN ('hank', 'ivan')");
 
+  // The form in two pages: the address on the second.
+  {
+    Http http;
+    const QString form = http.Get(Url("/Register")).body;
+    EXPECT_TRUE(form.contains("data-multi-page=\"tabs\"")) << form.toStdString();
+    EXPECT_EQ(form.count("role=\"tabpanel\""), 2);
+    EXPECT_GT(form.indexOf("name=\"Values[Email]\""), form.lastIndexOf("role=\"tabpanel\""));
+  }
   // A registrant gives his fields; his level is the site's, whatever he posts.
   Http hank;
   Response r = Submit(hank, Url("/Register"), {{"Values[Login]", "hank"}, {"Values[Pwd]", "Hank-Pw8"}, {"Confirm", "Hank-Pw8"},
@@ -710,6 +723,7 @@ void RegistersAfterConfirmingAndSignsIn(const QString& kind, const std::function
   const QList<QPair<QString, QString>> olga{{"Values[Login]", "olga"}, {"Values[Pwd]", "Olga-Pw10"}, {"Confirm", "Olga-Pw10"},
                                             {"Values[Email]", "olga@example.com"}, {"Values[Lvl]", "-1"}};
   Http http;
+  EXPECT_FALSE(http.Get(url("/Register")).body.contains("data-multi-page")) << "one page without the multi-page option";
   Response r = Submit(http, url("/Register"), olga);
   EXPECT_TRUE(HtmlText(r.body).contains("Please confirm these values.")) << r.body.toStdString();
   EXPECT_TRUE(HtmlText(r.body).contains("olga@example.com"));
@@ -737,6 +751,7 @@ void RegistersAfterConfirmingAndSignsIn(const QString& kind, const std::function
   // beside them), and it is signed in.
   r = http.Post(url("/Register"), {{"Pending", pending}, {"step", "confirm"}, {"Values[Login]", "pete"}});
   EXPECT_EQ(r.status, 302) << r.body.toStdString();
+  EXPECT_TRUE(r.location.endsWith("/SecNotes")) << "the page after registration: " << r.location.toStdString();
   EXPECT_EQ(count("pete"), "0");
   EXPECT_EQ(Value(kind, "SELECT lvl FROM sec_users WHERE login = 'olga'"), "0");
   EXPECT_TRUE(passwordhash::Verify(Value(kind, "SELECT pwd FROM sec_users WHERE login = 'olga'"), "Olga-Pw10"));

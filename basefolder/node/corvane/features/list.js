@@ -268,10 +268,8 @@ function newKeySql(obj) {
   }
 }
 
-// An extension of the project that provides a CAPTCHA: one whose name says so, switched on.
-function captchaExtension(script) {
-  return script.list('extensions').some(e => /captcha/i.test(e.text('Name')) && e.bool('Enabled', true));
-}
+// Whether the project enables the CAPTCHA extension (features/captcha.js).
+const captchaExtension = script => require('./captcha').enabled(script);
 
 // Once every feature has read the objects: the forms' pages (their fields are known now) and the
 // warnings.
@@ -354,4 +352,4 @@ const slots = {
   'layout.scripts': '/project/list/_modal',
 };
 
-module.exports = { order: 30, outputs, slots, field, object, site, pageSizes, filterText, returnPage, labels, multiPageType, columnWidth };
+module.exports = { order: 30, outputs, slots, field, object, site, pageSizes, filterText, returnPage, labels, multiPageType, columnWidth, formPages };

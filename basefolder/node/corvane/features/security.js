@@ -5,6 +5,7 @@
 // RightsFilter.cs); the model only carries the settings there.
 const { GenerationError } = require('../reader');
 const { useMail } = require('./exports');
+const { returnPage, formPages } = require('./list');
 
 // The permission bits of a level on an object.
 const RIGHTS = { add: 1, delete: 2, edit: 4, list: 8, view: 32, search: 64, import: 128, lookup: 256 };
@@ -68,6 +69,7 @@ function object(obj, o, ctx) {
     }
   }
   obj.security = {
+    setupPage: o.bool('PermissionSetupPage', false),
     anonymous: o.num('AnonymousUserLevel', 0),
     levels: levels.map(l => l.permit),
     // The rights a user has on every row, not only on his own (the rest on his own rows only).
@@ -108,6 +110,7 @@ function site(model, ctx) {
     profileUsed: false,
     recovery: false,
     register: null,
+    changeMail: false,
   };
   if (hardCode && (!s.adminLogin || !s.adminHash))
     throw new GenerationError('The administrator login needs a login name and a password.');
@@ -151,6 +154,11 @@ function site(model, ctx) {
     }
     s.profileUsed = Boolean(s.sessions || s.expiry);
     mailPages(s, project, skipped);
+    // A mail to the user whose password the change page changed (never the password).
+    if (project.bool('ChgPwdEmail', false) && s.changePassword) {
+      if (s.table.email) s.changeMail = true;
+      else skipped.push('ChgPwdEmail: the user table has no e-mail field; no mail is sent on a password change.');
+    }
     userActions(s, project, skipped);
     if (database.bool('UseDynamicUserLevel', false)) {
       const tableOf = key => {
@@ -161,20 +169,33 @@ function site(model, ctx) {
       };
       const levelTable = tableOf('UserLevelTable');
       const privTable = tableOf('UserLevelPrivTable');
+      const fieldOf = (o, key, what) => {
+        const n = database.text(key);
+        const f = o.fields.find(x => x.name.toLowerCase() === n.toLowerCase());
+        if (!f) throw new GenerationError(`${database.at(key)} "${n}": the ${what} table ${o.name} has no such field.`);
+        return f;
+      };
+      const levelId = fieldOf(levelTable, 'UserLevelIDFld', 'user level');
+      const levelName = fieldOf(levelTable, 'UserLevelNameFld', 'user level');
+      const privName = fieldOf(privTable, 'TableNameFld', 'permission');
+      const privLevel = fieldOf(privTable, 'UserLevelFld', 'permission');
+      const privValue = fieldOf(privTable, 'UserLevelPrivFld', 'permission');
+      if (levelTable.db !== privTable.db)
+        throw new GenerationError(`The user level table ${levelTable.name} and the permission table ${privTable.name} are in different databases.`);
       const q = privTable.d.q;
+      // A level has the permissions the table gives it while the user level table lists it.
       s.dynamic = {
         db: privTable.db,
         prefix: project.text('ProjectId'),
-        sql: `SELECT ${q(database.name('TableNameFld'))} AS t, ${q(database.name('UserLevelPrivFld'))} AS p FROM ${privTable.from}` +
-          ` WHERE ${q(database.name('UserLevelFld'))} = @level`,
-        levelTable: levelTable.name,
+        sql: `SELECT ${q(privName.name)} AS t, ${q(privValue.name)} AS p FROM ${privTable.from}` +
+          ` WHERE ${q(privLevel.name)} = @level AND EXISTS (SELECT 1 FROM ${levelTable.from} WHERE ${q(levelId.name)} = @level)`,
+        levelTable, privTable, levelId, levelName, privName, privLevel, privValue,
+        // The objects whose permissions the administrator sets on the permission setup page.
+        setup: model.objects.filter(o => o.security && o.security.setupPage),
       };
     }
   }
-  for (const key of ['LoginPageCaptcha', 'RegPageCaptcha', 'ChangePwdCaptcha', 'ForgotPwdCaptcha'])
-    if (s.enabled && project.bool(key, false))
-      skipped.push(`${key}: no enabled extension provides a CAPTCHA; the page is generated without one.`);
-  if (s.recovery || s.register) useMail(model);
+  if (s.recovery || s.register || s.changeMail) useMail(model);
   model.security = s;
 }
 
@@ -209,7 +230,33 @@ function mailPages(s, project, skipped) {
     loginAfter: project.bool('LoginAfterRegister', false) && !activated,
     // The values are shown once more, read-only, before the account is made.
     confirm: project.bool('RegPageConfirm', false),
+    // The form in pages, as the user table's add form would be (its fields' page numbers).
+    pages: null,
+    // Where a registrant goes once his account is made ("~/..."), null: he stays on the page.
+    returnTo: null,
   };
+  if (project.bool('RegisterMultiPage', false)) {
+    const pages = formPages(fields, t.obj.fields.length, t.obj.pageLabels);
+    s.register.pages = pages.length > 1 ? pages : null;
+  }
+  const back = project.text('ReturnOnRegister').trim();
+  if (back) {
+    const warn = line => skipped.push(`ReturnOnRegister: ${line}`);
+    let to = returnPage(back, t.obj.pages, warn);
+    if (to.keyed) {
+      warn(`the ${to.page} page needs a record; the registrant goes to the list page of ${t.obj.name}.`);
+      to = { page: 'list' };
+    }
+    const page = to.page && t.obj.pages[to.page];
+    if (to.path) s.register.returnTo = '~/' + to.path;
+    else if (page) s.register.returnTo = '~/' + t.obj.cls + (page.route === 'Index' ? '' : '/' + page.route);
+    else warn(`the user table ${t.obj.name} has no ${to.page} page; the registrant stays on the registration page.`);
+    // An account that awaits its activation cannot go anywhere yet: the page tells how to activate it.
+    if (s.register.returnTo && activated) {
+      warn('registration needs activation; the registrant is told on the page to follow the mailed link.');
+      s.register.returnTo = null;
+    }
+  }
 }
 
 // The actions the user table's list page offers on the users chosen in it, each only where the
@@ -260,6 +307,8 @@ const outputs = {
     { template: 'project/security/ForgotPassword.cshtml.cs.eta', output: 'Pages/ForgotPassword.cshtml.cs' },
     { template: 'project/security/Register.cshtml.eta', output: 'Pages/Register.cshtml' },
     { template: 'project/security/Register.cshtml.cs.eta', output: 'Pages/Register.cshtml.cs' },
+    { template: 'project/security/Permissions.cshtml.eta', output: 'Pages/Permissions.cshtml' },
+    { template: 'project/security/Permissions.cshtml.cs.eta', output: 'Pages/Permissions.cshtml.cs' },
   ],
   object: [],
 };
