@@ -212,7 +212,7 @@ TEST(DescriptorRoutines, ExtensionListingFoldersIdsAndEnabledState) {
 
   EXPECT_EQ(ListExtensions(dir.path(), QStringLiteral("Custom View Tag")).value(0).Name, QStringLiteral("ViewTag"));
   EXPECT_EQ(ListExtensions(dir.path(), QStringLiteral("Custom Edit Tag")).value(0).Name, QStringLiteral("EditTag"));
-  EXPECT_EQ(ListExtensions(BaseFolder(), QString()).size(), 3);
+  EXPECT_EQ(ListExtensions(BaseFolder(), QString()).size(), 4);  // chartjs, CAPTCHA, date-time picker, PDF export
 
   EXPECT_TRUE(IsPickerExtensionType(QStringLiteral("date/time picker")));
   EXPECT_TRUE(IsPickerExtensionType(QStringLiteral("Time Picker")));
