@@ -33,6 +33,8 @@ QStringList ControlsTables(const QString& kind) {
 }
 
 void SetUpControls(const QString& kind, TModel& model) {
+  // The server checks the fields' formats as the browser does (off by default).
+  model.Project()->Store(PrjP_ServerSideValidate, true);
   if (kind != "sqlite") {
     Set(model, ServerTable(kind), "done", FldP_EditTag, "CHECKBOX");
     return;
@@ -71,6 +73,8 @@ void SetUpControls(const QString& kind, TModel& model) {
   Set(model, t, "email", FldP_Validate, "EMAIL");
   Set(model, t, "code", FldP_Validate, "REGEX");
   Set(model, t, "code", FldP_ServerValidateArgs, "[a-z]+(</script>)?");
+  // The check's own message, given by its key, in place of the phrase's.
+  Set(model, t, "code", FldP_ErrorMessage, "code takes small letters only.");
   Set(model, t, "price", FldP_ViewTag, "FORMATTED TEXT");
   Set(model, t, "price", FldP_Format, "Number");
   Set(model, t, "price", FldP_DigitNo, 2);
@@ -222,7 +226,7 @@ TEST_F(SiteSqlite, AFormStoresUploadsServerValuesAndCheckedInput) {
       {"Item.Title", "First", "Another record already holds this title."},
       {"Item.Title", "A title far longer than twenty", "title takes at most 20 characters."},
       {"Item.Email", "a@", "email must be an e-mail address."},
-      {"Item.Code", "abc</scrip>", "code is not valid."},
+      {"Item.Code", "abc</scrip>", "code takes small letters only."},
       {"Item.Price", "1000.5", "price must be a number from -100 to 1000."},
   };
   for (const Refusal& c : refusals) {

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -118,6 +119,76 @@ TEST(GeneratorControls, FieldsThatDifferInOneSettingKeepTheirOwn) {
     ASSERT_GE(view, 0);
     const QString style = lineOf(tags.mid(view), "Style = ");
     EXPECT_EQ(style.startsWith("Style = \"font-weight:bold\""), c.bold) << style.toStdString();
+  }
+}
+
+// The project's two check settings, each on and off, on customers.contact (an e-mail check of
+// its own message): the browser's checks are the form's data-val attributes and the scripts that
+// read them, else the form posts unchecked (novalidate); the server's are the format checks of
+// the page model. The column's length is checked by the server either way.
+TEST(GeneratorControls, TheFormsChecksFollowTheProjectsClientAndServerSettings) {
+  struct Case {
+    bool client, server;
+  } cases[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.client ? "client on, " : "client off, ") + (c.server ? "server on" : "server off"));
+    QTemporaryDir dir;
+    QJsonObject script = sitetest::DemoScript(dir.path());
+    QJsonObject project = script["project"].toObject();
+    project["ClientSideValidate"] = c.client;
+    project["ServerSideValidate"] = c.server;
+    script["project"] = project;
+    ChangeField(script, "customers", "contact", [](QJsonObject& f) {
+      f["Validate"] = "EMAIL";
+      f["ErrorMessage"] = "Give the contact's mail address";
+    });
+    const QString path = dir.path() + "/script.json";
+    testsupport::WriteAll(path, QJsonDocument(script).toJson());
+    const Outcome r = Generate(path);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString site = dir.path() + "/site/";
+    const QString page = QString::fromUtf8(testsupport::ReadAll(site + "Pages/Customers/Create.cshtml"));
+    const QString model = QString::fromUtf8(testsupport::ReadAll(site + "Pages/Customers/Create.cshtml.cs"));
+    const QString edit = QString::fromUtf8(testsupport::ReadAll(site + "Pages/Customers/Edit.cshtml.cs"));
+    EXPECT_EQ(page.contains("data-val-regex="), c.client) << page.toStdString();
+    EXPECT_EQ(page.contains("jquery.validate.min.js"), c.client);
+    EXPECT_EQ(page.contains("jquery.validate.unobtrusive.min.js"), c.client);
+    EXPECT_EQ(page.contains(QRegularExpression(R"(<form method="post" class="qz-form"[^>]* novalidate>)")), !c.client);
+    // The field's own message stands in place of the phrase's, wherever it is shown.
+    EXPECT_EQ(page.contains("fe:Customers.Contact"), c.client);
+    for (const QString& m : {model, edit}) {
+      EXPECT_EQ(m.contains(R"(Controls.Matches(text, )"), c.server) << m.toStdString();
+      EXPECT_TRUE(m.contains("text.Length > 60")) << "the column's length";
+    }
+    if (c.server) {
+      EXPECT_TRUE(model.contains("fe:Customers.Contact"));
+    }
+  }
+}
+
+// orders.order_date shown in its named format: the view tag's, else the one its key sets
+// (DtFormat); with neither, the site's default.
+TEST(GeneratorControls, ADateIsShownInTheViewTagsFormatElseInTheOneItsKeySets) {
+  struct Case {
+    int format, keyed;
+    const char* shown;
+  } cases[] = {{0, 0, "G"}, {0, 7, "dd/MM/yyyy"}, {0, 11, "dd/MM/yyyy HH:mm:ss"}, {5, 7, "yyyy/MM/dd"}, {0, 8, "G"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.format) + " " + std::to_string(c.keyed));
+    QTemporaryDir dir;
+    QJsonObject script = sitetest::DemoScript(dir.path());
+    ChangeField(script, "orders", "order_date", [&](QJsonObject& f) {
+      f["DTNamedFormat"] = c.format;
+      f["DtFormat"] = c.keyed;
+    });
+    const QString path = dir.path() + "/script.json";
+    testsupport::WriteAll(path, QJsonDocument(script).toJson());
+    const Outcome r = Generate(path);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString tags = QString::fromUtf8(testsupport::ReadAll(dir.path() + "/site/Data/OrdersTags.cs"));
+    const qsizetype at = tags.indexOf("ViewTag OrderDate = new()");
+    ASSERT_GE(at, 0) << tags.toStdString();
+    EXPECT_TRUE(tags.mid(at, 400).contains(QStringLiteral("DateFormat = \"%1\",").arg(c.shown))) << tags.mid(at, 400).toStdString();
   }
 }
 

@@ -56,25 +56,29 @@ TEST(GeneratorFieldSettings, APasswordBoxHasItsStrengthMeterAndGeneratorEachByIt
   }
 }
 
-// orders.notes (a text column) with the picker on or off, by its check and date format.
+// orders.notes (a text column) with the picker on or off, by its check and date format: the view
+// tag's named format, else the one set by its key (DtFormat).
 TEST(GeneratorFieldSettings, ATextBoxUsesTheBrowsersDateOrTimePickerOnlyWhenItsSettingIsOn) {
   struct Case {
     bool picker;
     const char* validate;
-    int format;
+    int format, keyed;
     const char* type;  // nullptr: a plain text box
   } cases[] = {
-      {false, "DATE", 0, nullptr}, {true, "DATE", 0, "date"},    {true, "", 5, "date"},
-      {true, "", 9, "datetime-local"}, {true, "TIME", 0, "time"}, {true, "", 4, "time"},
-      {true, "", 8, nullptr},
+      {false, "DATE", 0, 0, nullptr}, {true, "DATE", 0, 0, "date"},    {true, "", 5, 0, "date"},
+      {true, "", 9, 0, "datetime-local"}, {true, "TIME", 0, 0, "time"}, {true, "", 4, 0, "time"},
+      {true, "", 8, 0, nullptr},          {true, "", 0, 9, "datetime-local"}, {true, "", 0, 4, "time"},
+      {true, "", 5, 9, "date"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.picker ? "on " : "off ") + c.validate + " " + std::to_string(c.format));
+    SCOPED_TRACE(std::string(c.picker ? "on " : "off ") + c.validate + " " + std::to_string(c.format) + " " +
+                 std::to_string(c.keyed));
     const QString page = AddPage("orders", "notes", [&](QJsonObject& f) {
       f["EditTag"] = "TEXT";
       f["PopupCalendar"] = c.picker;
       f["Validate"] = c.validate;
       f["DTNamedFormat"] = c.format;
+      f["DtFormat"] = c.keyed;
     }, "Orders");
     const qsizetype at = page.indexOf(R"(<input asp-for="Item.Notes")");
     ASSERT_GE(at, 0) << page.toStdString();

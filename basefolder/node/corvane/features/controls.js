@@ -38,6 +38,10 @@ const DATE_FORMATS = { 0: 'G', 1: 'G', 2: 'd', 3: 'hh:mm:ss tt', 4: 'HH:mm:ss' }
   DATE_FORMATS[timed + 100] = date + ' HH:mm';
 });
 
+// A field's named date format: the view tag's, else the one set by its key (FldDtFormat); 0 is
+// "Default", the site's own format of a date.
+const dateFormatKey = f => f.num('DTNamedFormat', 0) || f.num('DtFormat', 0);
+
 const ALIGNS = ['left', 'center', 'right', 'justify'];
 const VIEW_FORMATS = ['currency', 'number', 'percent', 'date/time', 'string'];
 const TARGETS = ['_top', '_parent', '_self', '_blank'];
@@ -89,7 +93,8 @@ function validation(field, f) {
   const code = f.text('Validate').trim();
   const check = {
     required: f.bool('ValidateRequired', false),
-    message: f.text('ErrorMsg'),
+    // The edit tag's own message, else the one set by its key (FldErrMsg); none: the phrase's.
+    message: f.text('ErrorMsg') || f.text('ErrorMessage'),
     duplicate: f.bool('CheckDuplicate', false) && !field.isBinary,
   };
   // Only a check without a format is shared: one with a format has more members.
@@ -149,7 +154,7 @@ function viewTag(field, f) {
     leadDigit: three('LeadDigit'),
     useParen: three('UseParen'),
     groupDigits: three('GroupDigits'),
-    dateFormat: DATE_FORMATS[f.num('DTNamedFormat', 0)] || 'G',
+    dateFormat: DATE_FORMATS[dateFormatKey(f)] || 'G',
     stringFunc: STRING_FUNCS[f.text('StringFunc')] || '',
     memoLines: f.bool('MemoReplaceCrLf', false),
     memoMax: Math.max(0, f.num('MemoMaxLength', 0)),
@@ -208,7 +213,7 @@ function passwordTag(field, f) {
 const PICKER_TIMED = [1, 9, 10, 11, 15, 16, 17];
 function picker(field, f) {
   if (field.control !== 'text' || !field.isString || field.lookup || !f.bool('PopupCalendar', false)) return null;
-  const code = f.text('Validate').trim().toUpperCase(), format = f.num('DTNamedFormat', 0);
+  const code = f.text('Validate').trim().toUpperCase(), format = dateFormatKey(f);
   if (code === 'TIME' || format === 3 || format === 4) return 'time';
   if (code !== 'DATE' && (format === 8 || format >= 18 || format < 0)) return null;
   return PICKER_TIMED.includes(format) ? 'datetime-local' : 'date';
@@ -368,7 +373,9 @@ function site(model, { project, script }) {
     }
   if (images) model.packages.push({ package: 'SixLabors.ImageSharp', version: '2.1.13' });
   if (html) model.packages.push({ package: 'HtmlSanitizer', version: '10.0.1120' });
-  model.controls = { images, html };
+  // The browser's checks of the add and edit forms, and the server's checks of the fields'
+  // formats (a value's type, its length and a demanded value the server checks either way).
+  model.controls = { images, html, clientChecks: project.bool('ClientSideValidate', true), serverChecks: project.bool('ServerSideValidate', false) };
   model.tagCode = tagCode;
 }
 
