@@ -1,6 +1,7 @@
 // The field grid on the real component: its fill by type, updatability and report kind,
 // the key list, the refusals and warnings, the edit tag rule, select all, the aggregate
 // box, the keyboard and the field order.
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QMenu>
@@ -579,4 +580,57 @@ TEST_F(FieldGridTest, ClickedTicksOfSeveralFieldsStayAndADoubleClickOpensTheEdit
   EXPECT_TRUE(grid->Editing());
   EXPECT_EQ(grid->currentIndex(), Page->FieldModel().IndexOf(FieldRow("customer"), colEditTag));
   EXPECT_NE(qobject_cast<QComboBox*>(QApplication::focusWidget()), nullptr);
+}
+
+// The Edit Tag, View Tag and Aggregate lists drop down at the first click on a cell not
+// focused before; a text cell opens no editor at its first click.
+TEST_F(FieldGridTest, TheTagAndAggregateListsOpenAtTheFirstClick) {
+  Field("orders", "customer").SetEdit(true);
+  Select("Tables", "orders");
+  TTreeGrid* grid = Page->FieldGrid();
+  Page->findChild<QTabWidget*>("pcGrid")->setCurrentIndex(TGridPage::gtFields);
+  Page->resize(1200, 400);
+  Page->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Page.get()));
+  auto clickCell = [&](const QString& AField, int AColumn) {
+    grid->PostEditor();
+    grid->FocusNode(FieldRow("id"), colFieldName);
+    const QModelIndex index = Page->FieldModel().IndexOf(FieldRow(AField), AColumn);
+    grid->scrollTo(index);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+    QApplication::processEvents();
+  };
+  auto droppedDown = [&] {
+    for (QComboBox* list : grid->viewport()->findChildren<QComboBox*>())
+      if (list->isVisible() && list->view()->isVisible()) {
+        list->hidePopup();
+        return true;
+      }
+    return false;
+  };
+  for (int column : {colEditTag, colViewTag, colAggregate}) {
+    clickCell("customer", column);
+    EXPECT_TRUE(grid->Editing()) << column;
+    EXPECT_EQ(grid->currentIndex(), Page->FieldModel().IndexOf(FieldRow("customer"), column)) << column;
+    EXPECT_TRUE(droppedDown()) << column;
+  }
+  for (int column : {colCaption, colDefaultValue}) {
+    clickCell("customer", column);
+    EXPECT_FALSE(grid->Editing()) << column;
+    EXPECT_FALSE(droppedDown()) << column;
+  }
+}
+
+// The Expression cell: a table's field shows its expression, a custom view's field the
+// expression of the view's own SQL.
+TEST_F(FieldGridTest, TheExpressionCellFollowsTheObjectsKind) {
+  Field("orders", "calc").SetExpression("id * 2");
+  Field("orders", "calc").SetCustomViewExpression("ignored");
+  Select("Tables", "orders");
+  EXPECT_EQ(FieldRow("calc")->Text(colExpression), "id * 2");
+  EXPECT_EQ(FieldRow("customer")->Text(colExpression), "");
+  Field("picked", "a").SetExpression("stale");
+  Field("picked", "a").SetCustomViewExpression("x.a + 1");
+  Select("Custom Views", "picked");
+  EXPECT_EQ(FieldRow("a")->Text(colExpression), "x.a + 1");
 }
