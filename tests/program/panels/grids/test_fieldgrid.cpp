@@ -402,6 +402,7 @@ QString RunPg(const testsupport::ServerFacts& AFacts, const QString& ADatabase, 
 }
 
 using PgGridTest = TAppFixture;
+using MySqlGridTest = TAppFixture;
 
 }  // namespace
 
@@ -462,6 +463,48 @@ TEST_F(PgGridTest, GridsFillFromAPostgreSqlDatabase) {
   page.TableGridModel()->SetCell(row, colTableAdd, "False");
   page.TableRules().CellClicked(row, colTableAdd);
   EXPECT_TRUE(table.Add());
+  State->ProjectModel.ClearProject();
+}
+
+// On MySQL an ENUM, SET or YEAR column cannot be a key: its Primary Key cell is empty although
+// its type would be key-capable; a VARCHAR beside it can be one.
+TEST_F(MySqlGridTest, EnumSetAndYearColumnsOfferNoKey) {
+  const auto facts = testsupport::MariaDB();
+  REQUIRE_SERVER(facts, "MariaDB");
+  const QString name = QString("grids_%1").arg(QCoreApplication::applicationPid());
+  auto run = [&](const QString& ADatabase, const QStringList& AStatements) {
+    return testsupport::RunStatements(facts, "QMYSQL", ADatabase, AStatements);
+  };
+  ASSERT_EQ(run(facts.database, {"DROP DATABASE IF EXISTS " + name, "CREATE DATABASE " + name}), "");
+  auto drop = qScopeGuard([&] { run(facts.database, {"DROP DATABASE IF EXISTS " + name}); });
+  ASSERT_EQ(run(name, {"CREATE TABLE item (id INT PRIMARY KEY, kind ENUM('a','b'), tags SET('x','y'), "
+                       "made YEAR, label VARCHAR(20))"}),
+            "");
+  CreateComponent();
+  ASSERT_TRUE(State->ProjectModel.NewProject("My"));
+  State->FetchProject();
+  State->SetProjectName("My");
+  TZKConnectionValues values;
+  values.DbName = name;
+  values.DbType = "MySQL";
+  values.DbHost = facts.host;
+  values.DbPort = QString::number(facts.port);
+  values.DbUID = facts.user;
+  values.DbPWD = facts.password;
+  ASSERT_TRUE(State->ProjectModel.Connect(values)) << State->ProjectModel.LastError().toStdString();
+  State->FetchProject();
+  TGridPage page(*State, nullptr);
+  TObjectTreeDock tree(*State, nullptr);
+  page.SetObjectTree(&tree);
+  tree.BrowseData();
+  TTreeGridNode* item = tree.TreeModel()->FindChild(tree.FolderNode("Tables"), "item", Qt::CaseSensitive);
+  ASSERT_NE(item, nullptr);
+  tree.SelectNode(item);
+  TTreeGridModel& fields = page.FieldModel();
+  QStringList keys;
+  for (int i = 0; i < fields.RowCount(); ++i)
+    keys << fields.Root()->Child(i)->Text(colFieldName) + "=" + fields.Root()->Child(i)->Text(colPrimaryKey);
+  EXPECT_EQ(keys, (QStringList{"id=True", "kind=", "tags=", "made=", "label=False"}));
   State->ProjectModel.ClearProject();
 }
 
@@ -633,4 +676,34 @@ TEST_F(FieldGridTest, TheExpressionCellFollowsTheObjectsKind) {
   Field("picked", "a").SetCustomViewExpression("x.a + 1");
   Select("Custom Views", "picked");
   EXPECT_EQ(FieldRow("a")->Text(colExpression), "x.a + 1");
+}
+
+namespace {
+
+// Records the objects whose charts were loaded.
+class TChartsSpy : public TChartsTabLink {
+ public:
+  void LoadCharts(const TZKTable& ATable) override { Loaded << ATable.TableName(); }
+  void SetChartTypeItems(const QStringList&) override {}
+  void ShowFirstChartPage() override {}
+  QStringList Loaded;
+};
+
+}  // namespace
+
+// A fill while the Charts tab is in front loads the object's charts; behind another tab it
+// does not.
+TEST_F(FieldGridTest, AFillLoadsTheChartsOnlyWhileTheirTabIsInFront) {
+  static TChartsSpy charts;  // outlives the page, which keeps the link
+  Page->SetChartsTab(new QWidget, &charts);
+  Select("Reports", "sales");
+  charts.Loaded.clear();
+  auto* tabs = Page->findChild<QTabWidget*>("pcGrid");
+  tabs->setCurrentIndex(TGridPage::gtFields);
+  Page->FillFieldGrid("sales", true);
+  EXPECT_TRUE(charts.Loaded.isEmpty());
+  tabs->setCurrentIndex(TGridPage::gtCharts);
+  ASSERT_EQ(Page->CurrentTab(), TGridPage::gtCharts);
+  Page->FillFieldGrid("sales", true);
+  EXPECT_EQ(charts.Loaded, QStringList{"sales"});
 }

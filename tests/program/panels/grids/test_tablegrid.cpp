@@ -361,3 +361,15 @@ TEST_F(TableGridTest, TheHeaderMenuFitsTheFocusedColumnOrAll) {
   emit menu->aboutToShow();
   EXPECT_TRUE(menu->actions().at(0)->isEnabled());
 }
+
+// A row whose name the model does not know keeps its cells through a refresh.
+TEST_F(TableGridTest, TheRefreshLeavesARowTheModelDoesNotKnow) {
+  TTreeGridNode* ghost = Grid().AddRow(Folder(0), "ghost");
+  Grid().SetCell(ghost, colTableAdd, "True");
+  Grid().SetCell(ghost, colTableCaption, "Kept");
+  Tables.Item("orders").SetCaption("Fresh");
+  Page->ShowTableGrid();
+  EXPECT_EQ(ghost->Text(colTableAdd), "True");
+  EXPECT_EQ(ghost->Text(colTableCaption), "Kept");
+  EXPECT_EQ(FindObjectRow(&Grid(), "Tables", "orders")->Text(colTableCaption), "Fresh");
+}
