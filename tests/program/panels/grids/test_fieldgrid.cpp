@@ -707,3 +707,13 @@ TEST_F(FieldGridTest, AFillLoadsTheChartsOnlyWhileTheirTabIsInFront) {
   Page->FillFieldGrid("sales", true);
   EXPECT_EQ(charts.Loaded, QStringList{"sales"});
 }
+
+// An object without fields still refreshes the status bar after its fill; the fill of one
+// with fields refreshes it through the focused first row.
+TEST_F(FieldGridTest, AFillWithoutFieldsStillRefreshesTheStatusBar) {
+  QSignalSpy moved(State.get(), &TAppState::CurrentObjectChanged);
+  Page->FillFieldGrid("letter", true);
+  EXPECT_EQ(Page->FieldModel().RowCount(), 0);
+  EXPECT_GE(moved.count(), 1);
+  EXPECT_EQ(Tables.CurrentTableName(), "letter");
+}
