@@ -401,8 +401,29 @@ QString RunPg(const testsupport::ServerFacts& AFacts, const QString& ADatabase, 
   return testsupport::RunStatements(AFacts, "QPSQL", ADatabase, AStatements);
 }
 
-using PgGridTest = TAppFixture;
-using MySqlGridTest = TAppFixture;
+// A new project connected to a database of a test server.
+class ServerGridTest : public TAppFixture {
+ protected:
+  bool ConnectProject(const testsupport::ServerFacts& AFacts, const QString& ADbType, const QString& ADatabase) {
+    CreateComponent();
+    if (!State->ProjectModel.NewProject("Grids")) return false;
+    State->FetchProject();
+    State->SetProjectName("Grids");
+    TZKConnectionValues values;
+    values.DbName = ADatabase;
+    values.DbType = ADbType;
+    values.DbHost = AFacts.host;
+    values.DbPort = QString::number(AFacts.port);
+    values.DbUID = AFacts.user;
+    values.DbPWD = AFacts.password;
+    if (!State->ProjectModel.Connect(values)) return false;
+    State->FetchProject();
+    return true;
+  }
+};
+
+using PgGridTest = ServerGridTest;
+using MySqlGridTest = ServerGridTest;
 
 }  // namespace
 
@@ -418,19 +439,7 @@ TEST_F(PgGridTest, GridsFillFromAPostgreSqlDatabase) {
                    "CREATE TABLE line (order_id INTEGER, qty INTEGER)",
                    "CREATE VIEW big AS SELECT id, customer FROM \"Order\""}),
             "");
-  CreateComponent();
-  ASSERT_TRUE(State->ProjectModel.NewProject("Pg"));
-  State->FetchProject();
-  State->SetProjectName("Pg");
-  TZKConnectionValues values;
-  values.DbName = name;
-  values.DbType = "PostgreSQL";
-  values.DbHost = facts.host;
-  values.DbPort = QString::number(facts.port);
-  values.DbUID = facts.user;
-  values.DbPWD = facts.password;
-  ASSERT_TRUE(State->ProjectModel.Connect(values)) << State->ProjectModel.LastError().toStdString();
-  State->FetchProject();
+  ASSERT_TRUE(ConnectProject(facts, "PostgreSQL", name)) << State->ProjectModel.LastError().toStdString();
   TGridPage page(*State, nullptr);
   TObjectTreeDock tree(*State, nullptr);
   page.SetObjectTree(&tree);
@@ -480,19 +489,7 @@ TEST_F(MySqlGridTest, EnumSetAndYearColumnsOfferNoKey) {
   ASSERT_EQ(run(name, {"CREATE TABLE item (id INT PRIMARY KEY, kind ENUM('a','b'), tags SET('x','y'), "
                        "made YEAR, label VARCHAR(20))"}),
             "");
-  CreateComponent();
-  ASSERT_TRUE(State->ProjectModel.NewProject("My"));
-  State->FetchProject();
-  State->SetProjectName("My");
-  TZKConnectionValues values;
-  values.DbName = name;
-  values.DbType = "MySQL";
-  values.DbHost = facts.host;
-  values.DbPort = QString::number(facts.port);
-  values.DbUID = facts.user;
-  values.DbPWD = facts.password;
-  ASSERT_TRUE(State->ProjectModel.Connect(values)) << State->ProjectModel.LastError().toStdString();
-  State->FetchProject();
+  ASSERT_TRUE(ConnectProject(facts, "MySQL", name)) << State->ProjectModel.LastError().toStdString();
   TGridPage page(*State, nullptr);
   TObjectTreeDock tree(*State, nullptr);
   page.SetObjectTree(&tree);
