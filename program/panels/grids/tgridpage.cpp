@@ -1,5 +1,6 @@
 #include "program/panels/grids/tgridpage.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -185,6 +186,8 @@ TGridPage::TGridPage(TAppState& AState, QWidget* AParent)
       FFieldRules.CellClicked(ARow, AColumn);
       // The report settings rows of the field depend on its extended search.
       if (AColumn == colExtendedSearch) TagsChanged(ARow);
+      // The tag and aggregate lists open at the first click; other cells wait for a second.
+      if (AColumn == colEditTag || AColumn == colViewTag || AColumn == colAggregate) OpenCellList(ARow, AColumn);
     });
   });
   // A double click opens the cell's editor (the Edit Tag's list, a text), as a click on the
@@ -453,6 +456,14 @@ void TGridPage::RefreshEditTagColumn() {
       const QString tag = field.EditTag();
       FFields.SetCell(row, colEditTag, tag.compare("NO", Qt::CaseInsensitive) == 0 ? QString() : tag);
     }
+}
+
+void TGridPage::OpenCellList(TTreeGridNode* ARow, int AColumn) {
+  const QModelIndex index = FFields.IndexOf(ARow, AColumn);
+  if (!ARow || !index.isValid() || !(FFields.flags(index) & Qt::ItemIsEditable)) return;
+  if (!tlFields->Editing()) tlFields->edit(index);
+  for (QComboBox* list : tlFields->viewport()->findChildren<QComboBox*>())
+    if (list->isVisible() && !list->view()->isVisible()) list->showPopup();
 }
 
 void TGridPage::SetFocusedFieldTag(bool AEditTag, const QString& AKind) {

@@ -139,6 +139,8 @@ class TGridPage : public QWidget, public TObjectTreeGrids {
   void FieldTagsChanged(const QString& AEditTag, const QString& AViewTag, const QString& ADataType, const QString& AEdit);
 
  private:
+  // Opens the in-place list of a list cell and drops it down.
+  void OpenCellList(TTreeGridNode* ARow, int AColumn);
   void TagsChanged(TTreeGridNode* ARow);
   TAppState& FState;
   QTabWidget* pcGrid;

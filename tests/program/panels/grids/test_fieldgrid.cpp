@@ -1,6 +1,7 @@
 // The field grid on the real component: its fill by type, updatability and report kind,
 // the key list, the refusals and warnings, the edit tag rule, select all, the aggregate
 // box, the keyboard and the field order.
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QMenu>
@@ -400,7 +401,29 @@ QString RunPg(const testsupport::ServerFacts& AFacts, const QString& ADatabase, 
   return testsupport::RunStatements(AFacts, "QPSQL", ADatabase, AStatements);
 }
 
-using PgGridTest = TAppFixture;
+// A new project connected to a database of a test server.
+class ServerGridTest : public TAppFixture {
+ protected:
+  bool ConnectProject(const testsupport::ServerFacts& AFacts, const QString& ADbType, const QString& ADatabase) {
+    CreateComponent();
+    if (!State->ProjectModel.NewProject("Grids")) return false;
+    State->FetchProject();
+    State->SetProjectName("Grids");
+    TZKConnectionValues values;
+    values.DbName = ADatabase;
+    values.DbType = ADbType;
+    values.DbHost = AFacts.host;
+    values.DbPort = QString::number(AFacts.port);
+    values.DbUID = AFacts.user;
+    values.DbPWD = AFacts.password;
+    if (!State->ProjectModel.Connect(values)) return false;
+    State->FetchProject();
+    return true;
+  }
+};
+
+using PgGridTest = ServerGridTest;
+using MySqlGridTest = ServerGridTest;
 
 }  // namespace
 
@@ -416,19 +439,7 @@ TEST_F(PgGridTest, GridsFillFromAPostgreSqlDatabase) {
                    "CREATE TABLE line (order_id INTEGER, qty INTEGER)",
                    "CREATE VIEW big AS SELECT id, customer FROM \"Order\""}),
             "");
-  CreateComponent();
-  ASSERT_TRUE(State->ProjectModel.NewProject("Pg"));
-  State->FetchProject();
-  State->SetProjectName("Pg");
-  TZKConnectionValues values;
-  values.DbName = name;
-  values.DbType = "PostgreSQL";
-  values.DbHost = facts.host;
-  values.DbPort = QString::number(facts.port);
-  values.DbUID = facts.user;
-  values.DbPWD = facts.password;
-  ASSERT_TRUE(State->ProjectModel.Connect(values)) << State->ProjectModel.LastError().toStdString();
-  State->FetchProject();
+  ASSERT_TRUE(ConnectProject(facts, "PostgreSQL", name)) << State->ProjectModel.LastError().toStdString();
   TGridPage page(*State, nullptr);
   TObjectTreeDock tree(*State, nullptr);
   page.SetObjectTree(&tree);
@@ -461,6 +472,36 @@ TEST_F(PgGridTest, GridsFillFromAPostgreSqlDatabase) {
   page.TableGridModel()->SetCell(row, colTableAdd, "False");
   page.TableRules().CellClicked(row, colTableAdd);
   EXPECT_TRUE(table.Add());
+  State->ProjectModel.ClearProject();
+}
+
+// On MySQL an ENUM, SET or YEAR column cannot be a key: its Primary Key cell is empty although
+// its type would be key-capable; a VARCHAR beside it can be one.
+TEST_F(MySqlGridTest, EnumSetAndYearColumnsOfferNoKey) {
+  const auto facts = testsupport::MariaDB();
+  REQUIRE_SERVER(facts, "MariaDB");
+  const QString name = QString("grids_%1").arg(QCoreApplication::applicationPid());
+  auto run = [&](const QString& ADatabase, const QStringList& AStatements) {
+    return testsupport::RunStatements(facts, "QMYSQL", ADatabase, AStatements);
+  };
+  ASSERT_EQ(run(facts.database, {"DROP DATABASE IF EXISTS " + name, "CREATE DATABASE " + name}), "");
+  auto drop = qScopeGuard([&] { run(facts.database, {"DROP DATABASE IF EXISTS " + name}); });
+  ASSERT_EQ(run(name, {"CREATE TABLE item (id INT PRIMARY KEY, kind ENUM('a','b'), tags SET('x','y'), "
+                       "made YEAR, label VARCHAR(20))"}),
+            "");
+  ASSERT_TRUE(ConnectProject(facts, "MySQL", name)) << State->ProjectModel.LastError().toStdString();
+  TGridPage page(*State, nullptr);
+  TObjectTreeDock tree(*State, nullptr);
+  page.SetObjectTree(&tree);
+  tree.BrowseData();
+  TTreeGridNode* item = tree.TreeModel()->FindChild(tree.FolderNode("Tables"), "item", Qt::CaseSensitive);
+  ASSERT_NE(item, nullptr);
+  tree.SelectNode(item);
+  TTreeGridModel& fields = page.FieldModel();
+  QStringList keys;
+  for (int i = 0; i < fields.RowCount(); ++i)
+    keys << fields.Root()->Child(i)->Text(colFieldName) + "=" + fields.Root()->Child(i)->Text(colPrimaryKey);
+  EXPECT_EQ(keys, (QStringList{"id=True", "kind=", "tags=", "made=", "label=False"}));
   State->ProjectModel.ClearProject();
 }
 
@@ -579,4 +620,97 @@ TEST_F(FieldGridTest, ClickedTicksOfSeveralFieldsStayAndADoubleClickOpensTheEdit
   EXPECT_TRUE(grid->Editing());
   EXPECT_EQ(grid->currentIndex(), Page->FieldModel().IndexOf(FieldRow("customer"), colEditTag));
   EXPECT_NE(qobject_cast<QComboBox*>(QApplication::focusWidget()), nullptr);
+}
+
+// The Edit Tag, View Tag and Aggregate lists drop down at the first click on a cell not
+// focused before; a text cell opens no editor at its first click.
+TEST_F(FieldGridTest, TheTagAndAggregateListsOpenAtTheFirstClick) {
+  Field("orders", "customer").SetEdit(true);
+  Select("Tables", "orders");
+  TTreeGrid* grid = Page->FieldGrid();
+  Page->findChild<QTabWidget*>("pcGrid")->setCurrentIndex(TGridPage::gtFields);
+  Page->resize(1200, 400);
+  Page->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Page.get()));
+  auto clickCell = [&](const QString& AField, int AColumn) {
+    grid->PostEditor();
+    grid->FocusNode(FieldRow("id"), colFieldName);
+    const QModelIndex index = Page->FieldModel().IndexOf(FieldRow(AField), AColumn);
+    grid->scrollTo(index);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+    QApplication::processEvents();
+  };
+  auto droppedDown = [&] {
+    for (QComboBox* list : grid->viewport()->findChildren<QComboBox*>())
+      if (list->isVisible() && list->view()->isVisible()) {
+        list->hidePopup();
+        return true;
+      }
+    return false;
+  };
+  for (int column : {colEditTag, colViewTag, colAggregate}) {
+    clickCell("customer", column);
+    EXPECT_TRUE(grid->Editing()) << column;
+    EXPECT_EQ(grid->currentIndex(), Page->FieldModel().IndexOf(FieldRow("customer"), column)) << column;
+    EXPECT_TRUE(droppedDown()) << column;
+  }
+  for (int column : {colCaption, colDefaultValue}) {
+    clickCell("customer", column);
+    EXPECT_FALSE(grid->Editing()) << column;
+    EXPECT_FALSE(droppedDown()) << column;
+  }
+}
+
+// The Expression cell: a table's field shows its expression, a custom view's field the
+// expression of the view's own SQL.
+TEST_F(FieldGridTest, TheExpressionCellFollowsTheObjectsKind) {
+  Field("orders", "calc").SetExpression("id * 2");
+  Field("orders", "calc").SetCustomViewExpression("ignored");
+  Select("Tables", "orders");
+  EXPECT_EQ(FieldRow("calc")->Text(colExpression), "id * 2");
+  EXPECT_EQ(FieldRow("customer")->Text(colExpression), "");
+  Field("picked", "a").SetExpression("stale");
+  Field("picked", "a").SetCustomViewExpression("x.a + 1");
+  Select("Custom Views", "picked");
+  EXPECT_EQ(FieldRow("a")->Text(colExpression), "x.a + 1");
+}
+
+namespace {
+
+// Records the objects whose charts were loaded.
+class TChartsSpy : public TChartsTabLink {
+ public:
+  void LoadCharts(const TZKTable& ATable) override { Loaded << ATable.TableName(); }
+  void SetChartTypeItems(const QStringList&) override {}
+  void ShowFirstChartPage() override {}
+  QStringList Loaded;
+};
+
+}  // namespace
+
+// A fill while the Charts tab is in front loads the object's charts; behind another tab it
+// does not.
+TEST_F(FieldGridTest, AFillLoadsTheChartsOnlyWhileTheirTabIsInFront) {
+  static TChartsSpy charts;  // outlives the page, which keeps the link
+  Page->SetChartsTab(new QWidget, &charts);
+  Select("Reports", "sales");
+  charts.Loaded.clear();
+  auto* tabs = Page->findChild<QTabWidget*>("pcGrid");
+  tabs->setCurrentIndex(TGridPage::gtFields);
+  Page->FillFieldGrid("sales", true);
+  EXPECT_TRUE(charts.Loaded.isEmpty());
+  tabs->setCurrentIndex(TGridPage::gtCharts);
+  ASSERT_EQ(Page->CurrentTab(), TGridPage::gtCharts);
+  Page->FillFieldGrid("sales", true);
+  EXPECT_EQ(charts.Loaded, QStringList{"sales"});
+}
+
+// An object without fields still refreshes the status bar after its fill; the fill of one
+// with fields refreshes it through the focused first row.
+TEST_F(FieldGridTest, AFillWithoutFieldsStillRefreshesTheStatusBar) {
+  QSignalSpy moved(State.get(), &TAppState::CurrentObjectChanged);
+  Page->FillFieldGrid("letter", true);
+  EXPECT_EQ(Page->FieldModel().RowCount(), 0);
+  EXPECT_GE(moved.count(), 1);
+  EXPECT_EQ(Tables.CurrentTableName(), "letter");
 }

@@ -2,6 +2,7 @@
 // warnings, folder toggles, the one default object, text cells and their editing rights,
 // the refresh, the keyboard and the drag order through save and open.
 #include <QComboBox>
+#include <QMenu>
 #include <QPushButton>
 #include <QtTest/QTest>
 
@@ -343,4 +344,32 @@ TEST_F(TableGridTest, TheSortButtonEditsTheObjectsSortFieldsAndShowsTheirClause)
   EXPECT_EQ(Tables.Item("orders").Fields().Item("customer").SortOrder(), "DESC");
   EXPECT_TRUE(orders->Text(colTableSort).contains("customer")) << orders->Text(colTableSort).toStdString();
   EXPECT_TRUE(orders->Text(colTableSort).contains("DESC")) << orders->Text(colTableSort).toStdString();
+}
+
+// The header menu: its three width commands, "&Best fit column" only with a column focused.
+TEST_F(TableGridTest, TheHeaderMenuFitsTheFocusedColumnOrAll) {
+  auto* menu = Page->findChild<QMenu*>("TableGridPopupMenu");
+  ASSERT_NE(menu, nullptr);
+  QStringList texts;
+  for (QAction* action : menu->actions()) texts << action->text();
+  EXPECT_EQ(texts, (QStringList{"&Best fit column", "Best &fit all columns", "&Auto width"}));
+  TTreeGrid* grid = Page->TableGrid();
+  grid->setCurrentIndex(QModelIndex());
+  emit menu->aboutToShow();
+  EXPECT_FALSE(menu->actions().at(0)->isEnabled());
+  grid->FocusNode(Row(0, 0), colTableCaption);
+  emit menu->aboutToShow();
+  EXPECT_TRUE(menu->actions().at(0)->isEnabled());
+}
+
+// A row whose name the model does not know keeps its cells through a refresh.
+TEST_F(TableGridTest, TheRefreshLeavesARowTheModelDoesNotKnow) {
+  TTreeGridNode* ghost = Grid().AddRow(Folder(0), "ghost");
+  Grid().SetCell(ghost, colTableAdd, "True");
+  Grid().SetCell(ghost, colTableCaption, "Kept");
+  Tables.Item("orders").SetCaption("Fresh");
+  Page->ShowTableGrid();
+  EXPECT_EQ(ghost->Text(colTableAdd), "True");
+  EXPECT_EQ(ghost->Text(colTableCaption), "Kept");
+  EXPECT_EQ(FindObjectRow(&Grid(), "Tables", "orders")->Text(colTableCaption), "Fresh");
 }
