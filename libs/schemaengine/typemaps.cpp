@@ -33,9 +33,15 @@ int MySqlTypeToAdoType(int TypeCode, bool IsUnsigned, bool IsBinary, qint64 Leng
   if (common >= 0) return common;
   switch (TypeCode) {
     case 14: return adDBTimeStamp;
+    // BINARY and VARBINARY come as the string codes, told from text by the binary
+    // character set: their bytes are no text.
     case 15:
     case 253:
-    case 254: return Length > 255 ? adLongVarChar : adVarChar;
+      if (IsBinary) return Length > 255 ? adLongVarBinary : adVarBinary;
+      return Length > 255 ? adLongVarChar : adVarChar;
+    case 254:
+      if (IsBinary) return adBinary;
+      return Length > 255 ? adLongVarChar : adVarChar;
     case 16: return adInteger;
     case 245: return adLongVarChar;
     case 247:

@@ -76,6 +76,11 @@ TEST_F(MySqlReader, ReadsTypesFlagsDefaultsAndValueLists) {
       {"wide", adLongVarChar, 253, 300, "VARCHAR", ""},
       {"narrow", adVarChar, 253, 255, "VARCHAR", ""},
       {"qty", adUnsignedSmallInt, 2, 5, "SMALLINT", ""},
+      // Binary strings hold bytes; a binary collation still makes text.
+      {"digest", adVarBinary, 253, 16, "VARBINARY", ""},
+      {"magic", adBinary, 254, 4, "BINARY", ""},
+      {"sku", adVarChar, 253, 20, "VARCHAR", ""},
+      {"initials", adVarChar, 254, 4, "CHAR", ""},
   };
   for (const Case& c : cases) {
     const TSchemaField* f = t->Field(c.name);

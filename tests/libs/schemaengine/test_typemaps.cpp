@@ -13,6 +13,8 @@ TEST(TypeMaps, MySqlResultColumns) {
       {3, true, false, 10, adUnsignedInt},  {3, false, false, 11, adInteger},
       {13, false, false, 4, adUnsignedSmallInt}, {13, true, false, 4, adUnsignedSmallInt},
       {253, false, false, 300, adLongVarChar}, {253, false, false, 255, adVarChar},
+      {253, false, true, 16, adVarBinary},  {253, false, true, 300, adLongVarBinary},
+      {254, false, true, 4, adBinary},      {254, false, false, 4, adVarChar},
       {252, false, false, 65535, adLongVarChar}, {252, false, true, 65535, adLongVarBinary},
       {249, false, false, 255, adVarChar},  {16, false, false, 1, adInteger},
       {246, false, false, 10, adNumeric},   {1, true, false, 3, adUnsignedTinyInt},

@@ -615,8 +615,8 @@ qint64 Millionths(const QString& text) {
 }
 
 // Each group's total and the grand total of a single-precision column are the sums of the
-// values the report shows, at the precision it shows them: PostgreSQL writes a float4 in its
-// shortest exact form, MariaDB a FLOAT with six significant digits (the value its clients read).
+// values the report shows, at the precision it shows them: the shortest text that reads back as
+// the stored float, also on MariaDB, which writes a FLOAT with six significant digits.
 void FloatTotalsAreTheSumsOfTheShownValues(const QString& kind, const QString& url) {
   Http http;
   const Response r = http.Get(url + "/WeightTotals/Report");
@@ -632,11 +632,9 @@ void FloatTotalsAreTheSumsOfTheShownValues(const QString& kind, const QString& u
       sums["Grand Total"] += Millionths(row[1]);
     } else if (row.size() == 2) totals[row[0]] << row[1];
   }
-  const bool six = kind == "mysql";
-  const QStringList a = six ? QStringList{"12345.7", "23456.8", "34567.9", "0.01"} : QStringList{"12345.67", "23456.78", "34567.89", "0.01"};
-  EXPECT_EQ(shown["A"], a) << r.body.toStdString();
+  EXPECT_EQ(shown["A"], (QStringList{"12345.67", "23456.78", "34567.89", "0.01"})) << kind.toStdString() << r.body.toStdString();
   EXPECT_EQ(shown["B"], (QStringList{"32.38", "7.7", "1.3"}));
-  const QMap<QString, QString> expected{{"A", six ? "70370.41" : "70370.35"}, {"B", "41.38"}, {"Grand Total", six ? "70411.79" : "70411.73"}};
+  const QMap<QString, QString> expected{{"A", "70370.35"}, {"B", "41.38"}, {"Grand Total", "70411.73"}};
   for (auto e = expected.begin(); e != expected.end(); ++e) {
     SCOPED_TRACE(e.key().toStdString());
     EXPECT_EQ(totals[e.key() + " Sum"], QStringList{e.value()});

@@ -80,8 +80,9 @@ QStringList SecurityTables(const QString& kind) {
   Exec(kind, "INSERT INTO sec_tags (id, name) VALUES (1, 'urgent'), (2, 'later')");
   // Files kept in binary columns beside the one kept by its name (security_files.cpp).
   const QString blob = kind == "postgresql" ? "BYTEA" : kind == "mysql" ? "MEDIUMBLOB" : "BLOB";
+  // seal: a short binary string on MariaDB, bytes all the same.
   Exec(kind, "CREATE TABLE sec_notes (id " + serial + ", owner INT, body VARCHAR(80) NOT NULL, tag INT, att VARCHAR(200), pic " + blob +
-                 ", shot " + blob + ", doc " + (kind == "mysql" ? "BLOB" : blob) + ")");
+                 ", shot " + blob + ", doc " + (kind == "mysql" ? "BLOB" : blob) + ", seal " + (kind == "mysql" ? "VARBINARY(64)" : blob) + ")");
   Exec(kind, "INSERT INTO sec_notes (owner, body) VALUES (1, 'note of alice'), (2, 'note of bob'), (3, 'note of carol')");
   // Saved by the edit page, the list's inline edit and its grid edit through one path.
   Exec(kind, "CREATE TABLE sec_edits (id INT PRIMARY KEY, body VARCHAR(80) NOT NULL)");
@@ -128,7 +129,7 @@ void SetUpSecurity(const QString& kind, TModel& model) {
   Set(model, "sec_notes", "att", FldP_EditTag, "FILE");
   Set(model, "sec_notes", "att", FldP_AllowedFileExt, "txt,html");
   // Images kept in the row: one made to fit its size, one drawn at it; and a file to download.
-  for (const char* f : {"pic", "shot", "doc"}) Set(model, "sec_notes", f, FldP_EditTag, "FILE");
+  for (const char* f : {"pic", "shot", "doc", "seal"}) Set(model, "sec_notes", f, FldP_EditTag, "FILE");
   for (const char* f : {"pic", "shot"}) {
     Set(model, "sec_notes", f, FldP_AllowedFileExt, "png,gif");
     Set(model, "sec_notes", f, FldP_ViewTag, "IMAGE");
@@ -137,6 +138,7 @@ void SetUpSecurity(const QString& kind, TModel& model) {
   }
   Set(model, "sec_notes", "pic", FldP_ViewResizeImage, true);
   Set(model, "sec_notes", "doc", FldP_AllowedFileExt, "png,txt");
+  Set(model, "sec_notes", "seal", FldP_AllowedFileExt, "bin");
   Set(model, "sec_notes", "tag", FldP_EditTag, "SELECT");
   Set(model, "sec_notes", "tag", FldP_LookupSource, "Table");
   Set(model, "sec_notes", "tag", FldP_LinkTable, "sec_tags");

@@ -95,6 +95,9 @@ void ServesFilesOnlyToThoseWhoMayViewTheirRow(const QString& kind, const std::fu
 // A 16 x 8 PNG image.
 const char* const kImage = "89504e470d0a1a0a0000000d49484452000000100000000808020000007f14e8c00000001349444154789c6338212747126218d5400b0d00e4558201c44aef8d0000000049454e44ae426082";
 
+// Bytes that are no text: a nul, bytes no UTF-8 text holds, and a quote.
+const QByteArray kSeal = QByteArray::fromHex("00ff80fe27736561");
+
 // A binary column's value as lower-case hex, as each kind spells it.
 QString Hex(const QString& kind, const QString& column, const QString& id) {
   const QString hex = kind == "postgresql" ? "encode(%1, 'hex')" : "LOWER(HEX(%1))";
@@ -138,7 +141,8 @@ void KeepsFilesInBinaryColumns(const QString& kind, const std::function<QString(
 
   bob.Get(url("/SecNotes/Create"));
   r = bob.PostFiles(url("/SecNotes/Create"), {{"Item.Body", "with blobs of bob"}},
-                    {{"Pic_Upload", "red.png", image}, {"Shot_Upload", "red.png", image}, {"Doc_Upload", "words.txt", "plain words"}});
+                    {{"Pic_Upload", "red.png", image}, {"Shot_Upload", "red.png", image}, {"Doc_Upload", "words.txt", "plain words"},
+                     {"Seal_Upload", "seal.bin", kSeal}});
   ASSERT_EQ(r.status, 302) << r.body.toStdString();
   const QString id = Value(kind, "SELECT id FROM sec_notes WHERE body = 'with blobs of bob'");
   ASSERT_FALSE(id.isEmpty());
@@ -146,6 +150,7 @@ void KeepsFilesInBinaryColumns(const QString& kind, const std::function<QString(
   EXPECT_EQ(Hex(kind, "pic", id), QString(kImage));
   EXPECT_EQ(Hex(kind, "shot", id), QString(kImage));
   EXPECT_EQ(Hex(kind, "doc", id), QString(QByteArray("plain words").toHex()));
+  EXPECT_EQ(Hex(kind, "seal", id), QString(kSeal.toHex())) << "the file's bytes, not its name";
 
   const QString file = "/Files?o=SecNotes&f=%1&k0=" + id;
   const auto encoded = [](QString s) { return s.replace("&", "&amp;"); };
@@ -156,6 +161,7 @@ void KeepsFilesInBinaryColumns(const QString& kind, const std::function<QString(
   EXPECT_TRUE(view.body.contains("<img src=\"" + encoded(file.arg("Pic") + "&s=1") + "\" alt=\"\" />")) << view.body.toStdString();
   EXPECT_TRUE(view.body.contains("<img src=\"" + encoded(file.arg("Shot")) + "\" alt=\"\" width=\"4\" height=\"4\" />")) << view.body.toStdString();
   EXPECT_TRUE(view.body.contains("<a href=\"" + encoded(file.arg("Doc")) + "\" download>11 bytes</a>")) << view.body.toStdString();
+  EXPECT_TRUE(view.body.contains("<a href=\"" + encoded(file.arg("Seal")) + "\" download>8 bytes</a>")) << view.body.toStdString();
   const Response list = bob.Get(url("/SecNotes"));
   EXPECT_TRUE(list.body.contains("<a href=\"" + encoded(file.arg("Doc")) + "\" download>")) << list.body.toStdString();
 
@@ -174,6 +180,9 @@ void KeepsFilesInBinaryColumns(const QString& kind, const std::function<QString(
     EXPECT_TRUE(doc.headers.value("content-disposition").startsWith("attachment; filename=doc")) << doc.headers.value("content-disposition").toStdString();
     EXPECT_EQ(doc.headers.value("x-content-type-options"), "nosniff");
     EXPECT_TRUE(doc.headers.value("content-security-policy").contains("sandbox"));
+    const Answer seal = GetBytes(*who, url(file.arg("Seal")));
+    EXPECT_EQ(seal.status, "200");
+    EXPECT_EQ(seal.body, kSeal);
   }
   // otto (not its owner) finds no such file, kim (no right on the notes) is refused, a visitor is
   // sent to log in; a row that is not there has no file.
@@ -190,6 +199,7 @@ void KeepsFilesInBinaryColumns(const QString& kind, const std::function<QString(
   ASSERT_EQ(r.status, 302) << r.body.toStdString();
   EXPECT_EQ(Hex(kind, "pic", id), QString(kImage));
   EXPECT_EQ(Hex(kind, "doc", id), QString(QByteArray("plain words").toHex()));
+  EXPECT_EQ(Hex(kind, "seal", id), QString(kSeal.toHex()));
   alice.Get(url("/SecNotes/Edit?k0=" + id));
   r = alice.PostFiles(url("/SecNotes/Edit?k0=" + id), {{"Item.Body", "with blobs of bob, edited"}}, {{"Doc_Upload", "new.txt", "new words"}});
   ASSERT_EQ(r.status, 302) << r.body.toStdString();

@@ -71,7 +71,8 @@ QStringList ValuesTables(const QString& kind) {
     Exec(kind, "INSERT INTO site_texts VALUES (1, '', 'Ann')");
     return QStringList{"site_keys", "site_texts"} + refusals;
   }
-  Exec(kind, "INSERT INTO site_floats VALUES (1, 32.38, 0.1), (2, 7.7, 1.3), (3, NULL, 2.05)");
+  // 12345.67 has seven digits, more than MariaDB writes of a FLOAT.
+  Exec(kind, "INSERT INTO site_floats VALUES (1, 32.38, 0.1), (2, 7.7, 1.3), (3, NULL, 2.05), (4, 12345.67, 0.1)");
   // Spatial columns: MariaDB's geometries, PostgreSQL's own geometric types.
   Exec(kind, "DROP TABLE IF EXISTS site_places");
   if (kind == "mysql") {
@@ -155,22 +156,29 @@ void FloatsShowTheirOwnPrecision(const QString& kind, const std::function<QStrin
   const Response list = http.Get(url("/SiteFloats"));
   ASSERT_EQ(list.status, 200) << list.body.left(2000).toStdString();
   const auto rows = TableRows(list.body);
-  ASSERT_EQ(rows.size(), 3);
+  ASSERT_EQ(rows.size(), 4);
   EXPECT_EQ(rows[0].mid(0, 3), (QStringList{"1", "32.38", "0.1"}));
   EXPECT_EQ(rows[1].mid(0, 3), (QStringList{"2", "7.7", "1.3"}));
   EXPECT_EQ(rows[2].mid(0, 3), (QStringList{"3", "", "2.05"}));
-  const Response view = http.Get(url("/SiteFloats/Details?k0=1"));
-  ASSERT_EQ(view.status, 200);
-  EXPECT_TRUE(view.body.contains(">32.38<")) << view.body.toStdString();
-  EXPECT_FALSE(view.body.contains("32.380001"));
-  const Response edit = http.Get(url("/SiteFloats/Edit?k0=1"));
-  ASSERT_EQ(edit.status, 200);
-  EXPECT_TRUE(edit.body.contains(R"(value="32.38")")) << edit.body.toStdString();
-  Response saved = http.Post(url("/SiteFloats/Edit?k0=1"), FormFields(edit.body));
-  EXPECT_EQ(saved.status, 302) << saved.body.toStdString();
-  EXPECT_EQ(Value(kind, "SELECT COUNT(*) FROM site_floats WHERE weight = CAST(32.38 AS " +
-                            QString(kind == "postgresql" ? "REAL" : "FLOAT") + ")"), "1");
-  saved = Submit(http, url("/SiteFloats/Edit?k0=2"), {{"Item.Id", "2"}, {"Item.Weight", "0.3"}, {"Item.Ratio", "4.25"}});
+  EXPECT_EQ(rows[3].mid(0, 3), (QStringList{"4", "12345.67", "0.1"}));
+  const QString single = kind == "postgresql" ? "REAL" : "FLOAT";
+  for (const auto& [id, weight] : {std::pair{"1", "32.38"}, std::pair{"4", "12345.67"}}) {
+    SCOPED_TRACE(weight);
+    const Response view = http.Get(url(QString("/SiteFloats/Details?k0=") + id));
+    ASSERT_EQ(view.status, 200);
+    EXPECT_TRUE(view.body.contains(QString(">%1<").arg(weight))) << view.body.toStdString();
+    EXPECT_TRUE(view.body.contains(">0.1<"));
+    EXPECT_FALSE(view.body.contains("32.380001") || view.body.contains("12345.7<") || view.body.contains("12345.669"));
+    const Response edit = http.Get(url(QString("/SiteFloats/Edit?k0=") + id));
+    ASSERT_EQ(edit.status, 200);
+    EXPECT_TRUE(edit.body.contains(QString(R"(value="%1")").arg(weight))) << edit.body.toStdString();
+    const Response saved = http.Post(url(QString("/SiteFloats/Edit?k0=") + id), FormFields(edit.body));
+    EXPECT_EQ(saved.status, 302) << saved.body.toStdString();
+    EXPECT_EQ(Value(kind, QString("SELECT COUNT(*) FROM site_floats WHERE id = %1 AND weight = CAST(%2 AS %3) AND ratio = CAST(0.1 AS %3)")
+                              .arg(id, weight, single)),
+              "1");
+  }
+  Response saved = Submit(http, url("/SiteFloats/Edit?k0=2"), {{"Item.Id", "2"}, {"Item.Weight", "0.3"}, {"Item.Ratio", "4.25"}});
   EXPECT_EQ(saved.status, 302) << saved.body.toStdString();
   EXPECT_TRUE(http.Get(url("/SiteFloats/Details?k0=2")).body.contains(">0.3<"));
 }

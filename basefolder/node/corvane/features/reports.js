@@ -102,8 +102,18 @@ function summed(d, f, fn) {
   const column = d.q(f.name);
   if (f.type !== 'float' || fn === 'MIN' || fn === 'MAX' || fn === 'COUNT') return column;
   if (d.kind === 'postgresql') return `CAST(CAST(${column} AS text) AS numeric)`;
-  if (d.kind === 'mysql') return `CAST(CAST(${column} AS CHAR) AS DECIMAL(65, 20))`;
+  if (d.kind === 'mysql') return shortestFloat(column);
   return column;
+}
+
+// MariaDB writes a FLOAT with six digits, fewer than the pages show: the decimal of the float's
+// shortest text that reads back as the same float (six to nine significant digits).
+function shortestFloat(column) {
+  const exact = `CAST(${column} + 0e0 AS DECIMAL(65, 20))`;
+  const exponent = `FLOOR(LOG10(ABS(NULLIF(${column}, 0))))`;
+  const rounded = digits => `ROUND(${exact}, ${digits - 1} - ${exponent})`;
+  const tries = [6, 7, 8].map(k => `WHEN CAST(${rounded(k)} AS FLOAT) = ${column} THEN ${rounded(k)}`);
+  return `CASE WHEN ${column} = 0 THEN 0 ${tries.join(' ')} ELSE ${rounded(9)} END`;
 }
 
 function summaryReport(obj, o, warn) {

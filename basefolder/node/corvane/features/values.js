@@ -29,6 +29,12 @@ function object(obj, o) {
   const linked = (o.text('Kind') || o.text('TableType', 'TABLE').toLowerCase()) === 'linktable';
   obj.tableName = (linked && o.name('SourceTable')) || o.name('TableName');
   const q = obj.d.q;
+  // MariaDB writes a FLOAT as text with six digits (12345.67 comes as "12345.7"); widened to a
+  // double it comes whole, and narrowed back it is the stored float again.
+  if (obj.d.kind === 'mysql') {
+    for (const f of obj.fields.filter(x => x.type === 'float'))
+      f.select = `(${f.expression ? `(${f.expression})` : q(f.name)} + 0e0) AS ${q(f.prop)}`;
+  }
   for (const f of obj.fields.filter(x => x.spatial === 'wkt')) {
     f.select = `ST_AsText(${q(f.name)}) AS ${q(f.prop)}`;
     // The statement's place of the value (Table.cs): the text made a geometry by the server.
