@@ -130,8 +130,8 @@ TEST_F(SecurityGenerator, LoginsAndLogoutsReachTheAuditTrailOnlyWhenTracked) {
     const QString exports = Written("Data/Exports.cs");
     EXPECT_EQ(exports.contains("public static async Task LogInOutAsync("), c.tracked);
     if (c.tracked) {
-      EXPECT_TRUE(Written("Pages/Login.cshtml.cs").contains("AuditTrail.LogInOutAsync(HttpContext.RequestServices, true,"));
-      EXPECT_TRUE(Written("Pages/Logout.cshtml.cs").contains("AuditTrail.LogInOutAsync(HttpContext.RequestServices, false,"));
+      EXPECT_TRUE(Written("Pages/Login.cshtml.cs").contains(".Data.AuditTrail.LogInOutAsync(HttpContext.RequestServices, true,"));
+      EXPECT_TRUE(Written("Pages/Logout.cshtml.cs").contains(".Data.AuditTrail.LogInOutAsync(HttpContext.RequestServices, false,"));
       EXPECT_TRUE(Written("Program.cs").contains("AuditTrail.Folder = "));
     } else if (QFile::exists(Out() + "/Pages/Login.cshtml.cs")) {
       EXPECT_FALSE(Written("Pages/Login.cshtml.cs").contains("AuditTrail"));
