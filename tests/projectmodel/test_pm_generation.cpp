@@ -327,6 +327,8 @@ TEST_F(PmGeneration, FileListsListThePagesOfEachObjectAndKeepTheUsersChoices) {
   D->Tables().Find("flagged")->Store(TblP_FileOutputFlags, QString("list=0,view=3,\"edit=2\""));
   D->Tables().Find("readonlyish")->Store(TblP_Add, false);
   D->Tables().Find("readonlyish")->Store(TblP_Delete, false);
+  // The advanced search page is planned only where it is on (the others keep it off).
+  D->Tables().Find("keyless")->Store(TblP_AdvancedSearch, true);
   ASSERT_TRUE(D->Tables().Find("keyed")->AddChart("Sales"));
   EXPECT_EQ(M.PrepareGeneration(), 5) << M.LastError().toStdString();
 
@@ -340,7 +342,7 @@ TEST_F(PmGeneration, FileListsListThePagesOfEachObjectAndKeepTheUsersChoices) {
   EXPECT_EQ(Ids(D->Tables().Find("keyed")->FileList()),
             QStringList({"list:Index.cshtml:G", "view:Details.cshtml:G", "add:Create.cshtml:G", "edit:Edit.cshtml:G",
                          "delete:Delete.cshtml:G"}));
-  EXPECT_EQ(Ids(D->Tables().Find("keyless")->FileList()), QStringList({"list:Index.cshtml:G", "add:Create.cshtml:G"}));
+  EXPECT_EQ(Ids(D->Tables().Find("keyless")->FileList()), QStringList({"list:Index.cshtml:G", "add:Create.cshtml:G", "search:Search.cshtml:G"}));
   EXPECT_EQ(Ids(D->Tables().Find("v")->FileList()), QStringList({"list:Index.cshtml:G"}));
   EXPECT_EQ(Ids(D->Tables().Find("flagged")->FileList()),
             QStringList({"list:Index.cshtml:-", "view:Details.cshtml:GN", "add:Create.cshtml:G", "edit:Edit.cshtml:-N",

@@ -366,6 +366,8 @@ function build(value, templatePages = new Set(), templatePhrases = {}) {
       ns,
       title,
       footer: project.text('FooterText'),
+      // Off ("No cache"): the browser keeps no page of the site.
+      cache: project.bool('AllowCache', true),
     },
     database: {
       kind: d.kind,

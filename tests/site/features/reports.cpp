@@ -154,6 +154,7 @@ void SetUpReports(const QString& kind, TModel& model) {
   SetObject(model, kCities, TblP_CrosstabValueFields, "amount");
   SetObject(model, kCities, TblP_CrosstabSummaryFunctions, "SUM");
   for (int p : {TblP_IncludeRowSums, TblP_PageSummary, TblP_GrandSummary}) SetObject(model, kCities, p, true);
+  SetObject(model, kCities, TblP_UseGlobalTableOptions, false);
   SetObject(model, kCities, TblP_GroupPerPage, 2);
   SetObject(model, kCities, TblP_GroupPageSizes, "2,3");
   Set(model, kCities, "city", FldP_DrilldownParameter, true);

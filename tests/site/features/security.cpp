@@ -108,6 +108,9 @@ void SetUpSecurity(const QString& kind, TModel& model) {
   p->Store(PrjP_ConcurrentUserSessionCount, 2);
   p->Store(PrjP_PwdExpiry, true);
   p->Store(PrjP_PwdExpiryDays, 30);
+  // Logins and logouts go to the audit trail; the pages are not cached ("No cache").
+  p->Store(PrjP_LogInOutAuditTrail, true);
+  p->Store(PrjP_AllowCache, false);
   const auto d = p->Database();
   d->Store(DbP_UserIDField, QString("id"));
   d->Store(DbP_ParentUserIDField, QString("boss"));

@@ -187,6 +187,64 @@ TEST_F(SiteSqlite, SecuritySendsNoSniffFrameAndReferrerHeadersOnEveryAnswer) {
   }
 }
 
+// "No cache": the pages' answers (a page, a refusal, a redirect to the login) may not be kept;
+// the static files may.
+TEST_F(SiteSqlite, SecurityKeepsNoPageInTheBrowsersCacheWithNoCache) {
+  for (const char* path : {"/", "/SiteTypes", "/Login", "/SecNotes", "/no-such-page"}) {
+    SCOPED_TRACE(path);
+    const auto h = GetAs(Http(), Url(path)).headers;
+    ASSERT_FALSE(h.isEmpty());
+    EXPECT_EQ(h.value("cache-control"), "no-store, no-cache, max-age=0");
+    EXPECT_EQ(h.value("pragma"), "no-cache");
+  }
+  const Answer css = GetAs(Http(), Url("/css/site.css"));
+  EXPECT_EQ(css.status, "200");
+  EXPECT_FALSE(css.headers.value("cache-control").contains("no-store"));
+}
+
+namespace {
+
+// "Track login/logout activities": a login and a logout each leave a row of the user (his ID,
+// the administrator's login name) in the audit trail; a failed login leaves none.
+void RecordsLoginsAndLogouts(const QString& kind, const std::function<QString(const QString&)>& url) {
+  const QString quote = kind == "mysql" ? "`" : "\"";
+  const auto col = [&](QString name) { return quote + (kind == "postgresql" ? name.toLower() : name) + quote; };
+  const auto count = [&](const QString& action, const QString& who) {
+    return Value(kind, QString("SELECT COUNT(*) FROM audit_trail WHERE %1 = '%2' AND %3 = '%4' AND %5 = '%6' AND %7 = ''")
+                           .arg(col("Action"), action, col("User"), who, col(kind == "mysql" ? "PageName" : "Script"),
+                                action == "login" ? "Login" : "Logout", col("Table")))
+        .toInt();
+  };
+  MakeMona(kind);
+  const QString mona = QString::number(kMona);
+  const int logins = count("login", mona), logouts = count("logout", mona), chief = count("login", "chief");
+  Http wrong;
+  EXPECT_EQ(LogIn(wrong, url("/Login"), "mona", "not-her-password").status, 200);
+  EXPECT_EQ(count("login", mona), logins);
+  Http user;
+  ASSERT_EQ(LogIn(user, url("/Login"), "mona", "Mona-Pw31").status, 302);
+  EXPECT_EQ(count("login", mona), logins + 1);
+  EXPECT_EQ(count("logout", mona), logouts);
+  user.Get(url("/Logout"));
+  ASSERT_EQ(user.Post(url("/Logout"), {}).status, 302);
+  EXPECT_EQ(count("logout", mona), logouts + 1);
+  Http admin;
+  ASSERT_EQ(LogIn(admin, url("/Login"), "chief", "Top-Secret-7781").status, 302);
+  EXPECT_EQ(count("login", "chief"), chief + 1);
+}
+
+}  // namespace
+
+TEST_F(SiteSqlite, SecurityWritesLoginsAndLogoutsToTheAuditTrail) {
+  RecordsLoginsAndLogouts("sqlite", [](const QString& p) { return Url(p); });
+}
+TEST_F(SitePostgreSQL, SecurityWritesLoginsAndLogoutsToTheAuditTrail) {
+  RecordsLoginsAndLogouts("postgresql", [](const QString& p) { return Url(p); });
+}
+TEST_F(SiteMariaDB, SecurityWritesLoginsAndLogoutsToTheAuditTrail) {
+  RecordsLoginsAndLogouts("mysql", [](const QString& p) { return Url(p); });
+}
+
 // Mailed links lead only to the site's configured address (SiteUrl): a request made to another
 // host is refused, and a site without the address mails no link and says why in its log.
 TEST_F(SiteSqlite, SecurityMailsLinksOnlyToItsConfiguredAddress) {

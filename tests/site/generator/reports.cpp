@@ -103,6 +103,27 @@ TEST_F(ReportsGenerator, GroupsAndSummariesAreTheKindsSqlWithQuotedNames) {
   }
 }
 
+// A report that uses the global options pages its groups by the project's groups per page and
+// page sizes; one with options of its own by its own.
+TEST_F(ReportsGenerator, GroupsPerPageAreTheProjectsWhileTheReportUsesTheGlobalOptions) {
+  struct Case {
+    bool global;
+    const char* perPage;
+    const char* sizes;
+  } cases[] = {{true, "GroupsPerPage = 3;", "GroupPageSizes = { 1, 3, 7 };"},
+               {false, "GroupsPerPage = 2;", "GroupPageSizes = { 2, 4 };"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.global);
+    QJsonObject report{{"ReportType", "summary"}, {"UseGlobalTableOptions", c.global}, {"GroupPerPage", 2}, {"GroupPageSizes", "2,4"}};
+    report["Fields"] = Fields(Products(), {{"product_name", {{"GroupSeq", 1}}}});
+    const Outcome g = Run("sqlite", report, {}, {{"GroupsPerPage", 3}, {"GroupPageSizes", "1,3,7,ALL"}});
+    ASSERT_EQ(g.exitCode, 0) << g.err.toStdString();
+    const QString record = Written("Data/StockReportTable.cs");
+    EXPECT_TRUE(record.contains(c.perPage)) << record.toStdString();
+    EXPECT_TRUE(record.contains(c.sizes)) << record.toStdString();
+  }
+}
+
 TEST_F(ReportsGenerator, PagesNeedTheReportsListRightAndFilterOnlyByParameterFields) {
   QJsonObject report{{"ReportType", "summary"}};
   report["Fields"] = Fields(Products(), {{"category_id", {{"DrilldownParameter", true}}}});
@@ -207,6 +228,36 @@ TEST_F(ReportsGenerator, DualYTitlesPerLanguage) {
   EXPECT_EQ(row(m.captured(1)), R"x("Both axes", "Beide", "Both axes")x");
   EXPECT_EQ(row(m.captured(2)), R"x("Price", "Preis", "Prix (gauche)")x");
   EXPECT_EQ(row(m.captured(3)), R"x("Stock", "Lager", "Stock")x");
+}
+
+// The chart's own titles of its two axes win over the parts of the Y axis title; a language's
+// own title of an axis wins over them; a single-Y chart keeps the Y axis title.
+TEST_F(ReportsGenerator, DualYAxisTitlesOfTheChartsOwn) {
+  QJsonObject report{{"ReportType", "summary"}};
+  report["Fields"] = Fields(Products(), {});
+  const QJsonObject own{{"XFieldName", "product_name"}, {"YCaption", "Price|Stock"},
+                        {"PrimaryYCaption", "Left"}, {"SecondaryYCaption", "Right"}};
+  QJsonObject dual = own, single = own;
+  dual["Name"] = "Both", dual["Type"] = 4031, dual["YFieldName"] = "unit_price|in_stock";
+  single["Name"] = "One", single["Type"] = 1001, single["YFieldName"] = "unit_price", single["YCaption"] = "Price";
+  const QJsonObject fr{{"Id", "fr.xml"}, {"LanguageId", "fr"}, {"Default", false},
+                       {"Captions", QJsonObject{{"charts", QJsonObject{{"Stock \"report\"", QJsonObject{{"Both", QJsonObject{{"ChartSYAxisName", "Droite"}}}}}}}}}};
+  const Outcome g = Run("sqlite", report, QJsonArray{dual, single}, {{"MultiLanguage", true}},
+                        {QJsonObject{{"Id", "en.xml"}, {"LanguageId", "en"}, {"Default", true}}, fr});
+  ASSERT_EQ(g.exitCode, 0) << g.err.toStdString();
+  const QString texts = Written("Data/Texts.cs");
+  const QRegularExpression keys(R"re(yTitles = new\[\] \{ Texts\.Caption\("([^"]+)"\), Texts\.Caption\("([^"]+)"\))re");
+  const auto row = [&](const QString& key) {
+    const QRegularExpression line("\\[\"" + QRegularExpression::escape(key) + "\"\\] = new\\[\\] \\{ ([^}]*) \\}");
+    return line.match(texts).captured(1);
+  };
+  const QRegularExpressionMatch both = keys.match(Written("Pages/StockReport/Both.cshtml"));
+  ASSERT_TRUE(both.hasMatch());
+  EXPECT_EQ(row(both.captured(1)), R"x("Left", "Left")x");
+  EXPECT_EQ(row(both.captured(2)), R"x("Right", "Droite")x");
+  const QRegularExpressionMatch one = keys.match(Written("Pages/StockReport/One.cshtml"));
+  ASSERT_TRUE(one.hasMatch());
+  EXPECT_EQ(row(one.captured(1)), R"x("Price", "Price")x");
 }
 
 }  // namespace

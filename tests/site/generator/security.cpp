@@ -1,6 +1,8 @@
 // The generator's security settings on the demo's script fixture: the settings it refuses, the
 // CAPTCHA warning and the pages that get a challenge, the mail on a password change, and the user
 // table's password kept out of every page but the add form.
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -250,5 +252,51 @@ TEST_F(SecurityGenerator, LeadsARegistrantToTheReturnPageOnceHisAccountIsMade) {
     } else {
       EXPECT_FALSE(r.out.contains("ReturnOnRegister")) << r.out.toStdString();
     }
+    }
+  }
+}
+
+// "Track login/logout activities" puts the logins and logouts into the audit trail (its daily
+// file here, as no table is named); without it, or on a site without logins, none are written.
+TEST_F(SecurityGenerator, LoginsAndLogoutsReachTheAuditTrailOnlyWhenTracked) {
+  struct Case {
+    QJsonObject project;
+    bool tracked;
+    const char* warning;
+  } cases[] = {
+      {{{"LogInOutAuditTrail", true}}, true, nullptr},
+      {{{"LogInOutAuditTrail", false}}, false, nullptr},
+      {{{"LogInOutAuditTrail", true}, {"SecurityType", "None"}}, false,
+       "project.LogInOutAuditTrail is on, but the site has no logins (SecurityType None); it records none."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QJsonDocument(c.project).toJson().toStdString());
+    QDir(Out()).removeRecursively();
+    const Outcome r = Run(c.project);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString exports = Written("Data/Exports.cs");
+    EXPECT_EQ(exports.contains("public static async Task LogInOutAsync("), c.tracked);
+    if (c.tracked) {
+      EXPECT_TRUE(Written("Pages/Login.cshtml.cs").contains(".Data.AuditTrail.LogInOutAsync(HttpContext.RequestServices, true,"));
+      EXPECT_TRUE(Written("Pages/Logout.cshtml.cs").contains(".Data.AuditTrail.LogInOutAsync(HttpContext.RequestServices, false,"));
+      EXPECT_TRUE(Written("Program.cs").contains("AuditTrail.Folder = "));
+    } else if (QFile::exists(Out() + "/Pages/Login.cshtml.cs")) {
+      EXPECT_FALSE(Written("Pages/Login.cshtml.cs").contains("AuditTrail"));
+    }
+    if (c.warning) EXPECT_TRUE(r.out.contains(QString("Warning: ") + c.warning)) << r.out.toStdString();
+  }
+}
+
+// "No cache" makes every page's answer uncacheable after the static files are served; the
+// site's default leaves caching to ASP.NET Core.
+TEST_F(SecurityGenerator, NoCacheMarksThePagesAnswersUncacheable) {
+  for (const bool allow : {true, false}) {
+    SCOPED_TRACE(allow);
+    const Outcome r = Run({{"AllowCache", allow}});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString program = Written("Program.cs");
+    const qsizetype header = program.indexOf("Headers.CacheControl = \"no-store, no-cache, max-age=0\"");
+    EXPECT_EQ(header >= 0, !allow);
+    if (!allow) EXPECT_LT(program.indexOf("app.UseStaticFiles();"), header);
   }
 }

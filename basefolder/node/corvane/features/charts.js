@@ -108,6 +108,8 @@ function object(obj, o, ctx) {
         background: COLOUR.test(c.text('BgColor').trim()) ? c.text('BgColor').trim() : '#FFFFFF',
       },
       xCaption: c.text('XCaption'), yCaptions: split(c.text('YCaption')),
+      // A dual-Y chart's axis titles of their own, over the parts of the Y axis title.
+      axisCaptions: [c.text('PrimaryYCaption').trim(), c.text('SecondaryYCaption').trim()],
       drill: null,
     };
     // A drill-down from the category: the detail report gets the category's value.
@@ -186,8 +188,8 @@ function site(model, ctx) {
       c.xCaptionKey = caption('ChartXAxisName', c.xCaption || c.x.caption);
       const y = caption('ChartYAxisName', c.yCaptions[0] || c.values[0].field.caption);
       // A dual-Y chart's first axis has a title of its own, else the Y axis title.
-      c.yCaptionKeys = [c.options.dualY ? caption('ChartPYAxisName', l => model.captions[y][l.id]) : y,
-        caption('ChartSYAxisName', c.yCaptions[1] || (c.values[1] ? c.values[1].field.caption : ''))];
+      c.yCaptionKeys = [c.options.dualY ? caption('ChartPYAxisName', c.axisCaptions[0] || (l => model.captions[y][l.id])) : y,
+        caption('ChartSYAxisName', c.axisCaptions[1] || c.yCaptions[1] || (c.values[1] ? c.values[1].field.caption : ''))];
       c.seriesCaptionKeys = c.values.map(v => v.field.captionKey);
       if (c.drill) {
         const target = (model.reports || []).find(r => r.name.toLowerCase() === c.drill.report.toLowerCase());

@@ -143,7 +143,12 @@ function site(model, ctx) {
     skipped.push(`${o.name}: its audit trail would go to another database than its changes; it keeps none.`);
     o.audit = false;
   }
-  const audited = model.objects.some(o => o.audit);
+  // "Track login/logout activities": the site's logins and logouts in the same audit trail.
+  const secured = (project.text('SecurityType') || 'None') !== 'None';
+  const logInOut = secured && project.bool('LogInOutAuditTrail', false);
+  if (!secured && project.bool('LogInOutAuditTrail', false))
+    skipped.push('project.LogInOutAuditTrail is on, but the site has no logins (SecurityType None); it records none.');
+  const audited = logInOut || model.objects.some(o => o.audit);
   const folder = project.text('AuditTrailFolder').replace(/\\/g, '/').replace(/^\/+|\/+$/g, '');
   if (audited && !toDb && folder.split('/').some(p => p === '..'))
     throw new GenerationError(`project.AuditTrailFolder "${folder}" leads out of the site's folder`);
@@ -163,6 +168,7 @@ function site(model, ctx) {
   };
   model.audit = {
     used: audited,
+    logInOut,
     toDb,
     from: table ? d.q(table) : '',
     columns: Object.fromEntries(Object.entries(AUDIT_COLUMNS).map(([k, v]) => [k, column(v)])),

@@ -317,11 +317,14 @@ function object(obj, o, ctx) {
   if (!tabular) for (const f of obj.fields) if (aidNames(f).length) warn(`${f.name}: ${aidNames(f).join(', ')} apply to summary and crosstab reports only; left out.`);
   const source = sourceOf(o, ctx.nodes);
   const page = obj.pages.report;
+  // The groups a page shows: the report's own paging, or the project's while it uses the global options.
+  const own = !o.bool('UseGlobalTableOptions', true);
+  const paging = own ? o : ctx.project;
   obj.report = {
     type, warnings, page,
     path: page ? `/${obj.cls}/${page.route}` : '',
-    groupsPerPage: Math.max(0, Math.trunc(o.num('GroupPerPage', 0)) || 0),
-    groupPageSizes: String(o.text('GroupPageSizes')).split(',').map(s => s.trim()).filter(s => /^\d+$/.test(s))
+    groupsPerPage: Math.max(0, Math.trunc(paging.num(own ? 'GroupPerPage' : 'GroupsPerPage')) || 0),
+    groupPageSizes: String(paging.text('GroupPageSizes')).split(',').map(s => s.trim()).filter(s => /^\d+$/.test(s))
       .map(Number).filter((n, i, a) => n > 0 && n <= 10000 && a.indexOf(n) === i).sort((a, b) => a - b),
     grand: o.bool('GrandSummary', false),
     // Off: the page shows the report's charts (and downloads) without its table.
