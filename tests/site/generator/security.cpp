@@ -252,7 +252,6 @@ TEST_F(SecurityGenerator, LeadsARegistrantToTheReturnPageOnceHisAccountIsMade) {
     } else {
       EXPECT_FALSE(r.out.contains("ReturnOnRegister")) << r.out.toStdString();
     }
-    }
   }
 }
 
