@@ -287,16 +287,16 @@ void SpatialColumnsAreText(const QString& kind, const std::function<QString(cons
 TEST_F(SitePostgreSQL, SpatialColumnsAreShownAndWrittenAsText) { SpatialColumnsAreText(Kind, [](const QString& p) { return Url(p); }); }
 TEST_F(SiteMariaDB, SpatialColumnsAreShownAndWrittenAsText) { SpatialColumnsAreText(Kind, [](const QString& p) { return Url(p); }); }
 
-// A date-time with microseconds outside the key is shown whole, edited in the browser's date-time
-// box (milliseconds at most), and a form saved as the box showed it keeps the microseconds; a
-// time changed in the box is saved as given.
+// A date-time with microseconds outside the key is shown whole (in the visitor's culture), edited
+// in the browser's date-time box (milliseconds at most), and a form saved as the box showed it
+// keeps the microseconds; a time changed in the box is saved as given.
 void MicrosecondsOutsideTheKeyAreKept(const QString& kind, const std::function<QString(const QString&)>& url) {
   const QString stored = kind == "postgresql" ? "to_char(at, 'YYYY-MM-DD HH24:MI:SS.US')"
                          : kind == "mysql"    ? "DATE_FORMAT(at, '%Y-%m-%d %H:%i:%s.%f')"
                                               : "at";
   Exec(kind, "UPDATE site_moments SET at = '2026-03-04 05:06:07.654321', note = 'first' WHERE id = 1");
   Http http;
-  EXPECT_TRUE(http.Get(url("/SiteMoments/Details?k0=1")).body.contains("2026-03-04 05:06:07.654321"));
+  EXPECT_TRUE(http.Get(url("/SiteMoments/Details?k0=1")).body.contains("3/4/2026 5:06:07.654321"));
   const Response edit = http.Get(url("/SiteMoments/Edit?k0=1"));
   ASSERT_EQ(edit.status, 200);
   static const QRegularExpression box(R"re(<input[^>]*name="Item.At"[^>]*>)re");
@@ -341,7 +341,7 @@ void DatesFollowTheVisitorsCulture(const QString& kind, const std::function<QStr
     auto rows = TableRows(list.body);
     ASSERT_EQ(rows.size(), 2);
     for (auto& row : rows)
-      for (auto& cell : row) cell.replace(QChar(0x202F), ' ');
+      for (auto& cell : row) cell = HtmlText(cell).replace(QChar(0x202F), ' ');
     EXPECT_EQ(rows[0].mid(0, 3), (QStringList{"1", c.day, c.at}));
     EXPECT_EQ(rows[1].mid(0, 3), (QStringList{"2", c.wholeDay, c.wholeAt}));
     const QString view = page(http.Get(url("/SiteDates/Details?k0=1")));
