@@ -1,9 +1,13 @@
 // Values on the shared sites: keys of every type found again exactly, single-precision numbers
 // at their own precision. The setup step and the tests.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <functional>
 #include <QUrl>
 
+#include "projectmodel/core/tmodelchart.h"
 #include "site/sitefixture.h"
 
 namespace sitetest {
@@ -112,6 +116,13 @@ void SetUpValues(const QString& kind, TModel& model) {
   SetObject(model, "Dates by day", TblP_ReportType, "summary");
   Set(model, "Dates by day", "id", FldP_List, false);
   Set(model, "Dates by day", "day", FldP_GroupSeq, 1);
+  // A bar chart of the report by day: its categories are dates.
+  ASSERT_TRUE(model.AddChart("DatesBars", "Dates by day")) << model.LastError().toStdString();
+  const auto chart = Object(model, "Dates by day")->Charts().Find("DatesBars");
+  ASSERT_TRUE(chart);
+  const QList<QPair<int, QVariant>> settings = {
+      {ChtP_Type, 1001}, {ChtP_XFieldName, "day"}, {ChtP_YFieldName, "id"}, {ChtP_SummaryFunction, "SUM"}};
+  for (const auto& [p, v] : settings) EXPECT_TRUE(chart->Put(p, v)) << p;
 }
 
 namespace {
@@ -351,6 +362,12 @@ void DatesFollowTheVisitorsCulture(const QString& kind, const std::function<QStr
     const QString report = page(http.Get(url("/DatesByDay/Report")));
     for (const QString& text : {c.day, c.at, c.wholeDay, c.wholeAt}) EXPECT_TRUE(report.contains(text)) << text.toStdString() << report.toStdString();
     EXPECT_FALSE(report.contains("2026-03-04")) << report.toStdString();
+    // The chart of the report labels its dates alike.
+    const Response data = http.Get(url("/DatesByDay/DatesBars?handler=Data"));
+    ASSERT_EQ(data.status, 200) << data.body.toStdString();
+    QStringList labels;
+    for (const QJsonValue& v : QJsonDocument::fromJson(data.body.toUtf8()).object()["labels"].toArray()) labels << v.toString();
+    EXPECT_EQ(labels, (QStringList{c.day, c.wholeDay}));
     // The edit form's boxes hold ISO 8601 whatever the language.
     const Response edit = http.Get(url("/SiteDates/Edit?k0=1"));
     ASSERT_EQ(edit.status, 200);
