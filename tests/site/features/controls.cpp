@@ -406,9 +406,9 @@ TEST_F(SiteSqlite, FilesTakeTheProjectsTypesAndGoWithTheirRecord) {
     const char* name;
     const char* message;
   } refused[] = {
-      {"Att_Upload", "photo.png", "att takes only files of the types txt, csv."},
-      {"Att_Upload", "page.html", "att takes only files of the types txt, csv."},
-      {"Pic_Upload", "notes.txt", "pic takes only files of the types png."},
+      {"Att_Upload", "refused.png", "att takes only files of the types txt, csv."},
+      {"Att_Upload", "refused.html", "att takes only files of the types txt, csv."},
+      {"Pic_Upload", "refused.txt", "pic takes only files of the types png."},
   };
   for (const Refused& c : refused) {
     SCOPED_TRACE(c.name);
@@ -418,7 +418,7 @@ TEST_F(SiteSqlite, FilesTakeTheProjectsTypesAndGoWithTheirRecord) {
     EXPECT_EQ(FieldMessage(r.body, QString("Item.") + (c.field[0] == 'A' ? "Att" : "Pic")), c.message);
   }
   EXPECT_EQ(Db("SELECT COUNT(*) FROM site_attach"), "0");
-  EXPECT_FALSE(QDir(Uploads()).entryList(QDir::Files).filter(QRegularExpression("-(photo\\.png|page\\.html|notes\\.txt)$")).size())
+  EXPECT_FALSE(QDir(Uploads()).entryList(QDir::Files).filter(QRegularExpression("-refused\\.")).size())
       << "a refused file is never stored";
 
   http.Get(Url("/SiteAttach/Create"));
@@ -434,11 +434,23 @@ TEST_F(SiteSqlite, FilesTakeTheProjectsTypesAndGoWithTheirRecord) {
     EXPECT_FALSE(body.contains("The tag")) << page.toStdString();
   }
 
-  // An edit that uploads no file keeps it; one that replaces it removes the old file.
-  http.Get(Url("/SiteAttach/Edit?k0=" + id));
-  r = http.PostFiles(Url("/SiteAttach/Edit?k0=" + id), {}, {});
+  // A file field's names are the files the site stored, never posted text: an add that posts
+  // another record's file name stores none.
+  http.Get(Url("/SiteAttach/Create"));
+  r = http.PostFiles(Url("/SiteAttach/Create"), {{"Item.Att", first}}, {});
   ASSERT_EQ(r.status, 302) << r.body.toStdString();
+  const QString forged = Db("SELECT MAX(id) FROM site_attach");
+  EXPECT_EQ(Db("SELECT COUNT(*) FROM site_attach WHERE id = " + forged + " AND att IS NULL"), "1");
+  Exec("sqlite", "UPDATE site_attach SET att = '" + first + "' WHERE id = " + forged);
+  // An edit that uploads no file keeps it, whatever names it posts; one that replaces it removes
+  // the old file.
+  http.Get(Url("/SiteAttach/Edit?k0=" + forged));
+  r = http.PostFiles(Url("/SiteAttach/Edit?k0=" + forged), {{"Item.Att", pic}}, {});
+  ASSERT_EQ(r.status, 302) << r.body.toStdString();
+  EXPECT_EQ(Db("SELECT att FROM site_attach WHERE id = " + forged), first);
+  Exec("sqlite", "DELETE FROM site_attach WHERE id = " + forged);
   EXPECT_TRUE(QFile::exists(Uploads() + "/" + first));
+  EXPECT_TRUE(QFile::exists(Uploads() + "/" + pic));
   http.Get(Url("/SiteAttach/Edit?k0=" + id));
   r = http.PostFiles(Url("/SiteAttach/Edit?k0=" + id), {}, {{"Att_Upload", "second.csv", "two"}});
   ASSERT_EQ(r.status, 302) << r.body.toStdString();
