@@ -35,8 +35,8 @@ void SiteServer::ListsAddsEditsAndDeletes() {
   ASSERT_EQ(r.status, 200);
   auto rows = TableRows(r.body);
   ASSERT_EQ(rows.size(), 5) << "five a page";
-  EXPECT_EQ(rows[0].mid(0, 6), (QStringList{"1", "1", QString::fromUtf8("Größe 1.1"), "c1", "2026-03-01", "No"}));
-  EXPECT_EQ(rows[2].mid(0, 6), (QStringList{"1", "3", QString::fromUtf8("Größe 1.3"), "c1", "2026-03-03", "Yes"}));
+  EXPECT_EQ(rows[0].mid(0, 6), (QStringList{"1", "1", QString::fromUtf8("Größe 1.1"), "c1", "3/1/2026", "No"}));
+  EXPECT_EQ(rows[2].mid(0, 6), (QStringList{"1", "3", QString::fromUtf8("Größe 1.3"), "c1", "3/3/2026", "Yes"}));
   EXPECT_TRUE(r.body.contains("9 record(s)"));
   rows = TableRows(http.Get(Url("/OrderLineSelect?q=" + QUrl::toPercentEncoding("E 3.2"))).body);
   ASSERT_EQ(rows.size(), 1);
@@ -110,7 +110,11 @@ TEST_F(SiteSqlite, ListPagesShowTheDatabaseRowsPageByPage) {
       {"/Categories", "categories", 20, "SELECT category_name FROM categories ORDER BY category_id", 1},
       {"/Customers", "customers", 15, "SELECT company FROM customers ORDER BY customer_id", 1},
       {"/Products", "products", 20, "SELECT product_name FROM products ORDER BY product_id", 1},
-      {"/Orders", "orders", 25, "SELECT order_date FROM orders ORDER BY order_id", 2},
+      // A date in the visitor's culture (en-US, the default language).
+      {"/Orders", "orders", 25,
+       "SELECT CAST(strftime('%m', order_date) AS INTEGER) || '/' || CAST(strftime('%d', order_date) AS INTEGER) || '/' || "
+       "strftime('%Y', order_date) FROM orders ORDER BY order_id",
+       2},
       {"/OrderDetails", "order_details", 30, "SELECT quantity FROM order_details ORDER BY order_id, product_id", 2},
       {"/OrderTotals", "order_totals", 20, "SELECT order_id FROM order_totals ORDER BY order_id LIMIT 1", 0},
       {"/Select", "\"select\"", 20, "SELECT \"größe\" FROM \"select\"", 2},

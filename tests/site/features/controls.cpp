@@ -29,12 +29,20 @@ QStringList ControlsTables(const QString& kind) {
   Exec(kind, "CREATE TABLE site_files (id INTEGER PRIMARY KEY, doc TEXT, doc_type TEXT, doc_size INTEGER)");
   // An image whose width and height the site reads from the stored (resized) file.
   Exec(kind, "CREATE TABLE site_images (id INTEGER PRIMARY KEY, pic TEXT, pic_w INTEGER, pic_h INTEGER, note TEXT)");
-  return {kTable, "site_files", "site_images"};
+  // Files that take the project's allowed types, and go with their record.
+  Exec(kind, "CREATE TABLE site_attach (id INTEGER PRIMARY KEY, att TEXT, pic TEXT)");
+  return {kTable, "site_files", "site_images", "site_attach"};
 }
 
 void SetUpControls(const QString& kind, TModel& model) {
   // The server checks the fields' formats as the browser does (off by default).
   model.Project()->Store(PrjP_ServerSideValidate, true);
+  // The project's allowed file types and the removal of replaced and deleted files: on this site
+  // only, the others keep the defaults.
+  if (kind == "sqlite") {
+    model.Project()->Store(PrjP_AllowedFileType, QStringLiteral(" TXT; .csv"));
+    model.Project()->Store(PrjP_DeleteUploadedFile, true);
+  }
   if (kind != "sqlite") {
     Set(model, ServerTable(kind), "done", FldP_EditTag, "CHECKBOX");
     return;
@@ -113,6 +121,14 @@ void SetUpControls(const QString& kind, TModel& model) {
   Set(model, "site_files", "doc", FldP_AllowedFileExt, "png,txt");
   Set(model, "site_files", "doc", FldP_FileTypeFld, "doc_type");
   Set(model, "site_files", "doc", FldP_FileSizeFld, "doc_size");
+  Set(model, "site_attach", "att", FldP_EditTag, "FILE");
+  Set(model, "site_attach", "att", FldP_UploadFolder, kUploads);
+  Set(model, "site_attach", "pic", FldP_EditTag, "FILE");
+  Set(model, "site_attach", "pic", FldP_UploadFolder, kUploads);
+  Set(model, "site_attach", "pic", FldP_AllowedFileExt, "png");
+  Set(model, "site_attach", "pic", FldP_ViewTag, "IMAGE");
+  Set(model, "site_attach", "pic", FldP_Alt, "The tag alt");
+  Set(model, "site_attach", "pic", FldP_ImageAlt, "Its own alt");
   Set(model, "site_images", "pic", FldP_EditTag, "FILE");
   Set(model, "site_images", "pic", FldP_UploadFolder, kUploads);
   Set(model, "site_images", "pic", FldP_AllowedFileExt, "png,txt");
@@ -377,6 +393,100 @@ TEST_F(SiteSqlite, TheViewPageFormatsEachValue) {
   EXPECT_TRUE(r.body.contains(R"(<a href="https://example.org/?a=1&amp;b=2" target="_blank">https://example.org/?a=1&amp;b=2</a>)"))
       << r.body.toStdString();
   EXPECT_TRUE(r.body.contains(">0.25<"));
+}
+
+// A file field without types of its own takes the project's (" TXT; .csv"), one with its own
+// keeps them; an image shows the field's own alt text before its view tag's. With the project's
+// removal on, a replaced file and the files of a deleted record leave the upload folder, but
+// never a file outside it that a row names.
+TEST_F(SiteSqlite, FilesTakeTheProjectsTypesAndGoWithTheirRecord) {
+  Exec("sqlite", "DELETE FROM site_attach");
+  Http http;
+  Response r = http.Get(Url("/SiteAttach/Create"));
+  EXPECT_FALSE(Tag(r.body, R"(type="file" id="Item_Att" name="Att_Upload" accept=".txt,.csv")").isEmpty()) << r.body.toStdString();
+  EXPECT_FALSE(Tag(r.body, R"(type="file" id="Item_Pic" name="Pic_Upload" accept=".png")").isEmpty());
+  struct Refused {
+    const char* field;
+    const char* name;
+    const char* message;
+  } refused[] = {
+      {"Att_Upload", "refused.png", "att takes only files of the types txt, csv."},
+      {"Att_Upload", "refused.html", "att takes only files of the types txt, csv."},
+      {"Pic_Upload", "refused.txt", "pic takes only files of the types png."},
+  };
+  for (const Refused& c : refused) {
+    SCOPED_TRACE(c.name);
+    http.Get(Url("/SiteAttach/Create"));
+    r = http.PostFiles(Url("/SiteAttach/Create"), {}, {{c.field, c.name, "bytes"}});
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(FieldMessage(r.body, QString("Item.") + (c.field[0] == 'A' ? "Att" : "Pic")), c.message);
+  }
+  EXPECT_EQ(Db("SELECT COUNT(*) FROM site_attach"), "0");
+  EXPECT_FALSE(QDir(Uploads()).entryList(QDir::Files).filter(QRegularExpression("-refused\\.")).size())
+      << "a refused file is never stored";
+
+  http.Get(Url("/SiteAttach/Create"));
+  r = http.PostFiles(Url("/SiteAttach/Create"), {}, {{"Att_Upload", "first.TXT", "one"}, {"Pic_Upload", "pic.png", Png(4, 4)}});
+  ASSERT_EQ(r.status, 302) << r.body.toStdString();
+  const QString id = Db("SELECT id FROM site_attach");
+  const QString first = Db("SELECT att FROM site_attach"), pic = Db("SELECT pic FROM site_attach");
+  ASSERT_TRUE(StoredAs(first, "first.txt")) << first.toStdString();
+  const QString alt = R"(alt="Its own alt")";
+  for (const QString& page : {"/SiteAttach/Details?k0=" + id, QString("/SiteAttach")}) {
+    const QString body = http.Get(Url(page)).body;
+    EXPECT_TRUE(body.contains(alt)) << page.toStdString() << "\n" << body.toStdString();
+    EXPECT_FALSE(body.contains("The tag")) << page.toStdString();
+  }
+
+  // A file field's names are the files the site stored, never posted text: an add that posts
+  // another record's file name stores none.
+  http.Get(Url("/SiteAttach/Create"));
+  r = http.PostFiles(Url("/SiteAttach/Create"), {{"Item.Att", first}}, {});
+  ASSERT_EQ(r.status, 302) << r.body.toStdString();
+  const QString forged = Db("SELECT MAX(id) FROM site_attach");
+  EXPECT_EQ(Db("SELECT COUNT(*) FROM site_attach WHERE id = " + forged + " AND att IS NULL"), "1");
+  Exec("sqlite", "UPDATE site_attach SET att = '" + first + "' WHERE id = " + forged);
+  // An edit that uploads no file keeps it, whatever names it posts; one that replaces it removes
+  // the old file.
+  http.Get(Url("/SiteAttach/Edit?k0=" + forged));
+  r = http.PostFiles(Url("/SiteAttach/Edit?k0=" + forged), {{"Item.Att", pic}}, {});
+  ASSERT_EQ(r.status, 302) << r.body.toStdString();
+  EXPECT_EQ(Db("SELECT att FROM site_attach WHERE id = " + forged), first);
+  Exec("sqlite", "DELETE FROM site_attach WHERE id = " + forged);
+  EXPECT_TRUE(QFile::exists(Uploads() + "/" + first));
+  EXPECT_TRUE(QFile::exists(Uploads() + "/" + pic));
+  http.Get(Url("/SiteAttach/Edit?k0=" + id));
+  r = http.PostFiles(Url("/SiteAttach/Edit?k0=" + id), {}, {{"Att_Upload", "second.csv", "two"}});
+  ASSERT_EQ(r.status, 302) << r.body.toStdString();
+  const QString second = Db("SELECT att FROM site_attach");
+  EXPECT_TRUE(StoredAs(second, "second.csv")) << second.toStdString();
+  EXPECT_FALSE(QFile::exists(Uploads() + "/" + first)) << "the replaced file is removed";
+  EXPECT_TRUE(QFile::exists(Uploads() + "/" + second));
+  EXPECT_TRUE(QFile::exists(Uploads() + "/" + pic)) << "the field not replaced keeps its file";
+
+  // Deleting the record removes its files.
+  http.Get(Url("/SiteAttach/Delete?k0=" + id));
+  r = http.Post(Url("/SiteAttach/Delete?k0=" + id), {});
+  ASSERT_EQ(r.status, 302) << r.body.toStdString();
+  EXPECT_FALSE(QFile::exists(Uploads() + "/" + second));
+  EXPECT_FALSE(QFile::exists(Uploads() + "/" + pic));
+
+  // A row that names a path out of the upload folder, or a file of the site, removes nothing.
+  const QString site = SiteDir("sqlite");
+  testsupport::WriteAll(site + "/App_Data/kept.txt", "kept");
+  Exec("sqlite", "INSERT INTO site_attach (id, att) VALUES (90, '../../kept.txt,..%2F..%2Fkept.txt'), (91, '" + site + "/App_Data/kept.txt'), "
+                 "(92, 'Program.cs')");
+  testsupport::WriteAll(site + "/App_Data/uploads/Program.cs", "kept");
+  for (const char* key : {"90", "91", "92"}) {
+    http.Get(Url(QString("/SiteAttach/Delete?k0=") + key));
+    EXPECT_EQ(http.Post(Url(QString("/SiteAttach/Delete?k0=") + key), {}).status, 302) << key;
+  }
+  EXPECT_EQ(Db("SELECT COUNT(*) FROM site_attach"), "0");
+  EXPECT_TRUE(QFile::exists(site + "/App_Data/kept.txt"));
+  EXPECT_TRUE(QFile::exists(site + "/App_Data/uploads/Program.cs")) << "another folder's file";
+  EXPECT_TRUE(QFile::exists(site + "/Program.cs"));
+  QFile::remove(site + "/App_Data/kept.txt");
+  QFile::remove(site + "/App_Data/uploads/Program.cs");
 }
 
 TEST_F(SiteSqlite, TheBrowserRefusesAnInvalidEmailBeforePostingAndRunsTheClientEvents) {

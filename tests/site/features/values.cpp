@@ -1,9 +1,13 @@
 // Values on the shared sites: keys of every type found again exactly, single-precision numbers
 // at their own precision. The setup step and the tests.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <functional>
 #include <QUrl>
 
+#include "projectmodel/core/tmodelchart.h"
 #include "site/sitefixture.h"
 
 namespace sitetest {
@@ -41,8 +45,20 @@ QString MomentsTable(const QString& kind) {
   return "site_moments";
 }
 
+// A date and a date-time (with an offset on PostgreSQL) shown in the visitor's culture: one with
+// microseconds, one on the whole second.
+QString DatesTable(const QString& kind) {
+  if (kind != "sqlite") Exec(kind, "DROP TABLE IF EXISTS site_dates");
+  Exec(kind, QString("CREATE TABLE site_dates (id INTEGER PRIMARY KEY, day DATE, at %1)")
+                 .arg(kind == "postgresql" ? "TIMESTAMPTZ" : kind == "mysql" ? "DATETIME(6)" : "DATETIME"));
+  const QString offset = kind == "postgresql" ? "+02" : "";
+  Exec(kind, QString("INSERT INTO site_dates VALUES (1, '2026-03-04', '2026-03-04 05:06:07.654321%1'), "
+                     "(2, '2026-12-25', '2026-12-25 17:00:00%1')").arg(offset));
+  return "site_dates";
+}
+
 QStringList ValuesTables(const QString& kind) {
-  const QStringList refusals = RefusalTables(kind) + QStringList{MomentsTable(kind)};
+  const QStringList refusals = RefusalTables(kind) + QStringList{MomentsTable(kind), DatesTable(kind)};
   Exec(kind, "DROP TABLE IF EXISTS site_keys");
   Exec(kind, "DROP TABLE IF EXISTS site_floats");
   const QString name = QString::fromUtf8(kName).replace("'", "''");
@@ -96,6 +112,18 @@ void SetUpValues(const QString& kind, TModel& model) {
   Set(model, "site_refusals", "category", FldP_Caption, "Group");
   Set(model, "site_refusals", "price", FldP_Caption, "Unit price");
   if (kind == "sqlite") Set(model, "site_texts", "name", FldP_ValidateRequired, true);
+  // A report of the dates grouped by day, each row's date-time listed.
+  ASSERT_TRUE(model.AddReport("Dates by day", "site_dates")) << model.LastError().toStdString();
+  SetObject(model, "Dates by day", TblP_ReportType, "summary");
+  Set(model, "Dates by day", "id", FldP_List, false);
+  Set(model, "Dates by day", "day", FldP_GroupSeq, 1);
+  // A bar chart of the report by day: its categories are dates.
+  ASSERT_TRUE(model.AddChart("DatesBars", "Dates by day")) << model.LastError().toStdString();
+  const auto chart = Object(model, "Dates by day")->Charts().Find("DatesBars");
+  ASSERT_TRUE(chart);
+  const QList<QPair<int, QVariant>> settings = {
+      {ChtP_Type, 1001}, {ChtP_XFieldName, "day"}, {ChtP_YFieldName, "id"}, {ChtP_SummaryFunction, "SUM"}};
+  for (const auto& [p, v] : settings) EXPECT_TRUE(chart->Put(p, v)) << p;
 }
 
 namespace {
@@ -278,16 +306,16 @@ void SpatialColumnsAreText(const QString& kind, const std::function<QString(cons
 TEST_F(SitePostgreSQL, SpatialColumnsAreShownAndWrittenAsText) { SpatialColumnsAreText(Kind, [](const QString& p) { return Url(p); }); }
 TEST_F(SiteMariaDB, SpatialColumnsAreShownAndWrittenAsText) { SpatialColumnsAreText(Kind, [](const QString& p) { return Url(p); }); }
 
-// A date-time with microseconds outside the key is shown whole, edited in the browser's date-time
-// box (milliseconds at most), and a form saved as the box showed it keeps the microseconds; a
-// time changed in the box is saved as given.
+// A date-time with microseconds outside the key is shown whole (in the visitor's culture), edited
+// in the browser's date-time box (milliseconds at most), and a form saved as the box showed it
+// keeps the microseconds; a time changed in the box is saved as given.
 void MicrosecondsOutsideTheKeyAreKept(const QString& kind, const std::function<QString(const QString&)>& url) {
   const QString stored = kind == "postgresql" ? "to_char(at, 'YYYY-MM-DD HH24:MI:SS.US')"
                          : kind == "mysql"    ? "DATE_FORMAT(at, '%Y-%m-%d %H:%i:%s.%f')"
                                               : "at";
   Exec(kind, "UPDATE site_moments SET at = '2026-03-04 05:06:07.654321', note = 'first' WHERE id = 1");
   Http http;
-  EXPECT_TRUE(http.Get(url("/SiteMoments/Details?k0=1")).body.contains("2026-03-04 05:06:07.654321"));
+  EXPECT_TRUE(http.Get(url("/SiteMoments/Details?k0=1")).body.contains("3/4/2026 5:06:07.654321"));
   const Response edit = http.Get(url("/SiteMoments/Edit?k0=1"));
   ASSERT_EQ(edit.status, 200);
   static const QRegularExpression box(R"re(<input[^>]*name="Item.At"[^>]*>)re");
@@ -309,6 +337,72 @@ void MicrosecondsOutsideTheKeyAreKept(const QString& kind, const std::function<Q
   EXPECT_EQ(r.status, 302) << r.body.toStdString();
   EXPECT_EQ(Value(kind, "SELECT " + stored + " FROM site_moments WHERE id = 1"),
             kind == "sqlite" ? "2026-03-04 05:06:07.655" : "2026-03-04 05:06:07.655000");
+}
+
+// The same stored dates in the culture of each visitor's language on the list, view and report
+// pages (a date by its short date, a date-time with the fraction it has and, read with its offset,
+// the offset), while the edit form's boxes keep ISO 8601, the form of HTML's date boxes.
+struct ShownDates {
+  const char* lang;
+  QString day, at, wholeDay, wholeAt;
+};
+
+void DatesFollowTheVisitorsCulture(const QString& kind, const std::function<QString(const QString&)>& url,
+                                   const QList<ShownDates>& cases) {
+  // en-US puts a narrow space before AM and PM in newer ICU data: compared as a space.
+  const auto page = [](const Response& r) { return HtmlText(r.body).replace(QChar(0x202F), ' '); };
+  for (const ShownDates& c : cases) {
+    SCOPED_TRACE(c.lang);
+    Http http;
+    const QString lang = c.lang[0] ? QString("?lang=") + c.lang : QString();
+    const Response list = http.Get(url("/SiteDates" + lang));
+    ASSERT_EQ(list.status, 200) << list.body.left(2000).toStdString();
+    auto rows = TableRows(list.body);
+    ASSERT_EQ(rows.size(), 2);
+    for (auto& row : rows)
+      for (auto& cell : row) cell = HtmlText(cell).replace(QChar(0x202F), ' ');
+    EXPECT_EQ(rows[0].mid(0, 3), (QStringList{"1", c.day, c.at}));
+    EXPECT_EQ(rows[1].mid(0, 3), (QStringList{"2", c.wholeDay, c.wholeAt}));
+    const QString view = page(http.Get(url("/SiteDates/Details?k0=1")));
+    EXPECT_TRUE(view.contains(c.day)) << view.toStdString();
+    EXPECT_TRUE(view.contains(c.at));
+    EXPECT_FALSE(view.contains("2026-03-04"));
+    const QString report = page(http.Get(url("/DatesByDay/Report")));
+    for (const QString& text : {c.day, c.at, c.wholeDay, c.wholeAt}) EXPECT_TRUE(report.contains(text)) << text.toStdString() << report.toStdString();
+    EXPECT_FALSE(report.contains("2026-03-04")) << report.toStdString();
+    // The chart of the report labels its dates alike.
+    const Response data = http.Get(url("/DatesByDay/DatesBars?handler=Data"));
+    ASSERT_EQ(data.status, 200) << data.body.toStdString();
+    QStringList labels;
+    for (const QJsonValue& v : QJsonDocument::fromJson(data.body.toUtf8()).object()["labels"].toArray()) labels << v.toString();
+    EXPECT_EQ(labels, (QStringList{c.day, c.wholeDay}));
+    // The edit form's boxes hold ISO 8601 whatever the language.
+    const Response edit = http.Get(url("/SiteDates/Edit?k0=1"));
+    ASSERT_EQ(edit.status, 200);
+    const auto fields = FormFields(edit.body);
+    const auto field = [&](const QString& name) {
+      for (const auto& f : fields)
+        if (f.first == name) return f.second;
+      return QString();
+    };
+    EXPECT_EQ(field("Item.Day"), "2026-03-04");
+    EXPECT_EQ(field("Item.At"), kind == "postgresql" ? "2026-03-04 03:06:07.654321 +00:00" : "2026-03-04T05:06:07.654");
+  }
+}
+
+TEST_F(SiteSqlite, DatesFollowTheVisitorsCulture) {
+  DatesFollowTheVisitorsCulture(Kind, [](const QString& p) { return Url(p); },
+                                {{"en-US", "3/4/2026", "3/4/2026 5:06:07.654321 AM", "12/25/2026", "12/25/2026 5:00:00 PM"},
+                                 {"de-DE", "04.03.2026", "04.03.2026 05:06:07,654321", "25.12.2026", "25.12.2026 17:00:00"}});
+}
+// A date read as a date and an instant read with its offset (in UTC) where the provider reads them so.
+TEST_F(SitePostgreSQL, DatesFollowTheVisitorsCulture) {
+  DatesFollowTheVisitorsCulture(Kind, [](const QString& p) { return Url(p); },
+                                {{"", "3/4/2026", "3/4/2026 3:06:07.654321 AM +00:00", "12/25/2026", "12/25/2026 3:00:00 PM +00:00"}});
+}
+TEST_F(SiteMariaDB, DatesFollowTheVisitorsCulture) {
+  DatesFollowTheVisitorsCulture(Kind, [](const QString& p) { return Url(p); },
+                                {{"", "3/4/2026", "3/4/2026 5:06:07.654321 AM", "12/25/2026", "12/25/2026 5:00:00 PM"}});
 }
 
 TEST_F(SiteSqlite, MicrosecondsOutsideTheKeyAreKept) { MicrosecondsOutsideTheKeyAreKept(Kind, [](const QString& p) { return Url(p); }); }

@@ -192,4 +192,61 @@ TEST(GeneratorControls, ADateIsShownInTheViewTagsFormatElseInTheOneItsKeySets) {
   }
 }
 
+// The project's allowed file types reach the file fields without types of their own (none: the
+// default ones), and its removal of replaced and deleted files the table's edit and delete; a
+// type list that holds something else is refused.
+TEST(GeneratorControls, TheProjectsFileTypesAndFileRemovalReachItsFileFields) {
+  QTemporaryDir dir;
+  const QString script = DemoScript(dir);
+  const QJsonObject demo = QJsonDocument::fromJson(testsupport::ReadAll(script)).object();
+  struct Case {
+    const char* allowed;
+    bool remove;
+    const char* description;  // the Extensions of the field without types of its own
+  } cases[] = {
+      {"", false, R"(["gif", "jpg", "jpeg", "png", "pdf", "txt", "csv", "zip", "docx", "xlsx", "pptx", "odt", "ods"])"},
+      {"PDF, *.odt", true, R"(["pdf", "odt"])"},
+      {"php;x/y", false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.allowed);
+    QJsonObject s = demo;
+    QJsonObject project = s["project"].toObject();
+    project["AllowedFileType"] = c.allowed;
+    project["DeleteUploadedFile"] = c.remove;
+    s["project"] = project;
+    QJsonArray objects = s["objects"].toArray();
+    QJsonObject object = objects[0].toObject();
+    QJsonArray fields = object["Fields"].toArray();
+    QJsonObject description = fields[2].toObject(), name = fields[1].toObject();
+    ASSERT_EQ(description["FieldName"].toString(), "description");
+    description["EditTag"] = "FILE";
+    name["EditTag"] = "FILE";
+    name["AllowedFileExt"] = "txt";
+    fields[2] = description;
+    fields[1] = name;
+    object["Fields"] = fields;
+    objects[0] = object;
+    s["objects"] = objects;
+    testsupport::WriteAll(script, QJsonDocument(s).toJson());
+    const Outcome r = Generate(script);
+    if (!c.description) {
+      EXPECT_EQ(r.exitCode, 1);
+      EXPECT_TRUE(r.err.trimmed().startsWith(R"(Error: project.AllowedFileType: "x/y" is no file type)")) << r.err.toStdString();
+      continue;
+    }
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString tags = QString::fromUtf8(testsupport::ReadAll(dir.path() + "/site/Data/CategoriesTags.cs"));
+    const auto extensionsOf = [&](const QString& rule) {
+      const qsizetype at = tags.indexOf(rule + " = new()");
+      const qsizetype from = tags.indexOf("Extensions = ", at);
+      return at < 0 || from < 0 ? QString() : tags.mid(from + 13, tags.indexOf(',' + QString('\n'), from) - from - 13);
+    };
+    EXPECT_EQ(extensionsOf("DescriptionUpload"), c.description) << tags.toStdString();
+    EXPECT_EQ(extensionsOf("CategoryNameUpload"), R"(["txt"])") << "a field's own types stand";
+    const QString table = QString::fromUtf8(testsupport::ReadAll(dir.path() + "/site/Data/CategoriesTable.cs"));
+    EXPECT_EQ(table.count("Controls.RemoveStored("), c.remove ? 4 : 0) << "each file field on edit and on delete";
+  }
+}
+
 }  // namespace

@@ -160,7 +160,8 @@ function viewTag(field, f) {
     memoMax: Math.max(0, f.num('MemoMaxLength', 0)),
     width: Math.max(0, f.num('Width', 0)),
     height: Math.max(0, f.num('Height', 0)),
-    alt: f.text('Alt'),
+    // The field's own alt text (the one the languages translate), else the view tag's.
+    alt: f.text('ImageAlt') || f.text('Alt'),
     hrefField: f.text('HrefFld'),
     hrefOriginal: f.bool('HrefFldOrig', false),
     target: TARGETS.includes(target) ? target : '',
@@ -258,7 +259,8 @@ function field(field, f) {
       folder: folder.trim() ? uploadFolder(folder, f.at('UploadFolder')) : null,
       folderAt: f.at('UploadFolder'),
       multiple: f.bool('FileUploadMultiple', false),
-      extensions: extensions(f.text('AllowedFileExt'), DEFAULT_FILE_EXTENSIONS),
+      // Null: the project's allowed types, else the default ones (site()).
+      extensions: extensions(f.text('AllowedFileExt'), null),
       maxSize: Math.max(0, f.num('MaxFileSize', 0)),
       maxCount: Math.max(0, f.num('MaxFileCount', 0)),
       resize: f.bool('ResizeImage', false) ? { width: Math.max(0, f.num('ResizeWidth', 0)), height: Math.max(0, f.num('ResizeHeight', 0)) } : null,
@@ -354,23 +356,34 @@ function object(obj, o) {
   obj.events = obj.fields.filter(f => f.events);
 }
 
-// The project's upload folder and largest file for the file fields without their own; the
-// packages the checks need.
+// The project's upload folder, allowed file types and largest file for the file fields without
+// their own; whether a record's files go with it; the packages the checks need.
 function site(model, { project, script }) {
   const base = project.text('UploadPath');
   const folder = base.trim() ? uploadFolder(base, project.at('UploadPath')) : 'uploads';
+  let allowed;
+  try {
+    allowed = extensions(project.text('AllowedFileType'), DEFAULT_FILE_EXTENSIONS);
+  } catch (e) {
+    throw new GenerationError(`${project.at('AllowedFileType')}: ${e.message}`);
+  }
+  const deleteFiles = project.bool('DeleteUploadedFile', false);
   const maxSize = Math.max(0, Math.trunc(script.obj('database').num('MaxFileSize')) || 0);
   let images = false, html = false;
   for (const o of model.objects)
     for (const f of o.fields) {
       if (f.upload) {
         f.upload.folder = f.upload.folder || folder;
+        f.upload.extensions = f.upload.extensions || allowed;
         f.upload.maxSize = f.upload.maxSize || maxSize;
         if (f.upload.resize || f.upload.widthTo || f.upload.heightTo) images = true;
       }
       if (f.show.image && f.show.resize && (f.show.width || f.show.height)) images = true;
       if (f.tag.html) html = true;
     }
+  // The files kept by name that an edit replacing them, or the record's deletion, removes.
+  for (const o of model.objects)
+    o.removedFiles = deleteFiles && (o.pages.edit || o.pages.delete) ? o.fields.filter(f => f.upload && !f.upload.binary) : [];
   if (images) model.packages.push({ package: 'SixLabors.ImageSharp', version: '2.1.13' });
   if (html) model.packages.push({ package: 'HtmlSanitizer', version: '10.0.1120' });
   // The browser's checks of the add and edit forms, and the server's checks of the fields'
@@ -402,6 +415,8 @@ const outputs = {
 };
 const slots = {
   'table.members': '/object/controls/_sql',
+  'table.update': ['/object/controls/_removed', { change: 'update' }],
+  'table.delete': ['/object/controls/_removed', { change: 'delete' }],
   'add.form.attributes': '/object/controls/_enctype',
   'add.members': ['/object/controls/_check', { mode: 'add' }],
   'add.scripts': '/object/controls/_scripts',
