@@ -43,7 +43,7 @@ TActionRowList TMainForm::ShellActionRows() {
     {actTheme, "dxBarBtnTbl", "Theme", "Theme", kNone, picTheme, false, [this] { dxBarBtnTblClick(); }},
     {actTables, "dxBarBtnTables", "Tables", "", kNone, picTable, false, [this] { dxBarBtnTablesClick(); }},
     {actShowTView, "dxBarBtnShowTView", "&Database", "", kNone, picDatabase, true, [this] { dxBarBtnShowTViewClick(); }},
-    {actShowLoadedTablesOnly, "dxBarBtnShowLoadedTablesOnly", "Show Loaded Tables Only", "", kNone, picLoadedTablesOnly, true, [this] { dxBarBtnShowLoadedTablesOnlyClick(); }},
+    {actShowLoadedTablesOnly, "dxBarBtnShowLoadedTablesOnly", "Show &Loaded Tables Only", "", kNone, picLoadedTablesOnly, true, [this] { dxBarBtnShowLoadedTablesOnlyClick(); }},
     {actAutoSync, "dxBarBtnAutoSync", "Auto Sync", "", kNone, picSync, true, [this] { dxBarBtnAutoSyncClick(); }},
     {actWordWrap, "dxBarBtnWordWrap", "Word Wrap", "", kNone, picWordWrap, true, [this] {
        const bool wrap = Action(actWordWrap)->isChecked();

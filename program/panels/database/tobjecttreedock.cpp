@@ -422,6 +422,9 @@ void TObjectTreeDock::UpdateTreeViewOrder(const QString& AType) {
     if (TTreeGridNode* child = FTree->FindChild(node, field.FieldName(), Qt::CaseInsensitive))
       FTree->MoveRow(child, node->ChildCount());
   }
+  // The current field's node is selected again without the selection filling the grids.
+  if (const TZKField field = FState.Current.GetCurrentField())
+    if (TTreeGridNode* child = FTree->FindChild(node, field.FieldName(), Qt::CaseInsensitive)) FocusQuietly(child);
 }
 
 void TObjectTreeDock::SelectNode(TTreeGridNode* ANode) { TreeView1->FocusNode(ANode, 0, true); }

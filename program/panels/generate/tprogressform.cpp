@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFont>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -219,6 +220,8 @@ TProgressForm::TProgressForm(const TZK& AModel, QWidget* AParent)
   FConsole->setReadOnly(true);
   FConsole->setLineWrapMode(QPlainTextEdit::NoWrap);
   FConsole->setUndoRedoEnabled(false);
+  // The console's font; where the desktop has no such family, its fallback shows.
+  FConsole->setFont(QFont(QStringLiteral("MS Shell Dlg 2"), 8));
   FConsole->clear();
   FProgress = new QProgressBar(this);
   FProgress->setObjectName(QStringLiteral("ProgressBar"));

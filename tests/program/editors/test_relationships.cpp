@@ -50,6 +50,8 @@ TEST_F(RelationshipsDialogTest, ListsTheObjectsAndTakesTheDialogsTableTwiceOther
   EXPECT_FALSE(M.Drop("customers", {})) << "no object of the project";
   EXPECT_TRUE(Dialog->FindTable("orders", itDuplicate));
   EXPECT_EQ(M.Box(Dialog->FindTable("lines", itOriginal))->Lines, (QStringList{"order_id", "no", "Item"}));
+  Dialog->SetCaption(QString());
+  EXPECT_EQ(Dialog->windowTitle(), "Master/Detail");
 }
 
 TEST_F(RelationshipsDialogTest, DrawsRelationshipsAndReadsThemBackPerBoxPair) {
@@ -89,6 +91,7 @@ TEST_F(RelationshipsDialogTest, HandDrawnLinksCarryNoFlagsAndAreNotDrawnTwice) {
 TEST_F(RelationshipsDialogTest, DeleteRemovesTheSelectionAtOnceAndClearEmptiesTheDiagram) {
   ASSERT_NE(Dialog->AddLink(Rel("orders", "lines", "id", "order_id")), 0);
   TCanvasModel& M = Dialog->Diagram();
+  EXPECT_EQ(Dialog->DeleteAction()->toolTip(), "Delete selected link or table");
   EXPECT_FALSE(Dialog->DeleteAction()->isEnabled());
   EXPECT_TRUE(Dialog->ClearAction()->isEnabled());
   M.SelectLink(M.LinkIds()[0]);

@@ -191,6 +191,7 @@ TEST_F(FrameTest, PassingStatusTextClearsAfterItsTimer) {
 
 TEST_F(FrameTest, ShowLoadedTablesOnlyStaysTickedAsTheProjectsSetting) {
   QAction* loaded = Form->Action(actShowLoadedTablesOnly);
+  EXPECT_EQ(loaded->text(), "Show &Loaded Tables Only");
   auto* view = Find<QMenu>("ViewMenu");
   emit view->aboutToShow();
   EXPECT_FALSE(loaded->isEnabled());

@@ -402,8 +402,11 @@ TEST_F(KindsTest, TreeFollowsTheModelsOrder) {
   TTreeGridNode* orders = dock.FolderNode("Tables")->Child(1);
   dock.SelectNode(orders);
   Tables.Item("orders").Fields().Item("customer").SetDisplayOrder(0);
+  Tables.Item("orders").Fields().SetCurrent("id");
   dock.UpdateTreeViewOrder("FIELD");
   EXPECT_EQ(Texts(orders), (QStringList{"customer", "id"}));
+  ASSERT_TRUE(dock.SelectedNode());
+  EXPECT_EQ(dock.SelectedNode(), orders->Child(1)) << "the current field's node";
 }
 
 TEST_F(KindsTest, SortingAlphabeticallyAsksFirst) {
@@ -534,4 +537,28 @@ TEST_F(DynamicLoadTest, LoadedTablesFilterAndLoadingOnSelection) {
   State->Project.SetDynamicLoad(false);
   EXPECT_FALSE(dock.IsShowLoadedTablesOnly());
   EXPECT_TRUE(dock.IsLoaded("gamma"));
+}
+
+// The filter switched on over a current table not read yet: the first table the tree still
+// shows is selected; with none left in "Tables" no object is selected.
+TEST_F(DynamicLoadTest, TheFilterOverATableNotReadYetSelectsTheFirstTableShown) {
+  TObjectTreeDock dock(*State, nullptr);
+  TZKTables tables = State->Project.Database().Tables();
+  dock.BrowseData();
+  tables.SetCurrent("gamma");
+  ASSERT_FALSE(tables.Item("gamma").Loaded());
+  dock.dxBarBtnShowLoadedTablesOnlyClick(true);
+  EXPECT_EQ(dock.FolderNode("Tables")->ChildCount(), 0);
+  EXPECT_TRUE(!dock.SelectedNode() || dock.SelectedNode()->Level() < 2);
+
+  State->ProjectModel.SetSetting("ShowLoadedTablesOnly", false);
+  dock.BrowseData();
+  dock.SelectNode(dock.FolderNode("Tables")->Child(1));  // reads beta
+  ASSERT_TRUE(tables.Item("beta").Loaded());
+  tables.SetCurrent("alpha");
+  ASSERT_FALSE(tables.Item("alpha").Loaded());
+  dock.dxBarBtnShowLoadedTablesOnlyClick(true);
+  ASSERT_GT(dock.FolderNode("Tables")->ChildCount(), 0);
+  EXPECT_EQ(dock.FolderNode("Tables")->Child(0)->Text(0), "beta");
+  EXPECT_EQ(dock.SelectedNode(), dock.FolderNode("Tables")->Child(0));
 }

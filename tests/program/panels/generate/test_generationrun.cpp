@@ -184,6 +184,7 @@ TEST_F(GenerationRunTest, AFailingGeneratorLeavesTheConsoleOpenWithItsErrors) {
 
   ASSERT_NE(run->ProgressForm(), nullptr);
   TProgressForm* form = run->ProgressForm();
+  EXPECT_EQ(form->windowTitle(), "Generating Scripts...");
   EXPECT_TRUE(form->HasError);
   EXPECT_EQ(ColourOf("Error: the template has no Pages folder"), kRed);
   EXPECT_EQ(ColourOf("Error: node ended with exit code 3."), kRed);

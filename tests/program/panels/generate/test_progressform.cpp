@@ -89,6 +89,8 @@ TEST_F(ProgressFormTest, LinesAreColouredCountedAndTheBarFollows) {
   EXPECT_EQ(form.LineCount(), 5);
   EXPECT_TRUE(form.HasError);
   EXPECT_EQ(form.Console()->toPlainText(), "Starting\nWarning: slow\nTypeError: boom\nok\nhanded over");
+  EXPECT_EQ(form.Console()->font().family(), "MS Shell Dlg 2");
+  EXPECT_EQ(form.Console()->font().pointSize(), 8);
 }
 
 // A batch goes in by runs of one colour; the console must be what the lines added one by one
