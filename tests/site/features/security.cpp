@@ -180,7 +180,8 @@ void SetUpSecurity(const QString& kind, TModel& model) {
   // sec_edits: open to every visitor, edited on its page, inline and in the grid, with conflict
   // checks and the events before and after a save: the one before marks the body or cancels.
   SetObject(model, "sec_edits", TblP_AnonymousUserLevel, 495);
-  for (int property : {TblP_InlineEdit, TblP_GridEdit, TblP_CheckConflicts}) SetObject(model, "sec_edits", property, true);
+  for (int property : {TblP_InlineEdit, TblP_GridEdit, TblP_MultiUpdate, TblP_CheckConflicts}) SetObject(model, "sec_edits", property, true);
+  Set(model, "sec_edits", "body", FldP_MultiUpdate, true);
   for (const char* f : {"note", "pick"}) {
     Set(model, "sec_edits", f, FldP_EditTag, "SELECT");
     Set(model, "sec_edits", f, FldP_LookupSource, "Table");
