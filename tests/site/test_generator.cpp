@@ -682,7 +682,7 @@ TEST_F(Generator, LinkedTablesUseTheirOwnDatabaseOrAreLeftOutWithAWarning) {
   EXPECT_TRUE(record.contains("await LinkDb2.ExecuteAsync(")) << "a linked table is written like a table";
   EXPECT_TRUE(QFile::exists(Out() + "/Pages/LinkedCategories/Edit.cshtml"));
   EXPECT_TRUE(Written("Data/ProductsTable.cs").contains(
-      R"(await LinkDb2.RowsAsync("SELECT \"category_id\" AS v, \"category_name\" AS t1 FROM \"stock\".\"cat\"\"egories\" ORDER BY t1")"))
+      R"(await LinkDb2.RowsAsync("SELECT \"category_id\" AS v, \"category_name\" AS t1 FROM \"stock\".\"cat\"\"egories\"" + where + " ORDER BY t1")"))
       << "a lookup reads its table where it lives";
   const QString csproj = Written("Demo.csproj");
   EXPECT_TRUE(csproj.contains(R"(Include="Microsoft.Data.Sqlite")") && csproj.contains(R"(Include="Npgsql")")) << csproj.toStdString();

@@ -27,6 +27,8 @@ const char* const kLocked = "list_locked";
 const char* const kDialog = "list_dialog";
 // An upload carried through the add form's confirmation step.
 const char* const kFiles = "list_files";
+// Edited in the grid with a duplicate check (the database itself takes any code).
+const char* const kCodes = "list_codes";
 const int kItemRows = 5;
 const int kTaskRows = 25;
 // Tasks the table's filter (state <> 'hidden') keeps out of the list.
@@ -61,7 +63,10 @@ QStringList ListsTables(const QString& kind) {
   Exec(kind, QString("INSERT INTO %1 (name, qty) VALUES ('Dialog 1', 1), ('Dialog 2', 2), ('Dialog 3', 3)").arg(kDialog));
   Exec(kind, QString("DROP TABLE IF EXISTS %1").arg(kFiles));
   Exec(kind, QString("CREATE TABLE %1 (%2, name VARCHAR(40), doc VARCHAR(200) NOT NULL)").arg(kFiles, id));
-  return {kTasks, kNotes, kItems, kLocked, kDialog, kFiles};
+  Exec(kind, QString("DROP TABLE IF EXISTS %1").arg(kCodes));
+  Exec(kind, QString("CREATE TABLE %1 (%2, code VARCHAR(20), note VARCHAR(40))").arg(kCodes, id));
+  Exec(kind, QString("INSERT INTO %1 (code, note) VALUES ('one', 'first'), ('two', 'second')").arg(kCodes));
+  return {kTasks, kNotes, kItems, kLocked, kDialog, kFiles, kCodes};
 }
 
 void SetUpLists(const QString& kind, TModel& model) {
@@ -149,6 +154,8 @@ void SetUpLists(const QString& kind, TModel& model) {
   Set(model, kDialog, "shade", FldP_LookupSource, "Values");
   Set(model, kDialog, "shade", FldP_UserValues, R"("dark","Dark"|"light","Light")");
   model.Project()->Store(PrjP_ModalLogin, true);
+  SetObject(model, kCodes, TblP_GridEdit, true);
+  Set(model, kCodes, "code", FldP_CheckDuplicate, true);
   SetObject(model, kFiles, TblP_AddConfirm, true);
   SetObject(model, kFiles, TblP_EditConfirm, true);
   Set(model, kFiles, "doc", FldP_EditTag, "FILE");
@@ -793,6 +800,32 @@ TEST_F(SiteSqlite, TheGridsRowsKeepToTheirLookups) {
                           {"EditRows[0].Qty", "-1"}});
   ASSERT_EQ(r.status, 200) << r.body.toStdString();
   EXPECT_EQ(FieldMessage(r.body, "EditRows[0].Qty"), "qty must be a number from 0 to 100.");
+}
+
+// A code another row holds is refused by the edit page's duplicate check, in the grid as on the
+// edit page (the database would take it); the row's own code is no duplicate.
+TEST_F(SiteSqlite, AGridRowIsRefusedADuplicateAsTheEditPageRefusesIt) {
+  Http http;
+  const QString taken = "Another record already holds this code.";
+  const auto id = [this](const char* code) { return Db(QString("SELECT id FROM %1 WHERE code = '%2'").arg(kCodes, code)); };
+  const QString one = id("one"), two = id("two");
+  const QString rows = QString("SELECT group_concat(code || ':' || note, '|') FROM (SELECT code, note FROM %1 ORDER BY id)").arg(kCodes);
+  const QString before = Db(rows);
+  Response r = Submit(http, Url("/ListCodes/Edit?k0=" + two), {{"Item.Code", "one"}, {"Item.Note", "edit page"}});
+  ASSERT_EQ(r.status, 200) << r.body.toStdString();
+  EXPECT_EQ(FieldMessage(r.body, "Item.Code"), taken);
+  const QString grid = Url("/ListCodes?handler=GridEdit");
+  ASSERT_EQ(http.Get(grid).status, 200);
+  r = Submit(http, grid, {{"EditKeys[0]", "k0=" + one}, {"EditRows[0].Code", "one"}, {"EditRows[0].Note", "grid"},
+                          {"EditKeys[1]", "k0=" + two}, {"EditRows[1].Code", "one"}, {"EditRows[1].Note", "grid"}});
+  ASSERT_EQ(r.status, 200) << r.body.toStdString();
+  EXPECT_EQ(FieldMessage(r.body, "EditRows[1].Code"), taken);
+  EXPECT_TRUE(FieldMessage(r.body, "EditRows[0].Code").isEmpty()) << "a row keeping its own code";
+  EXPECT_EQ(Db(rows), before) << "neither row is saved";
+  r = Submit(http, grid, {{"EditKeys[0]", "k0=" + one}, {"EditRows[0].Code", "one"}, {"EditRows[0].Note", "grid"},
+                          {"EditKeys[1]", "k0=" + two}, {"EditRows[1].Code", "three"}, {"EditRows[1].Note", "grid"}});
+  ASSERT_EQ(r.status, 302) << r.body.toStdString();
+  EXPECT_EQ(Db(rows), "one:grid|three:grid");
 }
 
 }  // namespace sitetest

@@ -85,7 +85,8 @@ QStringList SecurityTables(const QString& kind) {
                  ", shot " + blob + ", doc " + (kind == "mysql" ? "BLOB" : blob) + ", seal " + (kind == "mysql" ? "VARBINARY(64)" : blob) + ")");
   Exec(kind, "INSERT INTO sec_notes (owner, body) VALUES (1, 'note of alice'), (2, 'note of bob'), (3, 'note of carol')");
   // Saved by the edit page, the list's inline edit and its grid edit through one path.
-  Exec(kind, "CREATE TABLE sec_edits (id INT PRIMARY KEY, body VARCHAR(80) NOT NULL)");
+  // Its note and pick look up sec_notes (in a select and on a modal list).
+  Exec(kind, "CREATE TABLE sec_edits (id INT PRIMARY KEY, body VARCHAR(80) NOT NULL, note INT, pick INT)");
   Exec(kind, "INSERT INTO sec_edits (id, body) VALUES (1, 'one'), (2, 'two')");
   return {"sec_users", "sec_notes", "sec_tags", "sec_edits"};
 }
@@ -184,7 +185,18 @@ void SetUpSecurity(const QString& kind, TModel& model) {
   // sec_edits: open to every visitor, edited on its page, inline and in the grid, with conflict
   // checks and the events before and after a save: the one before marks the body or cancels.
   SetObject(model, "sec_edits", TblP_AnonymousUserLevel, 495);
-  for (int property : {TblP_InlineEdit, TblP_GridEdit, TblP_CheckConflicts}) SetObject(model, "sec_edits", property, true);
+  for (int property : {TblP_InlineEdit, TblP_GridEdit, TblP_MultiUpdate, TblP_CheckConflicts}) SetObject(model, "sec_edits", property, true);
+  Set(model, "sec_edits", "body", FldP_MultiUpdate, true);
+  for (const char* f : {"note", "pick"}) {
+    Set(model, "sec_edits", f, FldP_EditTag, "SELECT");
+    Set(model, "sec_edits", f, FldP_LookupSource, "Table");
+    Set(model, "sec_edits", f, FldP_LinkTable, "sec_notes");
+    Set(model, "sec_edits", f, FldP_LinkFld, "id");
+    Set(model, "sec_edits", f, FldP_LinkDispFld, "body");
+  }
+  Set(model, "sec_edits", "pick", FldP_ModalLookup, true);
+  // Signed-in users may add, list and view it (Editors edit it too).
+  SetObject(model, "sec_edits", TblP_UserLevelPermissions, QString(R"(0,"Default",41;1,"Editors",47;2,"Viewers",41)"));
   const QStringList updating{"Server", "Table", "Row_Updating", "C#", "table", "sec_edits", ""};
   ASSERT_TRUE(p->AddCustomScript(updating)) << model.LastError().toStdString();
   p->CustomScriptItem(updating)->Store(ScrP_Code, QString("public bool Row_Updating(Record rsold, Record rsnew) {\n"
@@ -920,7 +932,9 @@ void HoldsTheRightsMatrix(const QString& kind, const std::function<QString(const
 
 // The owner x data-path matrix of sec_notes: every path that reads its rows (the list, a record's
 // view, edit and delete pages, the chosen rows' export, a record's export, a master's details)
-// shows a user the notes he owns or that users below him own, and no other.
+// shows a user the notes he owns or that users below him own, and no other; so do the lookups of
+// sec_notes (sec_edits' select, its lookup handler and pick page, the texts of its list) and the
+// check of a looked-up value posted.
 void HoldsTheOwnersOnEveryDataPath(const QString& kind, const std::function<QString(const QString&)>& url) {
   Exec(kind, "UPDATE sec_users SET prof = NULL WHERE id IN (1, 2)");
   // A user of the Default level who owns no note.
@@ -931,6 +945,15 @@ void HoldsTheOwnersOnEveryDataPath(const QString& kind, const std::function<QStr
   const QString body[] = {"note of alice", "note of bob", "note of carol"};
   QStringList ids;
   for (const QString& b : body) ids << Value(kind, "SELECT id FROM sec_notes WHERE body = '" + b + "'");
+  Exec(kind, QString("UPDATE sec_edits SET note = CASE id WHEN 1 THEN %1 ELSE %2 END").arg(ids[0], ids[1]));
+  // The notes' texts a page or handler shows.
+  const auto notes = [](const QString& text) {
+    QStringList found;
+    static const QRegularExpression note("note of (?:alice|bob|carol)");
+    for (auto m = note.globalMatch(text); m.hasNext();)
+      if (const QString n = m.next().captured(0); !found.contains(n)) found << n;
+    return found;
+  };
   struct Who {
     const char* login;
     const char* password;
@@ -960,6 +983,31 @@ void HoldsTheOwnersOnEveryDataPath(const QString& kind, const std::function<QStr
       for (const QString& b : body)
         if (line.contains(b)) chosen << b;
     same("selected export", chosen, exported);
+    // Looked up: the select's choices, the list's texts of the values it shows (sec_edits' rows
+    // hold alice's and bob's notes), the handler's choices and search and the pick page,
+    // which need the lookup right (Editors, the administrator).
+    same("lookup choices", notes(http.Get(url("/SecEdits/Create")).body));
+    QStringList listed = mine;
+    listed.removeAll(body[2]);
+    ++cells;
+    if (QStringList shown = notes(http.Get(url("/SecEdits")).body); (shown.sort(), shown) != listed)
+      wrong << QString("%1 lookup texts: %2").arg(w.login, shown.join(", "));
+    const bool looks = w.edits;
+    for (const char* path : {"/SecEdits/Create?handler=Lookup&field=Note&q=note", "/SecEdits/Create?handler=Lookup&field=Note",
+                             "/SecEdits/Create?handler=Pick&field=Pick&q=note"}) {
+      const Response r = http.Get(url(path));
+      if (looks) same(path, notes(r.body), r);
+      else if (++cells; r.status != 403) wrong << QString("%1 %2: %3, not 403").arg(w.login, path).arg(r.status);
+    }
+    // A posted note he does not reach is refused as one not listed; his own is taken.
+    for (int n = 0; n < 3; ++n) {
+      const QString id = QString::number(90 + n);
+      const Response r = Submit(http, url("/SecEdits/Create"), {{"Item.Id", id}, {"Item.Body", "looked up"}, {"Item.Note", ids[n]}});
+      ++cells;
+      const bool added = Value(kind, "SELECT COUNT(*) FROM sec_edits WHERE id = " + id) == "1";
+      if (added != w.reaches.contains(n)) wrong << QString("%1 posted note %2: %3 (%4)").arg(w.login).arg(n).arg(r.status).arg(added ? "added" : "refused");
+      Exec(kind, "DELETE FROM sec_edits WHERE id = " + id);
+    }
     // The master's list counts the details of each master row he may see.
     const Response tags = http.Get(url("/SecTags"));
     int count = -1;
@@ -991,8 +1039,9 @@ void HoldsTheOwnersOnEveryDataPath(const QString& kind, const std::function<QStr
     http.Post(url("/Logout"), {});
   }
   Exec(kind, "UPDATE sec_notes SET tag = NULL WHERE tag = 1");
+  Exec(kind, "UPDATE sec_edits SET note = NULL, pick = NULL");
   Exec(kind, "DELETE FROM sec_users WHERE id = 35");
-  EXPECT_EQ(cells, 4 * 3 + 2 * 3 * 2 + 2 * 3 * 4);
+  EXPECT_EQ(cells, 4 * (3 + 5 + 3) + 2 * 3 * 2 + 2 * 3 * 4);
   EXPECT_TRUE(wrong.isEmpty()) << wrong.join("\n").toStdString();
 }
 

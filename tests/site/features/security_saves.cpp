@@ -86,6 +86,26 @@ void SavesInlineAndInTheGridAsTheEditPageSaves(const QString& kind, const std::f
   EXPECT_EQ(r.status, 200);
   EXPECT_TRUE(r.body.contains("was changed by someone else"));
   EXPECT_EQ(body(1), "mine (was one by someone)");
+
+  // Multi-update saves each chosen row the same way, all in one transaction: the event before
+  // cancels them all or marks each, the one after runs for each.
+  Exec(kind, "UPDATE sec_edits SET body = CASE id WHEN 1 THEN 'one' ELSE 'two' END");
+  const Fields chosen = {{"sel", "k0=1"}, {"sel", "k0=2"}};
+  const QString update = url("/SecEdits?handler=UpdateSelected");
+  ASSERT_EQ(Submit(http, update, chosen).status, 200);
+  r = http.Post(update, chosen + Fields{{"update", "1"}, {"chg", "Body"}, {"Item.Body", "refused"}});
+  ASSERT_EQ(r.status, 200) << r.body.left(2000).toStdString();
+  EXPECT_TRUE(r.body.contains("No body may say refused.")) << r.body.left(4000).toStdString();
+  EXPECT_EQ(body(1), "one");
+  EXPECT_EQ(body(2), "two");
+  r = http.Post(update, chosen + Fields{{"update", "1"}, {"chg", "Body"}, {"Item.Body", "many"}});
+  ASSERT_EQ(r.status, 302) << r.body.left(4000).toStdString();
+  EXPECT_EQ(body(1), "many (was one)");
+  EXPECT_EQ(body(2), "many (was two)");
+  QString log;
+  for (int i = 0; i < 20 && !log.contains("sec_edits saved: two => many (was two)"); ++i) log = output();
+  EXPECT_TRUE(log.contains("sec_edits saved: one => many (was one)")) << log.right(2000).toStdString();
+  EXPECT_TRUE(log.contains("sec_edits saved: two => many (was two)")) << log.right(2000).toStdString();
 }
 
 }  // namespace

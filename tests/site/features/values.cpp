@@ -124,6 +124,8 @@ void SetUpValues(const QString& kind, TModel& model) {
   const QList<QPair<int, QVariant>> settings = {
       {ChtP_Type, 1001}, {ChtP_XFieldName, "day"}, {ChtP_YFieldName, "id"}, {ChtP_SummaryFunction, "SUM"}};
   for (const auto& [p, v] : settings) EXPECT_TRUE(chart->Put(p, v)) << p;
+  // The spatial texts are checked in the list's grid too.
+  if (kind != "sqlite") SetObject(model, "site_places", TblP_GridEdit, true);
 }
 
 namespace {
@@ -301,6 +303,20 @@ void SpatialColumnsAreText(const QString& kind, const std::function<QString(cons
     EXPECT_EQ(FieldMessage(r.body, "Item.Spot"), c.message) << c.spot;
   }
   EXPECT_EQ(Value(kind, "SELECT COUNT(*) FROM site_places"), "2");
+  // The list's grid checks a row's text as the edit page does: a wrong one leaves every row as it was.
+  for (const auto& c : refused) {
+    if (!*c.spot) continue;
+    const Response grid = http.Get(url("/SitePlaces?handler=GridEdit"));
+    ASSERT_EQ(grid.status, 200) << grid.body.left(3000).toStdString();
+    r = Submit(http, url("/SitePlaces?handler=GridEdit"),
+               {{"EditKeys[0]", "k0=2"}, {"EditRows[0].Spot", my ? "POINT(5 6)" : "(5,6)"}, {"EditRows[0].Note", "grid"},
+                {"EditKeys[1]", "k0=1"}, {"EditRows[1].Spot", c.spot}, {"EditRows[1].Note", "grid"}});
+    EXPECT_EQ(r.status, 200) << c.spot;
+    EXPECT_EQ(FieldMessage(r.body, "EditRows[1].Spot"), c.message) << c.spot;
+    EXPECT_TRUE(FieldMessage(r.body, "EditRows[0].Spot").isEmpty()) << c.spot;
+    EXPECT_EQ(Value(kind, "SELECT note FROM site_places WHERE id = 2"), "new") << c.spot;
+    EXPECT_EQ(Value(kind, "SELECT " + QString(text).arg("spot") + " FROM site_places WHERE id = 1"), point) << c.spot;
+  }
 }
 
 TEST_F(SitePostgreSQL, SpatialColumnsAreShownAndWrittenAsText) { SpatialColumnsAreText(Kind, [](const QString& p) { return Url(p); }); }
