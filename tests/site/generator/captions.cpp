@@ -34,8 +34,10 @@ TEST(CaptionsGenerator, ALookupsDisplayFieldPerLanguageIsAColumnOfItsTable) {
                              "category_name is shown."))
       << r.out.toStdString();
   const QString data = QString::fromUtf8(testsupport::ReadAll(out + "/Data/ProductsTable.cs"));
-  EXPECT_TRUE(data.contains(R"(Texts.ByLanguage("SELECT \"category_id\" AS v, \"description\" AS t1 FROM \"categories\" ORDER BY t1", )"
-                            R"("SELECT \"category_id\" AS v, \"category_name\" AS t1 FROM \"categories\" ORDER BY t1"))"))
+  // The statement per language, the lookup table's scope and the order after it.
+  EXPECT_TRUE(data.contains(R"(Texts.ByLanguage("SELECT \"category_id\" AS v, \"description\" AS t1 FROM \"categories\"", )"
+                            R"("SELECT \"category_id\" AS v, \"category_name\" AS t1 FROM \"categories\"") + where + )"
+                            R"(Texts.ByLanguage(" ORDER BY t1", " ORDER BY t1"))"))
       << data.toStdString();
   EXPECT_FALSE(data.contains("no such"));
 }
