@@ -35,10 +35,17 @@ function object(obj, o) {
     for (const f of obj.fields.filter(x => x.type === 'float'))
       f.select = `(${f.expression ? `(${f.expression})` : q(f.name)} + 0e0) AS ${q(f.prop)}`;
   }
+  // A PostGIS column made with a spatial reference (geometry(Point, 4326)) takes only geometries
+  // of it: the text is given the column's SRID, read by the server from the column's type
+  // modifier (0 where it names none, as on a plain geometry).
+  const literal = text => `'${text.replace(/'/g, "''")}'`;
+  const srid = f => obj.d.kind !== 'postgresql' ? ''
+    : !obj.from || obj.from.startsWith('(') ? ', 0'
+    : `, (SELECT postgis_typmod_srid(atttypmod) FROM pg_attribute WHERE attrelid = ${literal(obj.from)}::regclass AND attname = ${literal(f.name)})`;
   for (const f of obj.fields.filter(x => x.spatial === 'wkt')) {
     f.select = `ST_AsText(${q(f.name)}) AS ${q(f.prop)}`;
     // The statement's place of the value (Table.cs): the text made a geometry by the server.
-    f.written = name => `ST_GeomFromText(@${name})`;
+    f.written = name => `ST_GeomFromText(@${name}${srid(f)})`;
   }
 }
 
