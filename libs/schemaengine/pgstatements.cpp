@@ -152,6 +152,8 @@ TPgStatement PgOriginColumnsStatement(int Version, unsigned TableOid) {
 
 qint64 PgColumnSize(const QString& TypeName, int AttLen, int TypMod) {
   qint64 size = AttLen;
+  // PostGIS keeps a column's geometry type and spatial reference in the modifier, not a length.
+  if (TypeName == "geometry" || TypeName == "geography") return 0;
   if (size < 1) {
     if (TypeName.compare("bit", Qt::CaseInsensitive) == 0 ||
         TypeName.compare("varbit", Qt::CaseInsensitive) == 0) {

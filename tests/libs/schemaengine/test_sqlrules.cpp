@@ -294,4 +294,6 @@ TEST(PgStatements, ListFilterIsBoundAndMaterializedViewsFrom94) {
   EXPECT_EQ(PgColumnSize("bit", -1, 8), 8);
   EXPECT_EQ(PgColumnSize("text", -1, -1), 0);
   EXPECT_EQ(PgColumnSize("int4", 4, -1), 4);
+  // geometry(Point, 4326): the type and spatial reference, not a length.
+  EXPECT_EQ(PgColumnSize("geometry", -1, 4326 << 8 | 1 << 2), 0);
 }

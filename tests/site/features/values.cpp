@@ -98,6 +98,16 @@ QStringList ValuesTables(const QString& kind) {
   } else {
     Exec(kind, "CREATE TABLE site_places (id INTEGER PRIMARY KEY, spot POINT NOT NULL, area BOX, note VARCHAR(20))");
     Exec(kind, "INSERT INTO site_places VALUES (1, '(1,2)', '((4,4),(0,0))', 'first')");
+    // PostGIS: a geometry of a spatial reference, one of none, a geography, and a geometry whose
+    // spatial reference is a check, as older PostGIS made them.
+    Exec(kind, "CREATE EXTENSION IF NOT EXISTS postgis");
+    Exec(kind, "DROP TABLE IF EXISTS site_gis");
+    Exec(kind, "CREATE TABLE site_gis (id INTEGER PRIMARY KEY, spot geometry(Point, 4326) NOT NULL, shape geometry, "
+               "place geography(Point, 4326), note VARCHAR(20), legacy geometry CHECK (ST_SRID(legacy) = 4326))");
+    Exec(kind, "INSERT INTO site_gis VALUES (1, ST_GeomFromText('POINT(1 2)', 4326), "
+               "ST_GeomFromText('LINESTRING(0 0,1 1)'), ST_GeogFromText('POINT(5 6)'), 'first', "
+               "ST_GeomFromText('POINT(9 9)', 4326))");
+    return QStringList{"site_keys", "site_floats", "site_places", "site_gis"} + refusals;
   }
   return QStringList{"site_keys", "site_floats", "site_places"} + refusals;
 }
@@ -317,6 +327,36 @@ void SpatialColumnsAreText(const QString& kind, const std::function<QString(cons
     EXPECT_EQ(Value(kind, "SELECT note FROM site_places WHERE id = 2"), "new") << c.spot;
     EXPECT_EQ(Value(kind, "SELECT " + QString(text).arg("spot") + " FROM site_places WHERE id = 1"), point) << c.spot;
   }
+}
+
+// A PostGIS column is shown and written as WKT, given its column's spatial reference (4326 by its
+// type or by a check, or none), and checked by the site as MariaDB's are: a wrong text or an SQL text writes nothing.
+TEST_F(SitePostgreSQL, PostGisColumnsAreShownAndWrittenAsWkt) {
+  Http http;
+  const Response list = http.Get(Url("/SiteGis"));
+  ASSERT_EQ(list.status, 200) << list.body.left(3000).toStdString();
+  ASSERT_EQ(TableRows(list.body).size(), 1);
+  EXPECT_EQ(TableRows(list.body)[0].mid(0, 5), (QStringList{"1", "POINT(1 2)", "LINESTRING(0 0,1 1)", "POINT(5 6)", "first"}));
+  const QString view = HtmlText(http.Get(Url("/SiteGis/Details?k0=1")).body);
+  EXPECT_TRUE(view.contains("POINT(1 2)") && view.contains("POINT(5 6)")) << view.toStdString();
+  const QString stored = "SELECT ST_AsText(spot) || ' ' || ST_SRID(spot) || ' ' || ST_AsText(shape) || ' ' || ST_SRID(shape) || ' ' || "
+                         "ST_AsText(place) || ' ' || note || ' ' || ST_AsText(legacy) || ' ' || ST_SRID(legacy) FROM site_gis WHERE id = 1";
+  const auto edit = [&](const QString& spot, const QString& shape, const QString& place) {
+    return Submit(http, Url("/SiteGis/Edit?k0=1"),
+                  {{"Item.Id", "1"}, {"Item.Spot", spot}, {"Item.Shape", shape}, {"Item.Place", place}, {"Item.Note", "edited"},
+                   {"Item.Legacy", "POINT(5 5)"}});
+  };
+  Response r = edit("POINT(3 4)", "POLYGON((0 0,2 0,2 2,0 0))", "POINT(7 8)");
+  EXPECT_EQ(r.status, 302) << r.body.toStdString();
+  const QString edited = "POINT(3 4) 4326 POLYGON((0 0,2 0,2 2,0 0)) 0 POINT(7 8) edited POINT(5 5) 4326";
+  EXPECT_EQ(Value(Kind, stored), edited);
+  const QString wrong = "spot must be a geometry in WKT, such as POINT(1 2).";
+  for (const char* spot : {"POINT(1", "POINT(1 2)'); DELETE FROM site_gis; --", "1; DROP TABLE site_gis"}) {
+    r = edit(spot, "POINT(0 0)", "POINT(0 0)");
+    EXPECT_EQ(r.status, 200) << spot;
+    EXPECT_EQ(FieldMessage(r.body, "Item.Spot"), wrong) << spot;
+  }
+  EXPECT_EQ(Value(Kind, stored), edited);
 }
 
 TEST_F(SitePostgreSQL, SpatialColumnsAreShownAndWrittenAsText) { SpatialColumnsAreText(Kind, [](const QString& p) { return Url(p); }); }

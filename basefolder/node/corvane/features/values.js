@@ -19,7 +19,7 @@ function field(field, f, d) {
   const typeName = f.text('FieldTypeName').toLowerCase();
   if (d.kind === 'mysql' && WKT_TYPES.has(typeName))
     Object.assign(field, { type: 'string', csType: 'string', isString: true, isBinary: false, spatial: 'wkt' });
-  else if (d.kind === 'postgresql' && POSTGIS_TYPES.has(typeName)) field.spatial = 'wkt';
+  else if (d.kind === 'postgresql' && POSTGIS_TYPES.has(typeName)) Object.assign(field, { spatial: 'wkt', typeName });
   else if (d.kind === 'postgresql' && PG_GEOMETRIC.has(typeName)) field.spatial = 'geometric';
 }
 
@@ -35,10 +35,23 @@ function object(obj, o) {
     for (const f of obj.fields.filter(x => x.type === 'float'))
       f.select = `(${f.expression ? `(${f.expression})` : q(f.name)} + 0e0) AS ${q(f.prop)}`;
   }
+  // A PostGIS column takes only geometries of its spatial reference: the text is given the
+  // column's SRID as PostGIS lists it (geometry_columns, geography_columns: from the column's
+  // type modifier, as geometry(Point, 4326), or from an SRID check of an older column), 0 where
+  // it names none.
+  const literal = text => `'${String(text).replace(/'/g, "''")}'`;
+  const schema = o.name('SchemaName');
+  const srid = f => {
+    if (obj.d.kind !== 'postgresql') return '';
+    if (!obj.from || obj.from.startsWith('(')) return ', 0';
+    const [view, column] = f.typeName === 'geography' ? ['geography_columns', 'f_geography_column'] : ['geometry_columns', 'f_geometry_column'];
+    return `, COALESCE((SELECT srid FROM ${view} WHERE f_table_schema = ${schema ? literal(schema) : 'current_schema()'}`
+      + ` AND f_table_name = ${literal(obj.tableName)} AND ${column} = ${literal(f.name)} LIMIT 1), 0)`;
+  };
   for (const f of obj.fields.filter(x => x.spatial === 'wkt')) {
     f.select = `ST_AsText(${q(f.name)}) AS ${q(f.prop)}`;
     // The statement's place of the value (Table.cs): the text made a geometry by the server.
-    f.written = name => `ST_GeomFromText(@${name})`;
+    f.written = name => `ST_GeomFromText(@${name}${srid(f)})`;
   }
 }
 
