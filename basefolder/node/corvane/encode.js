@@ -60,4 +60,12 @@ function sqlIdentifier(name, open, close) {
   return open + (s.includes(close) ? s.split(close).join(close + close) : s) + close;
 }
 
-module.exports = { cs, line, razor, json, js, css, sqlIdentifier };
+// An SQL string literal of standard SQL (SQLite, PostgreSQL with its standard strings), the
+// quote doubled; NUL refused as in a name.
+function sqlText(text) {
+  const s = String(text);
+  if (s.includes('\u0000')) throw new Error('a text holds the character NUL');
+  return `'${s.replace(/'/g, "''")}'`;
+}
+
+module.exports = { cs, line, razor, json, js, css, sqlIdentifier, sqlText };

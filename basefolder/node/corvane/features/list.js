@@ -2,6 +2,7 @@
 // The list page: its columns, paging and page sizes, the default and the requested order, the
 // table's own filter, and what the list, add and edit pages offer beside (multi-delete, inline
 // edit, grid add, multi-page forms, conflict checks, the pages a form returns to).
+const { sqlText } = require('../encode');
 
 // A count of at least 1 (records per page), else the default.
 function count(n, dflt) {
@@ -257,7 +258,7 @@ function newKeySql(obj) {
   const filled = keys.filter(k => k.dbFilled);
   if (!filled.length) return '';
   if (keys.length !== 1) return null;
-  const literal = t => `'${String(t).replace(/'/g, "''")}'`;
+  const literal = sqlText;
   switch (d.kind) {
     // SQLite lets one writer at a time: inside the adding transaction the highest key is the new one.
     case 'sqlite': return `SELECT MAX(${d.q(keys[0].name)}) FROM ${obj.from}`;

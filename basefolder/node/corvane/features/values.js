@@ -5,6 +5,7 @@
 // MySQL and MariaDB (and PostgreSQL's PostGIS types) its WKT, read by ST_AsText and written by
 // ST_GeomFromText; PostgreSQL's own geometric types in their own text form ("(1,2)"), cast from
 // text by the server. The site checks either form before it writes (Conv.IsWkt, Conv.IsGeometric).
+const { sqlText } = require('../encode');
 
 // ADO's adSingle.
 const SINGLE = 4;
@@ -39,7 +40,7 @@ function object(obj, o) {
   // column's SRID as PostGIS lists it (geometry_columns, geography_columns: from the column's
   // type modifier, as geometry(Point, 4326), or from an SRID check of an older column), 0 where
   // it names none.
-  const literal = text => `'${String(text).replace(/'/g, "''")}'`;
+  const literal = sqlText;
   const schema = o.name('SchemaName');
   const srid = f => {
     if (obj.d.kind !== 'postgresql') return '';
