@@ -192,7 +192,7 @@ const QStringList kSqliteObjects = {"categories", "customers", "products", "orde
                                     "site_types", "Sales summary", "Sales detail", "Sales by month", "Sales by quarter",
                                     "Sales by city", "Sales restricted", "Sales as rows", "Weight totals", "Sales by date", "Sales by default",
                                     "Sales board", "Price history", "Sold tracks", "code_notes_sums",
-                                    "cf_about", "cf_bare", "cf_staff", "Dates by day"};
+                                    "cf_about", "cf_bare", "cf_staff", "Dates by day", "sec_note_counts", "sec_note_board"};
 
 // A name in SQLite's quotes.
 QString Quoted(const QString& name) { return '"' + QString(name).replace('"', "\"\"") + '"'; }

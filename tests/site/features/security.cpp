@@ -5,12 +5,15 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUuid>
 #include <functional>
 
+#include "projectmodel/core/tmodelchart.h"
 #include "projectmodel/core/tmodelproject.h"
 #include "projectmodel/core/tmodelscript.h"
 #include "projectmodel/core/tpasswordhash.h"
@@ -55,6 +58,10 @@ const char* const kUserLevels = R"(0,"Default",0;1,"Editors",44;2,"Viewers",8)" 
 const char* const kNoteLevels = R"(0,"Default",41;1,"Editors",431;2,"Viewers",0)" SEC_ONE_RIGHT_LEVELS;
 const char* const kTagLevels = R"(0,"Default",8;1,"Editors",264;2,"Viewers",0)" SEC_ONE_RIGHT_LEVELS;
 #undef SEC_ONE_RIGHT_LEVELS
+// The notes' report, its chart and their dashboard, and their pages.
+const char* const kNoteReport = "sec_note_counts";
+const char* const kNoteChart = "NoteBars";
+const char* const kNoteBoard = "sec_note_board";
 
 QString Md5(const QString& text) {
   return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
@@ -86,7 +93,9 @@ QStringList SecurityTables(const QString& kind) {
   Exec(kind, "INSERT INTO sec_notes (owner, body) VALUES (1, 'note of alice'), (2, 'note of bob'), (3, 'note of carol')");
   // Saved by the edit page, the list's inline edit and its grid edit through one path.
   // Its note and pick look up sec_notes (in a select and on a modal list).
-  Exec(kind, "CREATE TABLE sec_edits (id INT PRIMARY KEY, body VARCHAR(80) NOT NULL, note INT, pick INT)");
+  // code takes no value twice, touched is set by every save, att holds a file of the row.
+  Exec(kind, "CREATE TABLE sec_edits (id INT PRIMARY KEY, body VARCHAR(80) NOT NULL, note INT, pick INT, code VARCHAR(20), "
+             "touched VARCHAR(40), att VARCHAR(200))");
   Exec(kind, "INSERT INTO sec_edits (id, body) VALUES (1, 'one'), (2, 'two')");
   return {"sec_users", "sec_notes", "sec_tags", "sec_edits"};
 }
@@ -186,7 +195,11 @@ void SetUpSecurity(const QString& kind, TModel& model) {
   // checks and the events before and after a save: the one before marks the body or cancels.
   SetObject(model, "sec_edits", TblP_AnonymousUserLevel, 495);
   for (int property : {TblP_InlineEdit, TblP_GridEdit, TblP_MultiUpdate, TblP_CheckConflicts}) SetObject(model, "sec_edits", property, true);
-  Set(model, "sec_edits", "body", FldP_MultiUpdate, true);
+  for (const char* f : {"body", "code"}) Set(model, "sec_edits", f, FldP_MultiUpdate, true);
+  Set(model, "sec_edits", "code", FldP_CheckDuplicate, true);
+  Set(model, "sec_edits", "touched", FldP_AutoUpdateValue, "by a save");
+  Set(model, "sec_edits", "att", FldP_EditTag, "FILE");
+  Set(model, "sec_edits", "att", FldP_AllowedFileExt, "txt");
   for (const char* f : {"note", "pick"}) {
     Set(model, "sec_edits", f, FldP_EditTag, "SELECT");
     Set(model, "sec_edits", f, FldP_LookupSource, "Table");
@@ -206,6 +219,30 @@ void SetUpSecurity(const QString& kind, TModel& model) {
   ASSERT_TRUE(p->AddCustomScript(updated)) << model.LastError().toStdString();
   p->CustomScriptItem(updated)->Store(ScrP_Code, QString("public void Row_Updated(Record rsold, Record rsnew) =>\n"
                                                          "    log.LogInformation(\"sec_edits saved: {Old} => {New}\", rsold.Body, rsnew.Body);"));
+  // A report of the notes by owner, its chart and a dashboard of both: each opened by the list
+  // right of its own object, their rows those of the notes the visitor reaches.
+  ASSERT_TRUE(model.AddReport(kNoteReport, "sec_notes")) << model.LastError().toStdString();
+  SetObject(model, kNoteReport, TblP_ReportType, "summary");
+  for (const char* f : {"att", "pic", "shot", "doc", "seal", "tag"}) Set(model, kNoteReport, f, FldP_List, false);
+  Set(model, kNoteReport, "owner", FldP_GroupSeq, 1);
+  Set(model, kNoteReport, "owner", FldP_ShowSummary, true);
+  Set(model, kNoteReport, "id", FldP_SummaryCount, true);
+  SetObject(model, kNoteReport, TblP_GrandSummary, true);
+  SetObject(model, kNoteReport, TblP_UserLevelPermissions, QString(kNoteLevels));
+  SetObject(model, kNoteReport, TblP_UseGlobalTableOptions, false);
+  SetObject(model, kNoteReport, TblP_ExportCSV, true);
+  SetObject(model, kNoteReport, TblP_GenReport, true);
+  ASSERT_TRUE(model.AddChart(kNoteChart, kNoteReport)) << model.LastError().toStdString();
+  const auto chart = Object(model, kNoteReport)->Charts().Find(kNoteChart);
+  ASSERT_TRUE(chart);
+  for (const auto& [property, value] : QList<QPair<int, QVariant>>{
+           {ChtP_Type, 1001}, {ChtP_XFieldName, "owner"}, {ChtP_YFieldName, "id"}, {ChtP_SummaryFunction, "COUNT"}})
+    ASSERT_TRUE(chart->Put(property, value));
+  ASSERT_TRUE(model.AddReport(kNoteBoard, "")) << model.LastError().toStdString();
+  SetObject(model, kNoteBoard, TblP_ReportType, "dashboard");
+  SetObject(model, kNoteBoard, TblP_UserLevelPermissions, QString(kNoteLevels));
+  ASSERT_TRUE(Object(model, kNoteBoard)->AddDashboardItem("Item1", "Table", kNoteReport, "", 600, 400));
+  ASSERT_TRUE(Object(model, kNoteBoard)->AddDashboardItem("Item2", "Chart", kNoteReport, kNoteChart, 600, 400));
 }
 
 // After every feature's setup: the objects of the other features are open to anonymous visitors,
@@ -919,6 +956,20 @@ void HoldsTheRightsMatrix(const QString& kind, const std::function<QString(const
     if (tag.status != expected) wrong << QString("%1 master page: %2, not %3").arg(w.login).arg(tag.status).arg(expected);
     else if (tag.status == 200 && tag.body.contains(R"(id="detail-SecNotes")") != holds(kNoteLevels, 8))
       wrong << QString("%1 master page: its details %2").arg(w.login, holds(kNoteLevels, 8) ? "missing" : "shown");
+    // The notes' report (its page, its search posted, its export), its chart (its page, its data)
+    // and their dashboard: each opens with the list right of its own object (they have the
+    // notes' levels), which its statements need too.
+    expected = w.level == -2 ? 302 : holds(kNoteLevels, 8) ? 200 : 403;
+    for (const char* path : {"/SecNoteCounts/Report", "/SecNoteCounts/Report?handler=Export&format=csv", "/SecNoteCounts/NoteBars",
+                             "/SecNoteCounts/NoteBars?handler=Data", "/SecNoteBoard/Report"}) {
+      got = http.Get(url(path)).status;
+      ++cells;
+      if (got != expected) wrong << QString("%1 %2: %3, not %4").arg(w.login, path).arg(got).arg(expected);
+    }
+    http.Get(url("/SecNoteCounts/Report"));
+    got = http.Post(url("/SecNoteCounts/Report"), {{"q", ""}}).status;
+    ++cells;
+    if (expected == 200 ? got != 200 : !(got == 302 || got == 400 || got == 403)) wrong << QString("%1 report's search post: %2").arg(w.login).arg(got);
     // The users' sessions end here: each may have only two at a time.
     if (w.level != -2) {
       http.Get(url("/Logout"));
@@ -926,7 +977,7 @@ void HoldsTheRightsMatrix(const QString& kind, const std::function<QString(const
     }
   }
   RemoveOneRightUsers(kind);
-  EXPECT_EQ(cells, 13 * (3 * 6 + 5));
+  EXPECT_EQ(cells, 13 * (3 * 6 + 5 + 6));
   EXPECT_TRUE(wrong.isEmpty()) << wrong.join("\n").toStdString();
 }
 
@@ -935,6 +986,16 @@ void HoldsTheRightsMatrix(const QString& kind, const std::function<QString(const
 // shows a user the notes he owns or that users below him own, and no other; so do the lookups of
 // sec_notes (sec_edits' select, its lookup handler and pick page, the texts of its list) and the
 // check of a looked-up value posted.
+// The count of a summary report's grand total ("0" for a report of no rows).
+QString ReportGrandCount(const QString& html) {
+  static const QRegularExpression grand(R"(<tr class="grand-summary">(.*?)</tr>)", QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression number(R"(<td[^>]*>\s*(\d+)\s*</td>)");
+  const auto m = grand.match(html);
+  if (!m.hasMatch()) return "0";
+  const auto n = number.match(m.captured(1));
+  return n.hasMatch() ? n.captured(1) : "?";
+}
+
 void HoldsTheOwnersOnEveryDataPath(const QString& kind, const std::function<QString(const QString&)>& url) {
   Exec(kind, "UPDATE sec_users SET prof = NULL WHERE id IN (1, 2)");
   // A user of the Default level who owns no note.
@@ -959,8 +1020,11 @@ void HoldsTheOwnersOnEveryDataPath(const QString& kind, const std::function<QStr
     const char* password;
     QList<int> reaches;  // of the notes above, by place
     bool edits;
-  } users[] = {{"bob", "Bob-Pw2", {1}, false}, {"alice", "Alice-Pw1", {0, 1}, true}, {"ned", "Ned-Pw35", {}, false},
-               {kAdminLogin, kAdminPassword, {0, 1, 2}, true}};
+    const char* owners;  // the condition of every note he reaches
+  } users[] = {{"bob", "Bob-Pw2", {1}, false, "owner = 2"},
+               {"alice", "Alice-Pw1", {0, 1}, true, "owner IN (1, 2)"},
+               {"ned", "Ned-Pw35", {}, false, "owner = 35"},
+               {kAdminLogin, kAdminPassword, {0, 1, 2}, true, "1 = 1"}};
   QStringList wrong;
   int cells = 0;
   for (const Who& w : users) {
@@ -983,6 +1047,25 @@ void HoldsTheOwnersOnEveryDataPath(const QString& kind, const std::function<QStr
       for (const QString& b : body)
         if (line.contains(b)) chosen << b;
     same("selected export", chosen, exported);
+    // The notes' report lists and counts the notes he reaches, and its chart counts them per
+    // owner, as the database does.
+    const Response report = http.Get(url("/SecNoteCounts/Report"));
+    same("report", notes(report.body), report);
+    ++cells;
+    if (const QString count = ReportGrandCount(report.body), real = Value(kind, QString("SELECT COUNT(*) FROM sec_notes WHERE ") + w.owners);
+        count != real)
+      wrong << QString("%1 report's count: %2, not %3").arg(w.login, count, real);
+    ++cells;
+    const Response data = http.Get(url("/SecNoteCounts/NoteBars?handler=Data"));
+    QMap<QString, QString> drawn, counted;
+    const QJsonObject chart = QJsonDocument::fromJson(data.body.toUtf8()).object();
+    const QJsonArray labels = chart["labels"].toArray(), values = chart["datasets"].toArray().at(0).toObject()["data"].toArray();
+    for (qsizetype i = 0; i < labels.size(); ++i) drawn[labels[i].toString()] = QString::number(values.at(i).toDouble());
+    QSqlQuery grouped(Connect(kind));
+    EXPECT_TRUE(grouped.exec(QString("SELECT owner, COUNT(id) FROM sec_notes WHERE %1 GROUP BY owner").arg(w.owners)));
+    while (grouped.next()) counted[grouped.value(0).toString()] = QString::number(grouped.value(1).toDouble());
+    if (data.status != 200 || drawn != counted)
+      wrong << QString("%1 chart data: %2 (%3)").arg(w.login).arg(data.status).arg(data.body.left(300));
     // Looked up: the select's choices, the list's texts of the values it shows (sec_edits' rows
     // hold alice's and bob's notes), the handler's choices and search and the pick page,
     // which need the lookup right (Editors, the administrator).
@@ -1041,7 +1124,7 @@ void HoldsTheOwnersOnEveryDataPath(const QString& kind, const std::function<QStr
   Exec(kind, "UPDATE sec_notes SET tag = NULL WHERE tag = 1");
   Exec(kind, "UPDATE sec_edits SET note = NULL, pick = NULL");
   Exec(kind, "DELETE FROM sec_users WHERE id = 35");
-  EXPECT_EQ(cells, 4 * (3 + 5 + 3) + 2 * 3 * 2 + 2 * 3 * 4);
+  EXPECT_EQ(cells, 4 * (3 + 5 + 3 + 3) + 2 * 3 * 2 + 2 * 3 * 4);
   EXPECT_TRUE(wrong.isEmpty()) << wrong.join("\n").toStdString();
 }
 
