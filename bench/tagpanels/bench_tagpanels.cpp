@@ -1,7 +1,7 @@
 // The tag panels of a 500-field table (or as many fields as asked): each field focused in turn, as the field grid does it
 // (both kind toolbars set from its row, then both panels' pages rebuilt from the field),
 // beside reading every property those pages show straight from the same fields, in the same
-// run. Prints both medians and the ratio (the goal: at most 4), and what the event loop's turn
+// run. Prints both medians and the ratio (the goal: at most 3), and what the event loop's turn
 // after the last field costs (the focus of the panels' first rows, their layout and paint).
 // Times are the thread's own processor time, so that other work on a loaded machine does not
 // fall into one side's measure and not the other's.
@@ -137,6 +137,6 @@ int main(int argc, char** argv) {
   std::printf("tag panels following the focus: %.1f ms\n", a);
   std::printf("reading the pages' properties:  %.1f ms\n", b);
   std::printf("then one turn of the event loop (focus, layout, paint): %.1f ms\n", Median(settled));
-  std::printf("ratio: %.2f (goal: at most 4)\n", b > 0 ? a / b : 0.0);
+  std::printf("ratio: %.2f (goal: at most 3)\n", b > 0 ? a / b : 0.0);
   return 0;
 }

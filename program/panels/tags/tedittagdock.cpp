@@ -348,9 +348,12 @@ void TEditTagDock::SetTagToolbarState(const QString& AKind, bool ABinary, bool A
 
 void TEditTagDock::UpdateTagToolbar(const QString& AKind, const QString& ADataTypeText, const QString& AEditCell) {
   if (EditTagKind(AKind) != 1) return;
-  const auto Has = [&](const char* AText) { return ADataTypeText.contains(QLatin1String(AText), Qt::CaseInsensitive); };
-  const bool Binary = Has("BLOB") || Has("BINARY") || Has("BYTEA");
-  const bool FileAllowed = Binary || Has("TEXT") || Has("CHAR");
+  // The names looked for, made once (field after field sets the toolbar).
+  static const QString Blob = QStringLiteral("BLOB"), BinaryName = QStringLiteral("BINARY"), Bytea = QStringLiteral("BYTEA"),
+                       Text = QStringLiteral("TEXT"), Char = QStringLiteral("CHAR");
+  const auto Has = [&](const QString& AText) { return ADataTypeText.contains(AText, Qt::CaseInsensitive); };
+  const bool Binary = Has(Blob) || Has(BinaryName) || Has(Bytea);
+  const bool FileAllowed = Binary || Has(Text) || Has(Char);
   if (AKind.isEmpty())
     SetTagToolbarState(QString(), Binary, false, false);
   else
@@ -500,7 +503,7 @@ void TEditTagDock::Load(int AIndex, TPropertyRow* ARow, const TZKTable& Table, c
   } else if (D->Kind == rkNumeric || D->Kind == rkSpin) {
     ShowValue(ARow, V.toLongLong());
   } else {
-    ShowValue(ARow, V.toString());
+    ShowValue(ARow, V.typeId() == QMetaType::QString ? V : QVariant(V.toString()));
   }
 }
 

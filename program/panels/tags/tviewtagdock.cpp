@@ -288,7 +288,7 @@ void TViewTagDock::Load(int AIndex, TPropertyRow* ARow, const TZKField& Field) {
   } else if (D->Kind == rkNumeric || D->Kind == rkSpin) {
     ShowValue(ARow, V.toLongLong());
   } else {
-    ShowValue(ARow, V.toString());
+    ShowValue(ARow, V.typeId() == QMetaType::QString ? V : QVariant(V.toString()));
   }
 }
 
