@@ -127,6 +127,7 @@ void TPropertyRow::SetVisible(bool visible) {
       break;
     }
   }
+  if (FItem->treeWidget() && !FPlace.isValid()) FPlace = FGrid->IndexOf(FItem);
   if (changed || FItem->isHidden() != !visible) FItem->setHidden(!visible);
 }
 
