@@ -1,11 +1,11 @@
-// The tag panels of a 500-field table: each field focused in turn, as the field grid does it
+// The tag panels of a 500-field table (or as many fields as asked): each field focused in turn, as the field grid does it
 // (both kind toolbars set from its row, then both panels' pages rebuilt from the field),
 // beside reading every property those pages show straight from the same fields, in the same
-// run. Prints both medians and the ratio (the goal: at most 4), and what the event loop's turn
+// run. Prints both medians and the ratio (the goal: at most 3), and what the event loop's turn
 // after the last field costs (the focus of the panels' first rows, their layout and paint).
 // Times are the thread's own processor time, so that other work on a loaded machine does not
 // fall into one side's measure and not the other's.
-//   bench_tagpanels [runs]
+//   bench_tagpanels [runs] [fields]
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int kFields = 500;
+int kFields = 500;  // the table's fields; the second argument sets it
 const char* const kKinds[] = {"TEXT", "PASSWORD", "RADIO", "CHECKBOX", "SELECT", "TEXTAREA", "FILE", "HIDDEN"};
 
 QByteArray ProjectXml() {
@@ -99,6 +99,7 @@ int main(int argc, char** argv) {
   qputenv("CORVANE_REGISTRY_DIR", dir.path().toUtf8());
   QApplication app(argc, argv);
   const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+  if (argc > 2) kFields = std::max(1, atoi(argv[2]));
   QProcess reg;
   reg.start(QStringLiteral(CORV_REGSVR), {QStringLiteral(CORVN17_LIBRARY)});
   if (!reg.waitForFinished(30000) || reg.exitCode() != 0) {
@@ -136,6 +137,6 @@ int main(int argc, char** argv) {
   std::printf("tag panels following the focus: %.1f ms\n", a);
   std::printf("reading the pages' properties:  %.1f ms\n", b);
   std::printf("then one turn of the event loop (focus, layout, paint): %.1f ms\n", Median(settled));
-  std::printf("ratio: %.2f (goal: at most 4)\n", b > 0 ? a / b : 0.0);
+  std::printf("ratio: %.2f (goal: at most 3)\n", b > 0 ? a / b : 0.0);
   return 0;
 }

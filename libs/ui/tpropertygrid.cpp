@@ -58,6 +58,8 @@ class TPropGridTree : public QTreeWidget {
     setItemDelegate(new TPropGridDelegate(this));
   }
 
+  QModelIndex IndexOf(QTreeWidgetItem* item) const { return indexFromItem(item, 0); }
+
   void ApplyLook() {
     if (FLookApplied) return;
     FLookApplied = true;
@@ -498,6 +500,8 @@ void TPropertyGrid::RowChanged(TPropertyRow* row) {
 }
 
 void TPropertyGrid::SpanFirstColumn(QTreeWidgetItem* item) { FTree->SpanFirstColumn(item); }
+
+QModelIndex TPropertyGrid::IndexOf(QTreeWidgetItem* item) const { return FTree->IndexOf(item); }
 
 void TPropertyGrid::ImageClicked(QTreeWidgetItem* item) {
   if (TPropertyRow* row = RowOf(item)) emit RowImageClicked(row);

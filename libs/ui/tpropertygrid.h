@@ -138,6 +138,8 @@ class TPropertyGrid : public QWidget {
   void RowChanged(TPropertyRow* row);  // the row's look or kind changed
   // The item's first column spans the row (a tree out of sight at its next layout).
   void SpanFirstColumn(QTreeWidgetItem* item);
+  // The item's index in the tree (its first column).
+  QModelIndex IndexOf(QTreeWidgetItem* item) const;
   void ImageClicked(QTreeWidgetItem* item);
   // Writes the row's value through its binding; false (the row showing the stored value
   // again, the message shown) when it is refused.

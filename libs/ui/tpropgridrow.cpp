@@ -114,6 +114,9 @@ void TPropertyRow::SetImageIndex(int index) {
 }
 
 void TPropertyRow::SetVisible(bool visible) {
+  // The item shows what the row says (Refresh keeps it so): a row that changes changes its
+  // item, without asking the view (which looks the item up among its hidden ones).
+  const bool changed = FVisible != visible;
   FVisible = visible;
   // A hidden branch keeps no editor: what it holds is posted first.
   if (!visible && FGrid->Editor()) {
@@ -124,7 +127,8 @@ void TPropertyRow::SetVisible(bool visible) {
       break;
     }
   }
-  if (FItem->isHidden() != !visible) FItem->setHidden(!visible);
+  if (FItem->treeWidget() && !FPlace.isValid()) FPlace = FGrid->IndexOf(FItem);
+  if (changed || FItem->isHidden() != !visible) FItem->setHidden(!visible);
 }
 
 bool TPropertyRow::Expanded() const { return FItem->isExpanded(); }

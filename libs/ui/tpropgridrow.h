@@ -5,6 +5,7 @@
 // (TPropertyBinding): it then reads the value from there and writes the user's changes back.
 #include <QColor>
 #include <QList>
+#include <QPersistentModelIndex>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -151,4 +152,7 @@ class TPropertyRow {
   // Waits for the grid's EndUpdate to show what changed.
   bool FPending = false;
   QTreeWidgetItem* FItem;
+  // The item's place held while the row lives: the view keeps its hidden rows by such places,
+  // and hiding and showing a row then finds the one there instead of making and dropping it.
+  QPersistentModelIndex FPlace;
 };

@@ -14,8 +14,9 @@ TZKTable TCurrentObjects::GetCurrentTable() const {
   return name.isEmpty() ? TZKTable() : db.Table(name);
 }
 
-TZKField TCurrentObjects::GetCurrentField() const {
-  TZKTable table = GetCurrentTable();
+TZKField TCurrentObjects::GetCurrentField() const { return GetCurrentField(GetCurrentTable()); }
+
+TZKField TCurrentObjects::GetCurrentField(const TZKTable& table) const {
   TZKFields fields = table ? table.Fields() : TZKFields();
   const QString name = fields ? fields.CurrentFieldName() : QString();
   return name.isEmpty() ? TZKField() : fields.Item(name);

@@ -16,6 +16,8 @@ class TCurrentObjects {
   // Null wrappers when there is none (or no database, or no component).
   TZKTable GetCurrentTable() const;
   TZKField GetCurrentField() const;
+  // The current field of ATable, the current table the caller holds already.
+  TZKField GetCurrentField(const TZKTable& ATable) const;
   TZKChart GetCurrentChart() const;
 
   // Every SetBookmark pushes an entry (an empty one without a current table) and every

@@ -129,48 +129,65 @@ const char* const kValidationRows[] = {"vgrValidate", "vgrValidateRequired", "vg
 // The rows the Multiple box of a select shows (ticked) or hides at once.
 const char* const kDropdownRows[] = {"vgrDropdown", "vgrDropdownWidth", "vgrDropdownHeight"};
 
-const TTagRowDef* RowDef(const QString& AName) {
-  static const TTagRowIndex Index(kRows);
-  return Index.Find(AName);
+const TTagRowIndex& Index() {
+  static const TTagRowIndex Rows(kRows);
+  return Rows;
 }
 
-// The rows of each kind's page (the validation rows come from ValidationRows); AType: the
-// field's ADO type.
-QStringList PageRows(const QString& AKind, const TZKField& AField, int AType) {
-  const QString K = AKind.toUpper();
+const TTagRowDef* RowDef(const QString& AName) { return Index().Find(AName); }
+
+// The place of a row the code names.
+int At(const char* AName) { return Index().Of(std::string_view(AName)); }
+
+// The rows of each kind's page (the validation rows come from ValidationRows); AKind in
+// capitals, AType: the field's ADO type.
+TTagRowSet PageRows(const QString& K, const TZKField& AField, int AType) {
   // The two Multiple rows: only a text column holds several values.
   const bool Text = AField && InTextTypes(AType);
-  if (K == "TEXT")
-    return {"vgrInputAttributes", "vgrInputTagSize", "vgrInputTagMaxLen", "vgrEditCustomAttributes", "vgrEvents",
-            "vgrLinkTable", "vgrModalLookup", "vgrModalLookupPageSize", "vgrOptionTemplate", "vgrDropdownWidth",
-            "vgrDropdownHeight", "vgrForceSelection", "vgrEditTemplate"};
-  if (K == "PASSWORD")
-    return {"vgrInputAttributes", "vgrInputTagSize", "vgrInputTagMaxLen", "vgrEditCustomAttributes",
-            "vgrCheckPwdStrength", "vgrGenPwd", "vgrEditTemplate", "vgrEvents"};
-  if (K == "RADIO" || K == "CHECKBOX")
-    return {"vgrInputAttributes", "vgrEditCustomAttributes", "vgrEvents", "vgrLinkTable", "vgrModalLookup",
-            "vgrModalLookupPageSize", "vgrOptionTemplate", "vgrDropdown", "vgrDropdownWidth", "vgrDropdownHeight",
-            "vgrRepeatColumns", "vgrEditTemplate"};
+  if (K == "TEXT") {
+    static const TTagRowSet Page = Index().Set({"vgrInputAttributes", "vgrInputTagSize", "vgrInputTagMaxLen",
+                                                "vgrEditCustomAttributes", "vgrEvents", "vgrLinkTable", "vgrModalLookup",
+                                                "vgrModalLookupPageSize", "vgrOptionTemplate", "vgrDropdownWidth",
+                                                "vgrDropdownHeight", "vgrForceSelection", "vgrEditTemplate"});
+    return Page;
+  }
+  if (K == "PASSWORD") {
+    static const TTagRowSet Page = Index().Set({"vgrInputAttributes", "vgrInputTagSize", "vgrInputTagMaxLen", "vgrEditCustomAttributes",
+                                                "vgrCheckPwdStrength", "vgrGenPwd", "vgrEditTemplate", "vgrEvents"});
+    return Page;
+  }
+  if (K == "RADIO" || K == "CHECKBOX") {
+    static const TTagRowSet Page = Index().Set({"vgrInputAttributes", "vgrEditCustomAttributes", "vgrEvents", "vgrLinkTable",
+                                                "vgrModalLookup", "vgrModalLookupPageSize", "vgrOptionTemplate", "vgrDropdown",
+                                                "vgrDropdownWidth", "vgrDropdownHeight", "vgrRepeatColumns", "vgrEditTemplate"});
+    return Page;
+  }
   if (K == "SELECT") {
-    QStringList R = {"vgrSelectAttributes", "vgrSelectSize", "vgrEditCustomAttributes", "vgrEvents", "vgrLinkTable",
-                     "vgrModalLookup", "vgrModalLookupPageSize", "vgrOptionTemplate", "vgrDropdown", "vgrDropdownWidth",
-                     "vgrDropdownHeight", "vgrEditTemplate"};
-    if (Text) R.insert(2, "vgrSelectMulti");
-    return R;
+    static const TTagRowSet Page = Index().Set({"vgrSelectAttributes", "vgrSelectSize", "vgrEditCustomAttributes", "vgrEvents",
+                                                "vgrLinkTable", "vgrModalLookup", "vgrModalLookupPageSize", "vgrOptionTemplate",
+                                                "vgrDropdown", "vgrDropdownWidth", "vgrDropdownHeight", "vgrEditTemplate"});
+    static const TTagRowSet Multi = Index().Set({"vgrSelectMulti"});
+    return Text ? Page | Multi : Page;
   }
-  if (K == "TEXTAREA")
-    return {"vgrTAAttributes", "vgrTACols", "vgrTARows", "vgrTAEditor", "vgrEvents", "vgrEditCustomAttributes", "vgrEditTemplate"};
+  if (K == "TEXTAREA") {
+    static const TTagRowSet Page = Index().Set({"vgrTAAttributes", "vgrTACols", "vgrTARows", "vgrTAEditor", "vgrEvents",
+                                                "vgrEditCustomAttributes", "vgrEditTemplate"});
+    return Page;
+  }
   if (K == "FILE") {
-    QStringList R = {"vgrEvents", "vgrInputAttributes", "vgrInputTagSize", "vgrFileUpload", "vgrFileTypeFld", "vgrFileNameFld",
-                     "vgrFileSizeFld", "vgrFileWidthFld", "vgrFileHeightFld", "vgrUploadFolder", "vgrResizeImage",
-                     "vgrResizeWidth", "vgrResizeHeight", "vgrAllowedFileExt", "vgrMaxFileSize", "vgrMaxFileCount",
-                     "vgrEditCustomAttributes", "vgrEditTemplate"};
-    if (Text) R.insert(4, "vgrFileUploadMultiple");
-    return R;
+    static const TTagRowSet Page = Index().Set({"vgrEvents", "vgrInputAttributes", "vgrInputTagSize", "vgrFileUpload",
+                                                "vgrFileTypeFld", "vgrFileNameFld", "vgrFileSizeFld", "vgrFileWidthFld",
+                                                "vgrFileHeightFld", "vgrUploadFolder", "vgrResizeImage", "vgrResizeWidth",
+                                                "vgrResizeHeight", "vgrAllowedFileExt", "vgrMaxFileSize", "vgrMaxFileCount",
+                                                "vgrEditCustomAttributes", "vgrEditTemplate"});
+    static const TTagRowSet Multi = Index().Set({"vgrFileUploadMultiple"});
+    return Text ? Page | Multi : Page;
   }
-  if (K == "HIDDEN")
-    return {"vgrInputAttributes", "vgrHiddenValue", "vgrEditCustomAttributes", "vgrEvents", "vgrLinkTable", "vgrModalLookup",
-            "vgrModalLookupPageSize"};
+  if (K == "HIDDEN") {
+    static const TTagRowSet Page = Index().Set({"vgrInputAttributes", "vgrHiddenValue", "vgrEditCustomAttributes", "vgrEvents",
+                                                "vgrLinkTable", "vgrModalLookup", "vgrModalLookupPageSize"});
+    return Page;
+  }
   return {};
 }
 
@@ -179,7 +196,8 @@ bool ShowDateTimePicker(const TZKField& AField, const QString& AValidate, int AT
   const QString V = AValidate.toUpper();
   if (V == "DATE" || V == "TIME") return true;
   if (InDateTimeTypes145(AType)) return true;
-  return AField.GetProperty("Format").toString().compare("Date/Time", Qt::CaseInsensitive) == 0;
+  static const QString Format = QStringLiteral("Format");
+  return AField.GetProperty(Format).toString().compare("Date/Time", Qt::CaseInsensitive) == 0;
 }
 
 bool ShowDateTimePicker(const TZKField& AField) { return ShowDateTimePicker(AField, AField.Validate(), AField.FieldType()); }
@@ -197,6 +215,35 @@ bool IsDetailField(const TZKProject& AProject, const QString& ATable, const QStr
 }
 
 }  // namespace
+
+// What the report (summary or crosstab) a field belongs to asks of its report rows.
+struct TEditTagDock::TReportFieldFacts {
+  bool Report = false;          // a summary or crosstab report, the kind's page not a password or file
+  bool Summary = false;         // ReportType "summary"
+  bool CrosstabColumn = false;  // the crosstab's column field
+  bool Applies = false;         // the date rows apply
+};
+
+// The crosstab's column field.
+static bool IsCrosstabColumn(const TZKTable& ATable, const TZKField& AField) {
+  return ATable && AField && IsCrosstabReport(ATable) && AField.CrosstabColumnId() == 1;
+}
+
+// Outside a report (or on its password and file pages) no report row shows: the rest is not
+// read.
+TEditTagDock::TReportFieldFacts TEditTagDock::ReportFacts(const TZKTable& ATable, const TZKField& AField, const QString& AKind) {
+  TReportFieldFacts F;
+  if (!ATable || !AField) return F;
+  const QString Kind = AKind.toUpper();
+  const int Report = GetReportType(ATable);
+  F.Report = (Report == okSummary || Report == okCrosstab) && Kind != "PASSWORD" && Kind != "FILE";
+  if (!F.Report) return F;
+  F.Summary = ATable.ReportType() == QLatin1String("summary");
+  F.CrosstabColumn = IsCrosstabColumn(ATable, AField);
+  F.Applies = InDateTimeTypes(AField.FieldType()) && (AField.Search() || AField.ExtendedSearch()) &&
+              (ATable.ReportType() != QLatin1String("crosstab") || IsCrosstabField(ATable, AField));
+  return F;
+}
 
 TEditTagDock::TEditTagDock(TAppState& AState, QWidget* AParent)
     : TMadeOnUse("dpEditTag", tr("Edit Tag"), AParent),
@@ -301,9 +348,12 @@ void TEditTagDock::SetTagToolbarState(const QString& AKind, bool ABinary, bool A
 
 void TEditTagDock::UpdateTagToolbar(const QString& AKind, const QString& ADataTypeText, const QString& AEditCell) {
   if (EditTagKind(AKind) != 1) return;
-  const auto Has = [&](const char* AText) { return ADataTypeText.contains(QLatin1String(AText), Qt::CaseInsensitive); };
-  const bool Binary = Has("BLOB") || Has("BINARY") || Has("BYTEA");
-  const bool FileAllowed = Binary || Has("TEXT") || Has("CHAR");
+  // The names looked for, made once (field after field sets the toolbar).
+  static const QString Blob = QStringLiteral("BLOB"), BinaryName = QStringLiteral("BINARY"), Bytea = QStringLiteral("BYTEA"),
+                       Text = QStringLiteral("TEXT"), Char = QStringLiteral("CHAR");
+  const auto Has = [&](const QString& AText) { return ADataTypeText.contains(AText, Qt::CaseInsensitive); };
+  const bool Binary = Has(Blob) || Has(BinaryName) || Has(Bytea);
+  const bool FileAllowed = Binary || Has(Text) || Has(Char);
   if (AKind.isEmpty())
     SetTagToolbarState(QString(), Binary, false, false);
   else
@@ -346,8 +396,7 @@ void TEditTagDock::EditTagBtnChange(const QString& ACaption) {
 }
 
 void TEditTagDock::BuildRows() {
-  AddTagRows(vgEditTag, kRows, "TEditTagDock");
-  FRows = vgEditTag->Rows();
+  FRows = AddTagRows(vgEditTag, kRows, "TEditTagDock");
   const auto Row = [this](const char* AName) { return vgEditTag->RowByName(AName); };
   Row("vgrFileNameFld")->SetClearOnDelete(true);
   Row("vgrSelectSize")->SetMin(1);
@@ -421,22 +470,26 @@ void TEditTagDock::ShowCustomEditTag(const QString& ASetting) { Grid()->RowByNam
 
 // Shows the named rows, loaded from AField, and hides the others; a row that stays as it was
 // is not touched (following the focus through many fields is this, row after row).
-void TEditTagDock::ShowRows(const QStringList& ANames, const TZKField& AField) {
-  ShowTagRows(Reached(FRows), ANames, [&](TPropertyRow* R) { Load(R, AField); });
+void TEditTagDock::ShowRows(const TTagRowSet& ARows, const TZKTable& ATable, const TZKField& AField) {
+  ShowTagRows(Reached(FRows), ARows, [&](int I, TPropertyRow* R) { Load(I, R, ATable, AField); });
 }
 
 void TEditTagDock::Load(TPropertyRow* ARow, const TZKField& Field) {
-  const TTagRowDef* D = RowDef(ARow->Name());
-  if (ARow->Name() == QLatin1String("vgrEvents")) {
-    ShowValue(ARow, GetFieldClientEvents(FState, Field));
+  if (const int I = Index().Of(ARow->Name()); I >= 0) Load(I, ARow, FState.Current.GetCurrentTable(), Field);
+}
+
+void TEditTagDock::Load(int AIndex, TPropertyRow* ARow, const TZKTable& Table, const TZKField& Field) {
+  static const int Events = At("vgrEvents"), LinkTable = At("vgrLinkTable"), Validate = At("vgrValidate");
+  if (AIndex == Events) {
+    ShowValue(ARow, GetFieldClientEvents(FState, Table, Field));
     return;
   }
-  if (!D || !*D->Property || !Field) return;
-  const QString Name = ARow->Name();
-  const QVariant V = Field.GetProperty(D->Property);
-  if (Name == "vgrLinkTable") {
+  const TTagRowDef* D = &Index().Def(AIndex);
+  if (!*D->Property || !Field) return;
+  const QVariant V = Index().Read(AIndex, Field);
+  if (AIndex == LinkTable) {
     ShowValue(ARow, V.toString() == QLatin1String("Table"));
-  } else if (Name == "vgrValidate") {
+  } else if (AIndex == Validate) {
     const QString Code = V.toString();
     QString Shown = Code;
     for (size_t I = 0; I < FState.ValidationCodes.size(); ++I)
@@ -450,32 +503,37 @@ void TEditTagDock::Load(TPropertyRow* ARow, const TZKField& Field) {
   } else if (D->Kind == rkNumeric || D->Kind == rkSpin) {
     ShowValue(ARow, V.toLongLong());
   } else {
-    ShowValue(ARow, V.toString());
+    ShowValue(ARow, V.typeId() == QMetaType::QString ? V : QVariant(V.toString()));
   }
 }
 
 // The validation rows a kind's page shows for the field.
-QStringList TEditTagDock::ValidationRows(const QString& AType, const TZKField& Field, int AFieldType) const {
-  QStringList Rows = {"vgrValidation", "vgrValidateRequired", "vgrErrorMsg"};
+TTagRowSet TEditTagDock::ValidationRows(const QString& AType, const TZKField& Field, int AFieldType) const {
+  static const TTagRowSet Always = Index().Set({"vgrValidation", "vgrValidateRequired", "vgrErrorMsg"});
+  static const TTagRowSet ValidateRow = Index().Set({"vgrValidate"}), Picker = Index().Set({"vgrPopupCalendar"}),
+                          Range = Index().Set({"vgrMin", "vgrMax"}),
+                          Arguments = Index().Set({"vgrServerValidateArgs", "vgrClientValidateArgs"}),
+                          Duplicate = Index().Set({"vgrCheckDuplicate"});
+  TTagRowSet Rows = Always;
   const bool Validate = AType == "TEXT" || AType == "PASSWORD";
-  if (Validate) Rows << "vgrValidate";
+  if (Validate) Rows |= ValidateRow;
   if (!Field) return Rows;
   const QString Code = Field.Validate();
   const int Type = AFieldType >= 0 ? AFieldType : Field.FieldType();
-  if (ShowDateTimePicker(Field, Code, Type)) Rows << "vgrPopupCalendar";
+  if (ShowDateTimePicker(Field, Code, Type)) Rows |= Picker;
   if (Validate) {
     const bool Known = std::find(FState.ValidationCodes.begin(), FState.ValidationCodes.end(), Code) != FState.ValidationCodes.end();
-    if (Code == "RANGE") Rows << "vgrMin" << "vgrMax";
-    if (Code == "REGEX" || !Known) Rows << "vgrServerValidateArgs" << "vgrClientValidateArgs";
+    if (Code == "RANGE") Rows |= Range;
+    if (Code == "REGEX" || !Known) Rows |= Arguments;
   }
-  if (!InBinaryTypes(Type)) Rows << "vgrCheckDuplicate";
+  if (!InBinaryTypes(Type)) Rows |= Duplicate;
   return Rows;
 }
 
 void TEditTagDock::AddValidationNode(const QString& AType, const TZKField& Field) {
-  const QStringList Rows = ValidationRows(AType, Field);
+  const TTagRowSet Rows = ValidationRows(AType, Field);
   ShowRow(Grid()->RowByName("vgrValidation"), true);
-  for (const char* N : kValidationRows) ShowRow(Grid()->RowByName(N), Rows.contains(QLatin1String(N)));
+  for (const char* N : kValidationRows) ShowRow(Grid()->RowByName(N), Rows.test(std::size_t(At(N))));
 }
 
 // The validation rows the page shows; one shown later (ValidateChanged) is loaded then.
@@ -488,22 +546,25 @@ void TEditTagDock::TabValidateShow(const TZKField& AField) {
 // loop, and ending a block would repaint all of it again at every focused field.
 void TEditTagDock::ReShowTab() {
   const QString Kind = GetTagToolbarKind().toUpper();
-  const TZKField Field = FState.Current.GetCurrentField();
+  // The current table and field, and what the field's report asks, found once for the page.
+  const TZKTable Table = FState.Current.GetCurrentTable();
+  const TZKField Field = FState.Current.GetCurrentField(Table);
+  const TReportFieldFacts Facts = ReportFacts(Table, Field, Kind);
   // The page's rows and its validation rows (AddValidationNode's) shown at once, each read
   // once: a row the next field shows too is never hidden in between.
   const int Type = Field ? Field.FieldType() : 0;
-  QStringList Rows = PageRows(Kind, Field, Type);
-  if (!Kind.isEmpty() && Kind != "HIDDEN") Rows += ValidationRows(Kind, Field, Type);
-  Rows += ReportFieldRows(Kind, Field);
-  ShowRows(Rows, Field);
-  LoadReportFieldSettings();
+  TTagRowSet Rows = PageRows(Kind, Field, Type);
+  if (!Kind.isEmpty() && Kind != "HIDDEN") Rows |= ValidationRows(Kind, Field, Type);
+  Rows |= ReportFieldRows(Facts, Field);
+  ShowRows(Rows, Table, Field);
+  LoadReportFieldSettings(Facts, Field);
   Grid()->setVisible(!Kind.isEmpty());
   lbEditTagNA->setVisible(Kind.isEmpty());
   emit OptionPanelsChanged();
   if (!Kind.isEmpty())
     for (TPropertyRow* R : Reached(FRows))
       if (R->Visible()) {
-        FocusRowSoon(Grid(), R);
+        FocusRowSoon(Grid(), R, FFocusWanted);
         break;
       }
 }
@@ -553,7 +614,7 @@ void TEditTagDock::EditValueChanged(TPropertyRow* ARow) {
     Field.SetProperty("LookupSource", V.toBool() ? "Table" : "Values");
     // The page again (it says which option panel goes with it), the focus back on the row.
     ReShowTab();
-    FocusRowSoon(Grid(), ARow);
+    FocusRowSoon(Grid(), ARow, FFocusWanted);
     return;
   }
   if (Name == "vgrValidate") {
@@ -616,48 +677,30 @@ void TEditTagDock::Edited(TPropertyRow* ARow) {
              mtError, mbOK);
 }
 
-// What the report (summary or crosstab) a field belongs to asks of its report rows.
-struct TReportFieldFacts {
-  bool Report = false;          // a summary or crosstab report, the kind's page not a password or file
-  bool Summary = false;         // ReportType "summary"
-  bool CrosstabColumn = false;  // the crosstab's column field
-  bool Applies = false;         // the date rows apply
-};
-
-static TReportFieldFacts ReportFacts(const TZKTable& ATable, const TZKField& AField, const QString& AKind) {
-  TReportFieldFacts F;
-  if (!ATable || !AField) return F;
-  const QString Kind = AKind.toUpper();
-  F.Report = (IsSummaryReport(ATable) || IsCrosstabReport(ATable)) && Kind != "PASSWORD" && Kind != "FILE";
-  F.Summary = ATable.ReportType() == QLatin1String("summary");
-  F.CrosstabColumn = IsCrosstabReport(ATable) && AField.CrosstabColumnId() == 1;
-  F.Applies = InDateTimeTypes(AField.FieldType()) && (AField.Search() || AField.ExtendedSearch()) &&
-              (ATable.ReportType() != QLatin1String("crosstab") || IsCrosstabField(ATable, AField));
-  return F;
-}
-
-QStringList TEditTagDock::ReportFieldRows(const QString& AKind, const TZKField& AField) const {
-  const TReportFieldFacts F = ReportFacts(FState.Current.GetCurrentTable(), AField, AKind);
+TTagRowSet TEditTagDock::ReportFieldRows(const TReportFieldFacts& F, const TZKField& AField) const {
   if (!F.Report) return {};
-  QStringList Rows;
-  if (AField.GroupSeq() > 0) Rows << "vgrGroupingInterval";
-  if (AField.Search() || AField.ExtendedSearch()) Rows << "vgrDelimiterSeparatedValues";
+  TTagRowSet Rows;
+  if (AField.GroupSeq() > 0) Rows.set(std::size_t(At("vgrGroupingInterval")));
+  if (AField.Search() || AField.ExtendedSearch()) Rows.set(std::size_t(At("vgrDelimiterSeparatedValues")));
   if (F.Applies) {
-    for (const auto& [Row, Filter] : kRelativeRows) Rows << Row;
-    Rows << "vgrDateInterval";
+    for (const auto& [Row, Filter] : kRelativeRows) Rows.set(std::size_t(At(Row)));
+    Rows.set(std::size_t(At("vgrDateInterval")));
     const TDateIntervalRows Defaults = DateIntervalRows(AField.DateInterval());
     const bool Shown[] = {Defaults.Year, Defaults.Quarter, Defaults.Month, Defaults.Day};
     for (int I = 0; I < 4; ++I)
-      if (Shown[I]) Rows << kDefaultRows[I].Name;
+      if (Shown[I]) Rows.set(std::size_t(At(kDefaultRows[I].Name)));
   }
-  if (!Rows.isEmpty()) Rows.prepend("vgrFldReportSettings");
+  if (Rows.any()) Rows.set(std::size_t(At("vgrFldReportSettings")));
   return Rows;
 }
 
 void TEditTagDock::LoadReportFieldSettings() {
   const TZKTable Table = FState.Current.GetCurrentTable();
-  const TZKField Field = FState.Current.GetCurrentField();
-  const TReportFieldFacts F = ReportFacts(Table, Field, GetTagToolbarKind());
+  const TZKField Field = FState.Current.GetCurrentField(Table);
+  LoadReportFieldSettings(ReportFacts(Table, Field, GetTagToolbarKind()), Field);
+}
+
+void TEditTagDock::LoadReportFieldSettings(const TReportFieldFacts& F, const TZKField& Field) {
   // The rows ReportFieldRows named are shown; the others stay hidden.
   if (!F.Report) return;
   TPropertyRow* Grouping = Grid()->RowByName("vgrGroupingInterval");
@@ -675,7 +718,7 @@ void TEditTagDock::LoadReportFieldSettings() {
 void TEditTagDock::StoreReportFieldSetting(TPropertyRow* ARow, const TZKField& AField) {
   const QString Name = ARow->Name();
   if (Name == "vgrGroupingInterval") {
-    StoreGrouping(AField, ARow->Text(), ReportFacts(FState.Current.GetCurrentTable(), AField, GetTagToolbarKind()).CrosstabColumn);
+    StoreGrouping(AField, ARow->Text(), IsCrosstabColumn(FState.Current.GetCurrentTable(), AField));
   } else if (Name == "vgrDelimiterSeparatedValues") {
     AField.SetDelimiterSeparatedValues(ARow->Value().toBool());
   } else if (Name == "vgrDateInterval") {

@@ -7,6 +7,7 @@
 
 #include "libs/ui/tmadeonuse.h"
 #include "libs/ui/tpaneldock.h"
+#include "program/panels/tags/ttagrows.h"
 
 class QAction;
 class QComboBox;
@@ -14,6 +15,7 @@ class QLabel;
 class QToolBar;
 class TAppState;
 class TZKField;
+class TZKTable;
 class TPropertyGrid;
 class TPropertyRow;
 
@@ -93,17 +95,25 @@ class TEditTagDock : public TMadeOnUse<TPanelDock> {
   void MakeContent() override;
 
  private:
+  struct TReportFieldFacts;
+  // What the report of the current table asks of the field's report rows on the kind's page.
+  static TReportFieldFacts ReportFacts(const TZKTable& ATable, const TZKField& AField, const QString& AKind);
   void BuildRows();
-  void ShowRows(const QStringList& ANames, const TZKField& AField);
+  // ATable, AField: the current table and field.
+  void ShowRows(const TTagRowSet& ARows, const TZKTable& ATable, const TZKField& AField);
   void AddValidationNode(const QString& AType, const TZKField& AField);
   // The validation rows the kind's page shows for the field (AFieldType: its ADO type, -1 to
   // read it).
-  QStringList ValidationRows(const QString& AType, const TZKField& AField, int AFieldType = -1) const;
+  TTagRowSet ValidationRows(const QString& AType, const TZKField& AField, int AFieldType = -1) const;
   void TabValidateShow(const TZKField& AField);
-  // The report settings rows that apply to the field on the kind's page (none outside reports).
-  QStringList ReportFieldRows(const QString& AKind, const TZKField& AField) const;
+  // The report settings rows that apply to the field (AFacts: its report's) on the kind's page
+  // (none outside reports).
+  TTagRowSet ReportFieldRows(const TReportFieldFacts& AFacts, const TZKField& AField) const;
+  void LoadReportFieldSettings(const TReportFieldFacts& AFacts, const TZKField& AField);
   void StoreReportFieldSetting(TPropertyRow* ARow, const TZKField& AField);
   void Load(TPropertyRow* ARow, const TZKField& AField);
+  // The row at AIndex of the row table, loaded from the current table's current field.
+  void Load(int AIndex, TPropertyRow* ARow, const TZKTable& ATable, const TZKField& AField);
   void EditValueChanged(TPropertyRow* ARow);
   void Edited(TPropertyRow* ARow);
   void FillFieldList(TPropertyRow* ARow);
@@ -115,4 +125,5 @@ class TEditTagDock : public TMadeOnUse<TPanelDock> {
   TPropertyGrid* vgEditTag = nullptr;
   QLabel* lbEditTagNA;
   QList<TPropertyRow*> FRows;  // the grid's rows in their order
+  TFocusWanted FFocusWanted;
 };

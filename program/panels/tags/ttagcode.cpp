@@ -8,7 +8,9 @@
 namespace {
 
 TZKScriptKey EventsKey(const TZKTable& ATable, const TZKField& AField) {
-  return {"Client", "Field", "Events", "JavaScript", "", ATable.TableName(), AField.FieldName()};
+  static const QString Client = QStringLiteral("Client"), Field = QStringLiteral("Field"), Events = QStringLiteral("Events"),
+                       JavaScript = QStringLiteral("JavaScript");
+  return {Client, Field, Events, JavaScript, QString(), ATable.TableName(), AField.FieldName()};
 }
 
 TZKScriptKey TemplateKey(TAppState& AState, const TZKTable& ATable, const TZKField& AField, const QString& AName) {
@@ -28,7 +30,10 @@ QString ClientEventsDefault(const QString& AEditTag) {
 QString GetFieldClientEvents(TAppState& AState) { return GetFieldClientEvents(AState, AState.Current.GetCurrentField()); }
 
 QString GetFieldClientEvents(TAppState& AState, const TZKField& Field) {
-  const TZKTable Table = AState.Current.GetCurrentTable();
+  return GetFieldClientEvents(AState, AState.Current.GetCurrentTable(), Field);
+}
+
+QString GetFieldClientEvents(TAppState& AState, const TZKTable& Table, const TZKField& Field) {
   if (!Table || !Field) return QString();
   const TZKScriptKey Key = EventsKey(Table, Field);
   return AState.Project.HasCustomScript(Key) ? AState.Project.CustomScriptItem(Key).Code() : QString();

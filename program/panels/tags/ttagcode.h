@@ -5,6 +5,7 @@
 
 class TAppState;
 class TZKField;
+class TZKTable;
 
 // The handler object the client events editor opens with when the field has none: "click"
 // for a radio or check box field, else "change".
@@ -13,6 +14,8 @@ QString ClientEventsDefault(const QString& AEditTag);
 QString GetFieldClientEvents(TAppState& AState);
 // The same for the current field the caller holds (the current table's).
 QString GetFieldClientEvents(TAppState& AState, const TZKField& AField);
+// The same for the current table and field the caller holds.
+QString GetFieldClientEvents(TAppState& AState, const TZKTable& ATable, const TZKField& AField);
 // Stores what the editor gave back: an empty text, or the default untouched (white space
 // aside), leaves the field without a script. Answers the text the row shows.
 QString StoreClientEvents(TAppState& AState, const QString& AEdited);

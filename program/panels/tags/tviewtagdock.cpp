@@ -49,15 +49,46 @@ const TTagRowDef kRows[] = {
     {"vgrViewTemplate", "Custom View Tag", rkText, "ViewTemplateEdit"},
 };
 const QStringList kFormats = {"None", "Currency", "Date/Time", "Number", "Percent", "String"};
-const QStringList kLinkRows = {"vgrHyperlink", "vgrHrefFld", "vgrHrefFldOrig", "vgrTarget", "vgrAPrefix", "vgrASuffix",
-                               "vgrACustomAttributes", "vgrTooltip", "vgrTooltipFld", "vgrTooltipWidth", "vgrViewTemplate"};
 
-const TTagRowDef* RowDef(const QString& AName) {
-  static const TTagRowIndex Index(kRows);
-  return Index.Find(AName);
+const TTagRowIndex& Index() {
+  static const TTagRowIndex Rows(kRows);
+  return Rows;
+}
+
+const TTagRowDef* RowDef(const QString& AName) { return Index().Find(AName); }
+
+// The place of a row the code names.
+int At(const char* AName) { return Index().Of(std::string_view(AName)); }
+
+// The rows of a hyperlink and a tooltip, on both pages.
+const TTagRowSet& LinkRows() {
+  static const TTagRowSet Rows = Index().Set({"vgrHyperlink", "vgrHrefFld", "vgrHrefFldOrig", "vgrTarget", "vgrAPrefix", "vgrASuffix",
+                                              "vgrACustomAttributes", "vgrTooltip", "vgrTooltipFld", "vgrTooltipWidth",
+                                              "vgrViewTemplate"});
+  return Rows;
 }
 
 bool NumberFormat(const QString& AFormat) { return AFormat == "Number" || AFormat == "Currency" || AFormat == "Percent"; }
+
+// The rows under Format that belong to AFormat.
+TTagRowSet FormatRows(const QString& AFormat) {
+  static const TTagRowSet String = Index().Set({"vgrStringFunc"}), DateTime = Index().Set({"vgrDTNamedFormat"}),
+                          Number = Index().Set({"vgrDigitNo", "vgrLeadDigit", "vgrUseParen", "vgrGroupDigits"});
+  if (AFormat == "String") return String;
+  if (AFormat == "Date/Time") return DateTime;
+  if (NumberFormat(AFormat)) return Number;
+  return {};
+}
+
+// The name the Format row shows for a stored format: its own spelling, "None" for one it does
+// not know.
+QString FormatShown(const QVariant& AStored) {
+  const QString Stored = AStored.toString();
+  QString Shown = "None";
+  for (const QString& F : kFormats)
+    if (F.compare(Stored, Qt::CaseInsensitive) == 0) Shown = F;
+  return Shown;
+}
 
 }  // namespace
 
@@ -88,8 +119,7 @@ void TViewTagDock::MakeContent() {
   vgViewTag = new TPropertyGrid(widget());
   vgViewTag->setObjectName("vgViewTag");
   static_cast<QVBoxLayout*>(widget()->layout())->addWidget(vgViewTag, 1);
-  AddTagRows(vgViewTag, kRows, "TViewTagDock");
-  FRows = vgViewTag->Rows();
+  FRows = AddTagRows(vgViewTag, kRows, "TViewTagDock");
   vgViewTag->RowByName("vgrFormat")->SetItems(kFormats);
   vgViewTag->RowByName("vgrAlign")->SetItems({"", "left", "center", "right", "justify"});
   vgViewTag->RowByName("vgrTarget")->SetItems({"", "_top", "_parent", "_self", "_blank"});
@@ -166,38 +196,49 @@ void TViewTagDock::ReShowTab() {
   if (!IsMade()) return;
   const QString Kind = GetTagToolbarKind();
   if (Kind == "Image")
-    TabImageShow();
+    TabImageShow(FState.Current.GetCurrentField());
   else if (Kind == "Formatted Text")
-    TabFmtTextShow();
+    TabFmtTextShow(FState.Current.GetCurrentField());
 }
 
-// Shows the named rows, loaded from AField, and hides the others; a row that stays as it was
-// is not touched (following the focus through many fields is this, row after row).
-void TViewTagDock::ShowRows(const QStringList& ANames, const TZKField& AField) {
-  ShowTagRows(FRows, ANames, [&](TPropertyRow* R) { Load(R, AField); });
+// Shows the rows, loaded from AField, and hides the others; a row that stays as it was is not
+// touched (following the focus through many fields is this, row after row).
+void TViewTagDock::ShowRows(const TTagRowSet& ARows, const TZKField& AField) {
+  ShowTagRows(FRows, ARows, [&](int I, TPropertyRow* R) { Load(I, R, AField); });
 }
 
 void TViewTagDock::Focus(TPropertyRow* ARow) {
-  FocusRowSoon(vgViewTag, ARow);
+  FocusRowSoon(vgViewTag, ARow, FFocusWanted);
 }
 
-void TViewTagDock::TabImageShow() {
-  ShowRows(QStringList{"vgrImage", "vgrWidth", "vgrHeight", "vgrAlt", "vgrViewCustomAttributes", "vgrViewResizeImage"} + kLinkRows,
-           FState.Current.GetCurrentField());
-  Focus(vgViewTag->RowByName("vgrImage"));
+void TViewTagDock::TabImageShow(const TZKField& AField) {
+  static const TTagRowSet Page =
+      Index().Set({"vgrImage", "vgrWidth", "vgrHeight", "vgrAlt", "vgrViewCustomAttributes", "vgrViewResizeImage"}) | LinkRows();
+  ShowRows(Page, AField);
+  Focus(FRows[At("vgrImage")]);
 }
 
-void TViewTagDock::TabFmtTextShow() {
-  const TZKField Field = FState.Current.GetCurrentField();
-  ShowRows(QStringList{"vgrFormat", "vgrDiv", "vgrBold", "vgrItalic", "vgrAlign", "vgrViewCustomAttributes"} + kLinkRows, Field);
-  // The rows of the format and of long texts: each loaded when it shows (ShowFormatRows loads a
-  // format's rows as the format changes), so that following the focus reads no hidden row.
-  ShowFormatRows(vgViewTag->RowByName("vgrFormat")->Text(), Field);
+void TViewTagDock::TabFmtTextShow(const TZKField& Field) {
+  static const TTagRowSet Page =
+      Index().Set({"vgrFormat", "vgrDiv", "vgrBold", "vgrItalic", "vgrAlign", "vgrViewCustomAttributes"}) | LinkRows();
+  static const int FormatAt = At("vgrFormat"), MemoReplaceCrLf = At("vgrMemoReplaceCrLf"), MemoMaxLength = At("vgrMemoMaxLength");
+  // The rows of the format and of long texts show with the page, in one pass: each loaded when
+  // it shows (ShowFormatRows loads a format's rows as the format changes), so that following the
+  // focus reads no hidden row and hides no row the next field shows too. The format says which
+  // of its rows show: it is read first (without a field the row keeps what it shows).
+  const QString Format = Field ? FormatShown(Index().Read(FormatAt, Field)) : FRows[FormatAt]->Text();
+  TTagRowSet Rows = Page | FormatRows(Format);
   if (Field) {
     const bool LongText = InLongTextTypes(Field.FieldType());
-    ShowLoaded(vgViewTag->RowByName("vgrMemoReplaceCrLf"), LongText || Field.EditTag().compare("TEXTAREA", Qt::CaseInsensitive) == 0, Field);
-    ShowLoaded(vgViewTag->RowByName("vgrMemoMaxLength"), LongText, Field);
+    if (LongText || Field.EditTag().compare("TEXTAREA", Qt::CaseInsensitive) == 0) Rows.set(std::size_t(MemoReplaceCrLf));
+    if (LongText) Rows.set(std::size_t(MemoMaxLength));
   }
+  ShowTagRows(FRows, Rows, [&](int I, TPropertyRow* R) {
+    if (I == FormatAt)
+      ShowValue(R, Format);
+    else
+      Load(I, R, Field);
+  });
   for (TPropertyRow* R : FRows)
     if (R->Visible()) {
       Focus(R);
@@ -225,16 +266,17 @@ void TViewTagDock::ShowLoaded(TPropertyRow* ARow, bool AShown, const TZKField& A
 }
 
 void TViewTagDock::Load(TPropertyRow* ARow, const TZKField& Field) {
-  const TTagRowDef* D = RowDef(ARow->Name());
-  if (!D || !*D->Property || !Field) return;
-  const QVariant V = Field.GetProperty(D->Property);
-  if (ARow->Name() == "vgrFormat") {
-    const QString Stored = V.toString();
-    QString Shown = "None";
-    for (const QString& F : kFormats)
-      if (F.compare(Stored, Qt::CaseInsensitive) == 0) Shown = F;
-    ShowValue(ARow, Shown);
-  } else if (ARow->Name() == "vgrDTNamedFormat") {
+  if (const int I = Index().Of(ARow->Name()); I >= 0) Load(I, ARow, Field);
+}
+
+void TViewTagDock::Load(int AIndex, TPropertyRow* ARow, const TZKField& Field) {
+  static const int FormatAt = At("vgrFormat"), DTNamedFormat = At("vgrDTNamedFormat");
+  const TTagRowDef* D = &Index().Def(AIndex);
+  if (!*D->Property || !Field) return;
+  const QVariant V = Index().Read(AIndex, Field);
+  if (AIndex == FormatAt) {
+    ShowValue(ARow, FormatShown(V));
+  } else if (AIndex == DTNamedFormat) {
     ShowValue(ARow, FState.DateFormats.value(V.toInt()));
   } else if (D->Kind == rkCheck3) {
     // -2: not set (the project's default applies); any other value leaves the row as it was.
@@ -246,7 +288,7 @@ void TViewTagDock::Load(TPropertyRow* ARow, const TZKField& Field) {
   } else if (D->Kind == rkNumeric || D->Kind == rkSpin) {
     ShowValue(ARow, V.toLongLong());
   } else {
-    ShowValue(ARow, V.toString());
+    ShowValue(ARow, V.typeId() == QMetaType::QString ? V : QVariant(V.toString()));
   }
 }
 

@@ -4,6 +4,7 @@
 // text or an image; every row is loaded from the current field and written back at once.
 #include "libs/ui/tmadeonuse.h"
 #include "libs/ui/tpaneldock.h"
+#include "program/panels/tags/ttagrows.h"
 
 class QToolBar;
 class TAppState;
@@ -58,14 +59,17 @@ class TViewTagDock : public TMadeOnUse<TPanelDock> {
 
  private:
   void MakeContent() override;
-  void TabFmtTextShow();
-  void TabImageShow();
-  void ShowRows(const QStringList& ANames, const TZKField& AField);
+  // The pages, for the current field.
+  void TabFmtTextShow(const TZKField& AField);
+  void TabImageShow(const TZKField& AField);
+  void ShowRows(const TTagRowSet& ARows, const TZKField& AField);
   // The format's rows shown, loaded from AField, the others hidden.
   void ShowFormatRows(const QString& AFormat, const TZKField& AField);
   void ShowLoaded(TPropertyRow* ARow, bool AShown, const TZKField& AField);
   void Focus(TPropertyRow* ARow);
   void Load(TPropertyRow* ARow, const TZKField& AField);
+  // The row at AIndex of the row table, loaded from AField.
+  void Load(int AIndex, TPropertyRow* ARow, const TZKField& AField);
   void EditValueChanged(TPropertyRow* ARow);
   void FillList(TPropertyRow* ARow);
 
@@ -73,4 +77,5 @@ class TViewTagDock : public TMadeOnUse<TPanelDock> {
   QToolBar* tbViewAs;
   TPropertyGrid* vgViewTag = nullptr;
   QList<TPropertyRow*> FRows;  // the grid's rows in their order
+  TFocusWanted FFocusWanted;
 };

@@ -266,6 +266,51 @@ TEST_F(EditTagDockTest, EachPageShowsItsRowsReadFromTheFieldAndWritesThemBack) {
                                   "vgrModalLookup", "vgrModalLookupPageSize"}));
 }
 
+// Following the focus from field to field of one kind keeps the page's rows: each shows the
+// field focused now (the rows read through the field's own members, by name and from the
+// project's code alike), there and back.
+TEST_F(EditTagDockTest, APageKeptForTheNextFieldOfItsKindShowsThatFieldsValues) {
+  Dock->LoadValidationFormats();
+  TZKField Name = Focus("name");
+  Name.SetEditTag("TEXT");
+  Name.SetProperty("InputTagSize", 30);
+  Name.SetLookupSource("Table");
+  Name.SetForceSelection(true);
+  Name.SetOptionTemplate("<b>{{name}}</b>");
+  Name.SetEditTemplate(R"({"id":"own"})");
+  Name.SetValidateRequired(true);
+  Name.SetValidate("RANGE");
+  const QString Code = "{ \"change\": function(e) { check(); } }";
+  ASSERT_EQ(StoreClientEvents(*State, Code), Code);
+  TZKField Owner = Focus("owner");
+  Owner.SetEditTag("TEXT");
+  Owner.SetProperty("InputTagSize", 8);
+  struct Shown {
+    const char* field;
+    qlonglong size;
+    bool table, force, required, range;
+    QString options, custom, events;
+  } cases[] = {
+      {"name", 30, true, true, true, true, "<b>{{name}}</b>", R"({"id":"own"})", Code},
+      {"owner", 8, false, false, false, false, "", "", ""},
+      {"name", 30, true, true, true, true, "<b>{{name}}</b>", R"({"id":"own"})", Code},
+  };
+  for (const Shown& c : cases) {
+    Focus(c.field);
+    Dock->UpdateTagToolbar("TEXT", "VARCHAR(50)", "Y");
+    Dock->ReShowTab();
+    EXPECT_EQ(Row("vgrInputTagSize")->Value().toLongLong(), c.size) << c.field;
+    EXPECT_EQ(Row("vgrLinkTable")->Value().toBool(), c.table) << c.field;
+    EXPECT_EQ(Row("vgrForceSelection")->Value().toBool(), c.force) << c.field;
+    EXPECT_EQ(Row("vgrValidateRequired")->Value().toBool(), c.required) << c.field;
+    EXPECT_EQ(Row("vgrOptionTemplate")->Text(), c.options) << c.field;
+    EXPECT_EQ(Row("vgrEditTemplate")->Text(), c.custom) << c.field;
+    EXPECT_EQ(Row("vgrEvents")->Text(), c.events) << c.field;
+    EXPECT_EQ(Row("vgrValidate")->Text() == "Range", c.range) << c.field;
+    EXPECT_EQ(Row("vgrMin")->Visible(), c.range) << c.field;
+  }
+}
+
 TEST_F(EditTagDockTest, ACustomValueIsRefusedForReadOnlyUserIdAndDetailFields) {
   Table.SetUserIDField("owner");
   TZKRelationship Link = State->Project.AddRelationship("makers", "items");
@@ -348,6 +393,38 @@ TEST_F(ViewTagDockTest, AFormatsRowsShowTheFocusedFieldsValues) {
   Name.SetProperty("Format", "");
   View->ReShowTab();
   EXPECT_FALSE(ViewRow("vgrDigitNo")->Visible());
+}
+
+// The format page kept from field to field shows each field's format with its own rows and
+// values, there and back.
+TEST_F(ViewTagDockTest, TheFormatPageKeptForTheNextFieldShowsThatFieldsFormatAndValues) {
+  TZKField Name = Focus("name");
+  Name.SetProperty("Format", "date/time");
+  Name.SetDTNamedFormat(111);
+  Name.SetProperty("Bold", true);
+  Name.SetViewTemplateEdit(R"({"id":"own"})");
+  TZKField Owner = Focus("owner");
+  Owner.SetProperty("Format", "Number");
+  Owner.SetProperty("DigitNo", 2);
+  struct Shown {
+    const char* field;
+    QString format;
+    bool bold;
+    QString custom;
+  } cases[] = {{"name", "Date/Time", true, R"({"id":"own"})"}, {"owner", "Number", false, ""}, {"name", "Date/Time", true, R"({"id":"own"})"}};
+  for (const Shown& c : cases) {
+    Focus(c.field);
+    View->SetTagToolbarState("Formatted Text");
+    View->ReShowTab();
+    EXPECT_EQ(ViewRow("vgrFormat")->Text(), c.format) << c.field;
+    EXPECT_EQ(ViewRow("vgrBold")->Value().toBool(), c.bold) << c.field;
+    EXPECT_EQ(ViewRow("vgrViewTemplate")->Text(), c.custom) << c.field;
+    const bool Date = c.format == "Date/Time";
+    EXPECT_EQ(ViewRow("vgrDTNamedFormat")->Visible(), Date) << c.field;
+    EXPECT_EQ(ViewRow("vgrDigitNo")->Visible(), !Date) << c.field;
+    if (Date) EXPECT_EQ(ViewRow("vgrDTNamedFormat")->Text(), "dmYHi") << c.field;
+    else EXPECT_EQ(ViewRow("vgrDigitNo")->Value().toLongLong(), 2) << c.field;
+  }
 }
 
 TEST_F(ViewTagDockTest, TheFormatPageShowsTheRowsOfItsFormatAndStoresEachRow) {
