@@ -1,6 +1,7 @@
-// bench_export: a site generated for one SQLite table of 100,000 rows exports it as CSV and as
-// .xlsx over HTTP; beside it sqlite3 -csv writes the same query. Prints the times, the CSV
-// ratio (goal: at most 3x) and the site's peak memory (goal: under 200 MB).
+// bench_export: a site generated for one SQLite table of 100,000 rows (or the count of the first
+// argument) exports it as CSV and as .xlsx over HTTP; beside it sqlite3 -csv writes the same
+// query. Prints the times, the CSV ratio (goal: at most 1.5x), the .xlsx time over the CSV time
+// (goal: at most 3x) and the site's peak memory (goal: under 200 MB).
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,11 +19,12 @@
 #include <QThread>
 #include <cstdio>
 
+#include "bench/benchscale.h"
 #include "bench/support/benchrun.h"
 
 namespace {
 
-constexpr int kRows = 100000;
+int kRows = 100000;
 
 bool Run(const QString& program, const QStringList& args, const QString& folder, int timeoutMs = 900000, bool quiet = false) {
   return RunTool(program, args, folder, timeoutMs, quiet);
@@ -54,6 +56,7 @@ double PeakMb(qint64 pid) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  kRows = BenchTables(argc, argv, kRows);
   QTemporaryDir dir;
   const QString db = dir.filePath("bench.db");
   {
@@ -126,8 +129,9 @@ int main(int argc, char** argv) {
   std::printf("export of %d rows\n", kRows);
   std::printf("  site CSV:            %6lld ms (%lld bytes)\n", csv, QFileInfo(dir.filePath("items.csv")).size());
   std::printf("  sqlite3 -csv (peer): %6lld ms (%lld bytes)\n", peer, QFileInfo(dir.filePath("peer.csv")).size());
-  std::printf("  CSV ratio:           %6.2fx (goal: at most 3x)\n", peer > 0 ? double(csv) / double(peer) : 0.0);
+  std::printf("  CSV ratio:           %6.2fx (goal: at most 1.5x)\n", peer > 0 ? double(csv) / double(peer) : 0.0);
   std::printf("  site .xlsx:          %6lld ms (%lld bytes)\n", xlsx, QFileInfo(dir.filePath("items.xlsx")).size());
+  std::printf("  xlsx/CSV ratio:      %6.2fx (goal: at most 3x)\n", csv > 0 ? double(xlsx) / double(csv) : 0.0);
   std::printf("  site peak memory:    %6.1f MB (goal: under 200 MB)\n", peak);
   return 0;
 }

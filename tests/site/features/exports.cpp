@@ -240,6 +240,28 @@ TEST_F(SiteSqlite, ExportsReadBackAsTheListsSearchFindsThem) {
   EXPECT_FALSE(print.contains("site-menu"));
 }
 
+// Two thousand rows, more than the writers hold before they write: every row of the CSV and the
+// .xlsx reads back as the database holds it, texts with XML's special characters, a space at
+// either end, a tab and letters beyond ASCII among them.
+TEST_F(SiteSqlite, LargeExportsReadBackRowForRow) {
+  Exec("sqlite", "INSERT INTO export_items (id, name, amount, note) WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 2999) "
+                 "SELECT i, 'Bulk ' || i, i * 0.5, CASE i % 5 WHEN 0 THEN ' a & b <c> ''d'' \"e\"' WHEN 1 THEN 'trailing ' WHEN 2 THEN 'tab' || char(9) || 'in' "
+                 "WHEN 3 THEN 'ünï ß €' ELSE NULL END FROM n");
+  struct Cleanup {
+    ~Cleanup() { Exec("sqlite", "DELETE FROM export_items WHERE id BETWEEN 1000 AND 2999"); }
+  } cleanup;
+  const QList<QStringList> stored = Items("sqlite", "WHERE id BETWEEN 1000 AND 2999");
+  ASSERT_EQ(stored.size(), 2000);
+  QTemporaryDir dir;
+  for (const auto& [format, file] : {std::pair{"csv", "bulk.csv"}, {"excel", "bulk.xlsx"}}) {
+    SCOPED_TRACE(format);
+    long status = 0;
+    Download(Url(QString("/ExportItems?handler=Export&q=Bulk&sort=Id&format=") + format), dir.filePath(file), &status);
+    ASSERT_EQ(status, 200);
+    EXPECT_EQ(Normalised(ReadBack(format, dir.filePath(file))), QList<QStringList>{kCaptions} + stored);
+  }
+}
+
 // An export holds what the list shows: a looked-up value by its display text. Dates: ISO 8601 in
 // CSV and XML, date cells in the .xlsx, the culture of the request in HTML, Word and PDF.
 void ExpectsExportsAsTheListShows(const QString& kind, const std::function<QString(const QString&)>& url) {
