@@ -180,12 +180,18 @@ HRESULT DispatchGet(IDispatch* object, const char* name, TOleVariant* result,
   // An ASCII name widens in place; any other goes through QString's UTF-8 reading.
   if (!name) return DispatchGet(object, QString(), result, args, errorText);
   OLECHAR wide[64];
-  for (size_t i = 0;; ++i) {
+  // The length first, then a widening loop of known count the compiler runs several bytes at
+  // a time; whether all were ASCII is asked once at the end.
+  const size_t length = std::strlen(name);
+  if (length >= std::size(wide)) return DispatchGet(object, QString::fromUtf8(name), result, args, errorText);
+  unsigned char high = 0;
+  for (size_t i = 0; i < length; ++i) {
     const auto c = static_cast<unsigned char>(name[i]);
-    if (c >= 0x80 || i == std::size(wide)) return DispatchGet(object, QString::fromUtf8(name), result, args, errorText);
+    high |= c;
     wide[i] = OLECHAR(c);
-    if (c == 0) break;
   }
+  if (high >= 0x80) return DispatchGet(object, QString::fromUtf8(name), result, args, errorText);
+  wide[length] = 0;
   const auto nameText = [&] { return QString::fromUtf8(name); };
   if (args.isEmpty()) return GetWithoutArgs(object, wide, nameText, result, errorText);
   return InvokeByName(object, wide, nameText, DISPATCH_METHOD | DISPATCH_PROPERTYGET, args, result, errorText, {});

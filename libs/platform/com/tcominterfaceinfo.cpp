@@ -177,6 +177,118 @@ HRESULT CallMember(const TComMemberInfo& m, IDispatch* self, VARIANT* cells, EXC
   }
   return hr;
 }
+
+// The steps of a call with arguments (or out parameters): its own function, so that a get
+// without arguments does not pay for setting up these lists.
+[[gnu::noinline]] HRESULT InvokeWithArguments(const TComMemberInfo& m, IDispatch* self, DISPPARAMS* dp,
+                                              VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr,
+                                              const QString& source, REFIID iid) {
+  const bool isPut = (m.Kind & (mkPropertyPut | mkPropertyPutRef)) != 0;
+  const int paramCount = int(m.Params.size());
+  const int inputs = paramCount - (m.HasRetval() ? 1 : 0);
+  QVarLengthArray<int, 8> argFor(paramCount, -1);  // index into rgvarg per parameter
+  const int cArgs = int(dp->cArgs);
+  const int cNamed = int(dp->cNamedArgs);
+  auto argError = [&](int index, HRESULT hr) {
+    if (puArgErr) *puArgErr = UINT(index);
+    return hr;
+  };
+
+  int positional = cArgs - cNamed;
+  int fillable = inputs;
+  if (isPut) {
+    if (inputs == 0) return DISP_E_BADPARAMCOUNT;
+    fillable = inputs - 1;
+    int valueArg = -1;
+    for (int k = 0; k < cNamed; ++k)
+      if (dp->rgdispidNamedArgs[k] == DISPID_PROPERTYPUT) valueArg = k;
+    if (valueArg < 0) {  // the value is the last positional argument
+      if (positional == 0) return DISP_E_PARAMNOTOPTIONAL;
+      valueArg = cNamed;
+      --positional;
+    }
+    argFor[inputs - 1] = valueArg;
+  }
+  if (positional > fillable) return DISP_E_BADPARAMCOUNT;
+  for (int i = 0; i < positional; ++i) argFor[i] = cArgs - 1 - i;
+  for (int k = 0; k < cNamed; ++k) {
+    const DISPID id = dp->rgdispidNamedArgs[k];
+    if (id == DISPID_PROPERTYPUT && isPut) continue;
+    if (id < 0 || id >= fillable || argFor[id] >= 0)
+      return argError(k, DISP_E_PARAMNOTFOUND);
+    argFor[id] = k;
+  }
+
+  TCells cells(paramCount);
+  for (int i = 0; i < paramCount; ++i) {
+    const TComParamInfo& p = m.Params[i];
+    VARIANT* cell = &cells.Values[i];
+    const VARTYPE base = p.BaseType();
+    if (p.Flags & pfRetval) {
+      ZeroOfType(cell, base);
+      continue;
+    }
+    VARIANT* arg = argFor[i] >= 0 ? &dp->rgvarg[argFor[i]] : nullptr;
+    const bool missing = !arg || (IsMissing(arg) && (base != VT_VARIANT || (p.Flags & pfHasDefault)));
+    if (missing) {
+      if (p.Flags & pfHasDefault) {
+        const HRESULT hr = base == VT_VARIANT ? VariantCopy(cell, &p.Default)
+                                              : VariantChangeType(cell, &p.Default, 0, base);
+        if (FAILED(hr)) return hr;
+      } else if (p.Flags & pfOptional) {
+        if (base == VT_VARIANT) {
+          cell->vt = VT_ERROR;
+          cell->scode = DISP_E_PARAMNOTFOUND;
+        } else {
+          ZeroOfType(cell, base);
+        }
+      } else {
+        return cNamed ? DISP_E_PARAMNOTOPTIONAL : DISP_E_BADPARAMCOUNT;
+      }
+    } else {
+      HRESULT hr = base == VT_VARIANT ? VariantCopyInd(cell, arg)
+                                      : VariantChangeType(cell, arg, 0, base);
+      if (FAILED(hr)) {
+        return argError(argFor[i],
+                        hr == DISP_E_OVERFLOW ? DISP_E_OVERFLOW : DISP_E_TYPEMISMATCH);
+      }
+      if (p.InterfaceId && cell->punkVal) {
+        void* itf = nullptr;
+        hr = cell->punkVal->QueryInterface(*p.InterfaceId, &itf);
+        cell->punkVal->Release();
+        cell->punkVal = static_cast<IUnknown*>(itf);
+        if (FAILED(hr)) {
+          cell->vt = VT_EMPTY;
+          return argError(argFor[i], DISP_E_TYPEMISMATCH);
+        }
+      }
+    }
+  }
+
+  const HRESULT hr = CallMember(m, self, cells.Values.data(), pExcepInfo, source, iid);
+  if (FAILED(hr)) return hr;
+
+  for (int i = 0; i < paramCount; ++i) {
+    const TComParamInfo& p = m.Params[i];
+    VARIANT* cell = &cells.Values[i];
+    if (p.Flags & pfRetval) {
+      if (pVarResult) {
+        std::memcpy(pVarResult, cell, sizeof(VARIANT));
+        VariantInit(cell);
+      }
+      continue;
+    }
+    if (!(p.Flags & pfOut)) continue;
+    const int a = argFor[i];
+    if (a < 0) continue;
+    VARIANT* arg = &dp->rgvarg[a];
+    if (!(arg->vt & VT_BYREF)) continue;  // passed by value: the result has nowhere to go
+    const HRESULT stored = StoreByRef(arg, cell);
+    if (FAILED(stored)) return argError(a, DISP_E_TYPEMISMATCH);
+  }
+  return hr;
+}
+
 }  // namespace
 
 TComInterfaceInfo::TComInterfaceInfo(const QString& name, REFIID iid, const QString& helpString)
@@ -343,7 +455,7 @@ HRESULT TComInterfaceInfo::Invoke(IDispatch* self, DISPID dispIdMember, REFIID r
   if (!m) return DISP_E_MEMBERNOTFOUND;
 
   // No arguments and the one parameter the result: a property get or a method as late-bound
-  // readers call it most. The steps below come to this for it.
+  // readers call it most. The steps of InvokeWithArguments come to this for it.
   if (dp->cArgs == 0 && m->Params.size() == 1 && (m->Params.first().Flags & pfRetval)) {
     VARIANT cell;
     ZeroOfType(&cell, m->Params.first().BaseType());
@@ -356,108 +468,5 @@ HRESULT TComInterfaceInfo::Invoke(IDispatch* self, DISPID dispIdMember, REFIID r
     return hr;
   }
 
-  const bool isPut = (m->Kind & (mkPropertyPut | mkPropertyPutRef)) != 0;
-  const int paramCount = int(m->Params.size());
-  const int inputs = paramCount - (m->HasRetval() ? 1 : 0);
-  QVarLengthArray<int, 8> argFor(paramCount, -1);  // index into rgvarg per parameter
-  const int cArgs = int(dp->cArgs);
-  const int cNamed = int(dp->cNamedArgs);
-  auto argError = [&](int index, HRESULT hr) {
-    if (puArgErr) *puArgErr = UINT(index);
-    return hr;
-  };
-
-  int positional = cArgs - cNamed;
-  int fillable = inputs;
-  if (isPut) {
-    if (inputs == 0) return DISP_E_BADPARAMCOUNT;
-    fillable = inputs - 1;
-    int valueArg = -1;
-    for (int k = 0; k < cNamed; ++k)
-      if (dp->rgdispidNamedArgs[k] == DISPID_PROPERTYPUT) valueArg = k;
-    if (valueArg < 0) {  // the value is the last positional argument
-      if (positional == 0) return DISP_E_PARAMNOTOPTIONAL;
-      valueArg = cNamed;
-      --positional;
-    }
-    argFor[inputs - 1] = valueArg;
-  }
-  if (positional > fillable) return DISP_E_BADPARAMCOUNT;
-  for (int i = 0; i < positional; ++i) argFor[i] = cArgs - 1 - i;
-  for (int k = 0; k < cNamed; ++k) {
-    const DISPID id = dp->rgdispidNamedArgs[k];
-    if (id == DISPID_PROPERTYPUT && isPut) continue;
-    if (id < 0 || id >= fillable || argFor[id] >= 0)
-      return argError(k, DISP_E_PARAMNOTFOUND);
-    argFor[id] = k;
-  }
-
-  TCells cells(paramCount);
-  for (int i = 0; i < paramCount; ++i) {
-    const TComParamInfo& p = m->Params[i];
-    VARIANT* cell = &cells.Values[i];
-    const VARTYPE base = p.BaseType();
-    if (p.Flags & pfRetval) {
-      ZeroOfType(cell, base);
-      continue;
-    }
-    VARIANT* arg = argFor[i] >= 0 ? &dp->rgvarg[argFor[i]] : nullptr;
-    const bool missing = !arg || (IsMissing(arg) && (base != VT_VARIANT || (p.Flags & pfHasDefault)));
-    if (missing) {
-      if (p.Flags & pfHasDefault) {
-        const HRESULT hr = base == VT_VARIANT ? VariantCopy(cell, &p.Default)
-                                              : VariantChangeType(cell, &p.Default, 0, base);
-        if (FAILED(hr)) return hr;
-      } else if (p.Flags & pfOptional) {
-        if (base == VT_VARIANT) {
-          cell->vt = VT_ERROR;
-          cell->scode = DISP_E_PARAMNOTFOUND;
-        } else {
-          ZeroOfType(cell, base);
-        }
-      } else {
-        return cNamed ? DISP_E_PARAMNOTOPTIONAL : DISP_E_BADPARAMCOUNT;
-      }
-    } else {
-      HRESULT hr = base == VT_VARIANT ? VariantCopyInd(cell, arg)
-                                      : VariantChangeType(cell, arg, 0, base);
-      if (FAILED(hr)) {
-        return argError(argFor[i],
-                        hr == DISP_E_OVERFLOW ? DISP_E_OVERFLOW : DISP_E_TYPEMISMATCH);
-      }
-      if (p.InterfaceId && cell->punkVal) {
-        void* itf = nullptr;
-        hr = cell->punkVal->QueryInterface(*p.InterfaceId, &itf);
-        cell->punkVal->Release();
-        cell->punkVal = static_cast<IUnknown*>(itf);
-        if (FAILED(hr)) {
-          cell->vt = VT_EMPTY;
-          return argError(argFor[i], DISP_E_TYPEMISMATCH);
-        }
-      }
-    }
-  }
-
-  const HRESULT hr = CallMember(*m, self, cells.Values.data(), pExcepInfo, source, FIid);
-  if (FAILED(hr)) return hr;
-
-  for (int i = 0; i < paramCount; ++i) {
-    const TComParamInfo& p = m->Params[i];
-    VARIANT* cell = &cells.Values[i];
-    if (p.Flags & pfRetval) {
-      if (pVarResult) {
-        std::memcpy(pVarResult, cell, sizeof(VARIANT));
-        VariantInit(cell);
-      }
-      continue;
-    }
-    if (!(p.Flags & pfOut)) continue;
-    const int a = argFor[i];
-    if (a < 0) continue;
-    VARIANT* arg = &dp->rgvarg[a];
-    if (!(arg->vt & VT_BYREF)) continue;  // passed by value: the result has nowhere to go
-    const HRESULT stored = StoreByRef(arg, cell);
-    if (FAILED(stored)) return argError(a, DISP_E_TYPEMISMATCH);
-  }
-  return hr;
+  return InvokeWithArguments(*m, self, dp, pVarResult, pExcepInfo, puArgErr, source, FIid);
 }
