@@ -3,14 +3,20 @@
 // page of rows and the record count from the same database with Dapper (handwritten/): both
 // served at once, each loaded by wrk for 10 s at 16 connections (in alternating turns of 2 s) after a warm-up. Prints both
 // figures with each site's processor time per request, their ratio (generated / hand-written;
-// the goal is >= 0.70) and the machine's load. Building is not timed.
+// the goal is >= 0.85) and the machine's load. Building is not timed.
+// The first argument (else CORVANE_BENCH_ROWS) multiplies the customers table's 40 rows, so that
+// the figures at 1x and 3x the rows come from the same binary.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 #include "projectmodel/core/tmodel.h"
@@ -115,12 +121,45 @@ bool CopyFolder(const QString& from, const QString& to) {
   return true;
 }
 
+// The demo's customers table grown to factor times its 40 rows, the new ones made as the demo
+// makes its own.
+bool GrowCustomers(const QString& db, int factor) {
+  if (factor <= 1) return true;
+  bool ok = false;
+  QString problem;
+  {
+    QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "grow");
+    c.setDatabaseName(db);
+    if (c.open()) {
+      QSqlQuery q(c);
+      ok = q.exec(QString("INSERT INTO customers (customer_id, company, contact, city, country, email, active) "
+                          "WITH RECURSIVE n(i) AS (SELECT 41 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                          "SELECT i, 'Customer ' || printf('%02d', i), 'Contact ' || i, "
+                          "CASE i % 5 WHEN 0 THEN 'Lisbon' WHEN 1 THEN 'Oslo' WHEN 2 THEN 'Lyon' WHEN 3 THEN 'Graz' ELSE 'Turin' END, "
+                          "CASE i % 5 WHEN 0 THEN 'Portugal' WHEN 1 THEN 'Norway' WHEN 2 THEN 'France' WHEN 3 THEN 'Austria' ELSE 'Italy' END, "
+                          "'customer' || i || '@example.com', i % 7 <> 0 FROM n")
+                      .arg(40 * factor));
+      if (!ok) problem = q.lastError().text();
+    } else {
+      problem = c.lastError().text();
+    }
+  }
+  QSqlDatabase::removeDatabase("grow");
+  if (!ok) std::printf("cannot add the customers: %s\n", qPrintable(problem));
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   std::setvbuf(stdout, nullptr, _IONBF, 0);  // each line as it comes, beside the tools' own output
   QTemporaryDir dir;
+  // CORVANE_BENCH_KEEP=1 keeps the sites, the database and the generation script for a profile.
+  if (qEnvironmentVariableIntValue("CORVANE_BENCH_KEEP") == 1) {
+    dir.setAutoRemove(false);
+    std::printf("the sites stay in %s\n", qPrintable(dir.path()));
+  }
   const QString db = dir.path() + "/demo.db", project = dir.path() + "/demo.vnx";
   if (!QFile::copy(testsupport::BinaryDir() + "/demo/demo.db", db) ||
       !QFile::copy(testsupport::BinaryDir() + "/demo/demo.vnx", project)) {
@@ -128,6 +167,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (const QString& f : {db, project}) QFile(f).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+  const char* factorText = argc > 1 ? argv[1] : std::getenv("CORVANE_BENCH_ROWS");
+  const int factor = std::max(1, factorText ? QByteArray(factorText).toInt() : 1);
+  const int customers = 40 * factor;
+  if (!GrowCustomers(db, factor)) return 1;
   for (const char* v : {"XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
     const QString folder = dir.path() + "/" + QString::fromLatin1(v).toLower();
     QDir().mkpath(folder);
@@ -178,7 +221,7 @@ int main(int argc, char** argv) {
   const auto peerRows = TableRows(b.body);
   if (a.status != 200 || b.status != 200 || rows.size() != 20 || peerRows.size() != 20 ||
       rows.last().mid(0, 4) != peerRows.last().mid(0, 4) ||
-      !a.body.contains("40 record(s)") || !b.body.contains("40 record(s)")) {
+      !a.body.contains(QString("%1 record(s)").arg(customers)) || !b.body.contains(QString("%1 record(s)").arg(customers))) {
     std::printf("the pages do not show the same rows: HTTP %ld with %lld rows, HTTP %ld with %lld rows\n%s\n%s\n",
                 a.status, static_cast<long long>(rows.size()), b.status, static_cast<long long>(peerRows.size()),
                 qPrintable(a.body.left(3000)), qPrintable(b.body.left(3000)));
@@ -192,10 +235,11 @@ int main(int argc, char** argv) {
     std::printf("no figures: %.1f and %.1f requests/s\n", oursLoad.rps, peerLoad.rps);
     return 1;
   }
-  std::printf("bench_site: the customers list, 20 of 40 rows and the count, wrk 10 s at 16 connections (in turns of 2 s)\n");
+  std::printf("bench_site: the customers list, 20 of %d rows (%dx) and the count, wrk 10 s at 16 connections (in turns of 2 s)\n",
+              customers, factor);
   std::printf("generated list page:     %10.1f requests/s, %6.0f us CPU per request\n", oursLoad.rps, oursLoad.cpuPerRequest);
   std::printf("hand-written Razor Page: %10.1f requests/s, %6.0f us CPU per request\n", peerLoad.rps, peerLoad.cpuPerRequest);
-  std::printf("ratio generated / hand-written: %.2f (goal >= 0.70)\n", oursLoad.rps / peerLoad.rps);
+  std::printf("ratio generated / hand-written: %.2f (goal >= 0.85)\n", oursLoad.rps / peerLoad.rps);
   std::printf("the machine's load after (1, 5, 15 min): %s\n", qPrintable(MachineLoad()));
   return 0;
 }

@@ -584,8 +584,9 @@ TEST_F(Generator, RendersExactlyThePagesThePlanListsUnderItsNames) {
   EXPECT_FALSE(Written("Pages/Index.cshtml").contains("Unplanned"));
   // Links lead to the planned pages by their names; none to a page the plan leaves out.
   const QString list = Written("Pages/Customers/Index.cshtml");
-  for (const char* link : {R"re(var viewHref = Model.PageUrl("Show") + "?";)re", R"re(<a href="@viewHref@rowKey">)re",
-                           R"re(var editHref = Model.PageUrl("Edit") + "?";)re", R"re(<a href="@editHref@rowKey">)re"})
+  for (const char* link : {R"re(var viewHref = Model.PageUrl("Show") + "?";)re", R"re(var viewOpen = "<a href=\"" + HtmlEncoder.Encode(viewHref);)re",
+                           R"re(var editHref = Model.PageUrl("Edit") + "?";)re", R"re(var editOpen = "<a href=\"" + HtmlEncoder.Encode(editHref);)re",
+                           R"re((mayView ? viewOpen + key + viewClose : "") + " " + (mayEdit ? editOpen + key + editClose : ""))re"})
     EXPECT_TRUE(list.contains(QString::fromUtf8(link))) << link << "\n" << list.toStdString();
   EXPECT_FALSE(list.contains("asp-page=\"Create\"") || list.contains("asp-page=\"Delete\"") ||
                list.contains("PageUrl(\"Create\"") || list.contains("PageUrl(\"Delete\""));
