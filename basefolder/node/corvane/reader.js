@@ -33,6 +33,22 @@ function tableOf(defaults) {
   if (!table) tables.set(defaults, (table = new Map(Object.keys(defaults).map(k => [k, defaults[k]]))));
   return table;
 }
+// Per defaults and section, each member the section lists with its default (NO_DEFAULT where the
+// defaults have none): a member is looked up once, for its contract and its default at a time.
+const NO_DEFAULT = Symbol('no default');
+const entries = new WeakMap();
+function entriesOf(section, table) {
+  if (section === FREE) return null;
+  let bySection = entries.get(table);
+  if (!bySection) entries.set(table, (bySection = new Map()));
+  let known = bySection.get(section);
+  if (!known) {
+    known = new Map();
+    for (const key of section.members.keys()) known.set(key, table.has(key) ? table.get(key) : NO_DEFAULT);
+    bySection.set(section, known);
+  }
+  return known;
+}
 class Node {
   constructor(value, path, section, defaults = NONE, lists = NONE, table = tableOf(defaults)) {
     this.value = value === null || value === undefined ? {} : value;
@@ -40,6 +56,7 @@ class Node {
     this.section = section;
     this.defaults = defaults;
     this.table = table;
+    this.entries = section === undefined ? null : entriesOf(section, table);
     this.lists = lists;
     if (kindOf(this.value) !== 'object') throw new GenerationError(`${path || 'The generation script'} is not an object`);
   }
@@ -70,8 +87,16 @@ class Node {
     return typeof d === type ? d : none;
   }
   raw(key) {
-    this.member(key);
-    const v = Object.prototype.hasOwnProperty.call(this.value, key) ? this.value[key] : this.table.get(key);
+    let d;
+    if (this.entries === null) {
+      this.member(key);
+      d = this.table.get(key);
+    } else {
+      d = this.entries.get(key);
+      if (d === undefined) this.member(key);
+      else if (d === NO_DEFAULT) d = undefined;
+    }
+    const v = Object.prototype.hasOwnProperty.call(this.value, key) ? this.value[key] : d;
     return v === null ? undefined : v;
   }
   has(key) {

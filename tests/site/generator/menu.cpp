@@ -113,6 +113,25 @@ TEST(MenuGenerator, GroupItemsAreHeadingsOverTheirChildren) {
   EXPECT_FALSE(r.g.out.contains(R"("Goods")")) << r.g.out.toStdString();
 }
 
+// Items stand under their parent in the display order, whatever their order in the list (a child
+// listed before its parent included); items whose parents form a loop that no root item reaches,
+// and items under a parent id no item has, are not in the menu.
+TEST(MenuGenerator, ItemsStandUnderTheirParentsInTheDisplayOrderAndUnreachedOnesAreLeftOut) {
+  QTemporaryDir dir;
+  const MenuRun r = RunMenu(dir.path(), {Item(6, "Products", 1, {{"Url", "products"}}),
+                                         Item(7, "Loop A", 8, {{"Url", "products"}}),
+                                         Item(8, "Loop B", 7, {{"Url", "customers"}}),
+                                         Item(9, "Orphan", 42, {{"Url", "customers"}}),
+                                         Item(1, "Shop", -1, {{"Group", true}}),
+                                         Item(2, "Customers", 1, {{"Url", "customers"}})});
+  ASSERT_EQ(r.g.exitCode, 0) << r.g.err.toStdString();
+  EXPECT_TRUE(r.menu.contains(QRegularExpression(
+      R"re(<h2 class="menu-group">@Texts.Caption\("m:1"\)</h2>\s*<ul>\s*<li><a href="~/Customers">@Texts.Caption\("m:2"\)</a></li>\s*)re"
+      R"re(<li><a href="~/Products">@Texts.Caption\("m:6"\)</a></li>\s*</ul>)re")))
+      << r.menu.toStdString();
+  for (const char* left : {"m:7", "m:8", "m:9"}) EXPECT_FALSE(r.menu.contains(left)) << left << "\n" << r.menu.toStdString();
+}
+
 // An external address is the item's link, opened in a tab of its own, when it is an http(s)
 // address or a path of the site; anything else is refused with a warning, as is a custom URL of
 // another scheme.

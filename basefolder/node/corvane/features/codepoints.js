@@ -62,19 +62,25 @@ function object(obj, o) {
 // "{{{identifier}}}": a table's or field's code identifier, replaced by the identifier the site
 // gives it; in an object's code its own fields come first, by code identifier, then by name (the
 // editor's Repeat for All Fields writes the names).
-function resolve(code, where, obj, objects) {
+function resolve(code, where, obj, tables) {
   return code.replace(/\{\{\{([^{}]*)\}\}\}/g, (all, id) => {
     const key = id.trim().toLowerCase();
-    const scopes = obj ? [obj, ...objects.filter(o => o !== obj)] : objects;
-    for (const o of scopes) {
-      if (o.tableVar.toLowerCase() === key) return o.cls;
-      if (o === obj) {
-        const f = o.fields.find(x => x.fieldVar.toLowerCase() === key) || o.fields.find(x => x.name.toLowerCase() === key);
-        if (f) return f.prop;
-      }
+    if (obj) {
+      if (obj.tableVar.toLowerCase() === key) return obj.cls;
+      const f = obj.fields.find(x => x.fieldVar.toLowerCase() === key) || obj.fields.find(x => x.name.toLowerCase() === key);
+      if (f) return f.prop;
     }
+    const o = tables.get(key);
+    if (o) return o.cls;
     throw new GenerationError(`${where}: unknown placeholder ${all}: no table or field has the code identifier "${id}"`);
   });
+}
+
+// The objects by lower-cased code identifier (the first of one).
+function byTableVar(objects) {
+  const named = new Map();
+  for (const o of objects) if (!named.has(o.tableVar.toLowerCase())) named.set(o.tableVar.toLowerCase(), o);
+  return named;
 }
 
 // A path of the Scripts & Stylesheets list or an extension's file that stays inside its folder:
@@ -265,14 +271,22 @@ function site(model, ctx) {
   // The project's code of a point (stored: true), else the code base's default. Each stored
   // entry that a page takes is marked used: the others are said to run nowhere.
   const used = new Set();
+  // The stored entries of no field by their key and table (the first of each).
+  const storedOf = new Map();
+  for (const s of stored) {
+    if (s.field !== '') continue;
+    if (!storedOf.has(s.key)) storedOf.set(s.key, new Map());
+    if (!storedOf.get(s.key).has(s.table)) storedOf.get(s.key).set(s.table, s);
+  }
   const codeOf = (p, table) => {
     const lang = langOf(p.type);
     const key = [p.type, p.section, p.name, lang, p.id].join('\u0001');
-    const hit = stored.find(s => s.key === key && s.table === table && s.field === '');
+    const hit = storedOf.has(key) ? storedOf.get(key).get(table) : undefined;
     if (hit && hit.code.trim()) return { code: hit.code, stored: hit };
     return { code: lang === 'Template' ? '' : p.defaults[lang] || '', stored: null };
   };
   for (const o of model.objects) o.code = {};
+  const tables = byTableVar(model.objects);
   // Per page and point: the rank of the code placed and the project's entry it came from.
   const ranks = new Map(model.objects.map(o => [o, { rank: {}, from: {} }]));
   for (const c of script.list('codeBase')) {
@@ -291,7 +305,7 @@ function site(model, ctx) {
     if (where === 'site') {
       const { code, stored: hit } = codeOf(p, '');
       if (hit) used.add(hit);
-      if (code.trim()) model.code.site[`${p.type}:${p.name}`] = resolve(code, label, null, model.objects);
+      if (code.trim()) model.code.site[`${p.type}:${p.name}`] = resolve(code, label, null, tables);
       continue;
     }
     const ownSet = p.section === 'Table' && REPORT_SETS.includes(p.id.toLowerCase());
@@ -308,7 +322,7 @@ function site(model, ctx) {
         const placed = ranks.get(o);
         if (placed.rank[at] !== undefined && placed.rank[at] >= rank) continue;
         if (placed.from[at]) used.delete(placed.from[at]);
-        o.code[at] = resolve(code, `${o.name}: ${label}`, o, model.objects);
+        o.code[at] = resolve(code, `${o.name}: ${label}`, o, tables);
         placed.rank[at] = rank;
         placed.from[at] = hit;
         if (hit) used.add(hit);

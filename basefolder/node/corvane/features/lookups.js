@@ -139,10 +139,29 @@ function searchable(o, f, ctx) {
 }
 
 // The columns an object of the script has, by lower-cased name, or null when the script has no
-// such object.
+// such object. The script's objects are read once, each as far as a lookup asks for it (in their
+// order, up to the first of the name asked for), and an object's columns made once.
+const scriptTables = new WeakMap();
 function columnsOf(script, name) {
-  const o = script.list('objects').find(t => t.text('TableName').toLowerCase() === name.toLowerCase());
-  return o ? new Set(o.list('Fields').map(f => f.text('FieldName').toLowerCase())) : null;
+  let tables = scriptTables.get(script);
+  if (!tables) scriptTables.set(script, (tables = { nodes: script.list('objects'), read: 0, named: new Map() }));
+  const key = name.toLowerCase();
+  while (!tables.named.has(key) && tables.read < tables.nodes.length) {
+    const t = tables.nodes[tables.read++];
+    const own = t.text('TableName').toLowerCase();
+    if (!tables.named.has(own)) tables.named.set(own, { node: t, columns: null });
+  }
+  const t = tables.named.get(key);
+  if (!t) return null;
+  if (!t.columns) t.columns = new Set(t.node.list('Fields').map(f => f.text('FieldName').toLowerCase()));
+  return t.columns;
+}
+
+// The site's objects by lower-cased name (the first of a name).
+function objectsByName(model) {
+  const named = new Map();
+  for (const t of model.objects) if (!named.has(t.name.toLowerCase())) named.set(t.name.toLowerCase(), t);
+  return named;
 }
 
 // Every lookup names columns that exist: a lookup whose table or columns are gone (a setting kept
@@ -218,11 +237,11 @@ function displayVariants(o, f, ctx) {
 // record the form's relationship fields name, read in the same statement, which needs the master
 // in the lookup table's database. Any other table's slot is left out with a warning (its child
 // keeps its other parents).
-function otherTableParents(o, f, model, ctx) {
+function otherTableParents(o, f, model, ctx, named) {
   const l = f.lookup;
   if (!l.table) return;
   const same = (a, b) => String(a).toLowerCase() === String(b).toLowerCase();
-  const target = model.objects.find(t => same(t.name, l.table));
+  const target = named.get(String(l.table).toLowerCase());
   const lookupDb = target ? target.db : o.db;
   l.parents = l.parents.filter(p => {
     if (!p.table || same(p.table, o.name)) return true;
@@ -247,8 +266,9 @@ function otherTableParents(o, f, model, ctx) {
 }
 
 function site(model, ctx) {
+  const named = objectsByName(model);
   for (const o of model.objects) {
-    for (const f of o.lookups) otherTableParents(o, f, model, ctx);
+    for (const f of o.lookups) otherTableParents(o, f, model, ctx, named);
     o.lookups = o.lookups.filter(f => {
       if (!f.lookup.table) return true;
       const why = problem(o, f, ctx.script);
@@ -264,7 +284,7 @@ function site(model, ctx) {
       const l = f.lookup;
       if (l.table) {
         // A lookup reads its table through the database that table is in.
-        const target = model.objects.find(t => t.name.toLowerCase() === l.table.toLowerCase());
+        const target = named.get(l.table.toLowerCase());
         const ld = target ? target.d : o.d;
         l.db = target ? target.db : o.db;
         l.from = target && target.kind !== 'customview' ? target.from : ld.q(l.table);
@@ -293,9 +313,11 @@ function site(model, ctx) {
 // A lookup table that a lookup links to for adding options opens its add page as the option
 // form: the fields it marks for that (AllowAddEdit) only; with none marked, the whole add page.
 function optionForms(model, ctx) {
+  const linked = new Set();
+  for (const o of model.objects) for (const f of o.lookups) if (f.lookup.addLink) linked.add(f.lookup.target);
   for (const t of model.objects) {
     t.optionFields = null;
-    if (!model.objects.some(o => o.lookups.some(f => f.lookup.addLink && f.lookup.target === t))) continue;
+    if (!linked.has(t)) continue;
     const offered = (t.addFields || []).filter(f => f.allowAddEdit && f.control !== 'hidden');
     if (offered.length) t.optionFields = offered;
     else ctx.skipped.push(`${t.name}: lookups add options to it, but none of its fields is marked to be offered (AllowAddEdit); ` +

@@ -10,10 +10,21 @@ const { levelList } = require('./security');
 // script) => target or null).
 const targets = [
   (url, model) => {
-    const obj = model.objects.find(o => o.href && o.name.toLowerCase() === url.toLowerCase());
+    const obj = listed(model).get(url.toLowerCase());
     return obj ? { href: obj.href, obj, table: obj.name } : null;
   },
 ];
+// The objects that have a page to link to, by lower-cased name (the first of a name), made once
+// per model when the menu is made: after every object's pages are known.
+const byName = new WeakMap();
+function listed(model) {
+  let named = byName.get(model);
+  if (!named) {
+    byName.set(model, (named = new Map()));
+    for (const o of model.objects) if (o.href && !named.has(o.name.toLowerCase())) named.set(o.name.toLowerCase(), o);
+  }
+  return named;
+}
 
 // Icon classes ("fa-solid fa-user"): class characters only, else none.
 const iconOf = text => (/^[A-Za-z0-9_ -]*$/.test(text) ? text.trim().replace(/\s+/g, ' ') : '');
@@ -78,8 +89,17 @@ function menuTree(script, model, skipped) {
     }
     return null;
   };
+  // The items under each parent id, in the menu's order; an item stands under the first parent
+  // that reaches it.
+  const under = new Map();
+  for (const m of items) {
+    const parent = m.num('ParentId', -1);
+    if (!under.has(parent)) under.set(parent, []);
+    under.get(parent).push(m);
+  }
   const placed = new Set();
-  const children = parent => items.filter(m => m.num('ParentId', -1) === parent && !placed.has(m)).map(m => {
+  // (No id is NaN's: an item without a number for its id has no children.)
+  const children = parent => (Number.isNaN(parent) ? [] : under.get(parent) || []).filter(m => !placed.has(m)).map(m => {
     placed.add(m);
     const node = {
       id: m.text('Id'), text: m.text('Text'), group: m.bool('Group', false), link: target(m),
