@@ -99,6 +99,20 @@ void EndsCookiesWithTheirAccountOrSession(const QString& kind, const std::functi
     }
   }
   EXPECT_EQ(Value(kind, "SELECT COUNT(*) FROM qz_site_state WHERE kind = 'ended' AND value = 'chief'").toInt() > 0, true);
+
+  // A password changed on the site's own page ends the account's other sessions and keeps the
+  // one that changed it.
+  {
+    SCOPED_TRACE("the change password page");
+    MakeMona(kind);
+    Http changer, other;
+    ASSERT_EQ(LogIn(changer, url("/Login"), "mona", "Mona-Pw31").status, 302);
+    ASSERT_EQ(LogIn(other, url("/Login"), "mona", "Mona-Pw31").status, 302);
+    const Response r = Submit(changer, url("/ChangePassword"), {{"Current", "Mona-Pw31"}, {"New", "Mona-New2"}, {"Confirm", "Mona-New2"}});
+    EXPECT_TRUE(HtmlText(r.body).contains("Your password has been changed.")) << r.body.toStdString();
+    EXPECT_EQ(StatusOnceRechecked(other, notes), 302);
+    EXPECT_EQ(StatusOnceRechecked(changer, notes), 200);
+  }
   Exec(kind, "DELETE FROM sec_users WHERE id = 31");
 }
 
