@@ -103,10 +103,11 @@ void ApplyField(TModelField& AField, const TSchemaField& ASource) {
   });
 }
 
-// Whether the field holds every value ApplyField would give it: then it has nothing to
-// synchronise (no difference, no new edit tag) and applying it would change nothing.
+// Whether the field reads every value ApplyField would give it: then it has nothing to
+// synchronise (no difference, no new edit tag) and applying it would change nothing that is
+// read or saved (a project opened again holds no value that was at its default).
 bool FieldHolds(const TModelField& AField, const TSchemaField& ASource) {
-  return EachDbValue(ASource, [&](int AIndex, const auto& AValue) { return AField.Holds(AIndex, AValue); });
+  return EachDbValue(ASource, [&](int AIndex, const auto& AValue) { return AField.Reads(AIndex, AValue); });
 }
 
 void FillTable(TModelTable& ATable, const TSchemaTable& ASource) {
