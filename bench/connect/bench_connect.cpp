@@ -5,6 +5,8 @@
 // goal is <= 1.5). Meanwhile a timer ticks every 10 ms and posts a key press to the window:
 // the ticks, the longest gap between two and the key presses the window took in show that it
 // answers while the database is read. Needs the test server facts (CORVANE_TEST_PG_*).
+// With CORVANE_BENCH_KEEP naming a folder, the project after the connect and after the sync
+// is saved there (connect.vnx, sync.vnx), untimed, to compare the model between two builds.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -176,6 +178,12 @@ int main(int argc, char** argv) {
       form.BrowseData();
       const double tree = timer.nsecsElapsed() / 1e9;
       const int objects = state.ProjectModel.DatabaseCount() > 0 ? state.Project.Database().Tables().Count() : 0;
+      const QString keep = qEnvironmentVariable("CORVANE_BENCH_KEEP");
+      const auto Keep = [&](const char* AName) {
+        if (!keep.isEmpty() && !state.Model().Save(keep + "/" + AName))
+          std::printf("  cannot save %s: %s\n", AName, qPrintable(state.Model().LastError()));
+      };
+      Keep("connect.vnx");
       if (!dialogs.MessageTexts().isEmpty()) std::printf("  said: %s\n", qPrintable(dialogs.MessageTexts().join(" | ")));
 
       QStringList changes;
@@ -191,6 +199,7 @@ int main(int argc, char** argv) {
       form.dxBarBtnSyncClick();
       const double sync = timer.nsecsElapsed() / 1e9;
       const QString syncAnswers = answering->Stop();
+      Keep("sync.vnx");
       int fields = 0;
       const double read = BareRead(name, &fields);
       std::printf("tab connect: %.3f s (%d objects)   tab sync: %.3f s   bare read: %.3f s (%d fields)\n", connect,

@@ -2,9 +2,12 @@
 // (SynchronizeDatabase, applying them), beside a bare schema read of the same database (the
 // schema engine reading every table's fields) in the same run, and prints both times and
 // their ratio (sync / read; the goal is <= 1.3). SQLite always; PostgreSQL when the test
-// server facts (CORVANE_TEST_PG_*) are set.
+// server facts (CORVANE_TEST_PG_*) are set. With CORVANE_BENCH_KEEP naming a folder, the
+// project before and after the first round's sync is saved there (<kind>-made.vnx,
+// <kind>-sync.vnx), untimed, to compare the model between two builds.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -126,6 +129,13 @@ void Bench(const char* AWhat, const TZKConnectionValues& V, int APort,
     const bool Ok = M.SynchronizeDatabase(false);
     Sync = std::min(Sync, Timer.nsecsElapsed() / 1e9);
     if (!Ok) std::printf("  sync failed: %s\n", qPrintable(M.LastError()));
+    const QString Keep = qEnvironmentVariable("CORVANE_BENCH_KEEP");
+    if (R == 0 && !Keep.isEmpty()) {
+      const QString Base = Keep + QLatin1Char('/') + QString::fromLatin1(AWhat);
+      QFile::remove(Base + QStringLiteral("-made.vnx"));
+      QFile::copy(File, Base + QStringLiteral("-made.vnx"));
+      if (!M.Save(Base + QStringLiteral("-sync.vnx"))) std::printf("  cannot save: %s\n", qPrintable(M.LastError()));
+    }
     Read = std::min(Read, ReadSeconds(V, APort, &Fields));
   }
   std::printf("%-10s sync: %.3f s (%d changes)   bare read: %.3f s (%d fields)   ratio: %.2f   (best of %d)\n", AWhat,

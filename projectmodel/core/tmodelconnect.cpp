@@ -14,6 +14,7 @@
 
 #include "libs/datamodule/tdmunidac.h"
 #include "libs/platform/files/tatomicfile.h"
+#include "libs/platform/text/textroutines.h"
 #include "projectmodel/core/tmodel.h"
 #include "projectmodel/core/tmodeldatabase.h"
 #include "libs/schemaengine/tschemaengine.h"
@@ -102,10 +103,11 @@ void ApplyField(TModelField& AField, const TSchemaField& ASource) {
   });
 }
 
-// Whether the field holds every value ApplyField would give it: then it has nothing to
-// synchronise (no difference, no new edit tag) and applying it would change nothing.
+// Whether the field reads every value ApplyField would give it: then it has nothing to
+// synchronise (no difference, no new edit tag) and applying it would change nothing that is
+// read or saved (a project opened again holds no value that was at its default).
 bool FieldHolds(const TModelField& AField, const TSchemaField& ASource) {
-  return EachDbValue(ASource, [&](int AIndex, const auto& AValue) { return AField.Holds(AIndex, AValue); });
+  return EachDbValue(ASource, [&](int AIndex, const auto& AValue) { return AField.Reads(AIndex, AValue); });
 }
 
 void FillTable(TModelTable& ATable, const TSchemaTable& ASource) {
@@ -363,11 +365,11 @@ class TColumnIndex {
  public:
   explicit TColumnIndex(const TSchemaTable& ATable) : FTable(ATable) {
     FByHash.reserve(ATable.Fields.size());
-    for (size_t I = 0; I < ATable.Fields.size(); ++I) FByHash.emplace_back(Hash(ATable.Fields[I].Name), I);
+    for (size_t I = 0; I < ATable.Fields.size(); ++I) FByHash.emplace_back(CaseInsensitiveHash(ATable.Fields[I].Name), I);
     std::sort(FByHash.begin(), FByHash.end());
   }
   const TSchemaField* Find(const QString& AName) const {
-    const size_t H = Hash(AName);
+    const size_t H = CaseInsensitiveHash(AName);
     for (auto It = std::lower_bound(FByHash.begin(), FByHash.end(), std::pair(H, size_t(0)));
          It != FByHash.end() && It->first == H; ++It)
       if (FTable.Fields[It->second].Name.compare(AName, Qt::CaseInsensitive) == 0) return &FTable.Fields[It->second];
@@ -375,18 +377,6 @@ class TColumnIndex {
   }
 
  private:
-  // Of the name's characters folded one by one, as a comparison in any case folds them: names
-  // that compare equal in any case have the same.
-  static size_t Hash(QStringView AName) {
-    size_t H = 0;
-    for (qsizetype I = 0; I < AName.size(); ++I) {
-      char32_t C = AName[I].unicode();
-      if (QChar::isHighSurrogate(C) && I + 1 < AName.size() && AName[I + 1].isLowSurrogate())
-        C = QChar::surrogateToUcs4(char16_t(C), AName[++I].unicode());
-      H = H * 1000003u + QChar::toCaseFolded(C);
-    }
-    return H;
-  }
   const TSchemaTable& FTable;
   std::vector<std::pair<size_t, size_t>> FByHash;  // sorted: a hash's columns in their order
 };
@@ -570,6 +560,7 @@ int TModel::Sync(const QString& AOnly, bool AApply, bool AReport, bool ALinked) 
           if (Holds) (AApply ? Holding : Unchanged).insert(T.get());
         }
       }
+      std::vector<std::shared_ptr<TModelTable>> Added;
       for (const TSchemaTableInfo& I : List) {
         if (Only && I.Name.compare(Only->Name(), Qt::CaseInsensitive) != 0) continue;
         const auto T = D->Tables().Find(I.Name);
@@ -583,8 +574,9 @@ int TModel::Sync(const QString& AOnly, bool AApply, bool AReport, bool ALinked) 
         const TSchemaTable* S = ReadIndex.Find(I);
         if (S && !Dynamic) FillTable(*N, *S);
         else N->Load(TblP_Loaded, false);
-        FProject->ObjectEntered(*N);
+        Added.push_back(N);
       }
+      FProject->ObjectsEntered(Added);
     }
     if (!AApply && Error.isEmpty() && !Marker.isEmpty())
       FCompared = std::make_shared<TComparedRead>(

@@ -8,6 +8,12 @@ QVariant TModelObject::Value(int AIndex) const {
   return FProps->DefaultValue(AIndex);
 }
 
+bool TModelObject::IsDefault(int AIndex, const QVariant& AValue) const {
+  const QVariant Default = FProps->DefaultValue(AIndex);
+  if (Default.metaType() != AValue.metaType()) return false;
+  return Default == AValue;
+}
+
 void TModelObject::Store(int AIndex, const QVariant& AValue) {
   const QVariant Old = Value(AIndex);
   FValues.Write(*FState).Set(AIndex, AValue);

@@ -39,6 +39,14 @@ class TModelObject {
   bool Holds(int AIndex, const T& AValue) const {
     return FValues->Holds(AIndex, AValue);
   }
+  // Whether the object has AValue there as the project file keeps it: it holds it, or holds
+  // nothing and AValue is the property's default (of its type; an empty text, null or not).
+  // The file leaves out a value at its default, so a project opened again holds none of them.
+  template <class T>
+  bool Reads(int AIndex, const T& AValue) const {
+    return FValues->IsSet(AIndex) ? FValues->Holds(AIndex, AValue) : IsDefault(AIndex, QVariant(AValue));
+  }
+  bool IsDefault(int AIndex, const QVariant& AValue) const;
   // The same for a text of a text or variant property, taken without a copy of its own.
   void LoadText(int AIndex, QStringView AText) { FValues.Write(*FState).SetText(AIndex, AText); }
   // Room for the texts about to be loaded (their length in characters).

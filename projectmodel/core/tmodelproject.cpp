@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <QSet>
 #include <functional>
+#include <unordered_map>
+
+#include "libs/platform/text/textroutines.h"
 
 TModelProject::TModelProject(TModelStatePtr AState)
     : TModelObject(PmkProject, AState),
@@ -323,24 +326,56 @@ std::shared_ptr<TModelMenuItem> TModelProject::MenuItem(int AIndex) const {
   return nullptr;
 }
 
-void TModelProject::AddObjectMenuItem(const QString& AUrl, const QString& AText, const QString& AType) {
-  int Id = 0, Order = 0;
-  for (const auto& M : FMenus.Items()) {
-    if (IsObjectItemOf(*M, AUrl, true)) return;
-    Id = std::max(Id, M->Int(MnuP_Id));
-    if (M->Int(MnuP_ParentId) == -1) Order = std::max(Order, M->Int(MnuP_DisplayOrder));
+namespace {
+// The menu's own object items by their URL in any case, and where the next item goes (the
+// next Id, after the last item of the menu's root): what the menu is looked through for once,
+// kept up as items are added.
+class TObjectItemIndex {
+ public:
+  explicit TObjectItemIndex(const std::vector<std::shared_ptr<TModelMenuItem>>& AItems) {
+    for (const auto& M : AItems) {
+      if (!M->Bool(MnuP_CustomUrl) && M->Text(MnuP_Source).isEmpty()) Add(M->Text(MnuP_Url));
+      FId = std::max(FId, M->Int(MnuP_Id));
+      if (M->Int(MnuP_ParentId) == -1) FOrder = std::max(FOrder, M->Int(MnuP_DisplayOrder));
+    }
   }
-  TModelMenuItemValues V;
-  V.Id = Id + 1;
-  V.Text = AText;
-  V.Url = AUrl;
-  V.DisplayOrder = Order + 100;
-  auto M = std::make_shared<TModelMenuItem>(FState);
-  M->Load(MnuP_Id, V.Id);
-  StoreMenuValues(*M, V);
-  if (!AType.isEmpty()) M->Store(MnuP_Type, AType);
-  FMenus.Append(M, true);
-  FState->Modified = true;
+  bool Has(const QString& AUrl) const {
+    for (auto It = FUrls.find(CaseInsensitiveHash(AUrl)); It != FUrls.end() && It->first == CaseInsensitiveHash(AUrl);
+         ++It)
+      if (It->second.compare(AUrl, Qt::CaseInsensitive) == 0) return true;
+    return false;
+  }
+  // The values of a new item for AUrl at the end of the menu's root, now counted in.
+  TModelMenuItemValues Next(const QString& AUrl) {
+    Add(AUrl);
+    TModelMenuItemValues V;
+    V.Id = ++FId;
+    V.Url = AUrl;
+    FOrder += 100;
+    V.DisplayOrder = FOrder;
+    return V;
+  }
+
+ private:
+  void Add(const QString& AUrl) { FUrls.emplace(CaseInsensitiveHash(AUrl), AUrl); }
+  std::unordered_multimap<size_t, QString> FUrls;
+  int FId = 0, FOrder = 0;
+};
+}  // namespace
+
+void TModelProject::AddObjectMenuItems(const std::vector<std::pair<QString, QString>>& AUrls) {
+  if (AUrls.empty()) return;
+  TObjectItemIndex Index(FMenus.Items());
+  for (const auto& [Url, Type] : AUrls) {
+    if (Index.Has(Url)) continue;
+    auto M = std::make_shared<TModelMenuItem>(FState);
+    const TModelMenuItemValues V = Index.Next(Url);
+    M->Load(MnuP_Id, V.Id);
+    StoreMenuValues(*M, V);
+    if (!Type.isEmpty()) M->Store(MnuP_Type, Type);
+    FMenus.Append(M, true);
+    FState->Modified = true;
+  }
 }
 
 void TModelProject::RemoveObjectMenuItems(const QString& AUrl) {
@@ -368,13 +403,29 @@ void TModelProject::RemoveObjectMenuItems(const QString& AUrl) {
 
 // No text of their own: the editor and the site show the object's or chart's caption, in
 // each language, and follow it when it changes.
+namespace {
+// The object's item and its charts', as AddObjectMenuItems takes them.
+void AppendObjectUrls(const TModelTable& AObject, std::vector<std::pair<QString, QString>>& AUrls) {
+  AUrls.emplace_back(AObject.Name(), QString());
+  for (const auto& C : AObject.Charts().Items()) AUrls.emplace_back(ChartUrl(AObject.Name(), C->Name()), SChartType);
+}
+}  // namespace
+
 void TModelProject::ObjectEntered(const TModelTable& AObject) {
-  AddObjectMenuItem(AObject.Name(), QString(), QString());
-  for (const auto& C : AObject.Charts().Items()) ChartEntered(AObject, *C);
+  std::vector<std::pair<QString, QString>> Urls;
+  AppendObjectUrls(AObject, Urls);
+  AddObjectMenuItems(Urls);
+}
+
+void TModelProject::ObjectsEntered(const std::vector<std::shared_ptr<TModelTable>>& AObjects) {
+  std::vector<std::pair<QString, QString>> Urls;
+  Urls.reserve(AObjects.size());
+  for (const auto& T : AObjects) AppendObjectUrls(*T, Urls);
+  AddObjectMenuItems(Urls);
 }
 
 void TModelProject::ChartEntered(const TModelTable& AObject, const TModelChart& AChart) {
-  AddObjectMenuItem(ChartUrl(AObject.Name(), AChart.Name()), QString(), SChartType);
+  AddObjectMenuItems({{ChartUrl(AObject.Name(), AChart.Name()), SChartType}});
 }
 
 void TModelProject::ChartRemoved(const QString& AObject, const QString& AChart) {
@@ -396,6 +447,5 @@ void TModelProject::MatchObjectMenuItems() {
   for (const auto& M : std::vector<std::shared_ptr<TModelMenuItem>>(FMenus.Items()))
     if (!M->Bool(MnuP_CustomUrl) && M->Text(MnuP_Source).isEmpty() && !Targets.contains(M->Text(MnuP_Url).toLower()))
       RemoveObjectMenuItems(M->Text(MnuP_Url));
-  if (FDatabase)
-    for (const auto& T : FDatabase->Tables().Items()) ObjectEntered(*T);
+  if (FDatabase) ObjectsEntered(FDatabase->Tables().Items());
 }

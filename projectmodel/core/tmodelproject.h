@@ -4,6 +4,8 @@
 #include <QMap>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "projectmodel/core/tmodelbackup.h"
 #include "projectmodel/core/tmodeldatabase.h"
@@ -102,6 +104,8 @@ class TModelProject : public TModelObject {
   // the object's caption or name as text), removed with it and following its renames. An
   // item the menu has for it already is kept as it is.
   void ObjectEntered(const TModelTable& AObject);
+  // The same for many objects at once, in the order given.
+  void ObjectsEntered(const std::vector<std::shared_ptr<TModelTable>>& AObjects);
   void ChartEntered(const TModelTable& AObject, const TModelChart& AChart);
   void ChartRemoved(const QString& AObject, const QString& AChart);
   void ChartRenamed(const QString& AObject, const QString& AOld, const QString& ANew);
@@ -135,8 +139,9 @@ class TModelProject : public TModelObject {
   QString TemplateCacheFolder() const;
 
  private:
-  // The object's or chart's own item is made when it has none.
-  void AddObjectMenuItem(const QString& AUrl, const QString& AText, const QString& AType);
+  // The objects' or charts' own items (by Url, with their Type), each made when it has none,
+  // in the order given: the menu is looked through once for all of them.
+  void AddObjectMenuItems(const std::vector<std::pair<QString, QString>>& AUrls);
   // Removes the items (not custom URLs) that point to AUrl; their children move up.
   void RemoveObjectMenuItems(const QString& AUrl);
 

@@ -661,6 +661,34 @@ TEST_F(PmConnect, AWholeMergeNamesTheObjectsItChanged) {
   EXPECT_EQ(Changed(), QStringList{"payments"});
 }
 
+// A project opened again from its file holds no value that was at its default: what the
+// database has then is no change, a value that leaves the default is one, and a merge names
+// only the objects it changed.
+TEST_F(PmConnect, AProjectOpenedAgainComparesItsDefaultsAsTheValuesTheyAre) {
+  ASSERT_TRUE(M.Connect(SqliteValues(Shop)));
+  ASSERT_TRUE(M.Save(Dir.filePath("p.vnx"))) << M.LastError().toStdString();
+  TModel Again;
+  ASSERT_TRUE(Again.Open(Dir.filePath("p.vnx"), false)) << Again.LastError().toStdString();
+  EXPECT_EQ(Again.Synchronize(), 0) << ReportLines(Again).join(" | ").toStdString();
+  ASSERT_TRUE(Again.SynchronizeDatabase(false)) << Again.LastError().toStdString();
+  EXPECT_EQ(Again.SyncChangedObjects(), QString());
+  // orders.total was nullable (the default, not stored) and is no longer.
+  ASSERT_EQ(RunSqlite(Shop, {"DROP TABLE orders",
+                             "CREATE TABLE orders (id INTEGER PRIMARY KEY, customer VARCHAR(40) NOT NULL, total REAL "
+                             "NOT NULL, placed DATE)"}),
+            QString());
+  TModel Third;
+  ASSERT_TRUE(Third.Open(Dir.filePath("p.vnx"), false)) << Third.LastError().toStdString();
+  EXPECT_EQ(Third.Synchronize(), 2);
+  EXPECT_EQ(ReportLines(Third), QStringList({"View big_orders, field total: nulls allowed was yes, is no",
+                                             "Table orders, field total: nulls allowed was yes, is no"}));
+  ASSERT_TRUE(Third.SynchronizeDatabase(false)) << Third.LastError().toStdString();
+  EXPECT_EQ(Third.SyncChangedObjects(), "big_orders\r\norders");
+  const auto Total = Third.Project()->Database()->Tables().Find("orders")->Fields().Find("total");
+  ASSERT_TRUE(Total);
+  EXPECT_TRUE(Total->Bool(FldP_NotNull));
+}
+
 TEST_F(PmConnect, GetDatabaseNamesListsTheServersDatabasesOrSaysWhyNot) {
   EXPECT_EQ(M.GetDatabaseNames({}, "127.0.0.1", "1", "u", "p", {}, {}, {}, {}), QString());
   EXPECT_EQ(M.LastError(), QString());

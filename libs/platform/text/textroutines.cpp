@@ -160,3 +160,14 @@ QString NavbarClass(const QString& colorClass) {
 }
 
 QString NameKey(const QString& name) { return name.toLower(); }
+
+size_t CaseInsensitiveHash(QStringView text) {
+  size_t h = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    char32_t c = text[i].unicode();
+    if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+      c = QChar::surrogateToUcs4(char16_t(c), text[++i].unicode());
+    h = h * 1000003u + QChar::toCaseFolded(c);
+  }
+  return h;
+}

@@ -22,6 +22,11 @@ bool IsFloatText(const QString& text);
 QString NameKey(const QString& name);
 inline bool SameName(const QString& a, const QString& b) { return NameKey(a) == NameKey(b); }
 
+// A hash of the text's characters folded one by one, as a comparison ignoring case
+// (Qt::CaseInsensitive) folds them: texts that compare equal so have the same hash. A hashed
+// look-up by it, confirmed by that comparison, finds what a search comparing each would.
+size_t CaseInsensitiveHash(QStringView text);
+
 // "True" or "False".
 QString BoolToText(bool value);
 
