@@ -72,7 +72,8 @@ TEST(GeneratorControls, RefusesUnsafeFieldSettingsNamingTheMember) {
 
 // Fields whose settings are alike down to one value each keep their own: a field's size, its
 // view's style and its required check reach its own control, also beside a field with the
-// very same settings as another.
+// very same settings as another. A label names its control by id; one whose title is blank
+// keeps asp-for, which shows the field's display name in its place.
 TEST(GeneratorControls, FieldsThatDifferInOneSettingKeepTheirOwn) {
   QTemporaryDir dir;
   const QString script = DemoScript(dir);
@@ -85,7 +86,8 @@ TEST(GeneratorControls, FieldsThatDifferInOneSettingKeepTheirOwn) {
     const char* prop;
     int size;
     bool bold, required;
-  } settings[] = {{1, "Company", 30, true, false}, {2, "Contact", 31, false, false}, {3, "City", 30, true, true}};
+    const char* title;
+  } settings[] = {{1, "Company", 30, true, false, ""}, {2, "Contact", 31, false, false, " "}, {3, "City", 30, true, true, " "}};
   for (const Setting& c : settings) {
     QJsonObject f = fields[c.index].toObject();
     ASSERT_EQ(f["FieldName"].toString().toLower(), QString(c.prop).toLower());
@@ -93,6 +95,7 @@ TEST(GeneratorControls, FieldsThatDifferInOneSettingKeepTheirOwn) {
     f["InputTagSize"] = c.size;
     f["Bold"] = c.bold;
     f["ValidateRequired"] = c.required;
+    f["Title"] = c.title;
     fields[c.index] = f;
   }
   customers["Fields"] = fields;
@@ -112,7 +115,11 @@ TEST(GeneratorControls, FieldsThatDifferInOneSettingKeepTheirOwn) {
     SCOPED_TRACE(c.prop);
     const QString input = lineOf(form, QStringLiteral("<input asp-for=\"Item.%1\"").arg(c.prop));
     EXPECT_TRUE(input.contains(QStringLiteral(" size=\"%1\"").arg(c.size))) << input.toStdString();
-    const QString label = lineOf(form, QStringLiteral("<label asp-for=\"Item.%1\"").arg(c.prop));
+    // A blank title with nothing beside it (not required) leaves the label to the tag helper.
+    const bool blank = QString(c.title).trimmed().isEmpty() && *c.title && !c.required;
+    const QString label = lineOf(form, blank ? QStringLiteral("<label asp-for=\"Item.%1\">").arg(c.prop)
+                                             : QStringLiteral("<label for=\"Item_%1\">").arg(c.prop));
+    ASSERT_FALSE(label.isEmpty()) << form.toStdString();
     // Company's column is NOT NULL: a text, it may still be empty unless its check demands a value.
     EXPECT_EQ(label.contains("class=\"required\""), c.required) << label.toStdString();
     const qsizetype view = tags.indexOf(QStringLiteral("ViewTag %1 = new()").arg(c.prop));
