@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "bench/support/benchrun.h"
 #include "projectmodel/core/tmodel.h"
 #include "projectmodel/core/ttemplatecache.h"
 
@@ -74,17 +75,9 @@ QProcessEnvironment DotnetEnvironment() {
   return env;
 }
 
-// Runs a program to its end; false (with its output) when it fails.
+// Runs a program to its end with the dotnet environment; false (with its output) when it fails.
 bool Run(const QString& program, const QStringList& args, const QString& folder) {
-  QProcess p;
-  p.setProcessEnvironment(DotnetEnvironment());
-  p.setWorkingDirectory(folder);
-  p.setProcessChannelMode(QProcess::MergedChannels);
-  p.start(program, args);
-  const bool ok = p.waitForStarted() && p.waitForFinished(60 * 60 * 1000) && p.exitStatus() == QProcess::NormalExit &&
-                  p.exitCode() == 0;
-  if (!ok) std::printf("%s %s failed:\n%s\n", qPrintable(program), qPrintable(args.join(' ')), p.readAll().constData());
-  return ok;
+  return RunTool(program, args, folder, 60 * 60 * 1000, false, DotnetEnvironment());
 }
 
 bool WriteFile(const QString& path, const QString& text) {

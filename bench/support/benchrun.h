@@ -6,8 +6,10 @@
 #include <QStringList>
 #include <cstdio>
 
-inline bool RunTool(const QString& program, const QStringList& args, const QString& folder, int timeoutMs = 900000, bool quiet = false) {
+inline bool RunTool(const QString& program, const QStringList& args, const QString& folder, int timeoutMs = 900000, bool quiet = false,
+                    const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
   QProcess p;
+  p.setProcessEnvironment(env);
   p.setWorkingDirectory(folder);
   p.setProcessChannelMode(QProcess::MergedChannels);
   p.start(program, args);
