@@ -17,6 +17,7 @@
 
 #include "bench/benchscale.h"
 #include "projectmodel/core/tmodel.h"
+#include "bench/support/benchschema.h"
 #include "projectmodel/core/ttemplatecache.h"
 
 namespace {
@@ -24,16 +25,6 @@ namespace {
 int kTables = 1000;  // the first argument or CORVANE_BENCH_TABLES
 constexpr int kColumns = 20;
 
-const char* ColumnType(int i) {
-  switch (i % 6) {
-    case 0: return "varchar(60)";
-    case 1: return "decimal(10,2)";
-    case 2: return "integer NOT NULL DEFAULT 0";
-    case 3: return "text";
-    case 4: return "datetime";
-    default: return "boolean";
-  }
-}
 bool MakeDatabase(const QString& path) {
   QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "bench_generate");
   db.setDatabaseName(path);
@@ -42,7 +33,7 @@ bool MakeDatabase(const QString& path) {
   QSqlQuery q(db);
   for (int t = 0; t < kTables; ++t) {
     QString sql = QString("CREATE TABLE t%1 (id INTEGER PRIMARY KEY").arg(t, 4, 10, QChar('0'));
-    for (int c = 1; c < kColumns; ++c) sql += QString(", c%1 %2").arg(c, 2, 10, QChar('0')).arg(ColumnType(c));
+    for (int c = 1; c < kColumns; ++c) sql += QString(", c%1 %2").arg(c, 2, 10, QChar('0')).arg(BenchColumnType(c));
     if (!q.exec(sql + ")")) {
       std::printf("cannot create: %s\n", qPrintable(q.lastError().text()));
       return false;

@@ -21,6 +21,7 @@
 
 #include "bench/support/benchrun.h"
 #include "projectmodel/core/tmodel.h"
+#include "bench/support/benchschema.h"
 #include "projectmodel/core/ttemplatecache.h"
 
 namespace {
@@ -29,17 +30,6 @@ constexpr int kColumns = 10;
 constexpr const char* kPages[] = {"Index", "Details", "Create", "Edit", "Delete"};
 
 QString TableName(int t) { return QString("t%1").arg(t, 4, 10, QChar('0')); }
-
-const char* ColumnType(int i) {
-  switch (i % 6) {
-    case 0: return "varchar(60)";
-    case 1: return "decimal(10,2)";
-    case 2: return "integer NOT NULL DEFAULT 0";
-    case 3: return "text";
-    case 4: return "datetime";
-    default: return "boolean";
-  }
-}
 
 bool MakeDatabase(const QString& path, int tables) {
   const QString connection = "bench_sitebuild_" + QString::number(tables);
@@ -51,7 +41,7 @@ bool MakeDatabase(const QString& path, int tables) {
     QSqlQuery q(db);
     for (int t = 0; t < tables; ++t) {
       QString sql = "CREATE TABLE " + TableName(t) + " (id INTEGER PRIMARY KEY";
-      for (int c = 1; c < kColumns; ++c) sql += QString(", c%1 %2").arg(c, 2, 10, QChar('0')).arg(ColumnType(c));
+      for (int c = 1; c < kColumns; ++c) sql += QString(", c%1 %2").arg(c, 2, 10, QChar('0')).arg(BenchColumnType(c));
       if (!q.exec(sql + ")")) {
         std::printf("cannot create: %s\n", qPrintable(q.lastError().text()));
         return false;
