@@ -132,7 +132,11 @@ function site(model, ctx) {
   };
   model.mails = model.mails || mails;
   model.imports = imports;
-  model.exportsUsed = { excel: used('excel'), word: used('word'), pdf: used('pdf') };
+  model.exportsUsed = {
+    excel: used('excel'), word: used('word'), pdf: used('pdf'),
+    // A SQLite table's CSV, which is written from the statement itself.
+    sqliteCsv: model.objects.some(o => o.d.kind === 'sqlite' && o.exports.formats.includes('csv')),
+  };
 
   // The audit trail: a table of the project's database, else a log file under wwwroot's
   // subfolder the options name (never outside the site's folder).
