@@ -262,6 +262,44 @@ TEST_F(SiteSqlite, LargeExportsReadBackRowForRow) {
   }
 }
 
+// A SQLite column holds each cell in a storage class of its own, whatever the column's type: a
+// cell is written as its own value reads, a real in its shortest round-trip form (not SQLite's
+// text of it), a text as its characters (a formula guarded, one that is no valid UTF-8 with the
+// replacement character where its bad bytes were), in any language of the request; a date
+// column's text as a date where it reads as one, a looked-up column's values by their display
+// texts where they have one.
+TEST_F(SiteSqlite, CsvHoldsEachCellAsItsStorageClassGivesIt) {
+  Exec("sqlite", "INSERT INTO export_items (id, name, amount, note) VALUES (9001, 'Mixed 1', 0.1 + 0.2, 'a' || char(0) || 'b'), "
+                 "(9002.5, 'Mixed 2', 1e20, CAST(X'41C328' AS TEXT)), (9003, 'Mixed 3', 9e999, '€ \"q\"'), "
+                 "(9004, 'Mixed 4', '-5 apples', '+1'), (9005, 'Mixed 5', 3.0, ''), ('k9', 'Mixed 6', NULL, NULL)");
+  Exec("sqlite", "INSERT INTO export_dated VALUES (9101, 20200101, 2.5), (9102, 'soon', 'x'), (9103, '2001-12-25 13:45:07', 2)");
+  struct Cleanup {
+    ~Cleanup() {
+      Exec("sqlite", "DELETE FROM export_items WHERE name LIKE 'Mixed %'");
+      Exec("sqlite", "DELETE FROM export_dated WHERE id > 9000");
+    }
+  } cleanup;
+  const QByteArray items = QByteArray("\xEF\xBB\xBFId,Item name,Amount,Note\r\n9001,Mixed 1,0.30000000000000004,a") + '\0' +
+                           "b\r\n"
+                           "9002.5,Mixed 2,1E+20,A\xEF\xBF\xBD(\r\n"
+                           "9003,Mixed 3,Infinity,\"\xE2\x82\xAC \"\"q\"\"\"\r\n"
+                           "9004,Mixed 4,\"'-5 apples\",\"'+1\"\r\n"
+                           "9005,Mixed 5,3,\r\n"
+                           "k9,Mixed 6,,\r\n";
+  const QByteArray dated = "\r\n9101,20200101,2.5\r\n9102,soon,x\r\n9103,2001-12-25,two\r\n";
+  QTemporaryDir dir;
+  for (const char* lang : {"", "&lang=de-DE"}) {
+    SCOPED_TRACE(lang);
+    long status = 0;
+    const QByteArray csv = Download(Url(QString("/ExportItems?handler=Export&format=csv&q=Mixed&sort=Id") + lang), dir.filePath("mixed.csv"), &status);
+    ASSERT_EQ(status, 200);
+    EXPECT_EQ(csv, items);
+    const QByteArray shelves = Download(Url(QString("/ExportDated?handler=Export&format=csv&sort=Id") + lang), dir.filePath("dated.csv"), &status);
+    ASSERT_EQ(status, 200);
+    EXPECT_TRUE(shelves.endsWith(dated)) << shelves.toStdString();
+  }
+}
+
 // An export holds what the list shows: a looked-up value by its display text. Dates: ISO 8601 in
 // CSV and XML, date cells in the .xlsx, the culture of the request in HTML, Word and PDF.
 void ExpectsExportsAsTheListShows(const QString& kind, const std::function<QString(const QString&)>& url) {
