@@ -134,8 +134,8 @@ function site(model, ctx) {
   model.imports = imports;
   model.exportsUsed = {
     excel: used('excel'), word: used('word'), pdf: used('pdf'),
-    // A SQLite table's CSV, which is written from the statement itself.
-    sqliteCsv: model.objects.some(o => o.d.kind === 'sqlite' && o.exports.formats.includes('csv')),
+    // A SQLite table's export, which reads its rows from the statement itself.
+    sqlite: model.objects.some(o => o.d.kind === 'sqlite' && o.exports.formats.length > 0),
   };
 
   // The audit trail: a table of the project's database, else a log file under wwwroot's
