@@ -268,7 +268,7 @@ TEST_F(SiteSqlite, LargeExportsReadBackRowForRow) {
 // replacement character where its bad bytes were), in any language of the request; a date
 // column's text as a date where it reads as one, a looked-up column's values by their display
 // texts where they have one.
-TEST_F(SiteSqlite, CsvHoldsEachCellAsItsStorageClassGivesIt) {
+TEST_F(SiteSqlite, CsvExportHoldsEachCellAsItsStorageClassGivesIt) {
   Exec("sqlite", "INSERT INTO export_items (id, name, amount, note) VALUES (9001, 'Mixed 1', 0.1 + 0.2, 'a' || char(0) || 'b'), "
                  "(9002.5, 'Mixed 2', 1e20, CAST(X'41C328' AS TEXT)), (9003, 'Mixed 3', 9e999, '€ \"q\"'), "
                  "(9004, 'Mixed 4', '-5 apples', '+1'), (9005, 'Mixed 5', 3.0, ''), ('k9', 'Mixed 6', NULL, NULL)");
