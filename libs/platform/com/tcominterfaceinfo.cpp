@@ -361,13 +361,23 @@ void TComInterfaceInfo::AddAsciiSlot(int index) {
 
 const TComMemberInfo* TComInterfaceInfo::FindAscii(const char16_t* s, qsizetype length) const {
   const uint64_t head = HeadWord(s, length);
+  const TAsciiSlot* table = FAsciiSlots.data();
   const size_t mask = FAsciiSlots.size() - 1;
   for (size_t i = AsciiSlotOf(AsciiKey(head, length), FAsciiShift);; i = (i + 1) & mask) {
-    const TAsciiSlot& slot = FAsciiSlots[i];
+    const TAsciiSlot& slot = table[i];
     if (slot.Index < 0) return nullptr;
     if (slot.Head != head || slot.Length != length) continue;
-    const uint64_t* words = FAsciiWords.data() + slot.Rest;
-    if (ForRestWords(s, length, [&words](uint64_t w) { return w == *words++; })) return &FMembers[size_t(slot.Index)];
+    // The words after the first, as ForRestWords gives them.
+    if (length > 4) {
+      const uint64_t* words = FAsciiWords.data() + slot.Rest;
+      qsizetype at = 4;
+      while (at + 4 < length && LowerWord(LoadWord(s + at)) == *words) {
+        at += 4;
+        ++words;
+      }
+      if (at + 4 < length || LowerWord(LoadWord(s + length - 4)) != *words) continue;
+    }
+    return &FMembers[size_t(slot.Index)];
   }
 }
 
