@@ -76,10 +76,10 @@ public:
                                    DISPPARAMS* pDispParams, VARIANT* pVarResult,
                                    EXCEPINFO* pExcepInfo, UINT* puArgErr) override {
     const TComInterfaceInfo& itf = FClass.DefaultInterface();
-    // A call without arguments runs only the object's own members, none of which lets the
-    // object go. With arguments the caller's code can run inside the call (an object passed
-    // where a number or text is wanted is asked for its value) and release the caller's last
-    // reference: the object keeps one of its own until the call is over.
+    // A call without arguments hands the member nothing of the caller's: the caller's own
+    // reference lasts through it. With arguments the caller's code can run inside the call (an
+    // object passed where a number or text is wanted is asked for its value) and release that
+    // last reference: the object keeps one of its own until the call is over.
     if (!pDispParams || pDispParams->cArgs == 0)
       return itf.Invoke(static_cast<Itf*>(this), dispIdMember, riid, wFlags, pDispParams, pVarResult, pExcepInfo,
                         puArgErr, FClass.ProgId());
