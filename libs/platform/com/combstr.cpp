@@ -73,7 +73,7 @@ INT SysReAllocString(BSTR* pbstr, const OLECHAR* psz) {
 }
 
 BSTR SysAllocQString(const QString& text) {
-  return SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.constData()), UINT(text.size()));
+  return AllocBytes(text.constData(), size_t(text.size()) * sizeof(OLECHAR));
 }
 
 QString BstrToQString(BSTR bstr) {

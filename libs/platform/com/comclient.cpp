@@ -3,6 +3,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -128,6 +129,17 @@ HRESULT InvokeByName(IDispatch* object, const OLECHAR* name, const TNameText& na
   return InvokeIds(object, ids[0], flags, args, ids.data() + 1, values.data() + 1, size_t(count - 1), result, errorText);
 }
 
+// The failure of a get without arguments: its text where the caller wants it, and the
+// exception facts freed (only a failure fills them).
+[[gnu::noinline]] void GetFailed(HRESULT hr, EXCEPINFO& info, UINT argErr, QString* errorText) {
+  if (errorText) *errorText = FailureText(hr, &info, argErr, 0, 0);
+  FreeExcepInfo(info);
+}
+
+[[gnu::noinline]] QString UnknownNameText(const QString& name, HRESULT hr) {
+  return QStringLiteral("Unknown name \"%1\" [%2]").arg(name, ComErrorText(hr));
+}
+
 // A get without arguments, as a walk over an object model makes most: the calls InvokeByName
 // and InvokeIds make for it, without their lists and copies.
 template <class TNameText>
@@ -141,7 +153,7 @@ HRESULT GetWithoutArgs(IDispatch* object, const OLECHAR* name, const TNameText& 
   DISPID id = DISPID_UNKNOWN;
   HRESULT hr = object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
   if (FAILED(hr)) {
-    if (errorText) *errorText = QStringLiteral("Unknown name \"%1\" [%2]").arg(nameText(), ComErrorText(hr));
+    if (errorText) *errorText = UnknownNameText(nameText(), hr);
     return hr;
   }
   EXCEPINFO info;
@@ -153,9 +165,8 @@ HRESULT GetWithoutArgs(IDispatch* object, const OLECHAR* name, const TNameText& 
   if (!result) VariantInit(&scratch);
   hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &dp, out, &info,
                       &argErr);
-  if (FAILED(hr) && errorText) *errorText = FailureText(hr, &info, argErr, 0, 0);
   if (!result) VariantClear(&scratch);
-  FreeExcepInfo(info);
+  if (FAILED(hr)) GetFailed(hr, info, argErr, errorText);
   return hr;
 }
 }  // namespace
@@ -175,26 +186,44 @@ HRESULT DispatchGet(IDispatch* object, const QString& name, TOleVariant* result,
   return DispatchInvoke(object, name, DISPATCH_METHOD | DISPATCH_PROPERTYGET, args, result, errorText);
 }
 
+namespace {
+// A UTF-8 name that does not widen on the stack, or a call with arguments.
+[[gnu::noinline]] HRESULT GetByUtf8Name(IDispatch* object, const char* name, TOleVariant* result,
+                                        const QList<TOleVariant>& args, QString* errorText) {
+  const QString text = QString::fromUtf8(name);
+  if (args.isEmpty()) return DispatchGet(object, text, result, args, errorText);
+  return InvokeByName(object, reinterpret_cast<const OLECHAR*>(text.utf16()), [&] { return text; },
+                      DISPATCH_METHOD | DISPATCH_PROPERTYGET, args, result, errorText, {});
+}
+}  // namespace
+
 HRESULT DispatchGet(IDispatch* object, const char* name, TOleVariant* result,
                     const QList<TOleVariant>& args, QString* errorText) {
   // An ASCII name widens in place; any other goes through QString's UTF-8 reading.
   if (!name) return DispatchGet(object, QString(), result, args, errorText);
   OLECHAR wide[64];
-  // The length first, then a widening loop of known count the compiler runs several bytes at
-  // a time; whether all were ASCII is asked once at the end.
   const size_t length = std::strlen(name);
-  if (length >= std::size(wide)) return DispatchGet(object, QString::fromUtf8(name), result, args, errorText);
-  unsigned char high = 0;
-  for (size_t i = 0; i < length; ++i) {
+  if (length >= std::size(wide) || !args.isEmpty()) return GetByUtf8Name(object, name, result, args, errorText);
+  // Four bytes at a time into four units; whether all were ASCII is asked once at the end.
+  static_assert(std::endian::native == std::endian::little);
+  uint32_t high = 0;
+  size_t i = 0;
+  for (; i + 4 <= length; i += 4) {
+    uint32_t w;
+    std::memcpy(&w, name + i, sizeof w);
+    high |= w;
+    const uint64_t units = (w & 0xFFull) | (uint64_t(w & 0xFF00u) << 8) | (uint64_t(w & 0xFF0000u) << 16) |
+                           (uint64_t(w & 0xFF000000u) << 24);
+    std::memcpy(wide + i, &units, sizeof units);
+  }
+  for (; i < length; ++i) {
     const auto c = static_cast<unsigned char>(name[i]);
     high |= c;
     wide[i] = OLECHAR(c);
   }
-  if (high >= 0x80) return DispatchGet(object, QString::fromUtf8(name), result, args, errorText);
+  if (high & 0x80808080u) return GetByUtf8Name(object, name, result, args, errorText);
   wide[length] = 0;
-  const auto nameText = [&] { return QString::fromUtf8(name); };
-  if (args.isEmpty()) return GetWithoutArgs(object, wide, nameText, result, errorText);
-  return InvokeByName(object, wide, nameText, DISPATCH_METHOD | DISPATCH_PROPERTYGET, args, result, errorText, {});
+  return GetWithoutArgs(object, wide, [&] { return QString::fromUtf8(name); }, result, errorText);
 }
 
 HRESULT DispatchPut(IDispatch* object, const QString& name, const TOleVariant& value,

@@ -25,39 +25,48 @@ namespace {
 QString FromOle(LPOLESTR s) { return s ? QString::fromUtf16(s) : QString(); }
 
 // Four UTF-16 units below 0x80 in ASCII lower case: bit 7 of a unit + 0x3F is set from 'A'
-// on, of a unit + 0x25 after 'Z'; the letters between get 0x20.
+// on, of a unit + 0x25 after 'Z'; the letters between get 0x20. A unit from 0x80 on stays at
+// 0x80 or above, so a word holding one equals no word of an ASCII name.
 inline uint64_t LowerWord(uint64_t w) {
   return w | (((w + 0x003F003F003F003Full) & ~(w + 0x0025002500250025ull) & 0x0080008000800080ull) >> 2);
 }
 
-// Fills `out` with an ASCII name of up to kWordNameLength units in ASCII lower case, four
-// UTF-16 units to a 64-bit word (the last one padded with zeros), and its hash; false for a
-// longer name or one that is not all ASCII. Both sides of a lookup are made here, so the
-// order of the units in a word does not matter.
-inline bool ToWordName(const char16_t* s, qsizetype length, TComWordName* out) {
-  if (length > kWordNameLength) return false;
-  const qsizetype full = length / 4;
-  uint64_t bits = 0;
-  uint64_t hash = 14695981039346656037ull ^ uint64_t(length);
-  for (qsizetype i = 0; i < full; ++i) {
-    uint64_t w;
-    std::memcpy(&w, s + 4 * i, sizeof w);
-    bits |= w;
-    out->Words[i] = LowerWord(w);
-    hash = (hash ^ out->Words[i]) * 1099511628211ull;
-  }
-  if (const qsizetype rest = length - 4 * full) {
-    const char16_t* t = s + 4 * full;
-    uint64_t w = t[0];
-    if (rest > 1) w |= uint64_t(t[1]) << 16;
-    if (rest > 2) w |= uint64_t(t[2]) << 32;
-    bits |= w;
-    out->Words[full] = LowerWord(w);
-    hash = (hash ^ out->Words[full]) * 1099511628211ull;
-  }
-  out->Length = length;
-  out->Hash = hash ^ (hash >> 29);
-  return (bits & 0xFF80FF80FF80FF80ull) == 0;
+inline uint64_t LoadWord(const char16_t* s) {
+  uint64_t w;
+  std::memcpy(&w, s, sizeof w);
+  return w;
+}
+
+// The first word of a name in ASCII lower case: its first four units, or all of a shorter
+// one padded with zeros (nothing past its end is read).
+inline uint64_t HeadWord(const char16_t* s, qsizetype length) {
+  if (length >= 4) return LowerWord(LoadWord(s));
+  uint64_t w = 0;
+  if (length > 0) w = s[0];
+  if (length > 1) w |= uint64_t(s[1]) << 16;
+  if (length > 2) w |= uint64_t(s[2]) << 32;
+  return LowerWord(w);
+}
+
+// The slot key: the first word with the length beside the first unit (bits 7 to 15 of an
+// ASCII unit are free).
+inline uint64_t AsciiKey(uint64_t head, qsizetype length) { return head ^ (uint64_t(length) << 7); }
+
+// Where a name of more than four units has its further words, in order: from unit 4 on in
+// steps of four while a whole step stays short of the end, then its last four units.
+template <class F>
+inline bool ForRestWords(const char16_t* s, qsizetype length, F&& word) {
+  if (length <= 4) return true;
+  qsizetype at = 4;
+  for (; at + 4 < length; at += 4)
+    if (!word(LowerWord(LoadWord(s + at)))) return false;
+  return word(LowerWord(LoadWord(s + length - 4)));
+}
+
+bool IsAsciiName(QStringView name) {
+  for (const QChar c : name)
+    if (c.unicode() >= 0x80) return false;
+  return true;
 }
 
 bool IsMissing(const VARIANT* v) {
@@ -154,7 +163,7 @@ void FillExcepInfo(EXCEPINFO* info, HRESULT hr) {
 // Calls the member with its cells under the error contract: a C++ exception that escapes it
 // becomes E_UNEXPECTED (or an EComError's negative code) with error information from `source`;
 // a failure fills pExcepInfo and answers DISP_E_EXCEPTION where the caller gave one.
-HRESULT CallMember(const TComMemberInfo& m, IDispatch* self, VARIANT* cells, EXCEPINFO* pExcepInfo,
+[[gnu::always_inline]] inline HRESULT CallMember(const TComMemberInfo& m, IDispatch* self, VARIANT* cells, EXCEPINFO* pExcepInfo,
                    const QString& source, REFIID iid) {
   // Stale error information would otherwise pass for this call's.
   SetErrorInfo(0, nullptr);
@@ -306,6 +315,7 @@ void TComInterfaceInfo::AddMember(TComMemberInfo member) {
   FByDispId.insert(idAt, int(FMembers.size()));
   FMembers.push_back(std::move(member));
   FDispIdStart.clear();  // searched until IndexDispIds runs again
+  FReaders.clear();
   if (!FAsciiNames) return;
   const QString& added = FMembers.back().Name;
   for (const QChar c : added) {
@@ -319,7 +329,9 @@ void TComInterfaceInfo::AddMember(TComMemberInfo member) {
   if (FMembers.size() * 2 > FAsciiSlots.size()) {
     // Made anew, four times the members long, when half full; in declaration order, so the
     // first declared of equal names keeps the slot.
-    FAsciiSlots.assign(std::max<size_t>(8, std::bit_ceil(FMembers.size() * 4)), TAsciiSlot());
+    const size_t length = std::max<size_t>(8, std::bit_ceil(FMembers.size() * 4));
+    FAsciiSlots.assign(length, TAsciiSlot());
+    FAsciiShift = 64 - std::countr_zero(length);
     FAsciiWords.clear();
     for (size_t i = 0; i < FMembers.size(); ++i) AddAsciiSlot(int(i));
   } else {
@@ -327,34 +339,51 @@ void TComInterfaceInfo::AddMember(TComMemberInfo member) {
   }
 }
 
+namespace {
+inline size_t AsciiSlotOf(uint64_t key, int shift) { return size_t((key * 0x9E3779B97F4A7C15ull) >> shift); }
+}  // namespace
+
 void TComInterfaceInfo::AddAsciiSlot(int index) {
   const QString& name = FMembers[size_t(index)].Name;
-  TComWordName w;
-  if (!ToWordName(QStringView(name).utf16(), name.size(), &w)) return;  // too long: found by folding
-  if (FindAscii(w)) return;  // an earlier one of that name
+  const char16_t* s = QStringView(name).utf16();
+  const qsizetype length = name.size();
+  if (FindAscii(s, length)) return;  // an earlier one of that name
+  const uint64_t head = HeadWord(s, length);
   const size_t mask = FAsciiSlots.size() - 1;
-  size_t i = w.Hash & mask;
+  size_t i = AsciiSlotOf(AsciiKey(head, length), FAsciiShift);
   while (FAsciiSlots[i].Index >= 0) i = (i + 1) & mask;
-  FAsciiSlots[i] = {index, int(w.Length), int(FAsciiWords.size()), w.Hash};
-  FAsciiWords.insert(FAsciiWords.end(), w.Words, w.Words + (w.Length + 3) / 4);
+  FAsciiSlots[i] = {head, index, int(length), int(FAsciiWords.size())};
+  ForRestWords(s, length, [this](uint64_t w) {
+    FAsciiWords.push_back(w);
+    return true;
+  });
 }
 
-const TComMemberInfo* TComInterfaceInfo::FindAscii(const TComWordName& name) const {
+const TComMemberInfo* TComInterfaceInfo::FindAscii(const char16_t* s, qsizetype length) const {
+  const uint64_t head = HeadWord(s, length);
+  const TAsciiSlot* table = FAsciiSlots.data();
   const size_t mask = FAsciiSlots.size() - 1;
-  for (size_t i = name.Hash & mask;; i = (i + 1) & mask) {
-    const TAsciiSlot& slot = FAsciiSlots[i];
+  for (size_t i = AsciiSlotOf(AsciiKey(head, length), FAsciiShift);; i = (i + 1) & mask) {
+    const TAsciiSlot& slot = table[i];
     if (slot.Index < 0) return nullptr;
-    if (slot.Hash != name.Hash || slot.Length != name.Length) continue;
-    const uint64_t* words = FAsciiWords.data() + slot.Words;
-    const qsizetype count = (name.Length + 3) / 4;
-    qsizetype k = 0;
-    while (k < count && words[k] == name.Words[k]) ++k;
-    if (k == count) return &FMembers[size_t(slot.Index)];
+    if (slot.Head != head || slot.Length != length) continue;
+    // The words after the first, as ForRestWords gives them.
+    if (length > 4) {
+      const uint64_t* words = FAsciiWords.data() + slot.Rest;
+      qsizetype at = 4;
+      while (at + 4 < length && LowerWord(LoadWord(s + at)) == *words) {
+        at += 4;
+        ++words;
+      }
+      if (at + 4 < length || LowerWord(LoadWord(s + length - 4)) != *words) continue;
+    }
+    return &FMembers[size_t(slot.Index)];
   }
 }
 
 void TComInterfaceInfo::IndexDispIds() {
   FDispIdStart.clear();
+  FReaders.clear();
   if (FMembers.empty()) return;
   const DISPID low = FMembers[size_t(FByDispId.front())].DispId;
   const DISPID high = FMembers[size_t(FByDispId.back())].DispId;
@@ -369,6 +398,12 @@ void TComInterfaceInfo::IndexDispIds() {
   FDispIdStart.back() = int(FByDispId.size());
   for (size_t i = FDispIdStart.size() - 1; i-- > 0;)
     if (FDispIdStart[i] < 0) FDispIdStart[i] = FDispIdStart[i + 1];
+  FReaders.assign(FDispIdStart.size() - 1, TReader());
+  for (size_t i = 0; i < FReaders.size(); ++i) {
+    const TComMemberInfo* m = FindMember(DISPID(low + DISPID(i)), DISPATCH_METHOD | DISPATCH_PROPERTYGET);
+    if (m && m->Params.size() == 1 && (m->Params.first().Flags & pfRetval))
+      FReaders[i] = {m, m->Params.first().BaseType()};
+  }
 }
 
 const TComMemberInfo* TComInterfaceInfo::FindMember(DISPID id, WORD flags) const {
@@ -389,8 +424,10 @@ const TComMemberInfo* TComInterfaceInfo::FindMember(DISPID id, WORD flags) const
 }
 
 const TComMemberInfo* TComInterfaceInfo::FindMemberByName(QStringView name) const {
-  TComWordName w;
-  if (FAsciiNames && !FAsciiSlots.empty() && ToWordName(name.utf16(), name.size(), &w)) return FindAscii(w);
+  if (FAsciiNames && !FAsciiSlots.empty()) {
+    if (const TComMemberInfo* m = FindAscii(name.utf16(), name.size())) return m;
+    if (IsAsciiName(name)) return nullptr;  // else its letters may fold to an ASCII name's
+  }
   return FindMemberByFolding(name);
 }
 
@@ -412,21 +449,16 @@ bool TComInterfaceInfo::VtableOrderKnown() const {
   return true;
 }
 
-HRESULT TComInterfaceInfo::GetIDsOfNames(LPOLESTR* rgszNames, UINT cNames,
-                                         DISPID* rgDispId) const {
-  if (!rgszNames || !rgDispId) return E_INVALIDARG;
-  if (cNames == 0) return S_OK;
-  for (UINT i = 0; i < cNames; ++i) rgDispId[i] = DISPID_UNKNOWN;
-  const TComMemberInfo* member =
-      rgszNames[0] ? FindMemberByName(QStringView(static_cast<const char16_t*>(rgszNames[0]))) : nullptr;
-  if (!member) return DISP_E_UNKNOWNNAME;
-  rgDispId[0] = member->DispId;
+namespace {
+// The parameters named after the member's name (see GetIDsOfNames); `first` is the member.
+[[gnu::noinline]] HRESULT ParameterIds(const std::vector<TComMemberInfo>& members, const TComMemberInfo& first,
+                                       LPOLESTR* rgszNames, UINT cNames, DISPID* rgDispId) {
   HRESULT hr = S_OK;
   for (UINT i = 1; i < cNames; ++i) {
     const QString name = FromOle(rgszNames[i]);
     // A property's get and put share the id; a name may stand in either's parameters.
-    for (const TComMemberInfo& m : FMembers) {
-      if (m.DispId != member->DispId || rgDispId[i] != DISPID_UNKNOWN) continue;
+    for (const TComMemberInfo& m : members) {
+      if (m.DispId != first.DispId || rgDispId[i] != DISPID_UNKNOWN) continue;
       for (int p = 0; p < m.Params.size(); ++p) {
         if (!(m.Params[p].Flags & pfRetval) &&
             m.Params[p].Name.compare(name, Qt::CaseInsensitive) == 0) {
@@ -439,23 +471,55 @@ HRESULT TComInterfaceInfo::GetIDsOfNames(LPOLESTR* rgszNames, UINT cNames,
   }
   return hr;
 }
+}  // namespace
+
+HRESULT TComInterfaceInfo::GetIDsOfNames(LPOLESTR* rgszNames, UINT cNames,
+                                         DISPID* rgDispId) const {
+  if (!rgszNames || !rgDispId) return E_INVALIDARG;
+  if (cNames == 0) return S_OK;
+  for (UINT i = 0; i < cNames; ++i) rgDispId[i] = DISPID_UNKNOWN;
+  const char16_t* name = rgszNames[0];
+  if (!name) return DISP_E_UNKNOWNNAME;
+  const TComMemberInfo* member = nullptr;
+  if (FAsciiNames && !FAsciiSlots.empty()) member = FindAscii(name, QtPrivate::qustrlen(name));
+  if (!member) member = FindMemberByName(QStringView(name));
+  if (!member) return DISP_E_UNKNOWNNAME;
+  rgDispId[0] = member->DispId;
+  return cNames == 1 ? S_OK : ParameterIds(FMembers, *member, rgszNames, cNames, rgDispId);
+}
 
 HRESULT TComInterfaceInfo::Invoke(IDispatch* self, DISPID dispIdMember, REFIID riid, WORD wFlags,
                                   DISPPARAMS* pDispParams, VARIANT* pVarResult,
                                   EXCEPINFO* pExcepInfo, UINT* puArgErr,
                                   const QString& source) const {
   if (riid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
-  if (pVarResult) InitVariant(pVarResult);
   DISPPARAMS none = {nullptr, nullptr, 0, 0};
   DISPPARAMS* dp = pDispParams ? pDispParams : &none;
+
+  // A get without arguments, as late-bound readers call most, of a member whose one
+  // parameter is the result: the member fills the caller's result in place.
+  if (dp->cArgs == 0 && dp->cNamedArgs == 0 && wFlags == (DISPATCH_METHOD | DISPATCH_PROPERTYGET)) {
+    const size_t at = size_t(int64_t(dispIdMember) - FDispIdLow);
+    if (at < FReaders.size() && FReaders[at].Member) {
+      VARIANT cell;
+      VARIANT* out = pVarResult ? pVarResult : &cell;
+      ZeroOfType(out, FReaders[at].Type);
+      const HRESULT hr = CallMember(*FReaders[at].Member, self, out, pExcepInfo, source, FIid);
+      if (FAILED(hr) || out == &cell) {
+        VariantClear(out);
+      }
+      return hr;
+    }
+  }
+
+  if (pVarResult) InitVariant(pVarResult);
   if ((dp->cArgs && !dp->rgvarg) || dp->cNamedArgs > dp->cArgs ||
       (dp->cNamedArgs && !dp->rgdispidNamedArgs))
     return E_INVALIDARG;
   const TComMemberInfo* m = FindMember(dispIdMember, wFlags);
   if (!m) return DISP_E_MEMBERNOTFOUND;
 
-  // No arguments and the one parameter the result: a property get or a method as late-bound
-  // readers call it most. The steps of InvokeWithArguments come to this for it.
+  // The same get where no index by id is made (or another kind of call asks for it).
   if (dp->cArgs == 0 && m->Params.size() == 1 && (m->Params.first().Flags & pfRetval)) {
     VARIANT cell;
     ZeroOfType(&cell, m->Params.first().BaseType());

@@ -75,14 +75,6 @@ enum TComMethodOption : unsigned {
   moNoRetval = 1,  // the last pointer parameter is a plain [in, out] one, not the result
 };
 
-// A member name as the name lookup compares it (see tcominterfaceinfo.cpp).
-inline constexpr qsizetype kWordNameLength = 64;
-struct TComWordName {
-  uint64_t Words[kWordNameLength / 4];
-  qsizetype Length = 0;
-  uint64_t Hash = 0;
-};
-
 class TComInterfaceInfo {
 public:
   TComInterfaceInfo(const QString& name, REFIID iid, const QString& helpString);
@@ -115,7 +107,9 @@ public:
 
 private:
   void AddAsciiSlot(int index);
-  const TComMemberInfo* FindAscii(const TComWordName& name) const;
+  // The member of an ASCII name in any letter case through the hashed table; null when none
+  // (also for a name that is not all ASCII).
+  const TComMemberInfo* FindAscii(const char16_t* name, qsizetype length) const;
   const TComMemberInfo* FindMemberByFolding(QStringView name) const;
 
   QString FName;
@@ -125,17 +119,20 @@ private:
   // Member indexes ordered by name without letter case, first declared first among equals:
   // late-bound callers look a name up on every call.
   std::vector<int> FByName;
-  // The same first members in an open-addressed table by the hash of the name in ASCII lower
-  // case, a power of two long, for names of up to kWordNameLength units that are all ASCII;
-  // used while every member name is ASCII, where Qt's case folding and ASCII lower case agree.
+  // The same first members in an open-addressed table, a power of two long, used while every
+  // member name is ASCII (where Qt's case folding and ASCII lower case agree). A name stands
+  // in it in ASCII lower case, four UTF-16 units to a 64-bit word: its first word (the slot's
+  // key with its length) and, in FAsciiWords, the words that follow, the last one the name's
+  // last four units. A lookup reads the caller's name where it is.
   struct TAsciiSlot {
+    uint64_t Head = 0;
     int Index = -1;  // -1: empty
     int Length = 0;
-    int Words = 0;  // where the name's words start in FAsciiWords
-    uint64_t Hash = 0;
+    int Rest = 0;  // where its further words start in FAsciiWords
   };
   std::vector<TAsciiSlot> FAsciiSlots;
   std::vector<uint64_t> FAsciiWords;
+  int FAsciiShift = 64;  // the key's hash shifted right by this gives its slot
   bool FAsciiNames = true;
   // Member indexes ordered by dispatch id, declaration order among equal ids.
   std::vector<int> FByDispId;
@@ -143,6 +140,14 @@ private:
   // the ids stand close enough together; else empty.
   std::vector<int> FDispIdStart;
   DISPID FDispIdLow = 0;
+  // Beside FDispIdStart, per id: the member a get without arguments calls (the first of the
+  // id that reads, when its one parameter is the result), null where that call takes the
+  // general way.
+  struct TReader {
+    const TComMemberInfo* Member = nullptr;
+    VARTYPE Type = VT_EMPTY;
+  };
+  std::vector<TReader> FReaders;
 };
 
 namespace comdetail {

@@ -75,11 +75,17 @@ public:
   HRESULT STDMETHODCALLTYPE Invoke(DISPID dispIdMember, REFIID riid, LCID, WORD wFlags,
                                    DISPPARAMS* pDispParams, VARIANT* pVarResult,
                                    EXCEPINFO* pExcepInfo, UINT* puArgErr) override {
-    // Keeps the object alive through a member that releases the caller's last reference.
+    const TComInterfaceInfo& itf = FClass.DefaultInterface();
+    // A call without arguments hands the member nothing of the caller's: the caller's own
+    // reference lasts through it. With arguments the caller's code can run inside the call (an
+    // object passed where a number or text is wanted is asked for its value) and release that
+    // last reference: the object keeps one of its own until the call is over.
+    if (!pDispParams || pDispParams->cArgs == 0)
+      return itf.Invoke(static_cast<Itf*>(this), dispIdMember, riid, wFlags, pDispParams, pVarResult, pExcepInfo,
+                        puArgErr, FClass.ProgId());
     AddRef();
-    const HRESULT hr = FClass.DefaultInterface().Invoke(
-        static_cast<Itf*>(this), dispIdMember, riid, wFlags, pDispParams, pVarResult, pExcepInfo,
-        puArgErr, FClass.ProgId());
+    const HRESULT hr = itf.Invoke(static_cast<Itf*>(this), dispIdMember, riid, wFlags, pDispParams, pVarResult,
+                                  pExcepInfo, puArgErr, FClass.ProgId());
     Release();
     return hr;
   }

@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <thread>
+#include <utility>
 
 #include "comtesthelpers.h"
 #include "libs/platform/com/com.h"
@@ -234,8 +235,10 @@ TEST(ComClient, AGetWithoutArgumentsAnswersAsTheGeneralCall) {
 // none.
 TEST(ComInterfaceInfo, FindsNamesInAnyCaseAndTheFirstDeclaredOfAName) {
   TComInterfaceInfo info(QStringLiteral("IOrdered"), IID_IDispatch, QString());
-  const std::pair<const char*, DISPID> members[] = {{"Zeta", 1}, {"alpha", 2}, {"Mid", 3}, {"ALPHA", 4},
-                                                    {"beta", 5}, {"Alphabet", 6}, {"m", 7}};
+  const std::pair<const char*, DISPID> members[] = {{"Zeta", 1},          {"alpha", 2},         {"Mid", 3},
+                                                    {"ALPHA", 4},         {"beta", 5},          {"Alphabet", 6},
+                                                    {"m", 7},             {"ReadOnlyField", 8}, {"ReadOnlyFiend", 9},
+                                                    {"Abcdefghi", 10}};
   for (const auto& [name, id] : members) {
     TComMemberInfo m;
     m.Name = QString::fromLatin1(name);
@@ -246,6 +249,9 @@ TEST(ComInterfaceInfo, FindsNamesInAnyCaseAndTheFirstDeclaredOfAName) {
       {u"zeta", 1}, {u"Alpha", 2}, {u"aLpHa", 2}, {u"MID", 3},         {u"BETA", 5},      {u"alphabet", 6},
       {u"M", 7},    {u"Alp", -1},  {u"Alphas", -1}, {u"Betas", -1},    {u"a", -1},        {u"", -1},
       {u"zz", -1},  {u"Mi", -1},
+      // the same first four units and length, apart further on or only in the last unit
+      {u"READONLYFIELD", 8}, {u"readonlyfiend", 9}, {u"ReadOnlyFielD", 8}, {u"ReadOnlyFiel", -1},
+      {u"ReadOnlyFieldX", -1}, {u"ABCDEFGHI", 10}, {u"abcdefghj", -1}, {u"abcdefgh", -1}, {u"Xbcdefghi", -1},
   };
   for (const auto& [name, id] : cases) {
     const TComMemberInfo* found = info.FindMemberByName(QStringView(name));
@@ -456,6 +462,48 @@ TEST_F(ComServerTest, InvokeGetsAndPutsProperties) {
   // A property is no method and the other way round.
   EXPECT_EQ(Invoke(d, 201, DISPATCH_METHOD, {}, {}, &r), DISP_E_MEMBERNOTFOUND);
   EXPECT_EQ(Invoke(d, 204, DISPATCH_PROPERTYGET, {TOleVariant(1), TOleVariant(2)}, {}, &r), DISP_E_MEMBERNOTFOUND);
+}
+
+// Stands for the caller's code that an argument runs inside a call: asked for its value (an
+// object passed where a number is wanted), it lets go of the caller's last reference to the
+// object called and answers 2.
+class TReleasingValue : public IDispatch {
+public:
+  IUnknown* Target = nullptr;
+  ULONG LeftAfterRelease = 99;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+    *ppv = riid == IID_IUnknown || riid == IID_IDispatch ? this : nullptr;
+    return *ppv ? S_OK : E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result, EXCEPINFO*,
+                                   UINT*) override {
+    if (id != DISPID_VALUE) return DISP_E_MEMBERNOTFOUND;
+    if (Target) LeftAfterRelease = std::exchange(Target, nullptr)->Release();
+    TOleVariant(2).Detach(result);
+    return S_OK;
+  }
+};
+
+// The object called keeps a reference of its own through a call with arguments: the caller's
+// code run by an argument may release the caller's last one, and the member still runs on a
+// living object (without that reference it would run on freed memory). The object goes when
+// the call is over.
+TEST_F(ComServerTest, AnObjectOutlivesACallWhoseArgumentReleasesItsLastReference) {
+  TComPtr<ITestObject> created = NewObject();
+  ASSERT_TRUE(created);
+  ITestObject* o = created.Detach();  // the caller's one reference, handed to the argument
+  TReleasingValue value;
+  value.Target = o;
+  TOleVariant a(static_cast<IDispatch*>(&value)), r;
+  ASSERT_EQ(Invoke(o, 204, DISPATCH_METHOD, {TOleVariant(3), a}, {}, &r), S_OK);  // Add(value, 3)
+  EXPECT_EQ(value.LeftAfterRelease, 1u);
+  EXPECT_EQ(r.lVal, 5);
+  EXPECT_EQ(ServerCanUnloadNow(), S_OK);
 }
 
 TEST_F(ComServerTest, InvokeRefusesWrongArguments) {
