@@ -828,6 +828,19 @@ TEST_F(SiteSqlite, AGridRowIsRefusedADuplicateAsTheEditPageRefusesIt) {
   EXPECT_EQ(Db(rows), "one:grid|three:grid");
 }
 
+// A list row is written as one text: each value in it is encoded as the page encodes it (markup
+// characters and quotes escaped, letters of any script as they are), the cells around it as they were.
+TEST_F(SiteSqlite, ListsEachValueEncodedAsThePageEncodesIt) {
+  Exec("sqlite", QString("INSERT INTO %1 (code, note) VALUES ('enc', '<b>\"Caf\u00e9\" & ''x''</b>')").arg(kCodes));
+  const QString id = Db(QString("SELECT id FROM %1 WHERE code = 'enc'").arg(kCodes));
+  Http http;
+  const Response r = http.Get(Url("/ListCodes"));
+  Exec("sqlite", QString("DELETE FROM %1 WHERE code = 'enc'").arg(kCodes));
+  ASSERT_EQ(r.status, 200);
+  EXPECT_TRUE(r.body.contains(QString("<td>%1</td><td>enc</td><td>&lt;b&gt;&quot;Caf\u00e9&quot; &amp; &#x27;x&#x27;&lt;/b&gt;</td><td class=\"actions\">").arg(id)))
+      << r.body.toStdString();
+}
+
 }  // namespace sitetest
 
 namespace sitetest {

@@ -328,6 +328,7 @@ const outputs = {
     { template: 'project/list/PendingUploads.cs.eta', output: 'Data/PendingUploads.cs' },
     { copy: 'project/list/modal.js', output: 'wwwroot/js/modal.js' },
     { template: 'project/list/ListAggregate.cs.eta', output: 'Data/ListAggregate.cs' },
+    { template: 'project/list/ListRow.cs.eta', output: 'Data/ListRow.cs' },
   ],
   object: [],
 };
