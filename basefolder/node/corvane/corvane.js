@@ -145,7 +145,8 @@ function holdsAll(it, data) {
 // none, so only what a template passes whole in place of its `it` (and copies of that) is looked
 // at for them.
 // The data a template includes others with is the same for all its includes (the page's data,
-// a field's): its names are read once, and its makers by the names added are kept with it.
+// a field's): its names are read once, and the makers it was joined with are kept with it, each
+// found again by the names a template adds (read without a list made of them).
 const makers = new Map();
 const withSymbols = new WeakSet();
 const joined = new WeakMap();
@@ -155,19 +156,25 @@ function join(data, more) {
     withSymbols.add(copy);
     return copy;
   }
+  let mine = joined.get(data);
+  if (!mine) joined.set(data, (mine = { names: Object.keys(data), made: [] }));
+  // for...in gives an object's names as Object.keys does, and those of its prototype after them:
+  // Object.prototype has none.
+  if (Object.getPrototypeOf(more) === Object.prototype) for (const m of mine.made) if (namesAre(more, m.added)) return m.make(data, more);
+  const { names } = mine;
   const added = Object.keys(more);
   const key = added.length === 1 ? added[0] : added.join('\0');
-  let mine = joined.get(data);
-  if (!mine) joined.set(data, (mine = { names: Object.keys(data), makers: new Map() }));
-  const hit = mine.makers.get(key);
-  if (hit && same(hit.added, added)) return hit.make(data, more);
-  const { names } = mine;
   let known = makers.get(key);
   if (!known) makers.set(key, (known = []));
   let m = known.find(k => same(k.names, names) && same(k.added, added));
   if (!m) known.push((m = { names, added, make: maker(names, added) }));
-  mine.makers.set(key, m);
+  if (!mine.made.includes(m)) mine.made.push(m);
   return m.make(data, more);
+}
+function namesAre(more, names) {
+  let i = 0;
+  for (const n in more) if (n !== names[i++]) return false;
+  return i === names.length;
 }
 function same(a, b) {
   if (a.length !== b.length) return false;
