@@ -216,6 +216,7 @@ const HELPERS = [
   ['block', "function block(name,fn){if(__eta.layout){if(fn){__eta.blocks[name]=capture(fn);}return '';}const b=it.__blocks||{};if(name in b){return b[name];}return fn?capture(fn):'';}"],
   ['blockAsync', "async function blockAsync(name,fn){if(__eta.layout){if(fn){__eta.blocks[name]=await captureAsync(fn);}return '';}const b=it.__blocks||{};if(name in b){return b[name];}return fn?await captureAsync(fn):'';}"],
 ];
+const STATE = 'let __eta = {res: "", e: this.config.escapeFunction, f: this.config.filterFunction, blocks: {}};';
 const LAYOUT_END = 'if (__eta.layout) {\n  __eta.res = include (__eta.layout, {...it, body: __eta.res, ...__eta.layoutData, __blocks: __eta.blocks});\n}\n';
 const named = (text, name) => new RegExp(`(?<![\\w$.])${name}(?![\\w$])`).test(text);
 function unused(fn) {
@@ -232,6 +233,9 @@ function unused(fn) {
       cut = true;
     }
   }
+  // Its state is only the text made, unless the code names the escape, the filter or the blocks.
+  const at = fn.indexOf(STATE);
+  if (at >= 0 && !/__eta\.(e|f|blocks)\b|__eta\s*\[/.test(fn.slice(0, at) + fn.slice(at + STATE.length))) fn = fn.slice(0, at) + 'let __eta = {res: ""};' + fn.slice(at + STATE.length);
   return fn;
 }
 // Eta's render of an included template, its function and options kept for the next time: the
