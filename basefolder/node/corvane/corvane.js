@@ -144,22 +144,37 @@ function holdsAll(it, data) {
 // symbols, which a literal of names does not copy, is spread: the model and its copies hold
 // none, so only what a template passes whole in place of its `it` (and copies of that) is looked
 // at for them.
+// The data a template includes others with is the same for all its includes (the page's data,
+// a field's): its names are read once, and the makers it was joined with are kept with it, each
+// found again by the names a template adds (read without a list made of them).
 const makers = new Map();
 const withSymbols = new WeakSet();
+const joined = new WeakMap();
 function join(data, more) {
   if (withSymbols.has(data) || Object.getOwnPropertySymbols(more).length) {
     const copy = { ...data, ...more };
     withSymbols.add(copy);
     return copy;
   }
-  const names = Object.keys(data), added = Object.keys(more);
+  let mine = joined.get(data);
+  if (!mine) joined.set(data, (mine = { names: Object.keys(data), made: [] }));
+  // for...in gives an object's names as Object.keys does, and those of its prototype after them:
+  // Object.prototype has none.
+  if (Object.getPrototypeOf(more) === Object.prototype) for (const m of mine.made) if (namesAre(more, m.added)) return m.make(data, more);
+  const { names } = mine;
+  const added = Object.keys(more);
   const key = added.length === 1 ? added[0] : added.join('\0');
   let known = makers.get(key);
   if (!known) makers.set(key, (known = []));
-  for (const m of known) if (same(m.names, names) && same(m.added, added)) return m.make(data, more);
-  const make = maker(names, added);
-  known.push({ names, added, make });
-  return make(data, more);
+  let m = known.find(k => same(k.names, names) && same(k.added, added));
+  if (!m) known.push((m = { names, added, make: maker(names, added) }));
+  if (!mine.made.includes(m)) mine.made.push(m);
+  return m.make(data, more);
+}
+function namesAre(more, names) {
+  let i = 0;
+  for (const n in more) if (n !== names[i++]) return false;
+  return i === names.length;
 }
 function same(a, b) {
   if (a.length !== b.length) return false;
@@ -183,9 +198,46 @@ const SLOT = 'let slot = (__eta_s, __eta_d) => this.slot(__eta_s, __eta_d, inclu
 const includePlugin = {
   processFnString(fn) {
     if (!fn.includes(INCLUDE)) return fn;
-    return fn.replace(INCLUDE, OWN_INCLUDE + '\n' + SLOT);
+    return unused(fn.replace(INCLUDE, OWN_INCLUDE + '\n' + SLOT));
   },
 };
+// Eta's function of a template makes its helpers anew at every call (include, slot, layout,
+// capture, block, their async forms): some ten closures for each include of each page, most of
+// which no template calls. A helper the template's code does not name is left out, and the end
+// that renders a layout where the template names none (only layout() sets one).
+const HELPERS = [
+  ['include', OWN_INCLUDE],
+  ['slot', SLOT],
+  ['includeAsync', 'let includeAsync = (__eta_t, __eta_d) => this.renderAsync(__eta_t, {...it, ...(__eta_d ?? {})}, options);'],
+  ['layout', 'function layout(path, data) {\n  __eta.layout = path;\n  __eta.layoutData = data;\n}'],
+  ['output', 'function output(s){__eta.res+=s;}'],
+  ['capture', "function capture(fn){const s=__eta.res;__eta.res='';try{fn();return __eta.res}finally{__eta.res=s;}}"],
+  ['captureAsync', "async function captureAsync(fn){const s=__eta.res;__eta.res='';try{await fn();return __eta.res}finally{__eta.res=s;}}"],
+  ['block', "function block(name,fn){if(__eta.layout){if(fn){__eta.blocks[name]=capture(fn);}return '';}const b=it.__blocks||{};if(name in b){return b[name];}return fn?capture(fn):'';}"],
+  ['blockAsync', "async function blockAsync(name,fn){if(__eta.layout){if(fn){__eta.blocks[name]=await captureAsync(fn);}return '';}const b=it.__blocks||{};if(name in b){return b[name];}return fn?await captureAsync(fn):'';}"],
+];
+const STATE = 'let __eta = {res: "", e: this.config.escapeFunction, f: this.config.filterFunction, blocks: {}};';
+const LAYOUT_END = 'if (__eta.layout) {\n  __eta.res = include (__eta.layout, {...it, body: __eta.res, ...__eta.layoutData, __blocks: __eta.blocks});\n}\n';
+const named = (text, name) => new RegExp(`(?<![\\w$.])${name}(?![\\w$])`).test(text);
+function unused(fn) {
+  for (let cut = true; cut; ) {
+    cut = false;
+    if (fn.includes(LAYOUT_END) && !fn.includes('function layout(') && !fn.replace(LAYOUT_END, '').includes('__eta.layout')) {
+      fn = fn.replace(LAYOUT_END, '');
+      cut = true;
+    }
+    for (const [name, text] of HELPERS) {
+      const at = fn.indexOf(text);
+      if (at < 0 || named(fn.slice(0, at) + fn.slice(at + text.length), name)) continue;
+      fn = fn.slice(0, at) + fn.slice(at + text.length);
+      cut = true;
+    }
+  }
+  // Its state is only the text made, unless the code names the escape, the filter or the blocks.
+  const at = fn.indexOf(STATE);
+  if (at >= 0 && !/__eta\.(e|f|blocks)\b|__eta\s*\[/.test(fn.slice(0, at) + fn.slice(at + STATE.length))) fn = fn.slice(0, at) + 'let __eta = {res: ""};' + fn.slice(at + STATE.length);
+  return fn;
+}
 // Eta's render of an included template, its function and options kept for the next time: the
 // options a template gets are its file (what its includes are resolved against) and async.
 function fastIncludes(eta) {

@@ -316,6 +316,14 @@ function paths(value) {
   };
 }
 
+// A phrase's id and its arguments as [id, ...args].join(', ') gives them (an argument that is
+// undefined or null empty), without the list.
+function phraseArgs(id, args) {
+  let text = id;
+  for (let i = 0; i < args.length; i++) text += ', ' + (args[i] === undefined || args[i] === null ? '' : String(args[i]));
+  return text;
+}
+
 // Format 2 is format 1 with "defaults": the members objects and fields leave out.
 const FORMAT = 2;
 
@@ -389,8 +397,8 @@ function build(value, templatePages = new Set(), templatePhrases = {}) {
     // visitor's language: as a C# expression, and as Razor output.
     tx: key => `Texts.Caption(${cs(key)})`,
     rt: key => `@Texts.Caption(${cs(key)})`,
-    ph: (id, ...args) => `Texts.Phrase(${[cs(id), ...args].join(', ')})`,
-    rp: (id, ...args) => `@(Texts.Phrase(${[cs(id), ...args].join(', ')}))`,
+    ph: (id, ...args) => `Texts.Phrase(${phraseArgs(cs(id), args)})`,
+    rp: (id, ...args) => `@(Texts.Phrase(${phraseArgs(cs(id), args)}))`,
     // The C# initializer of a list of values: "{ a, b }", "{ }" when it holds none.
     braces: values => (values.length ? `{ ${values.join(', ')} }` : '{ }'),
   };

@@ -9,8 +9,16 @@ const KEYWORDS = new Set(('abstract as base bool break byte case catch char chec
   'stackalloc static string struct switch this throw true try typeof uint ulong unchecked unsafe ' +
   'ushort using virtual void volatile while').split(' '));
 
-// The identifier for one name, before any collision is considered.
+// The identifier for one name, before any collision is considered. Kept per name: the fields
+// of a database's tables share a few names (id, name, ...).
+const identifiers = new Map();
 function identifier(name) {
+  const key = String(name ?? '');
+  let id = identifiers.get(key);
+  if (id === undefined) identifiers.set(key, (id = identifierOf(key)));
+  return id;
+}
+function identifierOf(name) {
   const parts = String(name ?? '').normalize('NFC').split(/[^\p{L}\p{Nd}]+/u).filter(Boolean);
   let id = parts.map(p => {
     const first = String.fromCodePoint(p.codePointAt(0));

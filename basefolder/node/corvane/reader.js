@@ -50,13 +50,13 @@ function entriesOf(section, table) {
   return known;
 }
 class Node {
-  constructor(value, path, section, defaults = NONE, lists = NONE, table = tableOf(defaults)) {
+  constructor(value, path, section, defaults = NONE, lists = NONE, table = tableOf(defaults), known = section === undefined ? null : entriesOf(section, table)) {
     this.value = value === null || value === undefined ? {} : value;
     this.path = path;
     this.section = section;
     this.defaults = defaults;
     this.table = table;
-    this.entries = section === undefined ? null : entriesOf(section, table);
+    this.entries = known;
     this.lists = lists;
     if (kindOf(this.value) !== 'object') throw new GenerationError(`${path || 'The generation script'} is not an object`);
   }
@@ -121,7 +121,8 @@ class Node {
     const [defaults, lists] = (Object.prototype.hasOwnProperty.call(this.lists, key) && this.lists[key]) || [NONE, NONE];
     const table = tableOf(defaults);
     const section = sectionOf(m);
-    return v.map((e, i) => new Node(e, `${this.at(key)}[${i}]`, section, defaults, lists, table));
+    const at = this.at(key), known = section === undefined ? null : entriesOf(section, table);
+    return v.map((e, i) => new Node(e, `${at}[${i}]`, section, defaults, lists, table, known));
   }
   // A text; numbers and true/false are taken as their text.
   text(key, dflt) {

@@ -278,12 +278,16 @@ function site(model, ctx) {
     if (!storedOf.has(s.key)) storedOf.set(s.key, new Map());
     if (!storedOf.get(s.key).has(s.table)) storedOf.get(s.key).set(s.table, s);
   }
+  // A point's stored entries by table and its default are looked up once, not per object.
   const codeOf = (p, table) => {
-    const lang = langOf(p.type);
-    const key = [p.type, p.section, p.name, lang, p.id].join('\u0001');
-    const hit = storedOf.has(key) ? storedOf.get(key).get(table) : undefined;
+    if (!p.own) {
+      const lang = langOf(p.type);
+      const key = [p.type, p.section, p.name, lang, p.id].join('\u0001');
+      p.own = { stored: storedOf.get(key), dflt: { code: lang === 'Template' ? '' : p.defaults[lang] || '', stored: null } };
+    }
+    const hit = p.own.stored ? p.own.stored.get(table) : undefined;
     if (hit && hit.code.trim()) return { code: hit.code, stored: hit };
-    return { code: lang === 'Template' ? '' : p.defaults[lang] || '', stored: null };
+    return p.own.dflt;
   };
   for (const o of model.objects) o.code = {};
   const tables = byTableVar(model.objects);
@@ -322,7 +326,7 @@ function site(model, ctx) {
         const placed = ranks.get(o);
         if (placed.rank[at] !== undefined && placed.rank[at] >= rank) continue;
         if (placed.from[at]) used.delete(placed.from[at]);
-        o.code[at] = resolve(code, `${o.name}: ${label}`, o, tables);
+        o.code[at] = code.includes('{{{') ? resolve(code, `${o.name}: ${label}`, o, tables) : code;
         placed.rank[at] = rank;
         placed.from[at] = hit;
         if (hit) used.add(hit);
