@@ -136,4 +136,49 @@ TEST(PmValues, AValueHoldsOnlyWhatLoadingItAgainWouldLeaveAsItIs) {
   }
 }
 
+// Only the values set take room, so an object grows as it is given more of them: every value
+// of every property, set in a scattered order, replaced, cleared and set again, reads back,
+// and the ones never set read their defaults.
+TEST(PmValues, EveryPropertyOfAnObjectKeepsItsValueAsTheObjectGrows) {
+  const TModelPropTable& Props = TModelPropTable::Of(PmkField);
+  const int N = Props.Count();
+  // A value of the property's type that tells the property apart from the others.
+  const auto ValueOf = [&](int AIndex, int ARound) -> QVariant {
+    switch (Props.At(AIndex).Type) {
+      case PmBool: return (AIndex + ARound) % 2 == 0;
+      case PmInt: return AIndex * 1000 + ARound;
+      case PmInt64: return qlonglong(AIndex) * 10000000000LL + ARound;
+      case PmFloat: return AIndex + ARound / 4.0;
+      default: return QStringLiteral("%1 %2 %3").arg(Props.Name(AIndex)).arg(ARound).arg(AIndex % 5 ? "a" : "Ω");
+    }
+  };
+  TModelField F(std::make_shared<TModelState>());
+  std::vector<int> Order;
+  for (int I = 0; I < N; ++I) Order.push_back((I * 37) % N);  // 37 and 178 share no factor
+  // Half of them first, the rest after: the first half's values survive the growth.
+  for (int K = 0; K < N; ++K) {
+    const int I = Order[K];
+    if (I % 3 == 0) continue;  // never set
+    F.Load(I, ValueOf(I, 0));
+    if (K % 7 == 0) F.Load(I, ValueOf(I, 1));  // replaced
+    if (K % 11 == 0) F.Load(I, QVariant());    // cleared
+    if (K % 22 == 0) F.Load(I, ValueOf(I, 2)); // set again after clearing
+  }
+  for (int K = 0; K < N; ++K) {
+    const int I = Order[K];
+    SCOPED_TRACE(Props.Name(I).toStdString());
+    const bool Cleared = I % 3 != 0 && K % 11 == 0 && K % 22 != 0;
+    if (I % 3 == 0 || Cleared) {
+      EXPECT_FALSE(F.IsSet(I));
+      EXPECT_EQ(F.Value(I), Props.DefaultValue(I));
+      continue;
+    }
+    const QVariant Want = ValueOf(I, K % 22 == 0 ? 2 : K % 7 == 0 ? 1 : 0);
+    EXPECT_TRUE(F.IsSet(I));
+    EXPECT_EQ(F.Value(I).metaType(), Want.metaType());
+    EXPECT_EQ(F.Value(I), Want);
+    EXPECT_TRUE(F.Holds(I, Want));
+  }
+}
+
 }  // namespace
