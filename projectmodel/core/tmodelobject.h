@@ -22,7 +22,10 @@ class TModelObject {
   QVariant Value(int AIndex) const;
   QString Text(int AIndex) const { return Value(AIndex).toString(); }
   bool Bool(int AIndex) const { return Value(AIndex).toBool(); }
-  int Int(int AIndex) const { return Value(AIndex).toInt(); }
+  int Int(int AIndex) const {
+    int V;
+    return FValues->NativeInt(AIndex, V) ? V : Value(AIndex).toInt();
+  }
   qlonglong Int64(int AIndex) const { return Value(AIndex).toLongLong(); }
   double Float(int AIndex) const { return Value(AIndex).toDouble(); }
   bool IsSet(int AIndex) const { return FValues->IsSet(AIndex); }

@@ -50,6 +50,15 @@ class TModelValues {
     const std::uint64_t* S = NativeSlot(AIndex);
     return S && TextHolds(*S, AValue);
   }
+  // The value of an integer property stored as one, without making a QVariant of it; false
+  // when none is stored or it is of another type.
+  bool NativeInt(int AIndex, int& AValue) const {
+    if (FProps->At(AIndex).Type != PmInt) return false;
+    const std::uint64_t* S = NativeSlot(AIndex);
+    if (!S) return false;
+    AValue = int(std::int32_t(std::uint32_t(*S)));
+    return true;
+  }
   // Stores a text without making a QString of it first (what reading a file does).
   void SetText(int AIndex, QStringView AText);
   // Room for this many more characters of text, so that the values read for one object grow
