@@ -59,6 +59,13 @@ class TModelValues {
     AValue = int(std::int32_t(std::uint32_t(*S)));
     return true;
   }
+  bool NativeBool(int AIndex, bool& AValue) const {
+    if (FProps->At(AIndex).Type != PmBool) return false;
+    const std::uint64_t* S = NativeSlot(AIndex);
+    if (!S) return false;
+    AValue = *S != 0;
+    return true;
+  }
   // Stores a text without making a QString of it first (what reading a file does).
   void SetText(int AIndex, QStringView AText);
   // Room for this many more characters of text, so that the values read for one object grow

@@ -181,4 +181,48 @@ TEST(PmValues, EveryPropertyOfAnObjectKeepsItsValueAsTheObjectGrows) {
   }
 }
 
+// What a synchronisation compares a field with: a value it holds, or for one it holds none of,
+// the property's default of the same type (a project opened again stores no value at its
+// default); the typed forms answer as the value made of them.
+TEST(PmValues, AFieldReadsItsDefaultOnlyInTheDefaultsType) {
+  struct TRead {
+    const char* What;
+    int Index;
+    QVariant Value;
+    bool Reads;
+  };
+  const TRead Cases[] = {
+      {"a flag at its default on", FldP_Available, true, true},
+      {"a flag off where the default is on", FldP_Available, false, false},
+      {"a flag at its default off", FldP_NotNull, false, true},
+      {"an integer at its default", FldP_Size, 0, true},
+      {"another integer", FldP_Size, 1, false},
+      {"a 64-bit zero for an integer", FldP_Size, qlonglong(0), false},
+      {"a text of the default for an integer", FldP_Size, QStringLiteral("0"), false},
+      {"a flag for an integer", FldP_Size, false, false},
+      {"the default text", FldP_EditTag, QStringLiteral("TEXT"), true},
+      {"the default text in another case", FldP_EditTag, QStringLiteral("text"), false},
+      {"an empty text for an empty default", FldP_Caption, QString(QLatin1String("")), true},
+      {"a null text for an empty default", FldP_Caption, QString(), true},
+      {"a text for an empty default", FldP_Caption, QStringLiteral(" "), false},
+      {"the default list of allowed values", FldP_AllowedValues, QStringLiteral("[]"), true},
+  };
+  for (const TRead& C : Cases) {
+    SCOPED_TRACE(C.What);
+    TModelField F(std::make_shared<TModelState>());
+    F.Load(FldP_FieldName, QStringLiteral("Name"));
+    EXPECT_EQ(F.Reads(C.Index, C.Value), C.Reads);
+    if (C.Value.metaType() == QMetaType::fromType<QString>()) {
+      EXPECT_EQ(F.Reads(C.Index, C.Value.toString()), C.Reads);
+    } else if (C.Value.metaType() == QMetaType::fromType<int>()) {
+      EXPECT_EQ(F.Reads(C.Index, C.Value.toInt()), C.Reads);
+    } else if (C.Value.metaType() == QMetaType::fromType<bool>()) {
+      EXPECT_EQ(F.Reads(C.Index, C.Value.toBool()), C.Reads);
+    }
+    // Once stored, the value is read whatever the default.
+    F.Load(C.Index, C.Value);
+    EXPECT_TRUE(F.Reads(C.Index, C.Value));
+  }
+}
+
 }  // namespace
