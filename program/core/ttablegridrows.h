@@ -36,6 +36,10 @@ const QSet<int>& ReportColumns();
 // The sort clause of an object: its sort fields (positions 1 to 6) quoted with the
 // database's quotes, each followed by its order, joined by ", ".
 QString GetTableSortClause(const TZKTable& ATable, const QString& AQuoteStart, const QString& AQuoteEnd);
+// The same of the object's fields, in their order, as TableFields gives them.
+QString GetTableSortClause(const QList<TZKField>& AFields, const QString& AQuoteStart, const QString& AQuoteEnd);
+// The object's fields in their order (none for a null object).
+QList<TZKField> TableFields(const TZKTable& ATable);
 
 // Writes an object's cells into its grid row. AWithSearchTexts also writes the search
 // default, type and fields per row, which only the row's builder writes.

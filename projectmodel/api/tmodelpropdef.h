@@ -37,6 +37,22 @@ enum TModelApplies : unsigned {
   PmAny = PmPlain | PmReports,
 };
 
+// The kinds (TModelApplies) an object of the type ("TABLE", "VIEW", "REPORT", ...) and, for a
+// report, the report type is: what of the table and field properties applies to it.
+inline unsigned PmKindMaskOf(const QString& ATableType, const QString& AReportType) {
+  if (ATableType == QLatin1String("VIEW")) return PmView;
+  if (ATableType == QLatin1String("CUSTOMVIEW")) return PmCustomView;
+  if (ATableType == QLatin1String("LINKTABLE")) return PmLinkTable;
+  if (ATableType == QLatin1String("REPORT")) {
+    if (AReportType == QLatin1String("summary")) return PmSummary;
+    if (AReportType == QLatin1String("crosstab")) return PmCrosstab;
+    if (AReportType == QLatin1String("dashboard")) return PmDashboard;
+    if (AReportType == QLatin1String("custom")) return PmCustom;
+    return PmOtherReport;
+  }
+  return PmTable;
+}
+
 enum TModelKind {
   PmkProject,
   PmkDatabase,

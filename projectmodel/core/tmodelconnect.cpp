@@ -97,6 +97,8 @@ bool EachDbValue(const TSchemaField& S, F&& AVisit) {
 
 // The field's values as the database has them; its settings are left alone.
 void ApplyField(TModelField& AField, const TSchemaField& ASource) {
+  // The texts' room at once (the values list is "[]" for most columns).
+  AField.ReserveText(ASource.DataTypeName.size() + ASource.DbDefault.size() + 24);
   EachDbValue(ASource, [&](int AIndex, const auto& AValue) {
     AField.Load(AIndex, AValue);
     return true;

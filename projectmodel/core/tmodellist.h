@@ -91,7 +91,10 @@ class TModelList {
     if (Items.empty()) return;
     const int OI = Items.front()->Props().OrderIndex();
     if (OI < 0) return;
-    std::stable_sort(Items.begin(), Items.end(), [OI](const Ptr& A, const Ptr& B) { return A->Int(OI) < B->Int(OI); });
+    const auto ByOrder = [OI](const Ptr& A, const Ptr& B) { return A->Int(OI) < B->Int(OI); };
+    // Mostly the list is in order already (another list's order changed): a look through it
+    // leaves it as the sort would, without the sort's buffer.
+    if (!std::is_sorted(Items.begin(), Items.end(), ByOrder)) std::stable_sort(Items.begin(), Items.end(), ByOrder);
   }
 
   TModelStatePtr FState;

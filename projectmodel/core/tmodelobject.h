@@ -21,8 +21,14 @@ class TModelObject {
   // The stored value, or the property's default.
   QVariant Value(int AIndex) const;
   QString Text(int AIndex) const { return Value(AIndex).toString(); }
-  bool Bool(int AIndex) const { return Value(AIndex).toBool(); }
-  int Int(int AIndex) const { return Value(AIndex).toInt(); }
+  bool Bool(int AIndex) const {
+    bool V;
+    return FValues->NativeBool(AIndex, V) ? V : Value(AIndex).toBool();
+  }
+  int Int(int AIndex) const {
+    int V;
+    return FValues->NativeInt(AIndex, V) ? V : Value(AIndex).toInt();
+  }
   qlonglong Int64(int AIndex) const { return Value(AIndex).toLongLong(); }
   double Float(int AIndex) const { return Value(AIndex).toDouble(); }
   bool IsSet(int AIndex) const { return FValues->IsSet(AIndex); }
@@ -44,7 +50,7 @@ class TModelObject {
   // The file leaves out a value at its default, so a project opened again holds none of them.
   template <class T>
   bool Reads(int AIndex, const T& AValue) const {
-    return FValues->IsSet(AIndex) ? FValues->Holds(AIndex, AValue) : IsDefault(AIndex, QVariant(AValue));
+    return FValues->IsSet(AIndex) ? FValues->Holds(AIndex, AValue) : DefaultIs(AIndex, AValue);
   }
   bool IsDefault(int AIndex, const QVariant& AValue) const;
   // The same for a text of a text or variant property, taken without a copy of its own.
@@ -83,5 +89,19 @@ class TModelObject {
   TModelStatePtr FState;
 
  private:
+  // IsDefault for a value of the C++ type, as for the QVariant made of it, without making one.
+  template <class T>
+  bool DefaultIs(int AIndex, const T& AValue) const {
+    return IsDefault(AIndex, QVariant(AValue));
+  }
+  bool DefaultIs(int AIndex, bool AValue) const { return DefaultOf<bool>(AIndex, AValue); }
+  bool DefaultIs(int AIndex, int AValue) const { return DefaultOf<int>(AIndex, AValue); }
+  bool DefaultIs(int AIndex, const QString& AValue) const { return DefaultOf<QString>(AIndex, AValue); }
+  template <class T>
+  bool DefaultOf(int AIndex, const T& AValue) const {
+    const QVariant& Default = FProps->DefaultValue(AIndex);
+    return Default.metaType() == QMetaType::fromType<T>() && *static_cast<const T*>(Default.constData()) == AValue;
+  }
+
   TModelWritten<TModelValues> FValues;  // unset: the default
 };

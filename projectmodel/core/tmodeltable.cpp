@@ -3,21 +3,7 @@
 TModelTable::TModelTable(TModelStatePtr AState)
     : TModelObject(PmkTable, AState), FFields(AState), FCharts(AState), FFileList(AState) {}
 
-unsigned TModelTable::KindMaskOf(const QString& ATableType, const QString& AReportType) {
-  if (ATableType == QLatin1String("VIEW")) return PmView;
-  if (ATableType == QLatin1String("CUSTOMVIEW")) return PmCustomView;
-  if (ATableType == QLatin1String("LINKTABLE")) return PmLinkTable;
-  if (ATableType == QLatin1String("REPORT")) {
-    if (AReportType == QLatin1String("summary")) return PmSummary;
-    if (AReportType == QLatin1String("crosstab")) return PmCrosstab;
-    if (AReportType == QLatin1String("dashboard")) return PmDashboard;
-    if (AReportType == QLatin1String("custom")) return PmCustom;
-    return PmOtherReport;
-  }
-  return PmTable;
-}
-
-unsigned TModelTable::KindMask() const { return KindMaskOf(TableType(), ReportType()); }
+unsigned TModelTable::KindMask() const { return PmKindMaskOf(TableType(), ReportType()); }
 
 std::shared_ptr<TModelField> TModelTable::AddField(const QString& AName) {
   FState->Begin();

@@ -17,10 +17,8 @@ class TModelTable : public TModelObject, public std::enable_shared_from_this<TMo
   QString ListKey() const { return Name(); }
   QString TableType() const { return Text(TblP_TableType); }
   QString ReportType() const { return Text(TblP_ReportType); }
-  // One of the PmTable ... PmOtherReport bits, from TableType and ReportType.
+  // One of the PmTable ... PmOtherReport bits, from TableType and ReportType (PmKindMaskOf).
   unsigned KindMask() const override;
-  // The kind mask of a type tag and report type.
-  static unsigned KindMaskOf(const QString& ATableType, const QString& AReportType);
 
   TModelList<TModelField>& Fields() { return FFields; }
   const TModelList<TModelField>& Fields() const { return FFields; }

@@ -1,5 +1,6 @@
 #include "projectmodel/core/tmodelvalues.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -23,35 +24,56 @@ QMetaType NativeType(TModelType AType) {
 
 }  // namespace
 
+// A slot's position is kept in a byte.
+static_assert(PrjP__Count < 255 && DbP__Count < 255 && LdbP__Count < 255 && TblP__Count < 255 && FldP__Count < 255 &&
+              ChtP__Count < 255 && RelP__Count < 255 && MnuP__Count < 255 && DshP__Count < 255 &&
+              FilP__Count < 255 && ExtP__Count < 255 && ScrP__Count < 255);
+
 TModelValues::~TModelValues() {
-  if (!FSlots) return;
-  for (int I = 0; I < FProps->Count(); ++I)
-    if (Tags()[I] == TagBoxed) delete reinterpret_cast<QVariant*>(FSlots[I]);
+  if (!FBlock) return;
+  for (int P = 0; P < FCount; ++P)
+    if (Tags()[P] == TagBoxed) delete reinterpret_cast<QVariant*>(Slots()[P]);
 }
 
-void TModelValues::EnsureSlots() {
-  if (FSlots) return;
+int TModelValues::SlotFor(int AIndex) {
+  const int P = Position(AIndex);
+  if (P >= 0) return P;
+  if (FCount == FCapacity) Grow();
+  Positions()[AIndex] = std::uint8_t(FCount + 1);
+  return FCount++;
+}
+
+// Room for more slots: the first few in one small block, then twice as many each time, never
+// more than the kind has properties.
+void TModelValues::Grow() {
   const int N = FProps->Count();
-  // Slots and tags in one block; a zero tag is an unset slot.
-  const std::size_t Words = std::size_t(N) + (std::size_t(N) + 7) / 8;
-  FSlots.reset(new std::uint64_t[Words]());
+  const int Capacity = std::min(N, FCapacity ? 2 * int(FCapacity) : 16);
+  const std::size_t Words = PositionWords() + std::size_t(Capacity) + (std::size_t(Capacity) + 7) / 8;
+  std::unique_ptr<std::uint64_t[]> Block(new std::uint64_t[Words]());
+  if (FBlock) {
+    std::memcpy(Block.get(), FBlock.get(), (PositionWords() + FCount) * sizeof(std::uint64_t));
+    std::memcpy(reinterpret_cast<std::uint8_t*>(Block.get() + PositionWords() + Capacity), Tags(), FCount);
+  }
+  FBlock = std::move(Block);
+  FCapacity = std::uint16_t(Capacity);
 }
 
-void TModelValues::Clear(int AIndex) {
-  std::uint8_t& Tag = Tags()[AIndex];
-  if (Tag == TagBoxed) delete reinterpret_cast<QVariant*>(FSlots[AIndex]);
+void TModelValues::Clear(int APosition, int AIndex) {
+  std::uint8_t& Tag = Tags()[APosition];
+  std::uint64_t& Slot = Slots()[APosition];
+  if (Tag == TagBoxed) delete reinterpret_cast<QVariant*>(Slot);
   else if (Tag == TagNative && NativeType(FProps->At(AIndex).Type) == QMetaType::fromType<QString>()) {
-    const std::uint64_t S = FSlots[AIndex];
-    FDeadText += (S & LengthMask) * ((S & Utf16Flag) ? 2 : 1);
+    FDeadText += (Slot & LengthMask) * ((Slot & Utf16Flag) ? 2 : 1);
   }
   Tag = TagUnset;
-  FSlots[AIndex] = 0;
+  Slot = 0;
 }
 
 QVariant TModelValues::Get(int AIndex) const {
-  if (!FSlots) return QVariant();
-  const std::uint64_t S = FSlots[AIndex];
-  switch (Tags()[AIndex]) {
+  const int P = Position(AIndex);
+  if (P < 0) return QVariant();
+  const std::uint64_t S = Slots()[P];
+  switch (Tags()[P]) {
     case TagUnset: return QVariant();
     case TagBoxed: return *reinterpret_cast<const QVariant*>(S);
   }
@@ -71,14 +93,17 @@ QVariant TModelValues::Get(int AIndex) const {
 }
 
 void TModelValues::Set(int AIndex, const QVariant& AValue) {
-  if (!AValue.isValid() && !FSlots) return;
-  EnsureSlots();
-  Clear(AIndex);
-  if (!AValue.isValid()) return;
+  if (!AValue.isValid()) {
+    const int P = Position(AIndex);
+    if (P >= 0) Clear(P, AIndex);
+    return;
+  }
+  const int P = SlotFor(AIndex);
+  Clear(P, AIndex);
   const TModelType Type = FProps->At(AIndex).Type;
   if (AValue.metaType() != NativeType(Type)) {
-    FSlots[AIndex] = reinterpret_cast<std::uint64_t>(new QVariant(AValue));
-    Tags()[AIndex] = TagBoxed;
+    Slots()[P] = reinterpret_cast<std::uint64_t>(new QVariant(AValue));
+    Tags()[P] = TagBoxed;
     return;
   }
   std::uint64_t S = 0;
@@ -99,19 +124,20 @@ void TModelValues::Set(int AIndex, const QVariant& AValue) {
       break;
     }
   }
-  FSlots[AIndex] = S;
-  Tags()[AIndex] = TagNative;
+  Slots()[P] = S;
+  Tags()[P] = TagNative;
 }
 
 bool TModelValues::Holds(int AIndex, const QVariant& AValue) const {
-  const std::uint8_t Tag = FSlots ? Tags()[AIndex] : std::uint8_t(TagUnset);
+  const int P = Position(AIndex);
+  const std::uint8_t Tag = P >= 0 ? Tags()[P] : std::uint8_t(TagUnset);
   if (!AValue.isValid()) return Tag == TagUnset;
   const TModelType Type = FProps->At(AIndex).Type;
   const QMetaType Meta = AValue.metaType();
   if (Meta != NativeType(Type)) {
     if (Tag != TagBoxed) return false;
     // Only types whose equality is their identity; a null text is not an empty one.
-    const QVariant& Held = *reinterpret_cast<const QVariant*>(FSlots[AIndex]);
+    const QVariant& Held = *reinterpret_cast<const QVariant*>(Slots()[P]);
     if (Held.metaType() != Meta) return false;
     if (Meta == QMetaType::fromType<QString>()) {
       const QString& A = *static_cast<const QString*>(Held.constData());
@@ -124,7 +150,7 @@ bool TModelValues::Holds(int AIndex, const QVariant& AValue) const {
     return Plain && Held == AValue;
   }
   if (Tag != TagNative) return false;
-  const std::uint64_t S = FSlots[AIndex];
+  const std::uint64_t S = Slots()[P];
   switch (Type) {
     case PmText:
     case PmVariant: return TextHolds(S, *static_cast<const QString*>(AValue.constData()));
@@ -156,11 +182,11 @@ void TModelValues::SetText(int AIndex, QStringView AText) {
     Set(AIndex, AText.toString());
     return;
   }
-  EnsureSlots();
-  Clear(AIndex);
+  const int P = SlotFor(AIndex);
+  Clear(P, AIndex);
   // A text read from a file is never null: an empty attribute is an empty text.
-  FSlots[AIndex] = AppendText(AText);
-  Tags()[AIndex] = TagNative;
+  Slots()[P] = AppendText(AText);
+  Tags()[P] = TagNative;
 }
 
 void TModelValues::ReserveText(qsizetype AChars) { FText.reserve(FText.size() + std::size_t(AChars)); }
@@ -203,8 +229,9 @@ void TModelValues::Compact() {
   FText.reserve(Old.size() - FDeadText);
   FDeadText = 0;
   for (int I = 0; I < FProps->Count(); ++I) {
-    if (Tags()[I] != TagNative || NativeType(FProps->At(I).Type) != QMetaType::fromType<QString>()) continue;
-    std::uint64_t& S = FSlots[I];
+    const int P = Position(I);
+    if (P < 0 || Tags()[P] != TagNative || NativeType(FProps->At(I).Type) != QMetaType::fromType<QString>()) continue;
+    std::uint64_t& S = Slots()[P];
     const std::size_t Bytes = std::size_t(S & LengthMask) * ((S & Utf16Flag) ? 2 : 1);
     const std::size_t Offset = FText.size();
     FText.insert(FText.end(), Old.data() + (S >> 32), Old.data() + (S >> 32) + Bytes);

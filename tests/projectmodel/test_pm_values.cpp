@@ -136,4 +136,93 @@ TEST(PmValues, AValueHoldsOnlyWhatLoadingItAgainWouldLeaveAsItIs) {
   }
 }
 
+// Only the values set take room, so an object grows as it is given more of them: every value
+// of every property, set in a scattered order, replaced, cleared and set again, reads back,
+// and the ones never set read their defaults.
+TEST(PmValues, EveryPropertyOfAnObjectKeepsItsValueAsTheObjectGrows) {
+  const TModelPropTable& Props = TModelPropTable::Of(PmkField);
+  const int N = Props.Count();
+  // A value of the property's type that tells the property apart from the others.
+  const auto ValueOf = [&](int AIndex, int ARound) -> QVariant {
+    switch (Props.At(AIndex).Type) {
+      case PmBool: return (AIndex + ARound) % 2 == 0;
+      case PmInt: return AIndex * 1000 + ARound;
+      case PmInt64: return qlonglong(AIndex) * 10000000000LL + ARound;
+      case PmFloat: return AIndex + ARound / 4.0;
+      default: return QStringLiteral("%1 %2 %3").arg(Props.Name(AIndex)).arg(ARound).arg(AIndex % 5 ? "a" : "Ω");
+    }
+  };
+  TModelField F(std::make_shared<TModelState>());
+  std::vector<int> Order;
+  for (int I = 0; I < N; ++I) Order.push_back((I * 37) % N);  // 37 and 178 share no factor
+  // Half of them first, the rest after: the first half's values survive the growth.
+  for (int K = 0; K < N; ++K) {
+    const int I = Order[K];
+    if (I % 3 == 0) continue;  // never set
+    F.Load(I, ValueOf(I, 0));
+    if (K % 7 == 0) F.Load(I, ValueOf(I, 1));  // replaced
+    if (K % 11 == 0) F.Load(I, QVariant());    // cleared
+    if (K % 22 == 0) F.Load(I, ValueOf(I, 2)); // set again after clearing
+  }
+  for (int K = 0; K < N; ++K) {
+    const int I = Order[K];
+    SCOPED_TRACE(Props.Name(I).toStdString());
+    const bool Cleared = I % 3 != 0 && K % 11 == 0 && K % 22 != 0;
+    if (I % 3 == 0 || Cleared) {
+      EXPECT_FALSE(F.IsSet(I));
+      EXPECT_EQ(F.Value(I), Props.DefaultValue(I));
+      continue;
+    }
+    const QVariant Want = ValueOf(I, K % 22 == 0 ? 2 : K % 7 == 0 ? 1 : 0);
+    EXPECT_TRUE(F.IsSet(I));
+    EXPECT_EQ(F.Value(I).metaType(), Want.metaType());
+    EXPECT_EQ(F.Value(I), Want);
+    EXPECT_TRUE(F.Holds(I, Want));
+  }
+}
+
+// What a synchronisation compares a field with: a value it holds, or for one it holds none of,
+// the property's default of the same type (a project opened again stores no value at its
+// default); the typed forms answer as the value made of them.
+TEST(PmValues, AFieldReadsItsDefaultOnlyInTheDefaultsType) {
+  struct TRead {
+    const char* What;
+    int Index;
+    QVariant Value;
+    bool Reads;
+  };
+  const TRead Cases[] = {
+      {"a flag at its default on", FldP_Available, true, true},
+      {"a flag off where the default is on", FldP_Available, false, false},
+      {"a flag at its default off", FldP_NotNull, false, true},
+      {"an integer at its default", FldP_Size, 0, true},
+      {"another integer", FldP_Size, 1, false},
+      {"a 64-bit zero for an integer", FldP_Size, qlonglong(0), false},
+      {"a text of the default for an integer", FldP_Size, QStringLiteral("0"), false},
+      {"a flag for an integer", FldP_Size, false, false},
+      {"the default text", FldP_EditTag, QStringLiteral("TEXT"), true},
+      {"the default text in another case", FldP_EditTag, QStringLiteral("text"), false},
+      {"an empty text for an empty default", FldP_Caption, QString(QLatin1String("")), true},
+      {"a null text for an empty default", FldP_Caption, QString(), true},
+      {"a text for an empty default", FldP_Caption, QStringLiteral(" "), false},
+      {"the default list of allowed values", FldP_AllowedValues, QStringLiteral("[]"), true},
+  };
+  for (const TRead& C : Cases) {
+    SCOPED_TRACE(C.What);
+    TModelField F(std::make_shared<TModelState>());
+    F.Load(FldP_FieldName, QStringLiteral("Name"));
+    EXPECT_EQ(F.Reads(C.Index, C.Value), C.Reads);
+    if (C.Value.metaType() == QMetaType::fromType<QString>()) {
+      EXPECT_EQ(F.Reads(C.Index, C.Value.toString()), C.Reads);
+    } else if (C.Value.metaType() == QMetaType::fromType<int>()) {
+      EXPECT_EQ(F.Reads(C.Index, C.Value.toInt()), C.Reads);
+    } else if (C.Value.metaType() == QMetaType::fromType<bool>()) {
+      EXPECT_EQ(F.Reads(C.Index, C.Value.toBool()), C.Reads);
+    }
+    // Once stored, the value is read whatever the default.
+    F.Load(C.Index, C.Value);
+    EXPECT_TRUE(F.Reads(C.Index, C.Value));
+  }
+}
+
 }  // namespace

@@ -319,11 +319,8 @@ bool TObjectTreeDock::ShowChanged(const TZKDatabase& ADb, const QStringList& ANa
   return true;
 }
 
-void TObjectTreeDock::AddFieldNodes(const TZKTable& ATable, TTreeGridNode* ANode) {
-  TZKFields fields = ATable.Fields();
-  const int count = fields ? fields.Count() : 0;
-  for (int i = 1; i <= count; ++i) {
-    TZKField field = fields.ItemByIndex(i);
+void TObjectTreeDock::AddFieldNodes(const QList<TZKField>& AFields, TTreeGridNode* ANode) {
+  for (const TZKField& field : AFields) {
     if (!field || !field.Available()) continue;
     TTreeGridNode* child = FTree->AddRow(ANode, field.FieldName());
     FTree->SetPicture(child, field.PrimaryKey() ? picKeyField : picField);
@@ -339,8 +336,10 @@ void TObjectTreeDock::RefreshObjectRow(const TZKTable& ATable, TTreeGridNode* AN
     FTree->SetEnabled(ANode, ATable.TableType() != QLatin1String("LINKTABLE") || ATable.StatusText().isEmpty());
   }
   if (ObjectFolder(ATable) < 0) return;
+  // The fields once, for their nodes and the sort clause.
+  const QList<TZKField> fields = TableFields(ATable);
   if (ANode) {
-    AddFieldNodes(ATable, ANode);
+    AddFieldNodes(fields, ANode);
     ANode->Expanded = false;
     TreeView1->collapse(FTree->IndexOf(ANode));
   }
@@ -348,7 +347,7 @@ void TObjectTreeDock::RefreshObjectRow(const TZKTable& ATable, TTreeGridNode* AN
   FState.DbKind.GetSQLQuote(quoteStart, quoteEnd);
   TTreeGridModel* grid = Grid();
   grid->BeginUpdate();
-  WriteObjectRow(grid, ARow, ATable, GetTableSortClause(ATable, quoteStart, quoteEnd), true);
+  WriteObjectRow(grid, ARow, ATable, GetTableSortClause(fields, quoteStart, quoteEnd), true);
   grid->EndUpdate();
 }
 

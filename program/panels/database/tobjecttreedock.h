@@ -109,7 +109,7 @@ class TObjectTreeDock : public TPanelDock, public TObjectTreeLink {
   void NodeSelected(TTreeGridNode* APrevious, TTreeGridNode* ANode);
   TTreeGridNode* StateBoxAt(const QPoint& APos) const;
   QRect StateBoxRect(TTreeGridNode* ANode) const;
-  void AddFieldNodes(const TZKTable& ATable, TTreeGridNode* ANode);
+  void AddFieldNodes(const QList<TZKField>& AFields, TTreeGridNode* ANode);
   // An object's node and grid row, last in their folder (null when the folder is missing).
   std::pair<TTreeGridNode*, TTreeGridNode*> AddObjectRows(const TZKTable& ATable, int AFolder);
   // BrowseChanged's work; false (perhaps halfway) where only BrowseData can tell.

@@ -173,6 +173,9 @@ TEST_F(KindsTest, GridRowsMirrorTheObjectsAndFoldersAggregate) {
   Tables.Item("orders").SetSearchFieldsPerRow(3);
   Tables.Item("sales").SetSearchFieldsPerRow(5);
   Tables.Item("orders").SetCaption("Orders");
+  // Sequence No. is not gated, but it does not apply to reports: a report reads False however
+  // it is set, a view and a linked table (it applies to them) read what they hold.
+  for (const char* name : {"sales", "cross", "totals", "remote"}) Tables.Item(name).SetSequenceNo(true);
   TObjectTreeDock dock(*State, nullptr);
   TTreeGridModel& grid = *dock.TableGridModel();
   dock.BrowseData();
@@ -191,6 +194,11 @@ TEST_F(KindsTest, GridRowsMirrorTheObjectsAndFoldersAggregate) {
   EXPECT_EQ(sales->Text(colTableAdd), "False");  // gated for reports
   EXPECT_EQ(sales->Text(colTableSearchFieldsPerRow), "0");
   EXPECT_EQ(sales->Text(colGenerate), "True");
+  EXPECT_EQ(sales->Text(colSequenceNo), "False");
+  EXPECT_EQ(FindObjectRow(&grid, "Reports", "cross")->Text(colSequenceNo), "False");
+  EXPECT_EQ(FindObjectRow(&grid, "Views", "totals")->Text(colSequenceNo), "True");
+  EXPECT_EQ(FindObjectRow(&grid, "Linked Tables", "remote")->Text(colSequenceNo), "True");
+  EXPECT_EQ(orders->Text(colSequenceNo), "False");
   EXPECT_EQ(grid.Root()->Child(4)->Child(0)->Picture, picCustomFile);
   // Add: one of two tables -> mixed; Generate: one of two -> mixed; all reports generated.
   EXPECT_EQ(tables->Text(colTableAdd), MixedCheckValue);
