@@ -74,6 +74,15 @@ TEST(GeneratorControls, RefusesUnsafeFieldSettingsNamingTheMember) {
 // view's style and its required check reach its own control, also beside a field with the
 // very same settings as another. A label names its control by id; one whose title is blank
 // keeps asp-for, which shows the field's display name in its place.
+// The declaration of a field's view tag in a table's Tags.cs (it sets what differs from the
+// defaults of a ViewTag): "" when there is none.
+QString Declared(const QString& tags, const QString& prop) {
+  const qsizetype at = tags.indexOf(QStringLiteral("ViewTag %1 = new()").arg(prop));
+  if (at < 0) return {};
+  const qsizetype end = tags.indexOf("\n    public static", at);
+  return tags.mid(at, end < 0 ? -1 : end - at);
+}
+
 TEST(GeneratorControls, FieldsThatDifferInOneSettingKeepTheirOwn) {
   QTemporaryDir dir;
   const QString script = DemoScript(dir);
@@ -113,8 +122,8 @@ TEST(GeneratorControls, FieldsThatDifferInOneSettingKeepTheirOwn) {
   };
   for (const Setting& c : settings) {
     SCOPED_TRACE(c.prop);
-    const QString input = lineOf(form, QStringLiteral("<input asp-for=\"Item.%1\"").arg(c.prop));
-    EXPECT_TRUE(input.contains(QStringLiteral(" size=\"%1\"").arg(c.size))) << input.toStdString();
+    const QString input = lineOf(form, QStringLiteral("@Html.FieldInput(\"Item.%1\"").arg(c.prop));
+    EXPECT_TRUE(input.contains(QStringLiteral(R"(("size", "%1"))").arg(c.size))) << input.toStdString();
     // A blank title with nothing beside it (not required) leaves the label to the tag helper.
     const bool blank = QString(c.title).trimmed().isEmpty() && *c.title && !c.required;
     const QString label = lineOf(form, blank ? QStringLiteral("<label asp-for=\"Item.%1\">").arg(c.prop)
@@ -122,9 +131,7 @@ TEST(GeneratorControls, FieldsThatDifferInOneSettingKeepTheirOwn) {
     ASSERT_FALSE(label.isEmpty()) << form.toStdString();
     // Company's column is NOT NULL: a text, it may still be empty unless its check demands a value.
     EXPECT_EQ(label.contains("class=\"required\""), c.required) << label.toStdString();
-    const qsizetype view = tags.indexOf(QStringLiteral("ViewTag %1 = new()").arg(c.prop));
-    ASSERT_GE(view, 0);
-    const QString style = lineOf(tags.mid(view), "Style = ");
+    const QString style = lineOf(Declared(tags, c.prop), "Style = ");
     EXPECT_EQ(style.startsWith("Style = \"font-weight:bold\""), c.bold) << style.toStdString();
   }
 }
@@ -157,7 +164,7 @@ TEST(GeneratorControls, TheFormsChecksFollowTheProjectsClientAndServerSettings) 
     const QString page = QString::fromUtf8(testsupport::ReadAll(site + "Pages/Customers/Create.cshtml"));
     const QString model = QString::fromUtf8(testsupport::ReadAll(site + "Pages/Customers/Create.cshtml.cs"));
     const QString edit = QString::fromUtf8(testsupport::ReadAll(site + "Pages/Customers/Edit.cshtml.cs"));
-    EXPECT_EQ(page.contains("data-val-regex="), c.client) << page.toStdString();
+    EXPECT_EQ(page.contains(R"(("data-val-regex", )"), c.client) << page.toStdString();
     EXPECT_EQ(page.contains("jquery.validate.min.js"), c.client);
     EXPECT_EQ(page.contains("jquery.validate.unobtrusive.min.js"), c.client);
     EXPECT_EQ(page.contains(QRegularExpression(R"(<form method="post" class="qz-form"[^>]* novalidate>)")), !c.client);
@@ -193,9 +200,13 @@ TEST(GeneratorControls, ADateIsShownInTheViewTagsFormatElseInTheOneItsKeySets) {
     const Outcome r = Generate(path);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QString tags = QString::fromUtf8(testsupport::ReadAll(dir.path() + "/site/Data/OrdersTags.cs"));
-    const qsizetype at = tags.indexOf("ViewTag OrderDate = new()");
-    ASSERT_GE(at, 0) << tags.toStdString();
-    EXPECT_TRUE(tags.mid(at, 400).contains(QStringLiteral("DateFormat = \"%1\",").arg(c.shown))) << tags.mid(at, 400).toStdString();
+    const QString tag = Declared(tags, "OrderDate");
+    ASSERT_FALSE(tag.isEmpty()) << tags.toStdString();
+    // "G" is the default of a ViewTag, which the declaration leaves to it.
+    if (QString(c.shown) == "G")
+      EXPECT_FALSE(tag.contains("DateFormat = ")) << tag.toStdString();
+    else
+      EXPECT_TRUE(tag.contains(QStringLiteral("DateFormat = \"%1\",").arg(c.shown))) << tag.toStdString();
   }
 }
 

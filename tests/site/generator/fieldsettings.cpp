@@ -80,13 +80,13 @@ TEST(GeneratorFieldSettings, ATextBoxUsesTheBrowsersDateOrTimePickerOnlyWhenItsS
       f["DTNamedFormat"] = c.format;
       f["DtFormat"] = c.keyed;
     }, "Orders");
-    const qsizetype at = page.indexOf(R"(<input asp-for="Item.Notes")");
+    const qsizetype at = page.indexOf(R"(@Html.FieldInput("Item.Notes")");
     ASSERT_GE(at, 0) << page.toStdString();
-    const QString input = page.mid(at, page.indexOf("/>", at) - at);
+    const QString input = page.mid(at, page.indexOf('\n', at) - at);
     if (c.type) {
-      EXPECT_TRUE(input.contains(QString(R"(type="%1")").arg(c.type))) << input.toStdString();
+      EXPECT_TRUE(input.contains(QString(R"(("type", "%1"))").arg(c.type))) << input.toStdString();
     } else {
-      EXPECT_FALSE(input.contains("type=")) << input.toStdString();
+      EXPECT_FALSE(input.contains(R"(("type", )")) << input.toStdString();
     }
   }
 }

@@ -74,8 +74,10 @@ TEST(GeneratorLookups, ATextFieldSuggestsItsLookupUnlessItForcesAChoice) {
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QString page = QString::fromUtf8(testsupport::ReadAll(out + "/Pages/Orders/Create.cshtml"));
     const QString code = QString::fromUtf8(testsupport::ReadAll(out + "/Pages/Orders/Create.cshtml.cs"));
-    ASSERT_TRUE(page.contains(R"(asp-for="Item.CustomerId")")) << page.toStdString();
-    EXPECT_EQ(page.contains(R"(<input asp-for="Item.CustomerId" data-suggest="CustomerId")"), c.suggests) << page.toStdString();
+    ASSERT_TRUE(page.contains(R"(@Html.FieldInput("Item.CustomerId", )") || page.contains(R"(asp-for="Item.CustomerId")"))
+        << page.toStdString();
+    EXPECT_EQ(page.contains(R"(@Html.FieldInput("Item.CustomerId", null, ("data-suggest", "CustomerId"))"), c.suggests)
+        << page.toStdString();
     EXPECT_EQ(page.contains(R"(<select asp-for="Item.CustomerId")"), c.select);
     EXPECT_EQ(code.contains("await Table.CustomerIdListedAsync(item)"), c.checked) << code.toStdString();
   }
