@@ -308,6 +308,44 @@ class SecurityChecks {
                                                "Cookie: " + name.captured(1) + "=CfDJ8" + QUuid::createUuid().toString(QUuid::Id128),
                                                Url("/SecNotes")});
     EXPECT_TRUE(forged.out.startsWith("302 ") && forged.out.contains("/Login")) << forged.out.toStdString();
+
+    // A login cookie the site has read a moment ago is known byte for byte only: altered in one
+    // character, cut short, or replaced by the value of the site's other signed cookie (the
+    // anti-forgery one), it is no login; the cookie itself, sent again, still is.
+    Http alice;
+    ASSERT_EQ(LogIn(alice, Url("/Login"), "alice", "Alice-Pw1").status, 302);
+    ASSERT_EQ(alice.Get(Url("/SecNotes")).status, 200);
+    QString login, antiforgery;
+    for (const QString& line : alice.Cookies()) {
+      const QStringList fields = line.split('\t');
+      if (fields.size() < 7) continue;
+      if (fields[5] == name.captured(1)) login = fields[6];
+      else if (fields[5].startsWith(".AspNetCore.Antiforgery")) antiforgery = fields[6];
+    }
+    ASSERT_GT(login.size(), 40);
+    ASSERT_FALSE(antiforgery.isEmpty());
+    QString altered = login;
+    altered[login.size() / 2] = altered[login.size() / 2] == 'A' ? 'B' : 'A';
+    const struct {
+      const char* what;
+      QString value;
+      const char* answer;
+    } cookies[] = {
+        {"the cookie itself", login, "200"},
+        {"one character altered", altered, "302"},
+        {"cut short", login.left(login.size() - 4), "302"},
+        {"the anti-forgery cookie's value", antiforgery, "302"},
+        {"the cookie itself again", login, "200"},
+    };
+    for (const auto& c : cookies) {
+      SCOPED_TRACE(c.what);
+      const Outcome o = RunProgram("curl", {"-s", "-o", "/dev/null", "-w", "%{http_code}", "-H", "Cookie: " + name.captured(1) + "=" + c.value,
+                                            Url("/SecNotes")});
+      EXPECT_EQ(o.out.trimmed(), c.answer);
+    }
+    // alice may have two sessions at a time: this one ends here.
+    alice.Get(Url("/Logout"));
+    EXPECT_EQ(alice.Post(Url("/Logout"), {}).status, 302);
   }
 
   void LimitsRowsAndRightsByLevelAndUserId() {

@@ -293,6 +293,7 @@ const outputs = {
     { template: 'project/security/Throttle.cs.eta', output: 'Data/Throttle.cs' },
     { template: 'project/security/SiteState.cs.eta', output: 'Data/SiteState.cs' },
     { template: 'project/security/SiteFolder.cs.eta', output: 'Data/SiteFolder.cs' },
+    { template: 'project/security/KnownPayloads.cs.eta', output: 'Data/KnownPayloads.cs' },
     { template: 'project/security/Forbidden.cshtml.eta', output: 'Pages/Forbidden.cshtml' },
     { template: 'project/security/Forbidden.cshtml.cs.eta', output: 'Pages/Forbidden.cshtml.cs' },
     { template: 'project/security/Files.cshtml.eta', output: 'Pages/Files.cshtml' },
