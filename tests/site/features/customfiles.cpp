@@ -26,6 +26,7 @@ const char kBare[] = "<!DOCTYPE html>\n<html><body><p id=\"cf-bare\">bare @ page
 
 QStringList CustomFilesTables(const QString& kind) {
   const QString key = kind == "sqlite" ? "INTEGER PRIMARY KEY" : "INT PRIMARY KEY";
+  if (kind != "sqlite") Exec(kind, "DROP TABLE IF EXISTS cf_items");
   Exec(kind, "CREATE TABLE cf_items (id " + key + ", item_name VARCHAR(40) NOT NULL, price INT, qty INT)");
   Exec(kind, "INSERT INTO cf_items (id, item_name, price, qty) VALUES (1, 'pen', 3, 4), (2, 'ink', 7, 2)");
   return {"cf_items"};
