@@ -1166,6 +1166,78 @@ void HoldsTheOwnersOnEveryDataPath(const QString& kind, const std::function<QStr
   EXPECT_TRUE(wrong.isEmpty()) << wrong.join("\n").toStdString();
 }
 
+// A page's form token holds for the anti-forgery cookie and the login it was made for, however
+// often pages give it: each client's page gives a token of its own, which another login, another
+// anti-forgery cookie, or its own user's next login may not post (400); another user of the same
+// browser gets a token of his own.
+void HoldsFormTokensToTheirCookieAndLogin(const QString& kind, const std::function<QString(const QString&)>& url) {
+  Exec(kind, "UPDATE sec_users SET prof = NULL WHERE id IN (1, 2)");
+  // A post any logged-in user here may make that changes nothing: bob's note as CSV.
+  const auto post = [&](Http& http, const QString& token) {
+    return http.Post(url("/SecNotes?handler=ExportSelected&format=csv"), {{"sel", "k0=2"}, {"__RequestVerificationToken", token}}, false).status;
+  };
+  const auto pageToken = [&](Http& http) {
+    EXPECT_EQ(http.Get(url("/SecNotes")).status, 200);
+    return http.Token();
+  };
+  // The login cookie or the anti-forgery cookie of a client, as cookie lines.
+  const auto cookies = [](const Http& http, bool login) {
+    QStringList lines;
+    for (const QString& line : http.Cookies())
+      if (const QStringList f = line.split('\t'); f.size() >= 7 && f[5].startsWith(".AspNetCore.Antiforgery") != login) lines << line;
+    return lines;
+  };
+
+  Http alice, bob, shared;
+  shared.Get(url("/Login"));
+  const QString anonymous = shared.Token();
+  ASSERT_EQ(LogIn(alice, url("/Login"), "alice", "Alice-Pw1").status, 302);
+  ASSERT_EQ(LogIn(bob, url("/Login"), "bob", "Bob-Pw2").status, 302);
+  ASSERT_EQ(LogIn(shared, url("/Login"), "alice", "Alice-Pw1").status, 302);
+  EXPECT_EQ(post(shared, anonymous), 400) << "the login page's token, after the login";
+  // alice's login with bob's anti-forgery cookie, and bob's with hers.
+  Http aliceBobsCookie, bobAlicesCookie;
+  aliceBobsCookie.AddCookies(cookies(alice, true) + cookies(bob, false));
+  bobAlicesCookie.AddCookies(cookies(bob, true) + cookies(alice, false));
+  const struct {
+    const char* who;
+    Http& http;
+  } clients[] = {{"alice", alice}, {"bob", bob}, {"alice elsewhere", shared}, {"alice with bob's cookie", aliceBobsCookie},
+                 {"bob with alice's cookie", bobAlicesCookie}};
+  QStringList tokens;
+  for (const auto& c : clients) tokens << pageToken(c.http);
+  QStringList wrong;
+  for (int round = 0; round < 2; ++round)
+    for (int from = 0; from < tokens.size(); ++from)
+      for (const auto& c : clients) {
+        const long status = post(c.http, tokens[from]), expected = &c.http == &clients[from].http ? 200 : 400;
+        if (status != expected) wrong << QString("%1 posting the token of %2: %3").arg(c.who, clients[from].who).arg(status);
+      }
+  EXPECT_TRUE(wrong.isEmpty()) << wrong.join("\n").toStdString();
+
+  // In the same browser, bob after alice: his pages carry a token of his own, and hers is no
+  // longer taken; nor is his after she logs in there again.
+  const QString& hers = tokens[2];
+  EXPECT_EQ(shared.Post(url("/Logout"), {}).status, 302);
+  ASSERT_EQ(LogIn(shared, url("/Login"), "bob", "Bob-Pw2").status, 302);
+  const QString his = pageToken(shared);
+  EXPECT_NE(his, hers);
+  EXPECT_EQ(post(shared, hers), 400);
+  EXPECT_EQ(post(shared, his), 200);
+  pageToken(shared);
+  EXPECT_EQ(shared.Post(url("/Logout"), {}).status, 302);
+  ASSERT_EQ(LogIn(shared, url("/Login"), "alice", "Alice-Pw1").status, 302);
+  EXPECT_EQ(post(shared, hers), 400) << "a new login is a new user to the tokens";
+  EXPECT_EQ(post(shared, his), 400);
+  EXPECT_EQ(post(shared, pageToken(shared)), 200);
+
+  for (Http* http : {&alice, &bob, &shared}) {
+    pageToken(*http);
+    http->Post(url("/Logout"), {});
+  }
+  Exec(kind, "UPDATE sec_users SET prof = NULL WHERE id IN (1, 2)");
+}
+
 }  // namespace
 
 TEST_F(SiteSqlite, SecurityHoldsTheRightsMatrixOfEveryObjectPageAndLevel) {
@@ -1173,6 +1245,9 @@ TEST_F(SiteSqlite, SecurityHoldsTheRightsMatrixOfEveryObjectPageAndLevel) {
 }
 TEST_F(SitePostgreSQL, SecurityHoldsTheRightsMatrixOfEveryObjectPageAndLevel) {
   HoldsTheRightsMatrix("postgresql", [](const QString& p) { return Url(p); });
+}
+TEST_F(SiteSqlite, SecurityHoldsAFormTokenToTheAntiforgeryCookieAndTheLoginItWasMadeFor) {
+  HoldsFormTokensToTheirCookieAndLogin("sqlite", [](const QString& p) { return Url(p); });
 }
 TEST_F(SiteSqlite, SecurityHoldsTheOwnersOfAnOwnedTableOnEveryDataPath) {
   HoldsTheOwnersOnEveryDataPath("sqlite", [](const QString& p) { return Url(p); });

@@ -197,6 +197,8 @@ function site(model, ctx) {
   }
   if (s.recovery || s.register || s.changeMail) useMail(model);
   model.security = s;
+  // The files only a site with logins has (when: 'secured').
+  model.secured = s.enabled;
 }
 
 // Registration and password recovery: both by mail, through links the site signs; no password
@@ -294,6 +296,7 @@ const outputs = {
     { template: 'project/security/SiteState.cs.eta', output: 'Data/SiteState.cs' },
     { template: 'project/security/SiteFolder.cs.eta', output: 'Data/SiteFolder.cs' },
     { template: 'project/security/KnownPayloads.cs.eta', output: 'Data/KnownPayloads.cs' },
+    { template: 'project/security/KnownTokens.cs.eta', output: 'Data/KnownTokens.cs', when: 'secured' },
     { template: 'project/security/Forbidden.cshtml.eta', output: 'Pages/Forbidden.cshtml' },
     { template: 'project/security/Forbidden.cshtml.cs.eta', output: 'Pages/Forbidden.cshtml.cs' },
     { template: 'project/security/Files.cshtml.eta', output: 'Pages/Files.cshtml' },
