@@ -100,7 +100,7 @@ void ApplyField(TModelField& AField, const TSchemaField& ASource) {
   // The texts' room at once (the values list is "[]" for most columns).
   AField.ReserveText(ASource.DataTypeName.size() + ASource.DbDefault.size() + 24);
   EachDbValue(ASource, [&](int AIndex, const auto& AValue) {
-    AField.Load(AIndex, AValue);
+    AField.LoadNative(AIndex, AValue);
     return true;
   });
 }
