@@ -74,7 +74,7 @@ void EndDatabaseThread() {
 // own (their pages go back to the system, and come back as they are written).
 void ReserveHeap() {
   constexpr std::size_t Block = 96 * 1024;  // below the size from which blocks are mapped apart
-  constexpr int Blocks = 32 * 1024 * 1024 / Block;
+  constexpr int Blocks = 60 * 1024 * 1024 / Block;  // most of the most a heap takes (64 MB)
   std::vector<void*> taken(Blocks);
   for (void*& b : taken) b = std::malloc(Block);
   for (void* b : taken) std::free(b);
