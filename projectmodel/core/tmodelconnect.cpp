@@ -200,17 +200,25 @@ bool TModel::Connect(const TZKConnectionValues& AValues) {
   // them), ahead of the new ones.
   {
     const auto Old = FProject->Database();
-    std::vector<std::pair<int, std::shared_ptr<TModelTable>>> Sorted;
+    // Each name read once, not at each comparison.
+    struct TPlace {
+      int Before;
+      QString Name;
+      std::shared_ptr<TModelTable> Table;
+    };
+    std::vector<TPlace> Sorted;
+    Sorted.reserve(D->Tables().Items().size());
     for (const auto& T : D->Tables().Items()) {
-      const auto Before = Old ? Old->Tables().Find(T->Name()) : nullptr;
-      Sorted.emplace_back(Before ? Before->Int(TblP_DisplayOrder) : INT_MAX, T);
+      QString Name = T->Name();
+      const auto Before = Old ? Old->Tables().Find(Name) : nullptr;
+      Sorted.push_back({Before ? Before->Int(TblP_DisplayOrder) : INT_MAX, std::move(Name), T});
     }
     QCollator Collator;
     Collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(Sorted.begin(), Sorted.end(), [&](const auto& A, const auto& B) {
-      return A.first != B.first ? A.first < B.first : Collator.compare(A.second->Name(), B.second->Name()) < 0;
+    std::stable_sort(Sorted.begin(), Sorted.end(), [&](const TPlace& A, const TPlace& B) {
+      return A.Before != B.Before ? A.Before < B.Before : Collator.compare(A.Name, B.Name) < 0;
     });
-    for (size_t i = 0; i < Sorted.size(); ++i) Sorted[i].second->Store(TblP_DisplayOrder, int(i) + 1);
+    for (size_t i = 0; i < Sorted.size(); ++i) Sorted[i].Table->Store(TblP_DisplayOrder, int(i) + 1);
   }
   DropDatabase();
   FProject->SetDatabase(D);
