@@ -26,15 +26,19 @@ std::shared_ptr<TModelField> TModelTable::AddField(const QString& AName) {
     return nullptr;
   }
   auto F = std::make_shared<TModelField>(FState);
-  F->Load(FldP_FieldName, AName);
-  AttachField(F, false);
+  F->LoadNative(FldP_FieldName, AName);
+  AttachField(F, AName, false);
   FState->Modified = true;
   return F;
 }
 
 void TModelTable::AttachField(const std::shared_ptr<TModelField>& AField, bool AKeepOrder) {
+  AttachField(AField, AField->ListKey(), AKeepOrder);
+}
+
+void TModelTable::AttachField(const std::shared_ptr<TModelField>& AField, const QString& AName, bool AKeepOrder) {
   AField->SetTable(weak_from_this());
-  FFields.Append(AField, AKeepOrder);
+  FFields.Append(AField, AName, AKeepOrder);
 }
 
 std::shared_ptr<TModelChart> TModelTable::AddChart(const QString& AName) {

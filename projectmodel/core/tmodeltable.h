@@ -39,6 +39,8 @@ class TModelTable : public TModelObject, public std::enable_shared_from_this<TMo
   std::shared_ptr<TModelField> AddField(const QString& AName);
   std::shared_ptr<TModelChart> AddChart(const QString& AName);
   void AttachField(const std::shared_ptr<TModelField>& AField, bool AKeepOrder);
+  // The same for a field whose name the caller has at hand.
+  void AttachField(const std::shared_ptr<TModelField>& AField, const QString& AName, bool AKeepOrder);
 
   // The current field and chart, kept by name.
   QString CurrentFieldName() const { return FCurrentField; }
