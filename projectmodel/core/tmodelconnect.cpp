@@ -95,10 +95,13 @@ bool EachDbValue(const TSchemaField& S, F&& AVisit) {
          AVisit(FldP_AllowedValues, ValuesText(S.AllowedValues)) && AVisit(FldP_AllowsSeveral, S.AllowsSeveral);
 }
 
+// Room for the texts ApplyField gives a field at once (the values list is "[]" for most
+// columns).
+qsizetype TextRoom(const TSchemaField& ASource) { return ASource.DataTypeName.size() + ASource.DbDefault.size() + 24; }
+
 // The field's values as the database has them; its settings are left alone.
 void ApplyField(TModelField& AField, const TSchemaField& ASource) {
-  // The texts' room at once (the values list is "[]" for most columns).
-  AField.ReserveText(ASource.DataTypeName.size() + ASource.DbDefault.size() + 24);
+  AField.ReserveText(TextRoom(ASource));
   EachDbValue(ASource, [&](int AIndex, const auto& AValue) {
     AField.LoadNative(AIndex, AValue);
     return true;
@@ -114,7 +117,7 @@ bool FieldHolds(const TModelField& AField, const TSchemaField& ASource) {
 
 void FillTable(TModelTable& ATable, const TSchemaTable& ASource) {
   for (const TSchemaField& F : ASource.Fields)
-    if (const auto M = ATable.AddField(F.Name)) ApplyField(*M, F);
+    if (const auto M = ATable.AddField(F.Name, TextRoom(F))) ApplyField(*M, F);
   ATable.Load(TblP_KeyFields, ASource.PKField);
   ATable.Load(TblP_Loaded, true);
 }
@@ -429,7 +432,7 @@ QStringList SyncFields(TModelTable& ATable, const TSchemaTable& ARead, bool AApp
     Holds = false;
     R << QStringLiteral("%1, field %2: added (%3)").arg(Object, C.Name, TypeWords(C.DataTypeName, C.ADODataType));
     if (AApply)
-      if (const auto M = ATable.AddField(C.Name)) ApplyField(*M, C);
+      if (const auto M = ATable.AddField(C.Name, TextRoom(C))) ApplyField(*M, C);
   }
   if (AHolds) *AHolds = Holds && ATable.Text(TblP_KeyFields) == ARead.PKField;
   if (AApply) ATable.Load(TblP_KeyFields, ARead.PKField);

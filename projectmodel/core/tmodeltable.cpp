@@ -15,7 +15,9 @@ TModelTable::TModelTable(TModelStatePtr AState)
 
 unsigned TModelTable::KindMask() const { return PmKindMaskOf(TableType(), ReportType()); }
 
-std::shared_ptr<TModelField> TModelTable::AddField(const QString& AName) {
+std::shared_ptr<TModelField> TModelTable::AddField(const QString& AName) { return AddField(AName, 0); }
+
+std::shared_ptr<TModelField> TModelTable::AddField(const QString& AName, qsizetype ATextRoom) {
   FState->Begin();
   if (Blank(AName)) {
     FState->Fail(QStringLiteral("A field name cannot be empty"));
@@ -26,6 +28,7 @@ std::shared_ptr<TModelField> TModelTable::AddField(const QString& AName) {
     return nullptr;
   }
   auto F = std::make_shared<TModelField>(FState);
+  if (ATextRoom > 0) F->ReserveText(AName.size() + ATextRoom);
   F->LoadNative(FldP_FieldName, AName);
   AttachField(F, AName, false);
   FState->Modified = true;
