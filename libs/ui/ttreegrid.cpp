@@ -437,11 +437,18 @@ void TTreeGrid::ApplyColumns() {
 }
 
 void TTreeGrid::ApplyExpansion(const QTreeView* AFrom) {
-  for (const TTreeGridNode* node : FModel->AllRows())
-    if (node->ChildCount() > 0) {
+  // Depth first, each row before its rows; a row without rows of its own has no folding (a
+  // large tree is mostly such rows).
+  const auto apply = [&](const auto& AApply, const TTreeGridNode* AParent) -> void {
+    for (int i = 0; i < AParent->ChildCount(); ++i) {
+      const TTreeGridNode* node = AParent->Child(i);
+      if (node->ChildCount() == 0) continue;
       const QModelIndex index = FModel->IndexOf(node);
       setExpanded(index, AFrom ? AFrom->isExpanded(index) : node->Expanded);
+      AApply(AApply, node);
     }
+  };
+  apply(apply, FModel->Root());
 }
 
 TTreeGridNode* TTreeGrid::FocusedNode() const { return FModel ? FModel->NodeOf(currentIndex()) : nullptr; }

@@ -65,8 +65,10 @@ TTreeGridNode* TTreeGridModel::AddRow(TTreeGridNode* AParent, const QString& ATe
   auto node = std::make_unique<TTreeGridNode>();
   node->FParent = AParent;
   node->FRow = AParent->ChildCount();
-  node->FCells.resize(FColumns.size());
-  if (!node->FCells.isEmpty()) node->FCells[0] = AText;
+  if (!FColumns.isEmpty()) {
+    node->FFirst = AText;
+    node->FCells.resize(FColumns.size() - 1);
+  }
   TTreeGridNode* result = node.get();
   if (FUpdate > 0) {
     FStructureChanged = true;
@@ -135,9 +137,13 @@ void TTreeGridModel::MoveRow(TTreeGridNode* ANode, int ARow) {
 }
 
 void TTreeGridModel::SetCell(TTreeGridNode* ANode, int AColumn, const QString& AText) {
-  if (ANode->FCells.size() <= AColumn) ANode->FCells.resize(AColumn + 1);
-  if (ANode->FCells.at(AColumn) == AText) return;
-  ANode->FCells[AColumn] = AText;
+  QString* cell = &ANode->FFirst;
+  if (AColumn > 0) {
+    if (ANode->FCells.size() < AColumn) ANode->FCells.resize(AColumn);
+    cell = &ANode->FCells[AColumn - 1];
+  }
+  if (*cell == AText) return;
+  *cell = AText;
   if (FUpdate > 0) {
     FCellsChanged = true;
     return;

@@ -40,7 +40,10 @@ class TTreeGridNode {
   int ChildCount() const { return int(FChildren.size()); }
   TTreeGridNode* Child(int ARow) const { return FChildren[size_t(ARow)].get(); }
   int Level() const;  // 0 for a top-level row
-  QString Text(int AColumn) const { return AColumn < FCells.size() ? FCells.at(AColumn) : QString(); }
+  QString Text(int AColumn) const {
+    if (AColumn == 0) return FFirst;
+    return AColumn - 1 < FCells.size() ? FCells.at(AColumn - 1) : QString();
+  }
   int Picture = -1;
   int StatePicture = -1;
   bool Folder = false;   // an empty check cell reads as the mixed state
@@ -52,7 +55,10 @@ class TTreeGridNode {
   friend class TTreeGridModel;
   TTreeGridNode* FParent = nullptr;
   int FRow = 0;
-  QStringList FCells;
+  // The first column's cell apart from the others: a tree of one column (mostly field rows)
+  // holds no list per row.
+  QString FFirst;
+  QStringList FCells;  // the cells from the second column on
   std::vector<std::unique_ptr<TTreeGridNode>> FChildren;
 };
 

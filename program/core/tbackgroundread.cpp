@@ -6,7 +6,9 @@
 #include <QScopeGuard>
 #include <QThread>
 #include <atomic>
+#include <cstdlib>
 #include <exception>
+#include <vector>
 
 #include "libs/platform/text/ecorvaneerror.h"
 
@@ -65,6 +67,19 @@ void EndDatabaseThread() {
   GThread = nullptr;
 }
 
+// The C library gives a thread other than the first a heap of its own and grows it by what
+// each allocation lacks, one system call per few pages: a read of a large schema, and the
+// project built from it, would make thousands. The database thread's heap takes its room once,
+// as the thread starts: blocks taken up to that size and let go again leave the room the heap's
+// own (their pages go back to the system, and come back as they are written).
+void ReserveHeap() {
+  constexpr std::size_t Block = 96 * 1024;  // below the size from which blocks are mapped apart
+  constexpr int Blocks = 60 * 1024 * 1024 / Block;  // most of the most a heap takes (64 MB)
+  std::vector<void*> taken(Blocks);
+  for (void*& b : taken) b = std::malloc(Block);
+  for (void* b : taken) std::free(b);
+}
+
 QObject* DatabaseThread() {
   if (!GThread) {
     GThread = new QThread;
@@ -72,6 +87,7 @@ QObject* DatabaseThread() {
     GContext = new QObject;
     GContext->moveToThread(GThread);
     GThread->start();
+    QMetaObject::invokeMethod(GContext, ReserveHeap, Qt::QueuedConnection);
     qAddPostRoutine(EndDatabaseThread);
   }
   return GContext;
@@ -80,6 +96,10 @@ QObject* DatabaseThread() {
 }  // namespace
 
 bool ReadingAside() { return GReading; }
+
+void PrepareReadAside() {
+  if (QCoreApplication::instance()) DatabaseThread();
+}
 int InputHeldAside() { return GHeld; }
 
 void ReadAside(const std::function<void()>& AWork) {

@@ -13,6 +13,11 @@
 // the caller's thread.
 void ReadAside(const std::function<void()>& AWork);
 
+// Starts the database thread ahead of the first read (a window that will read calls it as it
+// is made), so that the read does not wait for the thread to start and make room for its work;
+// nothing without an application object.
+void PrepareReadAside();
+
 // Whether a read runs now (a timer that would call the component waits while it does), and
 // how many input events were turned away while reads ran.
 bool ReadingAside();

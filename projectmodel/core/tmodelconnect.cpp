@@ -95,12 +95,15 @@ bool EachDbValue(const TSchemaField& S, F&& AVisit) {
          AVisit(FldP_AllowedValues, ValuesText(S.AllowedValues)) && AVisit(FldP_AllowsSeveral, S.AllowsSeveral);
 }
 
+// Room for the texts ApplyField gives a field at once (the values list is "[]" for most
+// columns).
+qsizetype TextRoom(const TSchemaField& ASource) { return ASource.DataTypeName.size() + ASource.DbDefault.size() + 24; }
+
 // The field's values as the database has them; its settings are left alone.
 void ApplyField(TModelField& AField, const TSchemaField& ASource) {
-  // The texts' room at once (the values list is "[]" for most columns).
-  AField.ReserveText(ASource.DataTypeName.size() + ASource.DbDefault.size() + 24);
+  AField.ReserveText(TextRoom(ASource));
   EachDbValue(ASource, [&](int AIndex, const auto& AValue) {
-    AField.Load(AIndex, AValue);
+    AField.LoadNative(AIndex, AValue);
     return true;
   });
 }
@@ -114,7 +117,7 @@ bool FieldHolds(const TModelField& AField, const TSchemaField& ASource) {
 
 void FillTable(TModelTable& ATable, const TSchemaTable& ASource) {
   for (const TSchemaField& F : ASource.Fields)
-    if (const auto M = ATable.AddField(F.Name)) ApplyField(*M, F);
+    if (const auto M = ATable.AddField(F.Name, TextRoom(F))) ApplyField(*M, F);
   ATable.Load(TblP_KeyFields, ASource.PKField);
   ATable.Load(TblP_Loaded, true);
 }
@@ -200,17 +203,25 @@ bool TModel::Connect(const TZKConnectionValues& AValues) {
   // them), ahead of the new ones.
   {
     const auto Old = FProject->Database();
-    std::vector<std::pair<int, std::shared_ptr<TModelTable>>> Sorted;
+    // Each name read once, not at each comparison.
+    struct TPlace {
+      int Before;
+      QString Name;
+      std::shared_ptr<TModelTable> Table;
+    };
+    std::vector<TPlace> Sorted;
+    Sorted.reserve(D->Tables().Items().size());
     for (const auto& T : D->Tables().Items()) {
-      const auto Before = Old ? Old->Tables().Find(T->Name()) : nullptr;
-      Sorted.emplace_back(Before ? Before->Int(TblP_DisplayOrder) : INT_MAX, T);
+      QString Name = T->Name();
+      const auto Before = Old ? Old->Tables().Find(Name) : nullptr;
+      Sorted.push_back({Before ? Before->Int(TblP_DisplayOrder) : INT_MAX, std::move(Name), T});
     }
     QCollator Collator;
     Collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(Sorted.begin(), Sorted.end(), [&](const auto& A, const auto& B) {
-      return A.first != B.first ? A.first < B.first : Collator.compare(A.second->Name(), B.second->Name()) < 0;
+    std::stable_sort(Sorted.begin(), Sorted.end(), [&](const TPlace& A, const TPlace& B) {
+      return A.Before != B.Before ? A.Before < B.Before : Collator.compare(A.Name, B.Name) < 0;
     });
-    for (size_t i = 0; i < Sorted.size(); ++i) Sorted[i].second->Store(TblP_DisplayOrder, int(i) + 1);
+    for (size_t i = 0; i < Sorted.size(); ++i) Sorted[i].Table->Store(TblP_DisplayOrder, int(i) + 1);
   }
   DropDatabase();
   FProject->SetDatabase(D);
@@ -421,7 +432,7 @@ QStringList SyncFields(TModelTable& ATable, const TSchemaTable& ARead, bool AApp
     Holds = false;
     R << QStringLiteral("%1, field %2: added (%3)").arg(Object, C.Name, TypeWords(C.DataTypeName, C.ADODataType));
     if (AApply)
-      if (const auto M = ATable.AddField(C.Name)) ApplyField(*M, C);
+      if (const auto M = ATable.AddField(C.Name, TextRoom(C))) ApplyField(*M, C);
   }
   if (AHolds) *AHolds = Holds && ATable.Text(TblP_KeyFields) == ARead.PKField;
   if (AApply) ATable.Load(TblP_KeyFields, ARead.PKField);

@@ -40,13 +40,15 @@ class TModelList {
   // Adds at the end of the display order (unless AKeepOrder: the object brings its own).
   // Placed after the last item in display order, the new one leaves the list in order: no list
   // needs sorting again, and adding many items one by one never looks at all of them each time.
-  void Append(const Ptr& AItem, bool AKeepOrder = false) {
+  void Append(const Ptr& AItem, bool AKeepOrder = false) { Append(AItem, AItem->ListKey(), AKeepOrder); }
+  // The same for an item whose key the caller has at hand.
+  void Append(const Ptr& AItem, const QString& AKey, bool AKeepOrder) {
     const int OI = AItem->Props().OrderIndex();
     if (OI >= 0 && !AKeepOrder) EnsureOrder();
     TMembers& M = FMembers.Write(*FState);
-    M.ByKey.insert(NameKey(AItem->ListKey()), AItem);
+    M.ByKey.insert(NameKey(AKey), AItem);
     if (OI >= 0 && !AKeepOrder) {
-      AItem->Load(OI, (M.Items.empty() ? 0 : std::max(0, M.Items.back()->Int(OI))) + 1);
+      AItem->LoadNative(OI, (M.Items.empty() ? 0 : std::max(0, M.Items.back()->Int(OI))) + 1);
       M.Items.push_back(AItem);
       return;
     }

@@ -40,6 +40,11 @@ class TModelObject {
   void Store(int AIndex, const QVariant& AValue);
   // Stores without marking anything: loading a file.
   void Load(int AIndex, const QVariant& AValue) { FValues.Write(*FState).Set(AIndex, AValue); }
+  // The same for a value of the C++ type (bool, int or QString), without making a QVariant.
+  template <class T>
+  void LoadNative(int AIndex, const T& AValue) {
+    FValues.Write(*FState).SetNative(AIndex, AValue);
+  }
   // Whether Load(AIndex, AValue) would change nothing.
   template <class T>
   bool Holds(int AIndex, const T& AValue) const {

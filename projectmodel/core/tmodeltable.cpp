@@ -1,13 +1,25 @@
 #include "projectmodel/core/tmodeltable.h"
 
+#include <algorithm>
+
+namespace {
+
+// Whether a name is empty or only white space (as trimmed would leave it empty), without a
+// trimmed copy of each name.
+bool Blank(const QString& AName) { return std::all_of(AName.begin(), AName.end(), [](QChar C) { return C.isSpace(); }); }
+
+}  // namespace
+
 TModelTable::TModelTable(TModelStatePtr AState)
     : TModelObject(PmkTable, AState), FFields(AState), FCharts(AState), FFileList(AState) {}
 
 unsigned TModelTable::KindMask() const { return PmKindMaskOf(TableType(), ReportType()); }
 
-std::shared_ptr<TModelField> TModelTable::AddField(const QString& AName) {
+std::shared_ptr<TModelField> TModelTable::AddField(const QString& AName) { return AddField(AName, 0); }
+
+std::shared_ptr<TModelField> TModelTable::AddField(const QString& AName, qsizetype ATextRoom) {
   FState->Begin();
-  if (AName.trimmed().isEmpty()) {
+  if (Blank(AName)) {
     FState->Fail(QStringLiteral("A field name cannot be empty"));
     return nullptr;
   }
@@ -16,20 +28,25 @@ std::shared_ptr<TModelField> TModelTable::AddField(const QString& AName) {
     return nullptr;
   }
   auto F = std::make_shared<TModelField>(FState);
-  F->Load(FldP_FieldName, AName);
-  AttachField(F, false);
+  if (ATextRoom > 0) F->ReserveText(AName.size() + ATextRoom);
+  F->LoadNative(FldP_FieldName, AName);
+  AttachField(F, AName, false);
   FState->Modified = true;
   return F;
 }
 
 void TModelTable::AttachField(const std::shared_ptr<TModelField>& AField, bool AKeepOrder) {
+  AttachField(AField, AField->ListKey(), AKeepOrder);
+}
+
+void TModelTable::AttachField(const std::shared_ptr<TModelField>& AField, const QString& AName, bool AKeepOrder) {
   AField->SetTable(weak_from_this());
-  FFields.Append(AField, AKeepOrder);
+  FFields.Append(AField, AName, AKeepOrder);
 }
 
 std::shared_ptr<TModelChart> TModelTable::AddChart(const QString& AName) {
   FState->Begin();
-  if (AName.trimmed().isEmpty()) {
+  if (Blank(AName)) {
     FState->Fail(QStringLiteral("A chart name cannot be empty"));
     return nullptr;
   }
@@ -107,7 +124,7 @@ bool TModelTable::RenameChart(const QString& AOld, const QString& ANew) {
   FState->Begin();
   const auto C = FCharts.Find(AOld);
   if (!C) return FState->Fail(QStringLiteral("Chart %1 not found in %2").arg(AOld, Name()));
-  if (ANew.trimmed().isEmpty()) return FState->Fail(QStringLiteral("A chart name cannot be empty"));
+  if (Blank(ANew)) return FState->Fail(QStringLiteral("A chart name cannot be empty"));
   if (!FCharts.Rekey(AOld, ANew))
     return FState->Fail(QStringLiteral("Chart %1 already exists in %2").arg(ANew, Name()));
   const bool WasCurrent = FCurrentChart.compare(C->Name(), Qt::CaseInsensitive) == 0;

@@ -37,8 +37,13 @@ class TModelTable : public TModelObject, public std::enable_shared_from_this<TMo
   // A new field or chart at the end of the display order; null (with LastError) when the
   // name is empty or taken.
   std::shared_ptr<TModelField> AddField(const QString& AName);
+  // The same with room for this many more characters of the field's texts, so that the values
+  // loaded next grow its text buffer no further.
+  std::shared_ptr<TModelField> AddField(const QString& AName, qsizetype ATextRoom);
   std::shared_ptr<TModelChart> AddChart(const QString& AName);
   void AttachField(const std::shared_ptr<TModelField>& AField, bool AKeepOrder);
+  // The same for a field whose name the caller has at hand.
+  void AttachField(const std::shared_ptr<TModelField>& AField, const QString& AName, bool AKeepOrder);
 
   // The current field and chart, kept by name.
   QString CurrentFieldName() const { return FCurrentField; }

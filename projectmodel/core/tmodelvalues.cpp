@@ -128,6 +128,24 @@ void TModelValues::Set(int AIndex, const QVariant& AValue) {
   Tags()[P] = TagNative;
 }
 
+void TModelValues::SetNative(int AIndex, bool AValue) {
+  if (FProps->At(AIndex).Type != PmBool) return Set(AIndex, QVariant(AValue));
+  EmptySlot(AIndex) = AValue ? 1 : 0;
+}
+
+void TModelValues::SetNative(int AIndex, int AValue) {
+  if (FProps->At(AIndex).Type != PmInt) return Set(AIndex, QVariant(AValue));
+  EmptySlot(AIndex) = std::uint32_t(AValue);
+}
+
+void TModelValues::SetNative(int AIndex, const QString& AValue) {
+  const TModelType Type = FProps->At(AIndex).Type;
+  if (Type != PmText && Type != PmVariant) return Set(AIndex, QVariant(AValue));
+  std::uint64_t& S = EmptySlot(AIndex);
+  S = AppendText(AValue);
+  if (AValue.isNull()) S |= NullFlag;
+}
+
 bool TModelValues::Holds(int AIndex, const QVariant& AValue) const {
   const int P = Position(AIndex);
   const std::uint8_t Tag = P >= 0 ? Tags()[P] : std::uint8_t(TagUnset);

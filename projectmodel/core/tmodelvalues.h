@@ -30,6 +30,10 @@ class TModelValues {
   QVariant Get(int AIndex) const;
   // Stores AValue (an invalid one clears the slot).
   void Set(int AIndex, const QVariant& AValue);
+  // The same for a value of the C++ type (as the QVariant made of it), without making one.
+  void SetNative(int AIndex, bool AValue);
+  void SetNative(int AIndex, int AValue);
+  void SetNative(int AIndex, const QString& AValue);
   // Whether Set(AIndex, AValue) would leave the value as it is (its type included), so that
   // storing it again can be left out.
   bool Holds(int AIndex, const QVariant& AValue) const;
@@ -91,6 +95,13 @@ class TModelValues {
   QString TextAt(std::uint64_t ASlot) const;
   bool TextHolds(std::uint64_t ASlot, const QString& AText) const;
   // The slot of a value stored in the property's own type, else null.
+  // The property's slot, emptied, to take a value of its own type.
+  std::uint64_t& EmptySlot(int AIndex) {
+    const int P = SlotFor(AIndex);
+    Clear(P, AIndex);
+    Tags()[P] = TagNative;
+    return Slots()[P];
+  }
   const std::uint64_t* NativeSlot(int AIndex) const {
     const int P = Position(AIndex);
     return P >= 0 && Tags()[P] == TagNative ? &Slots()[P] : nullptr;

@@ -225,4 +225,51 @@ TEST(PmValues, AFieldReadsItsDefaultOnlyInTheDefaultsType) {
   }
 }
 
+// A value loaded as its C++ type (a field read from a database) reads back as the QVariant made
+// of it would: in the property's own type or kept in its own, over whatever was there before.
+TEST(PmValues, AValueLoadedAsItsOwnTypeReadsAsItsVariantDoes) {
+  struct TNative {
+    const char* What;
+    int Index;
+    QVariant Value;  // a bool, an int or a QString
+    QVariant Before;  // invalid: nothing there before
+  };
+  const TNative Cases[] = {
+      {"true", FldP_Available, true, {}},
+      {"false over true", FldP_Available, false, true},
+      {"integer", FldP_Size, -2147483647 - 1, {}},
+      {"integer over a text kept as one", FldP_Size, 3, QStringLiteral("x")},
+      {"Latin-1 text", FldP_Caption, QStringLiteral("Straße"), {}},
+      {"wide text over a Latin-1 one", FldP_Caption, QStringLiteral("Übersicht Ω 漢字"), QStringLiteral("old")},
+      {"empty text", FldP_Caption, QString(QLatin1String("")), {}},
+      {"null text over a text", FldP_Caption, QString(), QStringLiteral("old")},
+      {"bool in an integer property", FldP_Size, true, {}},
+      {"integer in a bool property", FldP_Available, 1, {}},
+      {"integer in a text property", FldP_Caption, 7, QStringLiteral("old")},
+      {"text in an integer property", FldP_Size, QStringLiteral("12"), 4},
+  };
+  for (const TNative& C : Cases) {
+    SCOPED_TRACE(C.What);
+    TModelField ByVariant(std::make_shared<TModelState>()), Native(std::make_shared<TModelState>());
+    if (C.Before.isValid()) {
+      ByVariant.Load(C.Index, C.Before);
+      Native.Load(C.Index, C.Before);
+    }
+    ByVariant.Load(C.Index, C.Value);
+    const QMetaType Type = C.Value.metaType();
+    if (Type == QMetaType::fromType<bool>()) Native.LoadNative(C.Index, C.Value.toBool());
+    else if (Type == QMetaType::fromType<int>()) Native.LoadNative(C.Index, C.Value.toInt());
+    else Native.LoadNative(C.Index, C.Value.toString());
+    const QVariant Expected = ByVariant.Value(C.Index), Back = Native.Value(C.Index);
+    EXPECT_EQ(Back.metaType(), Type);
+    EXPECT_EQ(Back.metaType(), Expected.metaType());
+    EXPECT_EQ(Back, Expected);
+    EXPECT_EQ(Back, C.Value);
+    if (Type == QMetaType::fromType<QString>()) {
+      EXPECT_EQ(Back.toString().isNull(), C.Value.toString().isNull());
+    }
+    EXPECT_TRUE(Native.Holds(C.Index, C.Value));
+  }
+}
+
 }  // namespace

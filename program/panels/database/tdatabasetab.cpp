@@ -74,6 +74,7 @@ void TDropDownCombo::showPopup() {
 TDatabaseTab::TDatabaseTab(TAppState& AState, QWidget* AParent, bool ADialog)
     : QWidget(AParent), FState(AState), FDialog(ADialog) {
   setObjectName(ADialog ? "frmDatabaseFields" : "tabDatabase");
+  PrepareReadAside();  // its reads find the database thread started
   FForm = new QFormLayout(this);
   auto combo = [this](const char* AName, bool AEditable) {
     auto* box = new TDropDownCombo(this);

@@ -149,6 +149,8 @@ void TObjectTreeDock::BrowseData() {
   }
   const QString name = RootCaption(db);
   FState.DatabaseName = name;
+  StartFill();
+  auto fillDone = qScopeGuard([this] { FFillQuotes.reset(); });
 
   FTree->BeginUpdate();
   auto treeDone = qScopeGuard([this] { FTree->EndUpdate(); });
@@ -278,6 +280,8 @@ bool TObjectTreeDock::ShowChanged(const TZKDatabase& ADb, const QStringList& ANa
   TCursorGuard cursor;
   if (FGrids) FGrids->PostEditors();
   FState.DatabaseName = root->Text(0);
+  StartFill();
+  auto fillDone = qScopeGuard([this] { FFillQuotes.reset(); });
   // A highlighted box shows plain, as in a tree built again.
   if (FHotStateNode && FHotStateNode->StatePicture >= stHotGenerated) FHotStateNode->StatePicture -= 3;
   FHotStateNode = nullptr;
@@ -343,12 +347,23 @@ void TObjectTreeDock::RefreshObjectRow(const TZKTable& ATable, TTreeGridNode* AN
     ANode->Expanded = false;
     TreeView1->collapse(FTree->IndexOf(ANode));
   }
-  QString quoteStart, quoteEnd;
-  FState.DbKind.GetSQLQuote(quoteStart, quoteEnd);
+  const TQuotes quotes = Quotes();
   TTreeGridModel* grid = Grid();
   grid->BeginUpdate();
-  WriteObjectRow(grid, ARow, ATable, GetTableSortClause(fields, quoteStart, quoteEnd), true);
+  WriteObjectRow(grid, ARow, ATable, GetTableSortClause(fields, quotes.Start, quotes.End), true);
   grid->EndUpdate();
+}
+
+TObjectTreeDock::TQuotes TObjectTreeDock::Quotes() const {
+  if (FFillQuotes) return *FFillQuotes;
+  TQuotes quotes;
+  FState.DbKind.GetSQLQuote(quotes.Start, quotes.End);
+  return quotes;
+}
+
+void TObjectTreeDock::StartFill() {
+  FFillQuotes.reset();
+  FFillQuotes = Quotes();
 }
 
 TTreeGridNode* TObjectTreeDock::FindObjectNode(const TZKTable& ATable, bool ASelect) {

@@ -3,6 +3,7 @@
 // generate boxes, the rebuild that fills it and the table grid's rows together, the
 // selection that makes an object current and fills the grids, and the context menu.
 #include <QMap>
+#include <optional>
 #include <QTimer>
 
 #include "projectmodel/api/tzkdatabase.h"
@@ -131,4 +132,11 @@ class TObjectTreeDock : public TPanelDock, public TObjectTreeLink {
   bool FQuietSelection = false;
   bool FJustSelected = false;  // the click that follows a selection has nothing more to do
   TTreeGridNode* FHotStateNode = nullptr;  // forgotten whenever the tree's nodes go
+  // The database's identifier quotes while the tree fills: read once for all its rows.
+  struct TQuotes {
+    QString Start, End;
+  };
+  std::optional<TQuotes> FFillQuotes;
+  TQuotes Quotes() const;
+  void StartFill();
 };
