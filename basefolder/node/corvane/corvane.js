@@ -5,26 +5,31 @@
 // output folder, prints its progress as green "NN%" lines, lists every file it wrote in the log
 // file, and on failure prints "Error: ..." and exits 1.
 //
-// The files are rendered by a worker thread, or by several where CORVANE_GENERATOR_WORKERS
-// allows more than one (one per core the process may use at most): each reads the script,
-// builds the model and plans the same files itself, then takes the next file of the plan not
-// yet taken (a shared counter) and hands what it renders to this thread, which writes it,
-// prints the progress and writes the log. One worker is the default: on two cores a second
-// one, building the whole model again, made a site of 1,000 tables slower (4.8 s against
-// 3.9 s) with 1.7 times the memory. A worker's young generation is a small one, however node
-// was started: a young generation four times as large, kept so that scavenges would copy the
-// model less often, made a site of 3,000 tables slower (the same time in scavenges, spread over
-// more memory than the caches hold). Its old generation starts at the size of the model.
+// The files are rendered by worker threads, as many as CORVANE_GENERATOR_WORKERS allows (one
+// per core the process may use at most): each reads the script, builds the model and plans
+// the same files itself, then takes the next file of the plan not yet taken (a shared counter)
+// and hands what it renders to this thread, which writes it, prints the progress and writes
+// the log. Without the variable a process that may use four cores or more has two workers,
+// one with fewer: on two cores a second one, building the whole model again, made a site of
+// 1,000 tables slower (4.8 s against 3.9 s) with 1.7 times the memory, while on four cores
+// two made a site of 3,000 tables sooner (in 0.44 of the time dotnet ef's scaffold of its
+// database took against 0.56 with one, the median of three runs each) with 1.6 times the
+// memory. A worker's young generation is a small one, however node was started: a young
+// generation four times as large, kept so that scavenges would copy the model less often, made
+// a site of 3,000 tables slower (the same time in scavenges, spread over more memory than the
+// caches hold). Its old generation starts at the size of the model.
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { Worker, isMainThread, parentPort, workerData } = require('worker_threads');
 
 const green = pct => `\x1b[32m${pct}%\x1b[0m`;
-// At most this many workers (CORVANE_GENERATOR_WORKERS, else one), as each builds the whole
-// model again; a script smaller than PER_WORKER bytes per worker gets fewer (a site of a few
-// objects renders sooner than a second worker has built its model).
-const MAX_WORKERS = Math.max(1, Math.floor(Number(process.env.CORVANE_GENERATOR_WORKERS)) || 1);
+// At most this many workers (CORVANE_GENERATOR_WORKERS, else 0: two from TWO_WORKERS_CORES
+// cores on, else one), as each builds the whole model again; a script smaller than PER_WORKER
+// bytes per worker gets fewer (a site of a few objects renders sooner than a second worker has
+// built its model).
+const WORKERS = Math.floor(Number(process.env.CORVANE_GENERATOR_WORKERS)) || 0;
+const TWO_WORKERS_CORES = 4;
 const PER_WORKER = 512 * 1024;
 const YOUNG_GENERATION_MB = 48;
 const OLD_GENERATION_PER_SCRIPT_BYTE = 32;
@@ -385,7 +390,8 @@ function scriptSize(file) {
 
 function workers(size) {
   const cores = typeof os.availableParallelism === 'function' ? os.availableParallelism() : os.cpus().length;
-  return Math.max(1, Math.min(MAX_WORKERS, cores, Math.ceil(size / PER_WORKER)));
+  const most = Math.max(1, WORKERS || (cores >= TWO_WORKERS_CORES ? 2 : 1));
+  return Math.max(1, Math.min(most, cores, Math.ceil(size / PER_WORKER)));
 }
 
 // Starts the workers and answers the exit code once all have ended.

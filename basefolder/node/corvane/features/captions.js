@@ -75,9 +75,15 @@ function site(model, ctx) {
       f.errorKey = optional(`fe:${o.cls}.${f.prop}`, f.check ? f.check.message : '', at, 'FldErrMsg');
       f.altKey = optional(`fa:${o.cls}.${f.prop}`, f.show ? f.show.alt : '', at, 'FldAlt');
     }
-    // The labels of a multi-page form's pages the project translates (by page number).
+    // The labels of a multi-page form's pages the project translates (by page number): none
+    // where no language keeps a caption of the object.
     o.pageLabelKeys = {};
-    for (let n = 1; n <= o.fields.length; n++) {
+    const table = o.name.toLowerCase();
+    const kept = langs.list.some(l => {
+      const tables = l.captions.tables;
+      return tables && typeof tables === 'object' && tables[table] && typeof tables[table] === 'object';
+    });
+    for (let n = 1; kept && n <= o.fields.length; n++) {
       const key = optional(`tp:${o.cls}.${n}`, '', ['tables', o.name], 'TblPageCaption' + n);
       if (key) o.pageLabelKeys[n] = key;
     }

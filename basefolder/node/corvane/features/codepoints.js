@@ -293,6 +293,8 @@ function site(model, ctx) {
   const tables = byTableVar(model.objects);
   // Per page and point: the rank of the code placed and the project's entry it came from.
   const ranks = new Map(model.objects.map(o => [o, { rank: {}, from: {} }]));
+  // Each object's table as the stored entries name it, made once for all code points.
+  const tableNames = new Map(model.objects.map(o => [o, o.name.toLowerCase()]));
   for (const c of script.list('codeBase')) {
     const p = {
       type: c.text('ScriptType'), section: c.text('SectionType'), id: c.text('ScriptId'), name: c.text('ScriptName'),
@@ -313,13 +315,14 @@ function site(model, ctx) {
       continue;
     }
     const ownSet = p.section === 'Table' && REPORT_SETS.includes(p.id.toLowerCase());
+    // The point's place on each of its pages, the same for every object.
+    const places = where.map(page => [page, `${page}:${p.type}:${p.name}`]);
     for (const o of model.objects) {
       if (ownSet && reportKind(o) !== p.id.toLowerCase()) continue;
-      const { code, stored: hit } = codeOf(p, p.section === 'Table' ? o.name.toLowerCase() : '');
+      const { code, stored: hit } = codeOf(p, p.section === 'Table' ? tableNames.get(o) : '');
       if (!code.trim()) continue;
-      for (const page of where) {
+      for (const [page, at] of places) {
         if (!o.pages[page]) continue;
-        const at = `${page}:${p.type}:${p.name}`;
         // The project's code before a default, and a report's own set (the dashboard's
         // Page_Load) before the common one of the same name.
         const rank = (hit ? 2 : 0) + (ownSet ? 1 : 0);
