@@ -126,7 +126,10 @@ TEST(GeneratorTableSettings, ThePagerDropdownAndTheCardsFollowTheTableElseThePro
     const Demo demo(table, project);
     ASSERT_EQ(demo.Run.exitCode, 0) << demo.Run.err.toStdString();
     const QString list = demo.Page("Index.cshtml");
-    EXPECT_EQ(list.contains("<details class=\"dropdown pages\">"), c.dropdown) << list.toStdString();
+    // The pager is the site's one partial (Pages/Shared/_ListPager.cshtml): the list passes it
+    // whether the pages open from one button.
+    EXPECT_TRUE(list.contains(QString("new ListPager(Model, \"top\", true, %1)").arg(c.dropdown ? "true" : "false")))
+        << list.toStdString();
     EXPECT_EQ(list.contains("<details class=\"dropdown page-size\">"), c.dropdown);
     EXPECT_EQ(list.contains("<select id=\"ps\" name=\"ps\">"), !c.dropdown);
     EXPECT_EQ(list.contains(QString("<div class=\"cards\" data-columns=\"%1\"").arg(c.columns)), c.columns > 0);

@@ -329,6 +329,9 @@ const outputs = {
     { copy: 'project/list/modal.js', output: 'wwwroot/js/modal.js' },
     { template: 'project/list/ListAggregate.cs.eta', output: 'Data/ListAggregate.cs' },
     { template: 'project/list/ListRow.cs.eta', output: 'Data/ListRow.cs' },
+    { template: 'project/list/ListSql.cs.eta', output: 'Data/ListSql.cs' },
+    { template: 'project/list/ListPage.cs.eta', output: 'Data/ListPage.cs' },
+    { template: 'project/list/_ListPager.cshtml.eta', output: 'Pages/Shared/_ListPager.cshtml' },
   ],
   object: [],
 };

@@ -79,6 +79,7 @@ function object(obj, o) {
 const outputs = {
   project: [
     { template: 'project/search/Search.cs.eta', output: 'Data/Search.cs' },
+    { template: 'project/search/SearchCriteria.cs.eta', output: 'Data/SearchCriteria.cs' },
     { copy: 'project/search/search.js', output: 'wwwroot/js/search.js' },
   ],
   object: [
