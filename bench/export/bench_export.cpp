@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
   f.close();
   if (!Run("node", {CORVANE_SOURCE_DIR "/basefolder/node/corvane/corvane.js", f.fileName()}, dir.path())) return 1;
   std::printf("building the site...\n");
-  if (!Run("dotnet", {"build", "-nologo", "-v", "quiet", "-c", "Release", "-o", site + "/out"}, site)) return 1;
+  if (!Run("dotnet", {"build", "-nologo", "-v", "quiet", "-c", "Release", "-nodeReuse:false", "-p:UseSharedCompilation=false", "-o", site + "/out"}, site)) return 1;
 
   QTcpServer probe;
   probe.listen(QHostAddress::LocalHost);

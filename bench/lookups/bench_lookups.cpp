@@ -175,7 +175,7 @@ double ListPage(const QString& ADir, const QString& ADb, double& APlain) {
     return -1;
   }
   if (!Run("node", {QStringLiteral(CORVANE_SOURCE_DIR) + "/basefolder/node/node_modules/corvane/corvane.js", script}, ADir) ||
-      !Run("dotnet", {"build", "-c", "Release", "-nologo", "-v", "quiet", "-o", out + "/bin/bench"}, out))
+      !Run("dotnet", {"build", "-c", "Release", "-nologo", "-v", "quiet", "-nodeReuse:false", "-p:UseSharedCompilation=false", "-o", out + "/bin/bench"}, out))
     return -1;
   QTcpServer probe;
   probe.listen(QHostAddress::LocalHost);

@@ -109,7 +109,7 @@ std::unique_ptr<TSite> StartSite(const QString& root, const QString& db, const Q
   out.write(QJsonDocument(script).toJson());
   out.close();
   const QString generator = QStringLiteral(CORVANE_SOURCE_DIR) + "/basefolder/node/node_modules/corvane/corvane.js";
-  if (!Run("node", {generator, root + "/script.json"}) || !Run("dotnet", {"build", "-c", "Release", "-nologo", "-v", "quiet"}, root + "/site"))
+  if (!Run("node", {generator, root + "/script.json"}) || !Run("dotnet", {"build", "-c", "Release", "-nologo", "-v", "quiet", "-nodeReuse:false", "-p:UseSharedCompilation=false"}, root + "/site"))
     return nullptr;
   auto site = std::make_unique<TSite>();
   const int port = FreePort();

@@ -34,9 +34,10 @@ bool Ran(const Outcome& r, const char* what) {
   return false;
 }
 
-// A Release build of the project in folder (its packages restored from the build tree's cache).
+// A Release build of the project in folder (its packages restored from the build tree's cache),
+// leaving no compile server behind on the cores it was pinned to.
 bool BuildRelease(const QString& folder) {
-  return Ran(RunProgram("dotnet", {"build", "-c", "Release", "-nologo", "-v", "quiet"}, folder, DotnetEnv(), 900000),
+  return Ran(RunProgram("dotnet", {"build", "-c", "Release", "-nologo", "-v", "quiet", "-nodeReuse:false", "-p:UseSharedCompilation=false"}, folder, DotnetEnv(), 900000),
              qPrintable("dotnet build " + folder));
 }
 
